@@ -1,0 +1,45 @@
+/// Speed and memory goals. A goal measures one or more figures, mostly ratios against a baseline taken in the same
+/// run, and each is printed beside its limit:
+///
+///     LQ_GOAL(Tree) {
+///         goal.atMost("time for 10 times the words", bench::seconds(buildLarge) / bench::seconds(buildSmall), 12);
+///     }
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace bench {
+
+class Goal {
+public:
+    explicit Goal(benchmark::State& state) : state_(state) {}
+
+    void atMost(const std::string& figure, double measured, double limit);
+
+    /// The names under which a figure's counters reach the reporter.
+    static constexpr char measuredKey[] = "measured: ";
+    static constexpr char limitKey[] = "limit: ";
+
+private:
+    benchmark::State& state_;
+};
+
+/// The shortest wall-clock time of several runs.
+double seconds(const std::function<void()>& work, int runs = 3);
+
+/// Resident memory of a process; by default, of this one.
+double residentBytes(pid_t process = 0);
+
+bool registerGoal(const char* name, void (*measure)(Goal&));
+
+} // namespace bench
+
+#define LQ_GOAL(name)                                                                                                  \
+    static void measure##name(bench::Goal& goal);                                                                      \
+    static const bool registered##name = bench::registerGoal(#name, measure##name);                                    \
+    static void measure##name(bench::Goal& goal)
