@@ -1,0 +1,64 @@
+#include "sync/bookmarks.h"
+
+namespace datasync {
+
+void Bookmarks::setFolder(const std::filesystem::path& path) {
+    if (folder_ && folder_->path == path)
+        return;
+    closeBookmarkFile();
+    folder_.reset();
+    if (path.empty())
+        return;
+    folder_ = std::make_shared<Folder>(Folder{.path = path});
+    folder_->packedBooks.load(folder_->file());
+}
+
+void Bookmarks::openBookmarkFile(const std::string& bookId) {
+    open_ = folder_ ? std::make_shared<BookBookmarks>(folder_->path, bookId) : nullptr;
+}
+
+bool Bookmarks::sync(const std::string& bookId, bool closing) {
+    if (!open_ || open_->bookId() != bookId)
+        return false;
+    if (!host_.syncEnabled()) {
+        notify(host_.slots.bookmarksChanged);
+        return false;
+    }
+
+    const auto entry = folder_->packedBooks.getOrCreateGroup(bookmarkGroup)->getOrCreateSetting(bookId);
+    if (auto packed = open_->packChanges()) {
+        entry->type = SettingType::Text;
+        entry->text = std::move(*packed);
+        entry->touch();
+        // In this order, so that at every moment one of the two files knows that the changes are still to be sent.
+        if (folder_->packedBooks.save(folder_->file()))
+            open_->markPacked();
+    }
+    const Exchange exchange{folder_, bookId, open_, closing, entryOf(*folder_, bookId)};
+    return service_.sync(folder_->packedBooks, bookmarkGroup, bookId,
+                         service_.then([this, exchange] { finish(exchange); }));
+}
+
+std::string Bookmarks::entryOf(const Folder& folder, const std::string& bookId) {
+    const auto entry = folder.packedBooks.getSetting(bookmarkGroup, bookId);
+    return entry && !entry->transient ? entry->toJSON(Setting::Form::File).serialize() : "";
+}
+
+void Bookmarks::finish(const Exchange& exchange) {
+    const Folder& folder = *exchange.folder;
+    // The file holds every book, so it is written only when the reply changed something.
+    if (entryOf(folder, exchange.bookId) != exchange.savedEntry)
+        folder.packedBooks.save(folder.file());
+
+    const bool isOpen = open_ && folder_ == exchange.folder && open_->bookId() == exchange.bookId;
+    bool rebuilt = false;
+    if (const auto entry = folder.packedBooks.getSetting(bookmarkGroup, exchange.bookId); entry && !entry->text.empty())
+        rebuilt = isOpen ? open_->unpack(entry->text) : BookBookmarks(folder.path, exchange.bookId).unpack(entry->text);
+
+    if (exchange.closing && open_ == exchange.bookToClose.lock())
+        closeBookmarkFile();
+    else if (isOpen && rebuilt)
+        notify(host_.slots.bookmarksChanged);
+}
+
+} // namespace datasync

@@ -1,0 +1,54 @@
+/// The account's bookmark folder, the open book's bookmarks in it, and their exchange with the service.
+///
+/// A book's bookmarks travel as one packed text, and the last upload wins. The folder's own store holds each book's
+/// text as it was last sent or received.
+#pragma once
+
+#include "sync/book_bookmarks.h"
+#include "sync/service.h"
+
+namespace datasync {
+
+class Bookmarks {
+public:
+    Bookmarks(Host& host, Service& service) : host_(host), service_(service) {}
+
+    void setFolder(const std::filesystem::path& path);
+
+    void openBookmarkFile(const std::string& bookId);
+    void closeBookmarkFile() { open_.reset(); }
+
+    /// Null without a folder or an open book.
+    BookBookmarks* openBook() const { return open_.get(); }
+
+    /// True when a request started. After its reply the book is closed if `closing`, and otherwise the host is told.
+    bool sync(const std::string& bookId, bool closing);
+
+private:
+    struct Folder {
+        std::filesystem::path path;
+        SettingStore packedBooks;
+
+        std::filesystem::path file() const { return path / "all.json"; }
+    };
+
+    /// What a reply belongs to. By the time it comes, another book or another account's folder may be open.
+    struct Exchange {
+        std::shared_ptr<Folder> folder;
+        std::string bookId;
+        std::weak_ptr<BookBookmarks> bookToClose;
+        bool closing = false;
+        /// The book's entry in the folder's file.
+        std::string savedEntry;
+    };
+
+    static std::string entryOf(const Folder& folder, const std::string& bookId);
+    void finish(const Exchange& exchange);
+
+    Host& host_;
+    Service& service_;
+    std::shared_ptr<Folder> folder_;
+    std::shared_ptr<BookBookmarks> open_;
+};
+
+} // namespace datasync
