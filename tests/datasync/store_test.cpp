@@ -1,0 +1,97 @@
+#include "store/setting_store.h"
+#include "store/text_encoding.h"
+#include "support/comma_locale.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+
+using namespace datasync;
+namespace fs = std::filesystem;
+
+TEST(TextEncoding, WritesUrlSafeBase64AndReadsBothAlphabets) {
+    for (auto [bytes, encoded] : {std::pair{"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {"\xFB\xFF", "-_8="}}) {
+        EXPECT_EQ(encodeBase64(bytes), encoded);
+        EXPECT_EQ(decodeBase64(encoded), bytes);
+    }
+    EXPECT_EQ(decodeBase64("+/8="), "\xFB\xFF");
+    EXPECT_EQ(decodeBase64("YW Jj"), "a");
+    EXPECT_EQ(encodeBase64Text(""), std::nullopt);
+    EXPECT_EQ(decodeBase64Text("!"), std::nullopt);
+}
+
+TEST(TextEncoding, ScramblesTextsLongerThanTheKeyAndEqualToIt) {
+    EXPECT_EQ(scrambleText("abab", "ab"), "AAAAAA==");
+    EXPECT_EQ(unscrambleText("AAAAAA==", "ab"), "abab");
+}
+
+TEST(SettingStore, WritesEveryTypeInTheFileFormatWhateverTheLocale) {
+    const test::CommaLocale locale;
+    const test::TempFolder folder;
+    const std::string rest = R"("deleted":false,"dirty":false,"meta":[],"revision":1234,"serverChanged":"")";
+    const std::string file = R"({"g":{"list":{"changed":"","data":{"00000_z_y":"1","00001_a":"2"},)" + rest +
+                             R"(,"type":5},"map":{"changed":"2024-03-05T17:04:09Z","data":{"k":"v"},)" + rest +
+                             R"(},"number":{"changed":"","data":0.25,)" + rest + "}}}";
+    SettingStore store;
+    ASSERT_TRUE(store.load(folder.write("in.json", file)));
+    EXPECT_EQ(store.getSetting("g", "list")->list, (Pairs{{"z_y", "1"}, {"a", "2"}}));
+    EXPECT_EQ(store.getSetting("g", "number")->number, 0.25);
+
+    store.addTextSetting("g", "only declared", "default");
+    ASSERT_TRUE(store.save(folder / "out.json"));
+    EXPECT_EQ(test::readFile(folder / "out.json"), file);
+    EXPECT_EQ(fs::status(folder / "out.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SettingStore, FollowsTheTypedRules) {
+    SettingStore store;
+    EXPECT_FALSE(store.setText("g", "n", "x"));
+    EXPECT_TRUE(store.addNumberSetting("g", "n", 0));
+    EXPECT_FALSE(store.addTextSetting("g", "n", ""));
+    EXPECT_FALSE(store.setNumber("g", "n", NAN));
+    EXPECT_TRUE(store.setNumber("g", "n", 7));
+    EXPECT_FALSE(store.deleteTextSetting("g", "n"));
+    EXPECT_TRUE(store.deleteNumberSetting("g", "n"));
+    EXPECT_FALSE(store.setNumber("g", "n", 8));
+    EXPECT_THAT(store.getGroup("g")->liveNames(), testing::IsEmpty());
+
+    EXPECT_TRUE(store.addNumberSetting("g", "n", 0));
+    EXPECT_EQ(store.getSetting("g", "n")->number, 7);
+    EXPECT_THAT(store.getGroup("g")->liveNames(), testing::ElementsAre("n"));
+}
+
+TEST(SettingStore, TakesNothingFromADamagedFileAndKeepsItAside) {
+    const std::string sound = R"({"a":{"n":{"changed":"","data":"new","dirty":false,"revision":0}})";
+    for (const std::string& damaged : {sound + R"(,"b":{"n":{"chan)", sound + R"(,"b":{"n":{"changed":""}}})",
+                                       sound + R"(,"b":1e999})", std::string("[]"), std::string(100'000, '[')}) {
+        const test::TempFolder folder;
+        SettingStore store;
+        store.addTextSetting("a", "n", "old");
+        EXPECT_FALSE(store.load(folder.write("store.json", damaged)));
+        EXPECT_EQ(store.getSetting("a", "n")->text, "old");
+        ASSERT_TRUE(store.save(folder / "store.json"));
+        EXPECT_EQ(test::readFile(folder / "store.json.damaged"), damaged);
+    }
+}
+
+TEST(SettingStore, IsReadableAfterEveryKillDuringASave) {
+    const test::TempFolder folder;
+    const fs::path file = folder / "store.json";
+    SettingStore store;
+    store.addTextSetting("g", "n", "");
+    store.setText("g", "n", std::string(50'000, 'x'));
+    ASSERT_TRUE(store.save(file));
+    for (int kills = 0; kills < 200; ++kills) {
+        const pid_t writer = fork();
+        while (writer == 0)
+            store.save(file);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 23 * kills));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        ASSERT_TRUE(SettingStore().load(file)) << "after kill " << kills;
+    }
+}
