@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundation/ustream.h"
+
+#include <cstdio>
+
+namespace ust {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+/// A regular file. Constructing it opens nothing.
+class filestream : public ustream {
+public:
+    explicit filestream(std::string path = {}) : path_(std::move(path)) {}
+
+    void setPath(std::string path) { path_ = std::move(path); }
+    const std::string& getPath() const { return path_; }
+
+    /// False when the file is already open.
+    bool open() override;
+    bool isOpen() override { return file_ != nullptr; }
+    void close() override { file_.reset(); }
+    bool seek(std::int64_t offset, Whence whence = Whence::Start) override;
+    std::int64_t len() override { return file_ ? fileSize_ : 0; }
+    std::int64_t tell() override { return file_ ? ftello(file_.get()) : -1; }
+    std::int64_t read(void* buffer, std::int64_t length) override;
+    bool failed() const override { return file_ && std::ferror(file_.get()); }
+
+private:
+    std::string path_;
+    FilePtr file_;
+    std::int64_t fileSize_ = 0;
+};
+
+} // namespace ust

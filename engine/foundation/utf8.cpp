@@ -1,0 +1,162 @@
+#include "foundation/utf8.h"
+
+#include "foundation/text.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace ust {
+namespace {
+
+constexpr char replacement = '?';
+
+bool isAscii(char byte) {
+    return (byte & 0x80) == 0;
+}
+
+/// The value of the XML declaration's "encoding" or of a meta element's "charset", in lower case.
+std::string declaredEncoding(std::string_view markup) {
+    constexpr std::size_t headLength = 4096;
+    const std::string head = toLower(markup.substr(0, headLength));
+    for (const auto& [tagStart, key] : {std::pair{"<?xml", "encoding"}, {"<meta", "charset"}}) {
+        for (std::size_t at = head.find(tagStart); at != std::string::npos; at = head.find(tagStart, at + 1)) {
+            const std::string tag = head.substr(at, head.find('>', at) - at);
+            const std::size_t start = tag.find_first_not_of(" \"'=", tag.find('=', tag.find(key)));
+            if (start != std::string::npos)
+                return tag.substr(start, tag.find_first_of(" \"';/?", start) - start);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::size_t utf8_characterLength(std::string_view text) {
+    if (text.empty() || isAscii(text[0]))
+        return text.empty() ? 0 : 1;
+    const unsigned char lead = text[0];
+    const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || text.size() < length || !std::ranges::all_of(text.substr(1, length - 1), isUtf8Continuation))
+        return 0;
+    const unsigned char second = text[1];
+    const bool isOverlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
+    const bool isSurrogate = lead == 0xED && second >= 0xA0;
+    const bool isBeyondUnicode = lead == 0xF4 && second >= 0x90;
+    return isOverlong || isSurrogate || isBeyondUnicode ? 0 : length;
+}
+
+bool utf8_isValid(std::string_view text) {
+    while (const std::size_t length = utf8_characterLength(text))
+        text.remove_prefix(length);
+    return text.empty();
+}
+
+std::size_t utf8_bytePositionToCharacterPosition(std::string_view text, std::size_t byteCount) {
+    return std::ranges::count_if(text.substr(0, byteCount), [](char byte) { return !isUtf8Continuation(byte); });
+}
+
+std::size_t utf8_characterPositionToBytePosition(std::string_view text, std::size_t characters) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!isUtf8Continuation(text[at]) && characters-- == 0)
+            return at;
+    }
+    return text.size();
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t byteCount) {
+    while (byteCount > 0 && byteCount < text.size() && isUtf8Continuation(text[byteCount]))
+        --byteCount;
+    return text.substr(0, byteCount);
+}
+
+void appendUtf8(std::string& out, char32_t character) {
+    constexpr unsigned char leadBits[] = {0x00, 0xC0, 0xE0, 0xF0};
+    int continuations = character < 0x80 ? 0 : character < 0x800 ? 1 : character < 0x10000 ? 2 : 3;
+    out += static_cast<char>(leadBits[continuations] | character >> 6 * continuations);
+    while (continuations-- > 0)
+        out += static_cast<char>(0x80 | (character >> 6 * continuations & 0x3F));
+}
+
+std::string repairUtf8(std::string text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (isAscii(text[at]))
+            ++at;
+        else if (const std::size_t length = utf8_characterLength(std::string_view(text).substr(at)))
+            at += length;
+        else
+            text[at] = replacement;
+    }
+    return text;
+}
+
+std::string safe_utf8(std::string_view text, bool keepNewline, bool keepCarriageReturn) {
+    std::string safe;
+    bool spaceOwed = false;
+    for (const char c : repairUtf8(std::string(text))) {
+        const bool isControl = (isAscii(c) && c < ' ') || c == '\x7F';
+        if (isControl && !(c == '\n' && keepNewline) && !(c == '\r' && keepCarriageReturn)) {
+            spaceOwed = spaceOwed || isSpace(c);
+            continue;
+        }
+        if (spaceOwed && !isSpace(c) && !safe.empty() && !isSpace(safe.back()))
+            safe += ' ';
+        spaceOwed = false;
+        safe += c;
+    }
+    return safe;
+}
+
+std::string latin1ToUtf8(std::string_view text) {
+    std::string converted;
+    for (const unsigned char byte : text)
+        appendUtf8(converted, byte);
+    return converted;
+}
+
+std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding) {
+    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string converted;
+    char* in = const_cast<char*>(bytes.data());
+    for (std::size_t inLeft = bytes.size(); inLeft > 0;) {
+        char chunk[16384];
+        char* out = chunk;
+        std::size_t outLeft = sizeof chunk;
+        const bool isInvalid =
+            iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG;
+        converted.append(chunk, out);
+        if (isInvalid && inLeft > 0) {
+            const std::size_t unit = std::min<std::size_t>(encoding.starts_with("UTF-16") ? 2 : 1, inLeft);
+            converted += replacement;
+            in += unit;
+            inLeft -= unit;
+        }
+    }
+    iconv_close(converter);
+    return converted;
+}
+
+std::string textToUtf8(std::string bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        bytes = convertToUtf8(bytes, "UTF-16").value_or(bytes);
+    if (bytes.starts_with(utf8ByteOrderMark))
+        bytes.erase(0, utf8ByteOrderMark.size());
+    return repairUtf8(std::move(bytes));
+}
+
+std::string markupToUtf8(std::string bytes) {
+    std::string encoding = bytes.starts_with(utf8ByteOrderMark) ? "" : declaredEncoding(bytes);
+    // Files that call themselves Latin-1 or ASCII use the quotation marks and dashes of Windows all the same.
+    if (isOneOf(encoding, {"iso-8859-1", "latin1", "us-ascii"}))
+        encoding = "windows-1252";
+    // A file that was converted often keeps its old declaration, and other encodings hardly ever pass for UTF-8.
+    const auto looksLikeUtf8 = [&] { return !std::ranges::all_of(bytes, isAscii) && utf8_isValid(bytes); };
+    if (!encoding.empty() && !encoding.starts_with("utf") && !looksLikeUtf8()) {
+        if (auto converted = convertToUtf8(bytes, encoding))
+            return repairUtf8(std::move(*converted));
+    }
+    return textToUtf8(std::move(bytes));
+}
+
+} // namespace ust

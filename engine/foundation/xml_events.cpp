@@ -1,0 +1,101 @@
+#include "foundation/xml_events.h"
+
+#include "foundation/text.h"
+
+#include <utility>
+
+namespace ust::XML {
+
+namespace {
+
+/// Line feeds become spaces. Tabs and carriage returns go, unless one alone separates words.
+std::string flattened(std::string_view text) {
+    std::string flat;
+    flat.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\t' && text[at] != '\r')
+            flat += text[at] == '\n' ? ' ' : text[at];
+        else if (!flat.ends_with(' ') && at + 1 < text.size() && !isSpace(text[at + 1]))
+            flat += ' ';
+    }
+    return flat;
+}
+
+} // namespace
+
+void EventProcessor::startElement(std::string_view name, AttributeList attributes) {
+    if (++depth_ > deepestNesting || !handlers_.onStart)
+        return;
+    deliverRun();
+    justOpened_ = true;
+    inPre_ = inPre_ || name == "pre";
+    if (name == "math" && !formula_)
+        formula_.emplace();
+    if (formula_) {
+        formula_->inAnnotation = formula_->inAnnotation || name == "annotation";
+        if (!formula_->inAnnotation)
+            formula_->markup.append("<").append(name).append(">");
+    }
+    if (!attributes.getAttribute("id"))
+        addGeneratedId(attributes);
+    handlers_.onStart(name, attributes);
+}
+
+void EventProcessor::endElement(std::string_view name) {
+    if (depth_-- > deepestNesting || !handlers_.onEnd)
+        return;
+    deliverRun();
+    justOpened_ = false;
+    if (formula_ && !formula_->inAnnotation)
+        formula_->markup.append("</").append(name).append(">");
+    if (formula_ && name == "annotation")
+        formula_->inAnnotation = false;
+    handlers_.onEnd(name);
+
+    if (name == "math" && formula_) {
+        Formula formula = *std::exchange(formula_, std::nullopt);
+        deliverSpan({{"class", "mathAlt"},
+                     {"alt", std::move(formula.plainText)},
+                     {"original", std::move(formula.markup)},
+                     {"annotation", std::move(formula.annotation)}},
+                    "e");
+    }
+    inPre_ = inPre_ && name != "pre";
+}
+
+void EventProcessor::deliverRun() {
+    if (!run_.empty() && handlers_.onCharacters) {
+        if (formula_ && formula_->inAnnotation) {
+            formula_->annotation += run_;
+        } else if (formula_) {
+            appendXmlEscaped(formula_->markup, run_);
+            formula_->plainText += run_;
+        }
+        if (justOpened_ || inPre_)
+            handlers_.onCharacters(run_);
+        else if (isBlank(run_))
+            handlers_.onCharacters(flattened(run_));
+        else
+            deliverSpan({}, flattened(run_));
+    }
+    run_.clear();
+}
+
+void EventProcessor::deliverSpan(AttributeList attributes, std::string_view text) {
+    AttributeList all;
+    addGeneratedId(all);
+    std::ranges::move(attributes, std::back_inserter(all));
+    if (handlers_.onStart)
+        handlers_.onStart("span", all);
+    if (handlers_.onCharacters)
+        handlers_.onCharacters(text);
+    if (handlers_.onEnd)
+        handlers_.onEnd("span");
+}
+
+void EventProcessor::addGeneratedId(AttributeList& attributes) {
+    if (handlers_.idPrefix)
+        attributes.emplace_back("id", *handlers_.idPrefix + std::to_string(nextId_++));
+}
+
+} // namespace ust::XML

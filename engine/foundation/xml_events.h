@@ -1,0 +1,60 @@
+/// The rules between a parser and the loaders, which let every piece of text belong to exactly one element:
+///
+/// - Text that follows an end tag is wrapped in a synthetic "span", except within "pre".
+/// - After each "math" element comes a span of the class "mathAlt" that carries the formula.
+/// - On request, elements without an id get one from a counter. The reading model, the pages and stored bookmarks are
+///   matched by these ids, so their order must never change.
+#pragma once
+
+#include "foundation/attribute_list.h"
+
+#include <functional>
+#include <optional>
+
+namespace ust::XML {
+
+/// A missing handler switches off the rules for its kind of event.
+struct Handlers {
+    std::function<void(std::string_view name, const AttributeList& attributes)> onStart;
+    std::function<void(std::string_view name)> onEnd;
+    /// Gets each run of text whole.
+    std::function<void(std::string_view text)> onCharacters;
+    /// When set, ids are generated, and start with this.
+    std::optional<std::string> idPrefix;
+};
+
+class EventProcessor {
+public:
+    /// Elements below this depth are not reported, though their text is, so that no user has to fear recursion.
+    static constexpr int deepestNesting = 200;
+
+    explicit EventProcessor(Handlers handlers) : handlers_(std::move(handlers)) {}
+
+    void startElement(std::string_view name, AttributeList attributes);
+    void endElement(std::string_view name);
+    void characters(std::string_view text) { run_ += text; }
+    /// Delivers the text that a broken document ended in.
+    void finish() { deliverRun(); }
+
+private:
+    struct Formula {
+        std::string markup;
+        std::string plainText;
+        std::string annotation;
+        bool inAnnotation = false;
+    };
+
+    void deliverRun();
+    void deliverSpan(AttributeList attributes, std::string_view text);
+    void addGeneratedId(AttributeList& attributes);
+
+    Handlers handlers_;
+    std::string run_;
+    std::optional<Formula> formula_;
+    unsigned nextId_ = 0;
+    int depth_ = 0;
+    bool justOpened_ = false;
+    bool inPre_ = false;
+};
+
+} // namespace ust::XML

@@ -1,0 +1,37 @@
+#include "foundation/xml_node.h"
+
+#include "foundation/xml_parser.h"
+
+#include <algorithm>
+
+namespace ust::XML {
+
+std::optional<Node> Node::parse(const StreamPtr& stream) {
+    Node top;
+    // Only the innermost open element gains children, so the pointers to its ancestors stay valid.
+    std::vector<Node*> open{&top};
+    parseStream(stream,
+                {
+                    .onStart =
+                        [&](std::string_view name, const AttributeList& attributes) {
+                            open.push_back(&open.back()->children.emplace_back(Node{std::string(name), attributes}));
+                        },
+                    .onEnd = [&](std::string_view) { open.pop_back(); },
+                    .onCharacters = [&](std::string_view text) { open.back()->text += text; },
+                });
+    if (top.children.empty())
+        return std::nullopt;
+    return std::move(top.children.front());
+}
+
+const Node& Node::emptyNode() {
+    static const Node empty{"__ust__XML__empty__"};
+    return empty;
+}
+
+const Node& Node::child(std::string_view childName) const {
+    const auto found = std::ranges::find(children, childName, &Node::name);
+    return found == children.end() ? emptyNode() : *found;
+}
+
+} // namespace ust::XML

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/attribute_list.h"
+#include "foundation/ustream.h"
+
+namespace ust::XML {
+
+/// An element of a parsed document. It owns its children.
+struct Node {
+    std::string name;
+    AttributeList attributes;
+    std::vector<Node> children;
+    /// The text that stood directly in this element, apart from what synthetic spans took.
+    std::string text;
+
+    /// The root; nothing when the stream cannot be read or holds no element.
+    static std::optional<Node> parse(const StreamPtr& stream);
+
+    /// What a lookup gives when it finds nothing, so that lookups can be chained.
+    static const Node& emptyNode();
+    bool isEmptyNode() const { return this == &emptyNode(); }
+
+    /// The first child of this name.
+    const Node& child(std::string_view childName) const;
+};
+
+} // namespace ust::XML

@@ -1,0 +1,141 @@
+#include "foundation/xml_parser.h"
+
+#include "foundation/filestream.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "foundation/xml_entities.h"
+
+#include <exception>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+
+namespace ust::XML {
+
+namespace {
+
+const char* asText(const xmlChar* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+template <LogLevel level>
+[[gnu::format(printf, 2, 3)]] void logMessage(void*, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    ustLogV(level, "xml", format, arguments);
+    va_end(arguments);
+}
+
+/// One run of the library's parser.
+class Parse {
+public:
+    using Create = xmlParserCtxtPtr (*)(const char*, int);
+
+    Parse(Create create, std::string_view text, Handlers handlers)
+        : events_(std::move(handlers)), context_(nullptr, xmlFreeParserCtxt) {
+        [[maybe_unused]] static const bool initialised = (xmlInitParser(), true);
+        context_.reset(create(text.data(), static_cast<int>(text.size())));
+    }
+
+    xmlParserCtxt* context() const { return context_.get(); }
+
+    /// Call it after the options are set, since those write to the handler record too.
+    void run(int (*parse)(xmlParserCtxtPtr)) {
+        xmlSAXHandler& sax = *context_->sax = {};
+        sax.startElement = [](void* self, const xmlChar* name, const xmlChar** attributes) {
+            deliver(self, [&](EventProcessor& events) {
+                events.startElement(asText(name), AttributeList::fromArray(reinterpret_cast<const char**>(attributes)));
+            });
+        };
+        sax.endElement = [](void* self, const xmlChar* name) {
+            deliver(self, [&](EventProcessor& events) { events.endElement(asText(name)); });
+        };
+        sax.characters = sax.ignorableWhitespace = [](void* self, const xmlChar* text, int length) {
+            deliver(self, [&](EventProcessor& events) { events.characters(std::string_view(asText(text), length)); });
+        };
+        sax.warning = logMessage<LogLevel::Warning>;
+        sax.error = logMessage<LogLevel::Error>;
+        context_->userData = this;
+        parse(context_.get());
+        // The library starts a tree of its own for a document that declares entities.
+        xmlFreeDoc(context_->myDoc);
+        context_->myDoc = nullptr;
+        if (thrown_)
+            std::rethrow_exception(thrown_);
+        events_.finish();
+    }
+
+private:
+    /// An exception must not unwind through the library.
+    template <class Event>
+    static void deliver(void* self, Event event) {
+        Parse& parse = *static_cast<Parse*>(self);
+        try {
+            if (!parse.thrown_)
+                event(parse.events_);
+        } catch (...) {
+            parse.thrown_ = std::current_exception();
+        }
+    }
+
+    EventProcessor events_;
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context_;
+    std::exception_ptr thrown_;
+};
+
+/// The declaration has served its purpose, and white space before it would be a fatal error.
+std::string_view withoutDeclaration(std::string_view markup) {
+    markup = trimmed(markup);
+    const std::size_t end = markup.starts_with("<?xml ") ? markup.find('>') : std::string_view::npos;
+    return markup.substr(end + 1);
+}
+
+} // namespace
+
+bool parseText(std::string_view xml, Handlers handlers) {
+    const std::string resolved = resolveEntities(withoutDeclaration(xml));
+    Parse parse(xmlCreateMemoryParserCtxt, resolved, std::move(handlers));
+    if (!parse.context())
+        return false;
+    // Only the five built-in entities are left to be substituted.
+    xmlCtxtUseOptions(parse.context(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
+    parse.run(xmlParseDocument);
+    return parse.context()->wellFormed;
+}
+
+void parseHtmlText(std::string_view html, Handlers handlers) {
+    Parse parse(htmlCreateMemoryParserCtxt, withoutDeclaration(html), std::move(handlers));
+    if (!parse.context())
+        return;
+    htmlCtxtUseOptions(parse.context(), HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
+    xmlSwitchEncoding(parse.context(), XML_CHAR_ENCODING_UTF8);
+    parse.context()->encoding = xmlCharStrdup("UTF-8");
+    parse.run(htmlParseDocument);
+}
+
+std::optional<std::string> readMarkup(const StreamPtr& stream) {
+    std::optional<std::string> bytes = readWhole(stream);
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    return markupToUtf8(std::move(*bytes));
+}
+
+bool parseStream(const StreamPtr& stream, Handlers handlers) {
+    const auto xml = readMarkup(stream);
+    if (xml)
+        parseText(*xml, std::move(handlers));
+    return xml.has_value();
+}
+
+bool parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
+    const auto html = readMarkup(stream);
+    if (html)
+        parseHtmlText(*html, std::move(handlers));
+    return html.has_value();
+}
+
+bool parseFile(const std::string& path, Handlers handlers) {
+    return parseStream(std::make_shared<filestream>(path), std::move(handlers));
+}
+
+} // namespace ust::XML
