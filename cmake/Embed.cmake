@@ -20,8 +20,9 @@ namespace @arg_NAMESPACE@ {
 extern const std::string_view @identifier@(@symbol@_begin, @symbol@_end);
 }
 ]])
-        # ccache does not cache a source that holds .incbin, so a changed file always reaches the binary.
-        set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS ${file} SKIP_PRECOMPILE_HEADERS ON)
+        # In its depend mode ccache does not see .incbin and would keep the old bytes. It never caches -save-temps.
+        set_source_files_properties(${source} PROPERTIES
+            OBJECT_DEPENDS ${file} COMPILE_OPTIONS -save-temps=obj SKIP_PRECOMPILE_HEADERS ON)
         target_sources(${target} PRIVATE ${source})
     endwhile()
     file(CONFIGURE OUTPUT ${folder}/${arg_HEADER}
