@@ -1,0 +1,134 @@
+#include "document/document.h"
+
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+
+namespace ust {
+
+Section& Document::addSection(std::string id, const ManifestItem* manifestItem) {
+    Section& section =
+        sections.emplace_back(Section{.id = std::move(id), .manifestItem = manifestItem, .index = sections.size()});
+    sectionsById_.emplace(section.id, &section);
+    sectionsByDecodedId_.emplace(urlDecode(section.id), &section);
+    return section;
+}
+
+Seq& Document::makeMainSeq(Section& section) {
+    if (section.mainSeq)
+        section.mainSeq->section = nullptr;
+    Seq& seq = items.make<Seq>();
+    seq.kind = Seq::Role::Main;
+    seq.section = &section;
+    section.mainSeq = &seq;
+    return seq;
+}
+
+Section* Document::getSection(const SyncItem& item) {
+    const SyncItem* root = &item;
+    while (root->parent())
+        root = root->parent();
+    const Seq* seq = root->as<Seq>();
+    return seq ? seq->section : nullptr;
+}
+
+Section* Document::findSectionById(const std::string& id) const {
+    const auto found = sectionsById_.find(id);
+    return found == sectionsById_.end() ? nullptr : found->second;
+}
+
+const std::string* Document::getMeta(std::string_view name) const {
+    const auto found = std::ranges::find(meta, toLower(name), &MetaList::value_type::first);
+    return found == meta.end() ? nullptr : &found->second;
+}
+
+void Document::addMeta(std::string_view name, std::string value, bool replace) {
+    const auto existing = std::ranges::find(meta, toLower(name), &MetaList::value_type::first);
+    if (existing != meta.end()) {
+        if (!replace)
+            return;
+        meta.erase(existing);
+    }
+    meta.emplace_back(toLower(name), std::move(value));
+}
+
+bool Document::setMetaValue(std::string_view name, std::string_view value) {
+    const auto found = std::ranges::find(meta, toLower(name), &MetaList::value_type::first);
+    if (found != meta.end())
+        found->second = toLower(value);
+    return found != meta.end();
+}
+
+bool Document::isWordSynchronised() const {
+    const std::string* level = getMeta("syncLevel");
+    return level && *level == "word";
+}
+
+double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {
+    if (item && item->as<TextFragment>())
+        item = &item->as<TextFragment>()->owner();
+    const Event* event = item ? item->as<Event>() : nullptr;
+    if (!event)
+        return -1;
+    const bool onAudioScale = kind == PositionKind::Audio || (kind != PositionKind::Text && event->audioPosition != 0);
+    return onAudioScale ? event->audioPosition : event->textPosition;
+}
+
+bool Document::usesAudioIndex(PositionKind kind) const {
+    return kind == PositionKind::Audio || (kind != PositionKind::Text && hasAudio());
+}
+
+Event* Document::getPositionIndexEntry(PositionKind kind, double position) const {
+    const auto lookUp = [&](const auto& index, double Event::*scale) -> Event* {
+        if (index.empty())
+            return nullptr;
+        if (!(position > index.front()->*scale))
+            return index.front();
+        return *std::prev(std::ranges::upper_bound(index, position, {}, scale));
+    };
+    return usesAudioIndex(kind) ? lookUp(audioIndex, &Event::audioPosition) : lookUp(textIndex, &Event::textPosition);
+}
+
+double Document::nudgeRelativePosition(PositionKind kind, double position) const {
+    constexpr double shareOfAStep = 0.001;
+    const std::size_t entries = usesAudioIndex(kind) ? audioIndex.size() : textIndex.size();
+    if (entries < 2)
+        return position;
+    if (hasAudio())
+        return position + shareOfAStep / audioEventCount;
+    return usesAudioIndex(kind) ? position
+                                : position + (textIndex[1]->textPosition - textIndex[0]->textPosition) * shareOfAStep;
+}
+
+AnchorTarget Document::translateSmilAnchorLink(const std::string& link, bool fallbackToFirst) const {
+    const auto [file, fragment] = splitLink(urlDecode(link));
+    AnchorTarget target;
+    const auto findIn = [&, &id = fragment](const std::string& key) {
+        SyncItem* item = syncIndex.find(key, id);
+        if (Section* section = item ? getSection(*item) : nullptr)
+            target = {true, section, item};
+        return target.found;
+    };
+    if (findIn(file))
+        return target;
+
+    target.section = findSectionById(file);
+    if (const auto decoded = sectionsByDecodedId_.find(file); !target.section && decoded != sectionsByDecodedId_.end())
+        target.section = decoded->second;
+    // Loaders register every id under the section's own, so there is no need to walk its tree.
+    if (target.section)
+        findIn(target.section->id);
+
+    if (fallbackToFirst && !target.section && !sections.empty())
+        target.section = findSectionById(sections.front().id);
+    if (fallbackToFirst && !target.item && target.section)
+        target.item = target.section->mainSeq;
+    return target;
+}
+
+void Document::log() const {
+    ustLog(LogLevel::Info, "log", "texts: %d, clips: %d, fragments: %d, audio length: %f, headings: %zu, pages: %zu",
+           textEventCount, audioEventCount, textFragmentCount, totalAudioLength, headings.size(), pages.size());
+}
+
+} // namespace ust

@@ -1,0 +1,184 @@
+/// A book in memory. One loader fills it and runs its passes; once it is current it is only read, from any thread.
+/// Always held by a shared pointer, which keeps every item, heading and section in it alive.
+#pragma once
+
+#include "document/landmarks.h"
+#include "document/manifest.h"
+#include "document/sync_pool.h"
+#include "foundation/resource_manager.h"
+
+#include <map>
+
+namespace ust {
+
+enum class DocumentType {
+    Unknown,
+    TextOnly,
+    ComplexTextOnly,
+    AudioOnly,
+    StructuredAudioOnly,
+    TextAndAudio,
+    TextAndAudioWordSync
+};
+
+/// Which loader built a document. The host is told the number.
+enum class Format {
+    Unknown = 0,
+    Daisy202 = 1,
+    Daisy202Http = 3,
+    Daisy202Online = 4,
+    Daisy202Zip = 5,
+    Daisy3 = 6,
+    Daisy3Zip = 7,
+    Epub = 9,
+    Epub3 = 10,
+    /// Also custom documents.
+    PlainText = 11,
+    Xhtml = 12,
+    Mp3 = 13,
+};
+
+/// A content document or synchronisation file, with its tree.
+struct Section {
+    std::string id;
+    const ManifestItem* manifestItem = nullptr;
+    /// The folder against which the section's references are resolved.
+    std::string basePath;
+    /// Its place in the document's list.
+    std::size_t index = 0;
+    /// Null when the section's file could not be read. Set through Document::makeMainSeq.
+    Seq* mainSeq = nullptr;
+};
+
+/// The scale of a relative position. Automatic is the audio scale where there is audio.
+enum class PositionKind { Text = 0, Audio = 1, Automatic = 2 };
+
+struct AnchorTarget {
+    /// Whether an item with the link's id was found.
+    bool found = false;
+    Section* section = nullptr;
+    SyncItem* item = nullptr;
+};
+
+class Document {
+public:
+    using MetaList = std::vector<std::pair<std::string, std::string>>;
+
+    explicit Document(Format format = Format::Unknown) : formatIndex(format) {}
+    virtual ~Document() = default;
+
+    DocumentType type = DocumentType::Unknown;
+    Format formatIndex;
+    SyncPool items;
+    /// Add to these with addSection.
+    std::deque<Section> sections;
+    SyncIndex syncIndex;
+    std::deque<Heading> headings;
+    std::deque<Page> pages;
+    MetaList meta;
+    Manifest manifest;
+    ResourceManager resourceManager;
+    /// Deleted from the disk when the document is closed.
+    std::vector<std::string> temporaryFiles;
+
+    // Set by the passes.
+    int eventCount = 0;
+    int textEventCount = 0;
+    int audioEventCount = 0;
+    int textFragmentCount = 0;
+    std::map<Event::Class, int> classCounts;
+    double totalAudioLength = 0;
+    /// Every text, and every text and clip, in document order.
+    std::vector<Text*> textIndex;
+    std::vector<Event*> audioIndex;
+    /// The resolved ones by their place in the book, which need not be their order in the lists.
+    std::vector<const Heading*> headingsInReadingOrder;
+    std::vector<const Page*> pagesInReadingOrder;
+
+    Section& addSection(std::string id, const ManifestItem* manifestItem = nullptr);
+    /// Gives the section a new, empty tree.
+    Seq& makeMainSeq(Section& section);
+    /// Null for an item that is in no section's tree.
+    static Section* getSection(const SyncItem& item);
+    /// The first of this id; null when there is none.
+    Section* findSectionById(const std::string& id) const;
+
+    /// Visits the items of kind T in every section, as SyncItem::traverse does.
+    template <class T = SyncItem, class Visit>
+    bool traverseAllSyncs(Visit visit) const {
+        for (const Section& section : sections) {
+            if (section.mainSeq && !section.mainSeq->traverse<T>(std::ref(visit)))
+                return false;
+        }
+        return true;
+    }
+
+    /// Like SyncItem::findFirst and findLast, but going on through the other sections.
+    template <class T, class Match = SyncItem::Any>
+    T* findAfter(const SyncItem& item, Match match = {}) const {
+        T* found = item.findFirst<T>(match);
+        for (std::size_t next = getSection(item)->index + 1; !found && next < sections.size(); ++next)
+            found = sections[next].mainSeq ? sections[next].mainSeq->find<T>(match) : nullptr;
+        return found;
+    }
+    template <class T, class Match = SyncItem::Any>
+    T* findBefore(const SyncItem& item, Match match = {}) const {
+        T* found = item.findLast<T>(false, match);
+        for (std::size_t previous = getSection(item)->index; !found && previous-- > 0;)
+            found = sections[previous].mainSeq ? sections[previous].mainSeq->rfind<T>(match) : nullptr;
+        return found;
+    }
+
+    /// These put the name in lower case first. getMeta gives null when there is no such entry.
+    const std::string* getMeta(std::string_view name) const;
+    void addMeta(std::string_view name, std::string value, bool replace);
+    bool setMetaValue(std::string_view name, std::string_view value);
+
+    /// The file of a manifest item, not yet opened; null when it is missing.
+    StreamPtr load(const ManifestItem& item) { return resourceManager.loadResourceGUID(item.guid, item.mediaType); }
+    std::string getResourcePath(const std::string& name) const { return resourceManager.getRelPath() + name; }
+
+    bool hasAudio() const { return totalAudioLength > 0; }
+    bool isWordSynchronised() const;
+
+    /// -1 for an item that is no event. A fragment has the position of its text.
+    static double getRelativePosition(PositionKind kind, const SyncItem* item);
+    double eventPosition(const TextFragment& fragment) const {
+        return static_cast<double>(fragment.index) / eventCount;
+    }
+    /// The last event at or before the position, or the first of all; null in a book without events.
+    Event* getPositionIndexEntry(PositionKind kind, double position) const;
+    /// A little further on, so that a position that was rounded down still finds its own event.
+    double nudgeRelativePosition(PositionKind kind, double position) const;
+
+    /// With `fallbackToFirst`, a missing section is the first one and a missing item the section's main sequence.
+    AnchorTarget translateSmilAnchorLink(const std::string& link, bool fallbackToFirst) const;
+
+    // The passes. Each loader runs them in an order of its own, with calcTotals before the two lists.
+
+    /// Fills empty sections and groups with empty texts. False when more than a quarter of the sections were empty.
+    bool verifySections();
+    /// Drops pages with the link of an earlier one, and numbers pages that all share one label.
+    void verifyPages();
+    /// Cuts every text into paragraphs, sentences and words. Run it only once.
+    void detectFragments(bool normalize, bool trimEnd);
+    /// Numbers the events and gives them their classes and positions.
+    void calcTotals();
+    void detectDocumentType();
+    /// Tie the lists to the tree. A book without audio that does not begin with a heading gets one.
+    void syncHeadingsList();
+    void syncPageList();
+
+    /// Logs a summary.
+    void log() const;
+
+private:
+    bool usesAudioIndex(PositionKind kind) const;
+
+    std::unordered_map<std::string, Section*> sectionsById_;
+    std::unordered_map<std::string, Section*> sectionsByDecodedId_;
+};
+
+using DocumentPtr = std::shared_ptr<Document>;
+
+} // namespace ust

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/document.h"
+
+namespace ust {
+
+/// A place in a document, as a value. It keeps its document alive. One without an item is no place at all, and is what
+/// a search gives when it finds nothing.
+struct DocumentPosition {
+    DocumentPtr document;
+    Section* section = nullptr;
+    /// A text or a clip.
+    SyncItem* item = nullptr;
+    /// May lie in a later text, when the item has no words of its own.
+    TextFragment* fragment = nullptr;
+    /// Seconds into a clip.
+    double offset = 0;
+
+    /// The start of an item, which may be null.
+    static DocumentPosition at(DocumentPtr document, SyncItem* item, TextFragment* fragment = nullptr) {
+        return {std::move(document), item ? Document::getSection(*item) : nullptr, item, fragment};
+    }
+    static DocumentPosition atFragment(DocumentPtr document, TextFragment* fragment) {
+        return at(std::move(document), fragment ? &fragment->owner() : nullptr, fragment);
+    }
+    /// A text, which may be null, with its first word.
+    static DocumentPosition atText(DocumentPtr document, Text* text) {
+        return at(std::move(document), text, text ? text->firstWord() : nullptr);
+    }
+
+    /// Whether an engine can stand here.
+    explicit operator bool() const { return document && section && item; }
+    bool operator==(const DocumentPosition&) const = default;
+
+    Event* event() const { return itemAs<Event>(item); }
+    Text* text() const { return itemAs<Text>(item); }
+    Audio* audio() const { return itemAs<Audio>(item); }
+    const Heading* getHeading() const { return event() ? event()->heading : nullptr; }
+    const Page* getPage() const { return event() ? event()->page : nullptr; }
+
+    /// Seconds from the start of the book's audio.
+    double audioTime() const { return event() ? event()->audioTime + offset : 0; }
+};
+
+} // namespace ust

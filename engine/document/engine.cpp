@@ -1,0 +1,209 @@
+#include "document/engine.h"
+
+#include "foundation/log.h"
+
+#include <utility>
+
+namespace ust {
+namespace {
+
+Par* groupOf(SyncItem& item) {
+    return item.as<Par>() ? item.as<Par>() : item.findParentOfType<Par>();
+}
+
+} // namespace
+
+bool Engine::enterSection(std::size_t first, int direction) {
+    for (std::size_t index = first; index < document_->sections.size(); index += direction) {
+        const DocumentPosition probe{document_, &document_->sections[index]};
+        if (!probe.section->mainSeq)
+            continue;
+        if (const auto found = direction > 0 ? getNextEnginePosition(probe) : getPrevEnginePosition(probe))
+            return setPosition(found);
+    }
+    return false;
+}
+
+bool Engine::moveNextSection() {
+    const Section* section = getPosition().section;
+    return section && enterSection(section->index + 1, 1);
+}
+
+bool Engine::movePrevSection() {
+    const Section* section = getPosition().section;
+    return section && enterSection(section->index - 1, -1);
+}
+
+DocumentPosition Engine::getPosition() const {
+    const std::lock_guard lock(lock_);
+    return position_;
+}
+
+bool Engine::setPosition(const DocumentPosition& position) {
+    if (!position)
+        return false;
+    if (!position.event())
+        ustLog(LogLevel::Error, "setPosition", "Position _syncItem neither text nor audio, id: %s",
+               position.item->id().c_str());
+    std::unique_lock lock(lock_);
+    const DocumentPosition previous = std::exchange(position_, position);
+    lock.unlock();
+    if (!positionChangeBlocked_)
+        onPositionChange(previous);
+    return true;
+}
+
+DocumentPosition Engine::getTextPosition(const DocumentPosition& position) const {
+    if (!position.item || position.text())
+        return position;
+    const Par* group = groupOf(*position.item);
+    if (!group)
+        return {document_};
+    Text* text = group->find<Text>();
+    if (!text)
+        text = position.section->mainSeq->find<Text>();
+    if (!text && !document_->textIndex.empty())
+        text = document_->textIndex.front();
+    return DocumentPosition::at(document_, text);
+}
+
+DocumentPosition Engine::getAudioPosition() const {
+    DocumentPosition position = getPosition();
+    if (position.item && !position.audio()) {
+        const Par* group = document_->hasAudio() ? groupOf(*position.item) : nullptr;
+        position.item = group ? group->findFirst<Audio>() : nullptr;
+    }
+    return position;
+}
+
+DocumentPosition Engine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
+                                                   bool allSections) {
+    SyncItem* item = document_->syncIndex.find(sectionId, id);
+    for (auto section = document_->sections.begin(); !item && allSections && section != document_->sections.end();
+         ++section)
+        item = document_->syncIndex.find(section->id, id);
+    // An id may name a group, where no engine can stand.
+    if (item && !item->as<Event>())
+        item = item->findFirst<Event>();
+    Text* text = itemAs<Text>(item);
+    return text ? DocumentPosition::atText(document_, text) : DocumentPosition::at(document_, item);
+}
+
+DocumentPosition Engine::getDocumentPositionFromFragmentId(std::string_view id) const {
+    return DocumentPosition::atFragment(document_, document_->items.findFragment(id));
+}
+
+void Engine::onPositionChange(const DocumentPosition& previous) {
+    const DocumentPosition current = renderer && hasTextPositions() ? settleOnWord() : getPosition();
+    if (renderer)
+        render(previous, current);
+    if (positionCallback)
+        positionCallback(previous, current);
+}
+
+DocumentPosition Engine::settleOnWord() {
+    const std::lock_guard lock(lock_);
+    TextFragment*& fragment = position_.fragment;
+    if (!fragment)
+        fragment = position_.item->findFirst<TextFragment>();
+    if (TextFragment* word = fragment ? fragment->firstFragmentOfType(TextFragment::Types::Word) : nullptr)
+        fragment = word;
+    return position_;
+}
+
+void Engine::render(const DocumentPosition& previous, const DocumentPosition& current) {
+    const auto renderTextOf = [this](const DocumentPosition& position) {
+        if (const DocumentPosition text = getTextPosition(position))
+            renderer->renderSync(*text.section, *text.text());
+    };
+    if (previous.item && previous.item != current.item) {
+        // A very short word can pass between two reports of the device, and should light up all the same.
+        if (document_->type == DocumentType::TextAndAudioWordSync && current.audio()) {
+            const DocumentPosition skipped = getNextEnginePosition(previous);
+            if (skipped.audio() && skipped.item != current.item &&
+                skipped.audio()->clipEnd == current.audio()->clipBegin)
+                renderTextOf(skipped);
+        }
+        renderTextOf(current);
+    }
+    if (current.fragment && hasTextPositions() && highlightsFragments)
+        renderer->renderFragment(*current.section, current.fragment->owner(), *current.fragment);
+}
+
+void Engine::startThread() {
+    const std::lock_guard lock(lock_);
+    if (running_)
+        return;
+    running_ = woken_ = true;
+    worker_ = std::thread([self = shared_from_this()] { self->runWorker(); });
+    workerId_ = worker_.get_id();
+}
+
+void Engine::stopThread() {
+    std::unique_lock lock(lock_);
+    running_ = false;
+    // The tasks may hold the engine, and are released outside the lock.
+    const auto dropped = std::exchange(tasks_, {});
+    std::thread worker = std::move(worker_);
+    wakeSignal_.notify_one();
+    lock.unlock();
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();
+    else if (worker.joinable())
+        worker.join();
+}
+
+bool Engine::isThreadRunning() const {
+    const std::lock_guard lock(lock_);
+    return running_;
+}
+
+bool Engine::post(std::function<void()> task) {
+    const std::lock_guard lock(lock_);
+    if (running_) {
+        tasks_.push_back(std::move(task));
+        wakeSignal_.notify_one();
+    }
+    return running_;
+}
+
+void Engine::wake() {
+    const std::lock_guard lock(lock_);
+    if (std::this_thread::get_id() != workerId_) {
+        woken_ = true;
+        wakeSignal_.notify_one();
+    }
+}
+
+void Engine::runWorker() {
+    for (;;) {
+        std::unique_lock lock(lock_);
+        wakeSignal_.wait(lock, [this] { return !running_ || woken_ || !tasks_.empty(); });
+        if (!running_)
+            return;
+        woken_ = false;
+        std::function<void()> task;
+        if (!tasks_.empty()) {
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        lock.unlock();
+        if (task)
+            task();
+        onThreadWake();
+    }
+}
+
+void PlaybackEngine::setSkipItem(Event::Class kind, bool skip) {
+    if (skip)
+        skipFlags_ |= bitOf(kind);
+    else
+        skipFlags_ &= ~bitOf(kind);
+}
+
+void PlaybackEngine::notifyPlayingState(bool playing) const {
+    if (playbackStateCallback)
+        playbackStateCallback(playing);
+}
+
+} // namespace ust

@@ -1,0 +1,131 @@
+/// The base of the reading engines: a current position in one document, the moves through it, and a worker thread.
+///
+/// Always owned by a shared pointer. The worker holds one too, so the owner calls stopThread before letting go. Any
+/// thread may call any operation. The lock is never held while a task, the renderer or a callback runs.
+#pragma once
+
+#include "document/document_position.h"
+#include "document/text_renderer.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace ust {
+
+class Engine : public std::enable_shared_from_this<Engine> {
+public:
+    using PositionCallback = std::function<void(const DocumentPosition& previous, const DocumentPosition& current)>;
+
+    explicit Engine(DocumentPtr document) : document_(document), position_{std::move(document)} {}
+    virtual ~Engine() = default;
+
+    const DocumentPtr& document() const { return document_; }
+
+    /// Set these three before the engine moves or starts its worker.
+    std::shared_ptr<TextRenderer> renderer;
+    PositionCallback positionCallback;
+    /// False while speech stands in for a book's own narration.
+    bool highlightsFragments = true;
+
+    /// The engine's next place in the same section, or no place. From a position with a section but no item, the first
+    /// place of that section; getPrevEnginePosition gives the last.
+    virtual DocumentPosition getNextEnginePosition(const DocumentPosition& from) = 0;
+    virtual DocumentPosition getPrevEnginePosition(const DocumentPosition& from) = 0;
+    /// Whether the engine stands on texts and not on clips.
+    virtual bool hasTextPositions() const { return false; }
+
+    bool moveToStart() { return enterSection(0, 1); }
+    bool moveToEnd() { return enterSection(document_->sections.size() - 1, -1); }
+    bool moveNext() { return setPosition(getNextEnginePosition(getPosition())); }
+    bool movePrev() { return setPosition(getPrevEnginePosition(getPosition())); }
+    bool moveNextSection();
+    bool movePrevSection();
+    virtual bool stepNext() { return moveNext() || moveNextSection(); }
+    virtual bool stepPrev() { return movePrev() || movePrevSection(); }
+
+    DocumentPosition getPosition() const;
+    /// False, with nothing changed, for a position that is no place.
+    virtual bool setPosition(const DocumentPosition& position);
+    /// While blocked, moves are neither shown nor reported.
+    void setBlockPositionChange(bool block) { positionChangeBlocked_ = block; }
+
+    /// The text that goes with a clip; a text's position comes back as it is.
+    DocumentPosition getTextPosition(const DocumentPosition& position) const;
+    DocumentPosition getTextPosition() const { return getTextPosition(getPosition()); }
+    /// The clip that goes with the current position.
+    DocumentPosition getAudioPosition() const;
+
+    /// The place of an element. With `allSections` it is also looked for in the other sections.
+    virtual DocumentPosition getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
+                                                       bool allSections);
+    /// The place of a fragment.
+    DocumentPosition getDocumentPositionFromFragmentId(std::string_view id) const;
+
+    /// After a jump: makes what is heard follow the position. A step is not made when this gives false.
+    virtual bool resyncIfPlaying() { return true; }
+
+    void startThread();
+    /// Waits for the running task, unless called from it, and drops the others.
+    virtual void stopThread();
+    bool isThreadRunning() const;
+    /// False when there is no worker.
+    bool post(std::function<void()> task);
+    /// Has the worker call onThreadWake. From the worker itself it does nothing.
+    void wake();
+
+protected:
+    /// Shows the new position and reports it.
+    virtual void onPositionChange(const DocumentPosition& previous);
+    /// Runs on the worker after each task and each wake.
+    virtual void onThreadWake() {}
+
+    /// Guards the position and the tasks, and whatever a derived engine likes.
+    mutable std::recursive_mutex lock_;
+
+private:
+    bool enterSection(std::size_t first, int direction);
+    void render(const DocumentPosition& previous, const DocumentPosition& current);
+    DocumentPosition settleOnWord();
+    void runWorker();
+
+    const DocumentPtr document_;
+    DocumentPosition position_;
+    std::atomic<bool> positionChangeBlocked_ = false;
+
+    std::thread worker_;
+    std::thread::id workerId_;
+    std::condition_variable_any wakeSignal_;
+    std::deque<std::function<void()>> tasks_;
+    bool running_ = false;
+    bool woken_ = false;
+};
+
+/// An engine that plays narration or speaks.
+class PlaybackEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    /// Gets true when playing starts and false when it ends. Set it before the worker starts.
+    std::function<void(bool playing)> playbackStateCallback;
+
+    void setSkipItem(Event::Class kind, bool skip);
+    bool isSkipItem(Event::Class kind) const { return skipFlags_ & bitOf(kind); }
+
+    /// Whether it plays the book's recording, so that time is real and not counted in words.
+    virtual bool playsRecording() const { return false; }
+    /// Moves within the recording, forwards or backwards.
+    virtual bool navigateByTime(double /*seconds*/) { return false; }
+
+protected:
+    void notifyPlayingState(bool playing) const;
+
+private:
+    static std::uint32_t bitOf(Event::Class kind) { return 1u << static_cast<unsigned>(kind) % 32; }
+
+    std::atomic<std::uint32_t> skipFlags_ = 0;
+};
+
+} // namespace ust

@@ -1,0 +1,143 @@
+// Ties the headings and pages to the tree, and gives every event the heading and page that it stands under.
+
+#include "document/document.h"
+#include "foundation/utf8.h"
+
+#include <algorithm>
+
+namespace ust {
+namespace {
+
+Event* firstEventOf(const Document& document, SyncItem* item) {
+    if (!item || item->as<Event>())
+        return itemAs<Event>(item);
+    Event* event = document.findAfter<Event>(*item);
+    return event ? event : document.findBefore<Event>(*item);
+}
+
+/// A link that names a known file but no known id leads to the start of that file.
+void resolve(const Document& document, Landmark& landmark) {
+    const AnchorTarget target = document.translateSmilAnchorLink(landmark.link, false);
+    landmark.item = firstEventOf(document, target.item      ? target.item
+                                           : target.section ? target.section->mainSeq
+                                                            : nullptr);
+    landmark.resolved = landmark.item != nullptr;
+}
+
+/// A link to a "section" element means the heading that opens it.
+Event* headingElementOf(Event* target) {
+    constexpr int textsToLookAhead = 5;
+    Text* text = itemAs<Text>(target);
+    if (!text || text->element != "section")
+        return target;
+    for (int seen = 0; seen < textsToLookAhead && (text = text->findFirst<Text>()); ++seen) {
+        if (headingLevelOf(text->element) > 0)
+            return text;
+    }
+    return target;
+}
+
+template <class Entry>
+std::vector<const Entry*> placeAll(const Document& document, std::deque<Entry>& entries) {
+    std::vector<const Entry*> inReadingOrder;
+    Event* start = document.audioIndex.empty() ? nullptr : document.audioIndex.front();
+    Event* nextTarget = start;
+    for (std::size_t index = entries.size(); index-- > 0;) {
+        Entry& entry = entries[index];
+        // An entry without a link only groups those that follow it.
+        if (!entry.resolved)
+            entry.item = entry.link.empty() ? nextTarget : start;
+        nextTarget = entry.item;
+        entry.index = index;
+        entry.section = entry.item ? Document::getSection(*entry.item) : nullptr;
+        entry.meta = entry.item
+                         ? Meta{.textPosition = entry.item->textPosition, .audioPosition = entry.item->audioPosition}
+                         : Meta();
+        if (entry.resolved)
+            inReadingOrder.push_back(&entry);
+    }
+    std::ranges::sort(inReadingOrder, {},
+                      [](const Entry* entry) { return std::pair(entry->item->index, entry->index); });
+    return inReadingOrder;
+}
+
+void count(const SyncItem& item, Meta& meta, bool withClasses) {
+    const auto* fragment = item.as<TextFragment>();
+    ++meta.events;
+    if (fragment) {
+        ++meta.fragments[static_cast<int>(fragment->type)];
+    } else if (const auto* clip = item.as<Audio>()) {
+        ++meta.clips;
+        meta.audioLength += clip->duration();
+    } else {
+        ++meta.texts;
+    }
+    const Event::Class eventClass = fragment ? fragment->eventClass : item.as<Event>()->eventClass;
+    if (withClasses && eventClass != Event::Class::None)
+        ++meta.classes[static_cast<int>(eventClass)];
+}
+
+/// Of several entries with one target, the first heading but the last page gets the stretch.
+template <class Entry>
+void assignStretches(Document& document, std::deque<Entry>& entries, const std::vector<const Entry*>& inReadingOrder,
+                     const Entry* Event::*link) {
+    constexpr bool isHeading = std::is_same_v<Entry, Heading>;
+    auto next = inReadingOrder.begin();
+    Entry* current = nullptr;
+    document.traverseAllSyncs([&](SyncItem& item) {
+        Event* event = item.as<Event>();
+        for (; next != inReadingOrder.end() && (*next)->item == event; ++next) {
+            if (!isHeading || !current || current->item != event)
+                current = &entries[(*next)->index];
+        }
+        if (event)
+            event->*link = current;
+        if (current && (event || item.as<TextFragment>()))
+            count(item, current->meta, isHeading);
+    });
+}
+
+bool startsWithHeading(const Document& document) {
+    return std::ranges::any_of(document.headings, [&](const Heading& heading) {
+        const Par* group = heading.resolved ? heading.item->findParentOfType<Par>() : nullptr;
+        return heading.resolved && (group ? group->find<Event>() : heading.item) == document.audioIndex.front();
+    });
+}
+
+Heading generatedHeading(const Document& document) {
+    constexpr std::size_t longestLabel = 100;
+    Heading heading("auto-heading", Heading::Kind::Title, 1);
+    if (const std::string* title = document.getMeta("dc:title"))
+        heading.label = *title;
+    for (auto text = document.textIndex.begin(); heading.label.empty() && text != document.textIndex.end(); ++text)
+        heading.label = utf8_prefix((*text)->content, longestLabel);
+    heading.item = document.audioIndex.front();
+    heading.resolved = true;
+    return heading;
+}
+
+} // namespace
+
+void Document::syncHeadingsList() {
+    for (Heading& heading : headings) {
+        if (heading.link.empty())
+            continue;
+        resolve(*this, heading);
+        heading.item = headingElementOf(heading.item);
+    }
+    if (audioEventCount == 0 && !audioIndex.empty() && !startsWithHeading(*this))
+        headings.push_front(generatedHeading(*this));
+    headingsInReadingOrder = placeAll(*this, headings);
+    assignStretches(*this, headings, headingsInReadingOrder, &Event::heading);
+}
+
+void Document::syncPageList() {
+    if (pages.empty())
+        return;
+    for (Page& page : pages)
+        resolve(*this, page);
+    pagesInReadingOrder = placeAll(*this, pages);
+    assignStretches(*this, pages, pagesInReadingOrder, &Event::page);
+}
+
+} // namespace ust

@@ -1,0 +1,368 @@
+/// The synchronisation tree: sequences and parallel groups, as in SMIL, whose leaves point into text or audio.
+///
+/// A SyncPool owns every node, so all links are plain pointers and are valid as long as the pool's document. A tree is
+/// built on the loading thread and only read afterwards. No walk recurses.
+#pragma once
+
+#include "foundation/attribute_list.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace ust {
+
+struct Heading;
+struct ManifestItem;
+struct Page;
+struct Section;
+
+class SyncItem {
+public:
+    enum class Kind : std::uint8_t { Seq, Par, Text, Audio, TextFragment };
+
+    SyncItem(const SyncItem&) = delete;
+    SyncItem& operator=(const SyncItem&) = delete;
+
+    static constexpr bool isKind(Kind) { return true; }
+    Kind itemKind() const { return static_cast<Kind>(kind_); }
+
+    /// Null when the item is of another kind.
+    template <class T>
+    T* as() {
+        return T::isKind(itemKind()) ? static_cast<T*>(this) : nullptr;
+    }
+    template <class T>
+    const T* as() const {
+        return const_cast<SyncItem*>(this)->as<T>();
+    }
+
+    /// The id that the book gave, or else the serial number in 16 hexadecimal digits.
+    std::string id() const;
+    /// Counts the items of the process from 0.
+    std::uint64_t serial() const { return serial_; }
+
+    SyncItem* parent() const { return parent_; }
+    SyncItem* firstChild() const { return firstChild_; }
+    SyncItem* lastChild() const { return firstChild_ ? firstChild_->previous_ : nullptr; }
+    SyncItem* nextSibling() const { return next_; }
+    SyncItem* previousSibling() const { return parent_ && parent_->firstChild_ != this ? previous_ : nullptr; }
+
+    int childCount() const;
+    /// Both are -1 when there is no such relation.
+    int indexOfChild(const SyncItem& child) const { return child.parent_ == this ? child.indexInParent() : -1; }
+    int indexInParent() const;
+
+    /// Each takes an item that is in no tree. All but the first need this item to have a parent.
+    void addChild(SyncItem& item);
+    void appendSibling(SyncItem& item) { parent_->addChild(item); }
+    void insertBefore(SyncItem& item);
+    void insertAfter(SyncItem& item);
+    void replaceWith(SyncItem& item);
+
+    /// Neighbours in document order, where an item comes before its children. With `within`, null beyond its subtree.
+    SyncItem* following(const SyncItem* within = nullptr) const {
+        return firstChild_ ? firstChild_ : followingSubtree(within);
+    }
+    SyncItem* followingSubtree(const SyncItem* within = nullptr) const;
+    SyncItem* preceding() const;
+    /// The last item of this subtree, which is this item when it has no children.
+    SyncItem* lastDescendant() const;
+
+    /// The walks visit the items of kind T, this one included. A visitor that returns false stops the walk, which then
+    /// returns false; a visitor may also return nothing.
+    template <class T = SyncItem, class Visit>
+    bool traverse(Visit visit) {
+        for (SyncItem* item = this; item; item = item->following(this)) {
+            if (!visitAs<T>(*item, visit))
+                return false;
+        }
+        return true;
+    }
+
+    /// The exact reverse of traverse.
+    template <class T = SyncItem, class Visit>
+    bool rtraverse(Visit visit) {
+        for (SyncItem* item = lastDescendant(); item != this; item = item->preceding()) {
+            if (!visitAs<T>(*item, visit))
+                return false;
+        }
+        return visitAs<T>(*this, visit);
+    }
+
+    template <class T = SyncItem, class Visit>
+    bool forEachChild(Visit visit) const {
+        for (SyncItem* child = firstChild_; child; child = child->next_) {
+            if (!visitAs<T>(*child, visit))
+                return false;
+        }
+        return true;
+    }
+
+    /// Calls `visit(item, entering)` before and after each item's children.
+    template <class Visit>
+    bool traverseEnterExit(Visit visit) {
+        SyncItem* item = this;
+        for (bool entering = true; visit(*item, entering);) {
+            if (entering && item->firstChild_) {
+                item = item->firstChild_;
+            } else if (entering) {
+                entering = false;
+            } else if (item == this) {
+                return true;
+            } else {
+                entering = item->next_ != nullptr;
+                item = entering ? item->next_ : item->parent_;
+            }
+        }
+        return false;
+    }
+
+    struct Any {
+        bool operator()(const SyncItem&) const { return true; }
+    };
+
+    /// The searches give the nearest item of kind T that matches, or null. None gives this item itself.
+    /// The first descendant.
+    template <class T, class Match = Any>
+    T* find(Match match = {}) const {
+        return search<T>(firstChild_, match, [this](SyncItem& item) { return item.following(this); });
+    }
+
+    /// The last descendant.
+    template <class T, class Match = Any>
+    T* rfind(Match match = {}) const {
+        return search<T>(firstChild_ ? lastDescendant() : nullptr, match, [this](SyncItem& item) {
+            SyncItem* before = item.preceding();
+            return before == this ? nullptr : before;
+        });
+    }
+
+    /// The first descendant or, failing that, the first item after this one in its tree.
+    template <class T, class Match = Any>
+    T* findFirst(Match match = {}) const {
+        return search<T>(following(), match, [](SyncItem& item) { return item.following(); });
+    }
+
+    /// The nearest item before this one in its tree, ancestors included; if asked, its descendants come first.
+    template <class T, class Match = Any>
+    T* findLast(bool includeSubtree = false, Match match = {}) const {
+        T* inside = includeSubtree ? rfind<T>(match) : nullptr;
+        return inside ? inside : search<T>(preceding(), match, [](SyncItem& item) { return item.preceding(); });
+    }
+
+    template <class T, class Match = Any>
+    T* findParentOfType(Match match = {}) const {
+        return search<T>(parent_, match, [](SyncItem& item) { return item.parent_; });
+    }
+
+protected:
+    explicit SyncItem(Kind kind) : serial_(nextSerial_++), kind_(static_cast<std::uint8_t>(kind)) {}
+    ~SyncItem() = default;
+
+private:
+    template <class T, class Visit>
+    static bool visitAs(SyncItem& item, Visit& visit) {
+        T* typed = item.as<T>();
+        if (!typed)
+            return true;
+        if constexpr (std::is_void_v<std::invoke_result_t<Visit, T&>>) {
+            visit(*typed);
+            return true;
+        } else {
+            return visit(*typed);
+        }
+    }
+
+    template <class T, class Match, class Step>
+    static T* search(SyncItem* item, Match& match, Step step) {
+        for (; item; item = step(*item)) {
+            if (T* typed = item->as<T>(); typed && match(*typed))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    void detach();
+
+    static inline std::atomic<std::uint64_t> nextSerial_ = 0;
+
+    // A book has two nodes for every word, so each byte here counts.
+    SyncItem* parent_ = nullptr;
+    SyncItem* firstChild_ = nullptr;
+    SyncItem* next_ = nullptr;
+    /// A first child's leads to the last child.
+    SyncItem* previous_ = nullptr;
+    std::uint64_t serial_ : 56;
+    std::uint64_t kind_ : 8;
+};
+
+/// An item that a loader made, as opposed to a fragment. It can have an id of its own and carry attachments.
+class SourceItem : public SyncItem {
+public:
+    /// What other parts of the engine hang on an item: at most one of each type.
+    struct GenericData {
+        virtual ~GenericData() = default;
+    };
+
+    static constexpr bool isKind(Kind kind) { return kind != Kind::TextFragment; }
+
+    /// An empty id leaves the automatic one.
+    void setId(std::string id) { givenId_ = std::move(id); }
+    const std::string& givenId() const { return givenId_; }
+
+    template <class Data>
+    Data* getGenericData() const {
+        for (const auto& data : genericData_) {
+            if (auto* typed = dynamic_cast<Data*>(data.get()))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    template <class Data>
+    Data& addGenericData(Data data = {}) {
+        removeGenericData<Data>();
+        return static_cast<Data&>(*genericData_.emplace_back(std::make_unique<Data>(std::move(data))));
+    }
+
+    template <class Data>
+    bool removeGenericData() {
+        return std::erase_if(genericData_, [](const auto& data) { return dynamic_cast<Data*>(data.get()); }) > 0;
+    }
+
+protected:
+    using SyncItem::SyncItem;
+
+private:
+    std::string givenId_;
+    std::vector<std::unique_ptr<GenericData>> genericData_;
+};
+
+struct Seq : SourceItem {
+    enum class Role : std::uint8_t { Main = 0, Nested = 1, Unset = 3 };
+
+    Seq() : SourceItem(Kind::Seq) {}
+    static constexpr bool isKind(Kind kind) { return kind == Kind::Seq; }
+
+    Role kind = Role::Unset;
+    double duration = 0;
+    /// Set on a section's main sequence only.
+    Section* section = nullptr;
+};
+
+struct Par : SourceItem {
+    enum ClassFlag : std::uint8_t { Sidebar = 1, ProducersNote = 2, Note = 4, PageNumber = 8 };
+
+    Par() : SourceItem(Kind::Par) {}
+    static constexpr bool isKind(Kind kind) { return kind == Kind::Par; }
+
+    /// 0 when the group ends with its last child, else -1.
+    std::int8_t endSyncFlag = 0;
+    bool endsOnUserResume = false;
+    std::uint8_t classFlags = 0;
+};
+
+/// A text or a clip. The positions run from 0 to 1 and are set by Document::calcTotals.
+struct Event : SourceItem {
+    /// What the reader can choose to skip.
+    enum class Class : std::uint8_t { None, PageNumber, Image, Other, Sidebar, Note, ProducersNote };
+
+    static constexpr bool isKind(Kind kind) { return kind == Kind::Text || kind == Kind::Audio; }
+
+    /// From 1, counting texts, clips and fragments in document order.
+    std::uint32_t index = 0;
+    Class eventClass = Class::None;
+    /// That of the latest text at or before this event.
+    double textPosition = 0;
+    double eventPosition = 0;
+    /// 0 only for a text before any audio.
+    double audioPosition = 0;
+    /// The seconds of audio before this event.
+    double audioTime = 0;
+
+    const ManifestItem* manifestItem = nullptr;
+    /// Those whose stretch holds the event.
+    const Heading* heading = nullptr;
+    const Page* page = nullptr;
+    /// Where reading goes on when the event's class is skipped.
+    SyncItem* skipTarget = nullptr;
+
+protected:
+    using SourceItem::SourceItem;
+};
+
+struct TextFragment;
+
+struct Text : Event {
+    Text() : Event(Kind::Text) {}
+    static constexpr bool isKind(Kind kind) { return kind == Kind::Text; }
+
+    /// Sets `src` and its two halves.
+    void setSource(std::string link);
+
+    TextFragment* firstWord() const;
+    /// Whether this is the stand-in that the parser puts after a formula.
+    bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
+
+    /// A file, "#" and an id.
+    std::string src;
+    std::string region;
+    std::string srcFile;
+    std::string srcFragment;
+    /// Fragments point into this, so it must not change once they are cut.
+    std::string content;
+    std::string element;
+    XML::AttributeList attributes;
+    /// 1 for a text that only marks the end of an element.
+    int marker = 0;
+};
+
+struct Audio : Event {
+    Audio() : Event(Kind::Audio) {}
+    static constexpr bool isKind(Kind kind) { return kind == Kind::Audio; }
+
+    /// A clip without an end has no length.
+    double duration() const { return clipEnd > clipBegin ? clipEnd - clipBegin : 0; }
+
+    std::string src;
+    double clipBegin = 0;
+    double clipEnd = 0;
+};
+
+/// A piece of a text: paragraphs hold sentences, which hold words and separators. It counts as an event, and shares its
+/// text's heading, page and audio time.
+struct TextFragment : SyncItem {
+    enum class Types : std::uint8_t { Paragraph = 0, Sentence = 1, Word = 2, Separator = 4 };
+
+    TextFragment() : SyncItem(Kind::TextFragment) {}
+    static constexpr bool isKind(Kind kind) { return kind == Kind::TextFragment; }
+
+    /// A match for the searches.
+    static auto ofType(Types wanted) {
+        return [wanted](const TextFragment& fragment) { return fragment.type == wanted; };
+    }
+
+    Text& owner() const { return *findParentOfType<Text>(); }
+    std::string_view text() const { return std::string_view(owner().content).substr(offset, length); }
+    TextFragment* firstFragmentOfType(Types wanted) const { return find<TextFragment>(ofType(wanted)); }
+    /// This fragment or the one around it that is of this type.
+    TextFragment* enclosing(Types wanted) {
+        return type == wanted ? this : findParentOfType<TextFragment>(ofType(wanted));
+    }
+
+    std::uint32_t index = 0;
+    /// In bytes of the text's content.
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    Types type = Types::Paragraph;
+    Event::Class eventClass = Event::Class::None;
+};
+
+/// Like SyncItem::as, for an item that may be null.
+template <class T>
+T* itemAs(SyncItem* item) {
+    return item ? item->as<T>() : nullptr;
+}
+
+} // namespace ust

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "document/engine.h"
+
+namespace ust {
+
+/// The texts next to a position within its section, each with its first word, as Engine::getNextEnginePosition and
+/// getPrevEnginePosition describe them.
+inline DocumentPosition nextTextPosition(const DocumentPosition& from) {
+    const SyncItem* start = from.item ? from.item : from.section ? from.section->mainSeq : nullptr;
+    return DocumentPosition::atText(from.document, start ? start->findFirst<Text>() : nullptr);
+}
+
+inline DocumentPosition previousTextPosition(const DocumentPosition& from) {
+    const SyncItem* start = from.item ? from.item : from.section ? from.section->mainSeq : nullptr;
+    return DocumentPosition::atText(from.document, start ? start->findLast<Text>(!from.item) : nullptr);
+}
+
+/// Moves from text to text and plays nothing.
+class TextEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    DocumentPosition getNextEnginePosition(const DocumentPosition& from) override { return nextTextPosition(from); }
+    DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override { return previousTextPosition(from); }
+    bool hasTextPositions() const override { return true; }
+};
+
+} // namespace ust

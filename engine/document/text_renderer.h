@@ -1,0 +1,25 @@
+#pragma once
+
+#include "document/document.h"
+
+namespace ust {
+
+/// Shows where an engine stands. Engines call it from any of their threads, and never while they hold their lock.
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+
+    /// Marks a whole text, turning the page if need be.
+    virtual void renderSync(const Section& section, const Text& text) = 0;
+    /// Marks a word and its sentence.
+    virtual void renderFragment(const Section& section, const Text& text, const TextFragment& fragment) = 0;
+
+    virtual void clearBookmarks() = 0;
+    virtual void renderBookmark(const Event& event, const TextFragment* fragment, unsigned uid) = 0;
+
+    /// Asks the page to step by paragraph, which only it can do for a book that is synchronised by word. False when
+    /// there is no page.
+    virtual bool navigateByParagraph(bool forward) = 0;
+};
+
+} // namespace ust

@@ -1,0 +1,32 @@
+/// Why the latest load failed. The messages that go with it are in the log's load-error list. Safe from any thread.
+#pragma once
+
+#include <atomic>
+
+namespace ust {
+
+/// The host is told the number.
+enum class LoadError {
+    None = 0,
+    Unreadable = 1,
+    PdfNeedsPassword = 3,
+    PdfProtected = 4,
+    NoContent = 5,
+    PdfBroken = 6,
+    PackageBroken = 7,
+    NccBroken = 8,
+    XmlBroken = 9,
+    HtmlBroken = 10,
+    StreamFailed = 11,
+    StreamLogOnFailed = 12,
+    StreamIssueFailed = 13,
+    UnknownType = 15,
+};
+
+inline constinit std::atomic<LoadError> latestLoadError = LoadError::None;
+
+inline void setLoadError(LoadError error) {
+    latestLoadError = error;
+}
+
+} // namespace ust
