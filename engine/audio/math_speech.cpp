@@ -1,0 +1,133 @@
+#include "audio/math_speech.h"
+
+#include "audio/math_engine.h"
+#include "foundation/file_system.h"
+#include "foundation/log.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace ust::math {
+namespace {
+
+struct Settings {
+    std::string rulesDir = "./Rules";
+    std::map<std::string, std::string> preferences{
+        {"Language", "en"},        {"SpeechStyle", "ClearSpeak"},        {"Verbosity", "Verbose"},
+        {"BrailleCode", "Nemeth"}, {"Impairment", "LearningDisability"}, {"Chemistry", "SpellOut"},
+    };
+};
+
+struct Shared {
+    std::mutex mutex;
+    Settings settings;
+    std::string languages;
+};
+
+Shared& shared() {
+    static Shared instance;
+    return instance;
+}
+
+Settings currentSettings() {
+    const std::lock_guard lock(shared().mutex);
+    return shared().settings;
+}
+
+std::string take(char* result) {
+    const std::unique_ptr<char, decltype(&FreeMathString)> owned(result, FreeMathString);
+    return result ? result : "";
+}
+
+bool SetRulesDir(const std::string& folder) {
+    if (!take(SetMathRulesDir(folder.c_str())).empty())
+        return true;
+    ustLog(LogLevel::Error, "SetRulesDir", "Math, Error: %s", take(GetMathLastError()).c_str());
+    return false;
+}
+
+bool setPreference(const std::string& name, const std::string& value) {
+    if (!take(SetMathPreference(name.c_str(), value.c_str())).empty())
+        return true;
+    take(GetMathLastError());
+    return false;
+}
+
+bool storePreference(const std::string& name, const std::string& value) {
+    if (!SetRulesDir(currentSettings().rulesDir) || !setPreference(name, value))
+        return false;
+    const std::lock_guard lock(shared().mutex);
+    shared().settings.preferences[name] = value;
+    return true;
+}
+
+/// The translator's preferences are each thread's own.
+bool reapplyPreferences() {
+    const Settings settings = currentSettings();
+    if (!SetRulesDir(settings.rulesDir))
+        return false;
+    for (const auto& [name, value] : settings.preferences)
+        setPreference(name, value);
+    return true;
+}
+
+bool ValidMathMl(const std::string& mathml) {
+    if (!take(SetMathML(mathml.c_str())).empty())
+        return true;
+    ustLog(LogLevel::Warning, "ValidMathMl", "Math, Failed to parse, %s", take(GetMathLastError()).c_str());
+    return false;
+}
+
+} // namespace
+
+void setRulesDir(std::string folder) {
+    const std::lock_guard lock(shared().mutex);
+    shared().settings.rulesDir = std::move(folder);
+}
+
+const char* getLanguages() {
+    const std::lock_guard lock(shared().mutex);
+    std::string& languages = shared().languages;
+    const std::string& rulesDir = shared().settings.rulesDir;
+    if (languages.empty() && SetRulesDir(rulesDir)) {
+        for (const std::string& name : listDirectory(rulesDir + "/Languages")) {
+            // "zz" is the code for rules that belong to no language.
+            if (name != "zz")
+                languages += (languages.empty() ? "" : ",") + name;
+        }
+    }
+    return languages.empty() ? "" : languages.c_str();
+}
+
+bool setLanguage(const std::string& language) {
+    return storePreference("Language", language);
+}
+
+bool setSpeechStyle(int style) {
+    return storePreference("SpeechStyle", style == 1 ? "SimpleSpeak" : "ClearSpeak");
+}
+
+bool setSpeechVerbosity(int verbosity) {
+    return storePreference("Verbosity", verbosity == 0 ? "Terese" : verbosity == 1 ? "Medium" : "Verbose");
+}
+
+bool setImpairment(int impairment) {
+    const char* name = impairment == 0 ? "Blindness" : impairment == 1 ? "LowVision" : "LearningDisability";
+    return storePreference("Impairment", name);
+}
+
+bool setChemistry(int chemistry) {
+    return storePreference("Chemistry", chemistry == 0 ? "SpellOut" : "Off");
+}
+
+std::string GetSpeechText(const std::string& mathml) {
+    if (!reapplyPreferences() || !ValidMathMl(mathml))
+        return {};
+    std::string words = take(GetMathSpokenText());
+    if (words.empty())
+        ustLog(LogLevel::Warning, "GetSpeechText", "Math, error message: %s", take(GetMathLastError()).c_str());
+    return words;
+}
+
+} // namespace ust::math
