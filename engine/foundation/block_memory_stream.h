@@ -22,6 +22,7 @@ public:
     std::int64_t read(void* buffer, std::int64_t length) override;
     bool failed() const override { return source_->failed(); }
     bool isRemote() const override { return source_->isRemote(); }
+    bool seeksCheaply() const override { return source_->seeksCheaply(); }
 
 private:
     struct Block {

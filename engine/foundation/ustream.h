@@ -35,6 +35,8 @@ public:
     virtual bool failed() const { return false; }
     /// Whether reading goes over the network, so that nothing should be read that is not needed.
     virtual bool isRemote() const { return false; }
+    /// False when reaching a far position costs a request, or reading everything before it.
+    virtual bool seeksCheaply() const { return !isRemote(); }
 
     bool ensureOpen() { return isOpen() || open(); }
 

@@ -54,6 +54,7 @@ public:
     std::int64_t read(void* buffer, std::int64_t length) override;
     bool failed() const override { return failed_; }
     bool isRemote() const override;
+    bool seeksCheaply() const override { return isStored_ && !isRemote(); }
 
     /// Works only for an entry that is stored without compression, as audio mostly is.
     bool jumpTo(std::int64_t position);
