@@ -4,6 +4,7 @@
 
 #include "document/landmarks.h"
 #include "document/manifest.h"
+#include "document/spoken_formulas.h"
 #include "document/sync_pool.h"
 #include "foundation/resource_manager.h"
 
@@ -80,6 +81,9 @@ public:
     ResourceManager resourceManager;
     /// Deleted from the disk when the document is closed.
     std::vector<std::string> temporaryFiles;
+
+    /// Filled while the book plays.
+    SpokenFormulas spokenFormulas;
 
     // Set by the passes.
     int eventCount = 0;

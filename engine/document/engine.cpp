@@ -45,12 +45,18 @@ bool Engine::setPosition(const DocumentPosition& position) {
     if (!position.event())
         ustLog(LogLevel::Error, "setPosition", "Position _syncItem neither text nor audio, id: %s",
                position.item->id().c_str());
-    std::unique_lock lock(lock_);
-    const DocumentPosition previous = std::exchange(position_, position);
-    lock.unlock();
+    announceMove(exchangePosition(position));
+    return true;
+}
+
+DocumentPosition Engine::exchangePosition(const DocumentPosition& position) {
+    const std::lock_guard lock(lock_);
+    return std::exchange(position_, position);
+}
+
+void Engine::announceMove(const DocumentPosition& previous) {
     if (!positionChangeBlocked_)
         onPositionChange(previous);
-    return true;
 }
 
 DocumentPosition Engine::getTextPosition(const DocumentPosition& position) const {

@@ -77,6 +77,11 @@ public:
     void wake();
 
 protected:
+    /// The two halves of setPosition, for an engine that must decide and store under one hold of the lock. The first
+    /// returns the previous position, and the second is called with it once the lock is released.
+    DocumentPosition exchangePosition(const DocumentPosition& position);
+    void announceMove(const DocumentPosition& previous);
+
     /// Shows the new position and reports it.
     virtual void onPositionChange(const DocumentPosition& previous);
     /// Runs on the worker after each task and each wake.
@@ -110,6 +115,11 @@ public:
 
     /// Gets true when playing starts and false when it ends. Set it before the worker starts.
     std::function<void(bool playing)> playbackStateCallback;
+
+    /// Neither waits for the sound to start or to end.
+    virtual void startPlaying() {}
+    virtual void stopPlaying() {}
+    virtual bool isPlaying() const { return false; }
 
     void setSkipItem(Event::Class kind, bool skip);
     bool isSkipItem(Event::Class kind) const { return skipFlags_ & bitOf(kind); }

@@ -1,0 +1,141 @@
+#include "audio/audio_engine.h"
+
+#include "audio/lame_decoder.h"
+#include "foundation/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ust {
+namespace {
+
+/// What is left of a clip when it counts as finished, and the tolerance while no decoder has one of its own.
+constexpr double negligibleSeconds = 0.1;
+
+const SyncItem* startOfSearch(const DocumentPosition& from) {
+    return from.item ? from.item : from.section ? from.section->mainSeq : nullptr;
+}
+
+} // namespace
+
+DocumentPosition AudioEngine::getNextEnginePosition(const DocumentPosition& from) {
+    const SyncItem* start = startOfSearch(from);
+    return {from.document, from.section, start ? start->findFirst<Audio>() : nullptr};
+}
+
+DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from) {
+    if (from.offset > rewindSeconds)
+        return {from.document, from.section, from.item};
+    const SyncItem* start = startOfSearch(from);
+    return {from.document, from.section, start ? start->findLast<Audio>(!from.item) : nullptr};
+}
+
+DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
+                                                        bool allSections) {
+    const DocumentPosition found = Engine::getDocumentPositionFromId(sectionId, id, allSections);
+    return !found || found.audio() ? found : getNextEnginePosition(found);
+}
+
+DocumentPosition AudioEngine::clipPositionFor(const DocumentPosition& position) const {
+    if (!position || position.audio())
+        return position;
+    Audio* following = document()->findAfter<Audio>(*position.item);
+    return DocumentPosition::at(document(), following ? following : document()->findBefore<Audio>(*position.item));
+}
+
+bool AudioEngine::setPosition(const DocumentPosition& position) {
+    const DocumentPosition inClip = clipPositionFor(position);
+    if (!inClip)
+        return false;
+    const DocumentPosition previous = exchangePosition(inClip);
+    loadAudio(previous.audio(), inClip);
+    announceMove(previous);
+    return true;
+}
+
+void AudioEngine::loadAudio(const Audio* previous, const DocumentPosition& position) {
+    const Audio& clip = *position.audio();
+    if (!decoder_ || !previous || previous->manifestItem != clip.manifestItem) {
+        // The old file is let go first: a streamed book may allow only one transfer at a time.
+        decoder_.reset();
+        decoder_ = openDecoder(clip);
+    } else if (!forceSeek && std::abs(previous->clipEnd - clip.clipBegin) <= tolerance()) {
+        return;
+    }
+    if (decoder_)
+        decoder_->seekSeconds(clip.clipBegin + position.offset);
+}
+
+std::unique_ptr<Decoder> AudioEngine::openDecoder(const Audio& clip) const {
+    if (!clip.manifestItem) {
+        ustLog(LogLevel::Error, "loadAudio", "Could not find manifest item for audio");
+        return nullptr;
+    }
+    if (clip.manifestItem->mediaType == "audio/wav") {
+        ustLog(LogLevel::Error, "loadAudio", "audio/wav not supported");
+        return nullptr;
+    }
+    auto decoder = std::make_unique<LameDecoder>(document()->load(*clip.manifestItem));
+    if (!decoder->open()) {
+        ustLog(LogLevel::Error, "loadAudio", "Could not read %s as MP3", clip.src.c_str());
+        return nullptr;
+    }
+    return decoder;
+}
+
+double AudioEngine::tolerance() const {
+    return decoder_ ? decoder_->getSeekTolerance() : negligibleSeconds;
+}
+
+bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byteCount, PCMInfo& format) {
+    if (!decoder_)
+        return false;
+    DocumentPosition position = getPosition();
+    const Audio& clip = *position.audio();
+    const double remaining = clip.clipEnd - decoder_->tellSeconds();
+    if (remaining < negligibleSeconds)
+        return false;
+
+    const int channels = decoder_->getNumChannels();
+    format = {static_cast<std::uint64_t>(decoder_->getSamplesPerSecond()),
+              static_cast<std::int16_t>(decoder_->getBitsPerSample()), static_cast<std::int16_t>(channels)};
+    constexpr auto sampleSize = std::int64_t{sizeof(std::int16_t)};
+    const auto framesAsked = static_cast<double>(byteCount / sampleSize / channels);
+    const double framesLeft = std::ceil(remaining * decoder_->getSamplesPerSecond());
+    samples.resize(static_cast<std::size_t>(std::min(framesAsked, framesLeft)) * channels);
+    samples.resize(decoder_->read(samples.data(), std::ssize(samples) * sampleSize) / sampleSize);
+
+    position.offset = decoder_->tellSeconds() - clip.clipBegin;
+    exchangePosition(position);
+    return !samples.empty();
+}
+
+double AudioEngine::getAbsoluteTime() const {
+    const DocumentPosition position = getPosition();
+    if (decoder_)
+        return position.audio()->audioTime + decoder_->tellSeconds() - position.audio()->clipBegin;
+    return position.audioTime();
+}
+
+bool AudioEngine::navigateByAbsoluteTime(double seconds) {
+    if (seconds < tolerance())
+        return moveToStart();
+    if (seconds >= document()->totalAudioLength)
+        return moveToEnd();
+
+    const auto endOf = [](const Audio& clip) { return clip.audioTime + clip.duration(); };
+    for (const Section& section : document()->sections) {
+        const Audio* last = section.mainSeq ? section.mainSeq->rfind<Audio>() : nullptr;
+        if (!last || !(endOf(*last) > seconds))
+            continue;
+        Audio* clip =
+            section.mainSeq->find<Audio>([&](const Audio& each) { return seconds < endOf(each) + tolerance(); });
+        DocumentPosition position = DocumentPosition::at(document(), clip);
+        position.offset = seconds - clip->audioTime;
+        return setPosition(position);
+    }
+    ustLog(LogLevel::Error, "navigateByAbsoluteTime", "Could not find sync at: %f", seconds);
+    return false;
+}
+
+} // namespace ust

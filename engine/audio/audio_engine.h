@@ -1,0 +1,53 @@
+/// Stands on the clips of a book's narration, keeps one decoder open on the current clip's file, and hands out that
+/// clip's PCM. It plays nothing itself. One thread at a time may move it or read from it.
+#pragma once
+
+#include "audio/decoder.h"
+#include "audio/playback_device.h"
+#include "document/engine.h"
+
+namespace ust {
+
+class AudioEngine : public PlaybackEngine {
+public:
+    /// A step back from further into a clip than this starts the clip again, and a stop goes back by as much.
+    static constexpr double rewindSeconds = 1.5;
+
+    using PlaybackEngine::PlaybackEngine;
+
+    /// While set, a clip that continues the previous one is sought all the same.
+    bool forceSeek = true;
+
+    DocumentPosition getNextEnginePosition(const DocumentPosition& from) override;
+    DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override;
+    DocumentPosition getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
+                                               bool allSections) override;
+    /// A text stands for the clip that follows it.
+    bool setPosition(const DocumentPosition& position) override;
+
+    bool playsRecording() const override { return true; }
+    bool navigateByTime(double seconds) override { return navigateByAbsoluteTime(getAbsoluteTime() + seconds); }
+    /// A time outside the book leads to its first or last clip.
+    bool navigateByAbsoluteTime(double seconds);
+
+    /// Seconds from the start of the book's audio.
+    virtual double getAbsoluteTime() const;
+    /// Seconds from the start of the clip's file; -1 when no file is open.
+    virtual double getClipTime() const { return decoder_ ? decoder_->tellSeconds() : -1; }
+
+    /// Replaces the samples by up to `byteCount` bytes of the clip. False once the clip is finished.
+    bool consumePCM(std::vector<std::int16_t>& samples, std::size_t byteCount, PCMInfo& format);
+
+protected:
+    /// The position itself if it is in a clip; no place when the book has no clip.
+    DocumentPosition clipPositionFor(const DocumentPosition& position) const;
+
+private:
+    void loadAudio(const Audio* previous, const DocumentPosition& position);
+    std::unique_ptr<Decoder> openDecoder(const Audio& clip) const;
+    double tolerance() const;
+
+    std::unique_ptr<Decoder> decoder_;
+};
+
+} // namespace ust

@@ -1,0 +1,60 @@
+/// Reads a book aloud through the host's synthesiser: it hands over one text at a time with a marker for each word,
+/// and moves as the host reports the markers. <ust/speech.h> describes the protocol. Apart from the base's operations,
+/// it belongs to the host's main thread.
+#pragma once
+
+#include "audio/utterance.h"
+#include "document/text_engine.h"
+
+#include <optional>
+
+namespace ust {
+
+class TTSEngine : public PlaybackEngine {
+public:
+    using PlaybackEngine::PlaybackEngine;
+
+    std::function<void(const char* text, const unsigned* markers, const unsigned* sentenceMarkers)> onSpeak;
+    std::function<void()> onStop;
+    /// A change applies to what is handed over from then on.
+    Lexicon lexicon;
+
+    DocumentPosition getNextEnginePosition(const DocumentPosition& from) override { return nextTextPosition(from); }
+    DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override { return previousTextPosition(from); }
+    bool hasTextPositions() const override { return true; }
+
+    /// False when no word is left in the book.
+    bool play();
+    /// With `restart`, speech goes on from the position once the host has stopped.
+    void stop(bool restart);
+    void startPlaying() override { play(); }
+    void stopPlaying() override { stop(false); }
+    bool isPlaying() const override { return !pendingMarkers_.empty() || restartOnStop_; }
+    bool resyncIfPlaying() override;
+
+    void onMarker(unsigned marker);
+    void onStopped();
+
+private:
+    struct PendingMarker {
+        std::uint16_t id;
+        /// The word that is spoken from there on; null at the end of the book.
+        TextFragment* word;
+    };
+
+    TextFragment* firstWordFrom(const DocumentPosition& position) const;
+    TextFragment* firstWordAfter(const Text& text) const;
+    void bufferText();
+    void speakNextText();
+    unsigned addMarker(std::size_t offset, TextFragment* word);
+
+    /// Handed to the host and not yet passed. The first may be that of the word being spoken.
+    std::deque<PendingMarker> pendingMarkers_;
+    std::uint16_t nextMarkerId_ = 0;
+    /// Where the next utterance begins; null when there is to be none.
+    TextFragment* nextWord_ = nullptr;
+    bool restartOnStop_ = false;
+    bool awaitingStop_ = false;
+};
+
+} // namespace ust

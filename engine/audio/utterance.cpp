@@ -1,0 +1,48 @@
+#include "audio/utterance.h"
+
+#include "audio/math_speech.h"
+
+#include <utility>
+
+namespace ust {
+namespace {
+
+std::vector<Utterance::Word> wordsOf(Text& text, std::size_t from) {
+    std::vector<Utterance::Word> words;
+    bool newSentence = false;
+    text.forEachChild<TextFragment>([&](TextFragment& paragraph) {
+        paragraph.traverse<TextFragment>([&](TextFragment& fragment) {
+            if (fragment.type == TextFragment::Types::Sentence)
+                newSentence = true;
+            else if (fragment.type == TextFragment::Types::Word && fragment.offset >= from)
+                words.push_back({&fragment, fragment.offset, std::exchange(newSentence, false)});
+        });
+    });
+    return words;
+}
+
+} // namespace
+
+Utterance Utterance::of(Text& text, std::size_t from, const Lexicon& lexicon) {
+    Utterance utterance{.words = wordsOf(text, from)};
+    if (utterance.words.empty())
+        return utterance;
+
+    const std::size_t base = utterance.words.front().offset;
+    const std::string formula = text.isFormula() ? math::GetSpeechText(text.attributes["original"]) : "";
+    // The words shown for a formula have no place in its spoken form, so that is always said whole.
+    const std::string written = formula.empty() ? text.content.substr(base) : " " + formula;
+
+    std::vector<std::size_t> offsets;
+    for (const Word& word : utterance.words)
+        offsets.push_back(std::min(word.offset - base, written.size()));
+    utterance.text = lexicon.apply(written, offsets);
+    // The final marker needs a byte to stand on.
+    if (utterance.text.empty())
+        utterance.text = " ";
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        utterance.words[i].offset = std::min(offsets[i], utterance.text.size() - 1);
+    return utterance;
+}
+
+} // namespace ust

@@ -1,0 +1,34 @@
+/// Builds a narrated book in memory: one group of a text and a clip for each phrase.
+#pragma once
+
+#include "document/document.h"
+#include "support/sound.h"
+
+namespace test {
+
+class NarratedBook {
+public:
+    NarratedBook();
+
+    /// Starts a section whose clips lie in a new file.
+    void addFile(std::string bytes, const std::string& mediaType = "audio/mpeg");
+    /// The same with a clip for each tone.
+    void addTones(const std::vector<Tone>& tones, const Mp3Format& format = {});
+    ust::Audio& addClip(double begin, double end);
+
+    /// Call it once, when all is added.
+    ust::DocumentPtr finish();
+
+    ust::Par& groupOf(std::size_t clip) const { return *clips[clip]->findParentOfType<ust::Par>(); }
+    /// -1 for any other item.
+    int numberOf(const ust::SyncItem* clip) const;
+
+    std::vector<ust::Audio*> clips;
+
+private:
+    ust::DocumentPtr document_ = std::make_shared<ust::Document>();
+    std::shared_ptr<std::map<std::string, std::string>> files_;
+    const ust::ManifestItem* file_ = nullptr;
+};
+
+} // namespace test
