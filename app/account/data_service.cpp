@@ -1,0 +1,109 @@
+#include "account/data_service.h"
+
+#include "platform/folders.h"
+#include "shell/text_format.h"
+
+namespace lq {
+namespace {
+
+constexpr char notesEntity[] = "MyNotes/";
+
+std::string notePrefix(int uid) {
+    return notesEntity + std::to_string(uid) + '/';
+}
+
+} // namespace
+
+LQDataService& LQDataService::instance() {
+    static LQDataService service(documentsFolder() / "local.sqlite");
+    return service;
+}
+
+template <typename Visit>
+void LQDataService::forEachField(Visit visit) {
+    visit("TextSettings/textSize", textSettings_.textSize);
+    visit("TextSettings/font", textSettings_.font);
+    visit("TextSettings/lineSpacing", textSettings_.lineSpacing);
+    visit("TextSettings/margins", textSettings_.margins);
+    visit("TextSettings/letterSpacing", textSettings_.letterSpacing);
+    visit("TextSettings/wordSpacing", textSettings_.wordSpacing);
+    visit("TextSettings/highlight", textSettings_.highlight);
+    visit("TextSettings/showLines", textSettings_.showLines);
+    visit("TextSettings/showAltText", textSettings_.showAltText);
+    visit("TextSettings/currentTheme", textSettings_.currentTheme);
+    for (auto& [id, theme] : themes_) {
+        const std::string prefix = "Theme/" + std::to_string(id);
+        visit(prefix + "/background", theme.background);
+        visit(prefix + "/text", theme.text);
+        visit(prefix + "/sentence", theme.sentence);
+        visit(prefix + "/word", theme.word);
+    }
+    visit("AudioSettings/audioSpeed", audioSettings_.audioSpeed);
+    visit("AudioSettings/voiceType", audioSettings_.voiceType);
+    visit("VoiceSettings/rate", voiceSettings_.rate);
+    visit("VoiceSettings/pitch", voiceSettings_.pitch);
+    visit("VoiceSettings/volume", voiceSettings_.volume);
+    visit("VoiceSettings/pause", voiceSettings_.pause);
+    visit("VoiceSettings/paidRate", voiceSettings_.paidRate);
+    visit("SelectedVoice/name", selectedVoice_.name);
+    visit("SelectedVoice/language", selectedVoice_.language);
+    visit("NavigationMode/modeId", modeId_);
+}
+
+LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
+    for (const LQDefaultTheme& theme : textSettingsProvider.defaultThemes)
+        themes_.emplace(theme.Id, Theme::of(theme));
+    forEachField([this]<typename Field>(const std::string& key, Field& field) {
+        const std::optional<std::string> stored = store_.get(key);
+        if constexpr (std::is_same_v<Field, std::string>)
+            field = stored.value_or(field);
+        else if (stored)
+            field = static_cast<Field>(leadingNumber(*stored));
+    });
+}
+
+void LQDataService::saveContext() {
+    forEachField([this]<typename Field>(const std::string& key, const Field& field) {
+        if constexpr (std::is_same_v<Field, std::string>)
+            store_.set(key, field);
+        else
+            store_.set(key, std::to_string(field));
+    });
+    store_.save();
+}
+
+Theme* LQDataService::getThemeForId(int id) {
+    const auto found = themes_.find(id);
+    return found == themes_.end() ? nullptr : &found->second;
+}
+
+const LQNavigationModel& LQDataService::getNavigationModel() const {
+    return navigationModeProvider.getNavByNavigationMode(modeId_);
+}
+
+void LQDataService::saveNavigationModelWithId(int mode) {
+    modeId_ = mode;
+    saveContext();
+}
+
+std::vector<MyNotes> LQDataService::getAllNotes() const {
+    std::vector<MyNotes> notes;
+    for (const std::string& key : store_.keysBeginningWith(notesEntity)) {
+        const int uid = static_cast<int>(leadingNumber(key.substr(std::size(notesEntity) - 1)));
+        const auto field = [&](const char* name) { return store_.get(notePrefix(uid) + name).value_or(""); };
+        if (notes.empty() || notes.back().uid != uid)
+            notes.push_back({uid, field("noteText"), field("recordingTime"), field("soundFile")});
+    }
+    return notes;
+}
+
+void LQDataService::removeNoteWithId(int uid) {
+    std::error_code error;
+    if (const auto soundFile = store_.get(notePrefix(uid) + "soundFile"))
+        std::filesystem::remove(documentsFolder() / safeFileName(*soundFile), error);
+    for (const std::string& key : store_.keysBeginningWith(notePrefix(uid)))
+        store_.set(key, {});
+    store_.save();
+}
+
+} // namespace lq

@@ -1,0 +1,80 @@
+/// The local store: the settings and records that stay on this device. It belongs to the main thread.
+///
+/// Records are handed out by reference. A change to one is written at the next `saveContext`.
+#pragma once
+
+#include "platform/key_value_store.h"
+#include "platform/utterance.h"
+#include "reader/navigation_modes.h"
+#include "reader/text_settings_provider.h"
+
+namespace lq {
+
+struct AudioSettings {
+    /// Of recorded narration, in per cent.
+    int audioSpeed = 100;
+    /// "free" for a system voice, "paid" for a downloaded one.
+    std::string voiceType = "free";
+};
+
+struct VoiceSettings {
+    int rate = 50;
+    int pitch = 100;
+    int volume = 80;
+    /// In fifths of a second, after each utterance.
+    int pause = 3;
+    /// The rate of downloaded voices.
+    int paidRate = 100;
+};
+
+/// A note that has a recording.
+struct MyNotes {
+    int uid = 0;
+    std::string noteText;
+    std::string recordingTime;
+    /// A name in the documents folder.
+    std::string soundFile;
+};
+
+class LQDataService {
+public:
+    static constexpr std::pair<int, int> minAndMaxAudioSpeed{75, 300};
+
+    static LQDataService& instance();
+    explicit LQDataService(const std::filesystem::path& file);
+
+    void saveContext();
+
+    TextSettings& getTextSettings() { return textSettings_; }
+    /// Begins as the default theme of that id. Null when there is no such theme.
+    Theme* getThemeForId(int id);
+    AudioSettings& getAudioSettings() { return audioSettings_; }
+    VoiceSettings& getVoiceSettings() { return voiceSettings_; }
+    /// Without a name it is the system's standard voice for the language.
+    SystemVoice& selectedVoice() { return selectedVoice_; }
+
+    const LQNavigationModel& getNavigationModel() const;
+    void saveNavigationModelWithId(int mode);
+
+    std::vector<MyNotes> getAllNotes() const;
+    /// Deletes the note's sound file too.
+    void removeNoteWithId(int uid);
+
+    const LQTextSettingsDataProvider textSettingsProvider;
+    const LQNavigationModelDataProvider navigationModeProvider;
+
+private:
+    /// Calls `visit(key, field)` for every stored field.
+    template <typename Visit>
+    void forEachField(Visit visit);
+
+    KeyValueStore store_;
+    TextSettings textSettings_;
+    std::map<int, Theme> themes_;
+    AudioSettings audioSettings_;
+    VoiceSettings voiceSettings_;
+    SystemVoice selectedVoice_{"", "en-GB"};
+    int modeId_ = 0;
+};
+
+} // namespace lq

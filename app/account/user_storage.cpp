@@ -1,0 +1,34 @@
+#include "account/user_storage.h"
+
+#include "account/identity.h"
+#include "platform/folders.h"
+#include "shell/text_format.h"
+
+namespace lq {
+namespace {
+
+std::string userKey(const std::string& key) {
+    return key + '_' + QIDHelper::getUserID();
+}
+
+} // namespace
+
+LQUserStorage& LQUserStorage::instance() {
+    static LQUserStorage storage(documentsFolder() / "defaults.sqlite");
+    return storage;
+}
+
+std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) const {
+    return store_.get(userKey(key));
+}
+
+void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
+    store_.set(userKey(key), std::move(value));
+    store_.save();
+}
+
+long long LQUserStorage::integerForKey(const std::string& key) const {
+    return static_cast<long long>(leadingNumber(valueForKey(key).value_or("")));
+}
+
+} // namespace lq

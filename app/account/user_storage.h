@@ -1,0 +1,27 @@
+/// Small values that each reader keeps on this device. Every change is saved at once. It belongs to the main thread.
+#pragma once
+
+#include "platform/key_value_store.h"
+
+namespace lq {
+
+class LQUserStorage {
+public:
+    static LQUserStorage& instance();
+    explicit LQUserStorage(const std::filesystem::path& file) : store_(file) {}
+
+    std::optional<std::string> valueForKey(const std::string& key) const;
+    /// None removes the value.
+    void setValue(std::optional<std::string> value, const std::string& key);
+
+    /// An absent value reads as 0 or false.
+    long long integerForKey(const std::string& key) const;
+    void setInteger(long long value, const std::string& key) { setValue(std::to_string(value), key); }
+    bool boolForKey(const std::string& key) const { return integerForKey(key) != 0; }
+    void setBool(bool value, const std::string& key) { setInteger(value, key); }
+
+private:
+    KeyValueStore store_;
+};
+
+} // namespace lq

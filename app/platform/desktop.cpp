@@ -1,0 +1,25 @@
+#include "platform/desktop.h"
+
+#include <giomm/appinfo.h>
+#include <gtkmm/application.h>
+
+namespace lq {
+
+void openUrl(const std::string& url) {
+    g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void keepDisplayOn(bool on) {
+    static guint request = 0;
+    auto* application = GTK_APPLICATION(g_application_get_default());
+    if (!application || on == (request != 0))
+        return;
+    if (on) {
+        request = gtk_application_inhibit(application, gtk_application_get_active_window(application),
+                                          GTK_APPLICATION_INHIBIT_IDLE, "Reading");
+    } else {
+        gtk_application_uninhibit(application, std::exchange(request, 0));
+    }
+}
+
+} // namespace lq

@@ -1,0 +1,14 @@
+/// Requests to the desktop. They belong to the main thread.
+#pragma once
+
+#include <string>
+
+namespace lq {
+
+/// Hands the address to whichever program the reader has chosen for it.
+void openUrl(const std::string& url);
+
+/// Asks the session not to blank the screen or go idle, or takes the request back.
+void keepDisplayOn(bool on);
+
+} // namespace lq

@@ -1,0 +1,60 @@
+#include "platform/folders.h"
+
+#include <glibmm/checksum.h>
+#include <glibmm/miscutils.h>
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace lq {
+namespace {
+
+std::filesystem::path ownFolderIn(const std::filesystem::path& parent) {
+    const std::filesystem::path folder = parent / "lumenquill";
+    g_mkdir_with_parents(folder.c_str(), S_IRWXU);
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path documentsFolder() {
+    return ownFolderIn(Glib::get_user_data_dir());
+}
+
+std::filesystem::path cacheFolder() {
+    return ownFolderIn(Glib::get_user_cache_dir());
+}
+
+std::filesystem::path resourcesFolder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "share/lumenquill";
+}
+
+std::string safeFileName(std::string_view name) {
+    // Leaves room for a suffix within the 255 bytes of a file name.
+    constexpr std::size_t longest = 200;
+    const auto isUnsafe = [](char c) { return c == '/' || g_ascii_iscntrl(c); };
+    if (!name.empty() && name != "." && name != ".." && name.size() <= longest && std::ranges::none_of(name, isUnsafe))
+        return std::string(name);
+    return Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_SHA256, std::string(name));
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return {};
+    std::string bytes(size, '\0');
+    if (!std::ifstream(file, std::ios::binary).read(bytes.data(), std::ssize(bytes)))
+        return {};
+    return bytes;
+}
+
+bool replaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    return g_file_set_contents_full(file.c_str(), bytes.empty() ? "" : bytes.data(), std::ssize(bytes),
+                                    G_FILE_SET_CONTENTS_CONSISTENT, S_IRUSR | S_IWUSR, nullptr);
+}
+
+} // namespace lq

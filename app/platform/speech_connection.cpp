@@ -1,0 +1,99 @@
+#include "platform/speech_connection.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+
+namespace lq {
+namespace {
+
+/// The server's scales all run from -100 to 100.
+int fromPercent(int percent) {
+    return std::clamp(percent * 2 - 100, -100, 100);
+}
+
+/// Half and twice the pitch are the ends of the scale.
+int fromPitch(int percent) {
+    return static_cast<int>(std::lround(100 * std::log2(std::clamp(percent, 50, 200) / 100.0)));
+}
+
+/// The library writes to its socket plainly, so a server that has gone would end the program.
+void blockBrokenPipeSignal() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+} // namespace
+
+bool SpeechConnection::connect() {
+    if (connection_)
+        return true;
+    blockBrokenPipeSignal();
+    style_.reset();
+    connection_.reset(spd_open("lumenquill", name_.c_str(), nullptr, SPD_MODE_THREADED));
+    if (!connection_) {
+        g_warning("Cannot reach Speech Dispatcher");
+        return false;
+    }
+    connection_->callback_end = connection_->callback_cancel = callbacks_.ended;
+    connection_->callback_im = callbacks_.marked;
+    for (const SPDNotification notification : {SPD_END, SPD_CANCEL, SPD_INDEX_MARKS})
+        spd_set_notification_on(connection_.get(), notification);
+    spd_set_data_mode(connection_.get(), SPD_DATA_SSML);
+    return true;
+}
+
+bool SpeechConnection::prepare(const SpeechStyle& style) {
+    if (!connect())
+        return false;
+    if (style_ == style)
+        return true;
+    if (!style_ || style_->voice != style.voice)
+        chooseVoice(style.voice);
+    spd_set_voice_rate(connection_.get(), fromPercent(style.rate));
+    spd_set_voice_pitch(connection_.get(), fromPitch(style.pitch));
+    spd_set_volume(connection_.get(), fromPercent(style.volume));
+    style_ = style;
+    return true;
+}
+
+void SpeechConnection::chooseVoice(const SystemVoice& voice) {
+    // Setting the language also drops the voice chosen before.
+    if (!voice.language.empty())
+        spd_set_language(connection_.get(), voice.language.c_str());
+    if (!voice.name.empty() && std::ranges::count(voices(), voice) > 0)
+        spd_set_synthesis_voice(connection_.get(), voice.name.c_str());
+}
+
+std::optional<std::size_t> SpeechConnection::say(const std::string& ssml, const SpeechStyle& style,
+                                                 SPDPriority priority) {
+    for (int attempt = 0; attempt < 2 && prepare(style); ++attempt) {
+        if (const int id = spd_say(connection_.get(), priority, ssml.c_str()); id > 0)
+            return id;
+        connection_.reset();
+    }
+    return {};
+}
+
+void SpeechConnection::cancel() {
+    if (connection_)
+        spd_cancel(connection_.get());
+}
+
+const std::vector<SystemVoice>& SpeechConnection::voices() {
+    if (!voices_.empty() || !connect())
+        return voices_;
+    const std::unique_ptr<SPDVoice*, decltype(&free_spd_voices)> list(spd_list_synthesis_voices(connection_.get()),
+                                                                      free_spd_voices);
+    for (SPDVoice** voice = list.get(); voice && *voice; ++voice) {
+        if ((*voice)->name && (*voice)->language)
+            voices_.push_back({(*voice)->name, (*voice)->language});
+    }
+    return voices_;
+}
+
+} // namespace lq

@@ -1,0 +1,265 @@
+#include "platform/web_view.h"
+
+#include <giomm/simpleaction.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace lq {
+namespace {
+
+constexpr char scheme[] = "lumenquill";
+constexpr char baseAddress[] = "lumenquill://resources/";
+constexpr char handlerName[] = "engine";
+constexpr char contentPolicy[] = "default-src 'none'; script-src 'unsafe-inline' lumenquill:; "
+                                 "style-src 'unsafe-inline' lumenquill:; img-src data: lumenquill:; "
+                                 "font-src data: lumenquill:; base-uri 'none'; form-action 'none'";
+
+template <typename T>
+using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+
+std::optional<std::string> textOf(JSCValue* value) {
+    if (!jsc_value_is_string(value))
+        return {};
+    return Glib::convert_return_gchar_ptr_to_stdstring(jsc_value_to_string(value));
+}
+
+std::optional<std::vector<std::string>> textsOf(JSCValue* array) {
+    constexpr int mostElements = 16;
+    if (!jsc_value_is_array(array))
+        return {};
+    const int length = jsc_value_to_int32(Owned<JSCValue>(jsc_value_object_get_property(array, "length")).get());
+    if (length < 1 || length > mostElements)
+        return {};
+    std::vector<std::string> texts;
+    for (int index = 0; index < length; ++index) {
+        auto text = textOf(Owned<JSCValue>(jsc_value_object_get_property_at_index(array, index)).get());
+        if (!text)
+            return {};
+        texts.push_back(std::move(*text));
+    }
+    return texts;
+}
+
+void serveResource(WebKitURISchemeRequest* request, gpointer folder) {
+    const std::filesystem::path name =
+        std::filesystem::path(Glib::uri_unescape_string(webkit_uri_scheme_request_get_path(request))).relative_path();
+    const bool confined = std::ranges::find(name, "..") == name.end();
+    const std::filesystem::path path = *static_cast<std::filesystem::path*>(folder) / name;
+    const Owned<GFile> file(g_file_new_for_path(path.c_str()));
+    if (const Owned<GFileInputStream> stream{confined ? g_file_read(file.get(), nullptr, nullptr) : nullptr}) {
+        webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream.get()), -1, nullptr);
+    } else {
+        Glib::Error error(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such resource");
+        webkit_uri_scheme_request_finish_error(request, error.gobj());
+    }
+}
+
+/// One for the process: each context brings helper processes of its own. It stores nothing on disk.
+WebKitWebContext* sharedContext(const std::filesystem::path& resources) {
+    static std::filesystem::path folder;
+    static WebKitWebContext* const context = [] {
+        WebKitWebContext* created = webkit_web_context_new_ephemeral();
+        webkit_web_context_set_cache_model(created, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_web_context_register_uri_scheme(created, scheme, serveResource, &folder, nullptr);
+        return created;
+    }();
+    folder = resources;
+    return context;
+}
+
+} // namespace
+
+class WebView::Impl {
+public:
+    Impl(WebView& owner, const std::filesystem::path& resources)
+        : owner(owner), view(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(resources),
+                                                          "default-content-security-policy", contentPolicy, nullptr))) {
+        g_object_ref_sink(view);
+        webkit_settings_set_hardware_acceleration_policy(settings(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_page_cache(settings(), false);
+        webkit_settings_set_enable_media(settings(), false);
+        webkit_settings_set_enable_webgl(settings(), false);
+
+        webkit_user_content_manager_register_script_message_handler(content(), handlerName);
+        g_signal_connect_swapped(content(), "script-message-received::engine", G_CALLBACK(onMessage), this);
+        g_signal_connect_swapped(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+        g_signal_connect_swapped(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+        g_signal_connect_swapped(view, "context-menu", G_CALLBACK(onContextMenu), this);
+        g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+        selectionAction->signal_activate().connect([this](const Glib::VariantBase&) { onSelectionAction(); });
+    }
+
+    ~Impl() {
+        g_cancellable_cancel(cancellable.get());
+        g_signal_handlers_disconnect_by_data(content(), this);
+        g_signal_handlers_disconnect_by_data(view, this);
+        gtk_widget_destroy(GTK_WIDGET(view));
+        g_object_unref(view);
+    }
+
+    WebKitSettings* settings() { return webkit_web_view_get_settings(view); }
+    WebKitUserContentManager* content() { return webkit_web_view_get_user_content_manager(view); }
+
+    /// One load runs at a time, so that the end of a load always belongs to the page that was asked for.
+    void startLoad() {
+        pageWaiting = loading;
+        if (loading)
+            return;
+        loading = navigationExpected = true;
+        const Glib::RefPtr<Glib::Bytes> bytes = Glib::Bytes::create(page.data(), page.size());
+        webkit_web_view_load_bytes(view, bytes->gobj(), "text/html", "UTF-8", baseAddress);
+    }
+
+    using Completion = std::function<void(const std::string&)>;
+
+    void run(const std::string& script, Completion done) {
+        const GAsyncReadyCallback finish = [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Completion> done(static_cast<Completion*>(data));
+            const Owned<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+            if (const auto text = value ? textOf(value.get()) : std::nullopt; text && *done)
+                (*done)(*text);
+        };
+        webkit_web_view_evaluate_javascript(view, script.data(), std::ssize(script), nullptr, nullptr,
+                                            cancellable.get(), finish, new Completion(std::move(done)));
+    }
+
+    void applyScrolling() {
+        run(scrolling ? "document.documentElement.style.removeProperty('overflow');"
+                      : "document.documentElement.style.setProperty('overflow', 'hidden');",
+            {});
+    }
+
+    WebView& owner;
+    WebKitWebView* const view;
+    const Owned<GCancellable> cancellable{g_cancellable_new()};
+    std::string page;
+    bool loading = false;
+    bool pageWaiting = false;
+    bool navigationExpected = false;
+    bool scrolling = true;
+    std::vector<std::pair<std::string, Completion>> waitingScripts;
+    std::string selectionTitle;
+    std::function<void()> onSelectionAction;
+    const Glib::RefPtr<Gio::SimpleAction> selectionAction = Gio::SimpleAction::create("selection");
+
+private:
+    static void onMessage(Impl* self, WebKitJavascriptResult* result) {
+        if (const auto texts = textsOf(webkit_javascript_result_get_js_value(result)))
+            self->owner.messageReceived(*texts);
+    }
+
+    static gboolean onDecidePolicy(Impl* self, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            return false;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const std::string_view address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && address == baseAddress &&
+            std::exchange(self->navigationExpected, false))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return true;
+    }
+
+    static void onLoadChanged(Impl* self, WebKitLoadEvent event) {
+        if (event != WEBKIT_LOAD_FINISHED)
+            return;
+        self->loading = false;
+        if (self->pageWaiting)
+            return self->startLoad();
+        if (!self->scrolling)
+            self->applyScrolling();
+        for (auto& [script, done] : std::exchange(self->waitingScripts, {}))
+            self->run(script, std::move(done));
+        self->owner.pageLoaded();
+    }
+
+    /// A browser's entries (back, reload, open link) mean nothing in a book.
+    static gboolean onContextMenu(Impl* self, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
+        webkit_context_menu_remove_all(menu);
+        if (!webkit_hit_test_result_context_is_selection(hit))
+            return true;
+        self->owner.contextMenuWillShow();
+        webkit_context_menu_append(menu,
+                                   webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_COPY));
+        if (!self->selectionTitle.empty()) {
+            webkit_context_menu_append(
+                menu, webkit_context_menu_item_new_from_gaction(G_ACTION(self->selectionAction->gobj()),
+                                                                self->selectionTitle.c_str(), nullptr));
+        }
+        return false;
+    }
+
+    /// A page that kills the renderer while loading would do so again.
+    static void onProcessTerminated(Impl* self) {
+        if (!std::exchange(self->loading, false) || self->pageWaiting)
+            self->startLoad();
+    }
+};
+
+WebView::WebView(const std::filesystem::path& resources) : impl_(std::make_unique<Impl>(*this, resources)) {}
+
+WebView::~WebView() = default;
+
+Gtk::Widget& WebView::widget() {
+    return *Glib::wrap(GTK_WIDGET(impl_->view));
+}
+
+void WebView::load(std::string html) {
+    impl_->page = std::move(html);
+    impl_->waitingScripts.clear();
+    impl_->startLoad();
+}
+
+void WebView::evaluate(std::string script, std::function<void(const std::string&)> done) {
+    if (impl_->loading)
+        impl_->waitingScripts.emplace_back(std::move(script), std::move(done));
+    else if (!impl_->page.empty())
+        impl_->run(script, std::move(done));
+}
+
+void WebView::addUserScript(const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl_->content(), script);
+    webkit_user_script_unref(script);
+}
+
+void WebView::setCaretBrowsing(bool on) {
+    webkit_settings_set_enable_caret_browsing(impl_->settings(), on);
+}
+
+void WebView::setScrollingEnabled(bool on) {
+    if (std::exchange(impl_->scrolling, on) != on && !impl_->loading && !impl_->page.empty())
+        impl_->applyScrolling();
+}
+
+void WebView::setBackground(const Gdk::RGBA& colour) {
+    webkit_web_view_set_background_color(impl_->view, colour.gobj());
+}
+
+void WebView::setSelectionAction(std::string title, std::function<void()> action) {
+    impl_->selectionTitle = std::move(title);
+    impl_->onSelectionAction = std::move(action);
+}
+
+std::string scriptString(std::string_view text) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string literal = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            literal += {'\\', static_cast<char>(c)};
+        else if (c < ' ')
+            literal += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+        else
+            literal += static_cast<char>(c);
+    }
+    // A script with one broken byte would not run at all.
+    return Glib::convert_return_gchar_ptr_to_stdstring(g_utf8_make_valid(literal.c_str(), -1)) + '"';
+}
+
+} // namespace lq

@@ -1,0 +1,54 @@
+/// Shows generated pages. It never navigates away, and loads nothing but the application's own resources. It belongs
+/// to the main thread.
+#pragma once
+
+#include <gtkmm/widget.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lq {
+
+class WebView {
+public:
+    /// A page's relative addresses name files in `resources`.
+    explicit WebView(const std::filesystem::path& resources);
+    ~WebView();
+
+    Gtk::Widget& widget();
+
+    void load(std::string html);
+
+    /// Scripts wait for a page that is still loading, and are dropped with the page they were meant for. `done` gets a
+    /// result that is a text, and is not called otherwise.
+    void evaluate(std::string script, std::function<void(const std::string&)> done = {});
+
+    /// Runs at the end of every page loaded from now on.
+    void addUserScript(const std::string& source);
+
+    void setCaretBrowsing(bool on);
+    void setScrollingEnabled(bool on);
+    /// What shows until a page has been drawn.
+    void setBackground(const Gdk::RGBA& colour);
+
+    /// An entry for the context menu of selected text; an empty title removes it.
+    void setSelectionAction(std::string title, std::function<void()> action);
+
+    /// The page posted an array of texts to `webkit.messageHandlers.engine`. Messages of any other shape are dropped.
+    sigc::signal<void(const std::vector<std::string>&)> messageReceived;
+    sigc::signal<void()> pageLoaded;
+    sigc::signal<void()> contextMenuWillShow;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The text as a quoted script literal.
+std::string scriptString(std::string_view text);
+
+} // namespace lq

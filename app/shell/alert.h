@@ -1,0 +1,24 @@
+/// Alerts above whatever is on screen. They return at once, and belong to the main thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lq::LQAlert {
+
+struct Button {
+    /// A localisation key.
+    std::string titleKey;
+    std::function<void()> action;
+};
+
+/// Buttons run from the one that dismisses the alert, which Escape chooses too, to the default one.
+void show(const std::string& title, const std::string& message, std::vector<Button> buttons);
+
+void showOK(const std::string& title, const std::string& message);
+
+void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
+                    std::function<void(const std::string&)> entered, std::function<void()> cancelled);
+
+} // namespace lq::LQAlert

@@ -1,0 +1,32 @@
+/// The application: start-up, files that are opened with it, going to the background, and shutdown. `main` owns it.
+#pragma once
+
+#include "platform/main_thread.h"
+#include "shell/menu.h"
+
+#include <gtkmm/application.h>
+
+#include <filesystem>
+
+namespace lq {
+
+class LQAppDelegate : public Gtk::Application {
+public:
+    LQAppDelegate();
+
+private:
+    void on_startup() override;
+    void on_activate() override;
+    void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
+
+    MenuEntries defaultMenus();
+    void chooseFile();
+    void openFile(const std::filesystem::path& file);
+    void followFocus();
+    void terminate();
+
+    bool active_ = false;
+    Timer focusCheck_;
+};
+
+} // namespace lq

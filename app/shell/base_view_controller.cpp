@@ -1,0 +1,38 @@
+#include "shell/base_view_controller.h"
+
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/widgets.h"
+
+namespace lq {
+
+LQBaseViewController::LQBaseViewController()
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), bar_(Gtk::ORIENTATION_HORIZONTAL, controlSpacing),
+      leadingButton_(iconButton("open-menu-symbolic", "general-menu_button", [this] { leadingButtonPressed(); })) {
+    title_.set_ellipsize(Pango::ELLIPSIZE_END);
+    title_.set_single_line_mode();
+    title_.get_style_context()->add_class("screen-title");
+    bar_.get_style_context()->add_class("navigation-bar");
+    bar_.set_center_widget(title_);
+    addLeftItem(leadingButton_);
+    pack_start(bar_, Gtk::PACK_SHRINK);
+}
+
+void LQBaseViewController::setNavigationTittle(const std::string& title) {
+    title_.set_text(title);
+    titleChanged();
+}
+
+void LQBaseViewController::showBackButton() {
+    leadsBack_ = true;
+    setIcon(leadingButton_, "go-previous-symbolic", LocalizedString("general-back"));
+}
+
+void LQBaseViewController::leadingButtonPressed() {
+    if (leadsBack_)
+        LQRouter::instance().popView();
+    else
+        LQRouter::instance().showSideMenu(leadingButton_);
+}
+
+} // namespace lq

@@ -1,0 +1,42 @@
+/// The base of every screen: a navigation bar above the screen's own content. The router owns the screens, and they
+/// belong to the main thread.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+namespace lq {
+
+class LQBaseViewController : public Gtk::Box {
+public:
+    LQBaseViewController();
+
+    /// The router calls these each time the screen comes to the front, and each time it leaves it.
+    virtual void viewWillAppear() {}
+    virtual void viewDidAppear() {}
+    virtual void viewWillDisappear() {}
+
+    void setNavigationTittle(const std::string& title);
+    std::string navigationTittle() const { return title_.get_text(); }
+
+    /// For a screen that was pushed over another: a back button takes the place of the menu button.
+    void showBackButton();
+
+    sigc::signal<void()> titleChanged;
+
+protected:
+    /// Each goes further in than those added before it.
+    void addLeftItem(Gtk::Widget& item) { bar_.pack_start(item, Gtk::PACK_SHRINK); }
+    void addRightItem(Gtk::Widget& item) { bar_.pack_end(item, Gtk::PACK_SHRINK); }
+
+private:
+    void leadingButtonPressed();
+
+    Gtk::Box bar_;
+    Gtk::Label title_;
+    Gtk::Button& leadingButton_;
+    bool leadsBack_ = false;
+};
+
+} // namespace lq

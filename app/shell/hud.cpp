@@ -1,0 +1,63 @@
+#include "shell/hud.h"
+
+#include "shell/widgets.h"
+
+#include <atkmm/object.h>
+
+namespace lq {
+
+using namespace std::chrono_literals;
+
+Hud::Hud() {
+    auto& panel = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, groupSpacing);
+    panel.get_style_context()->add_class("hud");
+    panel.set_valign(Gtk::ALIGN_CENTER);
+    panel.pack_start(spinner_);
+    panel.pack_start(progressText_);
+    progressText_.set_justify(Gtk::JUSTIFY_CENTER);
+    backdrop_.get_style_context()->add_class("backdrop-shade");
+    backdrop_.set_center_widget(panel);
+    setShown(backdrop_, false);
+    add_overlay(backdrop_);
+
+    hint_.get_style_context()->add_class("hud");
+    hint_.set_halign(Gtk::ALIGN_CENTER);
+    hint_.set_valign(Gtk::ALIGN_CENTER);
+    hint_.set_line_wrap();
+    setShown(hint_, false);
+    add_overlay(hint_);
+    set_overlay_pass_through(hint_, true);
+}
+
+void Hud::showProgress(const std::string& message, const std::string& details) {
+    progressText_.set_text(details.empty() ? message : message + '\n' + details);
+    setShown(backdrop_, true);
+    spinner_.start();
+    progressAnnouncement_.start(1s, [this] { announce(progressText_.get_text()); });
+}
+
+void Hud::hideProgress() {
+    progressAnnouncement_.stop();
+    spinner_.stop();
+    backdrop_.hide();
+}
+
+void Hud::showHint(const std::string& text, std::chrono::milliseconds duration) {
+    hint_.set_text(text);
+    hint_.show();
+    hintEnd_.start(duration, [this] { hint_.hide(); });
+}
+
+void Hud::announce(const std::string& text) {
+    // Orca speaks a notification when it appears, so each announcement is a new one.
+    announcement_ = std::make_unique<Gtk::Box>();
+    announcement_->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
+    announcement_->add(*Gtk::make_managed<Gtk::Label>(text));
+    announcement_->set_opacity(0);
+    add_overlay(*announcement_);
+    set_overlay_pass_through(*announcement_, true);
+    announcement_->show_all();
+    announcementEnd_.start(5s, [this] { announcement_.reset(); });
+}
+
+} // namespace lq

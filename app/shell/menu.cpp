@@ -1,0 +1,83 @@
+#include "shell/menu.h"
+
+#include "platform/main_thread.h"
+#include "shell/widgets.h"
+
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/separatormenuitem.h>
+
+namespace lq {
+namespace {
+
+Gtk::MenuItem& makeItem(const MenuEntry& entry, bool mnemonic) {
+    if (entry.title.empty())
+        return *Gtk::make_managed<Gtk::SeparatorMenuItem>();
+    if (!entry.chosen)
+        return *Gtk::make_managed<Gtk::MenuItem>(entry.title, mnemonic);
+    auto& item = *Gtk::make_managed<Gtk::CheckMenuItem>(entry.title);
+    item.set_draw_as_radio();
+    item.set_active(*entry.chosen);
+    return item;
+}
+
+void connectAction(Gtk::MenuShell& menu, Gtk::MenuItem& item, const MenuEntry& entry) {
+    item.signal_activate().connect([action = entry.action, isEnabled = entry.isEnabled] {
+        if (!isEnabled || isEnabled())
+            postToMainThread(action);
+    });
+    if (!entry.isEnabled)
+        return;
+    // An insensitive item ignores its key, and the answer may change while the menu is closed.
+    menu.signal_map().connect(
+        sigc::track_obj([&item, isEnabled = entry.isEnabled] { item.set_sensitive(isEnabled()); }, item));
+    menu.signal_unmap().connect(sigc::track_obj([&item] { item.set_sensitive(); }, item));
+}
+
+} // namespace
+
+void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
+    for (const MenuEntry& entry : entries) {
+        Gtk::MenuItem& item = makeItem(entry, dynamic_cast<Gtk::MenuBar*>(&menu) != nullptr);
+        if (entry.action)
+            connectAction(menu, item, entry);
+        for (const std::string& text : entry.keys) {
+            const Gtk::AccelKey key(text);
+            item.add_accelerator("activate", keys, key.get_key(), key.get_mod(),
+                                 &text == &entry.keys.front() ? Gtk::ACCEL_VISIBLE : Gtk::AccelFlags{});
+        }
+        if (!entry.children.empty()) {
+            auto& submenu = *Gtk::make_managed<Gtk::Menu>();
+            fillMenu(submenu, entry.children, keys);
+            item.set_submenu(submenu);
+        }
+        menu.append(item);
+        item.show();
+    }
+}
+
+void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,
+                     std::function<void()> closed) {
+    auto* menu = new Gtk::Menu;
+    fillMenu(*menu, entries);
+    setAccessibleName(*menu, title);
+    menu->attach_to_widget(anchor);
+    menu->signal_deactivate().connect([menu, closed = std::move(closed)] {
+        if (closed)
+            closed();
+        postToMainThread([menu] { delete menu; });
+    });
+
+    // An action that a key or a screen reader started has no event of its own, and GTK wants one to find the seat.
+    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gdk_event_new(GDK_KEY_PRESS), gdk_event_free);
+    gdk_event_set_device(trigger.get(), anchor.get_display()->get_default_seat()->get_pointer()->gobj());
+    menu->popup_at_widget(&anchor, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger.get());
+
+    const auto chosen = std::ranges::find(entries, std::optional(true), &MenuEntry::chosen);
+    if (chosen == entries.end())
+        menu->select_first();
+    else
+        menu->select_item(static_cast<Gtk::MenuItem&>(*menu->get_children().at(chosen - entries.begin())));
+}
+
+} // namespace lq

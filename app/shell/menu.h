@@ -1,0 +1,37 @@
+/// Menus, described as plain values and built from them. They belong to the main thread.
+#pragma once
+
+#include <gtkmm/accelgroup.h>
+#include <gtkmm/menu.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lq {
+
+/// An entry without a title is a separator.
+struct MenuEntry {
+    std::string title;
+    std::function<void()> action;
+    /// Such as "<Control>f". The menu shows the first; the others work as well.
+    std::vector<std::string> keys;
+    /// Asked whenever the menu opens or a key is pressed.
+    std::function<bool()> isEnabled;
+    /// Makes the entry one of a choice.
+    std::optional<bool> chosen;
+    std::vector<MenuEntry> children;
+};
+
+using MenuEntries = std::vector<MenuEntry>;
+
+/// Only the titles of a menu bar mark a mnemonic with "_". Actions run once the menu has closed, so they may replace
+/// it.
+void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys = {});
+
+/// Offers the entries in a menu that hangs from `anchor`. `closed` comes before the chosen entry's action.
+void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,
+                     std::function<void()> closed = {});
+
+} // namespace lq

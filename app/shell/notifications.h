@@ -1,0 +1,64 @@
+/// Events that pass between screens that do not know each other. They are sent and received on the main thread.
+#pragma once
+
+#include <sigc++/connection.h>
+#include <sigc++/signal.h>
+
+#include <utility>
+#include <vector>
+
+namespace lq {
+
+struct Notifications {
+    using Event = sigc::signal<void()>;
+
+    /// The engine has started or stopped playing.
+    Event updatePlayPauseState;
+    /// The reader has jumped; playback follows if play on navigation is on.
+    Event setAutoPlay;
+    /// The menu of the bookmark with this id was asked for.
+    sigc::signal<void(unsigned)> setBookmarkLongPress;
+    Event refreshLexicon;
+    Event updateSkippability;
+
+    /// A sheet has opened over the screen, or closed.
+    Event enteredModal;
+    Event returnedFromModal;
+
+    /// Around the side menu.
+    Event LQWillShowMenuNotification;
+    Event LQDidShowMenuNotification;
+    Event LQDidDissmissMenuNotification;
+
+    /// One of the application's windows has the focus again.
+    Event applicationWillEnterForeground;
+};
+
+inline Notifications& notifications() {
+    static Notifications all;
+    return all;
+}
+
+/// Connections that end together, at the latest with this object.
+class Subscriptions {
+public:
+    Subscriptions() = default;
+    ~Subscriptions() { clear(); }
+    Subscriptions(const Subscriptions&) = delete;
+    Subscriptions& operator=(const Subscriptions&) = delete;
+
+    template <typename Signal, typename Handler>
+    void add(Signal&& signal, Handler handler) {
+        connections_.emplace_back(signal.connect(std::move(handler)));
+    }
+
+    void clear() {
+        for (sigc::connection& connection : std::exchange(connections_, {}))
+            connection.disconnect();
+    }
+
+private:
+    std::vector<sigc::connection> connections_;
+};
+
+} // namespace lq

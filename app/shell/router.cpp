@@ -1,0 +1,130 @@
+#include "shell/router.h"
+
+#include "platform/folders.h"
+#include "shell/localization.h"
+#include "shell/notifications.h"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
+
+namespace lq {
+namespace {
+
+constexpr char applicationName[] = "Lumenquill";
+
+void loadTheme() {
+    Gtk::IconTheme::get_default()->append_search_path((resourcesFolder() / "icons").string());
+    const auto styles = Gtk::CssProvider::create();
+    styles->load_from_data(readFile(resourcesFolder() / "style.css").value_or(" "));
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), styles,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+} // namespace
+
+LQRouter& LQRouter::instance() {
+    static auto* const router = new LQRouter; // Widgets must not outlive GTK, so this one is never destroyed.
+    return *router;
+}
+
+LQRouter::LQRouter() {
+    loadTheme();
+    auto& column = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    column.pack_start(menuBar_, Gtk::PACK_SHRINK);
+    column.pack_start(hud_);
+    hud_.add(stack_);
+    stack_.set_homogeneous(false);
+    column.show_all();
+    window_.add(column);
+    window_.add_accel_group(keys_);
+    window_.set_default_size(1000, 760);
+    window_.set_icon_name("lumenquill");
+    updateTitle();
+}
+
+Gtk::Window& LQRouter::frontWindow() {
+    GtkWidget* modal = gtk_grab_get_current();
+    return modal && GTK_IS_DIALOG(modal) ? *Glib::wrap(GTK_WINDOW(modal)) : window_;
+}
+
+void LQRouter::showFirstLevel(Screen screen) {
+    keptCount_ = 0;
+    change(0, std::move(screen));
+}
+
+void LQRouter::showKeepingScreens(Screen screen) {
+    if (keptCount_ == 0)
+        keptCount_ = screens_.size();
+    change(keptCount_, std::move(screen));
+}
+
+void LQRouter::returnToKeptScreens() {
+    if (keptCount_ > 0)
+        change(std::exchange(keptCount_, 0), nullptr);
+}
+
+void LQRouter::pushVC(Screen screen) {
+    screen->showBackButton();
+    change(screens_.size(), std::move(screen));
+}
+
+void LQRouter::popView() {
+    if (screens_.size() > keptCount_ + 1)
+        change(screens_.size() - 1, nullptr);
+}
+
+void LQRouter::closeAll() {
+    if (!screens_.empty())
+        screens_.back()->viewWillDisappear();
+    screens_.clear();
+    keptCount_ = 0;
+}
+
+void LQRouter::change(std::size_t kept, Screen screen) {
+    if (!screens_.empty())
+        screens_.back()->viewWillDisappear();
+    for (; screens_.size() > kept; screens_.pop_back()) {
+        stack_.remove(*screens_.back());
+        // The change may have been asked for by one of the screen's own handlers.
+        postToMainThread([gone = screens_.back().release()] { delete gone; });
+    }
+    if (screen) {
+        screen->titleChanged.connect([this] { updateTitle(); });
+        screen->show_all();
+        stack_.add(*screen);
+        screens_.push_back(std::move(screen));
+    }
+    LQBaseViewController& front = *screens_.back();
+    front.viewWillAppear();
+    stack_.set_visible_child(front);
+    updateTitle();
+    front.viewDidAppear();
+}
+
+void LQRouter::updateTitle() {
+    const std::string title = screens_.empty() ? "" : screens_.back()->navigationTittle();
+    window_.set_title(title.empty() ? applicationName : title + " – " + applicationName);
+}
+
+void LQRouter::setDefaultMenus(MenuEntries menus) {
+    defaultMenus_ = std::move(menus);
+    setDefaultMenu();
+}
+
+void LQRouter::setMenus(const MenuEntries& menus) {
+    for (Gtk::Widget* item : menuBar_.get_children())
+        delete item;
+    fillMenu(menuBar_, defaultMenus_, keys_);
+    fillMenu(menuBar_, menus, keys_);
+}
+
+void LQRouter::showSideMenu(Gtk::Widget& anchor) {
+    if (!sideMenuEntries)
+        return;
+    notifications().LQWillShowMenuNotification();
+    showActionSheet(anchor, LocalizedString("general-menu_button"), sideMenuEntries(),
+                    [] { notifications().LQDidDissmissMenuNotification(); });
+    notifications().LQDidShowMenuNotification();
+}
+
+} // namespace lq

@@ -1,0 +1,64 @@
+/// The main window: which screen it shows, its menu bar and its side menu. It belongs to the main thread.
+#pragma once
+
+#include "shell/base_view_controller.h"
+#include "shell/hud.h"
+#include "shell/menu.h"
+
+#include <gtkmm/menubar.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+namespace lq {
+
+class LQRouter {
+public:
+    using Screen = std::unique_ptr<LQBaseViewController>;
+
+    /// GTK must have been started.
+    static LQRouter& instance();
+
+    Gtk::Window& window() { return window_; }
+    /// The sheet or alert in front, or else the main window.
+    Gtk::Window& frontWindow();
+    Hud& hud() { return hud_; }
+
+    /// Replaces all screens.
+    void showFirstLevel(Screen screen);
+    /// Shows the screen as a first-level one, but keeps the present screens for `returnToKeptScreens`.
+    void showKeepingScreens(Screen screen);
+    void returnToKeptScreens();
+    void pushVC(Screen screen);
+    void popView();
+    /// For the end of the program: every screen leaves and is destroyed at once.
+    void closeAll();
+
+    /// The menus that every screen has.
+    void setDefaultMenus(MenuEntries menus);
+    /// The current screen's menus, which follow the default ones.
+    void setMenus(const MenuEntries& menus);
+    void setDefaultMenu() { setMenus({}); }
+
+    void showSideMenu(Gtk::Widget& anchor);
+    /// Asked each time the side menu opens.
+    std::function<MenuEntries()> sideMenuEntries;
+
+private:
+    LQRouter();
+
+    /// The front screen leaves, the first `kept` screens stay, and `screen`, if any, goes on top of them.
+    void change(std::size_t kept, Screen screen);
+    void updateTitle();
+
+    Gtk::Window window_;
+    Gtk::MenuBar menuBar_;
+    Glib::RefPtr<Gtk::AccelGroup> keys_ = Gtk::AccelGroup::create();
+    MenuEntries defaultMenus_;
+    Hud hud_;
+    Gtk::Stack stack_;
+    std::vector<Screen> screens_;
+    /// How many screens lie under the present first-level one.
+    std::size_t keptCount_ = 0;
+};
+
+} // namespace lq

@@ -1,0 +1,33 @@
+/// A modal window over the current screen. It belongs to the main thread, and owns itself from `present` until it has
+/// closed. Escape, the window's close button and a click outside it all close it.
+#pragma once
+
+#include <gtkmm/dialog.h>
+
+#include <memory>
+
+namespace lq {
+
+class Sheet : public Gtk::Dialog {
+public:
+    static void present(std::unique_ptr<Sheet> sheet);
+
+    void dismiss();
+
+protected:
+    explicit Sheet(const std::string& title);
+
+    /// Called once, however the sheet is closed.
+    virtual void willDismiss() {}
+
+    /// Fills most of the main window, as suits a list.
+    void useListSize();
+
+    void on_response(int) override { dismiss(); }
+    bool on_button_press_event(GdkEventButton* event) override;
+
+private:
+    bool dismissed_ = false;
+};
+
+} // namespace lq

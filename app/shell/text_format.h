@@ -1,0 +1,33 @@
+/// Numbers, durations and pieces of text. Any thread may call these.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lq {
+
+/// With a point, whatever the locale.
+std::string fixedPoint(double value, int decimals);
+/// The number with which the text begins, or 0.
+double leadingNumber(std::string_view text);
+/// "37%" for 0.379.
+std::string wholePercent(double fraction);
+
+/// "2:02:05" and "0:00:07".
+std::string withSecondsToHHMMSS(unsigned seconds);
+/// "2:02:05", "2:05" and "0:07".
+std::string timeFormattedCompact(unsigned seconds);
+/// "2h 2m 5s", "2m 5s" and "7s".
+std::string timeFormatted(unsigned seconds);
+/// "2 hours 2 minutes 5 seconds", or in the compact form "2h 2m 5s".
+std::string withSecondsToBookTime(unsigned seconds, bool compactForm, bool withSeconds);
+
+std::string toBase64String(const std::string& text);
+
+/// A text from an engine as valid UTF-8; empty for null.
+std::string textOrEmpty(const char* text);
+std::string trimmed(std::string_view text);
+/// At most the first `characters` characters, followed by `ellipsis` when there were more.
+std::string shortened(const std::string& text, std::size_t characters, std::string_view ellipsis = "...");
+
+} // namespace lq

@@ -1,0 +1,38 @@
+#include "shell/widgets.h"
+
+#include "shell/localization.h"
+
+#include <atkmm/object.h>
+
+namespace lq {
+
+void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
+    if (widget.get_accessible()->get_name().raw() != name)
+        widget.get_accessible()->set_name(name);
+}
+
+void setIcon(Gtk::Button& button, const std::string& iconName, const std::string& name, Gtk::IconSize size) {
+    button.set_image_from_icon_name(iconName, size);
+    button.set_tooltip_text(name);
+    setAccessibleName(button, name);
+}
+
+Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey, std::function<void()> action) {
+    auto& button = *Gtk::make_managed<Gtk::Button>();
+    button.set_relief(Gtk::RELIEF_NONE);
+    button.set_focus_on_click(false);
+    setIcon(button, iconName, LocalizedString(nameKey));
+    button.signal_clicked().connect(std::move(action));
+    return button;
+}
+
+void setShown(Gtk::Widget& widget, bool shown) {
+    widget.set_no_show_all(false);
+    if (shown)
+        widget.show_all();
+    else
+        widget.hide();
+    widget.set_no_show_all(true);
+}
+
+} // namespace lq

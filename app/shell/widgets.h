@@ -1,0 +1,27 @@
+/// Small helpers for building screens from stock widgets. They belong to the main thread.
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+
+namespace lq {
+
+/// The gap between neighbouring controls, and the border around a group of them.
+constexpr int controlSpacing = 6;
+constexpr int groupSpacing = 12;
+
+void setAccessibleName(Gtk::Widget& widget, const std::string& name);
+
+/// Gives a button a picture, and a name that is both spoken and shown as its tooltip.
+void setIcon(Gtk::Button& button, const std::string& iconName, const std::string& name,
+             Gtk::IconSize size = Gtk::ICON_SIZE_LARGE_TOOLBAR);
+
+/// A flat button that its container will own. `nameKey` is a localisation key.
+Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey, std::function<void()> action);
+
+/// For a widget that only its owner shows and hides, whatever is done to the containers around it.
+void setShown(Gtk::Widget& widget, bool shown);
+
+} // namespace lq
