@@ -1,0 +1,90 @@
+/// Opening books. A load runs on the calling thread and may take long. When it fails the open book stays, and the error
+/// functions say why.
+#pragma once
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum ust_reader_load_Errors {
+    Err_NoError = 0,
+    Err_FileNotFound = 1,
+    Err_PDF_PDFium_not_loaded = 2,
+    Err_PDF_requires_password = 3,
+    Err_PDF_DRM_protected = 4,
+    Err_PDF_no_pages = 5,
+    Err_PDF_load_error = 6,
+    Err_OpfParseError = 7,
+    Err_NccParseError = 8,
+    Err_XmlParseError = 9,
+    Err_HtmlParseError = 10,
+    Err_DODPStreamError = 11,
+    Err_DODPStreamLoginError = 12,
+    Err_DODPStreamIssueContentError = 13,
+    Err_UndefinedContentType = 15,
+    Err_Undefined = 16,
+} ust_reader_load_Errors;
+
+/// Loads by media type, which is matched byte for byte. Without one, it is worked out from the file's name.
+bool ust_reader_load(const char* path, const char* mediaType);
+/// Whether the media type has a loader. The path is not looked at.
+bool ust_reader_load_isSupported(const char* path, const char* mediaType);
+
+/// An EPUB file, or a ".zip" that holds one.
+bool ust_reader_load_epub(const char* path);
+bool ust_reader_load_epub_folder(const char* path);
+bool ust_reader_load_epub_stream(int handle);
+
+/// The path of the navigation file, ncc.html.
+bool ust_reader_load_daisy202(const char* path);
+bool ust_reader_load_daisy202_zip(const char* path);
+/// The address of the book's folder, ending in "/".
+bool ust_reader_load_daisy202_HTTP(const char* url);
+
+/// The path of the package file.
+bool ust_reader_load_daisy3(const char* path);
+bool ust_reader_load_daisy3_zip(const char* path);
+
+/// HTML, XHTML or a single DTBook file.
+bool ust_reader_load_xhtml(const char* path);
+bool ust_reader_load_xhtml_stream(int handle);
+
+bool ust_reader_load_textUtf8(const char* path);
+/// The first ".txt" in an archive.
+bool ust_reader_load_textUtf8_zip(const char* path);
+bool ust_reader_load_textUtf8_stream(int handle);
+
+/// A textbook of the KDD service, and a newspaper of the UICI service.
+bool ust_reader_load_kdd_zip(const char* path);
+bool ust_reader_load_uici_zip(const char* path);
+
+/// Adds one item to a book that the host builds. `text` need not end in a zero. `data` may be null; otherwise a section
+/// writes its name there, and a paragraph, image or page the paragraph's id of up to 16 characters, followed by a zero.
+///
+/// Types: 10 or 11 a section; 0 a paragraph; 4 an image by its source, and 5 its text; for the last paragraph, 1 its
+/// element, 2 and 3 an attribute's name and value, 6 a heading at it and 9 a page at it; 7 and 8 a heading level deeper
+/// and higher.
+typedef bool (*ust_reader_load_AddItem)(unsigned type, const char* text, unsigned length, char* data);
+
+/// `build` adds the items before it returns. `loadResource` may be null; it gives a read-stream handle or -1.
+bool ust_reader_load_custom(bool (*build)(ust_reader_load_AddItem addItem), unsigned (*loadResource)(const char* name));
+
+void ust_reader_load_setTempDir(const char* path);
+void ust_reader_load_setAppDataDir(const char* path);
+void ust_reader_load_setCAPath(const char* path);
+
+/// Has the open book spoken in place of its own narration, or goes back, keeping the position. The next load clears it.
+void ust_reader_load_setReplaceMp3WithTTS(bool replace);
+
+/// One of ust_reader_load_Errors, for the latest load.
+int ust_reader_load_errors_getLatest(void);
+/// The warnings and errors since the latest load began.
+unsigned ust_reader_load_errors_getCount(void);
+/// Null when out of range. Valid until the next load.
+const char* ust_reader_load_errors_getText(unsigned index);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,30 @@
+/// Searching the open book. A hit is the first match within one text. See reader.h for the rules that all reader
+/// functions share.
+#pragma once
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// Only the case of ASCII letters is ignored. False when the search stopped at 32769 hits.
+bool ust_reader_search_exactIgnoreCase(const char* text);
+unsigned ust_reader_search_getCount(void);
+
+/// Out of range these give an empty text, -1 and UST_NO_INDEX. The text is the whole one that holds the match.
+const char* ust_reader_search_getText(unsigned index);
+double ust_reader_search_getRelativePosition(unsigned index);
+double ust_reader_search_getAudioPosition(unsigned index);
+unsigned ust_reader_search_getMatchStartByte(unsigned index);
+unsigned ust_reader_search_getMatchEndByte(unsigned index);
+unsigned ust_reader_search_getMatchStartCharacter(unsigned index);
+unsigned ust_reader_search_getMatchEndCharacter(unsigned index);
+unsigned ust_reader_search_getHeading(unsigned index);
+unsigned ust_reader_search_getPage(unsigned index);
+
+bool ust_reader_search_navigateTo(unsigned index);
+
+#ifdef __cplusplus
+}
+#endif
