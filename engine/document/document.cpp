@@ -14,10 +14,9 @@ Section& Document::addSection(std::string id, const ManifestItem* manifestItem) 
     return section;
 }
 
-Seq& Document::makeMainSeq(Section& section) {
+Seq& Document::setMainSeq(Section& section, Seq& seq) {
     if (section.mainSeq)
         section.mainSeq->section = nullptr;
-    Seq& seq = items.make<Seq>();
     seq.kind = Seq::Role::Main;
     seq.section = &section;
     section.mainSeq = &seq;

@@ -37,6 +37,8 @@ enum class Format {
     PlainText = 11,
     Xhtml = 12,
     Mp3 = 13,
+    Docx = 16,
+    Pdf = 17,
 };
 
 /// A content document or synchronisation file, with its tree.
@@ -101,7 +103,8 @@ public:
 
     Section& addSection(std::string id, const ManifestItem* manifestItem = nullptr);
     /// Gives the section a new, empty tree.
-    Seq& makeMainSeq(Section& section);
+    Seq& makeMainSeq(Section& section) { return setMainSeq(section, items.make<Seq>()); }
+    Seq& setMainSeq(Section& section, Seq& seq);
     /// Null for an item that is in no section's tree.
     static Section* getSection(const SyncItem& item);
     /// The first of this id; null when there is none.

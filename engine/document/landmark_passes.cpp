@@ -120,7 +120,7 @@ Heading generatedHeading(const Document& document) {
 
 void Document::syncHeadingsList() {
     for (Heading& heading : headings) {
-        if (heading.link.empty())
+        if (heading.link.empty() || heading.resolved)
             continue;
         resolve(*this, heading);
         heading.item = headingElementOf(heading.item);
@@ -134,8 +134,10 @@ void Document::syncHeadingsList() {
 void Document::syncPageList() {
     if (pages.empty())
         return;
-    for (Page& page : pages)
-        resolve(*this, page);
+    for (Page& page : pages) {
+        if (!page.resolved)
+            resolve(*this, page);
+    }
     pagesInReadingOrder = placeAll(*this, pages);
     assignStretches(*this, pages, pagesInReadingOrder, &Event::page);
 }

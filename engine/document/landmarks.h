@@ -36,6 +36,12 @@ struct Landmark {
     /// False when the link led nowhere. Such an entry has no stretch, and steps pass it over.
     bool resolved = false;
     Meta meta;
+
+    /// For a loader that knows the target, and so needs no link to be resolved.
+    void pointAt(Event& target) {
+        item = &target;
+        resolved = true;
+    }
 };
 
 struct Heading : Landmark {

@@ -94,11 +94,13 @@ std::string_view withoutDeclaration(std::string_view markup) {
 
 bool parseText(std::string_view xml, Handlers handlers) {
     const std::string resolved = resolveEntities(withoutDeclaration(xml));
+    const int recover = handlers.recover ? XML_PARSE_RECOVER : 0;
     Parse parse(xmlCreateMemoryParserCtxt, resolved, std::move(handlers));
     if (!parse.context())
         return false;
     // Only the five built-in entities are left to be substituted.
-    xmlCtxtUseOptions(parse.context(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
+    xmlCtxtUseOptions(parse.context(),
+                      recover | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
     parse.run(xmlParseDocument);
     return parse.context()->wellFormed;
 }

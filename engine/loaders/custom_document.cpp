@@ -67,10 +67,11 @@ void CustomDocumentState::changeParagraph(CustomItemType type, std::string_view 
         paragraph_->attributes.emplace_back(attributeName_, text);
     } else if (type == CustomItemType::Heading) {
         paragraph_->element = "h" + std::to_string(level_);
-        document_.headings.emplace_back(section_->id, Heading::Kind::Normal, level_, link,
-                                        safe_utf8(text, false, false));
+        document_.headings
+            .emplace_back(section_->id, Heading::Kind::Normal, level_, link, safe_utf8(text, false, false))
+            .pointAt(*paragraph_);
     } else {
-        document_.pages.emplace_back(section_->id, link, safe_utf8(text, false, false));
+        document_.pages.emplace_back(section_->id, link, safe_utf8(text, false, false)).pointAt(*paragraph_);
     }
 }
 

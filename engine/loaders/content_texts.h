@@ -1,0 +1,24 @@
+/// Connects the events that synchronisation files made to the text and audio files that they point into.
+#pragma once
+
+#include "document/document.h"
+
+namespace ust {
+
+/// The texts that point into one content document, by the id that they point at.
+using TextsById = std::unordered_map<std::string, Text*>;
+
+/// Gives every text the manifest item of its content document, adding those that are missing. Returns the texts by
+/// that item's href.
+std::map<std::string, TextsById> loadTextManifests(Document& document);
+
+/// Fills the texts of a DAISY 2.02 book from the elements that they point at.
+void parseXHTMLTexts(Document& document);
+
+/// Gives every clip the manifest item of its file, adding those that are missing as files of `packageFolder`.
+void updateAudioManifest(Document& document, const std::string& packageFolder = {});
+
+/// The item with this href, added with an id and GUID of its own if need be.
+const ManifestItem& ensureManifestItem(Document& document, ManifestItem item, const std::string& packageFolder = {});
+
+} // namespace ust

@@ -1,0 +1,141 @@
+#include "loaders/daisy202.h"
+
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/xml_parser.h"
+#include "loaders/book_archive.h"
+#include "loaders/content_texts.h"
+#include "loaders/element_stack.h"
+#include "loaders/smil.h"
+
+namespace ust {
+namespace {
+
+constexpr char logTag[] = "loadDaisy202Document";
+
+struct NccReader {
+    Document& document;
+    ElementStack open;
+    /// The heading or page whose anchor is open, and the depth of that anchor.
+    Landmark* entry = nullptr;
+    std::size_t entryDepth = 0;
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        open.push(toLower(name), attributes);
+        if (open.path() == "html/head/meta/" && attributes.getAttribute("name") && attributes.getAttribute("content"))
+            document.addMeta(attributes["name"], attributes["content"], false);
+        if (name != "a")
+            return;
+        if (Landmark* started = startEntry(attributes["href"])) {
+            entry = started;
+            entryDepth = open.depth();
+        }
+        const std::string file = splitLink(attributes["href"]).file;
+        if (attributes.getAttribute("href") && (document.sections.empty() || document.sections.back().id != file))
+            document.addSection(file, &ensureManifestItem(document, {.href = file, .mediaType = "application/smil"}));
+    }
+
+    void onCharacters(std::string_view text) {
+        if (entry)
+            entry->label += text;
+    }
+
+    void onEnd(std::string_view) {
+        if (entry && open.depth() == entryDepth) {
+            normalizeWhitespace(entry->label, true);
+            entry = nullptr;
+        }
+        open.pop();
+    }
+
+    Landmark* startEntry(const std::string& link) {
+        const auto& [element, attributes] = open.top(1);
+        if (headingLevelOf(element) > 0 && open.path() == "html/body/" + element + "/a/") {
+            const auto kind = attributes["class"] == "title" ? Heading::Kind::Title : Heading::Kind::Normal;
+            return &document.headings.emplace_back(attributes["id"], kind, headingLevelOf(element), link);
+        }
+        const bool isPage = isOneOf(open.path(), {"html/body/span/a/", "html/body/div/span/a/"}) &&
+                            isOneOf(attributes["class"], {"page-front", "page-normal", "page-special"});
+        return isPage ? &document.pages.emplace_back(attributes["id"], link) : nullptr;
+    }
+};
+
+/// Whatever stands before the root element would make the parser open the body too early.
+std::string_view skipToHtmlTag(std::string_view markup) {
+    const std::size_t start = std::min(markup.find("<html"), markup.find("<HTML"));
+    return start == std::string_view::npos ? markup : markup.substr(start);
+}
+
+bool readNcc(Document& document, const std::string& otherName) {
+    for (const std::string& name : {std::string("ncc.html"), otherName}) {
+        const StreamPtr stream = document.resourceManager.loadResource(name, "multipart/x-daisy202");
+        if (!stream || !stream->ensureOpen())
+            continue;
+        const auto markup = XML::readMarkup(stream);
+        if (!markup) {
+            ustLog(LogLevel::Error, logTag, "Failed to parse ncc file: %s", name.c_str());
+            setLoadError(LoadError::NccBroken);
+            return false;
+        }
+        ensureManifestItem(document, {.href = name, .mediaType = "text/html"});
+        NccReader reader{document};
+        XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader));
+        return true;
+    }
+    ustLog(LogLevel::Error, logTag, "Failed to find ncc file: %s", otherName.empty() ? "ncc.html" : otherName.c_str());
+    setLoadError(LoadError::Unreadable);
+    return false;
+}
+
+DocumentPtr loadThrough(Format format, std::shared_ptr<ResourceLoader> files, const std::string& otherName) {
+    auto document = std::make_shared<Document>(format);
+    document->resourceManager.documentLoader = std::move(files);
+    return loadDaisy202Ncc(*document, otherName) ? document : nullptr;
+}
+
+} // namespace
+
+bool loadDaisy202Ncc(Document& document, const std::string& otherName) {
+    if (!readNcc(document, otherName))
+        return false;
+    const auto loadSection = [&](Section& section) { return loadSmil(document, section, SmilDialect::Daisy202); };
+    if (document.sections.empty() || !std::ranges::all_of(document.sections, loadSection) ||
+        !document.verifySections()) {
+        ustLog(LogLevel::Error, logTag, "Failed to load Section list");
+        setLoadError(LoadError::XmlBroken);
+        return false;
+    }
+    document.verifyPages();
+    parseXHTMLTexts(document);
+    updateAudioManifest(document);
+    document.detectFragments(true, false);
+    document.calcTotals();
+    document.syncHeadingsList();
+    document.syncPageList();
+    document.detectDocumentType();
+    return true;
+}
+
+DocumentPtr loadDaisy202Document(const std::string& path) {
+    auto document = std::make_shared<Document>(Format::Daisy202);
+    document->resourceManager.setRelPath(getParentDirectory(path));
+    return loadDaisy202Ncc(*document, getFileName(path)) ? document : nullptr;
+}
+
+DocumentPtr loadDaisy202DocumentZip(const std::string& path) {
+    const auto files = openBookArchive(path);
+    if (!files)
+        return nullptr;
+    const auto& names = files->archive().fileNames();
+    const auto found = std::ranges::find_if(names, isNccFile);
+    const std::string ncc = found == names.end() ? "" : *found;
+    files->baseFolder = getParentDirectory(ncc);
+    return loadThrough(Format::Daisy202Zip, files, getFileName(ncc));
+}
+
+DocumentPtr loadDaisy202DocumentHTTP(const std::string& url) {
+    return loadThrough(Format::Daisy202Http, std::make_shared<HTTPResourceLoader>(url, HttpHeaders()), {});
+}
+
+} // namespace ust

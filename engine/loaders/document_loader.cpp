@@ -1,0 +1,17 @@
+#include "loaders/document_loader.h"
+
+#include "loaders/epub.h"
+
+#include <algorithm>
+
+namespace ust {
+
+const DocumentLoader* DocumentLoader::forExtension(std::string_view extension) {
+    static constexpr DocumentLoader loaders[] = {
+        {".epub", [](const StreamPtr& stream) { return loadEpubDocument(stream, EpubExtent::MetadataOnly); }},
+    };
+    const auto* found = std::ranges::find(loaders, extension, &DocumentLoader::extension);
+    return found == std::end(loaders) ? nullptr : found;
+}
+
+} // namespace ust

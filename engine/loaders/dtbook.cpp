@@ -1,0 +1,209 @@
+#include "loaders/dtbook.h"
+
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "foundation/xml_parser.h"
+#include "loaders/content_texts.h"
+#include "loaders/element_stack.h"
+
+namespace ust {
+namespace {
+
+bool isInHead(const ElementStack& open) {
+    return open.path().starts_with("dtbook/head/");
+}
+
+/// Any other element keeps the words on its two sides apart.
+bool isInline(std::string_view name) {
+    return isOneOf(name, {"span", "em", "strong", "a", "w", "sub", "sup", "abbr", "acronym", "bdo", "cite", "code",
+                          "dfn", "kbd", "q", "samp"});
+}
+
+class TextFiller {
+public:
+    TextFiller(Document& document, const ManifestItem& item, const TextsById& wanted, bool textOnly)
+        : document_(document), item_(item), wanted_(wanted), textOnly_(textOnly) {}
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        open_.push(toLower(name), attributes);
+        separateWords(name);
+        if (isInHead(open_) || !attributes.getAttribute("id"))
+            return;
+        if (const auto found = wanted_.find(attributes["id"]); found != wanted_.end()) {
+            placeHeldBack(*found->second);
+            begin(*found->second);
+        } else if (textOnly_ && (headingLevelOf(name) > 0 || isOneOf(name, {"a", "p", "img", "pagenum"}))) {
+            begin(makeUnreferenced());
+        }
+    }
+
+    void onCharacters(std::string_view characters) {
+        if (isInHead(open_) || open_.top().attributes.hasAttributeValue("class", "mathAlt"))
+            return;
+        // Without narration the text is all there is, so none of it may be left out.
+        if (openTexts_.empty() && textOnly_ && !isBlank(characters))
+            begin(makeUnreferenced());
+        if (!openTexts_.empty())
+            openTexts_.back().text->content += characters;
+    }
+
+    void onEnd(std::string_view name) {
+        if (!openTexts_.empty() && openTexts_.back().depth == open_.depth()) {
+            normalizeWhitespace(openTexts_.back().text->content, true);
+            openTexts_.pop_back();
+        }
+        separateWords(name);
+        open_.pop();
+    }
+
+    /// What is still held back belongs to a file in which no referenced id was found.
+    void finish() {
+        placeHeldBack(
+            *std::ranges::min_element(wanted_, {}, [](const auto& entry) { return entry.second->index; })->second);
+    }
+
+private:
+    struct OpenText {
+        Text* text;
+        std::size_t depth;
+    };
+
+    void separateWords(std::string_view name) {
+        if (!openTexts_.empty() && !isInline(name))
+            openTexts_.back().text->content += ' ';
+    }
+
+    void begin(Text& text) {
+        text.element = open_.top().name;
+        text.attributes = open_.top().attributes;
+        const auto& elements = open_.elements();
+        const auto directed =
+            std::find_if(elements.rbegin(), elements.rend(), [](const ElementStack::Element& element) {
+                return element.name != "dtbook" && element.attributes.getAttribute("dir");
+            });
+        if (directed != elements.rend() && directed != elements.rbegin())
+            text.attributes.emplace_back("dir", directed->attributes["dir"]);
+        openTexts_.push_back({&text, open_.depth()});
+        if (text.parent())
+            latest_ = &text;
+    }
+
+    Text& makeUnreferenced() {
+        const auto& [name, attributes] = open_.top();
+        auto& text = document_.items.make<Text>();
+        text.srcFile = item_.href;
+        text.srcFragment = attributes["id"].empty() ? text.id() : attributes["id"];
+        text.src = text.srcFile + '#' + text.srcFragment;
+        text.manifestItem = &item_;
+        text.content = name == "img" ? attributes["alt"] : "";
+        document_.syncIndex.set(text.srcFile, text.srcFragment, text);
+        if (latest_) {
+            latest_->insertAfter(text);
+            indexInSection(text);
+        } else {
+            heldBack_.push_back(&text);
+        }
+        return text;
+    }
+
+    void placeHeldBack(Text& before) {
+        for (Text* text : heldBack_) {
+            before.insertBefore(*text);
+            indexInSection(*text);
+        }
+        heldBack_.clear();
+    }
+
+    void indexInSection(Text& text) { document_.syncIndex.set(Document::getSection(text)->id, text.id(), text); }
+
+    Document& document_;
+    const ManifestItem& item_;
+    const TextsById& wanted_;
+    bool textOnly_;
+    ElementStack open_;
+    std::vector<OpenText> openTexts_;
+    /// The text in the tree that was begun last.
+    Text* latest_ = nullptr;
+    /// Unreferenced texts that came before the first referenced one.
+    std::vector<Text*> heldBack_;
+};
+
+struct SectionBuilder {
+    Document& document;
+    const ManifestItem& item;
+    Seq* seq = &document.makeMainSeq(document.addSection(""));
+    ElementStack open;
+    std::vector<std::pair<Text*, std::size_t>> openTexts;
+
+    Text& addText(const std::string& element) {
+        auto& text =
+            document.items.makeChild<Text>(openTexts.empty() ? static_cast<SyncItem&>(*seq) : *openTexts.back().first);
+        text.element = element;
+        text.manifestItem = &item;
+        return text;
+    }
+
+    void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
+        open.push(toLower(writtenName));
+        const std::string& name = open.top().name;
+        if (isInHead(open))
+            return;
+        if (isOneOf(name, {"frontmatter", "bodymatter", "rearmatter", "level1", "level2", "level3", "level4", "level5",
+                           "level6"})) {
+            seq = &document.makeMainSeq(document.addSection(""));
+        } else if (attributes.getAttribute("id") &&
+                   isOneOf(name, {"doctitle", "docauthor", "p",   "a",   "span", "div",       "em", "strong",
+                                  "pagenum",  "img",       "sup", "sub", "list", "li",        "br", "table",
+                                  "tr",       "td",        "h1",  "h2",  "h3",   "blockquote"})) {
+            Text& text = addText(name);
+            text.src = attributes["smilref"];
+            text.attributes = attributes;
+            openTexts.emplace_back(&text, open.depth());
+        }
+    }
+
+    void onCharacters(std::string_view characters) {
+        if (!openTexts.empty())
+            normalizeWhitespace(openTexts.back().first->content += characters, false);
+    }
+
+    void onEnd(std::string_view) {
+        if (isOneOf(open.top().name, {"p", "a", "list", "li", "table", "tr", "td", "blockquote"}))
+            addText(open.top().name).marker = 1;
+        if (!openTexts.empty() && openTexts.back().second == open.depth())
+            openTexts.pop_back();
+        open.pop();
+    }
+};
+
+template <class Reader>
+bool read(const StreamPtr& stream, Reader& reader) {
+    XML::Handlers handlers = XML::handlersOf(reader);
+    handlers.recover = true;
+    const bool parsed = XML::parseStream(stream, std::move(handlers));
+    if (!parsed)
+        setLoadError(LoadError::XmlBroken);
+    return parsed;
+}
+
+} // namespace
+
+bool loadDTBooks(Document& document, bool textOnly) {
+    constexpr std::size_t mostFailures = 2;
+    const auto files = loadTextManifests(document);
+    std::size_t failures = 0;
+    for (const auto& [href, wanted] : files) {
+        const ManifestItem& item = *document.manifest.findByHref(href);
+        TextFiller filler(document, item, wanted, textOnly);
+        failures += !read(document.load(item), filler);
+        filler.finish();
+    }
+    return failures < files.size() && failures <= mostFailures;
+}
+
+bool loadDTBook(Document& document, const ManifestItem& item, const StreamPtr& stream) {
+    SectionBuilder builder{document, item};
+    return read(stream, builder);
+}
+
+} // namespace ust

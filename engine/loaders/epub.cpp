@@ -1,0 +1,145 @@
+#include "loaders/epub.h"
+
+#include "foundation/block_memory_stream.h"
+#include "foundation/filestream.h"
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/xml_parser.h"
+#include "loaders/book_archive.h"
+#include "loaders/content_texts.h"
+#include "loaders/epub_nav.h"
+#include "loaders/media_overlays.h"
+#include "loaders/ncx.h"
+#include "loaders/opf.h"
+#include "loaders/xhtml.h"
+
+namespace ust {
+namespace {
+
+std::nullptr_t refuse(const char* reason) {
+    ustLog(LogLevel::Error, "loadEpubDocument", "%s", reason);
+    return nullptr;
+}
+
+/// The archive's reader jumps about, so a compressed inner archive must stay in memory once it is inflated. One that is
+/// only stored can be read in place.
+StreamPtr innerEpub(const std::string& path) {
+    constexpr int blockSize = 1 << 20;
+    const auto outer = openBookArchive(path);
+    if (!outer)
+        return nullptr;
+    const std::string name = firstEntryWithExtension(outer->archive(), ".epub");
+    const auto entry = std::static_pointer_cast<zipStream>(
+        outer->archive().openEntry(name.empty() ? firstEntryWithExtension(outer->archive(), ".ebrl") : name));
+    if (!entry->open())
+        return nullptr;
+    if (entry->jumpTo(0))
+        return std::make_shared<blockMemoryStream>(entry);
+    return std::make_shared<blockMemoryStream>(entry, blockSize,
+                                               std::min(entry->len(), ustream::largestWholeRead) / blockSize + 1);
+}
+
+bool loadNavigation(Document& document, const PackageLinks& links) {
+    const auto marked = document.manifest.withProperty("nav");
+    if (const ManifestItem* nav = marked.empty() ? document.manifest.findById("nav") : marked.front()) {
+        document.formatIndex = Format::Epub3;
+        const bool loaded = loadNav_XHTML(document, *nav, links);
+        if (!loaded)
+            refuse("Failed to load nav xhtml");
+        return loaded;
+    }
+    if (!findNcx(document))
+        refuse("Could not find nav.xhtml OR epub2 toc");
+    else if (!loadNCX(document, links))
+        refuse("Failed to load NCX, headings and pages will be disabled");
+    return true;
+}
+
+/// Returns whether the content document is narrated.
+bool loadContent(Document& document, const ManifestItem& item, const std::string& packageFolder,
+                 const PackageLinks& links) {
+    auto& seq = document.items.make<Seq>();
+    if (!xhtml::parse(document, seq, item, document.load(item), {.parseAsXml = true, .generateIds = true})) {
+        ustLog(LogLevel::Error, "loadOpf", "Could not parse: %s", item.href.c_str());
+        return false;
+    }
+    Section& section = document.addSection(item.href, &item);
+    section.basePath = translatePath(packageFolder + getParentDirectory(item.href));
+    document.setMainSeq(section, seq);
+    const ManifestItem* overlay = item.mediaOverlay.empty() ? nullptr : document.manifest.findById(item.mediaOverlay);
+    return overlay && loadMediaOverlays(document, item, *overlay, links);
+}
+
+bool loadOpf(Document& document, const std::string& packagePath, EpubExtent extent) {
+    const auto spine = opf::parse(document, packagePath);
+    if (!spine)
+        return false;
+    const std::string packageFolder = getParentDirectory(packagePath);
+    const PackageLinks links(document.manifest, packageFolder);
+    if (!loadNavigation(document, links))
+        return false;
+    if (extent == EpubExtent::MetadataOnly)
+        return true;
+
+    bool narrated = false;
+    for (const ManifestItem* item : *spine) {
+        if (item->mediaType == "application/xhtml+xml" && loadContent(document, *item, packageFolder, links))
+            narrated = true;
+    }
+    if (narrated)
+        updateAudioManifest(document, packageFolder);
+    else
+        document.detectFragments(true, true);
+    document.calcTotals();
+    document.syncHeadingsList();
+    document.syncPageList();
+    document.detectDocumentType();
+    return !document.sections.empty();
+}
+
+} // namespace
+
+DocumentPtr loadEpubDocument(const std::string& path) {
+    const StreamPtr archive = hasFileExtension(path, ".zip") ? innerEpub(path) : std::make_shared<filestream>(path);
+    DocumentPtr document = loadEpubDocument(archive, EpubExtent::Whole);
+    if (!document)
+        setLoadError(LoadError::Unreadable);
+    return document;
+}
+
+DocumentPtr loadEpubDocument(const StreamPtr& archive, EpubExtent extent) {
+    const auto files = std::make_shared<EpubResourceLoader>(archive);
+    if (!readWhole(files->loadResource("mimetype", "")).value_or("").starts_with("application/epub+zip"))
+        return refuse("Could not load mimetype. File is not valid .zip?");
+    return loadEpubDocument(files, extent);
+}
+
+DocumentPtr loadEpubDocument(const std::shared_ptr<ResourceLoader>& files, EpubExtent extent) {
+    std::vector<XML::AttributeList> rootFiles;
+    const auto onStart = [&](std::string_view name, const XML::AttributeList& attributes) {
+        if (name == "rootfile")
+            rootFiles.push_back(attributes);
+    };
+    if (!XML::parseStream(files->loadResource("META-INF/container.xml", ""), {.onStart = onStart}))
+        return refuse("Failed to parse container.xml file");
+    if (rootFiles.empty())
+        return refuse("Did not find any root files");
+
+    for (const XML::AttributeList& rootFile : rootFiles) {
+        auto document = std::make_shared<Document>(Format::Epub);
+        document->resourceManager.documentLoader = files;
+        if (rootFile["media-type"] == "application/oebps-package+xml" &&
+            loadOpf(*document, rootFile["full-path"], extent))
+            return document;
+    }
+    return refuse("Could not load any of the root files");
+}
+
+DocumentPtr loadEpubFolder(const std::string& folder) {
+    const auto files = std::make_shared<FilesystemResourceLoader>();
+    files->setRelPath(folder);
+    return loadEpubDocument(files, EpubExtent::Whole);
+}
+
+} // namespace ust

@@ -1,0 +1,102 @@
+#include "loaders/media_overlays.h"
+
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/xml_parser.h"
+#include "loaders/clip_times.h"
+
+namespace ust {
+namespace {
+
+struct OverlayReader {
+    Document& document;
+    const ManifestItem& content;
+    const ManifestItem& overlay;
+    const PackageLinks& links;
+
+    std::optional<std::string> parId;
+    std::optional<Link> target;
+    Audio* clip = nullptr;
+    unsigned parCount = 0;
+    unsigned generatedIds = 0;
+    bool attachedAny = false;
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        if (name == "par" && !parId) {
+            parId = "par_" + std::to_string(parCount++);
+        } else if (name == "text" && parId && !target) {
+            // The text itself stays out of the tree, but it uses up a number.
+            makeOverlayId(attributes);
+            target = splitLink(attributes["src"]);
+        } else if (name == "audio" && parId && !clip) {
+            clip = &document.items.make<Audio>();
+            clip->setId(makeOverlayId(attributes));
+            clip->src = links.resolve(overlay.href, attributes["src"]);
+            readClipTimes(*clip, attributes);
+        }
+    }
+
+    void onCharacters(std::string_view) {}
+
+    void onEnd(std::string_view name) {
+        if (name != "par" || !parId)
+            return;
+        if (target && clip)
+            attach();
+        else
+            ustLog(LogLevel::Error, "", "Incomplete par: %s, par[0], text[%d], audio[%d]", parId->c_str(), !target,
+                   !clip);
+        parId.reset();
+        target.reset();
+        clip = nullptr;
+    }
+
+    std::string makeOverlayId(const XML::AttributeList& attributes) {
+        return attributes["id"].empty() ? "auto_gen_" + std::to_string(generatedIds++) : attributes["id"];
+    }
+
+    void attach() {
+        // One overlay may narrate several documents.
+        const ManifestItem* named = document.manifest.findByHref(links.resolve(overlay.href, target->file));
+        if (named && named->href != content.href)
+            return;
+        Text* text = itemAs<Text>(document.syncIndex.find(content.href, urlDecode(target->fragment)));
+        if (!text) {
+            ustLog(LogLevel::Error, "", "Could not find text with id: %s", target->fragment.c_str());
+            return;
+        }
+        Par* par = text->parent()->as<Par>();
+        if (!par) {
+            par = &document.items.make<Par>();
+            par->setId(*parId);
+            par->endSyncFlag = -1;
+            text->replaceWith(*par);
+            par->addChild(*text);
+            index(*par);
+        }
+        par->addChild(*clip);
+        index(*clip);
+        attachedAny = true;
+    }
+
+    /// An id of the overlay must not hide the same id in the content document.
+    void index(SourceItem& item) {
+        if (!document.syncIndex.find(content.href, item.id()))
+            document.syncIndex.set(content.href, item.id(), item);
+    }
+};
+
+} // namespace
+
+bool loadMediaOverlays(Document& document, const ManifestItem& content, const ManifestItem& overlay,
+                       const PackageLinks& links) {
+    OverlayReader reader{document, content, overlay, links};
+    if (!XML::parseStream(document.load(overlay), XML::handlersOf(reader))) {
+        ustLog(LogLevel::Error, "loadSmilList", "Loading SMIL: FAILED!");
+        setLoadError(LoadError::Unreadable);
+    }
+    return reader.attachedAny;
+}
+
+} // namespace ust

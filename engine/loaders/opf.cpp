@@ -1,0 +1,75 @@
+#include "loaders/opf.h"
+
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/xml_parser.h"
+#include "loaders/element_stack.h"
+
+namespace ust::opf {
+
+namespace {
+
+bool isDublinCore(std::string_view name) {
+    return name.size() > 3 && name.starts_with("dc:");
+}
+
+struct PackageReader {
+    Document& document;
+    std::string folder;
+    std::vector<std::string> spine;
+    std::string value;
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        if (name == "item")
+            addItem(attributes);
+        else if (name == "itemref" && attributes.getAttribute("idref") && attributes["idref"] != "nav")
+            spine.push_back(attributes["idref"]);
+        else if (isDublinCore(name))
+            value.clear();
+        else if (name == "meta" && !attributes["name"].empty() && !attributes["content"].empty())
+            document.meta.emplace_back(toLower(attributes["name"]), attributes["content"]);
+    }
+
+    void onEnd(std::string_view name) {
+        if (isDublinCore(name))
+            document.meta.emplace_back(name, trimmed(value));
+    }
+
+    void onCharacters(std::string_view text) { value += text; }
+
+    void addItem(const XML::AttributeList& attributes) {
+        if (!attributes.getAttribute("media-type") || !attributes.getAttribute("href") ||
+            !attributes.getAttribute("id"))
+            return;
+        document.manifest.append({
+            .id = attributes["id"],
+            .href = attributes["href"],
+            .properties = attributes["properties"],
+            .mediaType = attributes["media-type"],
+            .mediaOverlay = attributes["media-overlay"],
+            .guid = document.resourceManager.makeUriGUID(folder + attributes["href"]),
+        });
+    }
+};
+
+} // namespace
+
+std::optional<std::vector<const ManifestItem*>> parse(Document& document, const std::string& packagePath) {
+    PackageReader reader{document, getParentDirectory(packagePath)};
+    if (!XML::parseStream(document.resourceManager.loadResource(packagePath), XML::handlersOf(reader))) {
+        ustLog(LogLevel::Error, "loadOpf", "Could not parse OPF file: %s", packagePath.c_str());
+        setLoadError(LoadError::PackageBroken);
+        return std::nullopt;
+    }
+    std::vector<const ManifestItem*> spine;
+    for (const std::string& id : reader.spine) {
+        if (const ManifestItem* item = document.manifest.findById(id))
+            spine.push_back(item);
+        else
+            ustLog(LogLevel::Error, "loadOpf", "Could not find id in manifest: %s", id.c_str());
+    }
+    return spine;
+}
+
+} // namespace ust::opf

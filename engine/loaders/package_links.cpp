@@ -1,0 +1,33 @@
+#include "loaders/package_links.h"
+
+#include "foundation/paths.h"
+
+namespace ust {
+
+PackageLinks::PackageLinks(const Manifest& manifest, std::string packageFolder)
+    : packageFolder_(std::move(packageFolder)) {
+    for (const ManifestItem& item : manifest)
+        hrefs_.emplace(keyOf(item.href), item.href);
+}
+
+std::string PackageLinks::keyOf(const std::string& href) const {
+    return urlDecode(resolveRelativePath(packageFolder_, href));
+}
+
+std::string PackageLinks::resolve(const std::string& fromHref, const std::string& reference) const {
+    if (reference.empty())
+        return {};
+    const std::size_t hash = std::min(reference.find('#'), reference.size());
+    const std::string file = hash == 0 ? fromHref : resolveRelativePath(fromHref, reference.substr(0, hash));
+    const auto listed = hrefs_.find(keyOf(file));
+    return (listed == hrefs_.end() ? file : listed->second) + reference.substr(hash);
+}
+
+void PackageLinks::resolveLandmarks(Document& document, const std::string& fromHref) const {
+    for (Heading& heading : document.headings)
+        heading.link = resolve(fromHref, heading.link);
+    for (Page& page : document.pages)
+        page.link = resolve(fromHref, page.link);
+}
+
+} // namespace ust

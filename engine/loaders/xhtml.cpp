@@ -1,0 +1,223 @@
+#include "loaders/xhtml.h"
+
+#include "foundation/identifiers.h"
+#include "foundation/load_error.h"
+#include "foundation/text.h"
+#include "foundation/xml_parser.h"
+
+namespace ust::xhtml {
+
+namespace {
+
+template <class Reader>
+bool read(Reader& reader, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
+    XML::Handlers handlers = XML::handlersOf(reader);
+    handlers.recover = true;
+    if (options.generateIds)
+        handlers.idPrefix = toIdentifier(item.id + "_gen_");
+    const bool parsed = (options.parseAsXml ? XML::parseStream : XML::parseHtmlFile)(stream, std::move(handlers));
+    if (!parsed)
+        setLoadError(options.parseAsXml ? LoadError::XmlBroken : LoadError::HtmlBroken);
+    return parsed;
+}
+
+Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::string element,
+               const XML::AttributeList& attributes) {
+    auto& text = pool.make<Text>();
+    text.setId(attributes["id"]);
+    text.srcFragment = text.id();
+    text.srcFile = item.href;
+    text.src = item.href + '#' + text.srcFragment;
+    text.manifestItem = &item;
+    text.element = std::move(element);
+    text.attributes = attributes;
+    index.set(item.href, text.srcFragment, text);
+    return text;
+}
+
+void appendCollapsed(std::string& out, std::string_view text) {
+    bool afterSpace = false;
+    for (const char c : text) {
+        if (!isSpace(c) || !afterSpace)
+            out += isSpace(c) ? ' ' : c;
+        afterSpace = isSpace(c);
+    }
+}
+
+class TextReader {
+public:
+    TextReader(Document& document, Seq& seq, const ManifestItem& item, const Options& options)
+        : document_(document), seq_(seq), item_(item), options_(options) {}
+
+    void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
+        OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
+        const std::string& name = element.name;
+        if (name == "body") {
+            bodyAttributes_ = attributes;
+            return;
+        }
+        inPre_ = inPre_ || name == "pre";
+        inMath_ = inMath_ || name == "math";
+        if (!bodyAttributes_ || !getsText(name, attributes))
+            return;
+
+        Text& text = *(element.text = &addText(name, attributes));
+        if (name == "object" && attributes["type"] == "application/pdf")
+            document_.manifest.append({.href = attributes["data"], .mediaType = "image/pdf"});
+        if (name == "img")
+            text.content = attributes["alt"];
+        if (name == "img" || name == "aside") {
+            text.eventClass = Event::Class::Image;
+            skippable_ = &text;
+        }
+        if (options_.collectHeadings && headingLevelOf(name) > 0)
+            openHeading(text);
+    }
+
+    void onCharacters(std::string_view characters) {
+        if (open_.empty() || !bodyAttributes_ || inMath_ ||
+            isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
+            return;
+        if (!isBlank(characters) && !currentTakesText()) {
+            const bool inBody = open_.back().name == "body";
+            open_.back().text =
+                &addText(inBody ? "p" : open_.back().name, inBody ? *bodyAttributes_ : XML::AttributeList());
+        }
+        if (heading_)
+            heading_->label += characters;
+        if (current_ && inPre_)
+            current_->content += characters;
+        else if (current_)
+            appendCollapsed(current_->content, characters);
+    }
+
+    void onEnd(std::string_view) {
+        if (open_.empty())
+            return;
+        const OpenElement& element = open_.back();
+        if (current_ && current_->element == "a" && !current_->attributes.getAttribute("qvn-innerLen"))
+            current_->attributes.emplace_back("qvn-innerLen", std::to_string(current_->content.size()));
+        else if (current_ && current_->element == "object")
+            current_->content = "View image";
+        if (heading_ && element.text == heading_->item)
+            closeHeading();
+        skippableEnded_ = skippableEnded_ || (skippable_ && (element.name == "img" || element.name == "aside"));
+        inPre_ = inPre_ && element.name != "pre";
+        inMath_ = inMath_ && element.name != "math";
+        open_.pop_back();
+    }
+
+    void closeHeading() {
+        if (heading_)
+            normalizeWhitespace(heading_->label, true);
+        heading_ = nullptr;
+    }
+
+private:
+    struct OpenElement {
+        std::string name;
+        Text* text = nullptr;
+    };
+
+    bool getsText(const std::string& name, const XML::AttributeList& attributes) const {
+        if (options_.requireId && !attributes.getAttribute("id"))
+            return false;
+        if (headingLevelOf(name) > 0 || isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "li", "td", "tr",
+                                                       "sub", "sup", "img", "table", "strong", "object", "section"}))
+            return true;
+        return !inMath_ && !attributes["id"].empty() && !isOneOf(name, {"svg", "style", "script"});
+    }
+
+    /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
+    /// generated ids, a text of its own could not be matched to the page, and is made only when there is no other.
+    bool currentTakesText() const {
+        return current_ &&
+               (options_.generateIds || inPre_ || std::ranges::count(open_, current_, &OpenElement::text) > 0);
+    }
+
+    Text& addText(std::string element, const XML::AttributeList& attributes) {
+        current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), attributes);
+        seq_.addChild(*current_);
+        if (skippableEnded_) {
+            skippable_->skipTarget = current_;
+            skippable_ = nullptr;
+            skippableEnded_ = false;
+        }
+        return *current_;
+    }
+
+    void openHeading(Text& text) {
+        closeHeading();
+        heading_ = &document_.headings.emplace_back(text.srcFragment, Heading::Kind::Normal,
+                                                    headingLevelOf(text.element), text.src);
+        heading_->pointAt(text);
+    }
+
+    Document& document_;
+    Seq& seq_;
+    const ManifestItem& item_;
+    const Options& options_;
+    std::vector<OpenElement> open_;
+    /// Nothing until the body starts.
+    std::optional<XML::AttributeList> bodyAttributes_;
+    Text* current_ = nullptr;
+    Heading* heading_ = nullptr;
+    /// An image or aside that waits to learn what follows it.
+    Text* skippable_ = nullptr;
+    bool skippableEnded_ = false;
+    bool inPre_ = false;
+    bool inMath_ = false;
+};
+
+struct TreeReader {
+    SyncPool& pool;
+    SyncIndex& index;
+    const ManifestItem& item;
+    Text* body = nullptr;
+    std::vector<Text*> open;
+    /// White space after an end tag goes to the element that was made last, which is not the open one.
+    Text* latest = nullptr;
+
+    void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
+        std::string name = toLower(writtenName);
+        if (!body && name != "body")
+            return;
+        latest = &makeText(pool, index, item, std::move(name), attributes);
+        if (!body)
+            body = latest;
+        else
+            (open.empty() ? body : open.back())->addChild(*latest);
+        open.push_back(latest);
+    }
+
+    void onCharacters(std::string_view characters) {
+        if (!latest)
+            return;
+        for (const char c : characters) {
+            if (c != '\r')
+                latest->content += isSpace(c) ? ' ' : c;
+        }
+    }
+
+    void onEnd(std::string_view) {
+        if (!open.empty())
+            open.pop_back();
+    }
+};
+
+} // namespace
+
+bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
+    TextReader reader(document, seq, item, options);
+    const bool parsed = read(reader, item, stream, options);
+    reader.closeHeading();
+    return parsed;
+}
+
+Text* parseBodyDOM(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const StreamPtr& stream,
+                   const Options& options) {
+    TreeReader reader{pool, index, item};
+    return read(reader, item, stream, options) ? reader.body : nullptr;
+}
+
+} // namespace ust::xhtml

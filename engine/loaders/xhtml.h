@@ -1,0 +1,27 @@
+/// Reads XHTML and HTML content documents, once as the flat list of texts that is read aloud and once as the tree of
+/// elements that pages are written from. With the same options both see the same ids, by which they are matched.
+#pragma once
+
+#include "document/document.h"
+
+namespace ust::xhtml {
+
+struct Options {
+    /// Otherwise the tolerant HTML parser is used.
+    bool parseAsXml = false;
+    bool generateIds = false;
+    /// These two concern `parse` only.
+    bool requireId = false;
+    bool collectHeadings = false;
+};
+
+/// Makes a text for each element that can carry some, as children of `seq`, and registers them under the item's href.
+/// False, with the load error set, when the stream cannot be read.
+bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options);
+
+/// The "body" element with a text for every element below it, made in `pool` and registered in `index`. Null when the
+/// stream cannot be read or has no body. Safe from any thread.
+Text* parseBodyDOM(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const StreamPtr& stream,
+                   const Options& options);
+
+} // namespace ust::xhtml
