@@ -1,0 +1,212 @@
+#include <ust/load.h>
+
+#include "api/load_procedure.h"
+#include "api/open_book.h"
+#include "foundation/load_error.h"
+#include "foundation/stream_handles.h"
+#include "loaders/content_type.h"
+#include "loaders/custom_document.h"
+#include "loaders/daisy202.h"
+#include "loaders/daisy3.h"
+#include "loaders/epub.h"
+#include "loaders/kdd.h"
+#include "loaders/plain_text.h"
+#include "loaders/uici.h"
+#include "loaders/xhtml_document.h"
+
+#include <algorithm>
+
+using namespace ust;
+
+namespace {
+
+struct LoaderRow {
+    std::string_view mediaType;
+    bool (*load)(const char* path);
+};
+
+constexpr LoaderRow loadFunctions[] = {
+    {"EPUB", ust_reader_load_epub},
+    {"application/epub", ust_reader_load_epub},
+    {"application/epub+zip", ust_reader_load_epub},
+    {"application/epub3+zip", ust_reader_load_epub},
+    {"application/epub+zip+zip", ust_reader_load_epub},
+    {"application/epub3TextOnly+zip", ust_reader_load_epub},
+    {"application/ebrl+zip", ust_reader_load_epub},
+    {"application/x-daisy202", ust_reader_load_daisy202},
+    {"application/x-daisy202TextAndAudio", ust_reader_load_daisy202},
+    {"application/x-daisy202TextOnly", ust_reader_load_daisy202},
+    {"application/x-daisy202AudioOnly", ust_reader_load_daisy202},
+    {"application/x-daisy202+zip", ust_reader_load_daisy202_zip},
+    {"application/x-daisy202TextAndAudio+zip", ust_reader_load_daisy202_zip},
+    {"application/x-daisy202TextOnly+zip", ust_reader_load_daisy202_zip},
+    {"application/x-daisy202AudioOnly+zip", ust_reader_load_daisy202_zip},
+    {"application/x-daisy3", ust_reader_load_daisy3},
+    {"application/x-daisy3TextAndAudio", ust_reader_load_daisy3},
+    {"application/x-daisy3TextOnly", ust_reader_load_daisy3},
+    {"application/x-daisy3AudioOnly", ust_reader_load_daisy3},
+    {"application/x-daisy3+zip", ust_reader_load_daisy3_zip},
+    {"application/x-daisy3TextAndAudio+zip", ust_reader_load_daisy3_zip},
+    {"application/x-daisy3TextOnly+zip", ust_reader_load_daisy3_zip},
+    {"application/x-daisy3AudioOnly+zip", ust_reader_load_daisy3_zip},
+    {"text/html", ust_reader_load_xhtml},
+    {"text/htm", ust_reader_load_xhtml},
+    {"application/x-daisy3-dtbook", ust_reader_load_xhtml},
+    {"text/plain", ust_reader_load_textUtf8},
+    {"text/plain; charset=\"utf-8\"", ust_reader_load_textUtf8},
+    {"text/plain+zip", ust_reader_load_textUtf8_zip},
+    {"application/kdd+zip", ust_reader_load_kdd_zip},
+    {"application/uici", ust_reader_load_uici_zip},
+};
+
+const LoaderRow* rowFor(std::string_view mediaType) {
+    const auto* row = std::ranges::find(loadFunctions, mediaType, &LoaderRow::mediaType);
+    return row == std::end(loadFunctions) ? nullptr : row;
+}
+
+bool loadPath(const char* path, DocumentPtr (*loader)(const std::string&)) {
+    return loadDocument([&] { return loader(fromHost(path)); });
+}
+
+/// A stream has no name, and above all no folder whose files it could ask for.
+bool loadStream(int handle, DocumentPtr (*loader)(const StreamPtr&, const std::string&)) {
+    return loadDocument([&] { return loader(lookupReadStream(handle), "/tmp/stream"); });
+}
+
+/// The host's builder gets a plain function, which has no other way to find its build.
+thread_local CustomDocumentState* currentBuild = nullptr;
+
+bool addCustomItem(unsigned number, const char* text, unsigned length, char* data) {
+    using enum CustomItemType;
+    const auto type = static_cast<CustomItemType>(number);
+    const std::string_view given = text ? std::string_view(text, length) : "";
+    return guarded(false, [&] {
+        if (!currentBuild || !currentBuild->addItem(type, given))
+            return false;
+        const bool isSection = type == Section || type == NamedSection;
+        if (data && (isSection || type == Paragraph || type == Image || type == Page)) {
+            const std::string answer = isSection ? std::string(given) : currentBuild->paragraph()->id();
+            data[answer.copy(data, answer.size())] = '\0';
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+bool ust_reader_load(const char* path, const char* mediaType) {
+    clearLoadErrors();
+    const LoaderRow* row = guarded<const LoaderRow*>(
+        nullptr, [&] { return rowFor(mediaType && *mediaType ? mediaType : detectContentType(fromHost(path))); });
+    if (!row)
+        setLoadError(LoadError::UnknownType);
+    return row && row->load(path);
+}
+
+bool ust_reader_load_isSupported(const char*, const char* mediaType) {
+    return rowFor(fromHost(mediaType)) != nullptr;
+}
+
+bool ust_reader_load_epub(const char* path) {
+    return loadPath(path, loadEpubDocument);
+}
+
+bool ust_reader_load_epub_folder(const char* path) {
+    return loadPath(path, loadEpubFolder);
+}
+
+bool ust_reader_load_epub_stream(int handle) {
+    return loadDocument([&] { return loadEpubDocument(lookupReadStream(handle), EpubExtent::Whole); });
+}
+
+bool ust_reader_load_daisy202(const char* path) {
+    return loadPath(path, loadDaisy202Document);
+}
+
+bool ust_reader_load_daisy202_zip(const char* path) {
+    return loadPath(path, loadDaisy202DocumentZip);
+}
+
+bool ust_reader_load_daisy202_HTTP(const char* url) {
+    return loadPath(url, loadDaisy202DocumentHTTP);
+}
+
+bool ust_reader_load_daisy3(const char* path) {
+    return loadPath(path, loadDaisy3Document);
+}
+
+bool ust_reader_load_daisy3_zip(const char* path) {
+    return loadPath(path, loadDaisy3ZipDocument);
+}
+
+bool ust_reader_load_xhtml(const char* path) {
+    return loadPath(path, loadXhtmlDocument);
+}
+
+bool ust_reader_load_xhtml_stream(int handle) {
+    return loadStream(handle, loadXhtmlStreamDocument);
+}
+
+bool ust_reader_load_textUtf8(const char* path) {
+    return loadPath(path, loadPlainTextUTF8Document);
+}
+
+bool ust_reader_load_textUtf8_zip(const char* path) {
+    return loadPath(path, loadPlainTextZip);
+}
+
+bool ust_reader_load_textUtf8_stream(int handle) {
+    return loadStream(handle, loadPlainTextUTF8StreamDocument);
+}
+
+bool ust_reader_load_kdd_zip(const char* path) {
+    return loadPath(path, loadKddDocument);
+}
+
+bool ust_reader_load_uici_zip(const char* path) {
+    return loadPath(path, loadUiciDocument);
+}
+
+bool ust_reader_load_custom(bool (*build)(ust_reader_load_AddItem), unsigned (*loadResource)(const char*)) {
+    const auto runBuilder = [&](CustomDocumentState& state) {
+        currentBuild = &state;
+        const bool built = build && build(addCustomItem);
+        currentBuild = nullptr;
+        return built;
+    };
+    const auto askHost = [loadResource](const std::string& name, const std::string&) {
+        return loadResource ? lookupReadStream(static_cast<int>(loadResource(name.c_str()))) : nullptr;
+    };
+    return loadDocument([&] { return loadCustomDocument(runBuilder, askHost); });
+}
+
+void ust_reader_load_setTempDir(const char* path) {
+    loadFolders().temporary = fromHost(path);
+}
+
+void ust_reader_load_setAppDataDir(const char* path) {
+    loadFolders().appData = fromHost(path);
+}
+
+void ust_reader_load_setCAPath(const char* path) {
+    loadFolders().certificateAuthorities = fromHost(path);
+}
+
+void ust_reader_load_setReplaceMp3WithTTS(bool replace) {
+    withOpenBook(false, [&](Engine&) {
+        reader().setSpeechReplacesAudio(replace);
+        return true;
+    });
+}
+
+int ust_reader_load_errors_getLatest() {
+    return static_cast<int>(latestLoadError.load());
+}
+
+unsigned ust_reader_load_errors_getCount() {
+    return getLoadErrorCount();
+}
+
+const char* ust_reader_load_errors_getText(unsigned index) {
+    return getLoadError(index);
+}

@@ -1,0 +1,95 @@
+#include <ust/position.h>
+
+#include "api/open_book.h"
+#include "audio/audio_engine.h"
+#include "document/relative_position.h"
+
+#include <ust/contents.h>
+
+using namespace ust;
+
+namespace {
+
+template <class Entry>
+unsigned landmarkAt(double position, const Entry* Event::*entry) {
+    return withOpenBook(noIndex, [&](Engine& engine) {
+        const Event* event = engine.document()->getPositionIndexEntry(PositionKind::Automatic, position);
+        return indexOf(event ? event->*entry : nullptr);
+    });
+}
+
+/// The first entry starts where the book does, and the last one ends with it.
+double translate(double position, unsigned index, bool toBook, unsigned count, double (*startOf)(unsigned)) {
+    const double start = index == 0 ? 0 : startOf(index);
+    const double end = index + 1 < count ? startOf(index + 1) : 1;
+    if (toBook)
+        return position * (end - start) + start;
+    if (position < start || position > end)
+        return -1;
+    return end > start ? (position - start) / (end - start) : 0;
+}
+
+} // namespace
+
+double ust_reader_relativeposition_get() {
+    return withOpenBook(0.0, [](Engine& engine) { return relativePositionOf(engine.getPosition()); });
+}
+
+double ust_reader_relativeposition_paragraph_get() {
+    return withOpenBook(0.0, [](Engine& engine) {
+        DocumentPosition position = engine.getPosition();
+        if (position.fragment)
+            position.fragment = position.fragment->enclosing(TextFragment::Types::Paragraph);
+        return engine.getTextPosition(position) ? relativePositionOf(position) : -1;
+    });
+}
+
+bool ust_reader_relativeposition_navigateTo(double position) {
+    return withOpenBook(false,
+                        [&](Engine& engine) { return reader().jumpTo(positionAt(engine.document(), position)); });
+}
+
+unsigned ust_reader_relativeposition_headingAt(double position) {
+    return landmarkAt(position, &Event::heading);
+}
+
+unsigned ust_reader_relativeposition_pageAt(double position) {
+    return landmarkAt(position, &Event::page);
+}
+
+double ust_reader_relativeposition_headingTranslate(double position, unsigned heading, bool toBook) {
+    return translate(position, heading, toBook, ust_reader_headings_getCount(),
+                     ust_reader_headings_getRelativePosition);
+}
+
+double ust_reader_relativeposition_pageTranslate(double position, unsigned page, bool toBook) {
+    return translate(position, page, toBook, ust_reader_pages_getCount(), ust_reader_pages_getRelativePosition);
+}
+
+double ust_reader_relativeposition_secondsAt(double position) {
+    return withOpenBook(-1.0, [&](Engine& engine) {
+        const Document& book = *engine.document();
+        return book.hasAudio() ? book.getPositionIndexEntry(PositionKind::Audio, position)->audioTime : -1;
+    });
+}
+
+void ust_reader_relativeposition_setOnChanged(void (*callback)(double, double)) {
+    reader().callbacks.relativePosition.set(callback);
+}
+
+double ust_reader_audioposition_get() {
+    const auto engine = currentEngineAs<AudioEngine>();
+    return engine ? engine->getAbsoluteTime() : 0;
+}
+
+bool ust_reader_audioposition_navigateTo(double seconds) {
+    return guarded(false, [&] {
+        const auto engine = currentEngineAs<AudioEngine>();
+        return engine && engine->resyncIfPlaying() && engine->navigateByAbsoluteTime(seconds) &&
+               reader().updateLastPosition();
+    });
+}
+
+void ust_reader_audioposition_setOnChanged(void (*callback)(double, double)) {
+    reader().callbacks.audioPosition.set(callback);
+}

@@ -1,0 +1,77 @@
+#include <ust/search.h>
+
+#include "api/open_book.h"
+#include "document/relative_position.h"
+#include "foundation/utf8.h"
+
+using namespace ust;
+
+namespace {
+
+template <class Result, class Action>
+Result withHit(unsigned index, Result fallback, Action action) {
+    const std::vector<SearchHit>& hits = reader().searchResults.hits;
+    return guarded(fallback, [&]() -> Result { return index < hits.size() ? action(hits[index]) : fallback; });
+}
+
+unsigned inCharacters(unsigned index, std::size_t SearchHit::*byte) {
+    return withHit(index, noIndex, [&](const SearchHit& hit) {
+        return utf8_bytePositionToCharacterPosition(hit.item->content, hit.*byte);
+    });
+}
+
+} // namespace
+
+bool ust_reader_search_exactIgnoreCase(const char* text) {
+    return withOpenBook(false, [&](Engine& engine) {
+        reader().searchResults = searchIgnoringCase(*engine.document(), fromHost(text));
+        return reader().searchResults.complete;
+    });
+}
+
+unsigned ust_reader_search_getCount() {
+    return reader().searchResults.hits.size();
+}
+
+const char* ust_reader_search_getText(unsigned index) {
+    return withHit(index, "", [](const SearchHit& hit) { return hit.item->content.c_str(); });
+}
+
+double ust_reader_search_getRelativePosition(unsigned index) {
+    return withHit(index, -1.0,
+                   [](const SearchHit& hit) { return relativePositionOf(*reader().document(), *hit.item); });
+}
+
+double ust_reader_search_getAudioPosition(unsigned index) {
+    return withHit(index, -1.0, [](const SearchHit& hit) { return hit.item->audioTime; });
+}
+
+unsigned ust_reader_search_getMatchStartByte(unsigned index) {
+    return withHit(index, noIndex, [](const SearchHit& hit) { return hit.startByte; });
+}
+
+unsigned ust_reader_search_getMatchEndByte(unsigned index) {
+    return withHit(index, noIndex, [](const SearchHit& hit) { return hit.endByte; });
+}
+
+unsigned ust_reader_search_getMatchStartCharacter(unsigned index) {
+    return inCharacters(index, &SearchHit::startByte);
+}
+
+unsigned ust_reader_search_getMatchEndCharacter(unsigned index) {
+    return inCharacters(index, &SearchHit::endByte);
+}
+
+unsigned ust_reader_search_getHeading(unsigned index) {
+    return withHit(index, noIndex, [](const SearchHit& hit) { return indexOf(hit.item->heading); });
+}
+
+unsigned ust_reader_search_getPage(unsigned index) {
+    return withHit(index, noIndex, [](const SearchHit& hit) { return indexOf(hit.item->page); });
+}
+
+bool ust_reader_search_navigateTo(unsigned index) {
+    return withHit(index, false, [](const SearchHit& hit) {
+        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item));
+    });
+}

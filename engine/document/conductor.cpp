@@ -1,0 +1,151 @@
+#include "document/conductor.h"
+
+#include "document/text_engine.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace ust {
+namespace {
+
+enum BookmarkEvent : unsigned { Arrived = 0, Left = 1 };
+
+double reportedPosition(const DocumentPosition& position) {
+    const Event* event = position.event();
+    return !event ? 0 : event->audioPosition != 0 ? event->audioPosition : event->eventPosition;
+}
+
+} // namespace
+
+Conductor& Conductor::instance() {
+    static Conductor conductor;
+    return conductor;
+}
+
+std::shared_ptr<Engine> Conductor::engine() const {
+    const std::lock_guard lock(engineMutex_);
+    return engine_;
+}
+
+DocumentPtr Conductor::document() const {
+    const auto current = engine();
+    return current ? current->document() : nullptr;
+}
+
+void Conductor::setDocument(DocumentPtr document) {
+    clearDocument();
+    navigationMode = nav_Default;
+    if (!document)
+        return;
+    speechReplacesAudio_ = false;
+    selectEngine(document);
+    engine()->moveToStart();
+}
+
+void Conductor::clearDocument() {
+    const auto previous = engine();
+    if (previous)
+        previous->stopThread();
+    searchResults = {};
+    bookmarks.clear();
+    history.clear();
+    if (!previous)
+        return;
+    for (const std::string& file : previous->document()->temporaryFiles)
+        std::remove(file.c_str());
+    const std::lock_guard lock(engineMutex_);
+    engine_.reset();
+}
+
+void Conductor::reset() {
+    setDocument(nullptr);
+    lastStepMode = nav_Default;
+    ttsType_ = 0;
+    std::destroy_at(&callbacks);
+    std::construct_at(&callbacks);
+}
+
+void Conductor::setTTSType(int type) {
+    if (std::exchange(ttsType_, type) != type)
+        reselectEngine();
+}
+
+void Conductor::setSpeechReplacesAudio(bool replace) {
+    speechReplacesAudio_ = replace && engine();
+    reselectEngine();
+}
+
+std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document) const {
+    return std::make_shared<TextEngine>(document);
+}
+
+void Conductor::selectEngine(const DocumentPtr& document) {
+    const auto next = makeEngine(document);
+    next->renderer = renderer_;
+    next->highlightsFragments = !speechReplacesAudio_;
+    next->positionCallback = std::bind_front(&Conductor::onPositionChange, this);
+    if (auto* playback = dynamic_cast<PlaybackEngine*>(next.get()))
+        playback->playbackStateCallback = [this](bool playing) { callbacks.playbackState(playing); };
+    next->startThread();
+    const std::lock_guard lock(engineMutex_);
+    engine_ = next;
+}
+
+void Conductor::reselectEngine() {
+    const auto previous = engine();
+    if (!previous)
+        return;
+    previous->stopThread();
+    selectEngine(previous->document());
+    if (!moveTo(previous->getPosition()))
+        engine()->moveToStart();
+}
+
+bool Conductor::moveTo(const DocumentPosition& position) {
+    const auto current = engine();
+    if (!current || !position || !current->resyncIfPlaying())
+        return false;
+    return current->setPosition(current->hasTextPositions() ? current->getTextPosition(position) : position);
+}
+
+bool Conductor::resyncIfPlaying() {
+    const auto current = engine();
+    return !current || current->resyncIfPlaying();
+}
+
+bool Conductor::updateLastPosition(bool playbackStopped) {
+    const auto current = engine();
+    if (current)
+        history.setCurrent(current->getPosition(), playsRecording(), playbackStopped);
+    return current != nullptr;
+}
+
+bool Conductor::playsRecording() const {
+    const auto playback = std::dynamic_pointer_cast<PlaybackEngine>(engine());
+    return playback && playback->playsRecording();
+}
+
+void Conductor::renderBookmarks() {
+    if (!renderer_)
+        return;
+    renderer_->clearBookmarks();
+    for (const Bookmark& bookmark : bookmarks.all())
+        renderer_->renderBookmark(*bookmark.position.event(), bookmark.position.fragment, bookmark.uid);
+}
+
+void Conductor::onPositionChange(const DocumentPosition& previous, const DocumentPosition& current) {
+    callbacks.relativePosition(reportedPosition(previous), reportedPosition(current));
+    if (previous.item == current.item)
+        return;
+    for (const unsigned uid : bookmarks.uidsAt(previous.item))
+        callbacks.bookmark(Left, uid);
+    for (const unsigned uid : bookmarks.uidsAt(current.item))
+        callbacks.bookmark(Arrived, uid);
+    if (previous.getHeading() != current.getHeading())
+        callbacks.heading(indexOf(previous.getHeading()), indexOf(current.getHeading()));
+    if (previous.getPage() != current.getPage())
+        callbacks.page(indexOf(previous.getPage()), indexOf(current.getPage()));
+    callbacks.audioPosition(previous.audioTime(), current.audioTime());
+}
+
+} // namespace ust

@@ -1,0 +1,95 @@
+/// The reader's context: ties the open book to its engine, its renderer, its bookmarks and history, and the host's
+/// callbacks. There is one for the process.
+///
+/// The host changes it from one thread at a time. Engine threads only read it, from within callbacks, and are stopped
+/// before the book or the engine is replaced.
+#pragma once
+
+#include "document/bookmark_list.h"
+#include "document/engine.h"
+#include "document/history.h"
+#include "document/search.h"
+#include "foundation/host_callback.h"
+
+#include <ust/navigation.h>
+
+namespace ust {
+
+class Conductor {
+public:
+    struct Callbacks {
+        HostCallback<void(bool)> playbackState;
+        HostCallback<void(double, double)> relativePosition;
+        HostCallback<void(double, double)> audioPosition;
+        HostCallback<void(int, int)> heading;
+        HostCallback<void(int, int)> page;
+        HostCallback<void(unsigned, unsigned)> bookmark;
+    };
+
+    static Conductor& instance();
+
+    Conductor() = default;
+    ~Conductor() { clearDocument(); }
+
+    Callbacks callbacks;
+    BookmarkList bookmarks;
+    History history;
+    SearchResults searchResults;
+    int navigationMode = nav_Default;
+    /// The mode of the host's latest step, by which a run of history steps is recognised.
+    int lastStepMode = nav_Default;
+
+    /// Null with no book open. Holding either keeps it alive.
+    std::shared_ptr<Engine> engine() const;
+    DocumentPtr document() const;
+
+    /// Closes the open book, opens this one and moves to its start.
+    void setDocument(DocumentPtr document);
+    void clearDocument();
+    /// Closes the book and forgets everything that the host has set.
+    void reset();
+
+    /// Each replaces the engine by one that suits, at the same position.
+    void setTTSType(int type);
+    void setSpeechReplacesAudio(bool replace);
+    int ttsType() const { return ttsType_; }
+    bool speechReplacesAudio() const { return speechReplacesAudio_; }
+
+    /// Moves there, taking what is playing along. jumpTo also remembers the place in the history.
+    bool moveTo(const DocumentPosition& position);
+    bool jumpTo(const DocumentPosition& position) { return moveTo(position) && updateLastPosition(); }
+    bool resyncIfPlaying();
+
+    /// Called when playing starts, with the place where it does.
+    bool updateHistory(const DocumentPosition& position) { return history.addStep(position, playsRecording()); }
+    bool updateLastPosition(bool playbackStopped = false);
+    void onPlaybackStop() { updateLastPosition(true); }
+
+    void renderBookmarks();
+
+private:
+    std::shared_ptr<Engine> makeEngine(const DocumentPtr& document) const;
+    void selectEngine(const DocumentPtr& document);
+    void reselectEngine();
+    bool playsRecording() const;
+    void onPositionChange(const DocumentPosition& previous, const DocumentPosition& current);
+
+    mutable std::mutex engineMutex_;
+    std::shared_ptr<Engine> engine_;
+    std::shared_ptr<TextRenderer> renderer_;
+    int ttsType_ = 0;
+    std::atomic<bool> speechReplacesAudio_ = false;
+};
+
+/// The current engine if it is of this kind, else null.
+template <class Kind>
+std::shared_ptr<Kind> currentEngineAs() {
+    return std::dynamic_pointer_cast<Kind>(Conductor::instance().engine());
+}
+
+/// -1 for null.
+inline int indexOf(const Landmark* landmark) {
+    return landmark ? static_cast<int>(landmark->index) : -1;
+}
+
+} // namespace ust

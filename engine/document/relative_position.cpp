@@ -1,0 +1,41 @@
+#include "document/relative_position.h"
+
+#include <algorithm>
+
+namespace ust {
+
+double relativePositionOf(const DocumentPosition& position) {
+    if (!position)
+        return 0;
+    if (position.fragment && !position.document->hasAudio())
+        return position.document->eventPosition(*position.fragment);
+    return Document::getRelativePosition(PositionKind::Automatic, position.item);
+}
+
+DocumentPosition positionAt(const DocumentPtr& document, double relativePosition) {
+    // Half an event forgives any rounding, and cannot reach the next word.
+    const double target = document->hasAudio()
+                              ? document->nudgeRelativePosition(PositionKind::Automatic, relativePosition)
+                              : relativePosition + 0.5 / std::max(document->eventCount, 1);
+    auto position = DocumentPosition::at(document, document->getPositionIndexEntry(PositionKind::Automatic, target));
+    if (position.text() && !document->hasAudio()) {
+        position.fragment = position.item->rfind<TextFragment>([&](const TextFragment& fragment) {
+            return fragment.type == TextFragment::Types::Word && document->eventPosition(fragment) < target;
+        });
+    }
+    return position;
+}
+
+double relativePositionOf(const Document& document, const Event& event) {
+    return document.hasAudio() ? event.audioPosition : event.textPosition;
+}
+
+Event* eventByIndex(const Document& document, const Section& section, std::uint32_t index) {
+    const auto found = std::ranges::lower_bound(document.audioIndex, index, {}, &Event::index);
+    // A file that is read twice makes two sections of one id.
+    const bool fits = found != document.audioIndex.end() && (*found)->index == index &&
+                      Document::getSection(**found)->id == section.id;
+    return fits ? *found : nullptr;
+}
+
+} // namespace ust

@@ -1,0 +1,19 @@
+/// Places as fractions of a book: by time where there is narration, and by events otherwise.
+#pragma once
+
+#include "document/document_position.h"
+
+namespace ust {
+
+double relativePositionOf(const DocumentPosition& position);
+
+/// In a book without narration this is the very word that the fraction was taken from.
+DocumentPosition positionAt(const DocumentPtr& document, double relativePosition);
+
+/// The start of an event, on the book's own scale.
+double relativePositionOf(const Document& document, const Event& event);
+
+/// The text or clip with this number, as stored files name it; null when the section has none.
+Event* eventByIndex(const Document& document, const Section& section, std::uint32_t index);
+
+} // namespace ust

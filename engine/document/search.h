@@ -1,0 +1,23 @@
+#pragma once
+
+#include "document/document.h"
+
+namespace ust {
+
+/// The first match within one text.
+struct SearchHit {
+    Text* item = nullptr;
+    std::size_t startByte = 0;
+    std::size_t endByte = 0;
+};
+
+struct SearchResults {
+    std::vector<SearchHit> hits;
+    /// False when the search stopped at its limit.
+    bool complete = true;
+};
+
+/// Ignores the case of ASCII letters only.
+SearchResults searchIgnoringCase(const Document& document, std::string_view wanted);
+
+} // namespace ust

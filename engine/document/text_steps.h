@@ -1,0 +1,22 @@
+/// Where a step through a book's text leads. Each takes a text position, and gives no place at an end of the book.
+#pragma once
+
+#include "document/document_position.h"
+
+namespace ust {
+
+enum class Direction { Backward = -1, Forward = 1 };
+
+/// The neighbouring text that has something to read, at its first word.
+DocumentPosition textStep(const DocumentPosition& from, Direction direction);
+
+/// The neighbouring word, sentence or paragraph. Backwards, a sentence step enters the previous text at its start.
+DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types type, Direction direction);
+
+/// As many words on or back as are read in that time, or as many as are left.
+DocumentPosition timeStep(const DocumentPosition& from, double seconds);
+
+/// The first text of the next content document, or the last sentence of the previous one.
+DocumentPosition contentDocumentStep(const DocumentPosition& from, Direction direction);
+
+} // namespace ust
