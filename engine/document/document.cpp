@@ -14,6 +14,14 @@ Section& Document::addSection(std::string id, const ManifestItem* manifestItem) 
     return section;
 }
 
+Section& Document::prependSection(std::string id, const ManifestItem* manifestItem) {
+    for (Section& later : sections)
+        ++later.index;
+    Section& section = sections.emplace_front(Section{.id = std::move(id), .manifestItem = manifestItem});
+    sectionsById_[section.id] = &section;
+    return section;
+}
+
 Seq& Document::setMainSeq(Section& section, Seq& seq) {
     if (section.mainSeq)
         section.mainSeq->section = nullptr;

@@ -102,6 +102,8 @@ public:
     std::vector<const Page*> pagesInReadingOrder;
 
     Section& addSection(std::string id, const ManifestItem* manifestItem = nullptr);
+    /// Puts it before all others.
+    Section& prependSection(std::string id, const ManifestItem* manifestItem);
     /// Gives the section a new, empty tree.
     Seq& makeMainSeq(Section& section) { return setMainSeq(section, items.make<Seq>()); }
     Seq& setMainSeq(Section& section, Seq& seq);

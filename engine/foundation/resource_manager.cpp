@@ -5,9 +5,22 @@
 
 namespace ust {
 
+void ResourceManager::addLoader(std::shared_ptr<ResourceLoader> loader) {
+    const std::lock_guard lock(mutex_);
+    loaders_.push_back(std::move(loader));
+}
+
+void ResourceManager::removeLoader(const ResourceLoader& loader) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(loaders_, [&](const auto& added) { return added.get() == &loader; });
+}
+
 StreamPtr ResourceManager::loadResource(const std::string& name, const std::string& mediaType) {
     if (name.empty())
         return nullptr;
+    std::unique_lock lock(mutex_);
+    const auto loaders = loaders_;
+    lock.unlock();
     for (const auto& loader : loaders) {
         if (StreamPtr stream = loader->loadResource(name, mediaType))
             return stream;

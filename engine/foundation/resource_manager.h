@@ -10,8 +10,9 @@ namespace ust {
 
 class ResourceManager {
 public:
-    /// Asked in this order, and before the book's folder.
-    std::vector<std::shared_ptr<ResourceLoader>> loaders;
+    /// Added loaders are asked first, in the order of their adding; then the document's; then the book's folder.
+    void addLoader(std::shared_ptr<ResourceLoader> loader);
+    void removeLoader(const ResourceLoader& loader);
     std::shared_ptr<ResourceLoader> documentLoader;
     FilesystemResourceLoader filesystemLoader;
 
@@ -33,6 +34,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<ResourceLoader>> loaders_;
     std::unordered_map<std::string, std::string> uriByGuid_;
     std::unordered_map<std::string, std::string> guidByUri_;
 };

@@ -1,0 +1,91 @@
+// What the text page and the PDF page share. A page's files are joined into one script, whose plain functions are what
+// the engine and the host call. `$.reader` holds the settings, and the host defines `ust_engine`.
+"use strict";
+
+const LONG_PRESS_MS = 700;
+const SCREEN_READER_FOCUS_DELAY_MS = 500;
+
+// The host lets through only the commands that engine/api/page_commands.cpp lists as the pages' own.
+function sendCommand(...texts) {
+    ust_engine(texts.map((text) => String(text ?? "")));
+}
+
+function navigateByMode(mode, forward) {
+    sendCommand(forward ? "ust_reader_navigation_nextOfMode" : "ust_reader_navigation_prevOfMode", mode);
+}
+
+function isTrue(value) {
+    return ["true", "1"].includes(String(value));
+}
+
+function focusLineCount() {
+    return parseInt($.reader.focusLines, 10) || 0;
+}
+
+function centresWords() {
+    return $.reader.scrollType === "center-word";
+}
+
+function clamp(value, lowest, highest) {
+    return Math.min(Math.max(value, lowest), highest);
+}
+
+function hasModifier(event) {
+    return event.ctrlKey || event.altKey || event.metaKey || event.shiftKey;
+}
+
+// Unlike jQuery's, these listeners may cancel scrolling.
+function listen(type, listener) {
+    window.addEventListener(type, listener, { passive: false });
+}
+
+// Lets through one event of a burst, such as one turn of a wheel.
+function atMostEvery(milliseconds, action) {
+    let lastTime = -Infinity;
+    return (...values) => {
+        if (performance.now() - lastTime < milliseconds) return;
+        lastTime = performance.now();
+        action(...values);
+    };
+}
+
+// A screen reader goes on reading from the caret, not from the focus.
+function moveCaretTo(element) {
+    const text = document.createTreeWalker(element, NodeFilter.SHOW_TEXT).nextNode();
+    getSelection().collapse(text ?? element, 0);
+}
+
+// Orca says nothing when a bare span or paragraph gets the focus, so the element has a role while it holds it.
+function focusForScreenReader(element) {
+    if (!element) return;
+    element.blur();
+    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    if (!element.hasAttribute("role") && element.matches("span, p, div")) {
+        element.setAttribute("role", "group");
+        element.setAttribute("aria-label", element.textContent);
+        $(element).one("blur", () => $(element).removeAttr("role aria-label"));
+    }
+    moveCaretTo(element);
+    element.focus({ preventScroll: true });
+}
+
+function setDoFocus(value) {
+    $.reader.doFocus = isTrue(value);
+}
+
+function setIsPlaying(value) {
+    $.reader.isPlaying = isTrue(value);
+}
+
+function ust_setPdfImage_internal(uri) {
+    $.reader.pdfImage = uri;
+}
+
+function ust_setPdfLayout_internal(descriptor) {
+    $.reader.pdfLayout = descriptor;
+}
+
+// No page waits for a reply, and the two prompts change only with the layout.
+function ust_setResult() {}
+function ust_setNextDocumentText_internal() {}
+function ust_setLastDocumentText_internal() {}

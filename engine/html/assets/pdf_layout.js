@@ -1,0 +1,258 @@
+// The shown PDF page: its picture, its text boxes, the outlines of what is being read, and the bookmark marks.
+
+// A rounded rectangle that glides from box to box, and fades where it has no box to come from or go to.
+class Outline {
+    constructor(milliseconds, redraw) {
+        Object.assign(this, { milliseconds, redraw });
+        this.animator = new Animator();
+        this.clear();
+    }
+
+    clear() {
+        this.animator.stop();
+        this.target = this.box = null;
+        this.opacity = 0;
+    }
+
+    moveTo(target) {
+        if (target === this.target) return;
+        const from = this.box ?? target;
+        const to = target ?? from;
+        const startOpacity = this.opacity;
+        this.target = target;
+        this.animator.start(this.milliseconds, easeInOutSine, (progress) => {
+            const edges = ["x", "y", "x2", "y2"].map((edge) => [edge, between(from[edge], to[edge], progress)]);
+            this.opacity = between(startOpacity, target ? 1 : 0, progress);
+            this.box = target || this.opacity > 0 ? Object.fromEntries(edges) : null;
+            this.redraw();
+        });
+    }
+
+    // The context is in page units, of which a CSS pixel is `pixel`.
+    draw(context, colour, pixel) {
+        if (!this.box) return;
+        const { x, y, x2, y2 } = this.box;
+        const padding = (y2 - y) / 4;
+        Object.assign(context, { globalAlpha: this.opacity, strokeStyle: colour, lineWidth: dp(2) * pixel });
+        context.beginPath();
+        context.roundRect(x, y - padding, x2 - x, y2 - y + 2 * padding, 4 * pixel);
+        context.stroke();
+    }
+}
+
+// A descriptor is JSON, Base64 of JSON, or the address of JSON.
+async function readDescriptor(text) {
+    const fromBase64 = () => new TextDecoder().decode(Uint8Array.from(atob(text), (byte) => byte.charCodeAt(0)));
+    const fromAddress = async () => (await fetch(`${text}?${Math.random()}`)).text();
+    for (const read of [() => text, fromBase64, fromAddress]) {
+        try {
+            const descriptor = JSON.parse(await read());
+            if (descriptor.boxes) return descriptor;
+        } catch {
+            // It is in one of the other forms.
+        }
+    }
+    return null;
+}
+
+class PdfLayout {
+    constructor() {
+        this.buildElements();
+        this.page = { id: "fake", width: 1, height: 1, boxes: {} };
+        this.boxes = [];
+        this.loads = 0;
+        this.uidByBoxId = new Map();
+        this.speaksNextWord = false;
+        this.view = new PageView(
+            this.pageElement[0],
+            () => this.onViewChange(),
+            (move) => this.area.schedule(move),
+        );
+        this.area = new AreaRendering(this.areaImage[0], this.view);
+        this.sentence = new Outline(150, () => this.draw());
+        this.word = new Outline(50, () => this.draw());
+        this.markImage = $("<img>", { src: $.reader.bookmark_src }).on("load", () => this.draw())[0];
+    }
+
+    buildElements() {
+        const picture = (tag, id) => $(tag, { id, class: "no-click", "aria-hidden": true });
+        const overlay = (id) => $("<div>", { id, class: "focusOverlay no-click" });
+        this.image = picture("<img>", "PdfPageImage");
+        this.areaImage = picture("<img>", "PdfRenderAreaImage");
+        this.canvas = picture("<canvas>")[0];
+        this.labels = $("<div>", { id: "accessibilityContainer", class: "no-touch-drag" });
+        this.pageElement = $("<div>", { class: "page" }).append(this.image, this.areaImage, this.canvas, this.labels);
+        this.overlays = overlay("focusLinesOverlayTop").add(overlay("focusLinesOverlayBottom"));
+
+        let container = $("#pdfContainer");
+        if (container.length === 0) container = $("<div>", { id: "pdfContainer", class: "container" }).appendTo("body");
+        container.append(this.pageElement, this.overlays);
+    }
+
+    async load() {
+        const fadeMs = 125;
+        const load = ++this.loads;
+        this.pageElement.css("opacity", 0);
+        this.area.forget();
+        await new Promise((resolve) => setTimeout(resolve, fadeMs));
+        const { pdfImage, pdfLayout } = $.reader;
+        if (!pdfLayout || load !== this.loads) return;
+
+        const image = this.image[0];
+        await new Promise((resolve) => {
+            image.onload = image.onerror = resolve;
+            image.removeAttribute("src");
+            image.src = pdfImage;
+        });
+        const placeholder = { id: "fake", width: image.naturalWidth || 1, height: image.naturalHeight || 1, boxes: {} };
+        const page = (await readDescriptor(pdfLayout)) ?? placeholder;
+        if (load === this.loads) this.show(page);
+    }
+
+    show(page) {
+        this.page = page;
+        this.boxes = Object.entries(page.boxes).map(([id, box]) => ({ ...box, id }));
+        this.sentence.clear();
+        this.word.clear();
+        this.canvas.width = this.image[0].naturalWidth;
+        this.canvas.height = this.image[0].naturalHeight;
+        this.view.showPage(page);
+        this.buildLabels();
+        this.pageElement.css("opacity", 1);
+        this.draw();
+        sendCommand("updateHighlight");
+    }
+
+    buildLabels() {
+        const labels = this.boxes.map((box) =>
+            $("<div>", { id: `${box.parId}#${box.id}`, tabindex: 0, text: box.text })
+                .data("box", box)
+                .css({ ...percentBounds(box, this.page), fontSize: `${(100 * (box.y2 - box.y)) / this.page.width}vw` }),
+        );
+        if (this.page.nextId)
+            labels.push($("<div>", { class: "loadNext", role: "button", tabindex: 0, text: "Load next" }));
+        this.labels.empty().append(labels);
+    }
+
+    findBox(id) {
+        return this.boxes.find((box) => box.id === id) ?? null;
+    }
+
+    // Each mark is a box of its own, with the bookmark's uid.
+    get marks() {
+        const unitsPerImagePixel = this.page.width / (this.canvas.width || 1);
+        const width = (this.markImage.naturalWidth / 4) * unitsPerImagePixel;
+        const height = (this.markImage.naturalHeight / 4) * unitsPerImagePixel;
+        return this.boxes
+            .filter((box) => this.uidByBoxId.has(box.id))
+            .map(({ id, x, y }) => ({
+                uid: this.uidByBoxId.get(id),
+                x: x - 1.5 * width,
+                y,
+                x2: x - width / 2,
+                y2: y + height,
+            }));
+    }
+
+    draw() {
+        const context = this.canvas.getContext("2d");
+        const pixel = this.page.width / innerWidth;
+        context.setTransform(this.canvas.width / this.page.width, 0, 0, this.canvas.height / this.page.height, 0, 0);
+        context.clearRect(0, 0, this.page.width, this.page.height);
+        context.globalAlpha = 1;
+        if (this.markImage.naturalWidth > 0)
+            for (const { x, y, x2, y2 } of this.marks) context.drawImage(this.markImage, x, y, x2 - x, y2 - y);
+        this.sentence.draw(context, $.reader.sentenceBackgroundColor, pixel);
+        if (isTrue($.reader.wordBackgroundColorOn)) this.word.draw(context, $.reader.wordBackgroundColor, pixel);
+        this.sizeOverlays();
+    }
+
+    sizeOverlays() {
+        const box = this.sentence.box;
+        const band = box && focusLineCount() > 0 ? this.view.toWindow(box).height * focusLineCount() : innerHeight;
+        this.overlays.height(Math.max((innerHeight - band) / 2, 0));
+    }
+
+    onViewChange() {
+        this.area.update();
+        this.sizeOverlays();
+    }
+
+    // `span` is the word's x and x2 on the box's line, or null.
+    highlight(id, span) {
+        const box = this.findBox(id);
+        if (span && this.speaksNextWord) {
+            this.speaksNextWord = false;
+            sendCommand("ttsSpeak", "");
+        }
+        if ($.reader.screenReaderRunning) {
+            this.focusSoon(box);
+            return;
+        }
+        const word = box && span && { ...box, ...span };
+        this.sentence.moveTo(box);
+        this.word.moveTo(word);
+        if (box) this.view.reveal(word ?? box, this.sentence.milliseconds);
+    }
+
+    focusSoon(box) {
+        const isNew = box !== this.focusedBox;
+        this.focusedBox = box;
+        if (box && isNew) this.focusCurrentBox();
+    }
+
+    focusCurrentBox() {
+        setTimeout(() => {
+            const box = this.focusedBox;
+            this.sentence.moveTo(null);
+            this.word.moveTo(null);
+            if (box) focusForScreenReader(document.getElementById(`${box.parId}#${box.id}`));
+        }, SCREEN_READER_FOCUS_DELAY_MS);
+    }
+
+    turnPage(forward) {
+        if (forward ? this.page.nextId : this.page.prevId) navigateByMode("nav_Page", forward);
+    }
+
+    navigateTo(box, point) {
+        sendCommand("navigateId", box.id, box.parId, point && `${Math.round(point.x)}:${Math.round(point.y)}`);
+    }
+
+    moveByFocusLines(forward) {
+        const index = this.boxes.indexOf(this.sentence.target) + (forward ? 1 : -1) * focusLineCount();
+        if (this.boxes.length > 0) this.navigateTo(this.boxes[clamp(index, 0, this.boxes.length - 1)]);
+    }
+
+    // The nearest of the boxes that are within reach of a point of the window.
+    nearest(boxes, { x, y }) {
+        const reach = dp(20);
+        let best = null;
+        for (const box of boxes) {
+            const shown = this.view.toWindow(box);
+            const dx = Math.max(shown.left - x, x - shown.right, 0);
+            const dy = Math.max(shown.top - y, y - shown.bottom, 0);
+            const distance = Math.hypot(dx, dy);
+            if (dx <= reach && dy <= reach && (!best || distance < best.distance)) best = { box, distance };
+        }
+        return best?.box;
+    }
+
+    click(point, count) {
+        const turnMargin = dp(50);
+        const mark = this.nearest(this.marks, point);
+        const box = this.nearest(this.boxes, point);
+        if (mark) sendCommand("ust_bookmark", mark.uid);
+        else if (box) {
+            this.speaksNextWord = count === 2;
+            this.navigateTo(box, this.view.toPage(point));
+        } else if (point.x < turnMargin || point.x > innerWidth - turnMargin) this.turnPage(point.x >= turnMargin);
+    }
+
+    // Opens the menu of the mark at the point or, without a point, of the current line's mark. False if there is none.
+    openBookmarkMenu(point) {
+        const current = $(document.activeElement).data("box") ?? this.sentence.target;
+        const uid = point ? this.nearest(this.marks, point)?.uid : this.uidByBoxId.get(current?.id);
+        if (uid !== undefined) sendCommand("ust_bookmarkMenu", uid);
+        return uid !== undefined;
+    }
+}

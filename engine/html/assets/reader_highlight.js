@@ -1,0 +1,169 @@
+// The highlights of the sentence and the word that are being read.
+
+function isWordSynchronised() {
+    return $.reader.bookType === "bookType_textAndAudioWordSync";
+}
+
+function hasTextAndAudio() {
+    return isWordSynchronised() || $.reader.bookType === "bookType_textAndAudio";
+}
+
+// One highlight: an element, the further pieces of it that `idmap` lists, and their colours, all kept in `$.reader`.
+class Highlight {
+    constructor(settingPrefix, elementField) {
+        this.prefix = settingPrefix;
+        this.field = elementField;
+    }
+
+    get element() {
+        return $.reader[this.field]?.[0] ?? null;
+    }
+
+    get elements() {
+        return this.element ? [this.element, ...($.reader[this.field + "Ex"] ?? [])] : [];
+    }
+
+    get isOn() {
+        return !this.isOff("BackgroundColorOn");
+    }
+
+    get backgroundColor() {
+        return $.reader[this.prefix + "BackgroundColor"];
+    }
+
+    isOff(setting) {
+        return ["false", "0", ""].includes(String($.reader[this.prefix + setting]));
+    }
+
+    // An element that is not shown leaves the highlight without one.
+    select(element) {
+        const shown = element && isVisible(element);
+        const pieces = shown ? window.idmap?.[element.id] : null;
+        $.reader[this.field] = shown ? $(element) : null;
+        $.reader[this.field + "Ex"] = Array.isArray(pieces) ? pieces.flatMap((id) => elementById(id) ?? []) : null;
+    }
+
+    paint(elements = this.elements) {
+        const coloursText = this.isOn && !this.isOff("TextColorOn");
+        $(elements).css({
+            backgroundColor: this.isOn ? this.backgroundColor : "",
+            color: coloursText ? $.reader[this.prefix + "TextColor"] : "",
+        });
+    }
+
+    change(setting, value) {
+        $.reader[this.prefix + setting] = value;
+        this.paint();
+    }
+}
+
+const sentenceHighlight = new Highlight("sentence", "currentElement");
+const wordHighlight = new Highlight("word", "currentWordElement");
+let lastHighlight = 0;
+
+function elementById(id) {
+    return document.getElementById(id);
+}
+
+function unpaint(elements) {
+    $(elements).css({ backgroundColor: "", color: "" }).find("img").css("box-shadow", "");
+}
+
+// The highlight that focus lines and scrolling follow.
+function leadingHighlight() {
+    return isWordSynchronised() ? sentenceHighlight : wordHighlight;
+}
+
+// A sentence that was passed at once stays lit for a moment, so that it is seen at all.
+function leaveSentence() {
+    const passedAtOnceMs = 20;
+    const lingerMs = 100;
+    const left = sentenceHighlight.elements;
+    if (Date.now() - lastHighlight < passedAtOnceMs)
+        setTimeout(() => unpaint($(left).not(sentenceHighlight.elements)), lingerMs);
+    else unpaint(left);
+    unpaint($.reader.mathElement);
+    $.reader.mathElement = null;
+    lastHighlight = Date.now();
+}
+
+// A formula is read through its hidden spoken form, which follows it.
+function highlightFormulaOf(element) {
+    const formula = element?.closest(".mathAlt")?.previousElementSibling;
+    if (formula?.localName !== "math") return;
+    $.reader.mathElement = $(formula);
+    sentenceHighlight.paint([formula]);
+    bringIntoView(formula);
+}
+
+function followSentence(sentence) {
+    const centreDelayMs = 300;
+    if (!centresWords()) bringIntoView(sentence);
+    else if (hasTextAndAudio())
+        setTimeout(() => {
+            applyFocusLines(sentence);
+            centre(sentence);
+        }, centreDelayMs);
+    else if ($.reader.screenReaderRunning) centre(sentence);
+}
+
+function highlightId(id) {
+    const element = elementById(id);
+    if (element && element === sentenceHighlight.element) return;
+    const isFirstOfPage = lastHighlight === 0;
+    leaveSentence();
+    sentenceHighlight.select(element);
+    if (sentenceHighlight.isOn) {
+        sentenceHighlight.paint();
+        $(element).css("border-radius", "10px");
+        $(element).find("img").css("box-shadow", `0px 0px 20px 10px ${sentenceHighlight.backgroundColor}`);
+        highlightFormulaOf(element);
+    }
+
+    const sentence = sentenceHighlight.element;
+    if (!sentence) return;
+    if (isFirstOfPage && $.reader.screenReaderRunning && !$.reader.isPlaying) moveCaretTo(sentence);
+    if (isWordSynchronised()) applyFocusLines(sentence);
+    followSentence(sentence);
+}
+
+function highlightId_fragment(id) {
+    const element = elementById(id);
+    if (!wordHighlight.isOn || (element && element === wordHighlight.element)) return;
+    unpaint(wordHighlight.elements);
+    wordHighlight.select(element);
+    if (!wordHighlight.element) {
+        if (swipe.isInProgress) navigateByMode("nav_Word", swipe.wasForward);
+        return;
+    }
+    swipe.isInProgress = false;
+    updateHighlight_fragment();
+}
+
+function updateHighlight_fragment() {
+    const highlight = leadingHighlight();
+    const element = highlight.element;
+    applyFocusLines(element);
+    if (!element) return;
+    if (centresWords()) centre(element);
+    else bringTopIntoView(element);
+    highlight.paint();
+    $(element).css({ borderRadius: "5px", paddingTop: "2px", paddingBottom: "2px" });
+}
+
+function moveVoiceOverFocus() {
+    scrollTo(0, 0);
+    document.querySelector('[tabindex="0"]')?.focus();
+    focusCurrentElementForScreenReader();
+}
+
+function focusChapterForScreenReader() {
+    focusForScreenReader(document.querySelector(".heading"));
+}
+
+function focusCurrentElementForScreenReader() {
+    setTimeout(() => {
+        focusForScreenReader(sentenceHighlight.element);
+        bringIntoView(sentenceHighlight.element);
+    }, SCREEN_READER_FOCUS_DELAY_MS);
+}

@@ -1,0 +1,157 @@
+// Clicks and keys. A page can hold half a million words, so the listeners sit on the window and not on each of them.
+
+const LINKS = ".ust_internalLink, .ust_externalLink, .ust_navigationLink, .ust_ebrailleLink, .ust_ignoreLink";
+const WHOLE_TEXTS = ".text, .sentence, .page_span, .noteref_span, .note_span";
+let pageHasClickTargets = false;
+
+function ust_prev() {
+    sendCommand("navigatePrev");
+}
+
+function ust_next() {
+    sendCommand("navigateNext");
+}
+
+function ust_play() {
+    sendCommand("play");
+}
+
+function ust_stop() {
+    sendCommand("stop");
+}
+
+function ust_reload_document() {
+    sendCommand("reload");
+}
+
+function ust_nextDocument() {
+    navigateByMode("nav_Document", true);
+}
+
+function ust_prevDocument() {
+    navigateByMode("nav_Document", false);
+}
+
+function navigateId(textId, section, fragmentId) {
+    sendCommand("navigateId", textId, section, fragmentId);
+}
+
+function clickTargetClass() {
+    return $.reader.screenReaderRunning ? "sentence" : "word";
+}
+
+function noteClick(element, spokenElement) {
+    const doubleClickMs = 1000;
+    if (element === lastClick.element && Date.now() - lastClick.time < doubleClickMs)
+        sendCommand("ttsSpeak", spokenElement.textContent);
+    lastClick.element = element;
+    lastClick.time = Date.now();
+}
+
+function navigateTo(target) {
+    const text = target.closest("[section]");
+    if (!text) return;
+    noteClick(target, pageHasClickTargets ? target : text);
+    const textId = text.getAttribute("textId");
+    navigateId(textId ?? text.id, text.getAttribute("section"), (textId && target.getAttribute("exId")) || target.id);
+}
+
+function followLink(link) {
+    const is = (kind) => link.classList.contains(kind);
+    if (is("ust_internalLink")) navigateId(link.getAttribute("target_id"), link.getAttribute("target_section"));
+    else if (is("ust_externalLink")) sendCommand("ust_externalLink", link.getAttribute("link"));
+    else if (is("ust_ebrailleLink")) sendCommand("ust_ebrailleLink", link.getAttribute("link"));
+    else if (is("ust_navigationLink")) sendCommand("ust_navigationLink");
+}
+
+// Does what a click on the element means.
+function activate(element) {
+    const link = element.closest(LINKS);
+    const spokenFormula = element.closest("math")?.nextElementSibling;
+    const text = element.closest(pageHasClickTargets ? `.${clickTargetClass()}` : WHOLE_TEXTS);
+    if (element.matches(".bookmark_container")) sendCommand("ust_bookmark", element.dataset.uid);
+    else if (link) followLink(link);
+    else if (spokenFormula) navigateTo(spokenFormula.firstElementChild ?? spokenFormula);
+    else if (text) navigateTo(text);
+}
+
+// Enter acts on the word at the caret if that is in the focused text, and else on the start of that text.
+function activateFocused() {
+    const focused = document.activeElement;
+    if (focused.matches('[role="button"]')) {
+        focused.click();
+        return;
+    }
+    const caret = getSelection().focusNode;
+    const atCaret = caret instanceof Text ? caret.parentElement : caret;
+    const target = `.${clickTargetClass()}`;
+    if (atCaret && focused.contains(atCaret) && (atCaret.closest(target) || !pageHasClickTargets)) activate(atCaret);
+    else if (focused !== document.body) activate(focused.querySelector(target) ?? focused);
+}
+
+function setUpBookmarkMenu() {
+    const openMenu = atMostEvery(LONG_PRESS_MS, (mark) => sendCommand("ust_bookmarkMenu", mark.dataset.uid));
+    let longPress = 0;
+    $(document)
+        .on("contextmenu", ".bookmark_container", (event) => {
+            event.preventDefault();
+            openMenu(event.target);
+        })
+        .on("touchstart", ".bookmark_container", (event) => {
+            longPress = setTimeout(openMenu, LONG_PRESS_MS, event.target);
+        })
+        .on("touchend touchcancel", () => clearTimeout(longPress));
+}
+
+function setUpInput() {
+    pageHasClickTargets = document.querySelector(`[section] .${clickTargetClass()}, [section].sentence`) !== null;
+    $(".nextDocument_inner").attr({ role: "button", tabindex: 0 });
+    listen("click", (event) => {
+        // Only the engine decides which page is shown.
+        if (event.target.closest("a")) event.preventDefault();
+        activate(event.target);
+    });
+    listen("keydown", (event) => {
+        if (event.key === "Enter" && !hasModifier(event) && !event.target.matches("a[href]")) activateFocused();
+    });
+    setUpBookmarkMenu();
+}
+
+// `id` is an element's id, or a section's id, "#" and an element's id.
+function bookmarkedElement(id) {
+    const hash = id.lastIndexOf("#");
+    const element = elementById(id.slice(hash + 1));
+    return hash < 0 || element?.getAttribute("section") === id.slice(0, hash) ? element : null;
+}
+
+function showBookmark(id, remove, uid) {
+    if (isTrue(remove)) {
+        $(".bookmark_container").remove();
+        return;
+    }
+    const element = bookmarkedElement(id);
+    if (!element) return;
+    const holder = hasTextAndAudio() ? element : ($(element).children(":not(img)")[0] ?? element);
+    const mark = { class: "bookmark_container", "data-uid": uid, role: "button", tabindex: 0, "aria-label": "Bookmark" };
+    $(holder).prepend($("<img>", mark));
+}
+
+function navigateByParagraph(forwardText) {
+    const forward = isTrue(forwardText);
+    const sentence = sentenceHighlight.element;
+    const current = sentence?.closest("[parSync]");
+    if (!current) return;
+    const step = forward ? 1 : -1;
+    for (let number = Number(current.getAttribute("parSync")) + step; ; number += step) {
+        const paragraph = document.querySelector(`[parSync="${number}"]`);
+        if (!paragraph) {
+            navigateByMode("nav_Document", forward);
+            return;
+        }
+        const text = paragraph.matches("[section]") ? paragraph : paragraph.querySelector("[section]");
+        if (text && text !== sentence && paragraph.textContent.trim() !== "") {
+            navigateId(text.id, text.getAttribute("section"));
+            return;
+        }
+    }
+}

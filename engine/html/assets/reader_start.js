@@ -1,0 +1,29 @@
+// Prepares the page once it has loaded, and tells the engine.
+
+function isBookOfType(...types) {
+    return types.some((type) => $.reader.bookType === `bookType_${type}`);
+}
+
+function addLinkIcons() {
+    const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
+    for (const link of document.querySelectorAll(links))
+        link.append($("<img>", { class: "hyperlink_container", alt: link.getAttribute("alt") ?? "" })[0]);
+}
+
+$(() => {
+    const refreshDelayMs = 250;
+    if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();
+    document.querySelectorAll(".sentence").forEach((sentence, index) => (sentence.tabIndex = index));
+    setUpInput();
+    document.body.style.setProperty("-webkit-touch-callout", "none");
+    if (isBookOfType("audioOnly", "structuredAudioOnly")) ust_setHeadingText_internal($.reader.initialHeadingText);
+
+    setTimeout(updateHighlight_fragment, refreshDelayMs);
+    setTimeout(() => {
+        addLinkIcons();
+        document.body.dir = "auto";
+        sendCommand("ust_documentReady");
+        sendCommand("updateHighlight");
+        sendCommand("ust_documentLoadComplete");
+    }, 1);
+});

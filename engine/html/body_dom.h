@@ -1,0 +1,50 @@
+/// The body of a content document as the generators need it: its elements, and the walk that enters and leaves each.
+#pragma once
+
+#include "document/manifest.h"
+#include "foundation/attribute_list.h"
+#include "foundation/ustream.h"
+
+#include <deque>
+
+namespace ust {
+
+/// Not copyable, since its steps point at its elements.
+struct HTMLDom {
+    struct Element {
+        /// In lower case.
+        std::string name;
+        XML::AttributeList attributes;
+        /// Up to the first child. Text after a child is a "span" of its own.
+        std::string text;
+    };
+
+    struct Step {
+        const Element* element;
+        bool entering;
+        /// A page may start here. The first step is such a place in any case.
+        bool startsPart = false;
+    };
+
+    HTMLDom() = default;
+    HTMLDom(HTMLDom&&) = default;
+
+    std::deque<Element> elements;
+    /// Balanced, even for a broken document. The body itself has none.
+    std::vector<Step> steps;
+};
+
+namespace xhtml {
+
+/// Empty when the stream cannot be read or has no body. With `generateIds`, the ids are those of the reading model.
+HTMLDom parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, bool parseAsXml, bool generateIds);
+
+} // namespace xhtml
+
+/// Lifts sections that end a section up to the body, so that each can start a page. The order of the text stays.
+void flattenSections(HTMLDom& dom);
+
+/// Starts a part at each child of the body that is, or holds, an element of one of these names.
+void breakHTMLDom(HTMLDom& dom, std::initializer_list<std::string_view> names);
+
+} // namespace ust

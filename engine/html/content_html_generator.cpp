@@ -1,0 +1,77 @@
+#include "html/content_html_generator.h"
+
+#include "foundation/text.h"
+#include "html/fragment_markup.h"
+
+namespace ust {
+
+bool ContentHTMLGenerator::isContentDocument(const ManifestItem& item) {
+    return isOneOf(item.mediaType, {"text/html", "application/xhtml+xml"}) && item.href != "ncc.html";
+}
+
+std::shared_ptr<const HTMLDom> ContentHTMLGenerator::addSource(const ManifestItem& source) {
+    sources_.push_back(&source);
+    return domOf(source);
+}
+
+void ContentHTMLGenerator::startPageAt(std::size_t step, std::size_t number) {
+    // EPUB pages have always gone by this name too.
+    startPage("daisy202FulltextHTMLGenerator", number);
+    pageStarts_.push_back({sources_.empty() ? 0 : sources_.size() - 1, step});
+}
+
+void ContentHTMLGenerator::forEachStretch(std::size_t page, const std::function<void(const Stretch&)>& visit) const {
+    const Place start = pageStarts_[page];
+    const Place end = page + 1 < pageStarts_.size() ? pageStarts_[page + 1] : Place{sources_.size()};
+    for (std::size_t source = start.source; source < end.source + (end.step > 0); ++source) {
+        const auto dom = domOf(*sources_[source]);
+        // A file that has gone or changed since it was divided has fewer steps.
+        const std::span<const HTMLDom::Step> all(dom->steps);
+        const auto upToEnd = source == end.source ? all.first(std::min(end.step, all.size())) : all;
+        const std::size_t first = source == start.source ? std::min(start.step, upToEnd.size()) : 0;
+        visit({*sources_[source], upToEnd.first(first), upToEnd.subspan(first)});
+    }
+}
+
+std::shared_ptr<const HTMLDom> ContentHTMLGenerator::domOf(const ManifestItem& source) const {
+    std::unique_lock lock(latestMutex_);
+    if (latestSource_ == &source)
+        return latestDom_;
+    lock.unlock();
+
+    const StreamPtr stream = document().resourceManager.loadResource(locationOf(document(), source), source.mediaType);
+    auto dom = std::make_shared<const HTMLDom>(parseHTMLDom(source, stream));
+    lock.lock();
+    // A streamed document that did not arrive is asked for again.
+    latestSource_ = dom->steps.empty() ? nullptr : &source;
+    return latestDom_ = std::move(dom);
+}
+
+const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element) {
+    const std::string& id = element.attributes["id"];
+    return id.empty() ? nullptr : itemAs<Text>(document.syncIndex.find(source.href, id));
+}
+
+std::string locationOf(const Document& document, const ManifestItem& source) {
+    return document.resourceManager.getUri(source.guid).value_or(source.href);
+}
+
+void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
+    (page << "<img").attribute("alt", image.attributes["alt"]) << " src=\"";
+    writePictureUri(page, document, locationOf(document, source), image.attributes["src"]);
+    page << "\">";
+}
+
+void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
+    const std::string* address = image.attributes.getAttribute("xlink:href");
+    page << " href=\"";
+    writePictureUri(page, document, locationOf(document, source), address ? *address : image.attributes["href"]);
+    page << "\"";
+}
+
+void writeEndTag(Markup& page, std::string_view element) {
+    if (element != "br")
+        page << "</" << element << ">";
+}
+
+} // namespace ust

@@ -1,0 +1,64 @@
+/// The base of the generators that write a book's own markup back out. Of a page it keeps only where it starts; the
+/// content documents are parsed again when it is asked for.
+#pragma once
+
+#include "html/body_dom.h"
+#include "html/simple_html_generator.h"
+
+#include <span>
+
+namespace ust {
+
+class ContentHTMLGenerator : public SimpleHTMLGenerator {
+protected:
+    /// The stretch of one content document that lies on a page.
+    struct Stretch {
+        const ManifestItem& source;
+        /// What the document holds before the stretch.
+        std::span<const HTMLDom::Step> before;
+        std::span<const HTMLDom::Step> steps;
+    };
+
+    virtual HTMLDom parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const = 0;
+
+    /// Appends a content document to the book's reading order.
+    std::shared_ptr<const HTMLDom> addSource(const ManifestItem& source);
+    /// Starts a page at a step of the latest content document.
+    void startPageAt(std::size_t step, std::size_t number);
+    void forEachStretch(std::size_t page, const std::function<void(const Stretch&)>& visit) const;
+
+    static bool isContentDocument(const ManifestItem& item);
+
+private:
+    struct Place {
+        std::size_t source = 0;
+        std::size_t step = 0;
+    };
+
+    std::shared_ptr<const HTMLDom> domOf(const ManifestItem& source) const;
+
+    std::vector<const ManifestItem*> sources_;
+    std::vector<Place> pageStarts_;
+
+    /// The next page is mostly in the same document as the last.
+    mutable std::mutex latestMutex_;
+    mutable const ManifestItem* latestSource_ = nullptr;
+    mutable std::shared_ptr<const HTMLDom> latestDom_;
+};
+
+/// The reading model's text for an element of a content document; null when it has none.
+const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element);
+
+/// The name against which the addresses in a content document are resolved.
+std::string locationOf(const Document& document, const ManifestItem& source);
+
+/// Writes the start tag of an "img" with its picture inside.
+void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+
+/// Writes the attribute through which an SVG "image" gets its picture.
+void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+
+/// A "br" gets none, since a browser would take it for a second break.
+void writeEndTag(Markup& page, std::string_view element);
+
+} // namespace ust

@@ -1,0 +1,207 @@
+#include "html/epub3_element_writer.h"
+
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "foundation/utf8.h"
+#include "html/content_html_generator.h"
+#include "html/fragment_markup.h"
+#include "html/safe_markup.h"
+
+#include <ranges>
+#include <utility>
+
+namespace ust {
+namespace {
+
+constexpr std::string_view pdfMediaType = "application/pdf";
+
+bool hasFragments(const Text& text) {
+    return text.find<TextFragment>() != nullptr;
+}
+
+/// The item that a link within the book leads to. One without an id leads to the start of its file.
+AnchorTarget findTarget(const Document& document, const Link& link) {
+    AnchorTarget target = document.translateSmilAnchorLink(link.file + "#" + link.fragment, false);
+    if (link.fragment.empty() && target.section && target.section->mainSeq)
+        target.item = target.section->mainSeq->find<Event>();
+    return target;
+}
+
+} // namespace
+
+Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element) {
+    std::string_view name = holdsCode(element.name) ? "" : harmlessElementName(element.name);
+    Vocabulary vocabulary = open_.empty() ? Vocabulary::Html : open_.back().vocabulary;
+    if (name == "svg" || name == "math")
+        vocabulary = name == "svg" ? Vocabulary::Svg : Vocabulary::MathMl;
+    // At a "span" a browser would end the drawing or the formula.
+    if (name == "span" && vocabulary != Vocabulary::Html)
+        name = vocabulary == Vocabulary::Svg ? "tspan" : "mtext";
+    return open_.emplace_back(OpenElement{&element, name, vocabulary});
+}
+
+bool Epub3ElementWriter::enter(const Element& element, const Text* text) {
+    OpenElement& open = push(element);
+    if (open.name.empty())
+        return false;
+    if (text && open.vocabulary == Vocabulary::Html)
+        return writeSyncedElement(open, *text);
+    writePlainElement(open);
+    return false;
+}
+
+void Epub3ElementWriter::leave() {
+    writeClosingTag(open_.back());
+    open_.pop_back();
+}
+
+void Epub3ElementWriter::closeOpenElements() {
+    for (const OpenElement& open : open_ | std::views::reverse)
+        writeClosingTag(open);
+}
+
+void Epub3ElementWriter::reopenElements() {
+    for (const OpenElement& open : std::exchange(open_, {}))
+        enter(*open.element, nullptr);
+}
+
+void Epub3ElementWriter::resumeAfter(std::span<const HTMLDom::Step> steps) {
+    for (const HTMLDom::Step& step : steps) {
+        if (step.entering)
+            open_.push_back({step.element});
+        else
+            open_.pop_back();
+    }
+    reopenElements();
+}
+
+bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text) {
+    const Element& element = *open.element;
+    const std::string& ownClass = element.attributes["class"];
+    if (writeMediaElement(element, &text))
+        return false;
+    if (ownClass == "mathAlt") {
+        (page_ << "<" << open.name).attribute("id", text.srcFragment);
+        page_ << R"( class="mathAlt"section = ")" << Escaped{text.srcFile} << "\" >";
+        applyFragments("span", text, page_, false);
+        return false;
+    }
+    if (open.name == "a") {
+        writeLink(element, text);
+        open.name = {};
+        return true;
+    }
+    if (!hasFragments(text)) {
+        writeBareTag(open);
+        return false;
+    }
+    (page_ << "<" << open.name).attribute("id", text.srcFragment);
+    page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
+    writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
+    page_ << " >";
+    return applyFragments("span", text, page_, markWords_);
+}
+
+void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
+    const Element& element = *open.element;
+    if (writeMediaElement(element, nullptr))
+        return;
+    if (open.vocabulary == Vocabulary::Html) {
+        writeBareTag(open);
+        return;
+    }
+    page_ << "<" << open.name;
+    if (open.name == "math") {
+        page_.attribute("id", element.attributes["id"]);
+        page_ << R"(  class="mathCode"section = ")" << Escaped{source_.href} << "\"";
+    } else if (open.vocabulary == Vocabulary::Svg) {
+        if (open.name == "image")
+            writeSvgPicture(page_, document_, source_, element);
+        writeAttributes(page_, open.name, element.attributes, " ");
+    }
+    page_ << ">" << Escaped{element.text};
+}
+
+/// Without its spans, a cell would stand in the wrong column.
+void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
+    page_ << "<" << open.name;
+    for (const auto& [name, value] : open.element->attributes) {
+        if (name == "colspan" || name == "rowspan")
+            page_.attribute(name, value);
+    }
+    page_ << ">";
+}
+
+bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* text) {
+    const auto writeCaption = [&](std::string_view withoutText) {
+        if (text)
+            applyFragments("span", *text, page_, markWords_);
+        else
+            page_ << Escaped{withoutText};
+    };
+    if (element.name == "img") {
+        writeImageTag(page_, document_, source_, element);
+        page_ << R"(<p class="alttext">)";
+        writeCaption(element.attributes["alt"]);
+        page_ << "</p>";
+        return true;
+    }
+    if (element.name != "object" || element.attributes["type"] != pdfMediaType)
+        return false;
+
+    const std::string path = resolveRelativePath(locationOf(document_, source_), element.attributes["data"]);
+    (page_ << "<object").attribute("type", pdfMediaType) << " data=\"";
+    // Under the manifest's type, the file could be opened as a page with scripts.
+    writeDataUri(page_, document_, path, pdfMediaType);
+    page_ << "\">" << Escaped{element.text} << R"(</object><p><a class="ust_ebrailleLink" href="#")";
+    page_.attribute("link", document_.resourceManager.getGuid(path).value_or("")) << "/>";
+    writeCaption("View image");
+    page_ << "</a></p>";
+    return true;
+}
+
+/// The anchor is empty and its words follow it, so a click on them reads them. The page script adds the icon to click.
+void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
+    (page_ << "<span").attribute("id", text.srcFragment).attribute("class", "text").attribute("section", text.srcFile);
+    page_ << R"(><span class="paragraph"><span class="sentence">)";
+    const std::string* href = link.attributes.getAttribute("href");
+    if (href && !isScriptAddress(*href)) {
+        page_ << "<!-- " << Escaped{*href} << " --><!-- " << Escaped{link.text} << " -->";
+        writeLinkTarget(*href, text);
+    } else {
+        (page_ << "<a").attribute("id", text.srcFragment) << " />";
+    }
+    page_ << "</a></span></span>";
+    applyFragments("a", text, page_, markWords_);
+    page_ << "</span>";
+}
+
+void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& text) {
+    const std::string* labelLength = text.attributes.getAttribute("qvn-innerLen");
+    const std::string_view label =
+        labelLength ? utf8_prefix(text.content, leadingNumber<std::size_t>(*labelLength)) : std::string_view(href);
+    Link link = splitLink(href);
+    link.file = link.file.empty() ? source_.href : resolveRelativePath(source_.href, link.file);
+
+    (page_ << "<a").attribute("id", text.srcFragment).attribute("href", "#");
+    if (const AnchorTarget target = findTarget(document_, link); target.item) {
+        page_.attribute("class", "ust_internalLink").attribute("section", text.srcFile);
+        page_.attribute("target_id", target.item->id()).attribute("target_section", target.section->id);
+        page_.attribute("alt", label) << ">";
+        return;
+    }
+    const ManifestItem* file = document_.manifest.findByHref(link.file);
+    const char* kind = !file ? "ust_externalLink" : file->has_property("nav") ? "ust_navigationLink" : "ust_ignoreLink";
+    page_.attribute("class", kind).attribute("section", text.srcFile).attribute("link", href);
+    page_.attribute("alt", label) << " >";
+}
+
+void Epub3ElementWriter::writeClosingTag(const OpenElement& open) {
+    if (!open.name.empty())
+        writeEndTag(page_, open.name);
+    if (open.name == "math")
+        page_ << " ";
+}
+
+} // namespace ust

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "document/document.h"
+#include "html/body_dom.h"
+#include "html/markup.h"
+
+#include <span>
+
+namespace ust {
+
+/// Writes the elements of one content document. Their words come from the reading model, so that they carry the ids
+/// that are highlighted; links, pictures and formulas take the forms that the page script knows.
+class Epub3ElementWriter {
+public:
+    using Element = HTMLDom::Element;
+
+    Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords)
+        : document_(document), source_(source), page_(page), markWords_(markWords) {}
+
+    /// `text` is the element's in the reading model, or null. True when it counts as a text of the page.
+    bool enter(const Element& element, const Text* text);
+    void leave();
+
+    /// A page that ends inside elements closes them, and the next one opens them again.
+    void closeOpenElements();
+    void reopenElements();
+    /// Starts a page behind these steps.
+    void resumeAfter(std::span<const HTMLDom::Step> steps);
+
+private:
+    enum class Vocabulary { Html, Svg, MathMl };
+
+    struct OpenElement {
+        const Element* element;
+        /// Empty when it needs no end tag.
+        std::string_view name;
+        Vocabulary vocabulary;
+    };
+
+    bool writeSyncedElement(OpenElement& open, const Text& text);
+    void writePlainElement(const OpenElement& open);
+    bool writeMediaElement(const Element& element, const Text* text);
+    void writeLink(const Element& link, const Text& text);
+    void writeLinkTarget(const std::string& href, const Text& text);
+    void writeBareTag(const OpenElement& open);
+    void writeClosingTag(const OpenElement& open);
+    OpenElement& push(const Element& element);
+
+    Document& document_;
+    const ManifestItem& source_;
+    Markup& page_;
+    bool markWords_;
+    std::vector<OpenElement> open_;
+};
+
+} // namespace ust

@@ -1,0 +1,114 @@
+#include "html/epub3_html_generator.h"
+
+#include "foundation/log.h"
+#include "html/epub3_element_writer.h"
+
+#include <unordered_set>
+
+namespace ust {
+
+/// Measures the book's markup from start to end, and starts the generator's pages.
+class Epub3HTMLGenerator::Paginator {
+public:
+    explicit Paginator(Epub3HTMLGenerator& generator) : generator_(generator) {}
+
+    void add(const ManifestItem& source) {
+        const auto dom = generator_.addSource(source);
+        Epub3ElementWriter writer(generator_.document(), source, page_, generator_.markWords);
+        if (generator_.pages().empty() || !generator_.pageListPaging_)
+            newPage(writer, 0);
+
+        bool followsParagraph = false;
+        for (std::size_t index = 0; index < dom->steps.size(); ++index) {
+            const auto& [element, entering, startsPart] = dom->steps[index];
+            if (!entering) {
+                writer.leave();
+                followsParagraph = followsParagraph || element->name == "p";
+                continue;
+            }
+            // A page is cut only before an element, so that none holds nothing but end tags.
+            const Text* text = findLinkedText(generator_.document(), source, *element);
+            if (generator_.pageListPaging_ ? startsPrintPage(text) : (startsPart || followsParagraph) && isFull())
+                newPage(writer, index);
+            followsParagraph = false;
+            textCount_ += writer.enter(*element, text);
+            if (text)
+                generator_.placeOnPage(*text);
+        }
+    }
+
+private:
+    bool hasEnoughTexts() const {
+        constexpr std::size_t fewestTexts = 5;
+        return textCount_ >= fewestTexts;
+    }
+
+    bool isFull() const { return hasEnoughTexts() && page_.size() > generator_.documentMaxSize; }
+
+    bool startsPrintPage(const Text* text) {
+        if (!text || !text->page || text->page == printPage_)
+            return false;
+        printPage_ = text->page;
+        return hasEnoughTexts();
+    }
+
+    void newPage(Epub3ElementWriter& writer, std::size_t step) {
+        ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount_);
+        generator_.startPageAt(step, generator_.pages().size());
+        page_ = Markup(generator_.pageListPaging_ ? Markup::Mode::Discard : Markup::Mode::Measure);
+        writer.reopenElements();
+        textCount_ = 0;
+    }
+
+    Epub3HTMLGenerator& generator_;
+    Markup page_;
+    std::size_t textCount_ = 0;
+    const Page* printPage_ = nullptr;
+};
+
+/// Those with which a section begins, in the sections' order.
+std::vector<const ManifestItem*> Epub3HTMLGenerator::contentDocuments() const {
+    std::vector<const ManifestItem*> items;
+    std::unordered_set<const ManifestItem*> seen;
+    for (const Section& section : document().sections) {
+        const Event* first = section.mainSeq ? section.mainSeq->find<Event>() : nullptr;
+        const ManifestItem* item = first ? first->manifestItem : nullptr;
+        if (item && isContentDocument(*item) && seen.insert(item).second)
+            items.push_back(item);
+    }
+    return items;
+}
+
+HTMLDom Epub3HTMLGenerator::parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const {
+    HTMLDom dom = xhtml::parseBodyDOM(source, stream, true, true);
+    flattenSections(dom);
+    if (!pageListPaging_)
+        breakHTMLDom(dom, {"h1", "h2", "h3", "section"});
+    return dom;
+}
+
+void Epub3HTMLGenerator::generateHtml() {
+    constexpr std::size_t shortestPageList = 6;
+    pageListPaging_ = breakDocumentAtPages && document().pages.size() >= shortestPageList;
+    Paginator paginator(*this);
+    for (const ManifestItem* source : contentDocuments())
+        paginator.add(*source);
+    if (pages().empty())
+        startPageAt(0, 0);
+}
+
+void Epub3HTMLGenerator::writePage(std::size_t page, Markup& body) const {
+    forEachStretch(page, [&](const Stretch& stretch) {
+        Epub3ElementWriter writer(document(), stretch.source, body, markWords);
+        writer.resumeAfter(stretch.before);
+        for (const HTMLDom::Step& step : stretch.steps) {
+            if (step.entering)
+                writer.enter(*step.element, findLinkedText(document(), stretch.source, *step.element));
+            else
+                writer.leave();
+        }
+        writer.closeOpenElements();
+    });
+}
+
+} // namespace ust

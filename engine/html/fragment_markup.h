@@ -1,0 +1,29 @@
+/// The writers that all page generators share.
+#pragma once
+
+#include "document/document.h"
+#include "html/markup.h"
+
+namespace ust {
+
+/// Writes a text as paragraph elements named `tag`, sentence spans and, if asked, word spans, under the ids by which
+/// the page highlights them. False, with nothing written, for a text without fragments.
+bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords);
+
+/// The book's file as a "data:" URI; empty when it is missing, unreadable or outside the book. Unless `mediaType` is
+/// given, it is the one in the manifest.
+std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType = {});
+
+/// The same as the value of an attribute. While a page is only measured, the file is not read.
+void writeDataUri(Markup& page, Document& document, const std::string& path, std::string_view mediaType = {});
+
+/// The same for an address that stands in one of the book's files. A picture that is given inline stays as it is.
+void writePictureUri(Markup& page, Document& document, const std::string& referrer, const std::string& address);
+
+/// ` dir="rtl" `, or nothing for a text without a direction.
+std::string makeDirAttribute(const Text& text);
+
+/// The harmless attributes of an element, each with a space on either side.
+std::string makeAttributeText(const Text& text);
+
+} // namespace ust

@@ -1,0 +1,14 @@
+#include "html/markup.h"
+
+#include "foundation/text.h"
+
+namespace ust {
+
+Markup& Markup::operator<<(Escaped content) {
+    constexpr auto isSpecial = [](char c) { return c == '"' || c == '&' || c == '\'' || c == '<' || c == '>'; };
+    if (std::ranges::none_of(content.text, isSpecial))
+        return *this << content.text;
+    return *this << xmlEscaped(content.text);
+}
+
+} // namespace ust

@@ -1,0 +1,53 @@
+/// The body of a page while it is being written. The same writers serve to find where pages end, and then only count.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ust {
+
+/// A text of the book. Written this way it is safe in content, in a quoted attribute value and in a comment.
+struct Escaped {
+    std::string_view text;
+};
+
+class Markup {
+public:
+    enum class Mode {
+        Write,
+        /// Only the size is kept, and pictures are not read.
+        Measure,
+        /// Not even the size matters, and pictures are not looked for.
+        Discard,
+    };
+
+    explicit Markup(Mode mode = Mode::Write) : mode_(mode) {}
+
+    Mode mode() const { return mode_; }
+    std::size_t size() const { return text_.size() + counted_; }
+    std::string take() { return std::move(text_); }
+
+    Markup& operator<<(std::string_view markup) {
+        if (mode_ == Mode::Write)
+            text_ += markup;
+        else
+            counted_ += markup.size();
+        return *this;
+    }
+    Markup& operator<<(Escaped content);
+
+    /// Writes a space and `name="value"`.
+    Markup& attribute(std::string_view name, std::string_view value) {
+        return *this << " " << name << "=\"" << Escaped{value} << "\"";
+    }
+
+    /// Stands for bytes that are not worth producing, unless the mode is Write.
+    void count(std::size_t bytes) { counted_ += bytes; }
+
+private:
+    Mode mode_;
+    std::string text_;
+    std::size_t counted_ = 0;
+};
+
+} // namespace ust

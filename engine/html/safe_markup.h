@@ -1,0 +1,34 @@
+/// Decides what of a book's own markup may stand on a page. A book is untrusted, and its page can send commands to the
+/// engine, so nothing passes that could run a script or fetch an address.
+#pragma once
+
+#include "foundation/attribute_list.h"
+#include "html/markup.h"
+
+#include <initializer_list>
+
+namespace ust {
+
+/// The name without its namespace prefix.
+std::string_view localName(std::string_view name);
+
+/// Whether the element's text is a program or a style sheet. Such an element is left out whole.
+bool holdsCode(std::string_view element);
+
+/// The name under which an element is written. One that is not known to be harmless gets `substitute`; the default
+/// means nothing to a browser, so only the element's content shows.
+std::string_view harmlessElementName(std::string_view element, std::string_view substitute = "book-element");
+
+bool isScriptAddress(std::string_view address);
+
+/// Whether CSS declarations, or the value of an SVG attribute, name nothing outside the page.
+bool isSelfContainedStyle(std::string_view style);
+
+/// Writes the harmless attributes, apart from those in `except`, each with a space before it and `after` behind it.
+void writeAttributes(Markup& page, std::string_view element, const XML::AttributeList& attributes,
+                     std::string_view after, std::initializer_list<std::string_view> except = {});
+
+/// Writes MathML that was stored as text: harmless tags without their attributes, and the text between them.
+void writeFormula(Markup& page, std::string_view mathMl);
+
+} // namespace ust

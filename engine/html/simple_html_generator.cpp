@@ -1,0 +1,208 @@
+#include "html/simple_html_generator.h"
+
+#include "foundation/log.h"
+#include "foundation/number_text.h"
+#include "foundation/text.h"
+#include "html/fragment_markup.h"
+#include "html/safe_markup.h"
+
+namespace ust {
+namespace {
+
+using RenderHint = HTMLGenerator::RenderHint;
+
+/// Writes the texts of one page.
+class TextWriter {
+public:
+    TextWriter(const SimpleHTMLGenerator& generator, Document& document, Markup& page)
+        : generator_(generator), document_(document), page_(page) {}
+
+    void write(const Text& text) {
+        switch (const RenderHint hint = generator_.renderHint(text)) {
+        case RenderHint::Heading1:
+        case RenderHint::Heading2:
+        case RenderHint::Heading3:
+        case RenderHint::OtherHeading:
+            return writeHeading(text, std::to_string(static_cast<int>(hint) + 1));
+        case RenderHint::PageNumber:
+            return writePageNumber(text);
+        case RenderHint::Image:
+            return writeImage(text);
+        case RenderHint::List:
+        case RenderHint::ListItem:
+            return writeListEntry(text, hint == RenderHint::List);
+        default:
+            return writeOther(text);
+        }
+    }
+
+    void startPage() { openLists_.clear(); }
+
+private:
+    /// Leaves the start tag open.
+    Markup& open(std::string_view element, const Text& text, std::string_view className) {
+        page_ << "<" << element;
+        page_.attribute("id", text.srcFragment).attribute("section", text.srcFile) << makeDirAttribute(text);
+        return page_.attribute("class", className);
+    }
+
+    void writeContent(std::string_view tag, const Text& text, bool markWords, std::string_view fallback) {
+        if (!applyFragments(tag, text, page_, markWords))
+            page_ << Escaped{fallback};
+    }
+
+    void writeHeading(const Text& text, const std::string& level) {
+        open("h" + level, text, "heading_level_" + level) << ">";
+        writeContent("span", text, generator_.markWords, text.content);
+        page_ << "</h" << level << ">";
+    }
+
+    void writePageNumber(const Text& text) {
+        page_ << R"(<p class="page_p">)";
+        open("span", text, "page_span") << ">";
+        writeContent("span", text, true, text.content);
+        page_ << R"(</span></p><br class="page_break" />)";
+    }
+
+    void writeImage(const Text& text) {
+        const std::string& alternative = text.attributes["alt"];
+        const Section* section = Document::getSection(text);
+        open("p", text, "img_span") << "><img";
+        page_.attribute("alt", alternative) << " src=\"";
+        writePictureUri(page_, document_, section ? section->basePath : "", text.attributes["src"]);
+        page_ << "\"/><br/> <em>";
+        writeContent("span", text, generator_.markWords, alternative);
+        page_ << "</em></p>";
+    }
+
+    void writeOther(const Text& text) {
+        if (const std::string* formula = text.isFormula() ? text.attributes.getAttribute("original") : nullptr) {
+            const std::string_view element = harmlessElementName(text.element, "span");
+            writeFormula(page_, *formula);
+            page_ << "<" << element;
+            page_.attribute("id", text.srcFragment).attribute("class", "mathAlt").attribute("section", text.srcFile);
+            finishWithSentences(element, text);
+        } else if (text.element == "object") {
+            page_ << "<object" << makeAttributeText(text);
+            page_.attribute("section", text.srcFile);
+            finishWithSentences("object", text);
+        } else {
+            writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text);
+        }
+    }
+
+    void finishWithSentences(std::string_view element, const Text& text) {
+        page_ << " >";
+        applyFragments("span", text, page_, false);
+        page_ << "</" << element << ">";
+    }
+
+    void writeBlock(std::string_view container, const Text& text) {
+        const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
+        open(container, text, "text").attribute("inner", text.element) << ">";
+        writeContent(paragraph, text, generator_.markWords, text.content);
+        page_ << "</" << container << ">";
+    }
+
+    void writeListEntry(const Text& text, bool startsList) {
+        const std::string_view list = text.attributes["list-type"] == "ol" ? "ol" : "ul";
+        const std::string& start = text.attributes["list-start"];
+        std::string style = text.attributes["style"];
+        if (style.empty())
+            style = "list-style-type:" + std::string(text.attributes.getAttributeOrDefault("list-style", "disc"));
+
+        page_ << "<" << (startsList ? list : "li");
+        page_.attribute("style", isSelfContainedStyle(style) ? style + ";" : "");
+        if (!startsList && !start.empty())
+            page_.attribute("start", start);
+        page_.attribute("inner", text.element) << ">";
+        if (startsList) {
+            openLists_.push_back(list);
+            (page_ << "<li").attribute("inner", text.element) << ">";
+        }
+        writeBlock("div", text);
+        page_ << "</li>";
+        for (std::size_t count = listsEndingAfter(text); count > 0 && !openLists_.empty(); --count) {
+            page_ << "</" << openLists_.back() << ">";
+            openLists_.pop_back();
+        }
+    }
+
+    std::size_t listsEndingAfter(const Text& text) const {
+        const Text* next = text.findFirst<Text>();
+        const RenderHint hint = next ? generator_.renderHint(*next) : RenderHint::Other;
+        if (hint != RenderHint::List && hint != RenderHint::ListItem)
+            return openLists_.size();
+        const std::string* level = text.attributes.getAttribute("level");
+        const std::string* nextLevel = next->attributes.getAttribute("level");
+        return level && nextLevel && leadingNumber<int>(*nextLevel) < leadingNumber<int>(*level) ? 1 : 0;
+    }
+
+    const SimpleHTMLGenerator& generator_;
+    Document& document_;
+    Markup& page_;
+    std::vector<std::string_view> openLists_;
+};
+
+} // namespace
+
+PagePtr SimpleHTMLGenerator::getManifestItem(const SyncItem& item) const {
+    auto found = pageOfItem_.find(&item);
+    // Several texts of a narrated book may point at one element, for which the index knows only the last.
+    if (const Text* text = item.as<Text>(); text && found == pageOfItem_.end())
+        found = pageOfItem_.find(document().syncIndex.find(text->srcFile, text->srcFragment));
+    return found == pageOfItem_.end() ? nullptr : pages()[found->second];
+}
+
+void SimpleHTMLGenerator::startPage(const std::string& family, std::size_t number) {
+    const std::string name = "document_" + std::to_string(number);
+    addPage(family + "_" + name, family + "/" + name + ".html", pageMediaType);
+}
+
+void SimpleHTMLGenerator::placeOnPage(const SyncItem& item) {
+    pageOfItem_[&item] = pages().size() - 1;
+}
+
+std::size_t SimpleHTMLGenerator::breaksBefore(const Text& text, const Text* previous, std::size_t textCount,
+                                              std::size_t pageSize) const {
+    const bool isHeading = renderHint(text) <= RenderHint::Heading3 || isOneOf(text.element, {"h1", "h2", "h3"});
+    const bool startsFile = previous && !previous->srcFile.empty() && previous->srcFile != text.srcFile;
+    if ((isHeading && textCount > requiredNumTextNodesInDocument) || (respectNewSourceDocument && startsFile) ||
+        pageSize > documentMaxSize)
+        return 1;
+    return std::ranges::count_if(textFilters, [&](const auto& filter) { return filter(text); });
+}
+
+void SimpleHTMLGenerator::generateHtml() {
+    Markup measured(Markup::Mode::Measure);
+    TextWriter writer(*this, document(), measured);
+    std::size_t textCount = 0;
+    const auto startNextPage = [&] {
+        startPage("simpleHTMLGenerator", pages().size());
+        firstTexts_.push_back(texts_.size());
+        measured = Markup(Markup::Mode::Measure);
+        writer.startPage();
+        textCount = 0;
+    };
+
+    startNextPage();
+    document().traverseAllSyncs<Text>([&](const Text& text) {
+        const Text* previous = texts_.empty() ? nullptr : texts_.back();
+        for (auto breaks = breaksBefore(text, previous, ++textCount, measured.size()); breaks > 0; --breaks) {
+            ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount);
+            startNextPage();
+        }
+        writer.write(text);
+        placeOnPage(text);
+        texts_.push_back(&text);
+    });
+}
+
+void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
+    TextWriter writer(*this, document(), body);
+    const std::size_t end = page + 1 < firstTexts_.size() ? firstTexts_[page + 1] : texts_.size();
+    for (std::size_t index = firstTexts_[page]; index < end; ++index)
+        writer.write(*texts_[index]);
+}
+
+} // namespace ust
