@@ -1,6 +1,8 @@
 #include "document/conductor.h"
 
 #include "document/text_engine.h"
+#include "html/html_renderer.h"
+#include "html/title_page_generator.h"
 
 #include <cstdio>
 #include <utility>
@@ -22,6 +24,13 @@ Conductor& Conductor::instance() {
     return conductor;
 }
 
+Conductor::Conductor() : renderer_(std::make_shared<HTMLRenderer>()) {}
+
+std::shared_ptr<HTMLRenderer> Conductor::renderer() const {
+    const std::lock_guard lock(engineMutex_);
+    return renderer_;
+}
+
 std::shared_ptr<Engine> Conductor::engine() const {
     const std::lock_guard lock(engineMutex_);
     return engine_;
@@ -38,6 +47,8 @@ void Conductor::setDocument(DocumentPtr document) {
     if (!document)
         return;
     speechReplacesAudio_ = false;
+    if (document->textIndex.empty())
+        std::make_shared<TitlePageGenerator>()->attach(*document);
     selectEngine(document);
     engine()->moveToStart();
 }
@@ -49,11 +60,14 @@ void Conductor::clearDocument() {
     searchResults = {};
     bookmarks.clear();
     history.clear();
-    if (!previous)
-        return;
-    for (const std::string& file : previous->document()->temporaryFiles)
-        std::remove(file.c_str());
+    if (previous) {
+        for (const std::string& file : previous->document()->temporaryFiles)
+            std::remove(file.c_str());
+    }
+    // The old renderer is released after the lock.
+    auto other = std::make_shared<HTMLRenderer>();
     const std::lock_guard lock(engineMutex_);
+    renderer_.swap(other);
     engine_.reset();
 }
 
@@ -81,7 +95,7 @@ std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document) const
 
 void Conductor::selectEngine(const DocumentPtr& document) {
     const auto next = makeEngine(document);
-    next->renderer = renderer_;
+    next->renderer = renderer();
     next->highlightsFragments = !speechReplacesAudio_;
     next->positionCallback = std::bind_front(&Conductor::onPositionChange, this);
     if (auto* playback = dynamic_cast<PlaybackEngine*>(next.get()))
@@ -126,11 +140,10 @@ bool Conductor::playsRecording() const {
 }
 
 void Conductor::renderBookmarks() {
-    if (!renderer_)
-        return;
-    renderer_->clearBookmarks();
+    const auto shown = renderer();
+    shown->clearBookmarks();
     for (const Bookmark& bookmark : bookmarks.all())
-        renderer_->renderBookmark(*bookmark.position.event(), bookmark.position.fragment, bookmark.uid);
+        shown->renderBookmark(*bookmark.position.event(), bookmark.position.fragment, bookmark.uid);
 }
 
 void Conductor::onPositionChange(const DocumentPosition& previous, const DocumentPosition& current) {

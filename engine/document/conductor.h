@@ -15,6 +15,8 @@
 
 namespace ust {
 
+class HTMLRenderer;
+
 class Conductor {
 public:
     struct Callbacks {
@@ -28,7 +30,7 @@ public:
 
     static Conductor& instance();
 
-    Conductor() = default;
+    Conductor();
     ~Conductor() { clearDocument(); }
 
     Callbacks callbacks;
@@ -42,6 +44,8 @@ public:
     /// Null with no book open. Holding either keeps it alive.
     std::shared_ptr<Engine> engine() const;
     DocumentPtr document() const;
+    /// Never null. Each book gets a fresh one.
+    std::shared_ptr<HTMLRenderer> renderer() const;
 
     /// Closes the open book, opens this one and moves to its start.
     void setDocument(DocumentPtr document);
@@ -76,7 +80,7 @@ private:
 
     mutable std::mutex engineMutex_;
     std::shared_ptr<Engine> engine_;
-    std::shared_ptr<TextRenderer> renderer_;
+    std::shared_ptr<HTMLRenderer> renderer_;
     int ttsType_ = 0;
     std::atomic<bool> speechReplacesAudio_ = false;
 };

@@ -73,7 +73,8 @@ public:
         case nav_Bookmark:
             return byBookmark();
         case nav_Document:
-            return engine_.setPosition(contentDocumentStep(engine_.getTextPosition(), direction_));
+            return engine_.renderer &&
+                   engine_.setPosition(contentDocumentStep(engine_.getTextPosition(), *engine_.renderer, direction_));
         case nav_History:
             return byHistory();
         case nav_EngineDefault:

@@ -14,6 +14,9 @@ public:
     /// Marks a word and its sentence.
     virtual void renderFragment(const Section& section, const Text& text, const TextFragment& fragment) = 0;
 
+    /// The page that shows the text; null when none does.
+    virtual std::shared_ptr<const ManifestItem> getManifestItem(const Text& text) const = 0;
+
     virtual void clearBookmarks() = 0;
     virtual void renderBookmark(const Event& event, const TextFragment* fragment, unsigned uid) = 0;
 

@@ -71,11 +71,14 @@ DocumentPosition timeStep(const DocumentPosition& from, double seconds) {
     return DocumentPosition::atFragment(from.document, reached);
 }
 
-DocumentPosition contentDocumentStep(const DocumentPosition& from, Direction direction) {
-    const ManifestItem* current = from.text() ? from.text()->manifestItem : nullptr;
+DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRenderer& renderer, Direction direction) {
+    const auto current = from.text() ? renderer.getManifestItem(*from.text()) : nullptr;
     if (!current)
         return {};
-    const auto isElsewhere = [&](const Text& text) { return text.manifestItem && text.manifestItem != current; };
+    const auto isElsewhere = [&](const Text& text) {
+        const auto page = renderer.getManifestItem(text);
+        return page && page != current;
+    };
     auto target =
         DocumentPosition::at(from.document, neighbour<Text>(*from.document, *from.item, direction, isElsewhere));
     if (target && direction == Direction::Backward)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/document_position.h"
+#include "document/text_renderer.h"
 
 namespace ust {
 
@@ -16,7 +17,7 @@ DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types 
 /// As many words on or back as are read in that time, or as many as are left.
 DocumentPosition timeStep(const DocumentPosition& from, double seconds);
 
-/// The first text of the next content document, or the last sentence of the previous one.
-DocumentPosition contentDocumentStep(const DocumentPosition& from, Direction direction);
+/// The first text of the next page that the renderer shows, or the last sentence of the previous one.
+DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRenderer& renderer, Direction direction);
 
 } // namespace ust

@@ -1,8 +1,6 @@
 #include "html/body_dom.h"
 
-#include "foundation/identifiers.h"
 #include "foundation/text.h"
-#include "foundation/xml_parser.h"
 
 #include <span>
 
@@ -13,7 +11,7 @@ using Steps = std::span<const HTMLDom::Step>;
 
 class BodyReader {
 public:
-    void start(std::string_view givenName, const XML::AttributeList& attributes) {
+    void onStart(std::string_view givenName, const XML::AttributeList& attributes) {
         std::string name = toLower(givenName);
         if (name == "body" || !inBody_) {
             inBody_ = inBody_ || name == "body";
@@ -24,18 +22,18 @@ public:
         open_.push_back(&element);
     }
 
-    void end(std::string_view name) {
+    void onEnd(std::string_view name) {
         if (!open_.empty() && !equalsIgnoringCase(name, "body"))
             leave();
     }
 
     /// White space after an end tag comes here too, and goes to the latest element so that words stay apart.
-    void characters(std::string_view text) {
+    void onCharacters(std::string_view text) {
         if (dom_.elements.empty())
             return;
         for (const char c : text) {
-            if (c != '\t' && c != '\r')
-                dom_.elements.back().text += c == '\n' ? ' ' : c;
+            if (c != '\r')
+                dom_.elements.back().text += isSpace(c) ? ' ' : c;
         }
     }
 
@@ -88,16 +86,9 @@ void appendFlattened(std::vector<HTMLDom::Step>& flat, Steps element) {
 
 } // namespace
 
-HTMLDom xhtml::parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, bool parseAsXml, bool generateIds) {
+HTMLDom xhtml::parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, const Options& options) {
     BodyReader reader;
-    XML::Handlers handlers{
-        .onStart = [&](auto name, const auto& attributes) { reader.start(name, attributes); },
-        .onEnd = [&](auto name) { reader.end(name); },
-        .onCharacters = [&](auto text) { reader.characters(text); },
-        .idPrefix = generateIds ? std::optional(toIdentifier(item.id + "_gen_")) : std::nullopt,
-        .recover = true,
-    };
-    (parseAsXml ? XML::parseStream : XML::parseHtmlFile)(stream, std::move(handlers));
+    readEvents(XML::handlersOf(reader), item, stream, options);
     return reader.finish();
 }
 

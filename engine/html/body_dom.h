@@ -1,9 +1,7 @@
 /// The body of a content document as the generators need it: its elements, and the walk that enters and leaves each.
 #pragma once
 
-#include "document/manifest.h"
-#include "foundation/attribute_list.h"
-#include "foundation/ustream.h"
+#include "loaders/xhtml.h"
 
 #include <deque>
 
@@ -36,8 +34,8 @@ struct HTMLDom {
 
 namespace xhtml {
 
-/// Empty when the stream cannot be read or has no body. With `generateIds`, the ids are those of the reading model.
-HTMLDom parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, bool parseAsXml, bool generateIds);
+/// Empty when the stream cannot be read or has no body.
+HTMLDom parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, const Options& options);
 
 } // namespace xhtml
 

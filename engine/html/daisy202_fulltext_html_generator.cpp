@@ -117,7 +117,7 @@ std::vector<const ManifestItem*> Daisy202FulltextHTMLGenerator::contentDocuments
 }
 
 HTMLDom Daisy202FulltextHTMLGenerator::parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const {
-    HTMLDom dom = xhtml::parseBodyDOM(source, stream, false, false);
+    HTMLDom dom = xhtml::parseBodyDOM(source, stream, {});
     if (document().formatIndex != Format::Epub3)
         breakHTMLDom(dom, {"h1", "h2", "h3"});
     return dom;

@@ -80,7 +80,7 @@ std::vector<const ManifestItem*> Epub3HTMLGenerator::contentDocuments() const {
 }
 
 HTMLDom Epub3HTMLGenerator::parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const {
-    HTMLDom dom = xhtml::parseBodyDOM(source, stream, true, true);
+    HTMLDom dom = xhtml::parseBodyDOM(source, stream, {.parseAsXml = true, .generateIds = true});
     flattenSections(dom);
     if (!pageListPaging_)
         breakHTMLDom(dom, {"h1", "h2", "h3", "section"});

@@ -16,7 +16,7 @@ public:
     void renderBookmark(const Event& event, const TextFragment* fragment, unsigned uid) override;
     bool navigateByParagraph(bool forward) override;
     /// The generated page that shows the text or, without a generator, the text's own file.
-    PagePtr getManifestItem(const Text& text) const;
+    PagePtr getManifestItem(const Text& text) const override;
 
     /// Divides the book into pages and gives the layout that is then in force, which for the automatic one is another.
     /// Without a template the last one stays. The next text that is rendered loads its page.

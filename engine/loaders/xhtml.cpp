@@ -9,18 +9,6 @@ namespace ust::xhtml {
 
 namespace {
 
-template <class Reader>
-bool read(Reader& reader, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
-    XML::Handlers handlers = XML::handlersOf(reader);
-    handlers.recover = true;
-    if (options.generateIds)
-        handlers.idPrefix = toIdentifier(item.id + "_gen_");
-    const bool parsed = (options.parseAsXml ? XML::parseStream : XML::parseHtmlFile)(stream, std::move(handlers));
-    if (!parsed)
-        setLoadError(options.parseAsXml ? LoadError::XmlBroken : LoadError::HtmlBroken);
-    return parsed;
-}
-
 Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::string element,
                const XML::AttributeList& attributes) {
     auto& text = pool.make<Text>();
@@ -169,55 +157,23 @@ private:
     bool inMath_ = false;
 };
 
-struct TreeReader {
-    SyncPool& pool;
-    SyncIndex& index;
-    const ManifestItem& item;
-    Text* body = nullptr;
-    std::vector<Text*> open;
-    /// White space after an end tag goes to the element that was made last, which is not the open one.
-    Text* latest = nullptr;
-
-    void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
-        std::string name = toLower(writtenName);
-        if (!body && name != "body")
-            return;
-        latest = &makeText(pool, index, item, std::move(name), attributes);
-        if (!body)
-            body = latest;
-        else
-            (open.empty() ? body : open.back())->addChild(*latest);
-        open.push_back(latest);
-    }
-
-    void onCharacters(std::string_view characters) {
-        if (!latest)
-            return;
-        for (const char c : characters) {
-            if (c != '\r')
-                latest->content += isSpace(c) ? ' ' : c;
-        }
-    }
-
-    void onEnd(std::string_view) {
-        if (!open.empty())
-            open.pop_back();
-    }
-};
-
 } // namespace
 
-bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
-    TextReader reader(document, seq, item, options);
-    const bool parsed = read(reader, item, stream, options);
-    reader.closeHeading();
+bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
+    handlers.recover = true;
+    if (options.generateIds)
+        handlers.idPrefix = toIdentifier(item.id + "_gen_");
+    const bool parsed = (options.parseAsXml ? XML::parseStream : XML::parseHtmlFile)(stream, std::move(handlers));
+    if (!parsed)
+        setLoadError(options.parseAsXml ? LoadError::XmlBroken : LoadError::HtmlBroken);
     return parsed;
 }
 
-Text* parseBodyDOM(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const StreamPtr& stream,
-                   const Options& options) {
-    TreeReader reader{pool, index, item};
-    return read(reader, item, stream, options) ? reader.body : nullptr;
+bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
+    TextReader reader(document, seq, item, options);
+    const bool parsed = readEvents(XML::handlersOf(reader), item, stream, options);
+    reader.closeHeading();
+    return parsed;
 }
 
 } // namespace ust::xhtml

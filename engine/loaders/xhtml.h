@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/document.h"
+#include "foundation/xml_events.h"
 
 namespace ust::xhtml {
 
@@ -19,9 +20,7 @@ struct Options {
 /// False, with the load error set, when the stream cannot be read.
 bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options);
 
-/// The "body" element with a text for every element below it, made in `pool` and registered in `index`. Null when the
-/// stream cannot be read or has no body. Safe from any thread.
-Text* parseBodyDOM(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const StreamPtr& stream,
-                   const Options& options);
+/// The events that `parse` works from, for parseBodyDOM. Fails in the same way. Safe from any thread.
+bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options);
 
 } // namespace ust::xhtml

@@ -5,7 +5,7 @@
 const LONG_PRESS_MS = 700;
 const SCREEN_READER_FOCUS_DELAY_MS = 500;
 
-// The host lets through only the commands that engine/api/page_commands.cpp lists as the pages' own.
+// The host lets through only the commands that ust_reader_js_isPageCommand lists.
 function sendCommand(...texts) {
     ust_engine(texts.map((text) => String(text ?? "")));
 }

@@ -1,5 +1,5 @@
-/// The open book's bookmarks and reading history. Each load empties both; the host keeps them in files. See reader.h for
-/// the rules that all reader functions share.
+/// The open book's bookmarks and reading history. Each load empties both; the host keeps them in files. See reader.h
+/// for the rules that all reader functions share.
 #pragma once
 
 #include <stdbool.h>

@@ -8,18 +8,43 @@ extern "C" {
 #endif
 
 typedef enum ust_meta_DublinCoreElements {
-    DC_Contributor, DC_Coverage, DC_Creator, DC_Date, DC_Description, DC_Format, DC_Identifier, DC_Language,
-    DC_Publisher, DC_Relation, DC_Rights, DC_Source, DC_Subject, DC_Title, DC_Type,
+    DC_Contributor,
+    DC_Coverage,
+    DC_Creator,
+    DC_Date,
+    DC_Description,
+    DC_Format,
+    DC_Identifier,
+    DC_Language,
+    DC_Publisher,
+    DC_Relation,
+    DC_Rights,
+    DC_Source,
+    DC_Subject,
+    DC_Title,
+    DC_Type,
 } ust_meta_DublinCoreElements;
 
 typedef enum ust_reader_meta_BookTypes {
-    bookType_unknown, bookType_textOnly, bookType_complexTextOnly, bookType_audioOnly, bookType_structuredAudioOnly,
-    bookType_textAndAudio, bookType_textAndAudioWordSync,
+    bookType_unknown,
+    bookType_textOnly,
+    bookType_complexTextOnly,
+    bookType_audioOnly,
+    bookType_structuredAudioOnly,
+    bookType_textAndAudio,
+    bookType_textAndAudioWordSync,
 } ust_reader_meta_BookTypes;
 
 typedef enum ust_reader_meta_FormatTypes {
-    formatType_unknown, formatType_daisy2, formatType_daisy3, formatType_epub2, formatType_epub3, formatType_textUtf8,
-    formatType_html, formatType_docx, formatType_pdf,
+    formatType_unknown,
+    formatType_daisy2,
+    formatType_daisy3,
+    formatType_epub2,
+    formatType_epub3,
+    formatType_textUtf8,
+    formatType_html,
+    formatType_docx,
+    formatType_pdf,
 } ust_reader_meta_FormatTypes;
 
 /// Of the open book.

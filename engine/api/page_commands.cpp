@@ -1,0 +1,135 @@
+#include "api/open_book.h"
+#include "api/page_reference.h"
+#include "api/script_commands.h"
+#include "audio/buffered_audio_engine.h"
+#include "document/navigation.h"
+#include "foundation/number_text.h"
+#include "html/html_renderer.h"
+
+#include <ust/renderer.h>
+
+namespace ust {
+namespace {
+
+bool eval(const ScriptCall& call) {
+    pageHost().evalJS(call.argumentCount(), call.texts.data() + 1, call.replyFunction);
+    return static_cast<bool>(pageHost().evalJS);
+}
+
+bool documentReady(const ScriptCall& call) {
+    reader().renderBookmarks();
+    if (openBookKind().isAudioOnly()) {
+        reader().renderer()->applyLayoutOption(layoutOption_ThumbnailImageSrc);
+        reader().renderer()->applyLayoutOption(layoutOption_HeadingText);
+    }
+    return call.replyFlag(true);
+}
+
+bool reload(const ScriptCall& call) {
+    getSinkImpl()->reload();
+    return call.replyFlag(true);
+}
+
+bool navigateId(const ScriptCall& call) {
+    const auto engine = reader().engine();
+    if (!engine || call.argumentCount() < 1 || call.argumentCount() > 3)
+        return call.replyFlag(false);
+    const PageReference reference{call.argument(1), call.argument(2), call.argument(3)};
+    return call.replyFlag(reader().jumpTo(reference.resolveDirectly(*engine)) ||
+                          reader().jumpTo(reference.resolveBySearch(*engine)));
+}
+
+bool updateHighlight(const ScriptCall& call) {
+    const auto engine = reader().engine();
+    if (!engine) {
+        call.replyFlag(false);
+    } else if (const DocumentPosition position = engine->getTextPosition()) {
+        engine->renderer->renderSync(*position.section, *position.text());
+        if (position.fragment && engine->highlightsFragments)
+            engine->renderer->renderFragment(*position.section, position.fragment->owner(), *position.fragment);
+    }
+    return true;
+}
+
+bool getCurrPos(const ScriptCall& call) {
+    const auto engine = currentEngineAs<AudioEngine>();
+    const Audio* clip = engine ? engine->getAudioPosition().audio() : nullptr;
+    call.reply(clip ? formatSignificant(clip->audioTime) : "");
+    return true;
+}
+
+JSCommand playback(bool play) {
+    return [play](const ScriptCall& call) {
+        const auto engine = currentEngineAs<BufferedAudioEngine>();
+        call.reply(!engine ? "" : (play ? engine->play() : engine->stop()) ? "1" : "0");
+        return true;
+    };
+}
+
+JSCommand step(bool (Engine::*move)()) {
+    return [move](const ScriptCall& call) {
+        const auto engine = reader().engine();
+        call.replyFlag(engine && engine->resyncIfPlaying() && (*engine.*move)());
+        return true;
+    };
+}
+
+JSCommand stepByMode(Direction direction) {
+    return [direction](const ScriptCall& call) {
+        call.replyFlag(Navigation::navigate(reader(), reader().navigationMode, direction, false));
+        return true;
+    };
+}
+
+JSCommand selectMode(Direction direction) {
+    return [direction](const ScriptCall& call) {
+        reader().navigationMode = Navigation::cycleMode(reader(), reader().navigationMode, direction);
+        return call.replyFlag(true);
+    };
+}
+
+bool getCurrentMode(const ScriptCall& call) {
+    call.reply(std::to_string(reader().navigationMode));
+    return true;
+}
+
+JSCommand forwarded(ust_reader_renderer_callbackType event) {
+    const bool takesArgument = event != ust_documentLoadComplete && event != ust_navigationLink;
+    return [=](const ScriptCall& call) {
+        if (!pageHost().rendererCallback || (takesArgument && call.argumentCount() != 1))
+            return false;
+        pageHost().rendererCallback(event, takesArgument ? call.argument(1) : "");
+        return call.replyFlag(true);
+    };
+}
+
+} // namespace
+
+void addPageCommands(JSCommandTable& table) {
+    table.insert({
+        {"eval", eval},
+        {"ust_documentReady", documentReady},
+        {"reload", reload},
+        {"navigateNext", step(&Engine::stepNext)},
+        {"navigatePrev", step(&Engine::stepPrev)},
+        {"navigateId", navigateId},
+        {"updateHighlight", updateHighlight},
+        {"getCurrPos", getCurrPos},
+        {"play", playback(true)},
+        {"stop", playback(false)},
+        {"navigateNextMode", stepByMode(Direction::Forward)},
+        {"navigatePrevMode", stepByMode(Direction::Backward)},
+        {"selectNextMode", selectMode(Direction::Forward)},
+        {"selectPrevMode", selectMode(Direction::Backward)},
+        {"getCurrentMode", getCurrentMode},
+        {"ust_documentLoadComplete", forwarded(ust_documentLoadComplete)},
+        {"ust_bookmark", forwarded(ust_bookmark)},
+        {"ust_bookmarkMenu", forwarded(ust_bookmarkMenu)},
+        {"ust_externalLink", forwarded(ust_externalLink)},
+        {"ust_navigationLink", forwarded(ust_navigationLink)},
+        {"ust_ebrailleLink", forwarded(ust_ebrailleLink)},
+        {"ttsSpeak", forwarded(ttsSpeak)},
+    });
+}
+
+} // namespace ust

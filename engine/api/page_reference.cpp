@@ -1,0 +1,57 @@
+#include "api/page_reference.h"
+
+#include "foundation/number_text.h"
+#include "foundation/utf8.h"
+
+#include <algorithm>
+
+namespace ust {
+namespace {
+
+/// The first word that ends beyond the character.
+TextFragment* wordAt(const Text& text, int character) {
+    const std::size_t byte = utf8_characterPositionToBytePosition(text.content, std::max(character, 0));
+    return text.find<TextFragment>([&](const TextFragment& fragment) {
+        return fragment.type == TextFragment::Types::Word && fragment.offset + fragment.length > byte;
+    });
+}
+
+/// Narrows the place of a text to the fragment, which may lie in another text of the section.
+DocumentPosition withFragment(const DocumentPosition& position, std::string_view name) {
+    if (!position.text() || name.empty())
+        return position;
+    const std::string_view prefix = PageReference::offsetPrefix;
+    TextFragment* fragment = name.starts_with(prefix) && name != prefix
+                                 ? wordAt(*position.text(), leadingNumber<int>(name.substr(prefix.size())))
+                                 : position.document->items.findFragment(name);
+    const auto narrowed = DocumentPosition::atFragment(position.document, fragment);
+    return narrowed.section == position.section ? narrowed : position;
+}
+
+} // namespace
+
+DocumentPosition PageReference::resolveDirectly(Engine& engine) const {
+    return section.empty() ? DocumentPosition()
+                           : withFragment(engine.getDocumentPositionFromId(section, id, false), fragment);
+}
+
+DocumentPosition PageReference::resolveBySearch(Engine& engine) const {
+    const DocumentPtr& document = engine.document();
+    const Section* current = engine.getPosition().section;
+    if (!current || id.empty())
+        return {};
+
+    // A page can show the texts of several sections, and of a DAISY 3 book the index knows no element ids.
+    const auto hasId = [&](const Text& text) { return text.srcFragment == id; };
+    Text* text = current->mainSeq->find<Text>(hasId);
+    if (!text) {
+        const auto found = std::ranges::find_if(
+            document->textIndex, [&](const Text* other) { return hasId(*other) && other->srcFile == section; });
+        text = found == document->textIndex.end() ? nullptr : *found;
+    }
+    const DocumentPosition position =
+        text ? DocumentPosition::atText(document, text) : engine.getDocumentPositionFromId(current->id, id, true);
+    return position ? withFragment(position, fragment) : engine.getDocumentPositionFromFragmentId(id);
+}
+
+} // namespace ust
