@@ -1,0 +1,139 @@
+#include "office/docx_loader.h"
+
+#include "foundation/block_memory_stream.h"
+#include "foundation/filestream.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "foundation/xml_node.h"
+#include "office/docx_main_document.h"
+
+namespace ust {
+namespace {
+
+constexpr std::string_view mainDocumentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+constexpr std::string_view relationshipsType = "application/vnd.openxmlformats-package.relationships+xml";
+
+/// Part names start with a slash, and the archive's entries do not.
+std::string entryName(std::string_view partName) {
+    return std::string(partName.substr(partName.starts_with('/') ? 1 : 0));
+}
+
+std::string relationshipsEntryOf(const std::string& entry) {
+    return getParentDirectory(entry) + "_rels/" + getFileName(entry) + ".rels";
+}
+
+class Package {
+public:
+    explicit Package(const StreamPtr& stream) {
+        const auto archive = std::make_shared<EpubResourceLoader>(stream);
+        document_->resourceManager.documentLoader = archive;
+        for (const std::string& entry : archive->archive().fileNames()) {
+            if (getFileExtension(entry) == ".rels")
+                readRelationships(entry);
+        }
+        readContentTypes();
+        readCoreProperties();
+    }
+
+    DocumentPtr withoutText() const { return mainPart_ ? document_ : nullptr; }
+
+    DocumentPtr withText() {
+        if (!mainPart_ ||
+            !parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(entryName(mainPart_->href))],
+                               WordStyles(load("word/styles.xml")), DocxNumbering(load("word/numbering.xml"))))
+            return nullptr;
+        // The texts were trimmed and collapsed as they were read.
+        document_->detectFragments(false, true);
+        document_->verifySections();
+        document_->calcTotals();
+        document_->syncHeadingsList();
+        document_->syncPageList();
+        document_->detectDocumentType();
+        return document_;
+    }
+
+private:
+    StreamPtr load(const std::string& entry) const { return document_->resourceManager.loadResource(entry); }
+
+    /// None when the part is missing.
+    std::vector<XML::Node> elementsOf(const std::string& entry) const {
+        auto root = XML::Node::parse(load(entry));
+        return root ? std::move(root->children) : std::vector<XML::Node>();
+    }
+
+    /// Ids and addresses may well repeat.
+    const ManifestItem& addItem(std::string id, const std::string& href, std::string_view mediaType) {
+        return document_->manifest.append({.id = std::move(id),
+                                           .href = href,
+                                           .mediaType = std::string(mediaType),
+                                           .guid = document_->resourceManager.makeUriGUID(entryName(href))});
+    }
+
+    void readRelationships(const std::string& entry) {
+        addItem(entry, entry, relationshipsType);
+        const std::string relationshipsFolder = getParentDirectory(entry);
+        const std::string partFolder =
+            getParentDirectory(relationshipsFolder.substr(0, relationshipsFolder.size() - 1));
+        for (const XML::Node& element : elementsOf(entry)) {
+            if (element.name != "Relationship")
+                continue;
+            const XML::AttributeList& attributes = element.attributes;
+            const std::string& target = attributes["Target"];
+            const std::string href = attributes["TargetMode"] == "External" ? target
+                                     : target.starts_with('/')              ? translatePath(entryName(target))
+                                                                            : resolveRelativePath(partFolder, target);
+            relationships_[entry].try_emplace(attributes["Id"], &addItem(attributes["Id"], href, attributes["Type"]));
+        }
+    }
+
+    void readContentTypes() {
+        int overrides = 0;
+        for (const XML::Node& element : elementsOf("[Content_Types].xml")) {
+            if (element.name != "Override")
+                continue;
+            const ManifestItem& item = addItem("manifest_" + std::to_string(++overrides),
+                                               element.attributes["PartName"], element.attributes["ContentType"]);
+            if (item.mediaType == mainDocumentType)
+                mainPart_ = &item;
+        }
+    }
+
+    void readCoreProperties() {
+        for (XML::Node& property : elementsOf("docProps/core.xml")) {
+            normalizeWhitespace(property.text, true);
+            if (!property.text.empty())
+                document_->meta.emplace_back(property.name, property.text);
+        }
+    }
+
+    DocumentPtr document_ = std::make_shared<Document>(Format::Docx);
+    /// By the entry that lists them.
+    std::map<std::string, DocxRelationships> relationships_;
+    const ManifestItem* mainPart_ = nullptr;
+};
+
+} // namespace
+
+DocumentPtr loadDocxDocument(const StreamPtr& package) {
+    return Package(package).withText();
+}
+
+DocumentPtr loadDocxMetadata(const StreamPtr& package) {
+    return Package(package).withoutText();
+}
+
+DocumentPtr loadDocxDocument(const std::string& path) {
+    const auto file = std::make_shared<filestream>(path);
+    if (!hasFileExtension(path, ".zip"))
+        return loadDocxDocument(file);
+
+    ZipArchive archive(file);
+    for (const std::string& entry : archive.getFileList()) {
+        if (hasFileExtension(entry, ".docx"))
+            return loadDocxDocument(std::make_shared<blockMemoryStream>(archive.openEntry(entry)));
+    }
+    return nullptr;
+}
+
+} // namespace ust

@@ -1,0 +1,278 @@
+#include "office/docx_main_document.h"
+
+#include "foundation/text.h"
+#include "foundation/xml_parser.h"
+#include "office/docx_paragraph.h"
+
+#include <utility>
+
+namespace ust {
+namespace {
+
+using XML::AttributeList;
+
+/// The HTML element for an element of a table; empty for any other.
+std::string_view tableTag(std::string_view name) {
+    return name == "w:tbl" ? "table" : name == "w:tr" ? "tr" : name == "w:tc" ? "td" : "";
+}
+
+/// Tracked changes keep what the document said before.
+bool holdsEarlierVersion(std::string_view name) {
+    return isOneOf(name, {"w:del", "w:moveFrom", "w:rPrChange", "w:pPrChange"});
+}
+
+void applyFormat(std::string_view name, const AttributeList& attributes, DocxFormats& formats) {
+    static constexpr std::pair<std::string_view, DocxFormat> switches[] = {
+        {"w:b", DocxBold},
+        {"w:i", DocxItalic},
+        {"w:dstrike", DocxDoubleStrike},
+        {"w:strike", DocxStrike},
+        {"w:smallCaps", DocxSmallCaps},
+        {"w:caps", DocxCaps},
+    };
+    const std::string& value = attributes["w:val"];
+    if (name == "w:u") {
+        formats[DocxUnderline] = !isOneOf(value, {"", "none"});
+    } else if (name == "w:vertAlign") {
+        formats[DocxSubscript] = value == "subscript";
+        formats[DocxSuperscript] = value == "superscript";
+    }
+    for (const auto& [element, format] : switches) {
+        if (name == element)
+            formats[format] = isOneOf(value, {"", "1", "true", "on"});
+    }
+}
+
+class MainDocumentParser {
+public:
+    MainDocumentParser(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
+                       const WordStyles& styles, const DocxNumbering& numbering)
+        : document_(document), part_(part), relationships_(relationships), styles_(styles), numbering_(numbering),
+          container_(&document.makeMainSeq(document.addSection(part.href, &part))) {}
+
+    void startElement(std::string_view name, const AttributeList& attributes);
+    void endElement(std::string_view name);
+    void characters(std::string_view text);
+    void finish();
+
+private:
+    /// A link to a bookmark, which may come later.
+    struct InternalLink {
+        std::size_t index;
+        std::string bookmark;
+        DocxRenderHints* hints = nullptr;
+    };
+
+    bool skips(std::string_view name);
+    void startInParagraph(std::string_view name, const AttributeList& attributes);
+    void startInRun(std::string_view name, const AttributeList& attributes);
+    void startLink(const AttributeList& attributes);
+    void endParagraph();
+    void keepParagraph(const DocxStyle& style);
+    void endPage();
+    const ManifestItem* related(const std::string& id) const;
+
+    Document& document_;
+    const ManifestItem& part_;
+    const DocxRelationships& relationships_;
+    const WordStyles& styles_;
+    const DocxNumbering& numbering_;
+
+    /// The section's root, or the open table, row or cell.
+    SyncItem* container_;
+    DocxParagraph paragraph_;
+    /// For each open paragraph, the formats of its open run. There are several inside a text box.
+    std::vector<std::optional<DocxFormats>> openParagraphs_;
+    bool inText_ = false;
+    int skippedDepth_ = 0;
+    /// For each open choice between alternatives, whether one has been read.
+    std::vector<bool> alternativeTaken_;
+
+    /// Those met since the last paragraph that was kept. They all lead to the next.
+    std::vector<std::string> pendingBookmarks_;
+    std::unordered_map<std::string, const Text*> bookmarks_;
+    std::vector<InternalLink> paragraphLinks_;
+    std::vector<InternalLink> links_;
+
+    const Text* firstText_ = nullptr;
+    const Text* pageStart_ = nullptr;
+    bool pageHasText_ = false;
+    std::vector<const Text*> pageStarts_;
+};
+
+bool MainDocumentParser::skips(std::string_view name) {
+    if (skippedDepth_ > 0 || holdsEarlierVersion(name))
+        return true;
+    if (alternativeTaken_.empty() || !isOneOf(name, {"mc:Choice", "mc:Fallback"}))
+        return false;
+    const bool taken = alternativeTaken_.back();
+    alternativeTaken_.back() = true;
+    return taken;
+}
+
+void MainDocumentParser::startElement(std::string_view name, const AttributeList& attributes) {
+    if (skips(name)) {
+        ++skippedDepth_;
+    } else if (name == "mc:AlternateContent") {
+        alternativeTaken_.push_back(false);
+    } else if (name == "w:bookmarkStart") {
+        pendingBookmarks_.push_back(attributes["w:name"]);
+    } else if (name == "w:lastRenderedPageBreak") {
+        endPage();
+    } else if (name == "w:p") {
+        paragraph_.breakUnlessAtLineStart();
+        openParagraphs_.emplace_back();
+    } else if (!openParagraphs_.empty()) {
+        startInParagraph(name, attributes);
+    } else if (const std::string_view tag = tableTag(name); !tag.empty()) {
+        auto& sequence = document_.items.makeChild<Seq>(*container_);
+        sequence.addGenericData<DocxRenderHints>().tag = tag;
+        container_ = &sequence;
+    }
+}
+
+void MainDocumentParser::startInParagraph(std::string_view name, const AttributeList& attributes) {
+    if (name == "w:r") {
+        openParagraphs_.back().emplace();
+    } else if (name == "w:hyperlink") {
+        startLink(attributes);
+    } else if (openParagraphs_.back()) {
+        startInRun(name, attributes);
+    } else if (openParagraphs_.size() == 1) {
+        if (name == "w:pStyle")
+            paragraph_.styleId = attributes["w:val"];
+        else if (name == "w:numId")
+            paragraph_.numId = attributes["w:val"];
+        else if (name == "w:ilvl")
+            paragraph_.listLevel = attributes.getAttributeOrDefault("w:val", "0");
+    }
+}
+
+void MainDocumentParser::startInRun(std::string_view name, const AttributeList& attributes) {
+    DocxFormats& formats = *openParagraphs_.back();
+    if (name == "w:t")
+        inText_ = true;
+    else if (name == "w:tab")
+        paragraph_.addTab(formats);
+    else if (name == "w:br" || name == "w:cr")
+        paragraph_.addBreak();
+    else if (name == "w:noBreakHyphen")
+        paragraph_.addText("-", formats);
+    else if (name == "w:drawing")
+        paragraph_.beginDrawing();
+    else if (name == "wp:docPr")
+        paragraph_.describeDrawing(attributes["descr"]);
+    else if (name == "a:blip")
+        paragraph_.setDrawingFile(related(attributes["r:embed"]));
+    else
+        applyFormat(name, attributes, formats);
+}
+
+void MainDocumentParser::startLink(const AttributeList& attributes) {
+    const std::string& anchor = attributes["w:anchor"];
+    if (const ManifestItem* address = related(attributes["r:id"]))
+        paragraph_.beginLink(anchor.empty() ? address->href : address->href + '#' + anchor);
+    else
+        paragraphLinks_.push_back({paragraph_.beginLink({}), anchor});
+}
+
+const ManifestItem* MainDocumentParser::related(const std::string& id) const {
+    const auto found = relationships_.find(id);
+    return found == relationships_.end() ? nullptr : found->second;
+}
+
+void MainDocumentParser::characters(std::string_view text) {
+    if (inText_ && skippedDepth_ == 0)
+        paragraph_.addText(text, openParagraphs_.back().value_or(DocxFormats()));
+}
+
+void MainDocumentParser::endElement(std::string_view name) {
+    if (skippedDepth_ > 0) {
+        --skippedDepth_;
+        return;
+    }
+    inText_ = false;
+    if (name == "mc:AlternateContent")
+        alternativeTaken_.pop_back();
+    else if (name == "w:p")
+        endParagraph();
+    else if (name == "w:r" && !openParagraphs_.empty())
+        openParagraphs_.back().reset();
+    else if (openParagraphs_.empty() && !tableTag(name).empty())
+        container_ = container_->parent();
+}
+
+void MainDocumentParser::endParagraph() {
+    openParagraphs_.pop_back();
+    if (!openParagraphs_.empty())
+        return paragraph_.breakUnlessAtLineStart();
+
+    const DocxStyle& style = styles_.findStyle(paragraph_.styleId);
+    if (!paragraph_.isEmpty() && !style.isTableOfContents)
+        keepParagraph(style);
+    paragraph_ = {};
+    paragraphLinks_.clear();
+}
+
+void MainDocumentParser::keepParagraph(const DocxStyle& style) {
+    const bool inCell = container_->parent() != nullptr;
+    auto& text = document_.items.makeChild<Text>(*container_);
+    text.setSource(part_.href + '#' + text.id());
+    text.manifestItem = &part_;
+    document_.syncIndex.set(part_.href, text.id(), text);
+
+    DocxRenderHints& hints = paragraph_.moveInto(text);
+    hints.list = numbering_.listFacts(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
+    hints.isHeading = style.headingLevel > 0;
+    hints.tag = hints.isHeading ? "h" + std::to_string(style.headingLevel) : hints.list ? "li" : inCell ? "span" : "p";
+    if (hints.isHeading) {
+        document_.headings.emplace_back(text.id(), style.isTitle ? Heading::Kind::Title : Heading::Kind::Normal,
+                                        style.headingLevel, text.src, text.content);
+    }
+
+    for (std::string& bookmark : std::exchange(pendingBookmarks_, {}))
+        bookmarks_.try_emplace(std::move(bookmark), &text);
+    for (InternalLink& link : paragraphLinks_)
+        links_.push_back({link.index, std::move(link.bookmark), &hints});
+    if (!firstText_)
+        firstText_ = &text;
+    if (!std::exchange(pageHasText_, true))
+        pageStart_ = &text;
+}
+
+/// A page without a text of its own starts where the one before it does.
+void MainDocumentParser::endPage() {
+    pageStarts_.push_back(pageStart_);
+    pageHasText_ = false;
+}
+
+void MainDocumentParser::finish() {
+    for (const InternalLink& link : links_) {
+        if (const auto found = bookmarks_.find(link.bookmark); found != bookmarks_.end())
+            link.hints->links[link.index].target = found->second;
+    }
+
+    if (!firstText_)
+        return;
+    if (pageHasText_)
+        endPage();
+    for (const Text* start : pageStarts_) {
+        const std::string number = std::to_string(document_.pages.size() + 1);
+        document_.pages.emplace_back("page " + number, (start ? start : firstText_)->src, number);
+    }
+}
+
+} // namespace
+
+bool parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
+                       const WordStyles& styles, const DocxNumbering& numbering) {
+    MainDocumentParser parser(document, part, relationships, styles, numbering);
+    const bool readable = XML::parseStream(document.load(part),
+                                           {.onStart = std::bind_front(&MainDocumentParser::startElement, &parser),
+                                            .onEnd = std::bind_front(&MainDocumentParser::endElement, &parser),
+                                            .onCharacters = std::bind_front(&MainDocumentParser::characters, &parser)});
+    parser.finish();
+    return readable;
+}
+
+} // namespace ust

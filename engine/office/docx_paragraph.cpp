@@ -1,0 +1,90 @@
+#include "office/docx_paragraph.h"
+
+#include "foundation/text.h"
+
+namespace ust {
+
+using Kind = DocxInline::Kind;
+
+void DocxParagraph::addText(std::string_view text, DocxFormats formats) {
+    // Line ends in a text element only lay out the file.
+    std::string kept(text);
+    std::erase_if(kept, [](char c) { return c == '\n' || c == '\r'; });
+    if (kept.empty())
+        return;
+    isEmpty_ = false;
+    if (!hints_.links.empty() && hints_.links.back().label.empty())
+        hints_.links.back().label = kept;
+
+    // Editors cut runs at every spelling check and revision, also inside words.
+    if (!hints_.inlines.empty() && hints_.inlines.back().kind == Kind::Text && hints_.inlines.back().formats == formats)
+        extendLast(kept);
+    else
+        add(Kind::Text, kept, formats);
+}
+
+void DocxParagraph::addTab(DocxFormats formats) {
+    isEmpty_ = false;
+    add(Kind::Tab, " ", formats);
+}
+
+void DocxParagraph::addBreak() {
+    add(Kind::Break, " ");
+}
+
+void DocxParagraph::breakUnlessAtLineStart() {
+    if (!hints_.inlines.empty() && hints_.inlines.back().kind != Kind::Break &&
+        hints_.inlines.back().kind != Kind::Picture)
+        addBreak();
+}
+
+void DocxParagraph::beginDrawing() {
+    isEmpty_ = false;
+    hints_.pictures.emplace_back();
+    add(Kind::Picture, " ");
+}
+
+void DocxParagraph::describeDrawing(std::string_view description) {
+    if (hints_.inlines.empty() || hints_.inlines.back().kind != Kind::Picture)
+        return;
+    hints_.pictures.back().description = description;
+    extendLast(description);
+    extendLast(" ");
+}
+
+void DocxParagraph::setDrawingFile(const ManifestItem* file) {
+    if (!hints_.pictures.empty() && !hints_.pictures.back().file)
+        hints_.pictures.back().file = file;
+}
+
+std::size_t DocxParagraph::beginLink(std::string address) {
+    add(Kind::Link, "");
+    hints_.links.push_back({.address = std::move(address)});
+    return hints_.links.size() - 1;
+}
+
+void DocxParagraph::add(Kind kind, std::string_view text, DocxFormats formats) {
+    hints_.inlines.push_back({kind, 0, formats});
+    extendLast(text);
+}
+
+void DocxParagraph::extendLast(std::string_view text) {
+    for (const char c : text) {
+        if (!isSpace(c))
+            content_ += c;
+        else if (!content_.empty() && content_.back() != ' ')
+            content_ += ' ';
+    }
+    hints_.inlines.back().end = static_cast<std::uint32_t>(content_.size());
+}
+
+DocxRenderHints& DocxParagraph::moveInto(Text& text) {
+    if (content_.ends_with(' '))
+        content_.pop_back();
+    for (DocxInline& piece : hints_.inlines)
+        piece.end = std::min(piece.end, static_cast<std::uint32_t>(content_.size()));
+    text.content = std::move(content_);
+    return text.addGenericData(std::move(hints_));
+}
+
+} // namespace ust

@@ -1,0 +1,44 @@
+/// Collects one paragraph of a DOCX document while it is parsed. White space is trimmed and collapsed on the way in, so
+/// that the pieces and the text's fragments count the same bytes.
+#pragma once
+
+#include "office/docx_render_hints.h"
+
+namespace ust {
+
+class DocxParagraph {
+public:
+    void addText(std::string_view text, DocxFormats formats);
+    /// These two also keep the words around them apart.
+    void addTab(DocxFormats formats);
+    void addBreak();
+    /// For paragraphs in a text box, which are read as part of this one.
+    void breakUnlessAtLineStart();
+
+    /// The picture's description and file go to the drawing that was begun last.
+    void beginDrawing();
+    void describeDrawing(std::string_view description);
+    void setDrawingFile(const ManifestItem* file);
+
+    /// Returns the link's place among those of the paragraph.
+    std::size_t beginLink(std::string address);
+
+    /// Line breaks alone count for nothing.
+    bool isEmpty() const { return isEmpty_; }
+    /// Gives the text its content and its hints.
+    DocxRenderHints& moveInto(Text& text);
+
+    std::string styleId;
+    std::string numId;
+    std::string listLevel = "0";
+
+private:
+    void add(DocxInline::Kind kind, std::string_view text, DocxFormats formats = {});
+    void extendLast(std::string_view text);
+
+    std::string content_;
+    DocxRenderHints hints_;
+    bool isEmpty_ = true;
+};
+
+} // namespace ust

@@ -1,0 +1,82 @@
+#include "office/docx_spans.h"
+
+#include "foundation/text.h"
+
+namespace ust {
+
+using Types = TextFragment::Types;
+
+DocxSpanWriter::DocxSpanWriter(std::string& html, std::string_view sectionId, bool wordSpans)
+    : html_(html), escapedSectionId_(xmlEscaped(sectionId)), wordSpans_(wordSpans) {}
+
+void DocxSpanWriter::beginParagraph(Text& text) {
+    text_ = &text;
+    offset_ = 0;
+    sentences_ = words_ = {};
+    text.traverse<TextFragment>([this](const TextFragment& fragment) {
+        if (fragment.type == Types::Sentence)
+            sentences_.fragments.push_back(&fragment);
+        else if (fragment.type == Types::Word && wordSpans_)
+            words_.fragments.push_back(&fragment);
+    });
+}
+
+const TextFragment* DocxSpanWriter::Queue::from(std::size_t offset) {
+    while (next < fragments.size() && fragments[next]->offset + fragments[next]->length <= offset)
+        ++next;
+    return next < fragments.size() ? fragments[next] : nullptr;
+}
+
+template <class WriteInside>
+void DocxSpanWriter::writeSpans(Queue& queue, std::size_t end, WriteInside writeInside) {
+    while (offset_ < end) {
+        const TextFragment* fragment = queue.from(offset_);
+        if (!fragment || fragment->offset >= end)
+            return writePlain(end);
+        writePlain(fragment->offset);
+        openSpan(*fragment);
+        writeInside(std::min<std::size_t>(fragment->offset + fragment->length, end));
+        html_ += "</span>";
+    }
+}
+
+void DocxSpanWriter::writeUpTo(std::size_t end) {
+    writeSpans(sentences_, end, [this](std::size_t sentenceEnd) {
+        writeSpans(words_, sentenceEnd, [this](std::size_t wordEnd) { writePlain(wordEnd); });
+    });
+}
+
+void DocxSpanWriter::openSpan(const TextFragment& fragment) {
+    ++spanCount_;
+    const std::string fragmentId = fragment.id();
+    const bool continued = offset_ > fragment.offset;
+    const std::string& spanId =
+        continued ? extraIds_[fragmentId].emplace_back("ex_" + std::to_string(spanCount_)) : fragmentId;
+    html_.append("<span id=\"").append(spanId).append("\" exId=\"").append(fragmentId);
+    if (fragment.type == Types::Word)
+        html_ += "\" class=\"word\">";
+    else
+        html_ += "\" class=\"sentence\" section=\"" + escapedSectionId_ + "\" textId=\"" + text_->id() + "\">";
+}
+
+void DocxSpanWriter::writePlain(std::size_t end) {
+    if (end <= offset_)
+        return;
+    appendXmlEscaped(html_, std::string_view(text_->content).substr(offset_, end - offset_));
+    offset_ = end;
+}
+
+void DocxSpanWriter::writeIdMap() {
+    html_ += "<script>\nvar idmap={\n";
+    std::string_view entryStart = "\"";
+    for (const auto& [fragmentId, spanIds] : extraIds_) {
+        html_.append(entryStart).append(fragmentId).append("\" : [");
+        for (const std::string& id : spanIds)
+            html_.append(&id == &spanIds.front() ? "\"" : ", \"").append(id).append("\"");
+        html_ += ']';
+        entryStart = ",\n \"";
+    }
+    html_ += "};</script>";
+}
+
+} // namespace ust

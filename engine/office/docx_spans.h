@@ -1,0 +1,49 @@
+/// Wraps the text of a DOCX page in the sentence and word spans that the highlight uses. It lives for one page.
+#pragma once
+
+#include "document/sync_item.h"
+
+#include <map>
+
+namespace ust {
+
+class DocxSpanWriter {
+public:
+    DocxSpanWriter(std::string& html, std::string_view sectionId, bool wordSpans);
+
+    void beginParagraph(Text& text);
+    /// Writes the paragraph's content from where the last call stopped. Every span is closed again at the end.
+    void writeUpTo(std::size_t end);
+
+    /// Tells the page which further spans belong to a fragment.
+    void writeIdMap();
+
+private:
+    /// The fragments of one type in a paragraph, taken in order.
+    struct Queue {
+        /// The one that holds the offset, or else the next; null after the last.
+        const TextFragment* from(std::size_t offset);
+
+        std::vector<const TextFragment*> fragments;
+        std::size_t next = 0;
+    };
+
+    template <class WriteInside>
+    void writeSpans(Queue& queue, std::size_t end, WriteInside writeInside);
+    void openSpan(const TextFragment& fragment);
+    void writePlain(std::size_t end);
+
+    std::string& html_;
+    const std::string escapedSectionId_;
+    const bool wordSpans_;
+
+    const Text* text_ = nullptr;
+    std::size_t offset_ = 0;
+    Queue sentences_;
+    Queue words_;
+
+    int spanCount_ = 0;
+    std::map<std::string, std::vector<std::string>> extraIds_;
+};
+
+} // namespace ust

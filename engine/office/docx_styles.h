@@ -1,0 +1,32 @@
+/// What the paragraph styles of a DOCX package mean for reading, worked out once for a load.
+#pragma once
+
+#include "foundation/ustream.h"
+
+#include <unordered_map>
+
+namespace ust {
+
+struct DocxStyle {
+    /// 1 to 6; 0 for no heading.
+    int headingLevel = 0;
+    bool isTitle = false;
+    /// Its paragraphs repeat the headings, and are left out.
+    bool isTableOfContents = false;
+    /// The numbering of a list style.
+    std::string numId;
+};
+
+class WordStyles {
+public:
+    /// A missing part has no styles.
+    explicit WordStyles(const StreamPtr& part);
+
+    /// An unknown style is a plain one.
+    const DocxStyle& findStyle(const std::string& styleId) const;
+
+private:
+    std::unordered_map<std::string, DocxStyle> styles_;
+};
+
+} // namespace ust

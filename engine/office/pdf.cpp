@@ -1,0 +1,133 @@
+#include "office/pdf.h"
+
+#include "foundation/identifiers.h"
+#include "foundation/number_text.h"
+#include "foundation/text.h"
+
+#include <cmath>
+
+namespace ust {
+namespace {
+
+std::string quoted(std::string_view text) {
+    return '"' + replaceAll(replaceAll(text, "\\", "\\\\"), "\"", "\\\"") + '"';
+}
+
+std::string describe(const PdfBox& box, const PdfParagraph& paragraph) {
+    return quoted(box.id()) + ": { \"x\": " + formatSignificant(box.rect.left) +
+           ", \"x2\": " + formatSignificant(box.rect.right) + ", \"y\": " + formatSignificant(box.rect.top) +
+           ", \"y2\": " + formatSignificant(box.rect.bottom) + ", \"parId\": " + quoted(paragraph.id()) +
+           ", \"text\": " + quoted(box.text) + " }";
+}
+
+double distanceTo(const PdfBox::Word& word, double x) {
+    return std::max({word.left - x, x - word.right, 0.0});
+}
+
+} // namespace
+
+PDF* PDF::of(Document* document) {
+    auto* pdfDocument = dynamic_cast<PdfDocument*>(document);
+    return pdfDocument && pdfDocument->pdf ? &*pdfDocument->pdf : nullptr;
+}
+
+PDF::PDF(platform::PdfFile file, std::vector<PdfPage> pages, PdfSettings settings)
+    : pages_(std::move(pages)), settings_(settings), renderer_(std::move(file)) {
+    for (const PdfPage& page : pages_) {
+        for (const PdfParagraph& paragraph : page.paragraphs) {
+            paragraphByTextId_.emplace(paragraph.textId, paragraphs_.size());
+            paragraphs_.push_back({&page, &paragraph});
+        }
+    }
+}
+
+std::optional<std::string> PDF::writePageImage(std::size_t pageIndex, int viewWidth, double zoom,
+                                               const std::optional<PdfRect>& region) {
+    if (pageIndex >= pages_.size())
+        return std::nullopt;
+    PdfRenderer::Request request = requestFor(pages_[pageIndex], viewWidth, zoom);
+    request.region = region.value_or(request.region);
+    auto image = renderer_.render(request);
+    if (!region && pageIndex + 1 < pages_.size())
+        renderer_.prepare(requestFor(pages_[pageIndex + 1], viewWidth, zoom));
+    return image;
+}
+
+PdfRenderer::Request PDF::requestFor(const PdfPage& page, int viewWidth, double zoom) const {
+    constexpr double scaleForUnknownView = 2;
+    constexpr int defaultWidthFactor = 100;
+    double scale = scaleForUnknownView;
+    if (viewWidth > 1) {
+        const int factor = settings_.widthFactor != 0 ? settings_.widthFactor : defaultWidthFactor;
+        scale = std::min<double>(viewWidth, factor * std::log2(viewWidth)) / page.width;
+    }
+    return {page.index, {0, 0, page.width, page.height}, ((zoom - 1) * settings_.zoomWeight + 1) * scale};
+}
+
+std::optional<std::string> PDF::getPageJson(std::size_t pageIndex) const {
+    if (pageIndex >= pages_.size())
+        return std::nullopt;
+    const PdfPage& page = pages_[pageIndex];
+    std::string json = "{ \"id\": " + quoted(page.id()) + ", \"height\": " + formatSignificant(page.height) +
+                       ", \"width\": " + formatSignificant(page.width) +
+                       ", \"prevId\": " + quoted(pageIndex > 0 ? pages_[pageIndex - 1].id() : "") +
+                       ", \"nextId\": " + quoted(pageIndex + 1 < pages_.size() ? pages_[pageIndex + 1].id() : "") +
+                       ", \"boxes\": {";
+    for (const PdfParagraph& paragraph : page.paragraphs) {
+        for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box)
+            json += (box > 0 ? "," : "") + describe(page.boxes[box], paragraph);
+    }
+    return base64Encode(json + "} }\n");
+}
+
+std::span<const PdfBox> PDF::ParagraphPlace::boxes() const {
+    return std::span(page->boxes).subspan(paragraph->firstBox, paragraph->endBox - paragraph->firstBox);
+}
+
+const PDF::ParagraphPlace* PDF::findParagraph(const std::string& textId) const {
+    const auto found = paragraphByTextId_.find(textId);
+    return found == paragraphByTextId_.end() ? nullptr : &paragraphs_[found->second];
+}
+
+std::string PDF::getParagraphId(const std::string& textId) const {
+    const ParagraphPlace* place = findParagraph(textId);
+    return place ? place->paragraph->id() : textId;
+}
+
+std::string PDF::locateParagraph(const std::string& textId) const {
+    const ParagraphPlace* place = findParagraph(textId);
+    return place && !place->boxes().empty() ? place->boxes().front().id() : textId;
+}
+
+std::optional<PDF::WordPlace> PDF::getBoxIdAt(const std::string& textId, std::size_t offset) const {
+    const ParagraphPlace* place = findParagraph(textId);
+    for (const PdfBox& box : place ? place->boxes() : std::span<const PdfBox>()) {
+        if (offset >= box.paragraphOffset + box.length)
+            continue;
+        // Each word but the first has a space before it.
+        const auto after = std::ranges::find_if(
+            box.words, [&](const PdfBox::Word& word) { return box.paragraphOffset + word.offset > offset + 1; });
+        const PdfBox::Word& word = *std::prev(after);
+        return WordPlace{box.id(), formatSignificant(word.left) + '#' + formatSignificant(word.right)};
+    }
+    return std::nullopt;
+}
+
+std::optional<PDF::TextPlace> PDF::resolveParagraphOffset(std::string_view paragraphId, std::string_view boxId,
+                                                          double x) const {
+    const auto number = leadingNumber<std::size_t>(paragraphId.substr(paragraphId.find('_') + 1));
+    if (number >= paragraphs_.size() || paragraphs_[number].paragraph->id() != paragraphId)
+        return std::nullopt;
+    const ParagraphPlace& place = paragraphs_[number];
+    const auto boxes = place.boxes();
+    const auto box = std::ranges::find(boxes, boxId, &PdfBox::id);
+    if (box == boxes.end())
+        return std::nullopt;
+
+    const auto distance = [x](const PdfBox::Word& word) { return distanceTo(word, x); };
+    const PdfBox::Word& word = x == 0 ? box->words.front() : *std::ranges::min_element(box->words, {}, distance);
+    return TextPlace{sectionId(place.page - pages_.data()), place.paragraph->textId,
+                     box->paragraphOffset + word.offset};
+}
+
+} // namespace ust

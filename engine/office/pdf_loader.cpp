@@ -1,0 +1,126 @@
+#include "office/pdf_loader.h"
+
+#include "foundation/load_error.h"
+#include "foundation/log.h"
+#include "loaders/custom_document.h"
+
+namespace ust {
+namespace {
+
+using platform::PdfFile;
+using platform::PdfOutlineEntry;
+
+struct HostChoices {
+    std::mutex mutex;
+    PdfSettings settings;
+    std::string password;
+};
+
+HostChoices& hostChoices() {
+    static HostChoices choices;
+    return choices;
+}
+
+LoadError loadErrorFor(PdfFile::Failure failure) {
+    switch (failure) {
+    case PdfFile::Failure::NeedsPassword:
+        return LoadError::PdfNeedsPassword;
+    case PdfFile::Failure::UnknownSecurity:
+        return LoadError::PdfProtected;
+    case PdfFile::Failure::Unreadable:
+        break;
+    }
+    return LoadError::PdfBroken;
+}
+
+std::vector<PdfPage> readPages(const PdfFile& file) {
+    std::vector<PdfPage> pages;
+    PdfPageBuilder builder;
+    for (int index = 0, count = file.pageCount(); index < count; ++index) {
+        if (const auto text = file.readPage(index))
+            pages.push_back(builder.build(index, *text));
+    }
+    return pages;
+}
+
+/// By the index of their page in the file. A file without an outline is headed by its first paragraph.
+std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPage& firstPage) {
+    std::multimap<int, PdfOutlineEntry> headings;
+    for (const PdfOutlineEntry& entry : file.outline())
+        headings.emplace(entry.pageIndex, entry);
+    if (headings.empty())
+        headings.emplace(firstPage.index, PdfOutlineEntry{firstPage.textOf(firstPage.paragraphs.front()), 0});
+    return headings;
+}
+
+/// Also notes in each paragraph the text that was made for it.
+void buildDocument(Document& document, std::vector<PdfPage>& pages,
+                   const std::multimap<int, PdfOutlineEntry>& headings) {
+    using enum CustomItemType;
+    CustomDocumentState state(document);
+    int depth = 0;
+    const auto addHeading = [&](const PdfOutlineEntry& entry) {
+        const int wanted = std::min(entry.depth, ust::Heading::deepestLevel - 1);
+        for (; depth != wanted; depth += depth < wanted ? 1 : -1)
+            state.addItem(depth < wanted ? LevelUp : LevelDown);
+        state.addItem(CustomItemType::Heading, entry.title);
+    };
+
+    for (PdfPage& page : pages) {
+        state.addItem(NamedSection, PDF::sectionId(&page - pages.data()));
+        for (PdfParagraph& paragraph : page.paragraphs) {
+            state.addItem(Paragraph, page.textOf(paragraph));
+            paragraph.textId = state.paragraph()->id();
+            if (&paragraph != &page.paragraphs.front())
+                continue;
+            state.addItem(CustomItemType::Page, page.label);
+            for (auto [entry, end] = headings.equal_range(page.index); entry != end; ++entry)
+                addHeading(entry->second);
+        }
+    }
+    state.finish();
+}
+
+} // namespace
+
+void setPdfSettings(PdfSettings settings) {
+    const std::lock_guard lock(hostChoices().mutex);
+    hostChoices().settings = settings;
+}
+
+void setPdfPassword(std::string password) {
+    const std::lock_guard lock(hostChoices().mutex);
+    hostChoices().password = std::move(password);
+}
+
+DocumentPtr loadPdfDocument(const std::string& path) {
+    std::unique_lock lock(hostChoices().mutex);
+    const PdfSettings settings = hostChoices().settings;
+    const std::string password = hostChoices().password;
+    lock.unlock();
+
+    auto opened = PdfFile::open(path, password);
+    if (const auto* failure = std::get_if<PdfFile::Failure>(&opened)) {
+        const LoadError error = loadErrorFor(*failure);
+        ustLog(LogLevel::Error, "loadPDF", "Could not load PDF file: %s", path.c_str());
+        ustLog(LogLevel::Error, "loadPDF", "Loading PDF error code: %d", static_cast<int>(error));
+        setLoadError(error);
+        return nullptr;
+    }
+    PdfFile& file = std::get<PdfFile>(opened);
+    std::vector<PdfPage> pages = readPages(file);
+    if (pages.empty()) {
+        ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
+        setLoadError(LoadError::NoContent);
+        return nullptr;
+    }
+
+    const auto document = std::make_shared<PdfDocument>();
+    document->type = DocumentType::TextOnly;
+    document->manifest.append({.id = "mainDocument", .href = path, .mediaType = "application/pdf"});
+    buildDocument(*document, pages, getHeadings(file, pages.front()));
+    document->pdf.emplace(std::move(file), std::move(pages), settings);
+    return document;
+}
+
+} // namespace ust

@@ -1,0 +1,150 @@
+#include "platform/pdf_file.h"
+
+#include "foundation/text.h"
+#include "platform/gobject_ptr.h"
+
+#include <poppler.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ust::platform {
+namespace {
+
+// A damaged outline may lead to the same entries again and again.
+constexpr int deepestOutline = 32;
+constexpr std::size_t longestOutline = 100'000;
+
+/// Poppler reports a file under an unknown security scheme like one that needs its password. The scheme's name always
+/// stands in the clear.
+bool namesPasswordSecurity(const std::string& path) {
+    const Owned<GMappedFile, g_mapped_file_unref> file(g_mapped_file_new(path.c_str(), false, nullptr));
+    if (!file)
+        return false;
+    constexpr std::string_view name = "/Standard";
+    std::string_view rest(g_mapped_file_get_contents(file.get()), g_mapped_file_get_length(file.get()));
+    for (std::size_t at; (at = rest.find(name)) != std::string_view::npos;) {
+        rest.remove_prefix(at + name.size());
+        if (!rest.empty() && !isAsciiAlphanumeric(rest.front()))
+            return true;
+    }
+    return false;
+}
+
+int destinationPage(PopplerDocument* document, const PopplerAction& action) {
+    const PopplerDest* destination = action.type == POPPLER_ACTION_GOTO_DEST ? action.goto_dest.dest : nullptr;
+    Owned<PopplerDest, poppler_dest_free> named;
+    if (destination && destination->type == POPPLER_DEST_NAMED) {
+        named.reset(poppler_document_find_dest(document, destination->named_dest));
+        destination = named.get();
+    }
+    return destination ? destination->page_num - 1 : -1;
+}
+
+/// Takes over the iterator, which may be null.
+void readOutline(PopplerDocument* document, PopplerIndexIter* first, int depth, std::vector<PdfOutlineEntry>& entries) {
+    const Owned<PopplerIndexIter, poppler_index_iter_free> entry(first);
+    if (!entry || depth > deepestOutline)
+        return;
+    do {
+        const Owned<PopplerAction, poppler_action_free> action(poppler_index_iter_get_action(entry.get()));
+        if (action)
+            entries.push_back({action->any.title ? action->any.title : "", depth, destinationPage(document, *action)});
+        readOutline(document, poppler_index_iter_get_child(entry.get()), depth + 1, entries);
+    } while (entries.size() < longestOutline && poppler_index_iter_next(entry.get()));
+}
+
+std::vector<std::vector<PdfCharacter>> readRuns(PopplerPage* page) {
+    PopplerRectangle* boxes = nullptr;
+    guint boxCount = 0;
+    if (!poppler_page_get_text_layout(page, &boxes, &boxCount))
+        return {};
+    const Owned<PopplerRectangle, g_free> boxOwner(boxes);
+    const std::string text = takeString(poppler_page_get_text(page));
+
+    // There is a box for each character of the text, the line ends included.
+    std::vector<std::vector<PdfCharacter>> runs(1);
+    const char* const end = text.data() + text.size();
+    const char* at = text.data();
+    for (guint i = 0; i < boxCount && at < end; ++i, at = g_utf8_next_char(at)) {
+        const auto [left, right] = std::minmax(boxes[i].x1, boxes[i].x2);
+        const auto [top, bottom] = std::minmax(boxes[i].y1, boxes[i].y2);
+        if (*at == '\n')
+            runs.emplace_back();
+        else
+            runs.back().push_back({g_utf8_get_char(at), {left, top, right, bottom}});
+    }
+    return runs;
+}
+
+/// Cairo keeps a pixel as one number in the machine's byte order.
+void cairoPixelsToRgba(std::vector<std::uint8_t>& pixels) {
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        std::uint32_t argb;
+        std::memcpy(&argb, &pixels[at], sizeof argb);
+        pixels[at] = static_cast<std::uint8_t>(argb >> 16);
+        pixels[at + 1] = static_cast<std::uint8_t>(argb >> 8);
+        pixels[at + 2] = static_cast<std::uint8_t>(argb);
+        pixels[at + 3] = 0xFF;
+    }
+}
+
+} // namespace
+
+PdfFile::PdfFile(PopplerDocument* document) : document_(document, g_object_unref) {}
+
+std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, const std::string& password) {
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    // A password that was meant for another file would lock one that is only protected against changes.
+    for (const char* attempt : {static_cast<const char*>(nullptr), password.c_str()}) {
+        GError* error = nullptr;
+        if (PopplerDocument* document = poppler_document_new_from_gfile(file.get(), attempt, nullptr, &error))
+            return PdfFile(document);
+        const Owned<GError, g_error_free> errorOwner(error);
+        if (!g_error_matches(error, POPPLER_ERROR, POPPLER_ERROR_ENCRYPTED))
+            return Failure::Unreadable;
+    }
+    return namesPasswordSecurity(path) ? Failure::NeedsPassword : Failure::UnknownSecurity;
+}
+
+int PdfFile::pageCount() const {
+    return poppler_document_get_n_pages(document_.get());
+}
+
+std::optional<PdfPageText> PdfFile::readPage(int index) const {
+    const GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
+    if (!page)
+        return std::nullopt;
+    PdfPageText text{.label = takeString(poppler_page_get_label(page.get())), .runs = readRuns(page.get())};
+    poppler_page_get_size(page.get(), &text.width, &text.height);
+    return text;
+}
+
+std::vector<PdfOutlineEntry> PdfFile::outline() const {
+    std::vector<PdfOutlineEntry> entries;
+    readOutline(document_.get(), poppler_index_iter_new(document_.get()), 0, entries);
+    return entries;
+}
+
+std::optional<Bitmap> PdfFile::render(int index, const PdfRect& region, double scale) const {
+    const GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
+    Bitmap bitmap{static_cast<int>(region.width() * scale), static_cast<int>(region.height() * scale)};
+    if (!page || bitmap.width <= 0 || bitmap.height <= 0)
+        return std::nullopt;
+
+    const int stride = bitmap.width * 4;
+    bitmap.pixels.assign(static_cast<std::size_t>(stride) * bitmap.height, 0xFF);
+    const Owned<cairo_surface_t, cairo_surface_destroy> surface(cairo_image_surface_create_for_data(
+        bitmap.pixels.data(), CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    const Owned<cairo_t, cairo_destroy> cairo(cairo_create(surface.get()));
+    cairo_scale(cairo.get(), scale, scale);
+    cairo_translate(cairo.get(), -region.left, -region.top);
+    poppler_page_render(page.get(), cairo.get());
+    cairo_surface_finish(surface.get());
+    cairoPixelsToRgba(bitmap.pixels);
+    return bitmap;
+}
+
+} // namespace ust::platform

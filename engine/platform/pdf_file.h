@@ -1,0 +1,78 @@
+/// A PDF file, read through Poppler. One thread at a time.
+///
+/// Lengths are in points from the top left corner of the page as it is shown: cropped, and turned as it asks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct _PopplerDocument;
+
+namespace ust::platform {
+
+struct PdfRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+    bool operator==(const PdfRect&) const = default;
+};
+
+struct PdfCharacter {
+    char32_t code;
+    PdfRect box;
+};
+
+struct PdfPageText {
+    double width = 0;
+    double height = 0;
+    /// Empty when the file gives none.
+    std::string label;
+    /// Runs of text within one line, in reading order.
+    std::vector<std::vector<PdfCharacter>> runs;
+};
+
+struct PdfOutlineEntry {
+    std::string title;
+    /// From 0.
+    int depth;
+    /// -1 when it leads to no page.
+    int pageIndex;
+};
+
+/// Rows from the top, without padding: red, green, blue and alpha for each pixel.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+class PdfFile {
+public:
+    enum class Failure { NeedsPassword, UnknownSecurity, Unreadable };
+
+    /// The password is ignored by a file that needs none.
+    static std::variant<PdfFile, Failure> open(const std::string& path, const std::string& password);
+
+    int pageCount() const;
+    /// Nothing for a page that cannot be loaded.
+    std::optional<PdfPageText> readPage(int index) const;
+    /// Each entry before its children.
+    std::vector<PdfOutlineEntry> outline() const;
+    /// A region of a page on white paper, at `scale` pixels to the point.
+    std::optional<Bitmap> render(int index, const PdfRect& region, double scale) const;
+
+private:
+    explicit PdfFile(_PopplerDocument* document);
+
+    std::shared_ptr<_PopplerDocument> document_;
+};
+
+} // namespace ust::platform
