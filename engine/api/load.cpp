@@ -10,9 +10,12 @@
 #include "loaders/daisy3.h"
 #include "loaders/epub.h"
 #include "loaders/kdd.h"
+#include "loaders/mp3_book.h"
 #include "loaders/plain_text.h"
 #include "loaders/uici.h"
 #include "loaders/xhtml_document.h"
+#include "office/docx_loader.h"
+#include "office/pdf_loader.h"
 
 #include <algorithm>
 
@@ -57,6 +60,15 @@ constexpr LoaderRow loadFunctions[] = {
     {"text/plain+zip", ust_reader_load_textUtf8_zip},
     {"application/kdd+zip", ust_reader_load_kdd_zip},
     {"application/uici", ust_reader_load_uici_zip},
+    {"application/mpegurl", ust_reader_load_m3u},
+    {"application/x-m3u", ust_reader_load_m3u},
+    {"application/mp3+zip", ust_reader_load_mp3_zip},
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", ust_reader_load_docx},
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document+zip", ust_reader_load_docx},
+    {"application/vnd.google-apps.document", ust_reader_load_docx},
+    {"application/msword+zip", ust_reader_load_docx},
+    {"application/pdf", ust_reader_load_pdf},
+    {"application/pdf+zip", ust_reader_load_pdf},
 };
 
 const LoaderRow* rowFor(std::string_view mediaType) {
@@ -165,6 +177,30 @@ bool ust_reader_load_kdd_zip(const char* path) {
 
 bool ust_reader_load_uici_zip(const char* path) {
     return loadPath(path, loadUiciDocument);
+}
+
+bool ust_reader_load_m3u(const char* path) {
+    return loadPath(path, loadM3uDocument);
+}
+
+bool ust_reader_load_mp3_zip(const char* path) {
+    return loadPath(path, loadMp3ZipDocument);
+}
+
+bool ust_reader_load_docx(const char* path) {
+    return loadPath(path, loadDocxDocument);
+}
+
+bool ust_reader_load_pdf(const char* path) {
+    return loadPath(path, loadPdfDocument);
+}
+
+void ust_reader_load_set_pdf_settings(int widthFactor, double zoomWeight) {
+    setPdfSettings({static_cast<float>(zoomWeight), widthFactor});
+}
+
+void ust_reader_load_set_pdf_password(const char* password) {
+    setPdfPassword(fromHost(password));
 }
 
 bool ust_reader_load_custom(bool (*build)(ust_reader_load_AddItem), unsigned (*loadResource)(const char*)) {

@@ -1,8 +1,13 @@
 #include "document/conductor.h"
 
+#include "audio/buffered_audio_engine.h"
+#include "audio/tts_engine.h"
 #include "document/text_engine.h"
+#include "platform/sound_output.h"
+
 #include "html/html_renderer.h"
 #include "html/title_page_generator.h"
+#include <ust/speech.h>
 
 #include <cstdio>
 #include <utility>
@@ -90,7 +95,15 @@ void Conductor::setSpeechReplacesAudio(bool replace) {
 }
 
 std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document) const {
-    return std::make_shared<TextEngine>(document);
+    if (document->hasAudio() && !speechReplacesAudio_)
+        return std::make_shared<BufferedAudioEngine>(document);
+    if (ttsType_ != ust_reader_tts_typeExternal)
+        return std::make_shared<TextEngine>(document);
+
+    const auto speech = std::make_shared<TTSEngine>(document);
+    speech->onSpeak = std::cref(callbacks.speak);
+    speech->onStop = std::cref(callbacks.stopSpeaking);
+    return speech;
 }
 
 void Conductor::selectEngine(const DocumentPtr& document) {
@@ -101,6 +114,8 @@ void Conductor::selectEngine(const DocumentPtr& document) {
     if (auto* playback = dynamic_cast<PlaybackEngine*>(next.get()))
         playback->playbackStateCallback = [this](bool playing) { callbacks.playbackState(playing); };
     next->startThread();
+    if (auto* narration = dynamic_cast<BufferedAudioEngine*>(next.get()))
+        narration->setPlaybackInterface(platform::makeSoundOutput());
     const std::lock_guard lock(engineMutex_);
     engine_ = next;
 }

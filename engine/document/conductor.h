@@ -26,6 +26,8 @@ public:
         HostCallback<void(int, int)> heading;
         HostCallback<void(int, int)> page;
         HostCallback<void(unsigned, unsigned)> bookmark;
+        HostCallback<void(const char*, const unsigned*, const unsigned*)> speak;
+        HostCallback<void()> stopSpeaking;
     };
 
     static Conductor& instance();

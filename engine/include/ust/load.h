@@ -60,6 +60,20 @@ bool ust_reader_load_textUtf8_stream(int handle);
 bool ust_reader_load_kdd_zip(const char* path);
 bool ust_reader_load_uici_zip(const char* path);
 
+/// Audio books of plain MP3 files: those that a playlist names, or those in an archive.
+bool ust_reader_load_m3u(const char* path);
+bool ust_reader_load_mp3_zip(const char* path);
+
+/// A DOCX file, or a ".zip" that holds one.
+bool ust_reader_load_docx(const char* path);
+
+bool ust_reader_load_pdf(const char* path);
+/// How finely the pages of PDF files loaded from now on are drawn. A page is at most `widthFactor` times the binary
+/// logarithm of the view's width wide, in pixels; `zoomWeight`, from 0 to 1, is how much of a zoom adds pixels.
+void ust_reader_load_set_pdf_settings(int widthFactor, double zoomWeight);
+/// Tried on every locked PDF file from now on.
+void ust_reader_load_set_pdf_password(const char* password);
+
 /// Adds one item to a book that the host builds. `text` need not end in a zero. `data` may be null; otherwise a section
 /// writes its name there, and a paragraph, image or page the paragraph's id of up to 16 characters, followed by a zero.
 ///

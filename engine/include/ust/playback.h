@@ -14,7 +14,7 @@ bool ust_reader_playback_stop(void);
 bool ust_reader_playback_isPlaying(void);
 
 /// Hears every change of the playing state, from any thread: also the end of the book and the loss of the sound output.
-/// It takes effect with the next load. Null unregisters.
+/// Null unregisters.
 void ust_reader_playback_setOnChanged(void (*callback)(bool playing));
 
 /// These four concern narration only, and answer false or 0 for a spoken book. Each load starts afresh with speed 1 and
