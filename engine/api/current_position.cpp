@@ -2,6 +2,7 @@
 
 #include "api/open_book.h"
 #include "foundation/utf8.h"
+#include "office/pdf.h"
 
 using namespace ust;
 
@@ -63,13 +64,15 @@ const char* ust_reader_position_getSectionId() {
 const char* ust_reader_position_getSyncId() {
     thread_local std::string buffer;
     const SyncItem* item = position().item;
-    return lendToHost(buffer, item ? item->id() : "");
+    const auto pdf = reader().pdfView.shownPdf();
+    return lendToHost(buffer, !item ? "" : pdf ? pdf->locateParagraph(item->id()) : item->id());
 }
 
 const char* ust_reader_position_getSentenceId() {
     thread_local std::string buffer;
     const TextFragment* sentence = current(Types::Sentence);
-    return lendToHost(buffer, sentence ? sentence->id() : "");
+    const auto pdf = reader().pdfView.shownPdf();
+    return lendToHost(buffer, !sentence ? "" : pdf ? pdf->getParagraphId(position().item->id()) : sentence->id());
 }
 
 const char* ust_reader_position_getFragmentId() {

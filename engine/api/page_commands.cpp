@@ -5,6 +5,7 @@
 #include "document/navigation.h"
 #include "foundation/number_text.h"
 #include "html/html_renderer.h"
+#include "office/pdf.h"
 
 #include <ust/renderer.h>
 
@@ -16,12 +17,19 @@ bool eval(const ScriptCall& call) {
     return static_cast<bool>(pageHost().evalJS);
 }
 
+PdfView::Size viewSizeOf(const ScriptCall& call) {
+    return {leadingNumber<int>(call.argument(1)), leadingNumber<int>(call.argument(2))};
+}
+
 bool documentReady(const ScriptCall& call) {
+    if (call.argumentCount() == 2)
+        reader().pdfView.setSize(viewSizeOf(call));
     reader().renderBookmarks();
     if (openBookKind().isAudioOnly()) {
         reader().renderer()->applyLayoutOption(layoutOption_ThumbnailImageSrc);
         reader().renderer()->applyLayoutOption(layoutOption_HeadingText);
     }
+    reader().pdfView.renderPdfPage();
     return call.replyFlag(true);
 }
 
@@ -30,13 +38,47 @@ bool reload(const ScriptCall& call) {
     return call.replyFlag(true);
 }
 
+/// A PDF page names a box, its paragraph and the place of the tap as "x:y"; or else a paragraph, nothing and a box.
+std::optional<PageReference> referenceFromPdfPage(const PDF& pdf, const PageReference& given) {
+    const double x = given.fragment.find(':') == std::string::npos ? 0 : leadingNumber<int>(given.fragment);
+    const auto place = given.section.empty() ? pdf.resolveParagraphOffset(given.id, given.fragment, 0)
+                                             : pdf.resolveParagraphOffset(given.section, given.id, x);
+    if (!place)
+        return std::nullopt;
+    return PageReference{place->textId, place->sectionId,
+                         std::string(PageReference::offsetPrefix) + std::to_string(place->offset)};
+}
+
 bool navigateId(const ScriptCall& call) {
     const auto engine = reader().engine();
     if (!engine || call.argumentCount() < 1 || call.argumentCount() > 3)
         return call.replyFlag(false);
-    const PageReference reference{call.argument(1), call.argument(2), call.argument(3)};
-    return call.replyFlag(reader().jumpTo(reference.resolveDirectly(*engine)) ||
-                          reader().jumpTo(reference.resolveBySearch(*engine)));
+    std::optional reference = PageReference{call.argument(1), call.argument(2), call.argument(3)};
+    if (const auto pdf = reader().pdfView.shownPdf())
+        reference = referenceFromPdfPage(*pdf, *reference);
+    return call.replyFlag(reference && (reader().jumpTo(reference->resolveDirectly(*engine)) ||
+                                        reader().jumpTo(reference->resolveBySearch(*engine))));
+}
+
+/// Such a command replies twice, and not at all outside the PDF layout.
+JSCommand pdfCommand(std::size_t argumentCount, void (*run)(const ScriptCall&)) {
+    return [=](const ScriptCall& call) {
+        if (!reader().pdfView.shownPdf())
+            return true;
+        if (call.argumentCount() == argumentCount)
+            run(call);
+        call.replyFlag(call.argumentCount() == argumentCount);
+        return call.replyFlag(true);
+    };
+}
+
+void renderArea(const ScriptCall& call) {
+    const auto number = [&](std::size_t argument) { return leadingNumber<float>(call.argument(argument)); };
+    reader().pdfView.renderPdfPageZoomed({number(1), number(2), number(3), number(4)}, number(5));
+}
+
+void pageSizeUpdate(const ScriptCall& call) {
+    reader().pdfView.resize(viewSizeOf(call));
 }
 
 bool updateHighlight(const ScriptCall& call) {
@@ -58,10 +100,14 @@ bool getCurrPos(const ScriptCall& call) {
     return true;
 }
 
+/// The work is left to the engine's worker, as a slow book would otherwise hold up the host's main thread.
 JSCommand playback(bool play) {
     return [play](const ScriptCall& call) {
         const auto engine = currentEngineAs<BufferedAudioEngine>();
-        call.reply(!engine ? "" : (play ? engine->play() : engine->stop()) ? "1" : "0");
+        const bool wasPlaying = engine && engine->isPlaying();
+        if (engine)
+            play ? engine->startPlaying() : engine->stopPlaying();
+        call.reply(!engine ? "" : play || wasPlaying ? "1" : "0");
         return true;
     };
 }
@@ -122,6 +168,8 @@ void addPageCommands(JSCommandTable& table) {
         {"selectNextMode", selectMode(Direction::Forward)},
         {"selectPrevMode", selectMode(Direction::Backward)},
         {"getCurrentMode", getCurrentMode},
+        {"renderArea", pdfCommand(5, renderArea)},
+        {"pageSizeUpdate", pdfCommand(2, pageSizeUpdate)},
         {"ust_documentLoadComplete", forwarded(ust_documentLoadComplete)},
         {"ust_bookmark", forwarded(ust_bookmark)},
         {"ust_bookmarkMenu", forwarded(ust_bookmarkMenu)},

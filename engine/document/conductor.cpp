@@ -171,8 +171,10 @@ void Conductor::onPositionChange(const DocumentPosition& previous, const Documen
         callbacks.bookmark(Arrived, uid);
     if (previous.getHeading() != current.getHeading())
         callbacks.heading(indexOf(previous.getHeading()), indexOf(current.getHeading()));
-    if (previous.getPage() != current.getPage())
+    if (previous.getPage() != current.getPage()) {
         callbacks.page(indexOf(previous.getPage()), indexOf(current.getPage()));
+        pdfView.renderPdfPage();
+    }
     callbacks.audioPosition(previous.audioTime(), current.audioTime());
 }
 

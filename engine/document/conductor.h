@@ -10,6 +10,7 @@
 #include "document/history.h"
 #include "document/search.h"
 #include "foundation/host_callback.h"
+#include "office/pdf_view.h"
 
 #include <ust/navigation.h>
 
@@ -39,6 +40,7 @@ public:
     BookmarkList bookmarks;
     History history;
     SearchResults searchResults;
+    PdfView pdfView{*this};
     int navigationMode = nav_Default;
     /// The mode of the host's latest step, by which a run of history steps is recognised.
     int lastStepMode = nav_Default;

@@ -23,6 +23,9 @@ public:
     int setLayout(const DocumentPtr& document, BookKind book, int layout, bool screenReaderRunning,
                   std::optional<std::string_view> hostTemplate);
 
+    /// Whether the book is shown as the pictures of its pages.
+    bool isPdfMode() const { return view().pdfMode; }
+
     void setLayoutOption(int key, const std::string& value);
     /// Sends an option's stored value to the page again.
     void applyLayoutOption(int key);

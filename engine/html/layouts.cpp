@@ -5,6 +5,7 @@
 #include "html/daisy202_fulltext_html_generator.h"
 #include "html/epub3_html_generator.h"
 #include "html/single_page_generators.h"
+#include "office/docx_html_generator.h"
 
 namespace ust {
 namespace {
@@ -17,8 +18,10 @@ bool isCopyrightHeading(const Text& text) {
            contains(text.attributes["class"], "Heading-1");
 }
 
-GeneratorPtr makeSimplified(int layout, BookKind) {
-    GeneratorPtr generator = std::make_shared<SimpleHTMLGenerator>();
+GeneratorPtr makeSimplified(int layout, BookKind book) {
+    const bool asDocx =
+        book.format == FileFormat::Docx && (layout == layout_SimplifiedLayout || layout == layout_Simplified_NoWords);
+    GeneratorPtr generator = asDocx ? std::make_shared<DocxHTMLGenerator>() : std::make_shared<SimpleHTMLGenerator>();
     generator->markWords = layout == layout_SimplifiedLayout || layout == layout_REZOZ;
     generator->respectNewSourceDocument = layout != layout_HUMANWARE_BRAILLE;
     if (layout == layout_REZOZ || layout == layout_HUMANWARE_BRAILLE) {

@@ -1,5 +1,8 @@
 #include "html/single_page_generators.h"
 
+#include "foundation/utf8.h"
+#include "office/pdf.h"
+
 namespace ust {
 namespace {
 
@@ -35,6 +38,19 @@ AudioBookHTMLGenerator::AudioBookHTMLGenerator()
     : SinglePageGenerator("audioBookHTMLGenerator",
                           R"(<div class="container" ><center><img class="thumbnail" /></center>)"
                           R"(<center><b><p class="heading">Heading (n of x)</p></b></center></div>)") {}
+
+std::string PDFHTMLGenerator::elementIdOf(const Text& text) const {
+    const PDF* pdf = PDF::of(&document());
+    return pdf ? pdf->locateParagraph(text.id()) : text.srcFragment;
+}
+
+void PDFHTMLGenerator::highlightFragment(ExternalSink& sink, const TextFragment& fragment) const {
+    const PDF* pdf = PDF::of(&document());
+    const Text& text = fragment.owner();
+    const std::size_t offset = utf8_bytePositionToCharacterPosition(text.content, fragment.offset);
+    if (const auto word = pdf ? pdf->getBoxIdAt(text.id(), offset) : std::nullopt)
+        sink.highlightIdFragment(word->boxId + '#' + word->viewOffset);
+}
 
 PagePtr SimpleHTMLAudioBookGenerator::getManifestItem(const SyncItem& item) const {
     return item.as<Text>() ? pages().front() : nullptr;

@@ -32,6 +32,10 @@ public:
 class PDFHTMLGenerator : public SinglePageGenerator {
 public:
     PDFHTMLGenerator() : SinglePageGenerator("pdfHTMLGenerator", "<div></div>") {}
+
+    /// The page knows boxes, and places within them, and no elements.
+    std::string elementIdOf(const Text& text) const override;
+    void highlightFragment(ExternalSink& sink, const TextFragment& fragment) const override;
 };
 
 class EmptyHTMLGenerator : public SinglePageGenerator {

@@ -1,13 +1,8 @@
 #include "office/docx_spans.h"
 
-#include "foundation/text.h"
-
 namespace ust {
 
 using Types = TextFragment::Types;
-
-DocxSpanWriter::DocxSpanWriter(std::string& html, std::string_view sectionId, bool wordSpans)
-    : html_(html), escapedSectionId_(xmlEscaped(sectionId)), wordSpans_(wordSpans) {}
 
 void DocxSpanWriter::beginParagraph(Text& text) {
     text_ = &text;
@@ -36,7 +31,7 @@ void DocxSpanWriter::writeSpans(Queue& queue, std::size_t end, WriteInside write
         writePlain(fragment->offset);
         openSpan(*fragment);
         writeInside(std::min<std::size_t>(fragment->offset + fragment->length, end));
-        html_ += "</span>";
+        page_ << "</span>";
     }
 }
 
@@ -52,31 +47,33 @@ void DocxSpanWriter::openSpan(const TextFragment& fragment) {
     const bool continued = offset_ > fragment.offset;
     const std::string& spanId =
         continued ? extraIds_[fragmentId].emplace_back("ex_" + std::to_string(spanCount_)) : fragmentId;
-    html_.append("<span id=\"").append(spanId).append("\" exId=\"").append(fragmentId);
+    page_ << "<span";
+    page_.attribute("id", spanId).attribute("exId", fragmentId);
     if (fragment.type == Types::Word)
-        html_ += "\" class=\"word\">";
+        page_.attribute("class", "word");
     else
-        html_ += "\" class=\"sentence\" section=\"" + escapedSectionId_ + "\" textId=\"" + text_->id() + "\">";
+        page_.attribute("class", "sentence").attribute("section", sectionId_).attribute("textId", text_->id());
+    page_ << ">";
 }
 
 void DocxSpanWriter::writePlain(std::size_t end) {
     if (end <= offset_)
         return;
-    appendXmlEscaped(html_, std::string_view(text_->content).substr(offset_, end - offset_));
+    page_ << Escaped{std::string_view(text_->content).substr(offset_, end - offset_)};
     offset_ = end;
 }
 
 void DocxSpanWriter::writeIdMap() {
-    html_ += "<script>\nvar idmap={\n";
+    page_ << "<script>\nvar idmap={\n";
     std::string_view entryStart = "\"";
     for (const auto& [fragmentId, spanIds] : extraIds_) {
-        html_.append(entryStart).append(fragmentId).append("\" : [");
+        page_ << entryStart << fragmentId << "\" : [";
         for (const std::string& id : spanIds)
-            html_.append(&id == &spanIds.front() ? "\"" : ", \"").append(id).append("\"");
-        html_ += ']';
+            page_ << (&id == &spanIds.front() ? "\"" : ", \"") << id << "\"";
+        page_ << "]";
         entryStart = ",\n \"";
     }
-    html_ += "};</script>";
+    page_ << "};</script>";
 }
 
 } // namespace ust

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/sync_item.h"
+#include "html/markup.h"
 
 #include <map>
 
@@ -9,7 +10,8 @@ namespace ust {
 
 class DocxSpanWriter {
 public:
-    DocxSpanWriter(std::string& html, std::string_view sectionId, bool wordSpans);
+    DocxSpanWriter(Markup& page, std::string_view sectionId, bool wordSpans)
+        : page_(page), sectionId_(sectionId), wordSpans_(wordSpans) {}
 
     void beginParagraph(Text& text);
     /// Writes the paragraph's content from where the last call stopped. Every span is closed again at the end.
@@ -33,8 +35,8 @@ private:
     void openSpan(const TextFragment& fragment);
     void writePlain(std::size_t end);
 
-    std::string& html_;
-    const std::string escapedSectionId_;
+    Markup& page_;
+    const std::string_view sectionId_;
     const bool wordSpans_;
 
     const Text* text_ = nullptr;

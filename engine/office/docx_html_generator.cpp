@@ -1,8 +1,9 @@
-#include "office/docx_pages.h"
+#include "office/docx_html_generator.h"
 
-#include "foundation/identifiers.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "html/fragment_markup.h"
+#include "html/safe_markup.h"
 #include "office/docx_render_hints.h"
 #include "office/docx_spans.h"
 
@@ -32,9 +33,8 @@ constexpr FormatMarkup formatMarkup[DocxFormatCount] = {
     {R"(<span style="text-transform: uppercase;">)", "</span>"},
 };
 
-const DocxRenderHints* hintsOf(const SyncItem* item) {
-    const SourceItem* source = item ? item->as<SourceItem>() : nullptr;
-    return source ? source->getGenericData<DocxRenderHints>() : nullptr;
+const DocxRenderHints* hintsOf(const SyncItem& item) {
+    return item.as<SourceItem>()->getGenericData<DocxRenderHints>();
 }
 
 /// A numbered list starts again when its numbering changes. Bullets need no such care.
@@ -44,13 +44,13 @@ bool belongTogether(const DocxListFacts& a, const DocxListFacts& b) {
 
 class PageWriter {
 public:
-    PageWriter(Document& document, bool wordSpans)
-        : document_(document), sectionId_(document.sections.front().id), spans_(html_, sectionId_, wordSpans) {}
+    PageWriter(Document& document, Markup& page, bool wordSpans)
+        : document_(document), sectionId_(document.sections.front().id), page_(page),
+          spans_(page, sectionId_, wordSpans) {}
 
-    std::string write(const DocxPage& page) {
-        writeItems(page.first, page.end);
+    void write(SyncItem* first, const SyncItem* end) {
+        writeItems(first, end);
         spans_.writeIdMap();
-        return std::move(html_);
     }
 
 private:
@@ -59,21 +59,22 @@ private:
     /// Tables nest no deeper than the XML parser lets elements.
     void writeItems(SyncItem* first, const SyncItem* end) {
         OpenLists lists;
-        bool afterInlineParagraph = false;
+        bool afterCellParagraph = false;
         for (SyncItem* item = first; item != end; item = item->nextSibling()) {
-            const DocxRenderHints* hints = hintsOf(item);
+            const DocxRenderHints* hints = hintsOf(*item);
             if (!hints)
                 continue;
             arrangeLists(lists, hints->list ? &*hints->list : nullptr);
-            // The paragraphs of a cell would otherwise run into each other.
-            if (std::exchange(afterInlineParagraph, hints->tag == "span") && afterInlineParagraph)
-                html_ += "<br/>";
-            html_ += '<' + hints->tag + '>';
+            // The paragraphs of a cell are spans, and would run into each other.
+            const bool isCellParagraph = hints->tag == "span";
+            if (std::exchange(afterCellParagraph, isCellParagraph) && isCellParagraph)
+                page_ << "<br/>";
+            page_ << "<" << hints->tag << ">";
             if (Text* text = item->as<Text>())
                 writeParagraph(*text, *hints);
             else
                 writeItems(item->firstChild(), nullptr);
-            html_ += "</" + hints->tag + '>';
+            page_ << "</" << hints->tag << ">";
         }
         arrangeLists(lists, nullptr);
     }
@@ -84,13 +85,15 @@ private:
             return item && (list.level < item->level || (list.level == item->level && belongTogether(list, *item)));
         };
         for (; !lists.empty() && !staysOpen(*lists.back()); lists.pop_back())
-            html_.append("</").append(lists.back()->listTag).append(">");
+            page_ << "</" << lists.back()->listTag << ">";
         if (!item || (!lists.empty() && lists.back()->level == item->level))
             return;
 
         lists.push_back(item);
-        html_.append("<").append(item->listTag).append(" style=\"list-style-type:").append(item->listStyleType);
-        html_ += item->start.empty() ? ";\" >" : ";\" start=\"" + xmlEscaped(item->start) + "\" >";
+        page_ << "<" << item->listTag << " style=\"list-style-type:" << item->listStyleType << ";\"";
+        if (!item->start.empty())
+            page_.attribute("start", item->start);
+        page_ << " >";
     }
 
     void writeParagraph(Text& text, const DocxRenderHints& hints) {
@@ -103,21 +106,21 @@ private:
                 writeFormatted(piece);
                 break;
             case DocxInline::Kind::Tab:
-                html_ += R"(<span style="padding-left: 5em;">)";
+                page_ << R"(<span style="padding-left: 5em;">)";
                 writeFormatted(piece);
-                html_ += "</span>";
+                page_ << "</span>";
                 break;
             case DocxInline::Kind::Break:
                 spans_.writeUpTo(piece.end);
-                html_ += "<br/>";
+                page_ << "<br/>";
                 break;
             case DocxInline::Kind::Picture:
                 // The first picture stands for the text, which has no span of its own when it has no words.
                 writePicture(hints.pictures[pictures], pictures == 0 ? text.id() : partId(text, "picture", pictures));
                 ++pictures;
-                html_ += "<em>";
+                page_ << "<em>";
                 spans_.writeUpTo(piece.end);
-                html_ += "</em><br />";
+                page_ << "</em><br />";
                 break;
             case DocxInline::Kind::Link:
                 writeLink(hints.links[links], partId(text, "link", links));
@@ -134,76 +137,76 @@ private:
     void writeFormatted(const DocxInline& piece) {
         for (std::size_t format = 0; format < DocxFormatCount; ++format) {
             if (piece.formats[format])
-                html_ += formatMarkup[format].open;
+                page_ << formatMarkup[format].open;
         }
         spans_.writeUpTo(piece.end);
         for (std::size_t format = DocxFormatCount; format-- > 0;) {
             if (piece.formats[format])
-                html_ += formatMarkup[format].close;
+                page_ << formatMarkup[format].close;
         }
     }
 
     void writePicture(const DocxPicture& picture, const std::string& id) {
         if (!picture.file)
             return;
-        html_ += "<br/><span id=\"" + id + "\" class=\"img_span\"><img";
-        writeAttribute("alt", picture.description);
-        html_ += " src=\"";
-        if (const auto bytes = readWhole(document_.load(*picture.file))) {
-            html_ += "data:" + getMediaTypeFromExtension(toLower(picture.file->href)) + ";base64,";
-            html_ += base64Encode(*bytes);
-        }
-        html_ += "\"/></span><br />";
+        // The manifest has the kind of relationship where other books have a media type.
+        const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
+        page_ << "<br/><span";
+        page_.attribute("id", id).attribute("class", "img_span") << "><img";
+        page_.attribute("alt", picture.description) << " src=\"";
+        writeDataUri(page_, document_, picture.file->href, mediaType.empty() ? "image" : mediaType);
+        page_ << "\"/></span><br />";
     }
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes.
     void writeLink(const DocxLink& link, const std::string& id) {
-        const bool external = !link.address.empty();
-        html_ += "<a id=\"" + id + "\" href=\"#\"";
-        writeAttribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
-        writeAttribute("section", sectionId_);
-        writeAttribute("alt", link.target ? link.label : link.address);
-        if (link.target) {
-            writeAttribute("target_id", link.target->id());
-            writeAttribute("target_section", sectionId_);
-        } else if (external) {
-            writeAttribute("link", link.address);
-        }
-        html_ += "></a>";
-    }
-
-    void writeAttribute(std::string_view name, std::string_view value) {
-        html_.append(" ").append(name).append("=\"");
-        appendXmlEscaped(html_, value);
-        html_ += '"';
+        const bool external = !link.address.empty() && !isScriptAddress(link.address);
+        page_ << "<a";
+        page_.attribute("id", id).attribute("href", "#");
+        page_.attribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
+        page_.attribute("section", sectionId_);
+        if (link.target)
+            page_.attribute("alt", link.label)
+                .attribute("target_id", link.target->id())
+                .attribute("target_section", sectionId_);
+        else if (external)
+            page_.attribute("alt", link.address).attribute("link", link.address);
+        else
+            page_.attribute("alt", "");
+        page_ << "></a>";
     }
 
     Document& document_;
     const std::string& sectionId_;
-    std::string html_;
+    Markup& page_;
     DocxSpanWriter spans_;
 };
 
 } // namespace
 
-std::vector<DocxPage> paginateDocx(const Document& document) {
-    SyncItem* const first = document.sections.front().mainSeq->firstChild();
-    std::vector<DocxPage> pages{{first}};
+void DocxHTMLGenerator::generateHtml() {
+    const auto startPageAt = [this](SyncItem* item) {
+        startPage("simpleHTMLGenerator", firstItems_.size());
+        firstItems_.push_back(item);
+    };
+
+    SyncItem* const first = document().sections.front().mainSeq->firstChild();
+    startPageAt(first);
     int counted = 0;
     for (SyncItem* item = first; item; item = item->nextSibling()) {
-        const DocxRenderHints* hints = hintsOf(item);
+        const DocxRenderHints* hints = hintsOf(*item);
         const int before = counted++;
         if (hints && !hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)) {
-            pages.back().end = item;
-            pages.push_back({item});
+            startPageAt(item);
             counted = 0;
         }
+        item->traverse<Text>([this](const Text& text) { placeOnPage(text); });
     }
-    return pages;
 }
 
-std::string writeDocxPage(Document& document, const DocxPage& page, bool wordSpans) {
-    return PageWriter(document, wordSpans).write(page);
+void DocxHTMLGenerator::writePage(std::size_t page, Markup& body) const {
+    const SyncItem* end = page + 1 < firstItems_.size() ? firstItems_[page + 1] : nullptr;
+    PageWriter(document(), body, markWords).write(firstItems_[page], end);
 }
 
 } // namespace ust
