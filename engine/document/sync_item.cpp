@@ -7,9 +7,13 @@ namespace ust {
 std::string SyncItem::id() const {
     if (const auto* source = as<SourceItem>(); source && !source->givenId().empty())
         return source->givenId();
-    if (serial_ == 0)
-        return {};
-    std::string digits(16, '0');
+    const auto digits = serialDigits();
+    return serial_ == 0 ? std::string() : std::string(digits.data(), digits.size());
+}
+
+std::array<char, 16> SyncItem::serialDigits() const {
+    std::array<char, 16> digits;
+    digits.fill('0');
     auto digit = digits.rbegin();
     for (std::uint64_t rest = serial_; rest != 0; rest >>= 4)
         *digit++ = "0123456789ABCDEF"[rest & 0xF];

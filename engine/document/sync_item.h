@@ -6,6 +6,7 @@
 
 #include "foundation/attribute_list.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     std::string id() const;
     /// Counts the items of the process from 0.
     std::uint64_t serial() const { return serial_; }
+    /// A fragment's id, without the cost of a string.
+    std::array<char, 16> serialDigits() const;
 
     SyncItem* parent() const { return parent_; }
     SyncItem* firstChild() const { return firstChild_; }

@@ -49,14 +49,9 @@ public:
 private:
     Escaped textOf(const TextFragment& fragment) const { return {content_.substr(fragment.offset, fragment.length)}; }
 
-    Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className) {
-        constexpr std::size_t idLength = 16;
-        page_ << "<" << tag << " id=\"";
-        if (page_.mode() == Markup::Mode::Write)
-            page_ << fragment.id();
-        else
-            page_.count(idLength);
-        return page_ << "\" class=\"" << className << "\">";
+    [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className) {
+        const auto id = fragment.serialDigits();
+        return page_.append("<", tag, " id=\"", std::string_view(id.data(), id.size()), "\" class=\"", className, "\">");
     }
 
     void closeSentence(std::string_view endTag) {

@@ -1,6 +1,7 @@
 /// The body of a page while it is being written. The same writers serve to find where pages end, and then only count.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ public:
     Mode mode() const { return mode_; }
     std::size_t size() const { return text_.size() + counted_; }
     std::string take() { return std::move(text_); }
+
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+
+    /// Several pieces at the cost of one, which counts where there is a tag for every word.
+    template <class... Pieces>
+    Markup& append(const Pieces&... pieces) {
+        const std::size_t length = (std::string_view(pieces).size() + ...);
+        if (mode_ != Mode::Write) {
+            counted_ += length;
+            return *this;
+        }
+        text_.resize(text_.size() + length);
+        char* end = text_.data() + text_.size() - length;
+        ((end = std::copy_n(std::string_view(pieces).data(), std::string_view(pieces).size(), end)), ...);
+        return *this;
+    }
 
     Markup& operator<<(std::string_view markup) {
         if (mode_ == Mode::Write)
