@@ -21,27 +21,96 @@ namespace {
 
 constexpr std::string_view speechStyles[] = {"MATH_SPEECH_STYLE_CLEAR_SPEAK", "MATH_SPEECH_STYLE_SIMPLE_SPEAK"};
 
-constexpr std::string_view speechVerbosities[] = {"MATH_SPEECH_VERBOSITY_TERSE", "MATH_SPEECH_VERBOSITY_MEDIUM", "MATH_SPEECH_VERBOSITY_VERBOSE"};
+constexpr std::string_view speechVerbosities[] = {"MATH_SPEECH_VERBOSITY_TERSE", "MATH_SPEECH_VERBOSITY_MEDIUM",
+                                                  "MATH_SPEECH_VERBOSITY_VERBOSE"};
 
-constexpr std::string_view impairments[] = {"MATH_READING_IMPAIRMENT_BLINDNESS", "MATH_READING_IMPAIRMENT_LOW_VISION", "MATH_READING_IMPAIRMENT_LEARNING_DISABILITY"};
+constexpr std::string_view impairments[] = {"MATH_READING_IMPAIRMENT_BLINDNESS", "MATH_READING_IMPAIRMENT_LOW_VISION",
+                                            "MATH_READING_IMPAIRMENT_LEARNING_DISABILITY"};
 
 constexpr std::string_view chemistryModes[] = {"MATH_CHEMISTRY_SPELL_OUT", "MATH_CHEMISTRY_OFF"};
 
-constexpr std::string_view dublinCoreElements[] = {"DC_Contributor", "DC_Coverage", "DC_Creator", "DC_Date", "DC_Description", "DC_Format", "DC_Identifier", "DC_Language", "DC_Publisher", "DC_Relation", "DC_Rights", "DC_Source", "DC_Subject", "DC_Title", "DC_Type"};
+constexpr std::string_view dublinCoreElements[] = {"DC_Contributor", "DC_Coverage", "DC_Creator",    "DC_Date",
+                                                   "DC_Description", "DC_Format",   "DC_Identifier", "DC_Language",
+                                                   "DC_Publisher",   "DC_Relation", "DC_Rights",     "DC_Source",
+                                                   "DC_Subject",     "DC_Title",    "DC_Type"};
 
-constexpr std::string_view loadErrors[] = {"Err_NoError", "Err_FileNotFound", "Err_PDF_PDFium_not_loaded", "Err_PDF_requires_password", "Err_PDF_DRM_protected", "Err_PDF_no_pages", "Err_PDF_load_error", "Err_OpfParseError", "Err_NccParseError", "Err_XmlParseError", "Err_HtmlParseError", "Err_DODPStreamError", "Err_DODPStreamLoginError", "Err_DODPStreamIssueContentError", "", "Err_UndefinedContentType", "Err_Undefined"};
+constexpr std::string_view loadErrors[] = {"Err_NoError",
+                                           "Err_FileNotFound",
+                                           "Err_PDF_PDFium_not_loaded",
+                                           "Err_PDF_requires_password",
+                                           "Err_PDF_DRM_protected",
+                                           "Err_PDF_no_pages",
+                                           "Err_PDF_load_error",
+                                           "Err_OpfParseError",
+                                           "Err_NccParseError",
+                                           "Err_XmlParseError",
+                                           "Err_HtmlParseError",
+                                           "Err_DODPStreamError",
+                                           "Err_DODPStreamLoginError",
+                                           "Err_DODPStreamIssueContentError",
+                                           "",
+                                           "Err_UndefinedContentType",
+                                           "Err_Undefined"};
 
-constexpr std::string_view skipItems[] = {"Skip_Pagenumber", "Skip_Sidebar", "Skip_Prodnote", "Skip_Note", "Skip_Image", "Skip_Annotation"};
+constexpr std::string_view skipItems[] = {"Skip_Pagenumber", "Skip_Sidebar", "Skip_Prodnote",
+                                          "Skip_Note",       "Skip_Image",   "Skip_Annotation"};
 
-constexpr std::string_view modes[] = {"nav_Time10Seconds", "nav_Time15Seconds", "nav_Time1Minute", "nav_Time2Minute", "nav_Time5Minute", "nav_Time10Minutes", "nav_Word", "nav_Sentence", "nav_Paragraph", "nav_TextSync", "nav_AudioSync", "nav_Page", "nav_HeadingLevel1", "nav_HeadingLevel2", "nav_HeadingLevel3", "nav_Default", "nav_LockScreen", "nav_Bookmark", "nav_Document", "nav_History", "nav_EngineDefault"};
+constexpr std::string_view modes[] = {"nav_Time10Seconds", "nav_Time15Seconds", "nav_Time1Minute",   "nav_Time2Minute",
+                                      "nav_Time5Minute",   "nav_Time10Minutes", "nav_Word",          "nav_Sentence",
+                                      "nav_Paragraph",     "nav_TextSync",      "nav_AudioSync",     "nav_Page",
+                                      "nav_HeadingLevel1", "nav_HeadingLevel2", "nav_HeadingLevel3", "nav_Default",
+                                      "nav_LockScreen",    "nav_Bookmark",      "nav_Document",      "nav_History",
+                                      "nav_EngineDefault"};
 
-constexpr std::string_view countKinds[] = {"cnt_event", "cnt_text", "cnt_audio", "cnt_paragraph", "cnt_sentence", "cnt_word", "cnt_letter", "cnt_punctuation"};
+constexpr std::string_view countKinds[] = {"cnt_event",    "cnt_text", "cnt_audio",  "cnt_paragraph",
+                                           "cnt_sentence", "cnt_word", "cnt_letter", "cnt_punctuation"};
 
 constexpr std::string_view speechEngines[] = {"ust_reader_tts_typeExternal", "ust_reader_tts_typeVocalizer"};
 
-constexpr std::string_view layouts[] = {"layout_Automatic", "layout_SimplifiedLayout", "layout_Original", "layout_SimpleAudioBook", "layout_Daisy202Fulltext", "layout_Simplified_NoWords", "layout_Epub3", "layout_Epub3_NoWords", "layout_Empty", "layout_REZOZ", "layout_HUMANWARE_BRAILLE", "layout_AudioBook", "layout_PDF"};
+constexpr std::string_view layouts[] = {"layout_Automatic",
+                                        "layout_SimplifiedLayout",
+                                        "layout_Original",
+                                        "layout_SimpleAudioBook",
+                                        "layout_Daisy202Fulltext",
+                                        "layout_Simplified_NoWords",
+                                        "layout_Epub3",
+                                        "layout_Epub3_NoWords",
+                                        "layout_Empty",
+                                        "layout_REZOZ",
+                                        "layout_HUMANWARE_BRAILLE",
+                                        "layout_AudioBook",
+                                        "layout_PDF"};
 
-constexpr std::string_view layoutOptions[] = {"layoutOption_TextSize", "layoutOption_TextFont", "layoutOption_Margins", "layoutOption_LetterSpacing", "layoutOption_LineHeight", "layoutOption_TextColor", "layoutOption_BackgroundColor", "layoutOption_SentenceTextColor", "layoutOption_SentenceHighlightColor", "layoutOption_WordTextColor", "layoutOption_WordHighlightColor", "layoutOption_SentenceHighlightStatus", "layoutOption_WordHighlightStatus", "layoutOption_NextDocumentText", "layoutOption_LastDocumentText", "layoutOption_MissingAltText", "layoutOption_CoverImageAltText", "layoutOption_BookmarkImageSrc", "layoutOption_NextDocumentImageSrc", "layoutOption_LinkImageSrc", "layoutOption_ThumbnailImageSrc", "layoutOption_HeadingText", "layoutOption_ShowAltText", "layoutOption_FocusLines", "layoutOption_OverlayCSS", "layoutOption_ScrollType", "layoutOption_BreakDocumentAtPages", "layoutOption_DocumentMaxSize", "layoutOption_RequiredNumTextNodesInDocument", "layoutOption_RespectNewSourceDocument"};
+constexpr std::string_view layoutOptions[] = {"layoutOption_TextSize",
+                                              "layoutOption_TextFont",
+                                              "layoutOption_Margins",
+                                              "layoutOption_LetterSpacing",
+                                              "layoutOption_LineHeight",
+                                              "layoutOption_TextColor",
+                                              "layoutOption_BackgroundColor",
+                                              "layoutOption_SentenceTextColor",
+                                              "layoutOption_SentenceHighlightColor",
+                                              "layoutOption_WordTextColor",
+                                              "layoutOption_WordHighlightColor",
+                                              "layoutOption_SentenceHighlightStatus",
+                                              "layoutOption_WordHighlightStatus",
+                                              "layoutOption_NextDocumentText",
+                                              "layoutOption_LastDocumentText",
+                                              "layoutOption_MissingAltText",
+                                              "layoutOption_CoverImageAltText",
+                                              "layoutOption_BookmarkImageSrc",
+                                              "layoutOption_NextDocumentImageSrc",
+                                              "layoutOption_LinkImageSrc",
+                                              "layoutOption_ThumbnailImageSrc",
+                                              "layoutOption_HeadingText",
+                                              "layoutOption_ShowAltText",
+                                              "layoutOption_FocusLines",
+                                              "layoutOption_OverlayCSS",
+                                              "layoutOption_ScrollType",
+                                              "layoutOption_BreakDocumentAtPages",
+                                              "layoutOption_DocumentMaxSize",
+                                              "layoutOption_RequiredNumTextNodesInDocument",
+                                              "layoutOption_RespectNewSourceDocument"};
 
 } // namespace
 
@@ -89,7 +158,8 @@ void addGeneratedJSCommands(JSCommandTable& table) {
     ADD_COMMAND(ust_reader_load_setCAPath);
     ADD_COMMAND(ust_reader_load_pdf);
     // The command takes the two values in the other order.
-    table["ust_reader_load_set_pdf_settings"] = generatedCommand(+[](double zoomWeight, int widthFactor) { ust_reader_load_set_pdf_settings(widthFactor, zoomWeight); }, {});
+    table["ust_reader_load_set_pdf_settings"] = generatedCommand(
+        +[](double zoomWeight, int widthFactor) { ust_reader_load_set_pdf_settings(widthFactor, zoomWeight); }, {});
     ADD_COMMAND(ust_reader_load_set_pdf_password);
     ADD_COMMAND(ust_reader_load_errors_getLatest, .result = loadErrors);
     ADD_COMMAND(ust_reader_load_errors_getCount);

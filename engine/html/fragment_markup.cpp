@@ -49,9 +49,11 @@ public:
 private:
     Escaped textOf(const TextFragment& fragment) const { return {content_.substr(fragment.offset, fragment.length)}; }
 
-    [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className) {
+    [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment,
+                                        std::string_view className) {
         const auto id = fragment.serialDigits();
-        return page_.append("<", tag, " id=\"", std::string_view(id.data(), id.size()), "\" class=\"", className, "\">");
+        return page_.append("<", tag, " id=\"", std::string_view(id.data(), id.size()), "\" class=\"", className,
+                            "\">");
     }
 
     void closeSentence(std::string_view endTag) {

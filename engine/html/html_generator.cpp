@@ -33,9 +33,9 @@ std::optional<std::size_t> HTMLGenerator::findPage(const std::string& href) cons
     return found == pagesByHref_.end() ? std::nullopt : std::optional(found->second);
 }
 
-std::string HTMLGenerator::pageBody(std::size_t page) const {
+std::string HTMLGenerator::pageBody(std::size_t page, Markup::Drain drain) const {
     const WritingScope scope;
-    Markup body;
+    Markup body(std::move(drain));
     writePage(page, body);
     return body.take();
 }

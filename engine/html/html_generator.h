@@ -45,7 +45,8 @@ public:
     const std::vector<PagePtr>& pages() const { return pages_; }
     /// The page's place in that list.
     std::optional<std::size_t> findPage(const std::string& href) const;
-    std::string pageBody(std::size_t page) const;
+    /// What has not gone to the drain.
+    std::string pageBody(std::size_t page, Markup::Drain drain = {}) const;
     StreamPtr loadResource(const std::string& name, const std::string& mediaType) override;
 
     /// The page that shows the item; null when none does.

@@ -145,7 +145,12 @@ bool HTMLRenderer::writeGUID(Document& document, const std::string& guid, serial
     const std::string uri = document.resourceManager.getUri(guid).value_or("");
     if (const auto page = current.generator ? current.generator->findPage(uri) : std::nullopt) {
         const bool isLastPage = *page + 1 == current.generator->pages().size();
-        return pageTemplate->writePage(writer, current.generator->pageBody(*page), isLastPage, settings);
+        bool written = true;
+        const auto write = [&](std::string_view text) { written = written && writer.write(text); };
+        write(pageTemplate->beforeBody(settings));
+        write(current.generator->pageBody(*page, write));
+        write(pageTemplate->afterBody(settings, isLastPage));
+        return writer.flush() && written;
     }
     const StreamPtr resource = document.resourceManager.loadResource(uri);
     return resource && resource->ensureOpen() && writer.writeStream(*resource);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/text_renderer.h"
+#include "foundation/serializer.h"
 #include "html/html_generator.h"
 #include "html/page_template.h"
 

@@ -11,4 +11,13 @@ Markup& Markup::operator<<(Escaped content) {
     return *this << xmlEscaped(content.text);
 }
 
+void Markup::drainIfLarge() {
+    constexpr std::size_t worthACall = 256 << 10;
+    if (!drain_ || text_.size() < worthACall)
+        return;
+    drain_(text_);
+    counted_ += text_.size();
+    text_.clear();
+}
+
 } // namespace ust

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,18 @@ public:
         Discard,
     };
 
+    using Drain = std::function<void(std::string_view)>;
+
     explicit Markup(Mode mode = Mode::Write) : mode_(mode) {}
+    /// A page may be many megabytes, and need not be in memory whole. What is left at the end is for `take`.
+    explicit Markup(Drain drain) : drain_(std::move(drain)) {}
 
     Mode mode() const { return mode_; }
     std::size_t size() const { return text_.size() + counted_; }
     std::string take() { return std::move(text_); }
 
-    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+    /// Hands what has gathered to the drain, if there is one and it is worth a call.
+    void drainIfLarge();
 
     /// Several pieces at the cost of one, which counts where there is a tag for every word.
     template <class... Pieces>
@@ -62,7 +68,8 @@ public:
     void count(std::size_t bytes) { counted_ += bytes; }
 
 private:
-    Mode mode_;
+    Mode mode_ = Mode::Write;
+    Drain drain_;
     std::string text_;
     std::size_t counted_ = 0;
 };

@@ -73,18 +73,18 @@ PageTemplate::PageTemplate(std::string_view hostTemplate, const PageSettings& se
     addGeneratedSections(sections_, settings, book);
 }
 
-bool PageTemplate::writePage(serializer::Writer& writer, std::string_view body, bool isLastPage,
-                             const PageSettings& settings) const {
-    std::string before(first(Kind::HtmlStart));
-    before.append(head(settings)).append(first(Kind::HeadToBody)).append(every(Kind::BodyBeforeContent));
+std::string PageTemplate::beforeBody(const PageSettings& settings) const {
+    std::string text(first(Kind::HtmlStart));
+    text.append(head(settings)).append(first(Kind::HeadToBody)).append(every(Kind::BodyBeforeContent));
+    return text;
+}
 
-    std::string after;
+std::string PageTemplate::afterBody(const PageSettings& settings, bool isLastPage) const {
+    std::string text;
     if (settings.showDocumentNavigation)
-        after = first(isLastPage ? Kind::LastDocument : Kind::NextDocument);
-    after.append(every(isLastPage ? Kind::BodyAfterLastContent : Kind::BodyAfterContent)).append(first(Kind::HtmlEnd));
-
-    const auto write = [&](std::string_view text) { return text.empty() || writer.write(text); };
-    return write(before) && write(body) && write(after) && writer.flush();
+        text = first(isLastPage ? Kind::LastDocument : Kind::NextDocument);
+    text.append(every(isLastPage ? Kind::BodyAfterLastContent : Kind::BodyAfterContent)).append(first(Kind::HtmlEnd));
+    return text;
 }
 
 std::string PageTemplate::head(const PageSettings& settings) const {

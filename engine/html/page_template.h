@@ -1,7 +1,6 @@
 /// All of a reader page but its body: the host's template, the engine's defaults, and the reader's settings.
 #pragma once
 
-#include "foundation/serializer.h"
 #include "html/book_kind.h"
 #include "html/layout_options.h"
 
@@ -50,9 +49,8 @@ public:
     /// The defaults take the options as they are now.
     PageTemplate(std::string_view hostTemplate, const PageSettings& settings, BookKind book);
 
-    /// False when the writer failed.
-    bool writePage(serializer::Writer& writer, std::string_view body, bool isLastPage,
-                   const PageSettings& settings) const;
+    std::string beforeBody(const PageSettings& settings) const;
+    std::string afterBody(const PageSettings& settings, bool isLastPage) const;
 
 private:
     using Kind = TemplateSection::Kind;

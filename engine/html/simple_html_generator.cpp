@@ -179,7 +179,7 @@ void SimpleHTMLGenerator::generateHtml() {
     std::size_t textCount = 0;
     const auto startNextPage = [&] {
         startPage("simpleHTMLGenerator", pages().size());
-        extents_.push_back({texts_.size(), texts_.size()});
+        firstTexts_.push_back(texts_.size());
         measured = Markup(Markup::Mode::Measure);
         writer.startPage();
         textCount = 0;
@@ -195,17 +195,16 @@ void SimpleHTMLGenerator::generateHtml() {
         writer.write(text);
         placeOnPage(text);
         texts_.push_back(&text);
-        extents_.back().end = texts_.size();
-        extents_.back().bytes = measured.size();
     });
 }
 
 void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
     TextWriter writer(*this, document(), body);
-    const PageExtent& extent = extents_[page];
-    body.reserve(extent.bytes);
-    for (std::size_t index = extent.begin; index < extent.end; ++index)
+    const std::size_t end = page + 1 < firstTexts_.size() ? firstTexts_[page + 1] : texts_.size();
+    for (std::size_t index = firstTexts_[page]; index < end; ++index) {
         writer.write(*texts_[index]);
+        body.drainIfLarge();
+    }
 }
 
 } // namespace ust

@@ -37,19 +37,13 @@ protected:
     void placeOnPage(const SyncItem& item);
 
 private:
-    struct PageExtent {
-        /// Places in `texts_`.
-        std::size_t begin;
-        std::size_t end;
-        std::size_t bytes = 0;
-    };
-
     /// How many pages start before the text.
     std::size_t breaksBefore(const Text& text, const Text* previous, std::size_t textCount, std::size_t pageSize) const;
 
     std::unordered_map<const SyncItem*, std::size_t> pageOfItem_;
     std::vector<const Text*> texts_;
-    std::vector<PageExtent> extents_;
+    /// For each page, its first place in `texts_`.
+    std::vector<std::size_t> firstTexts_;
 };
 
 } // namespace ust

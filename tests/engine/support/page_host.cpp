@@ -16,7 +16,8 @@ CommandResult runCommand(const Texts& texts) {
     std::vector<const char*> argv;
     for (const std::string& text : texts)
         argv.push_back(text.c_str());
-    const bool result = ust_reader_js_execute(argv.size(), argv.data(), [](const char* text) { replies.push_back(text); });
+    const bool result =
+        ust_reader_js_execute(argv.size(), argv.data(), [](const char* text) { replies.push_back(text); });
     return {result, std::exchange(replies, {})};
 }
 

@@ -1,4 +1,5 @@
-/// The host's side of the engine's pages, without a web view. There is one at a time, and it closes the book at its end.
+/// The host's side of the engine's pages, without a web view. There is one at a time, and it closes the book at its
+/// end.
 #pragma once
 
 #include <ust/text_settings.h>

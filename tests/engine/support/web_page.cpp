@@ -48,8 +48,9 @@ WebPage::WebPage() {
     gtk_container_add(GTK_CONTAINER(window_), view_);
 
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view_));
-    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-        reportErrors, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) script =
+        webkit_user_script_new(reportErrors, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_content_manager_register_script_message_handler(content, "engine");
     const auto receive = +[](WebKitUserContentManager*, WebKitJavascriptResult* message, WebPage* page) {
@@ -87,7 +88,9 @@ void WebPage::later(std::function<void()> task) {
 }
 
 void WebPage::onLoad(const std::string& guid) {
-    later([this, page = fetchResource(guid)] { webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), page.c_str(), nullptr); });
+    later([this, page = fetchResource(guid)] {
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), page.c_str(), nullptr);
+    });
 }
 
 void WebPage::onCall(const Texts& call) {
@@ -181,7 +184,8 @@ void WebPage::clickAt(double x, double y, int button) {
 }
 
 void WebPage::drag(double x, double y, double dx, double dy) {
-    xdotool(pointerTo(x, y) + " mousedown 1" + pointerTo(x + dx / 2, y + dy / 2) + pointerTo(x + dx, y + dy) + " mouseup 1");
+    xdotool(pointerTo(x, y) + " mousedown 1" + pointerTo(x + dx / 2, y + dy / 2) + pointerTo(x + dx, y + dy) +
+            " mouseup 1");
 }
 
 void WebPage::press(const std::string& key) {
