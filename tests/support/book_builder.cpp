@@ -1,0 +1,177 @@
+#include "support/book_builder.h"
+
+#include <algorithm>
+#include <zip.h>
+
+namespace test {
+
+namespace {
+
+std::string tag(const std::string& name, const std::string& attributes, const std::string& content = {}) {
+    return '<' + name + (attributes.empty() ? "" : " " + attributes) + '>' + content + "</" + name + ">\n";
+}
+
+/// Attributes are quoted with apostrophes throughout, which keeps them readable here.
+std::string item(const std::string& id, const std::string& href, const std::string& mediaType,
+                 const std::string& more = {}) {
+    return tag("item", "id='" + id + "' href='" + href + "' media-type='" + mediaType + "' " + more);
+}
+
+std::string milliseconds(double seconds) {
+    return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + "ms";
+}
+
+/// What the two DAISY formats share.
+struct Layout {
+    struct Target {
+        std::string link;
+        std::string label;
+        bool isPage;
+    };
+
+    std::vector<Target> targets;
+    std::string paragraphs;
+    BookFiles files;
+};
+
+Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy3) {
+    Layout layout;
+    int chapterCount = 0;
+    int phraseCount = 0;
+    for (const auto& chapter : book.chapters) {
+        const std::string name = std::to_string(++chapterCount);
+        std::string groups;
+        double time = 0;
+        for (const auto& phrase : chapter.phrases) {
+            const std::string id = 'p' + std::to_string(++phraseCount);
+            const bool isHeading = groups.empty();
+            if (isHeading || phrase.isPageNumber)
+                layout.targets.push_back({name + ".smil#par_" + id, phrase.text, !isHeading});
+            layout.paragraphs += tag(isHeading ? "h1" : "p", "id='" + id + "'", phrase.text);
+
+            std::string content = tag("text", "id='text_" + id + "' src='" + textFile + '#' + id + "'");
+            if (phrase.seconds > 0)
+                content += tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
+                                            milliseconds(time + phrase.seconds) + "'");
+            const char* pageMark = isDaisy3 ? " customTest='pagenum'" : " system-required='pagenumber-on'";
+            groups += tag("par", "id='par_" + id + "'" + (phrase.isPageNumber ? pageMark : ""), content);
+            time += phrase.seconds;
+        }
+        layout.files[name + ".smil"] = tag("smil", "", tag("body", "", tag("seq", "", groups)));
+        if (!chapter.mp3.empty())
+            layout.files[name + ".mp3"] = chapter.mp3;
+    }
+    return layout;
+}
+
+} // namespace
+
+std::string& BookFiles::operator[](const std::string& name) {
+    const auto found = std::ranges::find(*this, name, &value_type::first);
+    return found == end() ? emplace_back(name, "").second : found->second;
+}
+
+void BookFiles::remove(const std::string& name) {
+    std::erase_if(*this, [&](const value_type& file) { return file.first == name; });
+}
+
+BookFiles BookFiles::inFolder(const std::string& folder) const {
+    BookFiles moved = *this;
+    for (auto& [name, content] : moved)
+        name.insert(0, folder);
+    return moved;
+}
+
+std::string BookFiles::zipped() const {
+    const TempFolder folder;
+    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
+    for (const auto& [name, content] : *this) {
+        const zip_int64_t index =
+            zip_file_add(archive, name.c_str(), zip_source_buffer(archive, content.data(), content.size(), 0), 0);
+        if (name == "mimetype")
+            zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write an archive");
+    return readFile(folder / "book.zip");
+}
+
+void BookFiles::writeTo(const std::filesystem::path& folder) const {
+    for (const auto& [name, content] : *this)
+        writeFile(folder / name, content);
+}
+
+std::string xhtmlOf(std::string_view body) {
+    return "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
+           "xmlns:epub='http://www.idpf.org/2007/ops'><head><title>Page</title></head><body>" +
+           std::string(body) + "</body></html>";
+}
+
+BookFiles Epub::files() const {
+    BookFiles files{{"mimetype", "application/epub+zip"}};
+    files["META-INF/container.xml"] = tag(
+        "container", "", tag("rootfile", "full-path='OEBPS/content.opf' media-type='application/oebps-package+xml'"));
+    std::string items = item("nav", "nav.xhtml", "application/xhtml+xml", "properties='nav'");
+    std::string spine;
+    std::string chapterList;
+    for (std::size_t index = 0; index < chapters.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        const std::string href = "ch" + number + ".xhtml";
+        files["OEBPS/" + href] = xhtmlOf(chapters[index]);
+        items += item("ch" + number, href, "application/xhtml+xml");
+        spine += tag("itemref", "idref='ch" + number + "'");
+        chapterList += tag("li", "", tag("a", "href='" + href + "'", "Chapter " + number));
+    }
+    files["OEBPS/nav.xhtml"] =
+        xhtmlOf(tag("nav", "epub:type='toc'", tag("ol", "", contents.empty() ? chapterList : contents)) +
+                tag("nav", "epub:type='page-list'", tag("ol", "", pages)));
+    const std::string metadata = tag("dc:title", "", title) + tag("dc:creator", "", author) +
+                                 tag("dc:language", "", "en") + tag("dc:identifier", "", "urn:test:" + title);
+    files["OEBPS/content.opf"] =
+        tag("package", "xmlns:dc='http://purl.org/dc/elements/1.1/' version='3.0'",
+            tag("metadata", "", metadata) + tag("manifest", "", items + manifest) + tag("spine", "", spine));
+    return files;
+}
+
+BookFiles TalkingBook::daisy202() const {
+    Layout layout = layOut(*this, "text.html", false);
+    std::string entries;
+    for (const auto& [link, label, isPage] : layout.targets)
+        entries +=
+            tag(isPage ? "span" : "h1", isPage ? "class='page-normal'" : "", tag("a", "href='" + link + "'", label));
+    std::string head;
+    for (const auto& [name, content] :
+         BookFiles{{"dc:title", title}, {"dc:creator", author}, {"dc:identifier", title}, {"dc:format", "Daisy 2.02"}})
+        head += "<meta name='" + name + "' content='" + content + "'/>";
+    layout.files["ncc.html"] = tag("html", "", tag("head", "", head) + tag("body", "", entries));
+    layout.files["text.html"] = xhtmlOf(layout.paragraphs);
+    return layout.files;
+}
+
+BookFiles TalkingBook::daisy3() const {
+    Layout layout = layOut(*this, "text.xml", true);
+    std::string points;
+    std::string pageTargets;
+    for (const auto& [link, label, isPage] : layout.targets)
+        (isPage ? pageTargets : points) +=
+            tag(isPage ? "pageTarget" : "navPoint", "",
+                tag("navLabel", "", tag("text", "", label)) + tag("content", "src='" + link + "'"));
+    std::string items =
+        item("ncx", "book.ncx", "application/x-dtbncx+xml") + item("text", "text.xml", "application/x-dtbook+xml");
+    std::string spine;
+    for (const auto& [name, content] : layout.files) {
+        const bool isSmil = name.ends_with(".smil");
+        items += item(name, name, isSmil ? "application/smil" : "audio/mpeg");
+        spine += isSmil ? tag("itemref", "idref='" + name + "'") : "";
+    }
+    const std::string metadata =
+        tag("dc:Title", "", title) + tag("dc:Creator", "", author) + tag("dc:Identifier", "", title);
+    layout.files["book.opf"] = tag("package", "xmlns:dc='http://purl.org/dc/elements/1.1/'",
+                                   tag("metadata", "", tag("dc-metadata", "", metadata)) + tag("manifest", "", items) +
+                                       tag("spine", "", spine));
+    layout.files["book.ncx"] = tag("ncx", "", tag("navMap", "", points) + tag("pageList", "", pageTargets));
+    layout.files["text.xml"] = tag("dtbook", "", tag("book", "", layout.paragraphs));
+    return layout.files;
+}
+
+} // namespace test

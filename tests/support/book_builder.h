@@ -1,0 +1,68 @@
+/// Small books for tests, as sets of files that can be zipped or written to a folder.
+#pragma once
+
+#include "support/folders.h"
+
+#include <map>
+#include <vector>
+
+namespace test {
+
+/// Names and contents, in the order in which an archive lists them.
+class BookFiles : public std::vector<std::pair<std::string, std::string>> {
+public:
+    using vector::vector;
+
+    /// Adds the file if there is none.
+    std::string& operator[](const std::string& name);
+    void remove(const std::string& name);
+
+    /// The same files inside a folder of this name, which ends in "/".
+    BookFiles inFolder(const std::string& folder) const;
+
+    std::string zipped() const;
+    void writeTo(const std::filesystem::path& folder) const;
+};
+
+std::string xhtmlOf(std::string_view body);
+
+/// An EPUB 3 with the package "OEBPS/content.opf" and the chapters "OEBPS/ch1.xhtml" and so on.
+struct Epub {
+    std::string title = "A Small Book";
+    std::string author = "Ann Author";
+    /// What each chapter's body holds.
+    std::vector<std::string> chapters;
+    /// The items of the two lists in "OEBPS/nav.xhtml". By default each chapter is listed as "Chapter 1" and so on.
+    std::string contents;
+    std::string pages;
+    /// More items for the manifest.
+    std::string manifest;
+
+    BookFiles files() const;
+};
+
+/// A talking book in which every phrase is a group of a text and a clip, and every chapter one synchronisation file and
+/// one audio file, "1.mp3" and so on. A chapter's first phrase is its heading.
+struct TalkingBook {
+    struct Phrase {
+        std::string text;
+        /// 0 for no clip.
+        double seconds = 1;
+        bool isPageNumber = false;
+    };
+    struct Chapter {
+        std::vector<Phrase> phrases;
+        std::string mp3;
+    };
+
+    std::string title = "A Talking Book";
+    std::string author = "Ann Author";
+    std::vector<Chapter> chapters;
+
+    /// "ncc.html" and "text.html"; the ids of the phrases are "p1", "p2" and so on through the book.
+    BookFiles daisy202() const;
+    /// "book.opf", "book.ncx" and "text.xml".
+    BookFiles daisy3() const;
+};
+
+} // namespace test
