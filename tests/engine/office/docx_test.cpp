@@ -1,0 +1,268 @@
+#include "document/conductor.h"
+#include "engine/support/reader_fixture.h"
+#include "foundation/identifiers.h"
+#include "office/docx_html_generator.h"
+
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/meta.h>
+#include <ust/position.h>
+#include <ust/stream.h>
+
+#include <regex>
+
+namespace ust {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string part(const std::string& root, const std::string& content) {
+    return '<' + root + " xmlns:w='w' xmlns:r='r' xmlns:wp='wp' xmlns:a='a' xmlns:mc='mc' xmlns:dc='dc'>" + content +
+           "</" + root + '>';
+}
+
+std::string value(const std::string& element, const std::string& text) {
+    return '<' + element + " w:val='" + text + "'/>";
+}
+
+std::string run(const std::string& text, const std::string& properties = "") {
+    return "<w:r><w:rPr>" + properties + "</w:rPr><w:t xml:space='preserve'>" + text + "</w:t></w:r>";
+}
+
+std::string paragraph(const std::string& content, const std::string& properties = "") {
+    return "<w:p><w:pPr>" + properties + "</w:pPr>" + content + "</w:p>";
+}
+
+std::string styled(const std::string& style, const std::string& text) {
+    return paragraph(run(text), value("w:pStyle", style));
+}
+
+std::string listItem(int numbering, int level, const std::string& text) {
+    return paragraph(run(text), "<w:numPr>" + value("w:ilvl", std::to_string(level)) +
+                                    value("w:numId", std::to_string(numbering)) + "</w:numPr>");
+}
+
+std::string drawing(const std::string& relationship, const std::string& description) {
+    return "<w:r><w:drawing><wp:docPr descr='" + description + "'/><a:blip r:embed='" + relationship +
+           "'/></w:drawing></w:r>";
+}
+
+std::string relationship(const std::string& id, const std::string& target, bool external = false) {
+    return "<Relationship Id='" + id + "' Target='" + target + (external ? "' TargetMode='External'/>" : "'/>");
+}
+
+test::BookFiles package(const std::string& body) {
+    const auto style = [](const std::string& id, const std::string& name, const std::string& properties = "") {
+        return "<w:style w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
+               "</w:pPr></w:style>";
+    };
+    const auto level = [](const std::string& index, const std::string& format) {
+        return "<w:lvl w:ilvl='" + index + "'>" + value("w:numFmt", format) + "</w:lvl>";
+    };
+    return {
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+        {"docProps/core.xml", part("properties", "<dc:title> A  Report </dc:title><dc:creator> </dc:creator>")},
+        {"word/styles.xml",
+         part("w:styles", style("T", "Title") + style("H3", "Heading 3") + style("H9", "heading 9") +
+                              style("Own", "Mine", value("w:outlineLvl", "7")) + style("C", "TOC 1") +
+                              style("L", "List Bullet", "<w:numPr>" + value("w:numId", "2") + "</w:numPr>"))},
+        {"word/numbering.xml",
+         part("w:numbering", "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
+                                 level("2", "lowerRoman") + "</w:abstractNum><w:abstractNum w:abstractNumId='8'>" +
+                                 level("0", "bullet") + "</w:abstractNum><w:num w:numId='1'>" +
+                                 value("w:abstractNumId", "7") + "</w:num><w:num w:numId='2'>" +
+                                 value("w:abstractNumId", "8") + "</w:num><w:num w:numId='3'>" +
+                                 value("w:abstractNumId", "7") + "<w:lvlOverride w:ilvl='0'>" +
+                                 value("w:startOverride", "5&quot;") + "</w:lvlOverride></w:num>")},
+        {"word/document.xml", part("w:document", "<w:body>" + body + "</w:body>")},
+    };
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    while (count-- > 0)
+        all += text;
+    return all;
+}
+
+class Docx : public test::ReaderFixture {
+protected:
+    bool load(const test::BookFiles& files) { return ReaderFixture::load("book.docx", files.zipped()); }
+
+    static std::vector<std::string> pageBodies(bool markWords = false) {
+        const auto generator = std::make_shared<DocxHTMLGenerator>();
+        generator->markWords = markWords;
+        generator->attach(*Conductor::instance().document());
+        std::vector<std::string> bodies;
+        while (bodies.size() < generator->pages().size())
+            bodies.push_back(generator->pageBody(bodies.size()));
+        generator->detach();
+        return bodies;
+    }
+
+    /// The only page, without its sentence spans and its script.
+    static std::string structure() {
+        static const std::regex sentence(R"(<span [^>]*class="sentence"[^>]*>([^<]*)</span>)");
+        const std::string body = pageBodies().at(0);
+        return std::regex_replace(body.substr(0, body.find("<script>\nvar idmap")), sentence, "$1");
+    }
+};
+
+TEST_F(Docx, ReadsTheTextInOrderAndOnce) {
+    const std::string cell = "<w:tc>" + paragraph(run("cell")) + paragraph(run("more")) + "</w:tc><w:tc><w:p/></w:tc>";
+    const std::string box = "<w:drawing>" + paragraph(run("boxed"), value("w:pStyle", "H3")) + "</w:drawing>";
+    ASSERT_TRUE(load(package(
+        styled("T", "Title") + styled("C", "Contents 1") + "<w:p/>" + styled("H3", "Three") + styled("Own", "Eight") +
+        styled("H9", "Nine") + paragraph("<w:r><w:t>A</w:t><w:tab/><w:t>B</w:t><w:br/><w:t>C\nD</w:t></w:r>") +
+        "<w:tbl><w:tr>" + cell + "</w:tr></w:tbl>" +
+        paragraph(run("before") + "<w:r><mc:AlternateContent><mc:Choice>" + box + "</mc:Choice><mc:Fallback>" + box +
+                  "</mc:Fallback></mc:AlternateContent></w:r><w:moveFrom>" + run("gone") + "</w:moveFrom>" +
+                  run("after")))));
+    EXPECT_THAT(texts(),
+                ElementsAre("Title", "Three", "Eight", "Nine", "A B CD", "cell", "more", "before boxed after"));
+    EXPECT_THAT(headings(), ElementsAre("1:Title", "3:Three", "6:Eight"));
+    EXPECT_THAT(structure(), AllOf(testing::StartsWith("<h1>Title</h1><h3>Three</h3><h6>Eight</h6><p>Nine</p>"),
+                                   HasSubstr("B <br/>CD</p><table><tr><td><span>cell</span><br/><span>more</span></td>"
+                                             "<td></td></tr></table>")));
+}
+
+TEST_F(Docx, ListsAlwaysBalance) {
+    ASSERT_TRUE(load(package(listItem(1, 0, "a") + listItem(1, 1, "b") + listItem(1, 2, "c") + listItem(1, 1, "d") +
+                             listItem(1, 0, "e") + listItem(1, 2, "f") + listItem(0, 0, "plain") + listItem(3, 0, "g") +
+                             styled("L", "h"))));
+    const auto open = [](const std::string& type) { return "<ol style=\"list-style-type:" + type + ";\" >"; };
+    EXPECT_EQ(structure(), open("decimal") + "<li>a</li>" + open("lower-alpha") + "<li>b</li>" + open("lower-roman") +
+                               "<li>c</li></ol><li>d</li></ol><li>e</li>" + open("lower-roman") +
+                               "<li>f</li></ol></ol><p>plain</p>"
+                               "<ol style=\"list-style-type:decimal;\" start=\"5&quot;\" ><li>g</li></ol>"
+                               "<ul style=\"list-style-type:disc;\" ><li>h</li></ul>");
+}
+
+TEST_F(Docx, FormatsTakeEveryWayOfSayingYes) {
+    ASSERT_TRUE(load(package(paragraph(run("a", value("w:b", "true") + value("w:i", "on")) +
+                                       run("b", value("w:b", "0")) + run("c", value("w:u", "none")) +
+                                       run("d", value("w:strike", "1")) + run("&lt;", value("w:u", "wave"))))));
+    EXPECT_EQ(structure(), R"(<p><b><i>a</i></b>bc<span style="text-decoration: line-through;">d</span>)"
+                           R"(<span style="text-decoration: underline;">&lt;</span></p>)");
+}
+
+TEST_F(Docx, SpansCoverExactlyTheirWords) {
+    ASSERT_TRUE(load(package(paragraph("<w:r><w:tab/></w:r>" + run("  Un") + run("bré", "<w:b/>") + run("akable  ") +
+                                       "<w:r><w:tab/></w:r>" + run(" words. Next  ") + run("one ", "<w:i/>")))));
+    const std::string body = pageBodies(true).at(0);
+    static const std::regex wordSpan(R"re(<span id="(\w+)" exId="(\w+)" class="word">([^<]*)</span>)re");
+    std::map<std::string, std::string> shown;
+    std::map<std::string, std::string> extraIds;
+    for (std::sregex_iterator span(body.begin(), body.end(), wordSpan), end; span != end; ++span) {
+        shown[span->str(2)] += span->str(3);
+        if (span->str(1) != span->str(2))
+            extraIds[span->str(2)] += (extraIds[span->str(2)].empty() ? "\"" : ", \"") + span->str(1) + '"';
+    }
+
+    std::map<std::string, std::string> spoken;
+    Conductor::instance().document()->traverseAllSyncs<TextFragment>([&](const TextFragment& fragment) {
+        if (fragment.type == TextFragment::Types::Word)
+            spoken[fragment.id()] = fragment.text();
+    });
+    EXPECT_EQ(spoken.size(), 4u);
+    EXPECT_EQ(shown, spoken);
+    ASSERT_EQ(extraIds.size(), 1u);
+    EXPECT_THAT(body, HasSubstr('"' + extraIds.begin()->first + "\" : [" + extraIds.begin()->second + ']'));
+}
+
+TEST_F(Docx, PicturesComeFromTheBodysOwnRelationshipsAndOnlyFromThePackage) {
+    const std::string secret = folder.write("secret.png", "SECRET");
+    test::BookFiles files = package(paragraph(drawing("rId1", "A &quot;cat&quot;") + drawing("rId2", "") +
+                                              drawing("rId3", "") + drawing("rId4", "")));
+    files["word/_rels/aheader.xml.rels"] = part("Relationships", relationship("rId1", "media/logo.png"));
+    files["word/_rels/document.xml.rels"] =
+        part("Relationships", relationship("rId1", "media/cat.PNG") + relationship("rId2", "/word/media/dog.png") +
+                                  relationship("rId3", "../secret.png") + relationship("rId4", secret, true));
+    files["word/media/logo.png"] = "LOGO";
+    files["word/media/cat.PNG"] = "CAT";
+    files["word/media/dog.png"] = "DOG";
+    ASSERT_TRUE(load(files));
+    EXPECT_THAT(texts(), ElementsAre("A \"cat\""));
+    EXPECT_THAT(structure(),
+                AllOf(HasSubstr("alt=\"A &quot;cat&quot;\" src=\"data:image/png;base64," + base64Encode("CAT")),
+                      HasSubstr(base64Encode("DOG")), Not(HasSubstr(base64Encode("LOGO"))),
+                      Not(HasSubstr(base64Encode("SECRET")))));
+}
+
+TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
+    const auto link = [](const std::string& attribute) {
+        return "<w:hyperlink " + attribute + ">" + run("see") + "</w:hyperlink>";
+    };
+    const auto bookmark = [](const std::string& name) { return "<w:bookmarkStart w:name='" + name + "'/>"; };
+    test::BookFiles files = package(
+        paragraph(link("w:anchor='second'") + link("w:anchor='between'") + link("w:anchor='nowhere'") +
+                  link("r:id='a'") + link("r:id='b'") + link("r:id='c'")) +
+        paragraph(bookmark("first") + bookmark("second") + run("one")) + bookmark("between") + styled("H3", "two"));
+    files["word/_rels/document.xml.rels"] =
+        part("Relationships", relationship("a", "https://example.org/?&quot;", true) +
+                                  relationship("b", "https://example.org/?&quot;", true) +
+                                  relationship("c", "javascript:alert(1)", true));
+    ASSERT_TRUE(load(files));
+
+    const std::string body = structure();
+    static const std::regex anchor(
+        R"re(<a [^>]*class="ust_(\w+)Link"[^>]*?(?: (?:target_id|link)="([^"]*)"[^>]*)?></a>see)re");
+    std::vector<std::string> links;
+    for (std::sregex_iterator found(body.begin(), body.end(), anchor), end; found != end; ++found)
+        links.push_back(found->str(1) + ' ' + found->str(2));
+    const auto& texts = Conductor::instance().document()->textIndex;
+    EXPECT_THAT(links,
+                ElementsAre("internal " + texts[1]->id(), "internal " + texts[2]->id(), "ignore ",
+                            "external https://example.org/?&quot;", "external https://example.org/?&quot;", "ignore "));
+}
+
+TEST_F(Docx, PrintPagesStartAtAText) {
+    const std::string pageBreak = "<w:r><w:lastRenderedPageBreak/></w:r>";
+    ASSERT_TRUE(
+        load(package(paragraph(pageBreak + run("one")) + paragraph(run("two")) + paragraph(pageBreak + run("three")))));
+    EXPECT_THAT(pages(), ElementsAre("1", "2", "3"));
+    for (const auto& [page, text] : {std::pair{2, "three"}, {0, "one"}}) {
+        ASSERT_TRUE(ust_reader_pages_navigateTo(page));
+        EXPECT_STREQ(ust_reader_currenttext_get(), text);
+    }
+}
+
+TEST_F(Docx, ShownPagesBreakAtHeadingsAndNeverInAList) {
+    const std::string plain = paragraph(run("x"));
+    ASSERT_TRUE(load(package(repeated(plain, 100) + styled("H3", "heading") + repeated(listItem(2, 0, "item"), 300) +
+                             paragraph(run("after")) + repeated(plain, 151))));
+    const auto bodies = pageBodies();
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_THAT(bodies[1], AllOf(testing::StartsWith("<h3>"), HasSubstr("</ul><script>")));
+    EXPECT_THAT(bodies[2], HasSubstr("after"));
+}
+
+TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
+    test::BookFiles files = package(paragraph(run("kept")) + "<w:p><w:r><w:t>lost</w:x>");
+    ASSERT_TRUE(ReaderFixture::load("outer.zip",
+                                    test::BookFiles{{"a.png", ""}, {"Inner.DOCX", files.zipped()}}.zipped(),
+                                    "application/msword+zip"));
+    EXPECT_THAT(texts(), ElementsAre("kept"));
+
+    const int stream = ust_stream_loadFileStream(folder.write("meta.docx", files.zipped()).c_str());
+    ASSERT_TRUE(ust_meta_open(stream, "meta.docx", "", 0));
+    EXPECT_EQ(ust_meta_getMetaCount(), 1u);
+    EXPECT_STREQ(ust_meta_getMetaValue(0), "A Report");
+    ust_meta_free();
+    ust_stream_destroyStream(stream);
+
+    for (const char* missing : {"word/document.xml", "[Content_Types].xml"}) {
+        files.remove(missing);
+        EXPECT_FALSE(load(files));
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_FileNotFound);
+    }
+    EXPECT_TRUE(load(package("")));
+    EXPECT_EQ(pageBodies().size(), 1u);
+}
+
+} // namespace
+} // namespace ust

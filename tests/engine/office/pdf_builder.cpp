@@ -1,0 +1,163 @@
+#include "pdf_builder.h"
+
+#include "foundation/text.h"
+
+#include <glib.h>
+
+#include <array>
+#include <numeric>
+
+namespace test {
+namespace {
+
+using std::to_string;
+
+/// These take the codes from 128 on.
+constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
+    {"λ", "lambda"}, {"ό", "omicrontonos"}, {"γ", "gamma"},  {"ο", "omicron"}, {"ς", "sigma1"}, {"ż", "zdotaccent"},
+    {"ó", "oacute"}, {"ł", "lslash"},       {"ć", "cacute"}, {"ﬁ", "fi"},      {"–", "endash"}, {"…", "ellipsis"},
+};
+
+std::string hexString(std::string_view bytes) {
+    std::string hex = "<";
+    for (const unsigned char byte : bytes)
+        hex += {"0123456789abcdef"[byte / 16], "0123456789abcdef"[byte % 16]};
+    return hex + '>';
+}
+
+std::string unicodeString(const std::u16string& text) {
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t unit : text)
+        bytes += {static_cast<char>(unit >> 8), static_cast<char>(unit)};
+    return hexString(bytes);
+}
+
+std::string font() {
+    std::string names;
+    for (const auto& [character, name] : extraGlyphs)
+        names += '/' + std::string(name);
+    std::string widths;
+    for (int code = 32; code < 160; ++code)
+        widths += "600 ";
+    return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar 159/Widths[" + widths +
+           "]/Encoding<</Differences[128" + names + "]>>>>";
+}
+
+std::string contentOf(const Pdf::Page& page) {
+    std::string content = page.drawing;
+    for (auto [x, y, text] : page.lines) {
+        // The codes are no valid UTF-8, so a later replacement cannot find its character in them.
+        int code = 128;
+        for (const auto& [character, name] : extraGlyphs)
+            text = ust::replaceAll(text, character, std::string(1, static_cast<char>(code++)));
+        content += " BT/F 10 Tf " + to_string(x) + ' ' + to_string(792 - y) + " Td" + hexString(text) + "Tj ET";
+    }
+    return "<</Length " + to_string(content.size()) + ">>stream\n" + content + "\nendstream";
+}
+
+std::string rc4(std::string_view key, std::string text) {
+    std::array<std::uint8_t, 256> state;
+    std::iota(state.begin(), state.end(), 0);
+    std::uint8_t j = 0;
+    for (std::size_t i = 0; i < state.size(); ++i)
+        std::swap(state[i], state[j += state[i] + key[i % key.size()]]);
+    std::uint8_t i = j = 0;
+    for (char& byte : text) {
+        j += state[++i];
+        std::swap(state[i], state[j]);
+        byte ^= state[static_cast<std::uint8_t>(state[i] + state[j])];
+    }
+    return text;
+}
+
+/// Revision 2 of the standard scheme, for the file id "id" and the permissions -1.
+std::string encryption(const std::string& handler, const std::string& password) {
+    const std::string padding("\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
+                              "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A",
+                              32);
+    const std::string owner(32, 'o');
+    const std::string seed = (password + padding).substr(0, 32) + owner + "\xFF\xFF\xFF\xFFid";
+    std::string key(16, '\0');
+    gsize size = key.size();
+    GChecksum* md5 = g_checksum_new(G_CHECKSUM_MD5);
+    g_checksum_update(md5, reinterpret_cast<const guchar*>(seed.data()), std::ssize(seed));
+    g_checksum_get_digest(md5, reinterpret_cast<guint8*>(key.data()), &size);
+    g_checksum_free(md5);
+    return "<</Filter/" + handler + "/V 1/R 2/P -1/O" + hexString(owner) + "/U" +
+           hexString(rc4(key.substr(0, 5), padding)) + ">>";
+}
+
+class Objects {
+public:
+    /// Returns a reference to it.
+    std::string add(std::string body) {
+        bodies_.push_back(std::move(body));
+        return to_string(bodies_.size()) + " 0 R";
+    }
+
+    void set(const std::string& reference, std::string body) { bodies_[std::stoi(reference) - 1] = std::move(body); }
+
+    /// Returns the entries that lead from a parent to its children.
+    std::string addOutline(const std::vector<Pdf::OutlineEntry>& entries, const std::string& parent,
+                           const std::vector<std::string>& pages) {
+        std::vector<std::string> references;
+        while (references.size() < entries.size())
+            references.push_back(add(""));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string next = i + 1 < entries.size() ? "/Next " + references[i + 1] : "";
+            const std::string children = addOutline(entries[i].children, references[i], pages);
+            set(references[i], "<</Title" + unicodeString(entries[i].title) + "/Parent " + parent + "/Dest[" +
+                                   pages[entries[i].page] + "/Fit]" + next + children + ">>");
+        }
+        return entries.empty() ? "" : "/First " + references.front() + "/Last " + references.back();
+    }
+
+    std::string file(const std::string& trailer) const {
+        const std::string count = to_string(bodies_.size() + 1);
+        std::string bytes = "%PDF-1.4\n";
+        std::string table = "xref\n0 " + count + "\n0000000000 65535 f \n";
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            table += to_string(10'000'000'000 + bytes.size()).substr(1) + " 00000 n \n";
+            bytes += to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+        }
+        return bytes + table + "trailer\n<</Size " + count + trailer + ">>\nstartxref\n" + to_string(bytes.size()) +
+               "\n%%EOF\n";
+    }
+
+private:
+    std::vector<std::string> bodies_;
+};
+
+} // namespace
+
+std::string Pdf::bytes() const {
+    Objects objects;
+    const std::string pageTree = objects.add("");
+    const std::string resources = "/Resources<</Font<</F " + objects.add(font()) + ">>>>";
+    std::vector<std::string> references;
+    std::string kids;
+    for (const Page& page : pages) {
+        const std::string contents = objects.add(contentOf(page));
+        references.push_back(objects.add("<</Type/Page/Parent " + pageTree + "/MediaBox[0 0 612 792]/Contents " +
+                                         contents + resources + page.entries + ">>"));
+        kids += references.back() + ' ';
+    }
+    objects.set(pageTree, "<</Type/Pages/Count " + to_string(pages.size()) + "/Kids[" + kids + "]>>");
+
+    const std::string outlineRoot = objects.add("");
+    objects.set(outlineRoot, "<</Type/Outlines" + objects.addOutline(outline, outlineRoot, references) + ">>");
+    std::string trailer =
+        "/Root " + objects.add("<</Type/Catalog/Pages " + pageTree + "/Outlines " + outlineRoot + entries + ">>");
+    if (!securityHandler.empty())
+        trailer += "/ID[(id)(id)]/Encrypt " + objects.add(encryption(securityHandler, password));
+    return objects.file(trailer);
+}
+
+Pdf::Page pageOfLines(const std::vector<std::string>& lines) {
+    Pdf::Page page;
+    for (const std::string& text : lines)
+        page.lines.push_back({72, 100 + 12 * static_cast<int>(page.lines.size()), text});
+    return page;
+}
+
+} // namespace test

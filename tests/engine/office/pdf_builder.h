@@ -1,0 +1,43 @@
+/// Small PDF files for tests. Pages are 612 by 792 points, and text is 10-point Courier: 6 points a character.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct Pdf {
+    struct Line {
+        /// From the left and the top of the uncropped page to the start of the baseline.
+        int x;
+        int y;
+        /// ASCII, and the letters of "λόγος", "żółć" and the ligature "ﬁ", a dash "–" and an ellipsis "…".
+        std::string text;
+    };
+    struct Page {
+        std::vector<Line> lines;
+        /// More for the content stream and for the page's dictionary.
+        std::string drawing;
+        std::string entries;
+    };
+    struct OutlineEntry {
+        std::u16string title;
+        int page;
+        std::vector<OutlineEntry> children;
+    };
+
+    std::vector<Page> pages;
+    std::vector<OutlineEntry> outline;
+    /// More for the catalogue.
+    std::string entries;
+    /// With a security handler the file is locked by `password`. Its pages must then be empty.
+    std::string securityHandler;
+    std::string password;
+
+    std::string bytes() const;
+};
+
+/// Lines 12 points apart, from (72, 100) down.
+Pdf::Page pageOfLines(const std::vector<std::string>& lines);
+
+} // namespace test

@@ -1,0 +1,187 @@
+#include "document/conductor.h"
+#include "engine/support/reader_fixture.h"
+#include "office/pdf.h"
+#include "pdf_builder.h"
+
+#include <glib.h>
+#include <spng.h>
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/position.h>
+#include <ust/renderer.h>
+#include <ust/search.h>
+#include <ust/text_settings.h>
+
+namespace ust {
+namespace {
+
+using test::pageOfLines;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string fromBase64(std::string text) {
+    gsize size = 0;
+    g_base64_decode_inplace(text.data(), &size);
+    return text.substr(0, size);
+}
+
+struct Picture {
+    explicit Picture(const std::string& dataUri) {
+        const std::string png = fromBase64(dataUri.substr(dataUri.find(',') + 1));
+        const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> decoder(spng_ctx_new(0), spng_ctx_free);
+        spng_set_png_buffer(decoder.get(), png.data(), png.size());
+        spng_ihdr header{};
+        spng_get_ihdr(decoder.get(), &header);
+        size = {header.width, header.height};
+        pixels.resize(std::size_t{4} * header.width * header.height);
+        spng_decode_image(decoder.get(), pixels.data(), pixels.size(), SPNG_FMT_RGBA8, 0);
+    }
+
+    unsigned colourAt(int x, int y) const {
+        const std::uint8_t* pixel = &pixels.at(4 * (y * size.first + x));
+        return pixel[0] << 16 | pixel[1] << 8 | pixel[2];
+    }
+
+    std::pair<int, int> size;
+    std::vector<std::uint8_t> pixels;
+};
+
+/// The latest argument of each page function that the engine has called.
+std::map<std::string, std::string> sent;
+
+class PdfBook : public test::ReaderFixture {
+protected:
+    PdfBook() {
+        ust_reader_load_set_pdf_password("");
+        ust_reader_load_set_pdf_settings(0, 0);
+    }
+
+    bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
+    static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
+
+    static void showAsPages() {
+        sent.clear();
+        ust_reader_renderer_setOnLoadResource([](const char*) {});
+        ust_reader_renderer_setOnEvalJS([](unsigned count, const char** texts, void (*)(const char*)) {
+            sent[texts[0]] = count > 1 ? texts[1] : "";
+        });
+        ust_reader_textSettings_setLayout(layout_PDF, false, "");
+        command({"ust_documentReady"});
+    }
+
+    static bool command(std::vector<const char*> texts) {
+        return ust_reader_js_execute(static_cast<int>(texts.size()), texts.data(), [](const char*) {});
+    }
+
+private:
+    int files_ = 0;
+};
+
+TEST_F(PdfBook, OutlineAndLabelsLeadToTheirPages) {
+    ASSERT_TRUE(
+        load({.pages = {pageOfLines({"Cover"}), pageOfLines({"Preface"}), pageOfLines({"One"}), pageOfLines({"Two"})},
+              .outline = {{u"Πρόλογος", 0}, {u"Część 1", 2, {{u"Deeper", 2, {{u"Deepest", 3}}}}}, {u"Last", 3}},
+              .entries = "/PageLabels<</Nums[0<</S/r>>2<</S/D>>]>>"}));
+    EXPECT_THAT(headings(), ElementsAre("1:Πρόλογος", "1:Część 1", "2:Deeper", "3:Deepest", "1:Last"));
+    EXPECT_THAT(pages(), ElementsAre("i", "ii", "1", "2"));
+    ASSERT_TRUE(ust_reader_headings_navigateTo(3));
+    EXPECT_STREQ(ust_reader_currenttext_get(), " Two");
+    ASSERT_TRUE(ust_reader_pages_navigateTo(1));
+    EXPECT_STREQ(ust_reader_currenttext_get(), " Preface");
+}
+
+TEST_F(PdfBook, KeepsEveryScriptAndPlainsThePunctuation) {
+    ASSERT_TRUE(load({.pages = {pageOfLines({"λόγος – żółć", "ﬁne…"})}}));
+    EXPECT_THAT(texts(), ElementsAre("λόγος - żółć fine..."));
+    for (const char* word : {"λόγος", "żółć"}) {
+        ust_reader_search_exactIgnoreCase(word);
+        EXPECT_EQ(ust_reader_search_getCount(), 1u) << word;
+    }
+}
+
+TEST_F(PdfBook, FindsParagraphsByGapsAndShortLines) {
+    test::Pdf::Page page = pageOfLines(std::vector<std::string>(14, "a full line of text here"));
+    page.lines[3].text = "ends.";
+    for (std::size_t line = 9; line < page.lines.size(); ++line)
+        page.lines[line].y += 20;
+    ASSERT_TRUE(load({.pages = {page}}));
+    std::vector<std::size_t> fullLines;
+    for (const std::string& text : texts())
+        fullLines.push_back(std::ranges::count(text, 'x'));
+    EXPECT_THAT(fullLines, ElementsAre(3, 5, 5));
+}
+
+TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
+    ASSERT_TRUE(load({.pages = {pageOfLines({"A"})}}));
+    ASSERT_TRUE(load({.pages = {{.drawing = "1 0 0 rg 0 0 612 792 re f"}}}));
+    const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
+    const std::pair<std::string, int> failures[] = {
+        {"%PDF-1.4 and no more", Err_PDF_load_error},
+        {locked.bytes(), Err_PDF_requires_password},
+        {test::Pdf{.pages = {{}}, .securityHandler = "Unheard"}.bytes(), Err_PDF_DRM_protected},
+    };
+    for (const auto& [bytes, error] : failures) {
+        EXPECT_FALSE(ReaderFixture::load("bad.pdf", bytes));
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), error);
+    }
+    EXPECT_FALSE(load({}));
+    EXPECT_THAT(texts(), testing::IsEmpty()) << "a scan has pages and no text";
+    EXPECT_THAT(pages(), ElementsAre("1"));
+    EXPECT_EQ(Picture(pdf().writePageImage(0, 100).value()).colourAt(50, 50), 0xFF0000u);
+
+    ust_reader_load_set_pdf_password("sesame");
+    EXPECT_TRUE(load(locked));
+    EXPECT_TRUE(load({.pages = {{}}, .securityHandler = "Standard"})) << "this one needs no password";
+}
+
+TEST_F(PdfBook, SizesItsPicturesByTheViewAndWithinBounds) {
+    ust_reader_load_set_pdf_settings(0, 0.5);
+    ASSERT_TRUE(load({.pages = {{.drawing = "0 0 1 rg 100 592 100 100 re f"}}}));
+    EXPECT_EQ(Picture(pdf().writePageImage(0, 1000).value()).size, std::pair(996, 1289));
+    EXPECT_EQ(Picture(pdf().writePageImage(0, 400).value()).size, std::pair(400, 517));
+    EXPECT_EQ(Picture(pdf().writePageImage(0, -1).value()).size, std::pair(1224, 1584));
+
+    const Picture region(pdf().writePageImage(0, -1, 3, PdfRect{150, 150, 250, 200}).value());
+    EXPECT_EQ(region.size, std::pair(400, 200));
+    EXPECT_EQ(region.colourAt(190, 100), 0x0000FFu);
+    EXPECT_EQ(region.colourAt(210, 100), 0xFFFFFFu);
+
+    EXPECT_LE(Picture(pdf().writePageImage(0, -1, 1e9, PdfRect{0, 0, 1e6, 1e5}).value()).size.first, 8192);
+    EXPECT_FALSE(pdf().writePageImage(0, -1, 1, PdfRect{10, 10, 5, 20}));
+    EXPECT_FALSE(pdf().writePageImage(1, -1));
+}
+
+TEST_F(PdfBook, HighlightsAndTapsMeetOnEveryLineOfACroppedPage) {
+    test::Pdf::Page page =
+        pageOfLines({"żółć λόγος one", "λόγος two żółć", "three \"ż\\\" four", "żółć żółć five", "λόγος six seven"});
+    page.entries = "/CropBox[50 300 400 750]";
+    ASSERT_TRUE(load({.pages = {page, pageOfLines({"next"})}}));
+    showAsPages();
+    EXPECT_THAT(fromBase64(sent["ust_setPdfLayout_internal"]),
+                AllOf(testing::StartsWith(R"({ "id": "p0", "height": 450, "width": 350, "prevId": "", "nextId": "p1", )"
+                                          R"("boxes": {"b1": { "x": 22, "x2": 106, "y": 5)"),
+                      HasSubstr(R"("parId": "par_0", "text": "three \"ż\\\" four" },"b4")")));
+
+    for (const auto& [box, tap, word, highlight] : {std::tuple{"b5", "64:100", "six", "b5#58#76"},
+                                                    {"b5", "23:100", "λόγος", "b5#22#52"},
+                                                    {"b2", "300:70", "żółć", "b2#82#106"},
+                                                    {"b4", "", "żółć", "b4#22#46"}}) {
+        ASSERT_TRUE(command({"navigateId", box, "par_0", tap}));
+        EXPECT_STREQ(ust_reader_currenttext_getWord(), word);
+        EXPECT_EQ(sent["highlightId_fragment"], highlight);
+    }
+    EXPECT_STREQ(ust_reader_position_getSyncId(), "b1");
+    EXPECT_STREQ(ust_reader_position_getSentenceId(), "par_0");
+    EXPECT_FALSE(command({"navigateId", "b6", "par_0", ""}));
+
+    ASSERT_TRUE(ust_reader_pages_navigateTo(1));
+    EXPECT_THAT(fromBase64(sent["ust_setPdfLayout_internal"]), HasSubstr(R"("prevId": "p0", "nextId": "")"));
+    for (const auto& [viewWidth, pictureWidth] : {std::pair{"400", 400}, {"520", 400}, {"521", 521}, {"300", 521}}) {
+        command({"pageSizeUpdate", viewWidth, "500"});
+        EXPECT_NEAR(Picture(sent["ust_setPdfImage_internal"]).size.first, pictureWidth, 1) << viewWidth;
+    }
+}
+
+} // namespace
+} // namespace ust
