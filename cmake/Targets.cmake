@@ -8,17 +8,18 @@ function(lq_glob_sources result)
     set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
-# lq_add_engine(<name> PREFIX <prefix> FOLDERS <folder>...)
+# lq_add_engine(<name> PREFIX <prefix> FOLDERS <folder>... [ALSO_EXPORT <function>...])
 #
 # <name>       the shared library. Its users see include/ alone, and it exports only the functions <prefix>_*.
 # <name>_core  the same code as a static library with its inner headers, for the engine's own tests.
 function(lq_add_engine name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" PREFIX FOLDERS)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" PREFIX "FOLDERS;ALSO_EXPORT")
     lq_glob_sources(sources ${arg_FOLDERS})
     set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
     set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
     file(CONFIGURE OUTPUT ${anchor} CONTENT "// CMake wants a source file in every library.\n")
-    file(CONFIGURE OUTPUT ${exports} CONTENT "{ global: ${arg_PREFIX}_*; local: *; };\n")
+    list(PREPEND arg_ALSO_EXPORT ${arg_PREFIX}_*)
+    file(CONFIGURE OUTPUT ${exports} CONTENT "{ global: ${arg_ALSO_EXPORT}; local: *; };\n")
 
     add_library(${name}_core STATIC ${sources} ${anchor})
     target_include_directories(${name}_core PUBLIC include .)
