@@ -1,0 +1,120 @@
+#include "api/open_book.h"
+#include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
+#include "foundation/stream_handles.h"
+#include "support/comma_locale.h"
+
+#include <ust/bookmarks.h>
+#include <ust/position.h>
+#include <ust/reader.h>
+#include <ust/stream.h>
+
+using namespace testing;
+
+namespace {
+
+class Bookmarks : public test::ReaderFixture {
+protected:
+    Bookmarks() { restart(); }
+
+    void restart() {
+        ust_reader_free_library();
+        std::string text;
+        for (int line = 0; line < 1100; ++line)
+            text += "line " + std::to_string(line) + '\n';
+        EXPECT_TRUE(load("book.txt", text));
+    }
+
+    /// To the number in the line, which is its second word.
+    static void goTo(int line) {
+        const auto book = ust::reader().document();
+        ust::reader().jumpTo(
+            ust::DocumentPosition::atFragment(book, book->textIndex[line]->rfind<ust::TextFragment>()));
+    }
+
+    static std::string written(bool (*write)(int)) {
+        const auto writer = std::make_shared<ust::serializer::MemoryWriter>();
+        EXPECT_TRUE(write(ust::addWriteStream(writer)));
+        return writer->bytes();
+    }
+
+    static int streamOf(std::string bytes) {
+        return ust::addReadStream(std::make_shared<ust::memorystream>(std::move(bytes)));
+    }
+};
+
+} // namespace
+
+TEST_F(Bookmarks, AllSurviveARestartAndLeadToTheirWords) {
+    const test::CommaLocale locale;
+    for (int line = 1; line < 1100; ++line) {
+        goTo(line);
+        ASSERT_TRUE(ust_reader_bookmark_add(line));
+    }
+    EXPECT_FALSE(ust_reader_bookmark_add(5000)) << "the place is taken";
+    const std::string file = written(ust_reader_bookmark_write);
+    restart();
+    ASSERT_TRUE(ust_reader_bookmark_read(streamOf(file)));
+    EXPECT_EQ(ust_reader_bookmark_getCount(), 1099u);
+    EXPECT_EQ(ust_reader_bookmark_getUid(0), 1099u);
+    EXPECT_TRUE(ust_reader_bookmark_compareUId(7, 8));
+    EXPECT_STREQ(ust_reader_bookmark_getText(7), "line 7");
+    for (int line = 1; line < 1100; ++line) {
+        ASSERT_TRUE(ust_reader_bookmark_navigateTo(line));
+        ASSERT_EQ(ust_reader_currenttext_getWord(), std::to_string(line));
+        ASSERT_EQ(ust_reader_bookmark_get(), static_cast<unsigned>(line));
+    }
+}
+
+TEST_F(Bookmarks, ABadFileOrAFullDiskLosesNothing) {
+    for (const int line : {3, 9}) {
+        goTo(line);
+        ust_reader_bookmark_add(line);
+    }
+    const std::string file = written(ust_reader_bookmark_write);
+    EXPECT_FALSE(ust_reader_bookmark_write(ust_stream_newWriteFileStream("/dev/full")));
+    EXPECT_FALSE(ust_reader_history_write(ust_stream_newWriteFileStream("/dev/full")));
+    EXPECT_FALSE(ust_reader_bookmark_read(987654));
+    EXPECT_FALSE(ust_reader_bookmark_read(streamOf("another kind of file")));
+    EXPECT_EQ(ust_reader_bookmark_getCount(), 2u);
+
+    EXPECT_FALSE(ust_reader_bookmark_read(streamOf(file.substr(0, file.size() - 6))));
+    EXPECT_EQ(ust_reader_bookmark_getCount(), 1u);
+}
+
+TEST_F(Bookmarks, AreSteppedThroughAndReportedOnArrivalAndLeaving) {
+    for (const int line : {9, 3}) {
+        goTo(line);
+        ust_reader_bookmark_add(line);
+    }
+    goTo(0);
+    static std::string events;
+    events.clear();
+    ust_reader_bookmark_setOnEvent(
+        [](unsigned event, unsigned uid) { events += (event == 0 ? "+" : "-") + std::to_string(uid); });
+    EXPECT_THAT(steps(nav_Bookmark, true, ust_reader_currenttext_getWord), ElementsAre("3", "9"));
+    EXPECT_THAT(steps(nav_Bookmark, false, ust_reader_currenttext_getWord), ElementsAre("3"));
+    EXPECT_EQ(events, "+3-3+9-9+3");
+}
+
+TEST_F(Bookmarks, TheHistorySurvivesARestartAndGoesRound) {
+    EXPECT_EQ(written(ust_reader_history_write).size(), 99u);
+    goTo(1);
+    ust::reader().updateHistory(ust::reader().engine()->getPosition());
+    goTo(2);
+    ust::reader().onPlaybackStop();
+    goTo(3);
+    const std::string file = written(ust_reader_history_write);
+    restart();
+    ASSERT_TRUE(ust_reader_history_read(streamOf(file)));
+    ASSERT_TRUE(ust_reader_history_navigateToLastPosition());
+    for (const char* word : {"2", "1", "3", "2"}) {
+        ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_History));
+        EXPECT_STREQ(ust_reader_currenttext_getWord(), word);
+    }
+    goTo(50);
+    ust_reader_navigation_block_onPosChange(true);
+    ust::reader().moveTo(
+        ust::DocumentPosition::atText(ust::reader().document(), ust::reader().document()->textIndex[60]));
+    EXPECT_TRUE(ust_reader_navigation_prevOfMode(nav_History)) << "from a place that the history does not know";
+}

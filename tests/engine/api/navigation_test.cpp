@@ -1,0 +1,141 @@
+#include "api/open_book.h"
+#include "engine/support/reader_fixture.h"
+
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/position.h>
+#include <ust/search.h>
+
+using namespace testing;
+
+namespace {
+
+class Navigation : public test::ReaderFixture {
+protected:
+    Navigation() {
+        EXPECT_TRUE(load({
+            .chapters = {"<div><h1 id='a'>First title</h1></div><p id='b'>Één two. ... Three four</p><p/>",
+                         "<h2 id='c'>Sub</h2><p id='d'>Last words</p><p/>"},
+            .contents = "<li><a href='ch1.xhtml'>A</a></li><li><a href='ch1.xhtml'>A again</a><ol><li><a "
+                        "href='gone.xhtml'>Lost</a></li>"
+                        "<li><a href='ch2.xhtml#c'>C</a></li></ol></li><li><a href='ch2.xhtml#d'>D</a></li>",
+            .pages = "<li><a href='ch1.xhtml#b'>1</a></li><li><a href='ch1.xhtml#b'>2</a></li><li><a "
+                     "href='ch2.xhtml#d'>3</a></li>",
+        }));
+    }
+
+    static std::vector<std::string> words(int mode, bool forward) {
+        return steps(mode, forward, ust_reader_currenttext_getWord);
+    }
+};
+
+} // namespace
+
+TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
+    using Words = std::vector<std::string>;
+    const std::tuple<int, Words, Words> cases[] = {
+        {nav_Word,
+         {"title", "Één", "two", "Three", "four", "Sub", "Last", "words"},
+         {"Last", "Sub", "four", "Three", "two", "Één", "title", "First"}},
+        {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Één", "First"}},
+        {nav_TextSync, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
+        {nav_HeadingLevel1, {"Last"}, {"First"}},
+        {nav_HeadingLevel2, {"Sub", "Last"}, {"Sub", "First"}},
+        {nav_Page, {"Één", "Last"}, {"Één"}},
+    };
+    for (const auto& [mode, forwards, backwards] : cases) {
+        ust_reader_relativeposition_navigateTo(0);
+        EXPECT_EQ(words(mode, true), forwards) << mode;
+        EXPECT_EQ(words(mode, false), backwards) << mode;
+    }
+    ust_reader_relativeposition_navigateTo(0);
+    EXPECT_THAT(words(nav_Document, true), ElementsAre("Sub"));
+    EXPECT_FALSE(ust_reader_navigation_nextOfMode(21));
+}
+
+TEST_F(Navigation, EveryWordsPositionLeadsBackToIt) {
+    std::vector<std::pair<double, std::string>> places;
+    do
+        places.emplace_back(ust_reader_relativeposition_get(), ust_reader_position_getFragmentId());
+    while (ust_reader_navigation_nextOfMode(nav_Word));
+    for (const auto& [position, id] : places) {
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(position));
+        EXPECT_EQ(ust_reader_position_getFragmentId(), id);
+    }
+}
+
+TEST_F(Navigation, TimeIsCountedInWordsWithoutNarration) {
+    std::string text;
+    for (int word = 0; word < 50; ++word)
+        text += std::to_string(word) + (word % 7 ? " " : "\n");
+    ASSERT_TRUE(load("a.txt", text));
+    EXPECT_THAT(words(nav_Time15Seconds, true), ElementsAre("40", "49"));
+    EXPECT_THAT(words(nav_Time15Seconds, false), ElementsAre("9", "0"));
+}
+
+TEST_F(Navigation, ANarratedBookWithoutFragmentsStepsToTheNeighbouringText) {
+    ASSERT_TRUE(
+        load("a.zip", test::TalkingBook{.chapters = {{{{"One"}, {""}, {"Two"}}}, {{{"Three"}}}}}.daisy3().zipped()));
+    for (const bool spoken : {false, true}) {
+        ust_reader_load_setReplaceMp3WithTTS(spoken);
+        EXPECT_THAT(steps(nav_TextSync, true, ust_reader_currenttext_get), ElementsAre("Two", "Three"));
+        EXPECT_THAT(steps(nav_TextSync, false, ust_reader_currenttext_get), ElementsAre("Two", "One"));
+    }
+}
+
+TEST_F(Navigation, OffersTheModesThatTheBookHas) {
+    EXPECT_FALSE(ust_reader_navigation_setMode(nav_AudioSync));
+    EXPECT_FALSE(ust_reader_navigation_setMode(nav_HeadingLevel3));
+    ASSERT_TRUE(ust_reader_navigation_setMode(nav_TextSync));
+    EXPECT_EQ(ust_reader_navigation_nextMode(), nav_TextSync);
+    EXPECT_EQ(ust_reader_navigation_getMode(), nav_Page);
+    ust_reader_navigation_setMode(nav_Time10Seconds);
+    ust_reader_navigation_prevMode();
+    EXPECT_EQ(ust_reader_navigation_getMode(), nav_EngineDefault);
+}
+
+TEST_F(Navigation, ReportsChangesOfHeadingAndPageUnlessBlocked) {
+    static std::string reports;
+    reports.clear();
+    ust_reader_headings_setOnChanged(
+        [](int from, int to) { reports += "h" + std::to_string(from) + ">" + std::to_string(to) + " "; });
+    ust_reader_pages_setOnChanged(
+        [](int from, int to) { reports += "p" + std::to_string(from) + ">" + std::to_string(to) + " "; });
+    words(nav_Word, true);
+    ust_reader_navigation_block_onPosChange(true);
+    ust_reader_headings_navigateTo(0);
+    EXPECT_EQ(reports, "p-1>1 h0>3 h3>4 p1>2 ");
+    EXPECT_EQ(ust_reader_headings_getCurrent(), 0u);
+}
+
+TEST_F(Navigation, CountsOffsetsInCharactersWithinTheParagraph) {
+    ASSERT_TRUE(load("a.html", "<pre>first line\nÉé x. ok</pre>"));
+    ust_reader_relativeposition_navigateTo(1);
+    EXPECT_STREQ(ust_reader_currenttext_getParagraph(), "Éé x. ok");
+    EXPECT_EQ(ust_reader_currenttext_getSentenceCharacterOffset(), 5u);
+    EXPECT_EQ(ust_reader_currenttext_getWordCharacterOffset(), 6u);
+}
+
+TEST_F(Navigation, ConvertsPositionsWithinAHeading) {
+    const double start = ust_reader_headings_getRelativePosition(4);
+    EXPECT_EQ(ust_reader_relativeposition_headingAt(start), 4u);
+    EXPECT_DOUBLE_EQ(ust_reader_relativeposition_headingTranslate(0.5, 4, true), (start + 1) / 2);
+    EXPECT_EQ(ust_reader_relativeposition_headingTranslate(0, 4, false), -1);
+    EXPECT_EQ(ust_reader_relativeposition_headingTranslate(ust_reader_headings_getRelativePosition(1), 1, false), 0);
+}
+
+TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("WO"));
+    ASSERT_EQ(ust_reader_search_getCount(), 2u);
+    EXPECT_EQ(ust_reader_search_getMatchStartByte(0), 7u);
+    EXPECT_EQ(ust_reader_search_getMatchStartCharacter(0), 5u);
+    EXPECT_STREQ(ust_reader_headings_getText(ust_reader_search_getHeading(1)), "D");
+    EXPECT_STREQ(ust_reader_pages_getText(ust_reader_search_getPage(1)), "3");
+    EXPECT_TRUE(ust_reader_search_navigateTo(1));
+    EXPECT_STREQ(ust_reader_currenttext_get(), "Last words");
+    EXPECT_FALSE(ust_reader_search_navigateTo(2));
+
+    ASSERT_TRUE(load("a.txt", std::string(40'000, '\n')));
+    EXPECT_FALSE(ust_reader_search_exactIgnoreCase(""));
+    EXPECT_EQ(ust_reader_search_getCount(), 32769u);
+}

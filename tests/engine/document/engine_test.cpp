@@ -1,0 +1,75 @@
+#include "api/open_book.h"
+#include "document/text_engine.h"
+#include "engine/support/reader_fixture.h"
+#include "loaders/custom_document.h"
+
+#include <future>
+#include <ust/load.h>
+#include <ust/position.h>
+#include <ust/reader.h>
+
+using namespace ust;
+
+namespace {
+
+DocumentPtr smallBook() {
+    return loadCustomDocument([](CustomDocumentState& book) {
+        return book.addItem(CustomItemType::Section, "s") && book.addItem(CustomItemType::Paragraph, "one") &&
+               book.addItem(CustomItemType::Paragraph, "two");
+    });
+}
+
+/// Keeps the open book's worker moving, as playback does.
+void keepMoving() {
+    if (const auto engine = reader().engine()) {
+        engine->startThread();
+        engine->post([moving = engine.get()] {
+            if (!moving->stepNext())
+                moving->moveToStart();
+            moving->post([moving] { moving->stepPrev(); });
+        });
+    }
+}
+
+} // namespace
+
+TEST(Engine, RunsTasksInOrderAndCanBeStoppedFromOne) {
+    auto engine = std::make_shared<TextEngine>(smallBook());
+    EXPECT_FALSE(engine->post([] {}));
+    engine->startThread();
+    std::string order;
+    std::promise<void> stopped;
+    for (const char name : {'a', 'b', 'c'})
+        engine->post([&, name] { order += name; });
+    engine->post([&] {
+        engine->stopThread();
+        stopped.set_value();
+    });
+    stopped.get_future().wait();
+    EXPECT_EQ(order, "abc");
+    EXPECT_FALSE(engine->isThreadRunning());
+}
+
+TEST(Conductor, SwapsDocumentsAndEnginesUnderARunningWorker) {
+    ust_reader_relativeposition_setOnChanged([](double, double) { ust_reader_currenttext_getWord(); });
+    std::weak_ptr<Document> previous;
+    for (int swap = 0; swap < 1000; ++swap) {
+        reader().setDocument(smallBook());
+        ASSERT_TRUE(previous.expired());
+        previous = reader().document();
+        keepMoving();
+        reader().setTTSType(swap % 2);
+        keepMoving();
+    }
+    ust_reader_free_library();
+}
+
+TEST(Conductor, StopsItsWorkerAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto exitWhileMoving = [] {
+        reader().setDocument(smallBook());
+        keepMoving();
+        std::exit(0);
+    };
+    EXPECT_EXIT(exitWhileMoving(), testing::ExitedWithCode(0), "");
+}

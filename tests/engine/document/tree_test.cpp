@@ -1,0 +1,186 @@
+#include "document/snapshot.h"
+#include "foundation/memorystream.h"
+
+#include <gmock/gmock.h>
+#include <limits>
+
+using namespace ust;
+using namespace testing;
+
+namespace {
+
+struct Book {
+    DocumentPtr document = std::make_shared<Document>();
+    Seq& root = document->makeMainSeq(document->addSection("s"));
+
+    Text& text(std::string content, std::string id = {}, SyncItem* parent = nullptr) {
+        auto& text = document->items.makeChild<Text>(parent ? *parent : root);
+        text.content = std::move(content);
+        text.setId(std::move(id));
+        document->syncIndex.set("s", text.id(), text);
+        return text;
+    }
+
+    Audio& clip(double begin, double end, SyncItem* parent = nullptr) {
+        auto& clip = document->items.makeChild<Audio>(parent ? *parent : root);
+        clip.clipBegin = begin;
+        clip.clipEnd = end;
+        return clip;
+    }
+};
+
+/// Paragraphs in braces, sentences in brackets, and a bar after each word or separator.
+std::string outline(Text& text) {
+    std::string result;
+    text.traverseEnterExit([&](SyncItem& item, bool entering) {
+        const auto* fragment = item.as<TextFragment>();
+        if (fragment && fragment->firstChild())
+            result += (fragment->type == TextFragment::Types::Paragraph ? "{}" : "[]")[!entering];
+        else if (fragment && entering)
+            (result += fragment->text()) += '|';
+        return true;
+    });
+    return result;
+}
+
+DocumentPtr readSnapshot(std::string bytes) {
+    serializer::StreamReader reader(std::make_shared<memorystream>(std::move(bytes)));
+    return readDocument(reader);
+}
+
+std::string snapshotOf(const Document& document) {
+    serializer::MemoryWriter writer;
+    EXPECT_TRUE(writeDocument(writer, document));
+    return writer.bytes();
+}
+
+} // namespace
+
+TEST(SyncTree, StaysLinkedBothWaysThroughEveryEdit) {
+    Book book;
+    Text& b = book.text("b");
+    book.text("b1", "", &b);
+    Text& replaced = book.text("x");
+    const auto make = [&](const char* content) -> Text& {
+        auto& text = book.document->items.make<Text>();
+        text.content = content;
+        return text;
+    };
+    b.insertBefore(make("a"));
+    b.insertAfter(make("c"));
+    replaced.replaceWith(make("d"));
+
+    std::string forwards;
+    std::string backwards;
+    book.root.traverse<Text>([&](Text& text) { forwards += text.content + ' '; });
+    book.root.rtraverse<Text>([&](Text& text) { backwards += text.content + ' '; });
+    EXPECT_EQ(forwards, "a b b1 c d ");
+    EXPECT_EQ(backwards, "d c b1 b a ");
+    EXPECT_EQ(book.root.childCount(), 4);
+    EXPECT_EQ(b.firstChild()->find<Text>(), nullptr);
+    EXPECT_EQ(b.firstChild()->findFirst<Text>()->content, "c");
+    EXPECT_EQ(Document::getSection(replaced), nullptr);
+}
+
+TEST(Fragments, AreCutExactlyAsStoredPositionsExpect) {
+    for (auto [content, expected] : {std::pair{"Hi there. Bye", "{[Hi| |there|.|][ |Bye|]}"},
+                                     {"3.14 is pi.", "{[3.14| |is| |pi.|]}"},
+                                     {"a\nb", "{[a|]}{[b|]}"},
+                                     {"Oh... ?é", "{[Oh..|.|][ |?|][é|]}"},
+                                     {"", ""}}) {
+        Book book;
+        Text& text = book.text(content);
+        book.document->detectFragments(false, false);
+        EXPECT_EQ(outline(text), expected);
+    }
+}
+
+TEST(Totals, PlaceEventsOnBothScalesAndCanBeRepeated) {
+    Book book;
+    const Audio& first = book.clip(0, 2);
+    auto& pageNumber = book.document->items.makeChild<Par>(book.root);
+    pageNumber.classFlags = Par::PageNumber;
+    const Text& text = book.text("7", "", &pageNumber);
+    const Audio& second = book.clip(2, 5, &pageNumber);
+    book.clip(9, 0);
+    book.document->calcTotals();
+    book.document->calcTotals();
+
+    EXPECT_EQ(book.document->totalAudioLength, 5);
+    EXPECT_EQ(first.audioPosition, std::numeric_limits<double>::min());
+    EXPECT_EQ(text.audioPosition, 0.4);
+    EXPECT_EQ(second.textPosition, 0.5);
+    EXPECT_EQ(second.eventPosition, 0.75);
+    EXPECT_EQ(book.document->classCounts.at(Event::Class::PageNumber), 2);
+    EXPECT_EQ(book.document->getPositionIndexEntry(PositionKind::Automatic, 0.5), &second);
+}
+
+TEST(Headings, ClaimTheirOwnStretchesWhateverTheOrderOfTheList) {
+    Book book;
+    const Text& opening = book.text(std::string(99, 'x') + "é and more");
+    const Text& one = book.text("one", "one");
+    const Text& body = book.text("body");
+    const Text& two = book.text("two", "two");
+    for (const char* link : {"s#two", "nowhere#x", "s#one"})
+        book.document->headings.emplace_back(link, Heading::Kind::Normal, 1, link);
+    book.document->calcTotals();
+    book.document->syncHeadingsList();
+
+    EXPECT_EQ(opening.heading->label, std::string(99, 'x'));
+    EXPECT_EQ(body.heading->id, "s#one");
+    EXPECT_EQ(body.heading->meta.textPosition, one.textPosition);
+    EXPECT_EQ(body.heading->meta.texts, 2);
+    EXPECT_EQ(two.heading->id, "s#two");
+}
+
+TEST(Pages, LoseDuplicatesAndAreNumberedWhenAllAlike) {
+    Document document;
+    for (const char* link : {"a", "b", "b", "c", "d"})
+        document.pages.emplace_back("", link, "Page");
+    document.verifyPages();
+    EXPECT_THAT(document.pages, ElementsAre(Field(&Page::label, "Page"), _, _, Field(&Page::label, "Page (4)")));
+}
+
+TEST(Snapshot, HasTheFixedLayout) {
+    using namespace std::string_literals;
+    Book book;
+    book.root.setId("r");
+    book.clip(1.5, 3.75).setId("c");
+    const auto word = [](char value) { return value + "\0\0\0"s; };
+    const auto seconds = [&](char value) { return word(value) + word(0); };
+    const std::string clip = "uST_\0"s + word(17) + '\xF2' + word(0) + seconds(1) + seconds(3) + word(1) + "c\xFB\xFD" +
+                             word(18) + word(18) + word(16);
+    const std::string root = "uST_\0"s + word(16) + "\xF4\0"s + seconds(0) + word(1) + "r\xFA" + clip + '\xFD' +
+                             word(17) + word(18) + word(18);
+    EXPECT_EQ(snapshotOf(*book.document), "\1\0\1\0"s + seconds(1) + word(1) + 's' + root);
+}
+
+TEST(Snapshot, SurvivesDamageWithoutLoopingOrHoarding) {
+    Book book;
+    auto& par = book.document->items.makeChild<Par>(book.root);
+    par.endSyncFlag = -1;
+    book.text("text", "t", &par).attributes = {{"a", "b"}};
+    const std::string bytes = snapshotOf(*book.document);
+    EXPECT_EQ(readSnapshot(bytes)->sections[0].mainSeq->find<Par>()->endSyncFlag, -1);
+
+    for (std::size_t at = 4; at < bytes.size(); ++at) {
+        std::string damaged = bytes;
+        damaged[at] = '\xFF';
+        const DocumentPtr document = readSnapshot(damaged);
+        document->calcTotals();
+        EXPECT_LE(document->eventCount, 1) << at;
+        EXPECT_THAT(readSnapshot(bytes.substr(0, at))->sections, Each(Field(&Section::mainSeq, nullptr))) << at;
+    }
+}
+
+TEST(SyncTree, AVeryLongSectionNeedsNoDeepRecursion) {
+    constexpr int paragraphs = 200'000;
+    Book book;
+    for (int count = 0; count < paragraphs; ++count)
+        book.text("word");
+    const DocumentPtr copy = readSnapshot(snapshotOf(*book.document));
+    int walked = 0;
+    for (Text* text = copy->sections[0].mainSeq->rfind<Text>(); text; text = text->findLast<Text>())
+        ++walked;
+    EXPECT_EQ(walked, paragraphs);
+}

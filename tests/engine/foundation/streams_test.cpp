@@ -1,0 +1,165 @@
+#include "foundation/block_memory_stream.h"
+#include "foundation/bufferedstream.h"
+#include "foundation/log.h"
+#include "foundation/memorystream.h"
+#include "foundation/stream_handles.h"
+#include "support/book_builder.h"
+
+#include <gmock/gmock.h>
+#include <random>
+#include <ust/stream.h>
+#include <ust/zip.h>
+
+using namespace ust;
+
+namespace {
+
+std::string noise(std::size_t size) {
+    std::minstd_rand random(size);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>('a' + random() % 16);
+    return bytes;
+}
+
+void expectRandomReadsEqual(ustream& stream, const std::string& bytes, int reads) {
+    std::minstd_rand random(7);
+    ASSERT_TRUE(stream.open());
+    for (int count = 0; count < reads; ++count) {
+        const std::int64_t target = random() % (bytes.size() + 1);
+        ASSERT_TRUE(count % 2 ? stream.seek(target) : stream.seek(target - stream.tell(), Whence::Current)) << target;
+        const std::size_t length = random() % 3000;
+        std::string piece(length, '\0');
+        piece.resize(stream.read(piece.data(), piece.size()));
+        ASSERT_EQ(piece, bytes.substr(target, length)) << target;
+        ASSERT_EQ(stream.tell(), target + std::ssize(piece));
+    }
+    EXPECT_TRUE(stream.seek(bytes.size()));
+    EXPECT_FALSE(stream.seek(-1));
+    EXPECT_EQ(stream.readAll(), bytes);
+}
+
+class Archive : public testing::Test {
+protected:
+    int open(const std::filesystem::path& file) { return ust_zip_open(ust_stream_loadFileStream(file.c_str())); }
+
+    std::optional<std::string> extract(int archive, const char* name) {
+        const int out = ust_stream_newWriteFileStream((folder / "out").c_str());
+        const bool copied = ust_stream_copyTo(ust_zip_getFile(archive, name), out);
+        ust_stream_destroyStream(out);
+        return copied ? std::optional(test::readFile(folder / "out")) : std::nullopt;
+    }
+
+    test::TempFolder folder;
+};
+
+} // namespace
+
+TEST(Streams, ReadTheSameWhereverTheyAreSought) {
+    const std::string bytes = noise(10'000);
+    bufferedstream buffered(std::make_shared<memorystream>(bytes), 64);
+    expectRandomReadsEqual(buffered, bytes, 500);
+    blockMemoryStream cached(std::make_shared<memorystream>(bytes), 64, 2);
+    expectRandomReadsEqual(cached, bytes, 500);
+}
+
+TEST(Streams, AHostStreamIsReadToItsRealEndAndClosedOnce) {
+    static int left;
+    static int closes;
+    left = 5;
+    closes = 0;
+    ust_stream_setOnIsOpen([](int) { return closes == 0; });
+    ust_stream_setOnClose([](int) { ++closes; });
+    ust_stream_setOnSize([](int) { return int64_t{100}; });
+    ust_stream_setOnRead(
+        [](int, void* buffer, uint64_t) { return int64_t{left-- > 0 && (*static_cast<char*>(buffer) = 'x')}; });
+    const int handle = ust_stream_newReadStream();
+    EXPECT_EQ(lookupReadStream(handle)->readAll(), "xxxxx");
+    EXPECT_TRUE(ust_stream_destroyStream(handle));
+    EXPECT_FALSE(ust_stream_destroyStream(handle));
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(Streams, TheVerifierLogsADifference) {
+    const int verifier = ust_stream_streamVerifier(addReadStream(std::make_shared<memorystream>("same")),
+                                                   addReadStream(std::make_shared<memorystream>("sane")));
+    clearLoadErrors();
+    EXPECT_EQ(lookupReadStream(verifier)->readAll(), "same");
+    EXPECT_THAT(getLoadError(0), testing::StartsWith("ERRO : FAIL: (read: 4"));
+}
+
+TEST(Serializer, ReadsWhatItWroteAndNothingBeyondTheData) {
+    serializer::MemoryWriter writer;
+    writer.writeUInt16(258);
+    writer.writeString("abc");
+    writer.writeUInt32(0xFFFFFFFF);
+    EXPECT_EQ(writer.bytes(), std::string("\2\1\3\0\0\0abc\xFF\xFF\xFF\xFF", 13));
+
+    serializer::StreamReader reader(std::make_shared<memorystream>(writer.bytes()));
+    EXPECT_EQ(reader.readUInt16(), 258);
+    EXPECT_EQ(reader.readString(), "abc");
+    EXPECT_FALSE(reader.exhausted());
+    EXPECT_EQ(reader.readString(), "");
+    EXPECT_TRUE(reader.exhausted());
+}
+
+TEST_F(Archive, ReadsWhatZipAndPythonWrite) {
+    const std::string text = noise(100'000);
+    folder.write("in/Grüße.txt", text);
+    const std::string python =
+        "python3 -c \"import zipfile as z; a = z.ZipFile('../a.zip', 'w', z.ZIP_%s); "
+        "f = a.open('Grüße.txt', 'w', force_zip64=%s); f.write(open('Grüße.txt', 'rb').read()); f.close(); a.close()\"";
+    const auto withPython = [&](const char* method, const char* zip64) {
+        char command[400];
+        return std::string(command, std::snprintf(command, sizeof command, python.c_str(), method, zip64));
+    };
+    for (const std::string& command : {std::string("zip -q -0 ../a.zip *"),
+                                       {"zip -q -9 ../a.zip *"},
+                                       {"zip -q -fz ../a.zip *"},
+                                       withPython("STORED", "False"),
+                                       withPython("DEFLATED", "True")}) {
+        remove(folder / "a.zip");
+        ASSERT_EQ(std::system(("cd " + (folder / "in").string() + " && LC_ALL=C.UTF-8 " + command).c_str()), 0)
+            << command;
+        const int archive = open(folder / "a.zip");
+        EXPECT_STREQ(ust_zip_fileName(archive, 0), "Grüße.txt") << command;
+        EXPECT_TRUE(extract(archive, "Grüße.txt") == text) << command;
+    }
+}
+
+TEST_F(Archive, SeeksAtRandomInAnEntryLargerThanItsCache) {
+    const std::string audio = noise(30 << 20);
+    folder.write("big.mp3", audio);
+    for (const std::string level : {"-0", "-1"}) {
+        ASSERT_EQ(
+            std::system(
+                ("cd " + folder.path().string() + " && rm -f a.zip && zip -q " + level + " a.zip big.mp3").c_str()),
+            0);
+        expectRandomReadsEqual(*takeReadStream(ust_zip_getSeekableFile(open(folder / "a.zip"), "big.mp3")), audio, 20);
+    }
+}
+
+TEST_F(Archive, FindsAnEntryByItsWholeNameOrItsEndOnly) {
+    const int archive = open(folder.write(
+        "a.zip", test::BookFiles{{"b/11.mp3", "11"}, {"b/c/Ch.HTML", "deep"}, {"CH.html", "top"}}.zipped()));
+    EXPECT_EQ(extract(archive, "ch.html"), "top");
+    EXPECT_EQ(extract(archive, "c/ch.html"), "deep");
+    EXPECT_EQ(extract(archive, "/b/c/../11.mp3"), "11");
+    EXPECT_EQ(extract(archive, "1.mp3"), std::nullopt);
+    EXPECT_EQ(extract(archive, ""), std::nullopt);
+    EXPECT_EQ(ust_zip_fileCount(open(folder.write("no.zip", "not an archive"))), 0);
+}
+
+TEST_F(Archive, ACorruptEntryAndAFullDiskFailTheCopy) {
+    std::string zip = test::BookFiles{{"mimetype", "stored as it is"}, {"big", noise(50'000)}, {"small", "x"}}.zipped();
+    const int sound = open(folder.write("sound.zip", zip));
+    for (const char* name : {"big", "small"})
+        EXPECT_EQ(ust_stream_copyTo(ust_zip_getFile(sound, name), ust_stream_newWriteFileStream("/dev/full")), 0)
+            << name;
+
+    zip[zip.find("stored as")] ^= 1;
+    zip[zip.size() / 2] ^= 1;
+    const int damaged = open(folder.write("damaged.zip", zip));
+    for (const char* name : {"mimetype", "big"})
+        EXPECT_EQ(extract(damaged, name), std::nullopt) << name;
+}

@@ -1,0 +1,116 @@
+#include "foundation/memorystream.h"
+#include "foundation/utf8.h"
+#include "foundation/xml_external.h"
+#include "foundation/xml_node.h"
+#include "foundation/xml_parser.h"
+#include "support/comma_locale.h"
+
+#include <gmock/gmock.h>
+#include <ust/xml.h>
+
+using namespace ust;
+
+namespace {
+
+/// Writes the events back as markup.
+struct Recorder {
+    std::string events;
+    std::string text;
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        (events += '<') += name;
+        for (const auto& [key, value] : attributes)
+            events += ' ' + key + '=' + value;
+        events += '>';
+    }
+    void onEnd(std::string_view) { events += "</>"; }
+    void onCharacters(std::string_view run) {
+        events += run;
+        text += run;
+    }
+};
+
+Recorder parse(std::string bytes, bool asHtml = false, std::optional<std::string> idPrefix = {}) {
+    Recorder recorder;
+    XML::Handlers handlers = XML::handlersOf(recorder);
+    handlers.idPrefix = std::move(idPrefix);
+    EXPECT_TRUE(
+        (asHtml ? XML::parseHtmlFile : XML::parseStream)(std::make_shared<memorystream>(std::move(bytes)), handlers));
+    return recorder;
+}
+
+} // namespace
+
+TEST(Xml, WrapsTextAfterEndTagsAndNumbersElementsInOrder) {
+    EXPECT_EQ(parse("<p>Hello <b id='b'>world</b>\tagain<pre><i/>\tas\nis</pre>\n</p>", false, "t").events,
+              "<p id=t0>Hello <b id=b>world</><span id=t1> again</><pre id=t2><i id=t3></>\tas\nis</> </>");
+}
+
+TEST(Xml, AnnouncesAFormulaWithWellFormedMarkup) {
+    EXPECT_THAT(parse("<p><math><mi a='1'>x &amp; y &lt; 2</mi><annotation>spoken</annotation></math></p>").events,
+                testing::EndsWith("<span class=mathAlt alt=x & y < 2 original=<math><mi>x &amp; y &lt; 2</mi></math> "
+                                  "annotation=spoken>e</></>"));
+}
+
+TEST(Xml, KeepsEveryLetterAndSpaceInEveryEncoding) {
+    const test::CommaLocale locale;
+    const std::string expected = "Les Misérables\u00A0– “A&B”";
+    const std::string windows = "<p>Les Mis\xE9rables\xA0\x96 \x93"
+                                "A&amp;B\x94</p>";
+    const std::string utf16 = std::string("\xFF\xFE<\0p\0>\0\xE9\0<\0/\0p\0>\0", 18);
+    for (const bool asHtml : {false, true}) {
+        for (const std::string& markup :
+             {std::string("<p>Les Misérables\u00A0– “A&amp;B”</p>"),
+              {"\xEF\xBB\xBF<p>Les Mis&eacute;rables&nbsp;&#8211; &ldquo;A&#38;B&rdquo;</p>"},
+              "<?xml version='1.0' encoding='windows-1252'?>" + windows,
+              "<html><head><meta content='text/html; charset=ISO-8859-1'/></head><body>" + windows + "</body></html>"})
+            EXPECT_EQ(parse(markup, asHtml).text, expected) << markup;
+        EXPECT_EQ(parse(utf16, asHtml).text, "é");
+        EXPECT_EQ(parse("<p>é \xE9 é</p>", asHtml).text, "é ? é");
+    }
+    EXPECT_EQ(parse("<p a='x&amp;y&nbsp;'>R & D\f<![CDATA[&nbsp;]]></p>").events, "<p a=x&y\u00A0>R & D &nbsp;</>");
+}
+
+TEST(Xml, KeepsWhatCameBeforeAFaultAndReadsNoEntityFromOutside) {
+    EXPECT_EQ(parse("<a><b>kept</b><c").text, "kept");
+    EXPECT_EQ(parse("<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><a>1&x;2</a>").text, "12");
+    EXPECT_FALSE(XML::parseStream(std::make_shared<memorystream>(""), {}));
+}
+
+TEST(Xml, FlattensEndlessNestingWithoutLosingText) {
+    std::string deep;
+    for (int level = 0; level < 20'000; ++level)
+        deep += "<a>";
+    const auto root = XML::Node::parse(std::make_shared<memorystream>(deep + "bottom"));
+    const XML::Node* node = &*root;
+    while (!node->child("a").isEmptyNode())
+        node = &node->child("a");
+    EXPECT_EQ(node->text, "bottom");
+}
+
+TEST(Xml, AHostsParserGetsTheSameRules) {
+    ust_xml_setOnLoad([](unsigned long key) {
+        ust_xml_external_startElement(key, "p", nullptr);
+        ust_xml_external_startElement(key, "br", nullptr);
+        ust_xml_external_endElement(key, "br");
+        ust_xml_external_characters(key, "one ");
+        ust_xml_external_characters(key + 1, "stray");
+        ust_xml_external_characters(key, "run");
+        ust_xml_external_endElement(key, "p");
+        return ust_xml_releaseOnLoad() ? 0L : 42L;
+    });
+    Recorder recorder;
+    EXPECT_EQ(XML::ust_xml_open_external(3, XML::handlersOf(recorder)), 42);
+    EXPECT_EQ(recorder.events, parse("<p><br/>one run</p>").events);
+}
+
+TEST(Utf8, RepairsOnlyWhatIsBroken) {
+    EXPECT_EQ(repairUtf8("é\xC3"
+                         "A\xED\xA0\x80😀\xF0\x9F"),
+              "é?A???😀??");
+    EXPECT_EQ(safe_utf8("a\x01"
+                        "b\tc\r\nd",
+                        true, false),
+              "ab c\nd");
+    EXPECT_EQ(utf8_prefix("aé", 2), "a");
+}

@@ -1,0 +1,125 @@
+#include "api/open_book.h"
+#include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
+#include "foundation/stream_handles.h"
+#include "loaders/clip_times.h"
+#include "loaders/dtbook.h"
+#include "loaders/smil.h"
+#include "support/comma_locale.h"
+
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/meta.h>
+#include <ust/stream.h>
+
+using namespace testing;
+
+namespace {
+
+class DaisyBook : public test::ReaderFixture {
+protected:
+    void expectTheWholeBook() {
+        EXPECT_THAT(texts(), ElementsAre("One", "Hello world & café", "12", "Two"));
+        EXPECT_THAT(headings(), ElementsAre("1:One", "1:Two"));
+        EXPECT_THAT(pages(), ElementsAre("12"));
+        EXPECT_EQ(ust_reader_meta_getAudioLength(), 6);
+        EXPECT_EQ(ust_reader_headings_getAudioLength(0), 4.5);
+        EXPECT_EQ(ust_reader_headings_getRelativePosition(1), 0.75);
+        EXPECT_EQ(ust_reader_meta_getBookType(), bookType_textAndAudio);
+        EXPECT_STREQ(ust_reader_meta_getDublinCoreMetaData(DC_Title), "Les Misérables");
+        EXPECT_STREQ(ust_reader_meta_getDublinCoreMetaData(DC_Creator), "Ann Author");
+    }
+
+    test::TalkingBook book{
+        .title = "Les Misérables",
+        .chapters = {{{{"One", 1.5}, {"Hello\nworld &amp; café", 2}, {"12", 1, true}}}, {{{"Two", 1.5}}}},
+    };
+};
+
+} // namespace
+
+TEST(ClockValue, ReadsEveryUnit) {
+    const test::CommaLocale locale;
+    for (auto [text, seconds] : {std::pair{"0:01:02.5", 62.5},
+                                 {"1:30", 90.0},
+                                 {"2min", 120.0},
+                                 {"2.5h", 9000.0},
+                                 {"1234567ms", 1234.567},
+                                 {"62.75s", 62.75},
+                                 {"nan", 0.0},
+                                 {"", 0.0}})
+        EXPECT_DOUBLE_EQ(ust::parseSmilClockValue(text), seconds) << text;
+    ust::Audio clip;
+    ust::readClipTimes(clip, {{"clip-begin", "npt=12.5s"}, {"clip-end", "npt=0:01:02"}});
+    EXPECT_EQ(clip.duration(), 49.5);
+}
+
+TEST(SmilRepair, MendsTheTwoKnownFaultsAndLeavesSoundFilesAlone) {
+    EXPECT_EQ(ust::repairSmil("<par endsync=\"last\" /><text/><seq></seq>"),
+              "<par endsync=\"last\"  ><text/><seq></seq></par>");
+    EXPECT_EQ(ust::repairSmil("<par endsync=\"last\"></par>\r\n</par>"), "<par endsync=\"last\">\r\n</par>");
+    const std::string nested = "<par endsync=\"last\"><par></par>\r\n</par>";
+    EXPECT_EQ(ust::repairSmil(nested), nested);
+}
+
+TEST_F(DaisyBook, BothFormatsReadTheSameZippedAndUnpacked) {
+    for (auto [files, start] : {std::pair{book.daisy202(), "a/ncc.html"}, {book.daisy3(), "a/book.opf"}}) {
+        ASSERT_TRUE(load("book.zip", files.inFolder("in/side/").zipped())) << start;
+        expectTheWholeBook();
+        files.writeTo(folder / "a");
+        ASSERT_TRUE(ust_reader_load((folder / start).c_str(), nullptr)) << start;
+        expectTheWholeBook();
+    }
+}
+
+TEST_F(DaisyBook, TheNavigationFileMayHaveAnyOfItsNames) {
+    for (const char* name : {"ncc.htm", "NCC.HTML"}) {
+        auto files = book.daisy202();
+        const std::string ncc = "\xEF\xBB\xBFstray text" + files["ncc.html"];
+        files.remove("ncc.html");
+        files[name] = ncc;
+        ASSERT_TRUE(load("book.zip", files.zipped())) << name;
+        expectTheWholeBook();
+    }
+}
+
+TEST_F(DaisyBook, LoadsOverTheHostsHttp) {
+    static test::BookFiles served;
+    served = book.daisy202().inFolder("http://library.invalid/");
+    ust_stream_setOnHTTPGet([](const char* url, unsigned, const char**) {
+        return ust::addReadStream(std::make_shared<ust::memorystream>(served[url]));
+    });
+    ASSERT_TRUE(ust_reader_load_daisy202_HTTP("http://library.invalid/"));
+    expectTheWholeBook();
+    ust_stream_setOnHTTPGet(nullptr);
+}
+
+TEST_F(DaisyBook, ATextOnlyBookKeepsWhatNoSynchronisationFileNames) {
+    book.chapters = {{{{"One", 0}, {"Two", 0}}}};
+    auto files = book.daisy3();
+    files["text.xml"] =
+        "<dtbook><head><title>no</title></head><book><p id='a'>First</p><p id='b'>Second</p><h1 id='p1'>One</h1>"
+        "<li>No id</li><span id='p2'>Two <span>inner</span> tail</span><img id='i' alt='A cat'/></book></dtbook>";
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("First", "Second", "One", "No id", "Two inner tail", "A cat"));
+
+    files.remove("text.xml");
+    EXPECT_FALSE(load("book.zip", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+}
+
+TEST_F(DaisyBook, ANarratedBookPlaysWithoutItsText) {
+    auto files = book.daisy3();
+    files.remove("text.xml");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_EQ(ust_reader_meta_getBookType(), bookType_audioOnly);
+}
+
+TEST(DtBook, AloneGivesASectionForEachDivision) {
+    ust::Document document;
+    const auto stream = std::make_shared<ust::memorystream>(
+        "<dtbook><book><frontmatter/><bodymatter><p id='p'>a\n b</p></bodymatter></book></dtbook>");
+    ASSERT_TRUE(ust::loadDTBook(document, document.manifest.append({}), stream));
+    ASSERT_EQ(document.sections.size(), 3u);
+    EXPECT_EQ(document.sections[2].mainSeq->find<ust::Text>()->content, "a b");
+}

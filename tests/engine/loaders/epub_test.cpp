@@ -1,0 +1,120 @@
+#include "api/open_book.h"
+#include "engine/support/reader_fixture.h"
+#include "foundation/text.h"
+
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/meta.h>
+#include <ust/position.h>
+#include <ust/stream.h>
+
+using namespace testing;
+
+namespace {
+
+class EpubBook : public test::ReaderFixture {
+protected:
+    test::Epub book{
+        .chapters = {"<section id='s'><h1>One</h1><p>Caf&eacute; <b>au</b> lait</p></section>",
+                     "loose<p id='p'>Two <img src='x.png' alt='A cat'/></p>"},
+        .manifest = "<item id='x' href='x.png' media-type='image/png'/><item id='c' href='c.png' "
+                    "media-type='image/png' properties='cover-image'/>",
+    };
+};
+
+void replace(std::string& text, std::string_view from, std::string_view to) {
+    ASSERT_TRUE(ust::contains(text, from)) << from;
+    text = ust::replaceAll(text, from, to);
+}
+
+} // namespace
+
+TEST_F(EpubBook, ReadsTheSameFromAnArchiveAFolderAStreamAndAnOuterArchive) {
+    const std::string zip = book.files().zipped();
+    book.files().writeTo(folder / "unpacked");
+    const std::function<bool()> ways[] = {
+        [&] { return load("Book.EPUB", zip); },
+        [&] { return ust_reader_load_epub_folder((folder / "unpacked").c_str()); },
+        [&] { return ust_reader_load_epub_stream(ust_stream_loadFileStream((folder / "Book.EPUB").c_str())); },
+        [&] {
+            return load("outer.zip", test::BookFiles{{"in/book.epub", zip}}.zipped());
+        },
+    };
+    for (const auto& way : ways) {
+        ASSERT_TRUE(way());
+        EXPECT_THAT(texts(), ElementsAre("One", "Café", "au", "lait", "loose", "Two", "A cat"));
+        EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Chapter 1", "1:Chapter 2"));
+        EXPECT_EQ(ust_reader_meta_getFormatType(), formatType_epub3);
+    }
+}
+
+TEST_F(EpubBook, ReadsEveryFormOfContentsEntry) {
+    book.contents = "<li><span>Part\nI</span><ol><li><a href='./ch1.xhtml#s'><b>Chap</b>ter\tOne</a></li></ol></li>"
+                    "<li><a href='../OEBPS/ch%32.xhtml#p'>Two</a></li>";
+    book.pages = "<li><a href='ch2.xhtml#p'>iv</a></li>";
+    auto files = book.files();
+    replace(files["OEBPS/nav.xhtml"], "'toc'", "'frontmatter toc'");
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Part I", "2:Chapter One", "1:Two"));
+    EXPECT_THAT(pages(), ElementsAre("iv"));
+    for (auto [heading, text] : {std::pair{1, "One"}, {2, "One"}, {3, "Two"}}) {
+        ASSERT_TRUE(ust_reader_headings_navigateTo(heading));
+        EXPECT_STREQ(ust_reader_currenttext_get(), text);
+    }
+}
+
+TEST_F(EpubBook, FindsAnOlderNavigationFileByItsTypeInAnyFolder) {
+    auto files = book.files();
+    replace(files["OEBPS/content.opf"], "id='nav' href='nav.xhtml' media-type='application/xhtml+xml' properties='nav'",
+            "id='toc' href='misc/toc.ncx' media-type='application/x-dtbncx+xml'");
+    files["OEBPS/misc/toc.ncx"] = "<ncx><navMap><navPoint><navLabel><text>Les Misérables</text></navLabel><content "
+                                  "src='../ch2.xhtml#p'/></navPoint></navMap></ncx>";
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Les Misérables"));
+    EXPECT_EQ(ust_reader_meta_getFormatType(), formatType_epub2);
+}
+
+TEST_F(EpubBook, AMalformedChapterLosesNoWords) {
+    book.chapters = {"<p>before<br>R&D</p><p>after</p>"};
+    ASSERT_TRUE(load(book));
+    EXPECT_THAT(texts(), ElementsAre("before", "R&D", "after"));
+}
+
+TEST_F(EpubBook, AttachesOverlayClipsInOrderToTheirOwnDocument) {
+    book.manifest = "<item id='o' href='smil/o.smil' media-type='application/smil+xml'/><item id='a' "
+                    "href='audio/a.mp3' media-type='audio/mpeg'/>";
+    auto files = book.files();
+    replace(files["OEBPS/content.opf"], "id='ch2'", "id='ch2' media-overlay='o'");
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_GT(ust::reader().document()->textFragmentCount, 0) << "without its overlay the book must be spoken";
+
+    const auto par = [](const char* text, const char* begin) {
+        return std::string("<par><text src='") + text + "'/><audio src='../audio/a.mp3' clipBegin='" + begin +
+               "' clipEnd='1min'/></par>";
+    };
+    files["OEBPS/smil/o.smil"] = "<smil><body>" + par("../ch2.xhtml#p", "1s") + par("../ch1.xhtml#p", "2s") +
+                                 par("../ch2.xhtml#p", "3s") + "</body></smil>";
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    std::vector<double> begins;
+    ust::reader().document()->traverseAllSyncs<ust::Audio>([&](const ust::Audio& clip) {
+        begins.push_back(clip.clipBegin);
+        EXPECT_EQ(clip.manifestItem->id, "a");
+    });
+    EXPECT_THAT(begins, ElementsAre(1, 3));
+    EXPECT_EQ(ust_reader_meta_getBookType(), bookType_textAndAudio);
+}
+
+TEST_F(EpubBook, GivesItsMetadataAndCoverWithoutBeingOpened) {
+    auto files = book.files();
+    files["OEBPS/c.png"] = "cover";
+    const int stream = ust_stream_loadFileStream(folder.write("b", files.zipped()).c_str());
+    EXPECT_FALSE(ust_meta_open(stream, "b.txt", nullptr, 0));
+    ASSERT_TRUE(ust_meta_open(stream, "b.epub", nullptr, 0));
+    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "Ann Author");
+    EXPECT_STREQ(ust_meta_getMetaKey(ust_meta_getMetaCount()), "");
+    EXPECT_TRUE(ust_meta_writeThumbnail(ust_stream_newWriteFileStream((folder / "thumbnail").c_str())));
+    EXPECT_EQ(test::readFile(folder / "thumbnail"), "cover");
+    EXPECT_EQ(ust_reader_headings_getCount(), 0u);
+    ust_meta_free();
+    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "");
+}

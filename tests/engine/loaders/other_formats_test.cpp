@@ -1,0 +1,118 @@
+#include "api/open_book.h"
+#include "engine/support/reader_fixture.h"
+
+#include <cstring>
+#include <ust/contents.h>
+#include <ust/load.h>
+#include <ust/position.h>
+#include <ust/stream.h>
+
+using namespace testing;
+using test::BookFiles;
+
+namespace {
+
+class Book : public test::ReaderFixture {};
+
+} // namespace
+
+TEST_F(Book, PlainTextIsAParagraphToALine) {
+    const std::string text = "\xEF\xBB\xBFone é\r\n\ntw\xE9o\n";
+    for (const auto& [name, bytes] :
+         BookFiles{{"a.txt", text}, {"a.zip", BookFiles{{"x.mp3", ""}, {"notes.TXT", text}}.zipped()}}) {
+        ASSERT_TRUE(load(name, bytes));
+        EXPECT_THAT(texts(), ElementsAre("one é", "tw?o"));
+        EXPECT_EQ(ust::reader().document()->textEventCount, 4);
+    }
+}
+
+TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
+    ASSERT_TRUE(load("50% #1.html", "<div>Loose é</div><h1>A <i>whole</i> <a "
+                                    "href='x'>title</a></h1><div>Body</div><script>no()</script><h2>Next</h2>"));
+    EXPECT_THAT(texts(), ElementsAre("Loose é", "A", "whole", "title", "Body", "Next"));
+    EXPECT_THAT(headings(), ElementsAre("1:Loose é", "1:A whole title", "2:Next"));
+    ust_reader_headings_navigateTo(1);
+    EXPECT_STREQ(ust_reader_currenttext_get(), "A");
+}
+
+TEST_F(Book, AStreamGetsNoFilesFromTheDisk) {
+    const auto page = folder.write("page.html", "<p>text</p>");
+    ASSERT_TRUE(ust_reader_load_xhtml_stream(ust_stream_loadFileStream(page.c_str())));
+    EXPECT_EQ(ust::reader().document()->resourceManager.loadResource(page.lexically_relative("/tmp")), nullptr);
+}
+
+TEST_F(Book, ATextbookFollowsItsContentsFile) {
+    BookFiles files{{"a.txt", "Příliš"},
+                    {"b.txt", "žluťoučký"},
+                    {"c.TXT", "kůň"},
+                    {"anotace.txt", "Anotace"},
+                    {"kddinfo.txt", "Údaje"},
+                    {"obsah.txt", "\xEF\xBB\xBF"
+                                  "b.      Úvod\r\na.                    Závěr  knihy\r\n"}};
+    ASSERT_TRUE(load("kdd.zip", files.zipped(), "application/kdd+zip"));
+    EXPECT_THAT(texts(), ElementsAre("Údaje", "Anotace", "Úvod", "žluťoučký", "Závěr knihy", "Příliš", "c", "kůň"));
+    EXPECT_THAT(headings(), ElementsAre("1:Údaje", "1:Úvod", "1:Závěr knihy", "1:c"));
+    EXPECT_THAT(pages(), ElementsAre("1", "2", "3"));
+
+    files["obsah.txt"] += "missing.      Chybí";
+    ASSERT_TRUE(load("kdd.zip", files.zipped(), "application/kdd+zip"));
+    EXPECT_THAT(headings(), ElementsAre("1:Údaje", "1:a", "1:b", "1:c"));
+}
+
+TEST_F(Book, ANewspaperFollowsItsIndexesAndLosesNoArticle) {
+    const BookFiles files{{"002-sport-000.txt", "001 Calcio\n"},
+                          {"001-news-000.txt", "002 Perch\xE9\r\n\n009 Missing\n"},
+                          {"news-001.txt", "Solo"},
+                          {"news-002.txt", "Cos\xEC \xE8. Due"},
+                          {"sport-001.txt", "Gol"},
+                          {"arte-005.txt", "Altro"}};
+    ASSERT_TRUE(load("issue.zip", files.zipped(), "application/uici"));
+    EXPECT_THAT(headings(), ElementsAre("1:news", "2:Perché", "2:news-001.txt", "1:sport", "2:Calcio",
+                                        "1:Altri articoli", "2:arte-005.txt"));
+    EXPECT_THAT(texts(), IsSupersetOf({"Così è.", "Due", "Solo", "Gol", "Altro"}));
+}
+
+TEST_F(Book, AHostCanBuildOneItemByItem) {
+    const auto build = [](ust_reader_load_AddItem add) {
+        char id[32] = {};
+        EXPECT_FALSE(add(0, "too early", 9, id));
+        return add(10, "s", 1, id) && add(0, "Title, cut", 5, id) && std::strlen(id) == 16 &&
+               add(7, nullptr, 0, nullptr) && add(6, "Title", 5, nullptr) && add(9, "iv", 2, id) &&
+               add(4, "a.png", 5, id) && add(5, "A cat", 5, id) && add(99, "", 0, id);
+    };
+    static int image;
+    image = ust_stream_loadFileStream(folder.write("image", "pixels").c_str());
+    ASSERT_TRUE(ust_reader_load_custom(build, [](const char*) { return static_cast<unsigned>(image); }));
+    EXPECT_THAT(texts(), ElementsAre("Title", "A cat"));
+    EXPECT_THAT(headings(), ElementsAre("2:Title"));
+    EXPECT_THAT(pages(), ElementsAre("iv"));
+    EXPECT_EQ(ust::readWhole(ust::reader().document()->resourceManager.loadResource("a.png")), "pixels");
+}
+
+TEST_F(Book, ThatCannotBeLoadedGivesACodeAndLeavesTheOpenOne) {
+    auto withoutSmil = test::TalkingBook{.chapters = {{{{"One"}}}}}.daisy202();
+    withoutSmil.remove("1.smil");
+    const std::tuple<const char*, std::string, const char*, int> cases[] = {
+        {"a.unknown", "x", nullptr, Err_UndefinedContentType},
+        {"a.txt", "x", "Text/Plain", Err_UndefinedContentType},
+        {"a.zip", "no archive", nullptr, Err_UndefinedContentType},
+        {"a.txt", "", nullptr, Err_FileNotFound},
+        {"a.epub", "PK, but no more", nullptr, Err_FileNotFound},
+        {"a.epub", test::Epub().files().zipped(), nullptr, Err_FileNotFound},
+        {"a.html", "", nullptr, Err_HtmlParseError},
+        {"a.opf", "", nullptr, Err_OpfParseError},
+        {"ncc.html", "", nullptr, Err_NccParseError},
+        {"a.zip", withoutSmil.zipped(), nullptr, Err_XmlParseError},
+        {"a.zip", BookFiles{{"cover.png", ""}}.zipped(), "application/kdd+zip", Err_FileNotFound},
+        {"a.zip", "no archive", "application/uici", Err_FileNotFound},
+    };
+    ASSERT_TRUE(load("open.txt", "still here"));
+    for (const auto& [name, bytes, mediaType, code] : cases) {
+        EXPECT_FALSE(load(name, bytes, mediaType)) << name << ' ' << code;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << name;
+        EXPECT_STREQ(ust_reader_currenttext_get(), "still here");
+    }
+    ASSERT_TRUE(load("open.txt", "again"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    EXPECT_EQ(ust_reader_load_errors_getCount(), 0u);
+}
