@@ -86,6 +86,11 @@ void LQDataService::saveNavigationModelWithId(int mode) {
     saveContext();
 }
 
+void LQDataService::addLibraryID(const std::string& providerId) {
+    store_.set("SelectedBookLibraries/" + providerId, "");
+    store_.save();
+}
+
 std::vector<MyNotes> LQDataService::getAllNotes() const {
     std::vector<MyNotes> notes;
     for (const std::string& key : store_.keysBeginningWith(notesEntity)) {

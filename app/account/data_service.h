@@ -56,6 +56,10 @@ public:
     const LQNavigationModel& getNavigationModel() const;
     void saveNavigationModelWithId(int mode);
 
+    /// Whether the store was made by this run of the program.
+    bool firstLaunch() const { return firstLaunch_; }
+    void addLibraryID(const std::string& providerId);
+
     std::vector<MyNotes> getAllNotes() const;
     /// Deletes the note's sound file too.
     void removeNoteWithId(int uid);
@@ -69,6 +73,7 @@ private:
     void forEachField(Visit visit);
 
     KeyValueStore store_;
+    const bool firstLaunch_ = store_.keysBeginningWith("").empty();
     TextSettings textSettings_;
     std::map<int, Theme> themes_;
     AudioSettings audioSettings_;

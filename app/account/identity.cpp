@@ -1,6 +1,10 @@
 #include "account/identity.h"
 
+#include "account/data_sync_queue.h"
+#include "platform/configuration.h"
 #include "platform/folders.h"
+#include "platform/secrets.h"
+#include "shell/text_format.h"
 
 #include <datasync/datasync.h>
 #include <glib.h>
@@ -15,7 +19,17 @@ std::filesystem::path userFile(const std::string& prefix, const std::string& suf
 } // namespace
 
 std::string getUserID() {
-    return {};
+    const std::string user = configuredValue("account", "user");
+    return user.empty() ? user : safeFileName(user);
+}
+
+std::string retrieveTokenForService(const std::string& serviceId) {
+    // A locked keyring asks for its password at every look.
+    static std::map<std::string, std::string> tokens;
+    const auto [token, isNew] = tokens.try_emplace(serviceId);
+    if (isNew && !getUserID().empty())
+        token->second = trimmed(Secrets::load("token-for-service-" + serviceId).value_or(""));
+    return token->second;
 }
 
 std::filesystem::path getDataSyncFile() {
@@ -31,8 +45,10 @@ std::filesystem::path getDataSyncBookmarksDir() {
 
 void loadDataSyncStores() {
     datasync_lumenquill_loadPreferences(userFile("preferences_", ".json").c_str());
+    LQDataSyncQueue::start();
     datasync_lumenquill_loadStore(getDataSyncFile().c_str());
     datasync_lq_bookmarks_setFolder(getDataSyncBookmarksDir().c_str());
+    datasync_lumenquill_syncProviderList();
     datasync_lq_settings_sync(userFile("settings_", ".json").c_str());
 }
 

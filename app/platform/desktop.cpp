@@ -4,6 +4,19 @@
 #include <gtkmm/application.h>
 
 namespace lq {
+namespace {
+
+void inhibit(guint& request, bool on, GtkApplicationInhibitFlags what, const char* reason) {
+    auto* application = GTK_APPLICATION(g_application_get_default());
+    if (!application || on == (request != 0))
+        return;
+    if (on)
+        request = gtk_application_inhibit(application, gtk_application_get_active_window(application), what, reason);
+    else
+        gtk_application_uninhibit(application, std::exchange(request, 0));
+}
+
+} // namespace
 
 void openUrl(const std::string& url) {
     g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
@@ -11,15 +24,12 @@ void openUrl(const std::string& url) {
 
 void keepDisplayOn(bool on) {
     static guint request = 0;
-    auto* application = GTK_APPLICATION(g_application_get_default());
-    if (!application || on == (request != 0))
-        return;
-    if (on) {
-        request = gtk_application_inhibit(application, gtk_application_get_active_window(application),
-                                          GTK_APPLICATION_INHIBIT_IDLE, "Reading");
-    } else {
-        gtk_application_uninhibit(application, std::exchange(request, 0));
-    }
+    inhibit(request, on, GTK_APPLICATION_INHIBIT_IDLE, "Reading");
+}
+
+void keepMachineAwake(bool on) {
+    static guint request = 0;
+    inhibit(request, on, GTK_APPLICATION_INHIBIT_SUSPEND, "Downloading");
 }
 
 } // namespace lq

@@ -11,4 +11,7 @@ void openUrl(const std::string& url);
 /// Asks the session not to blank the screen or go idle, or takes the request back.
 void keepDisplayOn(bool on);
 
+/// The same for suspending the machine.
+void keepMachineAwake(bool on);
+
 } // namespace lq

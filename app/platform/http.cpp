@@ -1,0 +1,78 @@
+#include "platform/http.h"
+
+#include "platform/main_thread.h"
+
+#include <glibmm/ustring.h>
+#include <libsoup/soup.h>
+#include <memory>
+
+namespace lq {
+namespace {
+
+struct Exchange {
+    Exchange(SoupMessage* sent, std::function<void(const HttpResponse&)> completion)
+        : message(sent, g_object_unref), done(std::move(completion)) {
+        ++running;
+    }
+    ~Exchange() { --running; }
+
+    static inline int running = 0;
+    std::unique_ptr<SoupMessage, void (*)(void*)> message;
+    std::function<void(const HttpResponse&)> done;
+};
+
+SoupSession* session() {
+    constexpr unsigned timeoutSeconds = 60;
+    static SoupSession* const shared = soup_session_new_with_options("timeout", timeoutSeconds, "max-conns-per-host", 6,
+                                                                     "user-agent", "Lumenquill/" LQ_VERSION, nullptr);
+    return shared;
+}
+
+void onResponse(GObject*, GAsyncResult* result, void* context) {
+    const std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(context));
+    HttpResponse response;
+    if (GBytes* bytes = soup_session_send_and_read_finish(session(), result, nullptr)) {
+        gsize size = 0;
+        if (const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size)))
+            response.body.assign(data, size);
+        g_bytes_unref(bytes);
+        response.status = soup_message_get_status(exchange->message.get());
+        const auto addHeader = [](const char* name, const char* value, void* to) {
+            static_cast<HttpResponse*>(to)->headers[Glib::ustring(name).lowercase()] = value;
+        };
+        soup_message_headers_foreach(soup_message_get_response_headers(exchange->message.get()), addHeader, &response);
+    }
+    exchange->done(response);
+}
+
+} // namespace
+
+bool sendHttpRequest(const HttpRequest& request, std::function<void(const HttpResponse&)> done) {
+    const char* scheme = g_uri_peek_scheme(request.url.c_str());
+    if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0)
+        return false;
+    SoupMessage* message = soup_message_new(request.method.c_str(), request.url.c_str());
+    if (!message)
+        return false;
+    for (const auto& [name, value] : request.headers)
+        soup_message_headers_append(soup_message_get_request_headers(message), name.c_str(), value.c_str());
+    if (!request.headers.empty())
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    if (!request.body.empty()) {
+        GBytes* body = g_bytes_new(request.body.data(), request.body.size());
+        soup_message_set_request_body_from_bytes(message, nullptr, body);
+        g_bytes_unref(body);
+    }
+    soup_session_send_and_read_async(session(), message, G_PRIORITY_DEFAULT, nullptr, onResponse,
+                                     new Exchange(message, std::move(done)));
+    return true;
+}
+
+void finishHttpRequests(std::chrono::milliseconds limit) {
+    Timer deadline;
+    deadline.start(limit, [] {});
+    while (Exchange::running > 0 && deadline.isRunning())
+        g_main_context_iteration(nullptr, true);
+}
+
+} // namespace lq
