@@ -31,21 +31,11 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
     return *dialog;
 }
 
-} // namespace
-
-void show(const std::string& title, const std::string& message, std::vector<Button> buttons) {
-    makeDialog(title, message, std::move(buttons)).present();
-}
-
-void showOK(const std::string& title, const std::string& message) {
-    show(title, message, {{"general-ok"}});
-}
-
-void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
-                    std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
+void ask(Gtk::InputPurpose purpose, const std::string& title, const std::string& message, const std::string& fieldName,
+         std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
     auto& field = *Gtk::make_managed<Gtk::Entry>();
-    field.set_visibility(false);
-    field.set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
+    field.set_visibility(purpose != Gtk::INPUT_PURPOSE_PASSWORD);
+    field.set_input_purpose(purpose);
     field.set_placeholder_text(fieldName);
     field.set_activates_default();
     setAccessibleName(field, fieldName);
@@ -58,6 +48,26 @@ void askForPassword(const std::string& title, const std::string& message, const 
     field.show();
     field.grab_focus();
     dialog.present();
+}
+
+} // namespace
+
+void show(const std::string& title, const std::string& message, std::vector<Button> buttons) {
+    makeDialog(title, message, std::move(buttons)).present();
+}
+
+void showOK(const std::string& title, const std::string& message) {
+    show(title, message, {{"general-ok"}});
+}
+
+void askForText(const std::string& title, const std::string& message, const std::string& fieldName,
+                std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
+    ask(Gtk::INPUT_PURPOSE_FREE_FORM, title, message, fieldName, std::move(entered), std::move(cancelled));
+}
+
+void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
+                    std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
+    ask(Gtk::INPUT_PURPOSE_PASSWORD, title, message, fieldName, std::move(entered), std::move(cancelled));
 }
 
 } // namespace lq::LQAlert

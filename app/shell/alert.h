@@ -18,6 +18,9 @@ void show(const std::string& title, const std::string& message, std::vector<Butt
 
 void showOK(const std::string& title, const std::string& message);
 
+void askForText(const std::string& title, const std::string& message, const std::string& fieldName,
+                std::function<void(const std::string&)> entered, std::function<void()> cancelled);
+
 void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
                     std::function<void(const std::string&)> entered, std::function<void()> cancelled);
 

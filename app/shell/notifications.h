@@ -4,6 +4,7 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct Notifications {
     sigc::signal<void(unsigned)> setBookmarkLongPress;
     Event refreshLexicon;
     Event updateSkippability;
+
+    /// The libraries can be reached again, or no longer.
+    Event Network_Reachable;
+    Event Network_Not_Reachable;
+    /// The book with this id was deleted or returned.
+    sigc::signal<void(const std::string&)> bookRemoved;
+    Event onImportBookFinished;
+    /// The recent books of the reader's other devices have been fetched.
+    Event recentUpdated;
 
     /// A sheet has opened over the screen, or closed.
     Event enteredModal;

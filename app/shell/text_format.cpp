@@ -5,8 +5,10 @@
 #include <glibmm/base64.h>
 #include <glibmm/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <ranges>
 
 namespace lq {
 namespace {
@@ -78,12 +80,44 @@ std::string withSecondsToBookTime(unsigned seconds, bool compactForm, bool withS
     return trimmed(text);
 }
 
+std::string withBookTime(const std::string& clock, bool compactForm, bool withSeconds) {
+    if (clock.find(':') == clock.npos)
+        return clock;
+    unsigned seconds = 0;
+    for (const auto field : std::views::split(clock, ':'))
+        seconds =
+            seconds * 60 + static_cast<unsigned>(std::clamp(leadingNumber({field.begin(), field.end()}), 0.0, 1e6));
+    return withSecondsToBookTime(seconds, compactForm, withSeconds);
+}
+
+std::string dateStringNoTime(const std::string& dateAndTime) {
+    constexpr std::size_t dateLength = std::size("2024-03-05") - 1;
+    const bool isIso = dateAndTime.size() > dateLength && dateAndTime[4] == '-' && dateAndTime[7] == '-';
+    return isIso ? dateAndTime.substr(0, dateLength) : dateAndTime;
+}
+
+std::string mbString(std::uint64_t bytes) {
+    if (bytes == 0)
+        return {};
+    double amount = static_cast<double>(bytes) / 1024;
+    for (const char* unit : {" KB", " MB"}) {
+        if (amount <= 1024)
+            return fixedPoint(amount, 2) + unit;
+        amount /= 1024;
+    }
+    return fixedPoint(amount, 2) + " GB";
+}
+
 std::string toBase64String(const std::string& text) {
     return Glib::Base64::encode(text);
 }
 
 std::string textOrEmpty(const char* text) {
     return text ? Glib::ustring(text).make_valid().raw() : "";
+}
+
+std::string lowercased(const std::string& text) {
+    return Glib::ustring(text).make_valid().lowercase();
 }
 
 std::string trimmed(std::string_view text) {

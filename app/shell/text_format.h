@@ -1,7 +1,9 @@
 /// Numbers, durations and pieces of text. Any thread may call these.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
 #include <string_view>
 
 namespace lq {
@@ -22,10 +24,18 @@ std::string timeFormatted(unsigned seconds);
 /// "2 hours 2 minutes 5 seconds", or in the compact form "2h 2m 5s".
 std::string withSecondsToBookTime(unsigned seconds, bool compactForm, bool withSeconds);
 
+/// The same for a text such as "2:02:05". One without a colon comes back unchanged.
+std::string withBookTime(const std::string& clock, bool compactForm, bool withSeconds);
+/// "2024-03-05" for "2024-03-05T17:04:09Z".
+std::string dateStringNoTime(const std::string& dateAndTime);
+/// "1.43 MB"; empty for 0.
+std::string mbString(std::uint64_t bytes);
+
 std::string toBase64String(const std::string& text);
 
 /// A text from an engine as valid UTF-8; empty for null.
 std::string textOrEmpty(const char* text);
+std::string lowercased(const std::string& text);
 std::string trimmed(std::string_view text);
 /// At most the first `characters` characters, followed by `ellipsis` when there were more.
 std::string shortened(const std::string& text, std::size_t characters, std::string_view ellipsis = "...");

@@ -1,0 +1,51 @@
+#include "shell/placeholder_view.h"
+
+#include "shell/widgets.h"
+
+#include <atkmm/object.h>
+
+namespace lq {
+
+LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, groupSpacing) {
+    set_valign(Gtk::ALIGN_CENTER);
+    set_border_width(2 * groupSpacing);
+    image_.set_pixel_size(96);
+    image_.get_style_context()->add_class("dim-label");
+    add(image_);
+    title_.get_style_context()->add_class("placeholder-title");
+    title_.set_can_focus();
+    for (Gtk::Label* label : {&title_, &extraInfo_}) {
+        label->set_line_wrap();
+        label->set_justify(Gtk::JUSTIFY_CENTER);
+        add(*label);
+    }
+    action_.set_halign(Gtk::ALIGN_CENTER);
+    action_.get_style_context()->add_class("suggested-action");
+    setShown(action_, false);
+    add(action_);
+}
+
+void LQPlaceHolderView::setTitle(const std::string& title, const std::string& iconName, const std::string& extraInfo) {
+    title_.set_text(title);
+    image_.property_icon_name() = iconName;
+    setAccessibleName(image_, title);
+    extraInfo_.set_text(extraInfo);
+    title_.get_accessible()->set_description(extraInfo);
+    action_.get_accessible()->set_description(title + ". " + extraInfo);
+}
+
+void LQPlaceHolderView::addAction(const std::string& title, std::function<void()> action) {
+    action_.set_label(title);
+    action_.signal_clicked().connect(std::move(action));
+    setShown(action_, true);
+    title_.set_can_focus(false);
+}
+
+void LQPlaceHolderView::focus() {
+    if (action_.get_visible())
+        action_.grab_focus();
+    else
+        title_.grab_focus();
+}
+
+} // namespace lq
