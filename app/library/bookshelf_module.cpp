@@ -1,0 +1,220 @@
+#include "library/bookshelf_module.h"
+
+// Start-up, the network's state, the provider list, and the callbacks that answer no particular request.
+
+#include "account/data_service.h"
+#include "account/identity.h"
+#include "library/bookshelf_thread.h"
+#include "library/engine_messages.h"
+#include "library/sorting.h"
+#include "platform/configuration.h"
+#include "platform/folders.h"
+#include "platform/main_thread.h"
+#include "shell/notifications.h"
+
+#include <array>
+#include <datasync/datasync.h>
+#include <giomm/networkmonitor.h>
+#include <glibmm/regex.h>
+
+namespace lq {
+
+using namespace bs::dll;
+
+namespace {
+
+/// Never offered.
+constexpr std::array<std::string_view, 2> ignoredProviders{"e181ef98-3276-46c0-84c9-89e6126968e8",
+                                                           "731fa0be-0787-45fb-bc5b-a6842021cde5"};
+/// Its books still open, but it is in no list of libraries.
+constexpr std::string_view unlistedLibrary = "09157710-551e-4476-bc72-51d037542a99";
+
+constexpr char providerCache[] = "lib.cache";
+
+/// The engine adds the user's suffix to the folders, and creates them.
+void runEngine(int languageCode, const std::string& userId, const std::string& libraryList, Callback callback) {
+    for (const auto& [name, value] : configuredGroup("bookshelf"))
+        bs_setDeploymentValue(name.c_str(), value.c_str());
+
+    const std::filesystem::path books = LQBookShelfModule::getBookDir();
+    const std::filesystem::path downloads = documentsFolder() / "Downloads";
+    const std::filesystem::path magazines = documentsFolder() / "Magazines";
+    const std::filesystem::path temporary = documentsFolder() / "Temp";
+    std::error_code error;
+    if (create_directories(books, error); error)
+        g_warning("Error: Create folder failed %s", books.c_str());
+    copy_file(resourcesFolder() / providerCache, books / providerCache, error);
+
+    const InitParams params{
+        .version = {0, 1, 9, 0},
+        .bookDir = books.c_str(),
+        .downloadDir = downloads.c_str(),
+        .tempDir = temporary.c_str(),
+        .callback = callback,
+        .languageCode = languageCode,
+        .versionText = "Lumenquill Mac " LQ_VERSION,
+        .flags = Init_DynamicMenus | Init_Magazines | Init_OpticalDrives | Init_DatabasesWithContent |
+                 Init_ClientLabel | Init_SecondOptionalProvider | Init_OrganisationMembers | Init_Timeouts |
+                 Init_LibraryListId,
+        .magazineDir = magazines.c_str(),
+        .clientLabel = userId.empty() ? "IOS-TEST" : userId.c_str(),
+        .searchTimeout = 30'000,
+        .bookInfoTimeout = 12'000,
+        .loginTimeout = 60'000,
+        .libraryListId = libraryList.empty() ? "lq_v6" : libraryList.c_str(),
+        .userId = userId.empty() ? nullptr : userId.c_str(),
+    };
+    if (bs_initialize(&params) < 0)
+        g_warning("The bookshelf did not start");
+}
+
+/// Such services can be reached without a network.
+bool servicesAreOnLoopback() {
+    std::string addresses = readFile(LQBookShelfModule::getBookDir() / providerCache).value_or("");
+    for (const auto& [name, value] : configuredGroup("bookshelf"))
+        addresses += value;
+    return std::ranges::any_of(std::array{"://127.", "://localhost", "://[::1]"},
+                               [&](const char* host) { return addresses.find(host) != addresses.npos; });
+}
+
+Libraries withoutUnlisted(Libraries libraries) {
+    std::erase_if(libraries, [](const LibraryPtr& library) { return library->id == unlistedLibrary; });
+    return libraries;
+}
+
+} // namespace
+
+LQBookShelfModule& LQBookShelfModule::instance() {
+    static LQBookShelfModule module;
+    return module;
+}
+
+std::filesystem::path LQBookShelfModule::getBookDir() {
+    return documentsFolder() / "Books";
+}
+
+std::filesystem::path LQBookShelfModule::getTempDir() {
+    return cacheFolder() / "imports";
+}
+
+void LQBookShelfModule::initLibraryWithLanugageCode(int languageCode) {
+    datasync_lumenquill_setLibraryListChangedCallback([] {
+        QIDHelper::saveDataSyncStore();
+        instance().updateLibrariesSignal();
+    });
+    BookshelfThread::instance().start(
+        std::bind_front(runEngine, languageCode, QIDHelper::getUserID(), configuredValue("bookshelf", "libraryList")),
+        [this](CallbackType type, Handle handle) { bsCallback(type, handle); });
+}
+
+void LQBookShelfModule::shutDown() {
+    BookshelfThread::instance().stop();
+}
+
+void LQBookShelfModule::startMonitoringNetworkConnection() {
+    const auto update = [this](bool available) { setReachable(available || servicesAreOnLoopback()); };
+    const auto monitor = Gio::NetworkMonitor::get_default();
+    monitor->signal_network_changed().connect(update);
+    update(monitor->get_network_available());
+}
+
+void LQBookShelfModule::setReachable(bool reachable) {
+    engineIsOnline_ = reachable;
+    BookshelfThread::instance().post([reachable] { bs_setOnlineStatus(reachable); });
+    if (std::exchange(reachable_, reachable) == reachable)
+        return;
+    sendOnlineStatus_ = reachable;
+    if (!reachable)
+        notifications().Network_Not_Reachable();
+}
+
+void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
+    BookshelfThread& thread = BookshelfThread::instance();
+    switch (type) {
+    case CallbackType::InitComplete:
+        return postToMainThread([this] { startMonitoringNetworkConnection(); });
+    case CallbackType::ProvidersLoaded:
+    case CallbackType::LoginOk:
+        return postToMainThread(
+            [this, type, providers = copyOfList(bs_getContentProviders(handle), thread.own(handle))] {
+                loadContentProvider(providers);
+                if (type == CallbackType::LoginOk)
+                    loginSignal(std::nullopt);
+            });
+    case CallbackType::ProvidersFailed:
+        return postToMainThread([this] { loseProviderList(); });
+    case CallbackType::ProvidersRestarted:
+        return postToMainThread([this] {
+            loseProviderList();
+            notifications().Network_Not_Reachable();
+        });
+    case CallbackType::LostOnlineConnection:
+        return postToMainThread([this] {
+            engineIsOnline_ = false;
+            notifications().Network_Not_Reachable();
+            updateLibrariesSignal();
+        });
+    case CallbackType::RegainedOnlineConnection:
+        return postToMainThread([this] { engineIsOnline_ = true; });
+    case CallbackType::Categories: {
+        const HandleOwner owner = thread.own(handle);
+        bs::dll::Category* menu = bs_getUpdatedCategoriesResult(handle);
+        return postToMainThread([this, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt] {
+            std::exchange(categoriesAsked_, {})(copy);
+        });
+    }
+    case CallbackType::ShowMessage:
+        return answerEngineMessage(handle);
+    case CallbackType::DebugString:
+        g_debug("Tessellon: %s", bs_getMessageText(handle));
+        bs_releaseHandle(handle);
+        return;
+    default:
+        return;
+    }
+}
+
+void LQBookShelfModule::loadContentProvider(const Libraries& providers) {
+    const bool isFirstList = bookLibraries_.empty() && LQDataService::instance().firstLaunch();
+    bookLibraries_.clear();
+    magazineContents_.clear();
+    for (const LibraryPtr& provider : providers) {
+        if (provider->isDefaultEnabled)
+            datasync_lumenquill_addDefaultProvider(provider->id.c_str());
+        if (std::ranges::count(ignoredProviders, provider->id) == 0)
+            (provider->kind == ProviderKind::Books ? bookLibraries_ : magazineContents_).push_back(provider);
+    }
+    for (const LibraryPtr& library : bookLibraries_) {
+        if (isFirstList && library->isDefaultEnabled)
+            LQDataService::instance().addLibraryID(library->id);
+    }
+    hasProviderList_ = true;
+    updateLibrariesSignal();
+    if (std::exchange(sendOnlineStatus_, false))
+        notifications().Network_Reachable();
+}
+
+void LQBookShelfModule::loseProviderList() {
+    hasProviderList_ = false;
+    updateLibrariesSignal();
+}
+
+Libraries LQBookShelfModule::getUserBookLibraries() const {
+    Libraries libraries = withoutUnlisted(bookLibraries_);
+    std::erase_if(libraries, [](const LibraryPtr& library) { return !library->isUserLibrary(); });
+    return libraries;
+}
+
+Libraries LQBookShelfModule::getAllBooksLibraries() const {
+    return sortLibraries(withoutUnlisted(bookLibraries_));
+}
+
+LibraryPtr LQBookShelfModule::getProviderForID(const std::string& id) const {
+    for (const Libraries* list : {&bookLibraries_, &magazineContents_}) {
+        if (const auto found = std::ranges::find(*list, id, &LQContentProviderWrap::id); found != list->end())
+            return *found;
+    }
+    return {};
+}
+
+} // namespace lq
