@@ -60,14 +60,17 @@ bool navigateId(const ScriptCall& call) {
                                         reader().jumpTo(reference->resolveBySearch(*engine))));
 }
 
-/// Such a command replies twice, and not at all outside the PDF layout.
+/// Such a command replies twice when it has run, and not at all outside the PDF layout.
 JSCommand pdfCommand(std::size_t argumentCount, void (*run)(const ScriptCall&)) {
     return [=](const ScriptCall& call) {
         if (!reader().pdfView.shownPdf())
             return true;
-        if (call.argumentCount() == argumentCount)
-            run(call);
-        call.replyFlag(call.argumentCount() == argumentCount);
+        if (call.argumentCount() != argumentCount) {
+            call.replyFlag(false);
+            return true;
+        }
+        run(call);
+        call.replyFlag(true);
         return call.replyFlag(true);
     };
 }

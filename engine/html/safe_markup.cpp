@@ -43,11 +43,12 @@ bool isHarmlessAttribute(std::string_view element, std::string_view name, std::s
     if (local == "href")
         return isPlainName(name) && (value.starts_with('#') || (element == "a" && !isScriptAddress(value)));
     // An object's name would hide the document's own property of that name from the page script.
-    const bool loadsOrTakesOver = isOneOf(local, {"src", "srcset", "data", "background", "base", "codebase", "classid",
-                                                  "archive", "ping", "name", "autofocus", "contenteditable"});
+    const bool loadsOrTakesOver =
+        isOneOf(local, {"src", "srcset", "srcdoc", "action", "data", "background", "base", "codebase", "classid",
+                        "archive", "ping", "name", "autofocus", "contenteditable"});
     const bool isProse = isOneOf(local, {"alt", "title", "aria-label", "alttext"});
     return isPlainName(name) && !local.starts_with("on") && !loadsOrTakesOver &&
-           (isProse || isSelfContainedStyle(value));
+           (isProse || (isSelfContainedStyle(value) && !isScriptAddress(value)));
 }
 
 } // namespace

@@ -49,24 +49,36 @@ function atMostEvery(milliseconds, action) {
     };
 }
 
-// A screen reader goes on reading from the caret, not from the focus.
+// A screen reader goes on reading from the caret, not from the focus. A leading space may belong to the line above.
 function moveCaretTo(element) {
     const text = document.createTreeWalker(element, NodeFilter.SHOW_TEXT).nextNode();
-    getSelection().collapse(text ?? element, 0);
+    getSelection().collapse(text ?? element, Math.max(text?.data.search(/\S/) ?? 0, 0));
 }
 
-// Orca says nothing when a bare span or paragraph gets the focus, so the element has a role while it holds it.
+// Orca says nothing when a bare span or paragraph gets the focus, and reads it whole when it has this role. The role
+// would shut the caret in, so it goes with the next key.
+function lendRole(element) {
+    if (element.hasAttribute("role") || !element.matches("span, p, div")) return;
+    const takeBack = () => {
+        element.removeAttribute("role");
+        $(element).off(".lentRole");
+    };
+    $(element).attr("role", "text").on("keydown.lentRole blur.lentRole", takeBack);
+}
+
+// The focus comes second, so that its text cuts short whatever the screen reader says about the caret.
 function focusForScreenReader(element) {
+    const caretLeadMs = 100;
     if (!element) return;
-    element.blur();
-    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
-    if (!element.hasAttribute("role") && element.matches("span, p, div")) {
-        element.setAttribute("role", "group");
-        element.setAttribute("aria-label", element.textContent);
-        $(element).one("blur", () => $(element).removeAttr("role aria-label"));
-    }
     moveCaretTo(element);
-    element.focus({ preventScroll: true });
+    setTimeout(() => {
+        if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+        element.blur();
+        lendRole(element);
+        element.focus({ preventScroll: true });
+        // Unless caret browsing is on, focusing drops the caret.
+        if (getSelection().rangeCount === 0) moveCaretTo(element);
+    }, caretLeadMs);
 }
 
 function setDoFocus(value) {

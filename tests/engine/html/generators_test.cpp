@@ -1,0 +1,252 @@
+#include "sample_books.h"
+
+#include "document/conductor.h"
+#include "foundation/identifiers.h"
+#include "foundation/text.h"
+#include "html/layouts.h"
+#include "html/safe_markup.h"
+
+#include <ust/navigation.h>
+#include <ust/renderer.h>
+
+using namespace test;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::SizeIs;
+using testing::StartsWith;
+
+namespace {
+
+class Generators : public ReaderFixture {
+protected:
+    /// The words of each page, without the prompt at its end.
+    Texts pageWords(int layout = layout_Automatic) {
+        host.layOut(layout);
+        Texts words;
+        for (const std::string& body : host.bodies())
+            words.push_back(wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))));
+        return words;
+    }
+
+    std::string firstBody(int layout = layout_Automatic) {
+        host.layOut(layout);
+        return withoutMadeUpIds(host.body());
+    }
+
+    std::string currentUri() { return ust_reader_renderer_getUri(host.loads().back().c_str()); }
+
+    PageHost host;
+};
+
+TEST(Layouts, AreChosenByTheKindOfBook) {
+    using enum ust::DocumentType;
+    using Format = ust::BookKind::FileFormat;
+    const std::tuple<ust::BookKind, int, int> cases[] = {
+        {{TextOnly, Format::Daisy2}, layout_Epub3, layout_Epub3_NoWords},
+        {{ComplexTextOnly, Format::Epub2}, layout_Epub3, layout_Epub3_NoWords},
+        {{TextOnly, Format::Daisy3}, layout_SimplifiedLayout, layout_Simplified_NoWords},
+        {{Unknown, Format::Epub3}, layout_SimplifiedLayout, layout_Simplified_NoWords},
+        {{StructuredAudioOnly, Format::Daisy2}, layout_AudioBook, layout_AudioBook},
+        {{TextAndAudio, Format::Daisy3}, layout_SimplifiedLayout, layout_SimplifiedLayout},
+        {{TextAndAudioWordSync, Format::Epub3}, layout_Daisy202Fulltext, layout_Daisy202Fulltext},
+    };
+    for (const auto& [book, plain, withScreenReader] : cases) {
+        EXPECT_EQ(ust::automaticLayout(book, false), plain);
+        EXPECT_EQ(ust::automaticLayout(book, true), withScreenReader);
+    }
+}
+
+TEST_F(Generators, MarkSentencesAndOnRequestWords) {
+    ASSERT_TRUE(load("a.txt", "A<b. Two"));
+    EXPECT_THAT(firstBody(layout_SimplifiedLayout),
+                HasSubstr(R"(<span id="*" class="sentence"><span id="*" class="word">A&lt;b</span>.</span>)"
+                          "\n"
+                          R"(<span id="*" class="sentence"> <span id="*" class="word">Two</span></span>)"));
+    EXPECT_THAT(firstBody(layout_Simplified_NoWords),
+                HasSubstr(R"(class="paragraph"><span id="*" class="sentence">A&lt;b.)"));
+    EXPECT_EQ(currentUri(), "simpleHTMLGenerator/document_0.html");
+}
+
+TEST_F(Generators, SimpleLayoutShowsEveryKindOfText) {
+    folder.write("picture.png", samplePng());
+    ASSERT_TRUE(load("a.html", xhtmlOf("<h2 id='h'>Head</h2><p id='p' dir='rtl'>Right</p><ul><li>Item</li></ul>"
+                                       "<table><tr><td>Cell</td></tr></table><img src='picture.png' alt='A \"cat\"'/>"
+                                       "<math><mi>x</mi><mo>&lt;</mo></math>")));
+    EXPECT_THAT(
+        firstBody(layout_Simplified_NoWords),
+        AllOf(HasSubstr(R"(class="heading_level_2">)"), HasSubstr(R"( dir="rtl"  class="text" inner="p">)"),
+              testing::ContainsRegex("<ul style=.*Item.*</li></ul>"), HasSubstr("Cell"),
+              HasSubstr(R"(<img alt="A &quot;cat&quot;" src="data:image;base64,)" + ust::base64Encode(samplePng())),
+              HasSubstr("<math><mi>x</mi><mo>&lt;</mo></math><span")));
+}
+
+TEST_F(Generators, SimpleLayoutStartsAPageAtAHeadingAfterTwentyTexts) {
+    ASSERT_TRUE(load("a.html", xhtmlOf(numbered("<p>a</p>", 19) + "<h1>Early</h1><h4>Deep</h4><h3>Next</h3><p>z</p>")));
+    EXPECT_THAT(pageWords(), ElementsAre(EndsWith("a Early Deep"), "Next z"));
+}
+
+TEST_F(Generators, ALayoutCanStartAPageAtTheCopyrightNotice) {
+    ASSERT_TRUE(load("a.html", xhtmlOf("<p>a</p><p>Copyright</p><p class='Heading-1'>Copyright 2</p>")));
+    EXPECT_THAT(pageWords(layout_REZOZ), ElementsAre("a Copyright", "Copyright 2"));
+}
+
+TEST_F(Generators, SimpleLayoutEndsAPageAtItsSizeAndLosesNothing) {
+    ASSERT_TRUE(load("a.txt", numbered("line%\n", 100)));
+    const auto generator = std::make_shared<ust::SimpleHTMLGenerator>();
+    generator->documentMaxSize = 2000;
+    ust::Document& document = *ust::Conductor::instance().document();
+    generator->attach(document);
+
+    std::string all;
+    for (const auto& page : generator->pages()) {
+        const std::string body = ust::readWhole(document.resourceManager.loadResourceGUID(page->guid)).value();
+        EXPECT_LT(body.size(), 2400u);
+        all += body;
+    }
+    EXPECT_EQ(wordsOf(all) + " ", numbered("line% ", 100));
+    generator->detach();
+    EXPECT_FALSE(ust::readWhole(document.resourceManager.loadResourceGUID(generator->pages().front()->guid)));
+}
+
+TEST_F(Generators, EpubHasAPageForEachChapterUnderGuidsThatLast) {
+    ASSERT_TRUE(load(Epub{.chapters = {"<p>One</p>", "<p>Two<br/>lines</p>", "<p>Three</p>"}}));
+    host.layOut();
+    const std::string firstGuid = host.loads().back();
+    host.layOut(layout_Automatic, true);
+    EXPECT_EQ(host.loads().back(), firstGuid);
+    EXPECT_THAT(host.bodies(),
+                ElementsAre(HasSubstr("Next Document"), AllOf(HasSubstr("<br>"), Not(HasSubstr("</br>"))),
+                            HasSubstr("End of Book")));
+    EXPECT_EQ(currentUri(), "daisy202FulltextHTMLGenerator/document_2.html");
+}
+
+TEST_F(Generators, EpubCutsALargeChapterAndReopensItsElements) {
+    ASSERT_TRUE(load(Epub{.chapters = {"<div><blockquote>" + numbered("<p>w%</p>", 10) + "</blockquote></div>"}}));
+    ust_reader_textSettings_setLayoutOption(layoutOption_DocumentMaxSize, "not a number");
+    EXPECT_THAT(pageWords(), ElementsAre("w1 w2 w3 w4 w5", "w6 w7 w8 w9 w10"));
+    EXPECT_THAT(host.body(), AllOf(StartsWith("<div><blockquote><p id="), HasSubstr("</p></blockquote></div><hr")));
+}
+
+TEST_F(Generators, EpubCountsPicturesTowardsThePageSize) {
+    ASSERT_TRUE(load("a.epub", illustratedEpub(numbered("<p>w%</p><img src='picture.png'/>", 12)).zipped()));
+    ust_reader_textSettings_setLayoutOption(layoutOption_DocumentMaxSize,
+                                            std::to_string(8 * samplePng().size()).c_str());
+    EXPECT_THAT(pageWords(), SizeIs(testing::Gt(1u)));
+}
+
+TEST_F(Generators, EpubFollowsAListOfSixPrintPagesAcrossChapters) {
+    for (const int listed : {5, 6}) {
+        ASSERT_TRUE(load(Epub{.chapters = {numbered("<p id='n%'>n%</p><p>a</p><p>b</p>", 6), "<p>end</p>"},
+                              .pages = numbered("<li><a href='ch1.xhtml#n%'>%</a></li>", listed)}));
+        if (listed == 6)
+            EXPECT_THAT(pageWords(), ElementsAre("n1 a b n2 a b", "n3 a b n4 a b", "n5 a b n6 a b end"));
+        else
+            EXPECT_THAT(pageWords(), ElementsAre(StartsWith("n1"), "end"));
+    }
+}
+
+TEST_F(Generators, EpubLiftsSectionsOnlyWhereTheOrderStays) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<section><section><section/></section><section/></section>",
+         "<section></section><section></section><section></section><section></section>"},
+        {"<section><section><section/></section><hr/></section>",
+         "<section><section><section></section></section><hr></hr></section>"},
+        {"<section><div><section/></div></section>", "<section><div><section></section></div></section>"},
+    };
+    for (const auto& [source, written] : cases) {
+        ASSERT_TRUE(load(Epub{.chapters = {source + std::string("<p>Text</p>")}}));
+        EXPECT_THAT(firstBody(layout_Epub3), StartsWith(written));
+    }
+}
+
+TEST_F(Generators, EpubTellsLinksApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#here",
+         R"(class="ust_internalLink" section="ch1.xhtml" target_id="here" target_section="ch1.xhtml" alt="Go">)"},
+        {"ch2.xhtml#there", R"(target_id="there" target_section="ch2.xhtml")"},
+        {"ch2.xhtml", R"(target_id="there" target_section="ch2.xhtml")"},
+        {"ch2.xhtml#nowhere", R"(class="ust_ignoreLink")"},
+        {"nav.xhtml", R"(class="ust_navigationLink")"},
+        {"https://example.org/?a&amp;b",
+         R"(class="ust_externalLink" section="ch1.xhtml" link="https://example.org/?a&amp;b")"},
+    };
+    for (const auto& [href, written] : cases) {
+        ASSERT_TRUE(load(Epub{
+            .chapters = {"<p id='here'><a href='" + std::string(href) + "'>Go</a></p>", "<p id='there'>There</p>"}}));
+        EXPECT_THAT(firstBody(), HasSubstr(written));
+    }
+}
+
+TEST_F(Generators, APictureOutsideTheBookGetsAnEmptySource) {
+    const auto secret = folder.write("secret.png", "secret");
+    for (const std::string& address :
+         {std::string("../secret.png"), std::string("%2e%2e/secret.png"), secret.string(), "file://" + secret.string(),
+          std::string("simpleHTMLGenerator/document_0.html")}) {
+        ASSERT_TRUE(load("book/a.html", xhtmlOf("<p>Text</p><img alt='A' src='" + address + "'/>")));
+        EXPECT_THAT(firstBody(), HasSubstr(R"(<img alt="A" src=""/>)")) << address;
+    }
+}
+
+TEST_F(Generators, SimpleLayoutTakesNoCodeFromTheBook) {
+    ASSERT_TRUE(load("a.html", xhtmlOf(R"(
+        <p override-container-type='script' override-paragraph-type='p onclick=x'>Override</p>
+        <p class='mathAlt' original='&lt;script>x&lt;/script>&lt;img src=x onerror=x>&lt;img src=x '>Formula</p>
+        <ul list-type='iframe' style='background: url(http://example.org/)'><li list-start='"onx="'>Item</li></ul>
+        <object data='http://example.org/' onload='x' name='body'>Object</object>)")));
+    const std::string body = firstBody();
+    for (const char* code :
+         {"<script", "<iframe", "onclick=x", "onerror", "<img src", "onload", "\"onx", "example.org", "name="})
+        EXPECT_THAT(body, Not(HasSubstr(code)));
+    EXPECT_THAT(wordsOf(body), AllOf(HasSubstr("Override"), HasSubstr("Item")));
+}
+
+TEST(SafeMarkup, SeesThroughDisguises) {
+    for (const char* address :
+         {"javascript:x", " JavaScript:x", "java\tscript:x", "\x01javascript:x", "data:text/html,x"})
+        EXPECT_TRUE(ust::isScriptAddress(address)) << address;
+    for (const char* style : {"background:URL(x)", "background:\\75rl(x)", "content:-webkit-image-set('x' 1x)"})
+        EXPECT_FALSE(ust::isSelfContainedStyle(style)) << style;
+    EXPECT_FALSE(ust::isScriptAddress("javascript.xhtml#a:b"));
+    EXPECT_TRUE(ust::isSelfContainedStyle("fill:url(#shade);color:rgb(1,2,3)"));
+}
+
+TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {
+    BookFiles files = talkingBook(21).daisy202();
+    files["text.html"] = xhtmlOf(numbered("<p id='p%' onclick='x' lang='en'>Phrase</p>", 21) +
+                                 "<h1 id='p22'>Second</h1><p>Unspoken<br/></p><script>code</script>");
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    host.layOut();
+    EXPECT_THAT(host.bodies(),
+                ElementsAre(StartsWith(R"(<p id="p1" class="text" section="text.html" parSync="0" lang="en" >Phrase)"),
+                            StartsWith(R"(<h1 id="p22" class="text" section="text.html" parSync="21" >Second </h1>)"
+                                       R"(<p parSync="22"><br></p><hr)")));
+}
+
+TEST_F(Generators, AnAudioBookIsShownAsItsCoverOrItsContents) {
+    TalkingBook book{.chapters = {{{{"One &amp; all"}, {"7", 1, true}}}, {{{"Two"}}}}};
+    ASSERT_TRUE(load("a.zip", book.daisy202().zipped()));
+    EXPECT_THAT(firstBody(), AllOf(HasSubstr(R"(<img class="thumbnail" />)"), Not(HasSubstr("End of Book"))));
+    EXPECT_THAT(firstBody(layout_SimpleAudioBook),
+                StartsWith(R"(<h1 class="title" id="p1" section="text.html">One &amp; all</h1>
+<div class="page_div"><span class="page_span" id="p2" section="text.html">7</span>
+</div><h1 class="heading_level_1" id="p3" section="text.html">Two</h1>)"));
+}
+
+TEST_F(Generators, ABookWithoutTextGetsATitlePage) {
+    const auto document = std::make_shared<ust::Document>();
+    document->items.makeChild<ust::Audio>(document->makeMainSeq(document->addSection("sound"))).clipEnd = 1;
+    document->calcTotals();
+    document->detectDocumentType();
+    ust::Conductor::instance().setDocument(document);
+
+    ASSERT_THAT(document->sections, SizeIs(2));
+    EXPECT_EQ(document->sections[1].index, 1u);
+    EXPECT_THAT(fetchResource(document->sections[0].manifestItem->guid),
+                HasSubstr("<body><h1 class='title' id='titlepage_gen_title_id'></h1>"));
+    EXPECT_THAT(firstBody(), HasSubstr("thumbnail"));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "sample_books.h"
+
+#include "engine/support/web_page.h"
+#include "foundation/identifiers.h"
+#include "page_assets.h"
+
+using namespace test;
+using testing::ElementsAre;
+
+namespace {
+
+/// The script alone, with a page that is as wide as the window, so that its units are pixels.
+class PdfScript : public ReaderFixture {
+protected:
+    void show(bool screenReaderRunning = false) {
+        const std::string descriptor =
+            R"({"id": "p1", "width": 800, "height": 800, "prevId": "", "nextId": "p2", "boxes": {)" +
+            numbered(R"("b%": {"x": 200, "x2": 600, "y": %00, "y2": %20, "parId": "par", "text": "<b>Λέξη %"},)", 7) +
+            R"("last": {"x": 0, "x2": 1, "y": 790, "y2": 791, "parId": "end", "text": ""}}})";
+        ASSERT_TRUE(load("a.txt", "Text"));
+        page.runsCommands = false;
+        page.show(layout_PDF, screenReaderRunning);
+        ust_reader_textSettings_setLayoutOption(
+            layoutOption_PdfImage,
+            ("data:image/png;base64," + ust::base64Encode(ust::assets::coverPlaceholder)).c_str());
+        ust_reader_textSettings_setLayoutOption(layoutOption_PdfLayout, ust::base64Encode(descriptor).c_str());
+        ust_reader_textSettings_setLayoutOption(layoutOption_PdfUpdate, "");
+        ASSERT_TRUE(page.sends({"updateHighlight"}));
+    }
+
+    std::vector<Texts> sent(const std::string& name) {
+        std::vector<Texts> found;
+        std::ranges::copy_if(page.commands, std::back_inserter(found),
+                             [&](const Texts& texts) { return texts[0] == name; });
+        return found;
+    }
+
+    const std::string nextOfMode = "ust_reader_navigation_nextOfMode";
+    WebPage page;
+};
+
+TEST_F(PdfScript, ClicksFindMarksBeforeBoxes) {
+    show();
+    page.clickAt(300, 210);
+    EXPECT_TRUE(page.sends({"navigateId", "b2", "par", "300:210"}));
+
+    page.evaluate("showBookmark('b3', 'false', '9')");
+    page.clickAt(190, 310);
+    EXPECT_TRUE(page.sends({"ust_bookmark", "9"}));
+    page.clickAt(170, 310, 3);
+    EXPECT_TRUE(page.sends({"ust_bookmarkMenu", "9"}));
+    EXPECT_EQ(sent("navigateId").size(), 1u);
+}
+
+TEST_F(PdfScript, TurnsOnlyToPagesThatExist) {
+    show();
+    page.clickAt(10, 50);
+    page.drag(300, 50, 200, 0);
+    page.clickAt(790, 50);
+    page.drag(500, 50, -200, 40);
+    page.press("Next");
+    EXPECT_TRUE(page.waitFor([&] { return sent(nextOfMode).size() == 3; }));
+    EXPECT_THAT(sent("ust_reader_navigation_prevOfMode"), testing::IsEmpty());
+}
+
+TEST_F(PdfScript, AZoomedPagePansAndAsksOnceForASharperPicture) {
+    show();
+    page.evaluate("adjustZoom('nonsense'); adjustZoom('50')");
+    ASSERT_TRUE(page.waitFor([&] { return !sent("renderArea").empty(); }));
+    EXPECT_THAT(sent("renderArea")[0], ElementsAre("renderArea", "0", "122", "800", "478", "3.375"));
+    page.evaluate("ust_setPdfImageArea_internal($.reader.pdfImage); "
+                  "pdfLayout.area.request(pdfLayout.area.wantedArea(Move.byReader))");
+    EXPECT_EQ(page.evaluate("$('#PdfRenderAreaImage:visible').length"), "1");
+    EXPECT_EQ(sent("renderArea").size(), 1u);
+
+    page.evaluate("window.left = pdfLayout.view.x");
+    page.drag(500, 50, -200, 0);
+    EXPECT_TRUE(page.becomes("pdfLayout.view.x <= left - 200"));
+    page.evaluate("adjustZoom('-50')");
+    EXPECT_EQ(page.evaluate("$('#PdfRenderAreaImage:visible').length"), "0");
+    EXPECT_THAT(sent(nextOfMode), testing::IsEmpty());
+}
+
+TEST_F(PdfScript, TheHighlightIsOutlinedAndBroughtIntoView) {
+    show();
+    const std::string hasInk =
+        "$('canvas')[0].getContext('2d').getImageData(0, 0, 384, 384).data.some((value) => value)";
+    page.evaluate("highlightId_fragment('b7')");
+    EXPECT_EQ(page.evaluate("pdfLayout.sentence.target"), "null");
+    page.evaluate("highlightId_fragment('b7#250#300')");
+    EXPECT_TRUE(
+        page.becomes(hasInk + " && document.getElementById('par#b7').getBoundingClientRect().bottom < innerHeight"));
+
+    ust_reader_textSettings_setLayoutOption(layoutOption_FocusLines, "2");
+    page.evaluate("highlightId('b2')");
+    EXPECT_TRUE(page.becomes("$('#focusLinesOverlayTop').height() === (innerHeight - 40) / 2"));
+    page.drag(400, 400, 30, -150);
+    EXPECT_TRUE(page.sends({"navigateId", "b4", "par", ""}));
+}
+
+TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
+    show(true);
+    page.evaluate("highlightId('b2')");
+    EXPECT_TRUE(page.becomes("document.activeElement.textContent === '<b>Λέξη 2'"));
+    page.press("Tab");
+    page.press("Return");
+    EXPECT_TRUE(page.sends({"navigateId", "b3", "par", ""}));
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "sample_books.h"
+
+#include "engine/support/web_page.h"
+
+#include <ust/bookmarks.h>
+#include <ust/navigation.h>
+#include <ust/position.h>
+#include <ust/renderer.h>
+
+using namespace test;
+using testing::Contains;
+using testing::Pair;
+
+namespace {
+
+const std::string currentWord = "$.reader.currentWordElement?.[0]";
+
+std::string word(const std::string& text) {
+    return "$('.word').toArray().find((word) => word.textContent === '" + text + "')";
+}
+
+class ReaderPage : public ReaderFixture {
+protected:
+    void show(const Epub& book, bool screenReaderRunning = false) {
+        ASSERT_TRUE(load(book));
+        page.show(layout_Automatic, screenReaderRunning);
+    }
+
+    bool highlights(const std::string& text) { return page.becomes(currentWord + "?.textContent === '" + text + "'"); }
+
+    bool isInView(const std::string& element) {
+        return page.becomes("{ const box = " + element +
+                            ".getBoundingClientRect(); box.top >= 0 && box.bottom <= innerHeight }");
+    }
+
+    std::string styleOf(const std::string& element, const std::string& property) {
+        return page.evaluate("getComputedStyle(" + element + ")." + property);
+    }
+
+    bool reports(int event, const std::string& argument) {
+        return page.waitFor([&] { return testing::Value(page.events(), Contains(Pair(event, argument))); });
+    }
+
+    WebPage page;
+};
+
+TEST_F(ReaderPage, AClickMovesTheEngineAndASecondOneSpeaks) {
+    show({.chapters = {"<p id='a.b:c'>One two. Three <i>four</i> five</p>"}});
+    ASSERT_TRUE(highlights("One"));
+    EXPECT_TRUE(reports(ust_documentLoadComplete, ""));
+    page.click(word("Three"));
+    ASSERT_TRUE(highlights("Three"));
+    EXPECT_STREQ(ust_reader_currenttext_getWord(), "Three");
+    EXPECT_EQ(styleOf(currentWord, "backgroundColor"), "rgb(255, 165, 0)");
+    EXPECT_EQ(styleOf(currentWord + ".parentElement", "backgroundColor"), "rgb(255, 255, 0)");
+    EXPECT_TRUE(page.becomes(word("One") + ".parentElement.style.backgroundColor === ''"));
+
+    page.evaluate(word("four") + ".click();" + word("four") + ".click()");
+    EXPECT_TRUE(reports(ttsSpeak, "four"));
+    EXPECT_EQ(page.evaluate("highlightId('a.b:c'); $.reader.currentElement[0].localName"), "p");
+}
+
+TEST_F(ReaderPage, TheHighlightScrollsAndCrossesAPageBreak) {
+    show({.chapters = {numbered("<p>line%</p>", 100), "<p>Later</p>", "<p>Last</p>"}});
+    for (int step = 1; step < 100; ++step)
+        ust_reader_navigation_nextOfMode(nav_Word);
+    ASSERT_TRUE(highlights("line100"));
+    EXPECT_TRUE(isInView(currentWord));
+
+    page.turnPage([] { ust_reader_navigation_nextOfMode(nav_Word); });
+    EXPECT_TRUE(highlights("Later"));
+    page.turnPage([&] {
+        page.evaluate("$('.nextDocument_inner')[0].focus()");
+        page.press("Return");
+    });
+    EXPECT_TRUE(highlights("Last"));
+}
+
+TEST_F(ReaderPage, LinksSendTheirCommands) {
+    show({.chapters = {"<p><a href='https://example.org/'>out</a> <a href='nav.xhtml'>contents</a> "
+                       "<a href='#note'>in</a></p><p id='note'>Note</p>"}},
+         true);
+    page.click("$('.ust_externalLink img')[0]");
+    EXPECT_TRUE(reports(ust_externalLink, "https://example.org/"));
+    page.click("$('.ust_navigationLink img')[0]");
+    EXPECT_TRUE(reports(ust_navigationLink, ""));
+    page.evaluate("$('.ust_internalLink')[0].focus()");
+    page.press("Return");
+    EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Note'"));
+    EXPECT_EQ(page.evaluate("location.hash + location.href.endsWith('#')"), "false");
+}
+
+TEST_F(ReaderPage, EachSettingTakesEffectAtOnceAndOnTheNextPage) {
+    const std::string root = "document.documentElement";
+    const std::string sentence = "$.reader.currentElement[0]";
+    const std::tuple<int, const char*, std::string, const char*, const char*> cases[] = {
+        {layoutOption_TextSize, "200", root, "fontSize", "32px"},
+        {layoutOption_TextFont, "Tiresias", root, "fontFamily", "Tiresias"},
+        {layoutOption_Margins, "0", root, "marginRight", "0px"},
+        {layoutOption_LetterSpacing, "3", root, "letterSpacing", "4px"},
+        {layoutOption_LineHeight, "200", root, "lineHeight", "64px"},
+        {layoutOption_TextColor, "#010101", root, "color", "rgb(1, 1, 1)"},
+        {layoutOption_BackgroundColor, "#020202", root, "backgroundColor", "rgb(2, 2, 2)"},
+        {layoutOption_SentenceTextColor, "#030303", sentence, "color", "rgb(3, 3, 3)"},
+        {layoutOption_SentenceHighlightColor, "#040404", sentence, "backgroundColor", "rgb(4, 4, 4)"},
+        {layoutOption_WordTextColor, "#050505", currentWord, "color", "rgb(5, 5, 5)"},
+        {layoutOption_WordHighlightColor, "#060606", currentWord, "backgroundColor", "rgb(6, 6, 6)"},
+        {layoutOption_ShowAltText, "true", "$('aside')[0]", "display", "block"},
+    };
+    show({.chapters = {"<p>Word</p><aside>Aside</aside>"}});
+    ASSERT_TRUE(highlights("Word"));
+    for (const auto& [key, value, element, property, expected] : cases) {
+        EXPECT_NE(styleOf(element, property), expected);
+        ust_reader_textSettings_setLayoutOption(key, value);
+        EXPECT_EQ(styleOf(element, property), expected);
+    }
+    page.turnPage([] { runCommand({"reload"}); });
+    ASSERT_TRUE(highlights("Word"));
+    for (const auto& [key, value, element, property, expected] : cases)
+        EXPECT_EQ(styleOf(element, property), expected);
+
+    for (const auto& [key, element] :
+         {std::pair{layoutOption_SentenceHighlightStatus, sentence}, {layoutOption_WordHighlightStatus, currentWord}}) {
+        ust_reader_textSettings_setLayoutOption(key, "0");
+        ust_reader_textSettings_refresh();
+        EXPECT_EQ(styleOf(element, "backgroundColor"), "rgba(0, 0, 0, 0)");
+    }
+}
+
+TEST_F(ReaderPage, EveryFontLoads) {
+    show({.chapters = {"<p>Word</p>"}});
+    page.evaluate("document.fonts.forEach((font) => font.load())");
+    EXPECT_TRUE(page.becomes("[...document.fonts].every((font) => font.status === 'loaded')"));
+    EXPECT_EQ(page.evaluate("[...new Set([...document.fonts].map((font) => font.family.replaceAll('\"', '')))]"),
+              "Open Sans,Tiresias,OpenDyslexic,Comic Neue,Libre Baskerville,Century Gothic,Luciole,Arial,"
+              "Times New Roman,Atkinson Hyperlegible");
+}
+
+TEST_F(ReaderPage, TablesNotesPicturesAndFormulasShow) {
+    ASSERT_TRUE(load("a.epub", illustratedEpub(R"(<p>Start</p>
+        <table><tr><td colspan='2'><p>Wide</p></td></tr><tr><td>Left</td><td>Right</td></tr></table>
+        <div epub:type='footnote'><p>Note</p></div><img src='picture.png' alt='Chain'/>
+        <svg xmlns:xlink='http://www.w3.org/1999/xlink' height='20'><image xlink:href='picture.png' width='20' height='20'/></svg>
+        <p><math><mfrac><mi>x</mi><mn>2</mn></mfrac></math></p>)")
+                                   .zipped()));
+    page.show();
+    for (const std::string& check : Texts{
+             word("Right") + ".offsetLeft >= 0 && $('td')[0].offsetWidth > $('td')[1].offsetWidth + 20",
+             word("Note") + ".offsetWidth > 0",
+             "$('img[alt=Chain]')[0].naturalWidth === 90",
+             "$('image')[0].href.baseVal.startsWith('data:image/png;base64,') && $('image')[0].getBBox().width === 20",
+             "$('mi')[0].getBoundingClientRect().bottom <= $('mn')[0].getBoundingClientRect().top",
+         })
+        EXPECT_EQ(page.evaluate(check), "true") << check;
+
+    page.click("$('mi')[0]");
+    EXPECT_TRUE(page.becomes("$('math')[0].style.backgroundColor === 'yellow'"));
+}
+
+TEST_F(ReaderPage, FocusLinesCoverThePageAndMoveByKeyAndWheel) {
+    show({.chapters = {numbered("<p>first% second%</p>", 7), "<p>Later</p>"}});
+    ASSERT_TRUE(highlights("first1"));
+    page.evaluate("$('html').css('line-height', '30px')");
+    ust_reader_textSettings_setLayoutOption(layoutOption_ScrollType, "center-word");
+    ust_reader_textSettings_setLayoutOption(layoutOption_FocusLines, "3");
+    EXPECT_EQ(page.evaluate("Math.round($('.overlay.bottom').offset().top - $('.overlay.top').height())"), "92");
+
+    page.press("Down");
+    ASSERT_TRUE(highlights("first4"));
+    EXPECT_TRUE(page.becomes("Math.abs(middleOf(" + currentWord + ") - scrollY - innerHeight / 2) < 6"));
+    constexpr int wheelDown = 5;
+    page.clickAt(400, 300, wheelDown);
+    ASSERT_TRUE(highlights("first7"));
+    page.turnPage([&] {
+        page.press("Down");
+        page.press("Down");
+    });
+    ASSERT_TRUE(highlights("Later"));
+
+    ust_reader_textSettings_setLayoutOption(layoutOption_FocusLines, "0");
+    EXPECT_EQ(page.evaluate("$('.overlay:visible').length + $('.overlay-spacer').height()"), "0");
+}
+
+TEST_F(ReaderPage, ABookmarkMarkAnswersTheMouseAndTheMenuKey) {
+    show({.chapters = {"<p>Word</p>"}});
+    const std::string mark = "$('.bookmark_container')[0]";
+    ust_reader_bookmark_add(7);
+    runCommand({"ust_documentReady"});
+    ASSERT_TRUE(page.becomes("$('.bookmark_container').length === 1 && " + mark + ".offsetWidth > 10"));
+    page.click(mark);
+    EXPECT_TRUE(reports(ust_bookmark, "7"));
+    page.evaluate(mark + ".focus()");
+    page.press("Menu");
+    EXPECT_TRUE(reports(ust_bookmarkMenu, "7"));
+}
+
+TEST_F(ReaderPage, AScreenReaderGetsSentencesAndTheCaret) {
+    show({.chapters = {"<p>One two. Three four. Five</p>"}}, true);
+    EXPECT_EQ(page.evaluate("$('.word').length"), "0");
+    ust_reader_navigation_nextOfMode(nav_Sentence);
+    ust_reader_renderer_focusScreenReader(false);
+    EXPECT_TRUE(page.becomes("document.activeElement.textContent === ' Three four.'"));
+    EXPECT_EQ(page.evaluate("getSelection().focusNode.data"), " Three four.");
+
+    page.evaluate("$('.sentence')[2].focus()");
+    page.press("Return");
+    EXPECT_TRUE(page.waitFor([] { return ust_reader_currenttext_getWord() == std::string("Five"); }));
+}
+
+TEST_F(ReaderPage, ANarratedBookShowsAndFollowsClicksAndParagraphs) {
+    const TalkingBook book = talkingBook(3);
+    for (const BookFiles& files : {book.daisy3(), book.daisy202()}) {
+        ASSERT_TRUE(load("a.zip", files.zipped()));
+        page.show();
+        ASSERT_TRUE(page.becomes("$.reader.currentElement?.[0].id === 'p1'"));
+        page.click("$('#p5 .word')[0] ?? $('#p5')[0]");
+        ASSERT_TRUE(page.becomes("$.reader.currentElement?.text().trim() === 'Phrase 5'"));
+        EXPECT_EQ(runCommand({"getCurrPos"}).replies, Texts{"4"});
+    }
+    page.evaluate("navigateByParagraph('false')");
+    EXPECT_TRUE(page.becomes("$.reader.currentElement?.[0].id === 'p4'"));
+}
+
+TEST_F(ReaderPage, AHeadingReachesTheAudioBooksPageAsText) {
+    const char* heading = "\"\\\" \\\n</script><script>ran = 1</script><!-- '";
+    ASSERT_TRUE(load("a.zip", talkingBook(1).daisy202().zipped()));
+    ust_reader_textSettings_setLayoutOption(layoutOption_HeadingText, heading);
+    ust_reader_textSettings_setLayoutOption(layoutOption_TextColor, "</style><script>ran = 1</script>");
+    page.show();
+    EXPECT_EQ(page.evaluate("$.reader.initialHeadingText"), heading);
+    EXPECT_EQ(page.evaluate("$('.heading').text()"), heading);
+    EXPECT_TRUE(page.becomes("$('.thumbnail')[0].naturalWidth === 384 && !window.ran"));
+}
+
+TEST_F(ReaderPage, AHostileBookRunsNothingAndLeaksNothing) {
+    const std::string chapter = R"x(
+        <h1 id='"&gt;&lt;script&gt;ran=1&lt;/script&gt;' class='" onclick="ran=1'>"&lt;/script&gt;&lt;script&gt;ran=1&lt;/script&gt;</h1>
+        <script>ran=1</script><style>@import 'http://example.org/';</style><iframe srcdoc='x' src='http://example.org/'/>
+        <p onclick='ran=1' ONMOUSEOVER='ran=1' style='background:url(http://example.org/)'>Text</p>
+        <a href=' javascript:ran=1'>Script</a><a href='--&gt;&lt;img src=x onerror=ran=1&gt;'>Comment</a>
+        <img src='../../etc/passwd' alt='" onerror="ran=1'/><img src='http://example.org/a.png'/>
+        <object type='application/pdf' data='../../etc/passwd'/><embed src='http://example.org/'/>
+        <meta http-equiv='refresh' content='0;url=http://example.org/'/><form action='http://example.org/'>Form</form>
+        <svg onload='ran=1'><script>ran=1</script><a href='javascript:ran=1'><set attributeName='href' to='javascript:ran=1'/></a>
+        <use href='http://example.org/a.svg#a'/><foreignObject><iframe/></foreignObject></svg>
+        <math href='javascript:ran=1'><mi>&lt;img src=x onerror=ran=1&gt;</mi></math><p id='idmap'>End</p>)x";
+    ASSERT_TRUE(load(Epub{.chapters = {chapter}}));
+    for (const int layout : {layout_Epub3, layout_Daisy202Fulltext, layout_SimplifiedLayout}) {
+        page.show(layout);
+        EXPECT_EQ(page.evaluate(R"(
+            const fetches = /^\s*(on|src=(?!$)|data=(?!$)|srcdoc|action|style=.*url\(|[^=]*=\s*javascript:|href=http)/i;
+            const own = $('body *').not('.nextDocument_outer *');
+            [window.ran ?? [], own.filter('script, style, iframe, embed, meta, form, set').toArray().map((e) => e.outerHTML),
+             own.toArray().flatMap((e) => [...e.attributes].map((a) => `${a.name}=${a.value}`)).filter((a) => fetches.test(a))
+            ].flat())"),
+                  "")
+            << layout;
+        EXPECT_EQ(page.evaluate("$('body').text().includes('</script>') && $('body').text().includes('End')"), "true");
+    }
+}
+
+} // namespace
