@@ -56,13 +56,16 @@ function moveCaretTo(element) {
 }
 
 // Orca says nothing when a bare span or paragraph gets the focus, and reads it whole when it has this role. The role
-// would shut the caret in, so it goes with the next key.
+// would shut the caret in, so it goes once the text is under way, or with the next key.
 function lendRole(element) {
+    const lentMs = 2000;
     if (element.hasAttribute("role") || !element.matches("span, p, div")) return;
     const takeBack = () => {
+        clearTimeout(timer);
         element.removeAttribute("role");
         $(element).off(".lentRole");
     };
+    const timer = setTimeout(takeBack, lentMs);
     $(element).attr("role", "text").on("keydown.lentRole blur.lentRole", takeBack);
 }
 
