@@ -1,9 +1,9 @@
 #include "api/generated_command.h"
 
 #include "foundation/number_text.h"
+#include "foundation/text.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 
 namespace ust::generated {
@@ -18,9 +18,16 @@ bool hasArgumentCount(const ScriptCall& call, std::size_t expected) {
 }
 
 double readNumber(const char* text) {
-    // Unlike from_chars, this also knows the hexadecimal form by its prefix.
-    static const locale_t plain = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(text, nullptr, plain);
+    // As atof reads it, but whatever the locale.
+    std::string_view digits = trimmed(text);
+    const bool isNegative = digits.starts_with('-');
+    digits.remove_prefix(isNegative || digits.starts_with('+') ? 1 : 0);
+    const bool isHexadecimal = equalsIgnoringCase(digits.substr(0, 2), "0x");
+    digits.remove_prefix(isHexadecimal ? 2 : 0);
+    double value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                    isHexadecimal ? std::chars_format::hex : std::chars_format::general);
+    return isNegative ? -value : value;
 }
 
 unsigned readInteger(const char* text, EnumNames names) {

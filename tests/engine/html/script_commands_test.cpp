@@ -72,6 +72,8 @@ TEST_F(ScriptCommands, ReadAndWriteEveryKindOfValue) {
         {{"ust_reader_headings_getText", "0x1"}, {"Phrase 1"}},
         {{"ust_reader_headings_getText", "-1"}, {""}},
         {{"ust_reader_headings_getMetaCount", "cnt_audio", "1"}, {"3"}},
+        {{"ust_reader_playback_setAudioSpeed", " +0x2"}, {"true"}},
+        {{"ust_reader_playback_getAudioSpeed"}, {"2.000000000000000000"}},
         {{"ust_reader_playback_setAudioSpeed", "0.15e1"}, {"true"}},
         {{"ust_reader_playback_getAudioSpeed"}, {"1.500000000000000000"}},
         {{"ust_reader_navigation_setMode", "nav_HeadingLevel1"}, {"true"}},
