@@ -1,0 +1,77 @@
+/// The base of the book providers that talk to a web service request by request. It keeps one running request of each
+/// kind (and any number for categories), tracks the login and logs; a subclass builds the requests and parses the
+/// replies.
+#pragma once
+
+#include "core/pending_future.h"
+#include "core/provider_implementation.h"
+
+namespace bs::ContentProvider::Implementations {
+
+/// Whatever the status, a reply completes its future: a failure shows as a failed login, an empty result or an
+/// unchanged book. So does a request hook that returns null.
+class BookProvider : public ContentProviderImplementation, public BookProviderImplementation {
+public:
+    bool init(ContentProviderPtr provider) override;
+    LoginResultFuturePtr login(const UserCredentials& credentials) override;
+    /// Also cancels a running login.
+    LoginStatus logout() override;
+    LoginStatus getLoginStatus() override;
+    CategoryFuturePtr getCategories(const QString& categoryId) override;
+
+    SearchResultFuturePtr search(const SearchQuery& query) override;
+    Content::BookFuturePtr getBookInfo(const Content::Book& book) override;
+    BookActionResultFuturePtr doBookAction(const Content::Book& book, BookActionType type) override;
+
+protected:
+    // A request hook sends its request (see http.h) and returns the reply, or null. By default none is sent.
+    virtual QNetworkReply* createLoginRequest() { return nullptr; }
+    virtual QNetworkReply* createCategoriesRequest(const QString& /*categoryId*/) { return nullptr; }
+    virtual QNetworkReply* createSearchRequest(const SearchQuery&) { return nullptr; }
+    virtual QNetworkReply* createBookInfoRequest(const Content::Book&) { return nullptr; }
+    virtual QNetworkReply* createBookActionRequest(const Content::Book&, BookActionType) { return nullptr; }
+
+    /// For logins and book actions: 200 and 201. The other replies are parsed only for 200.
+    virtual bool isSuccessStatus(int status) const;
+    virtual bool parseLoginReply(const QByteArray& /*body*/, QString& /*message*/) { return false; }
+    virtual Category parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) { return {}; }
+    virtual void parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) {}
+    virtual void parseBookInfoReply(Content::Book&, const QByteArray& /*body*/) {}
+    virtual void parseBookActionReply(const QByteArray& /*body*/, BookActionResult&) {}
+
+    /// The name of the category that the provider list refreshes under this id after a login.
+    virtual QString categoryNameForUpdateId(const QString& updateId) const;
+
+    // For a provider whose login or search needs the reply's headers, or takes further requests.
+    virtual void onLogin(const HttpResponse& response);
+    virtual void onSearchResult(const HttpResponse& response);
+
+    /// Ends the running login with a `LoginResult::Status`. Any but success forgets the credentials.
+    void finishLogin(int status, const QString& message = {});
+    /// Called at logout and after a failed login. A provider with a token or a session drops it here too.
+    virtual void forgetCredentials();
+
+    /// Logs the request's address and passes the reply on.
+    QNetworkReply* logged(QNetworkReply* reply) const;
+    void logBody(const HttpResponse& response) const;
+
+    QString url;
+    QString contentProviderId;
+    bool requiresLogin = true;
+    QString userName;
+    QString password;
+    LoginStatus loginStatus = LoggedOut;
+    SearchQuery lastQuery;
+    PendingFuture<LoginResult> pendingLogin;
+    PendingFuture<SearchResult> pendingSearch;
+    PendingFuture<Content::Book> pendingBookInfo;
+    PendingFuture<BookActionResult> pendingBookAction;
+
+private:
+    QVector<QPair<QString, QString>> categoryUpdateNames_;
+};
+
+/// Turns the few escapes and tags that catalogues leave in their texts into plain text.
+QString decodeEntities(QString text);
+
+} // namespace bs::ContentProvider::Implementations

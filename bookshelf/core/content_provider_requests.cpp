@@ -1,0 +1,178 @@
+// The manager's requests: each finds its implementation and gets its time-out or its statistics.
+
+#include "core/book_download.h"
+#include "core/content_provider_manager.h"
+
+namespace bs::ContentProvider {
+
+namespace {
+
+constexpr char unknownFailure[] = "Tessellon: reason unknown.";
+
+template <class T>
+qts::FuturePtr<T> limited(qts::FuturePtr<T> future, int msec) {
+    if (future)
+        future->setTimeout(msec);
+    return future;
+}
+
+} // namespace
+
+ContentProviderImplementation* ContentProviderManager::implementationOf(const QString& contentProviderId) const {
+    const auto found = implementations_.find(contentProviderId);
+    return found == implementations_.end() ? nullptr : found->second.get();
+}
+
+BookProviderImplementation* ContentProviderManager::bookProviderOf(const QString& contentProviderId) const {
+    return dynamic_cast<BookProviderImplementation*>(implementationOf(contentProviderId));
+}
+
+MagazineProviderImplementation*
+ContentProviderManager::signedInMagazineProviderOf(const QString& contentProviderId) const {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    auto* provider = dynamic_cast<MagazineProviderImplementation*>(implementation);
+    return provider && implementation->getLoginStatus() != LoggedOut ? provider : nullptr;
+}
+
+LoginResultFuturePtr ContentProviderManager::login(const QString& contentProviderId,
+                                                   const UserCredentials& userCredentials) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    const LoginResultFuturePtr future = implementation ? implementation->login(userCredentials) : nullptr;
+    if (future)
+        future->setTimeout(loginTimeout_,
+                           [result = &future->result] { result->status = LoginResult::ConnectionTimeout; });
+    return future;
+}
+
+LoginStatus ContentProviderManager::logout(const QString& contentProviderId) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    return implementation ? implementation->logout() : NoLogin;
+}
+
+LoginStatus ContentProviderManager::getLoginStatus(const QString& contentProviderId) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    return implementation ? implementation->getLoginStatus() : NoLogin;
+}
+
+CategoryFuturePtr ContentProviderManager::getCategories(const QString& contentProviderId, const QString& categoryId) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    return implementation ? implementation->getCategories(categoryId) : nullptr;
+}
+
+bool ContentProviderManager::executeCommand(const QString& contentProviderId, const QString& command,
+                                            const QString& argument, QString& result) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    return implementation && implementation->executeCommand(command, argument, result);
+}
+
+SearchResultFuturePtr ContentProviderManager::search(const SearchQuery& query) {
+    BookProviderImplementation* provider = bookProviderOf(query.contentProviderId);
+    const SearchResultFuturePtr future = provider ? provider->search(query) : nullptr;
+    statMap_.watchSearch(future);
+    return limited(future, searchTimeout_);
+}
+
+Content::BookFuturePtr ContentProviderManager::getBookInfo(const Content::Book& book) {
+    BookProviderImplementation* provider = bookProviderOf(book.contentProviderId);
+    return provider ? limited(provider->getBookInfo(book), bookInfoTimeout_) : nullptr;
+}
+
+BookActionResultFuturePtr ContentProviderManager::doBookAction(const Content::Book& book, BookActionType type) {
+    BookProviderImplementation* provider = bookProviderOf(book.contentProviderId);
+    return provider ? provider->doBookAction(book, type) : nullptr;
+}
+
+FileDownload* ContentProviderManager::getFileDownload(const Content::Book& book, const Content::Location& location) {
+    BookProviderImplementation* provider = bookProviderOf(book.contentProviderId);
+    FileDownload* download = provider ? provider->getFileDownload(book, location) : nullptr;
+    if (!download)
+        return nullptr;
+    download->debugOutput = debugOutput_;
+    auto* bookDownload = qobject_cast<BookDownload*>(download);
+    if (!bookDownload)
+        return download;
+    if (bookDownload->book.id.isEmpty())
+        bookDownload->setBook(book);
+    if (bookDownload->location.url.isEmpty())
+        bookDownload->location = location;
+
+    // With the manager as their context, the handlers go with it.
+    connect(download, &FileDownload::downloadComplete, this,
+            [=, this] { statMap_.logDownload(book, location, userIdentity(book.contentProviderId)); });
+    if (download->progress() > 0) {
+        connect(download, &FileDownload::downloadFailed, this, [=, this] {
+            if (!download->failureRecorded)
+                statMap_.logFailedDownload(book, location, unknownFailure, userIdentity(book.contentProviderId));
+        });
+    }
+    return download;
+}
+
+QString ContentProviderManager::getUserId(const QString& contentProviderId) {
+    auto* provider = dynamic_cast<MagazineProviderImplementation*>(implementationOf(contentProviderId));
+    return provider ? provider->getUserId() : QString();
+}
+
+MagazineResultFuturePtr ContentProviderManager::getMagazines(const QString& contentProviderId, const QString& filter,
+                                                             int page) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
+    return provider ? limited(provider->getMagazines(filter, page), searchTimeout_) : nullptr;
+}
+
+IssueListResultFuturePtr ContentProviderManager::getIssues(const QString& contentProviderId,
+                                                           const Content::Magazine& magazine) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
+    return provider ? limited(provider->getIssues(magazine), searchTimeout_) : nullptr;
+}
+
+IssueResultFuturePtr ContentProviderManager::getIssueInfo(const QString& contentProviderId,
+                                                          const Content::Magazine& magazine,
+                                                          const Content::Issue& issue) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
+    return provider ? limited(provider->getIssueInfo(magazine, issue), searchTimeout_) : nullptr;
+}
+
+MagazineResultFuturePtr ContentProviderManager::getSuggestedSubscriptions(const QString& contentProviderId) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
+    return provider ? limited(provider->getSuggestedSubscriptions(), searchTimeout_) : nullptr;
+}
+
+MagazineResultFuturePtr ContentProviderManager::getForcedSubscriptions(const QString& contentProviderId) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
+    return provider ? limited(provider->getForcedSubscriptions(), searchTimeout_) : nullptr;
+}
+
+FileDownload* ContentProviderManager::getFileDownload(const Content::Magazine& magazine, const Content::Issue& issue,
+                                                      const Content::Location& location) {
+    MagazineProviderImplementation* provider = signedInMagazineProviderOf(magazine.contentProviderId);
+    FileDownload* download = provider ? provider->getFileDownload(magazine, issue, location) : nullptr;
+    if (!download)
+        return nullptr;
+    download->debugOutput = debugOutput_;
+    connect(download, &FileDownload::downloadComplete, this,
+            [=, this] { statMap_.logDownload(magazine, issue, location, userIdentity(magazine.contentProviderId)); });
+    if (download->progress() > 0) {
+        connect(download, &FileDownload::downloadFailed, this, [=, this] {
+            statMap_.logFailedDownload(magazine, issue, location, unknownFailure,
+                                       userIdentity(magazine.contentProviderId));
+        });
+    }
+    return download;
+}
+
+void ContentProviderManager::onBookDeleted(const QString& contentProviderID, const QString& bookLocalID) {
+    for (const ContentProviderPtr& provider : std::as_const(contentProviders_)) {
+        ContentProviderImplementation* implementation = implementationOf(provider->contentProviderId);
+        if (!implementation || provider->contentProviderId.compare(contentProviderID, Qt::CaseInsensitive) != 0)
+            continue;
+        if (implementation->bookDeleted(bookLocalID)) {
+            emit bookReturned(contentProviderID, bookLocalID);
+        } else {
+            connect(implementation, &ContentProviderImplementation::bookReturned, this,
+                    &ContentProviderManager::bookReturned, Qt::UniqueConnection);
+        }
+        return;
+    }
+}
+
+} // namespace bs::ContentProvider

@@ -1,0 +1,223 @@
+#include "core/file_download.h"
+
+#include "core/file_names.h"
+#include "core/network_manager.h"
+
+namespace bs {
+
+namespace {
+
+constexpr int maxRedirects = 5;
+constexpr int rejectedRetryMs = 800;
+constexpr int acceptedRetryMs = 2000;
+constexpr int firstUnsuccessfulStatus = 300;
+constexpr int maxErrorBodyBytes = 64 * 1024;
+/// Bounds the memory that a transfer takes when the disk is slower than the network.
+constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+FileDownload::FileDownload() = default;
+
+FileDownload::FileDownload(const QUrl& source, const QString& fileName) : url(source), file(fileName) {}
+
+FileDownload::FileDownload(const QUrl& source) : url(source), writeToFile(false) {}
+
+FileDownload::~FileDownload() {
+    releaseReply();
+    if (outputReserved_ && !ended_)
+        file.remove();
+}
+
+void FileDownload::reserveOutput(const QString& folder, const QString& name, const QString& extension,
+                                 const QString& itemId) {
+    if (outputReserved_)
+        file.remove();
+    file.setFileName(qts::reserveFile(folder, name, extension, itemId));
+    outputReserved_ = !file.fileName().isEmpty();
+}
+
+bool FileDownload::start() {
+    if (ended_ || std::exchange(started_, true))
+        return false;
+    failureRecorded = false;
+    if (!openOutput())
+        return false;
+    QNetworkRequest request = requestFor(url);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", bearerAuthorization(token));
+    onBeforeStart(request);
+    doStart(request);
+    if (!reply) {
+        fail();
+        return false;
+    }
+    watchReply();
+    return true;
+}
+
+void FileDownload::doStart(QNetworkRequest& request) {
+    reply = NetworkManager::networkAccessManager()->get(request);
+}
+
+void FileDownload::SendRequest(const QUrl& target) {
+    releaseReply();
+    if (ended_ || !openOutput())
+        return;
+    QNetworkRequest request = requestFor(target);
+    onBeforeStart(request);
+    if (request.rawHeader("Authorization").startsWith("Bearer ") && !isSameOrigin(url, request.url()))
+        request.setRawHeader("Authorization", {});
+    reply = NetworkManager::networkAccessManager()->get(request);
+    watchReply();
+}
+
+QNetworkRequest FileDownload::requestFor(const QUrl& target) const {
+    QNetworkRequest request = makeRequest(target);
+    if (!userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    return request;
+}
+
+bool FileDownload::openOutput() {
+    if (!writeToFile)
+        return true;
+    file.close();
+    // Unbuffered, so that a full disk shows at the write that meets it.
+    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        fail();
+        return false;
+    }
+    outputOpened_ = true;
+    return true;
+}
+
+void FileDownload::watchReply() {
+    errorBody.clear();
+    if (!clock.isValid())
+        clock.start();
+    if (writeToFile)
+        reply->setReadBufferSize(readBufferBytes);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FileDownload::OnDownloadProgress);
+    connect(reply, &QNetworkReply::readyRead, this, &FileDownload::OnDownloadReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &FileDownload::OnDownloadFinished);
+}
+
+void FileDownload::releaseReply() {
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+void FileDownload::OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
+    const double fraction = bytesTotal > 0 ? static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal) : 0.0;
+    reportProgress(fraction, bytesTotal, static_cast<int>(clock.elapsed()));
+}
+
+void FileDownload::reportProgress(double fraction, qint64 total, int millisecondsPassed) {
+    progress_ = fraction;
+    totalSize_ = total;
+    if (!ended_ && ShouldReportProgress())
+        emit downloadProgress(this, fraction, 0.0, millisecondsPassed, total);
+}
+
+void FileDownload::OnDownloadReadyRead() {
+    if (!reply->isOpen())
+        return;
+    if (httpStatusOf(*reply) >= firstUnsuccessfulStatus) {
+        errorBody = (errorBody + reply->readAll()).left(maxErrorBodyBytes);
+    } else if (writeToFile) {
+        const QByteArray bytes = reply->readAll();
+        if (file.write(bytes) != bytes.size())
+            fail(file.errorString());
+    }
+}
+
+void FileDownload::OnDownloadFinished() {
+    OnDownloadReadyRead();
+    if (ended_)
+        return;
+    file.close();
+
+    const int status = httpStatusOf(*reply);
+    const bool whole = reply->error() == QNetworkReply::NoError;
+    if (whole && (status == HttpStatus::Ok || status == HttpStatus::None)) {
+        if (VerifyFinishedDownload())
+            succeed();
+        else
+            retryOrFail(rejectedRetryMs);
+    } else if (status == HttpStatus::Accepted) {
+        retryOrFail(acceptedRetryMs);
+    } else if (status == HttpStatus::Found) {
+        followRedirect();
+    } else {
+        OnHttpError(status == HttpStatus::Ok ? HttpStatus::None : status);
+        fail();
+    }
+}
+
+void FileDownload::retryOrFail(int delayMs) {
+    if (ShouldRetry())
+        after(delayMs, [this] { SendRequest(url); });
+    else
+        fail();
+}
+
+void FileDownload::followRedirect() {
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QUrl target = reply->url().resolved(location);
+    if (++redirectCount > maxRedirects || location.isEmpty() || !isHttpUrl(target))
+        fail();
+    else
+        SendRequest(target);
+}
+
+void FileDownload::await(QNetworkReply* request, ReplyHandler handler) {
+    // After the end, an owner that goes at once stops the request.
+    QObject gone;
+    whenReplied(request, steps_ ? steps_.get() : &gone, std::move(handler));
+}
+
+void FileDownload::after(int msec, std::function<void()> action) {
+    if (steps_)
+        QTimer::singleShot(msec, steps_.get(), std::move(action));
+}
+
+void FileDownload::abort() {
+    if (ended_)
+        return;
+    aborted = true;
+    end(&FileDownload::downloadAborted);
+}
+
+void FileDownload::fail(const QString& message) {
+    if (!ended_ && !message.isEmpty())
+        errorMessage = message;
+    end(&FileDownload::downloadFailed);
+}
+
+void FileDownload::succeed() {
+    end(&FileDownload::downloadComplete);
+}
+
+void FileDownload::discardOutput() {
+    if (outputReserved_ || (aborted && outputOpened_))
+        file.remove();
+}
+
+void FileDownload::end(EndSignal signal) {
+    if (std::exchange(ended_, true))
+        return;
+    steps_.reset();
+    releaseReply();
+    file.close();
+    if (signal != &FileDownload::downloadComplete)
+        discardOutput();
+    emit(this->*signal)(this);
+}
+
+} // namespace bs

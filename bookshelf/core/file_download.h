@@ -1,0 +1,124 @@
+/// One HTTP download of one file, and the base of every download. It ends with exactly one of `downloadComplete`,
+/// `downloadFailed` and `downloadAborted`. Its creator or the download manager owns it, on the bookshelf thread, and
+/// disposes of it with `deleteLater` once it has ended.
+#pragma once
+
+#include "core/debug_output.h"
+#include "core/http.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+
+namespace bs {
+
+class FileDownload : public QObject {
+    Q_OBJECT
+
+public:
+    FileDownload();
+    FileDownload(const QUrl& source, const QString& fileName);
+    /// Writes no file: the body stays in `reply` for a subclass to read.
+    explicit FileDownload(const QUrl& source);
+    ~FileDownload() override;
+
+    /// The fraction received; -1 before the first report.
+    virtual double progress() const { return progress_; }
+    virtual qint64 totalSize() const { return totalSize_; }
+    bool hasEnded() const { return ended_; }
+
+    /// Takes a safe name in `folder` that no other download has (see `qts::reserveFile`) as the output file. Such a
+    /// file is removed when the download fails.
+    void reserveOutput(const QString& folder, const QString& name, const QString& extension, const QString& itemId);
+
+    /// Ends the download as failed, unless it has ended.
+    void fail(const QString& message = {});
+
+    DebugOutput debugOutput;
+    QUrl url;
+    /// The output file. After completion its name is that of the book's main file.
+    QFile file;
+    QString id;
+    /// Empty for the engine's default.
+    QString userAgent;
+    /// A bearer token, sent with the first request only.
+    QString token;
+    /// Tells the reader why the download failed.
+    QString errorMessage;
+    /// Set by a subclass that has put its failure into the usage statistics itself.
+    bool failureRecorded = false;
+
+signals:
+    void downloadComplete(bs::FileDownload* download);
+    void downloadFailed(bs::FileDownload* download);
+    void downloadAborted(bs::FileDownload* download);
+    /// `secondsPassed` carries milliseconds, and `kbps` is 0.
+    void downloadProgress(bs::FileDownload* download, double progress, double kbps, int secondsPassed,
+                          qint64 totalSize);
+
+public slots:
+    /// False when the download does not begin. It starts only once.
+    virtual bool start();
+    /// Ends the download as aborted at once, whether it is queued, preparing, waiting to retry or transferring.
+    virtual void abort();
+
+protected:
+    /// Sees every request before it is sent. A bearer header is taken off again when a redirect leads to another host.
+    virtual void onBeforeStart(QNetworkRequest&) {}
+    /// Sends the first request and sets `reply`; a GET by default.
+    virtual void doStart(QNetworkRequest& request);
+    /// Accepts or rejects a whole 200 answer. The file is closed by then.
+    virtual bool VerifyFinishedDownload() { return true; }
+    /// Whether to ask again after a rejected 200 or a 202.
+    virtual bool ShouldRetry() { return false; }
+    virtual bool ShouldReportProgress() { return true; }
+    /// Called before the download fails on a status or a network error; `errorBody` holds what the server said.
+    virtual void OnHttpError(int /*statusCode*/) {}
+    /// Called once, just before the end signal of a download that failed or was aborted.
+    virtual void discardOutput();
+
+    /// Sends a follow-up GET into the emptied output file.
+    void SendRequest(const QUrl& target);
+    /// Ends the download as complete, unless it has ended.
+    void succeed();
+    void reportProgress(double fraction, qint64 total, int millisecondsPassed);
+
+    /// Hands the reply of a preparing request to `handler`, unless the download has ended by then.
+    void await(QNetworkReply* request, ReplyHandler handler);
+    /// Runs `action` after a wait, unless the download has ended by then.
+    void after(int msec, std::function<void()> action);
+
+    QPointer<QNetworkReply> reply;
+    /// The start of the body of an answer that is not a success.
+    QByteArray errorBody;
+    QElapsedTimer clock;
+    int redirectCount = 0;
+    bool aborted = false;
+    bool writeToFile = true;
+
+private:
+    using EndSignal = void (FileDownload::*)(FileDownload*);
+
+    QNetworkRequest requestFor(const QUrl& target) const;
+    bool openOutput();
+    void watchReply();
+    void releaseReply();
+    void OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void OnDownloadReadyRead();
+    void OnDownloadFinished();
+    void retryOrFail(int delayMs);
+    void followRedirect();
+    void end(EndSignal signal);
+
+    /// The context of replies and timers that are awaited; it goes when the download ends.
+    std::unique_ptr<QObject> steps_ = std::make_unique<QObject>(nullptr);
+    double progress_ = -1;
+    qint64 totalSize_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    /// The output file was made by this download, so it may be removed.
+    bool outputOpened_ = false;
+    bool outputReserved_ = false;
+};
+
+} // namespace bs

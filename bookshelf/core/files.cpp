@@ -1,0 +1,115 @@
+#include "core/files.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace qts {
+
+namespace {
+
+constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+QFileInfoList filesOf(const QString& folder, QDir::Filters extra = QDir::Hidden) {
+    return QDir(folder).entryInfoList(QDir::Files | extra, QDir::Name);
+}
+
+QFileInfoList foldersOf(const QString& folder, QDir::Filters extra = QDir::Hidden) {
+    return QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | extra, QDir::Name);
+}
+
+} // namespace
+
+bool mkpath(const QString& path) {
+    return !path.isEmpty() && QDir().mkpath(path);
+}
+
+bool dirExists(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+bool fileExists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
+bool isEmptyDir(const QString& path) {
+    return dirExists(path) && QDir(path).isEmpty(everyEntry);
+}
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush() && file.commit();
+}
+
+bool scanDir(const QString& folder, bool recursive, IScanDirObserver* observer) {
+    if (!observer || folder.isEmpty())
+        return false;
+    for (const QFileInfo& file : filesOf(folder)) {
+        if (!observer->onFile(file.filePath()))
+            return false;
+    }
+    for (const QFileInfo& child : foldersOf(folder)) {
+        const QString path = child.absoluteFilePath();
+        if (!observer->onDirectory(path) || (recursive && !scanDir(path, true, observer)))
+            return false;
+    }
+    return true;
+}
+
+bool copyDir(const QString& source, bool recursive, const QString& destination, IScanDirObserver* observer) {
+    if ((observer && !observer->onDirectory(source)) || !dirExists(source) || !dirExists(destination))
+        return false;
+    const QDir target(destination);
+    for (const QFileInfo& file : filesOf(source)) {
+        if ((observer && !observer->onFile(file.filePath())) ||
+            !QFile::copy(file.filePath(), target.filePath(file.fileName())))
+            return false;
+    }
+    if (!recursive)
+        return true;
+    for (const QFileInfo& child : foldersOf(source)) {
+        const QString name = child.fileName();
+        if (!target.mkdir(name) || !copyDir(child.absoluteFilePath(), true, target.filePath(name), observer))
+            return false;
+    }
+    return true;
+}
+
+bool removeDir(const QString& folder, bool recursive) {
+    // To Qt an empty path is the working folder.
+    if (folder.isEmpty() || QFileInfo(QDir::cleanPath(folder)).isSymLink())
+        return false;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(everyEntry, QDir::Unsorted)) {
+        const QString path = entry.absoluteFilePath();
+        const bool isFolder = entry.isDir() && !entry.isSymLink();
+        if (isFolder && !recursive)
+            continue;
+        if (!(isFolder ? removeDir(path, true) && QDir().rmdir(path) : QFile::remove(path)))
+            return false;
+    }
+    return true;
+}
+
+bool getDirSize(const QString& folder, qint64& size, bool recursive) {
+    if (folder.isEmpty())
+        return true;
+    for (const QFileInfo& file : filesOf(folder, {}))
+        size += file.size();
+    if (recursive) {
+        for (const QFileInfo& child : foldersOf(folder, {}))
+            getDirSize(child.absoluteFilePath(), size, true);
+    }
+    return true;
+}
+
+} // namespace qts

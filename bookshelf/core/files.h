@@ -1,0 +1,48 @@
+/// Whole files and folder trees. Any thread may call these. Failures leave what was done so far, and no walk goes
+/// through a symbolic link to a folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace qts {
+
+bool mkpath(const QString& path);
+bool dirExists(const QString& path);
+bool fileExists(const QString& path);
+/// True for a folder that holds nothing, hidden entries included.
+bool isEmptyDir(const QString& path);
+
+std::optional<QByteArray> readFile(const QString& path);
+
+enum class FileAccess { Usual, OwnerOnly };
+
+/// Writes beside the file and renames, so that the file is either the old one or the new one.
+bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access = FileAccess::Usual);
+
+/// A false result stops the walk.
+class IScanDirObserver {
+public:
+    virtual bool onFile(const QString& path) = 0;
+    virtual bool onDirectory(const QString& path) = 0;
+
+protected:
+    ~IScanDirObserver() = default;
+};
+
+/// Reports the files, then the sub-folders, but not the folder itself.
+bool scanDir(const QString& folder, bool recursive, IScanDirObserver* observer);
+
+/// Copies the contents of `source` into the existing folder `destination`, overwriting nothing. The observer sees the
+/// source, each sub-folder and each file before it is copied.
+bool copyDir(const QString& source, bool recursive, const QString& destination, IScanDirObserver* observer = nullptr);
+
+/// Empties the folder, which itself stays. An empty path is refused.
+bool removeDir(const QString& folder, bool recursive);
+
+/// Adds the sizes of the files that are not hidden to `size`.
+bool getDirSize(const QString& folder, qint64& size, bool recursive);
+
+} // namespace qts

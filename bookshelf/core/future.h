@@ -1,0 +1,100 @@
+/// The result of a request that is answered later. Producer and consumers share it; all of them use it on the
+/// bookshelf thread.
+#pragma once
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace qts {
+
+/// Emits `completed` or `canceled`, then `finished`. `complete` and `cancel` emit again on a future that has ended, so
+/// consumers disconnect at the first end; `Future::resolve` and `abandon` act only once.
+class FutureBase : public QObject {
+    Q_OBJECT
+
+public:
+    enum State { Running, Canceled, Completed };
+
+    FutureBase();
+
+    /// A delayed end comes 10 ms later, so that a caller can still connect after the request has returned.
+    void complete(bool delayed);
+    void cancel(bool delayed);
+
+    /// Running, and no end is on its way.
+    bool isPending() const { return state == Running && !endScheduled_; }
+
+    /// Cancels the future if it is still pending.
+    void abandon(bool delayed = false);
+
+    /// After `msec`: sets `timedOut`, runs `action` and cancels. Only the first call on a pending future counts.
+    void setTimeout(int msec, std::function<void()> action = {});
+
+    State state = Running;
+    bool timedOut = false;
+
+signals:
+    void completed();
+    void canceled();
+    void finished();
+
+public slots:
+    void delayedCancel();
+    void delayedComplete();
+
+private:
+    void end(State outcome);
+    void scheduleEnd(State outcome);
+
+    QTimer timeoutTimer_;
+    std::function<void()> timeoutAction_;
+    bool endScheduled_ = false;
+};
+
+template <class T>
+class Future : public FutureBase {
+public:
+    /// Stores the result without signalling.
+    void setResult(T value) { result = std::move(value); }
+
+    /// Stores the result and completes, delayed, unless the future is no longer pending.
+    void resolve(T value) {
+        if (!isPending())
+            return;
+        result = std::move(value);
+        complete(true);
+    }
+
+    T result{};
+};
+
+/// Null means that no request was made.
+template <class T>
+using FuturePtr = QSharedPointer<Future<T>>;
+
+template <class T>
+FuturePtr<T> makeFuture(T initial = {}) {
+    auto future = FuturePtr<T>::create();
+    future->result = std::move(initial);
+    return future;
+}
+
+/// An answer that is known already, and arrives like any other.
+template <class T>
+FuturePtr<T> resolvedFuture(T result) {
+    auto future = makeFuture<T>(std::move(result));
+    future->complete(true);
+    return future;
+}
+
+template <class T>
+FuturePtr<T> canceledFuture() {
+    auto future = makeFuture<T>();
+    future->cancel(true);
+    return future;
+}
+
+} // namespace qts

@@ -1,0 +1,145 @@
+#include "core/http.h"
+
+#include "core/network_manager.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace bs {
+
+namespace {
+
+constexpr int firstErrorStatus = 400;
+
+HttpResponse responseOf(QNetworkReply& reply) {
+    const int status = httpStatusOf(reply);
+    const bool cutOff = status < firstErrorStatus && reply.error() != QNetworkReply::NoError;
+    return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
+            reply.rawHeaderPairs()};
+}
+
+/// Stands between one reply and its handler, and goes as soon as either side is done.
+class ReplyWatcher : public QObject {
+public:
+    ReplyWatcher(QNetworkReply* reply, QObject* owner, QSharedPointer<qts::FutureBase> future, ReplyHandler handler)
+        : reply_(reply), future_(std::move(future)), handler_(std::move(handler)) {
+        if (reply && !reply->isFinished())
+            connect(reply, &QNetworkReply::finished, this, &ReplyWatcher::deliver);
+        else
+            QTimer::singleShot(0, this, &ReplyWatcher::deliver);
+        if (future_)
+            connect(future_.data(), &qts::FutureBase::finished, this, &ReplyWatcher::release);
+        connect(owner, &QObject::destroyed, this, &ReplyWatcher::onOwnerLost);
+    }
+
+private:
+    void deliver() {
+        const bool wanted = !released_ && (!future_ || future_->isPending());
+        const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
+        const ReplyHandler handler = std::move(handler_);
+        release();
+        if (wanted)
+            handler(response);
+    }
+
+    void onOwnerLost() {
+        if (!released_ && future_)
+            future_->abandon(true);
+        release();
+    }
+
+    void release() {
+        if (std::exchange(released_, true))
+            return;
+        deleteLater();
+        if (!reply_)
+            return;
+        reply_->disconnect(this);
+        if (!reply_->isFinished())
+            reply_->abort();
+        reply_->deleteLater();
+    }
+
+    QPointer<QNetworkReply> reply_;
+    QSharedPointer<qts::FutureBase> future_;
+    ReplyHandler handler_;
+    bool released_ = false;
+};
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject HttpResponse::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
+
+QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, NetworkManager::userAgent());
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers) {
+    return NetworkManager::networkAccessManager()->get(makeRequest(url, headers));
+}
+
+QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
+                        const HttpHeaders& headers) {
+    QNetworkRequest request = makeRequest(url, headers);
+    request.setRawHeader("Content-Type", contentType);
+    return NetworkManager::networkAccessManager()->post(request, body);
+}
+
+void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler) {
+    whenReplied(reply, owner, {}, std::move(handler));
+}
+
+void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
+                 ReplyHandler handler) {
+    auto* watcher = new ReplyWatcher(reply, owner, future, std::move(handler));
+    watcher->setParent(NetworkManager::instance());
+}
+
+int httpStatusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isHttpUrl(const QUrl& url) {
+    return url.scheme() == "http" || url.scheme() == "https";
+}
+
+bool isSameOrigin(const QUrl& one, const QUrl& other) {
+    const int defaultPort = one.scheme() == "https" ? 443 : 80;
+    return one.scheme() == other.scheme() && one.host() == other.host() &&
+           one.port(defaultPort) == other.port(defaultPort);
+}
+
+QString percentEncoded(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray formEncoded(const FormFields& fields) {
+    QByteArrayList pairs;
+    for (const auto& [name, value] : fields)
+        pairs.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    return pairs.join('&');
+}
+
+QByteArray basicAuthorization(const QString& user, const QString& password) {
+    return "Basic " + (user.toUtf8() + ':' + password.toUtf8()).toBase64();
+}
+
+QByteArray bearerAuthorization(const QString& token) {
+    return "Bearer " + token.toUtf8();
+}
+
+} // namespace bs

@@ -1,0 +1,74 @@
+/// Sends requests through the shared access manager and hands each reply to the code that asked for it. For the
+/// bookshelf thread.
+#pragma once
+
+#include "core/future.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <functional>
+
+namespace bs {
+
+namespace HttpStatus {
+enum : int { None = 0, Ok = 200, Created = 201, Accepted = 202, Found = 302, Unauthorized = 401, NotFound = 404 };
+}
+
+/// A finished reply.
+struct HttpResponse {
+    /// `HttpStatus::None` when no whole answer came: a body that was cut off is not a 200.
+    int status = HttpStatus::None;
+    QByteArray body;
+    QUrl url;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    bool ok() const { return status == HttpStatus::Ok; }
+    /// The name is compared ignoring case.
+    QByteArray header(const QByteArray& name) const;
+    /// Empty when the body is not a JSON object.
+    QJsonObject json() const;
+};
+
+using ReplyHandler = std::function<void(const HttpResponse&)>;
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+using FormFields = QList<QPair<QString, QString>>;
+
+inline constexpr char formContentType[] = "application/x-www-form-urlencoded";
+inline constexpr char jsonContentType[] = "application/json";
+
+/// A request with the default User-Agent. Redirects are not followed.
+QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers = {});
+QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers = {});
+QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
+                        const HttpHeaders& headers = {});
+
+/// Calls `handler` once, never before returning, and frees the reply. A null reply is answered with no status. When
+/// `owner` is destroyed first, the request is stopped and the handler is not called.
+void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
+
+/// The same for a reply that serves `future`: once the future has ended (replaced, timed out) the request is stopped
+/// and the handler is not called. A future that loses its owner is cancelled.
+void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
+                 ReplyHandler handler);
+
+/// The status as the server sent it; `HttpStatus::None` without one.
+int httpStatusOf(const QNetworkReply& reply);
+
+bool isHttpUrl(const QUrl& url);
+/// Whether scheme, host and port are the same, so that a credential for one may go to the other.
+bool isSameOrigin(const QUrl& one, const QUrl& other);
+
+/// For a text that goes into a path segment or a query value: all but letters, digits and "-._~" is escaped.
+QString percentEncoded(const QString& text);
+/// "name=value&name=value", with names and values percent-encoded.
+QByteArray formEncoded(const FormFields& fields);
+
+QByteArray basicAuthorization(const QString& user, const QString& password);
+QByteArray bearerAuthorization(const QString& token);
+
+} // namespace bs

@@ -1,0 +1,111 @@
+#include "core/multi_file_download.h"
+
+#include <QUuid>
+
+namespace bs {
+
+namespace {
+constexpr int maxRunningFiles = 3;
+}
+
+MultiFileDownload::MultiFileDownload(const QString& source, const QString& fileName, qint64 size) {
+    MultiFileDownload::addFile(source, fileName, size);
+}
+
+void MultiFileDownload::addFile(const QString& source, const QString& fileName, qint64 size) {
+    addFileDownload(new FileDownload(QUrl(source), fileName), size);
+}
+
+void MultiFileDownload::addFileDownload(FileDownload* download, qint64 size) {
+    const std::size_t index = files_.size();
+    download->setParent(this);
+    download->id = QUuid::createUuid().toString();
+    connect(download, &FileDownload::downloadProgress, this,
+            [this, index](FileDownload*, double, double, int, qint64 total) { onFileProgress(index, total); });
+    connect(download, &FileDownload::downloadComplete, this, [this, index] { onFileFinished(index); });
+    // A book that lacks a file is of no use, however the file was lost.
+    connect(download, &FileDownload::downloadFailed, this, &MultiFileDownload::OnDownloadFailed);
+    connect(download, &FileDownload::downloadAborted, this, &MultiFileDownload::OnDownloadFailed);
+    files_.push_back({download, size});
+    expectedTotal_ += std::max<qint64>(size, 0);
+}
+
+QStringList MultiFileDownload::fileNames() const {
+    QStringList names;
+    for (const FileEntry& entry : files_)
+        names.append(entry.download->file.fileName());
+    return names;
+}
+
+bool MultiFileDownload::startTransfer() {
+    if (files_.empty()) {
+        fail();
+        return false;
+    }
+    onBeforeStartFiles();
+    startNext();
+    return !hasEnded();
+}
+
+void MultiFileDownload::startNext() {
+    while (!hasEnded() && runningCount() < maxRunningFiles && nextToStart_ < files_.size()) {
+        const std::size_t index = nextToStart_++;
+        running_.insert(index);
+        files_[index].download->start();
+    }
+}
+
+void MultiFileDownload::onFileProgress(std::size_t index, qint64 total) {
+    FileEntry& entry = files_[index];
+    if (entry.size <= 0 && total > 0) {
+        entry.size = total;
+        expectedTotal_ += total;
+    }
+    reportProgress(combinedProgress(), expectedTotal_, 0);
+}
+
+void MultiFileDownload::onFileFinished(std::size_t index) {
+    running_.remove(index);
+    ++finishedCount_;
+    finishedBytes_ += bytesDone(files_[index]);
+    startNext();
+    if (allFinished() && !hasEnded())
+        onAllFilesFinished();
+}
+
+void MultiFileDownload::OnDownloadFailed(FileDownload* download) {
+    fail(download->errorMessage);
+}
+
+qint64 MultiFileDownload::bytesDone(const FileEntry& entry) const {
+    const double fraction = entry.download->progress();
+    if (entry.size <= 0 || fraction <= 0 || entry.download->totalSize() != entry.size)
+        return 0;
+    return static_cast<qint64>(static_cast<double>(entry.size) * fraction);
+}
+
+double MultiFileDownload::combinedProgress() const {
+    double filesDone = static_cast<double>(finishedCount_);
+    qint64 bytes = finishedBytes_;
+    for (const std::size_t index : running_) {
+        filesDone += std::max(files_[index].download->progress(), 0.0);
+        bytes += bytesDone(files_[index]);
+    }
+    if (progressByCount)
+        return filesDone / static_cast<double>(files_.size());
+    return expectedTotal_ > 0 ? static_cast<double>(bytes) / static_cast<double>(expectedTotal_) : 0.0;
+}
+
+void MultiFileDownload::discardOutput() {
+    for (const FileEntry& entry : std::exchange(files_, {})) {
+        entry.download->disconnect(this);
+        entry.download->abort();
+        if (!entry.download->file.fileName().isEmpty())
+            entry.download->file.remove();
+    }
+    running_.clear();
+    finishedCount_ = 0;
+    BookDownload::discardOutput();
+}
+
+} // namespace bs

@@ -1,0 +1,88 @@
+/// The engine's one network front: the shared access manager with its cookies, the default User-Agent, and the online
+/// state, smoothed from the host's reports. One instance, made on first use, on the bookshelf thread.
+#pragma once
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QTimer>
+
+namespace bs {
+
+class CookieManager : public QNetworkCookieJar {
+public:
+    /// Removes the cookies that would be sent to the address.
+    void deleteCookiesForUrl(const QString& url);
+};
+
+/// Carries the host's reports to the network manager.
+class BookshelfNetworkConfigurationManager : public QObject {
+    Q_OBJECT
+
+public:
+    /// Stores the report and emits it.
+    void report(bool nowOnline);
+
+    /// The host's latest report.
+    bool online = false;
+
+signals:
+    void onlineStateChanged(bool online);
+    void updateCompleted();
+};
+
+class NetworkManager : public QObject {
+    Q_OBJECT
+
+public:
+    static NetworkManager* instance();
+    static bool exists();
+    /// Deletes the instance.
+    static void shutdown();
+
+    /// It follows no redirects, since several sign-ins must see the 302, and gives up on a transfer that stalls.
+    static QNetworkAccessManager* networkAccessManager();
+    static QString userAgent();
+    static void setUserAgent(const QString& userAgent);
+    static void clearCookies(const QString& url);
+
+    /// False while there is no instance. Any thread may ask.
+    static bool isOnline();
+    /// The whole way of a host's report: stores it, relays it and asks for an update when the state changes.
+    static void reportOnline(bool online);
+    /// The first update, 100 ms later, emits `rebootServer` and `initComplete`; later ones do nothing.
+    static void requestUpdate();
+
+    void reboot() { emit rebootServer(); }
+
+    BookshelfNetworkConfigurationManager configuration;
+    /// How long a loss and a return of the connection must last before they are announced, in milliseconds.
+    int offlineDelay = 5000;
+    int onlineDelay = 2000;
+    /// An outage of more seconds than this is followed by `rebootServer`.
+    int rebootAfter = 10;
+
+signals:
+    /// The settled state.
+    void onlineStateChanged(bool online);
+    /// The host has just reported a loss.
+    void hintConnectivityProblems();
+    /// The provider side is to be built anew.
+    void rebootServer();
+    void initComplete();
+
+private:
+    NetworkManager();
+
+    void onOnlineStateChanged(bool nowOnline);
+    void onStateChangedTimer();
+    void onUpdateCompleted();
+
+    QNetworkAccessManager accessManager_;
+    QTimer stateTimer_;
+    QDateTime lastChange_;
+    bool initialised_ = false;
+    QString userAgent_;
+};
+
+} // namespace bs

@@ -1,0 +1,23 @@
+/// Walks XML with three callbacks, each of which may be empty. Element names come as written, prefix included. Reading
+/// stops quietly at the first error, since loose NCC and HTML files are read this way. Any thread may call these.
+#pragma once
+
+#include <QString>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+
+namespace qts {
+
+using XmlStartCallback = std::function<void(const QString& name, const QXmlStreamAttributes& attributes)>;
+using XmlTextCallback = std::function<void(const QString& text)>;
+using XmlEndCallback = std::function<void(const QString& name)>;
+
+bool readXmlText(const QString& xml, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
+                 const XmlEndCallback& onEnd = {});
+
+/// False only when the file cannot be opened.
+bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
+                 const XmlEndCallback& onEnd = {});
+
+} // namespace qts

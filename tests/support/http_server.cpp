@@ -1,0 +1,259 @@
+#include "support/http_server.h"
+
+#include <algorithm>
+#include <sstream>
+#include <system_error>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char letter) { return std::tolower(letter); });
+    return text;
+}
+
+std::string decoded(const std::string& text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            result += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            result += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return result;
+}
+
+std::string valueIn(const std::string& pairs, char separator, const std::string& name) {
+    std::istringstream stream(pairs);
+    for (std::string pair; std::getline(stream >> std::ws, pair, separator);) {
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string::npos && decoded(pair.substr(0, equals)) == name)
+            return pair.substr(equals + 1);
+    }
+    return {};
+}
+
+bool matches(const std::string& pattern, const std::string& path) {
+    return pattern.ends_with('*') ? path.starts_with(pattern.substr(0, pattern.size() - 1)) : path == pattern;
+}
+
+bool receiveMore(int connection, std::string& buffer) {
+    char chunk[16384];
+    const ssize_t count = recv(connection, chunk, sizeof chunk, 0);
+    if (count > 0)
+        buffer.append(chunk, static_cast<std::size_t>(count));
+    return count > 0;
+}
+
+HttpRequest parseHead(const std::string& head) {
+    HttpRequest request;
+    std::istringstream stream(head);
+    std::string line;
+    std::getline(stream >> request.method >> request.target, line);
+    const std::size_t mark = request.target.find('?');
+    request.path = request.target.substr(0, mark);
+    request.query = mark == std::string::npos ? "" : request.target.substr(mark + 1);
+    while (std::getline(stream >> std::ws, line, '\r')) {
+        const std::size_t colon = line.find(':');
+        const std::size_t value = std::min(line.find_first_not_of(' ', colon + 1), line.size());
+        request.headers[lowerCase(line.substr(0, colon))] = line.substr(value);
+    }
+    return request;
+}
+
+/// Takes one request from the connection; what follows it stays in `buffer`.
+std::optional<HttpRequest> receiveRequest(int connection, std::string& buffer) {
+    const std::string blankLine = "\r\n\r\n";
+    while (buffer.find(blankLine) == std::string::npos) {
+        if (!receiveMore(connection, buffer))
+            return std::nullopt;
+    }
+    const std::size_t bodyStart = buffer.find(blankLine) + blankLine.size();
+    HttpRequest request = parseHead(buffer.substr(0, bodyStart));
+    const std::size_t length = std::stoul("0" + request.header("Content-Length"));
+    while (buffer.size() < bodyStart + length) {
+        if (!receiveMore(connection, buffer))
+            return std::nullopt;
+    }
+    request.body = buffer.substr(bodyStart, length);
+    buffer.erase(0, bodyStart + length);
+    return request;
+}
+
+bool sendAll(int connection, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+/// False when the connection is to be closed.
+bool sendReply(int connection, const HttpReply& reply, bool withBody) {
+    const std::size_t length = reply.body.size() * reply.repeat;
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (!sendAll(connection, head + "Content-Length: " + std::to_string(length) + "\r\n\r\n"))
+        return false;
+    for (std::size_t left = withBody ? std::min(length, reply.cutAfter.value_or(length)) : 0; left > 0;) {
+        const std::string_view piece = std::string_view(reply.body).substr(0, left);
+        if (!sendAll(connection, piece))
+            return false;
+        left -= piece.size();
+    }
+    return !reply.cutAfter;
+}
+
+} // namespace
+
+std::string HttpRequest::header(const std::string& name) const {
+    const auto found = headers.find(lowerCase(name));
+    return found == headers.end() ? "" : found->second;
+}
+
+std::string HttpRequest::cookie(const std::string& name) const {
+    return valueIn(header("Cookie"), ';', name);
+}
+
+std::string HttpRequest::parameter(const std::string& name) const {
+    return decoded(valueIn(query, '&', name));
+}
+
+std::string HttpRequest::field(const std::string& name) const {
+    return decoded(valueIn(body, '&', name));
+}
+
+void Gate::open() {
+    const std::scoped_lock lock(mutex_);
+    isOpen_ = true;
+    opened_.notify_all();
+}
+
+bool Gate::waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, limit, [this] { return isOpen_; });
+}
+
+HttpReply HttpReply::withStatus(int status, std::string body) {
+    return {.body = std::move(body), .status = status};
+}
+
+HttpReply HttpReply::redirect(const std::string& location) {
+    return {.status = 302, .headers = {{"Location", location}}};
+}
+
+HttpReply HttpReply::silence() {
+    return {.gate = std::make_shared<Gate>()};
+}
+
+HttpServer::HttpServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    socklen_t size = sizeof address;
+    if (bind(listener_, generic, size) != 0 || listen(listener_, SOMAXCONN) != 0 ||
+        getsockname(listener_, generic, &size) != 0)
+        throw std::system_error(errno, std::generic_category(), "no loopback port");
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::jthread([this] { acceptConnections(); });
+}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+std::string HttpServer::url(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + target;
+}
+
+void HttpServer::on(const std::string& method, const std::string& path, Handler handler) {
+    const std::scoped_lock lock(mutex_);
+    routes_.insert(routes_.begin(), {method, path, std::move(handler)});
+}
+
+void HttpServer::on(const std::string& method, const std::string& path, HttpReply reply) {
+    on(method, path, [reply = std::move(reply)](const HttpRequest&) { return reply; });
+}
+
+std::vector<HttpRequest> HttpServer::requests(const std::string& path) const {
+    const std::scoped_lock lock(mutex_);
+    std::vector<HttpRequest> found;
+    std::ranges::copy_if(requests_, std::back_inserter(found),
+                         [&](const HttpRequest& request) { return matches(path, request.path); });
+    return found;
+}
+
+void HttpServer::stop() {
+    if (!acceptor_.joinable())
+        return;
+    stopped_.open();
+    shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    close(listener_);
+    {
+        const std::scoped_lock lock(mutex_);
+        for (const int connection : connections_)
+            shutdown(connection, SHUT_RDWR);
+    }
+    workers_.clear();
+}
+
+void HttpServer::acceptConnections() {
+    while (!stopped_.waitFor(0ms)) {
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        const int enabled = 1;
+        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &enabled, sizeof enabled);
+        const std::scoped_lock lock(mutex_);
+        connections_.push_back(connection);
+        workers_.emplace_back([this, connection] { serve(connection); });
+    }
+}
+
+void HttpServer::serve(int connection) {
+    std::string buffer;
+    while (const auto request = receiveRequest(connection, buffer)) {
+        const HttpReply reply = answer(*request);
+        if (!holdBack(reply) || !sendReply(connection, reply, request->method != "HEAD"))
+            break;
+    }
+    const std::scoped_lock lock(mutex_);
+    connections_.remove(connection);
+    close(connection);
+}
+
+HttpReply HttpServer::answer(const HttpRequest& request) {
+    std::unique_lock lock(mutex_);
+    requests_.push_back(request);
+    const auto route = std::ranges::find_if(routes_, [&](const Route& candidate) {
+        return candidate.method == request.method && matches(candidate.path, request.path);
+    });
+    if (route == routes_.end())
+        return HttpReply::withStatus(404);
+    const Handler handler = route->handler;
+    lock.unlock();
+    return handler(request);
+}
+
+bool HttpServer::holdBack(const HttpReply& reply) {
+    while (reply.gate && !reply.gate->waitFor(20ms)) {
+        if (stopped_.waitFor(0ms))
+            return false;
+    }
+    return reply.delay == 0ms || !stopped_.waitFor(reply.delay);
+}
+
+} // namespace test

@@ -1,0 +1,120 @@
+/// A scripted HTTP server on a loopback port, standing in for remote services. Every connection has its own thread, so
+/// handlers run beside the test and may block:
+///
+///     test::HttpServer server;
+///     server.on("GET", "/books", [](const test::HttpRequest& request) { return test::HttpReply{"[]"}; });
+///     fetch(server.url("/books?page=1"));
+///     EXPECT_EQ(server.requests("/books").at(0).parameter("page"), "1");
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+struct HttpRequest {
+    /// Empty when the header is missing. The name may be in any case.
+    std::string header(const std::string& name) const;
+    std::string cookie(const std::string& name) const;
+    /// A decoded value of the query.
+    std::string parameter(const std::string& name) const;
+    /// A decoded value of a form body.
+    std::string field(const std::string& name) const;
+
+    std::string method;
+    /// Path and query, as they were on the wire.
+    std::string target;
+    std::string path;
+    std::string query;
+    /// Under their names in lower case.
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+
+/// Holds replies back until the test lets them go, to fix their order.
+class Gate {
+public:
+    void open();
+    /// False when the time ran out first.
+    bool waitFor(std::chrono::milliseconds limit);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool isOpen_ = false;
+};
+
+struct HttpReply {
+    static HttpReply withStatus(int status, std::string body = {});
+    static HttpReply redirect(const std::string& location);
+    /// Keeps the connection open and says nothing.
+    static HttpReply silence();
+
+    std::string body;
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    /// The body is sent this many times over, for large files.
+    std::size_t repeat = 1;
+    /// Announces the whole body, but closes the connection after this many bytes of it.
+    std::optional<std::size_t> cutAfter;
+    std::chrono::milliseconds delay{0};
+    std::shared_ptr<Gate> gate;
+};
+
+class HttpServer {
+public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    /// "http://127.0.0.1:<port>" followed by `target`.
+    std::string url(const std::string& target = "/") const;
+
+    /// A path that ends in "*" matches every path that begins so. The latest matching route wins; without one the
+    /// answer is 404.
+    void on(const std::string& method, const std::string& path, Handler handler);
+    void on(const std::string& method, const std::string& path, HttpReply reply);
+
+    /// The requests so far whose path matches, oldest first.
+    std::vector<HttpRequest> requests(const std::string& path = "*") const;
+
+    /// Closes the port and every connection.
+    void stop();
+
+private:
+    struct Route {
+        std::string method;
+        std::string path;
+        Handler handler;
+    };
+
+    void acceptConnections();
+    void serve(int connection);
+    HttpReply answer(const HttpRequest& request);
+    /// False when the server stopped meanwhile.
+    bool holdBack(const HttpReply& reply);
+
+    int listener_ = -1;
+    int port_ = 0;
+    Gate stopped_;
+    mutable std::mutex mutex_;
+    std::vector<Route> routes_;
+    std::vector<HttpRequest> requests_;
+    std::list<int> connections_;
+    std::list<std::jthread> workers_;
+    std::jthread acceptor_;
+};
+
+} // namespace test
