@@ -62,7 +62,7 @@ void bs_setDeploymentValue(const char* name, const char* value);
 
 /// Makes the calling thread the engine's and runs the engine there, returning once it has shut down. It raises
 /// InitComplete when it is usable. The record is copied. -1 when the engine already runs, or when the record has no
-/// callback or a user id that holds a path separator.
+/// callback, no `bookDir`, or a user id that holds a path separator.
 int bs_initialize(const bs::dll::InitParams* params);
 
 /// From any thread: has the engine's thread call `function(context)`, after all that was posted before. False, and no
@@ -92,7 +92,8 @@ bool bs_changeMagazineDir(const char* folder);
 /// Restarts the provider services: ProvidersRestarted, then ProvidersLoaded or ProvidersFailed.
 void bs_reboot(void);
 
-/// Tells the engine whether the network can be reached.
+/// From any thread, also before bs_initialize: tells the engine whether the network can be reached. It is offline until
+/// told.
 void bs_setOnlineStatus(bool online);
 
 /// Replaces the start record's time-outs for provider services created from now on. Needs Init_Timeouts.

@@ -86,8 +86,8 @@ using Callback = CbResult (*)(CallbackType type, Handle handle);
 
 extern "C" {
 
-/// Frees the handle's records and the handles inside them. A handle that is not live is ignored. Always true. Releasing
-/// a download does not abort it; releasing an import waits for its copy to stop.
+/// From any thread: frees the handle's records and the handles inside them. A handle that is not live is ignored.
+/// Always true. Releasing a download does not abort it; releasing an import aborts it.
 bool bs_releaseHandle(bs::dll::Handle handle);
 
 /// Raises EnumHandle for every live handle in order of id and, if asked, for every released id with the type None.

@@ -40,14 +40,14 @@ bs::dll::Handle bs_deleteBookNoReturn(const bs::dll::Location* location);
 /// Notes that a book is being read now. False when the library has no such book.
 bool bs_updateLastRead(const char* bookId);
 
-/// Null when no book has been read. The host releases the record's handle.
+/// The first book while none has been read, and null for an empty library. The host releases the record's handle.
 bs::dll::BookHandle* bs_getLastRead(void);
 
 /// From any thread: sets a metadata pair of a book of the library. False when it has no such book.
 bool bs_setBookMetaNvp(const char* bookId, const char* name, const char* value);
 
 /// From any thread: adds the opening of a book or a magazine, given by its record's handle, to the usage statistics.
-void bs_logBookOpened(bs::dll::Handle handle, bs::dll::OpenOutcome outcome, const char* path, int loadMilliseconds,
+void bs_logBookOpened(bs::dll::Handle handle, bs::dll::OpenOutcome outcome, const char* mimeType, int loadMilliseconds,
                       bool screenReaderRunning);
 
 /// Adds a bookmark to a book, or replaces the data of the one with that id.

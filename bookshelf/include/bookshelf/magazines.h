@@ -1,5 +1,5 @@
-/// Newspapers and magazines. These functions fail unless the engine was started with Init_Magazines. See bookshelf.h
-/// for the rules that all functions share.
+/// Newspapers and magazines. Subscriptions and downloads need an engine that was started with Init_Magazines. See
+/// bookshelf.h for the rules that all functions share.
 #pragma once
 
 #include <bookshelf/records.h>

@@ -1,0 +1,154 @@
+#include "api/downloads.h"
+
+#include "api/conversion.h"
+#include "core/book_download.h"
+
+namespace bs::dll {
+namespace {
+
+using Transfer = bs::FileDownload;
+
+template <class Record>
+constexpr CallbackType callbackFor = std::is_same_v<Record, BookDownload>    ? CallbackType::BookDownload
+                                     : std::is_same_v<Record, IssueDownload> ? CallbackType::IssueDownload
+                                                                             : CallbackType::FileDownload;
+
+/// A change that sets the state, with the progress that goes with a finished transfer.
+auto becomes(DownloadState state) {
+    return [state](auto& record, RecordArena&) {
+        if (state == DownloadState::Importing || state == DownloadState::Complete)
+            record.progress = 1;
+        record.state = state;
+    };
+}
+
+bool hasEnded(DownloadState state) {
+    return state == DownloadState::Complete || state == DownloadState::Aborted || state == DownloadState::Failed;
+}
+
+} // namespace
+
+/// Changes are made and announced from the event loop, in order. The host thus sees every state, and never runs inside
+/// a download's own signal.
+template <class Record, class Change>
+void Downloads::update(Handle handle, Change change) {
+    post(this, [this, handle, change] {
+        const auto result = handles().find<Result<Record>>(handle);
+        if (!result || hasEnded(result->record->state))
+            return;
+        change(*result->record, *result);
+        bookshelf_.callback(callbackFor<Record>, handle);
+    });
+}
+
+template <class Record>
+void Downloads::follow(Handle handle, Transfer* download) {
+    const auto onProgress = [this, handle](Transfer*, double progress) {
+        update<Record>(handle, [progress](Record& record, RecordArena&) {
+            record.progress = progress;
+            record.state = DownloadState::Transferring;
+        });
+    };
+    const auto onFailed = [this, handle](Transfer* failed) {
+        update<Record>(handle, [message = failed->errorMessage](Record& record, RecordArena& arena) {
+            record.message = arena.copyStringOrNull(message);
+            record.state = DownloadState::Failed;
+        });
+    };
+    const auto transferred = std::is_same_v<Record, FileDownload> ? DownloadState::Complete : DownloadState::Importing;
+
+    transfers_.emplace(handle.id, download);
+    connect(download, &QObject::destroyed, this, [this, handle] { transfers_.erase(handle.id); });
+    connect(download, &Transfer::downloadProgress, this, onProgress);
+    connect(download, &Transfer::downloadFailed, this, onFailed);
+    connect(download, &Transfer::downloadAborted, this,
+            [this, handle] { update<Record>(handle, becomes(DownloadState::Aborted)); });
+    connect(download, &Transfer::downloadComplete, this,
+            [this, handle, transferred] { update<Record>(handle, becomes(transferred)); });
+    // A provider may find that its download cannot work while it is still making it.
+    if (download->hasEnded())
+        onFailed(download);
+}
+
+void Downloads::addBookDownload(Handle handle, Transfer* download, const Content::Book& book) {
+    const Location& chosen = *recordOf<BookDownload>(handle)->location;
+    const QString mimeType = chosen.mimetype;
+    const QVector<Content::MetaNvp> origin = {
+        {"org_mimetype", mimeType}, {"org_url", chosen.url}, {"org_size", QString::number(chosen.size)}};
+
+    follow<BookDownload>(handle, download);
+    if (!download->hasEnded())
+        ++unfinishedBooks_;
+    connect(download, &Transfer::downloadFailed, this, [this] { --unfinishedBooks_; });
+    connect(download, &Transfer::downloadAborted, this, [this] { --unfinishedBooks_; });
+    connect(download, &Transfer::downloadComplete, this, [=, this] {
+        // A provider's download may have learnt more about the book on its way.
+        const auto* ofBook = qobject_cast<bs::BookDownload*>(download);
+        ImportParam param{ofBook ? ofBook->book : book, download->file.fileName(), mimeType};
+        param.book.addMetaNvps(origin);
+        importBook(handle, param);
+    });
+    bookQueue_.addDownload(download);
+    bookshelf_.callback(CallbackType::BookDownload, handle);
+}
+
+void Downloads::importBook(Handle handle, const ImportParam& param) {
+    whenEnded(library_.importBook(param), this, [this, handle](const Outcome<ImportReturnStatus>& outcome) {
+        --unfinishedBooks_;
+        update<BookDownload>(handle, [imported = outcome.result](BookDownload& record, RecordArena& arena) {
+            const bool added = imported.status == ImportReturnStatus::Added;
+            if (added)
+                record.book = toRecord(arena, imported.book);
+            record.state = added ? DownloadState::Complete : DownloadState::Failed;
+        });
+    });
+}
+
+void Downloads::addFileDownload(Handle handle, Transfer* download) {
+    follow<FileDownload>(handle, download);
+    fileQueue_.addDownload(download);
+    bookshelf_.callback(CallbackType::FileDownload, handle);
+}
+
+void Downloads::addIssueDownload(Handle handle,
+                                 const Local::Magazine::SubscriptionManager::IssueDownload& issueDownload,
+                                 SubscriptionUpdater& subscriptions) {
+    if (issueDownload.download)
+        follow<IssueDownload>(handle, issueDownload.download);
+
+    whenEnded(issueDownload.future, this,
+              [this, handle, issueDownload, owner = QPointer(&subscriptions)](const Outcome<bool>& stored) {
+                  const auto& [future, download, magazine, issue, location] = issueDownload;
+                  const auto file =
+                      stored.result && owner ? owner->manager().getIssueLocation(magazine, issue) : std::nullopt;
+                  if (!file) {
+                      update<IssueDownload>(handle, becomes(DownloadState::Failed));
+                      return;
+                  }
+                  const QString startFile = owner->chooseStartFile(magazine, issue, *file);
+                  update<IssueDownload>(handle, [file, startFile](IssueDownload& record, RecordArena& arena) {
+                      record.storedLocation = toRecord(arena, *file);
+                      record.storedPath = arena.copyString(startFile);
+                      record.state = DownloadState::Complete;
+                  });
+              });
+    bookshelf_.callback(CallbackType::IssueDownload, handle);
+}
+
+void Downloads::abort(Handle handle) {
+    const bool isDownload = handle.type == HandleType::BookDownload || handle.type == HandleType::FileDownload ||
+                            handle.type == HandleType::IssueDownload;
+    if (const auto transfer = transfers_.find(handle.id); isDownload && transfer != transfers_.end())
+        transfer->second->abort();
+}
+
+void Downloads::abortAll() {
+    // The newest first, so that no queued download is started only to be aborted.
+    const auto transfers = transfers_;
+    for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer) {
+        if (transfer->second)
+            transfer->second->abort();
+    }
+}
+
+} // namespace bs::dll

@@ -1,0 +1,86 @@
+#include "local/bookmark_store.h"
+
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/identifiers.h"
+#include "local/disk.h"
+#include "local/xml_text.h"
+
+#include <QXmlStreamReader>
+
+namespace bs::Bookmarks {
+namespace {
+
+/// Reads the bookmarks inside the element at which the reader stands, and gives that element's last text.
+QString readElement(QXmlStreamReader& reader, BookmarkMap& bookmarks) {
+    QString text;
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::EndElement) {
+        if (reader.isCharacters() && (text.isEmpty() || !reader.isWhitespace()))
+            text = reader.text().toString();
+        if (!reader.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString id = attributes.hasAttribute("id") ? attributes.value("id").toString() : invalidId;
+        const bool isNew = reader.qualifiedName() == "bookmark" && id != invalidId && !bookmarks.contains(id);
+        const QString data = readElement(reader, bookmarks);
+        if (isNew)
+            bookmarks.insert(id, data);
+    }
+    return text;
+}
+
+std::optional<BookmarkMap> loadBookmarks(const QString& path) {
+    const auto bytes = qts::readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    QXmlStreamReader reader(*bytes);
+    BookmarkMap bookmarks;
+    if (reader.readNextStartElement())
+        readElement(reader, bookmarks);
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? std::nullopt : std::optional(bookmarks);
+}
+
+bool saveBookmarks(const QString& path, const BookmarkMap& bookmarks) {
+    QString elements;
+    for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end(); ++bookmark)
+        elements += "<bookmark id=\"" + escapeXml(bookmark.key()) + "\">" + escapeXml(*bookmark) + "</bookmark>\n";
+    const QString text = bookmarks.isEmpty() ? "<bookmarks/>\n" : "<bookmarks>\n" + elements + "</bookmarks>\n";
+    return qts::replaceFile(path, text.toUtf8());
+}
+
+} // namespace
+
+BookmarkStore::BookmarkStore(const QString& folder) : folder_(qts::addTrailingSlash(folder)) {
+    qts::mkpath(folder_);
+}
+
+QString BookmarkStore::bookmarkFilePath(const QString& bookId) const {
+    return folder_ + qts::toSafeFileName(bookId) + ".xml";
+}
+
+BookmarkMap BookmarkStore::bookmarks(const QString& bookId) const {
+    return loadBookmarks(bookmarkFilePath(bookId)).value_or(BookmarkMap());
+}
+
+template <class Change>
+bool BookmarkStore::change(const QString& bookId, Change apply) {
+    const QString path = bookmarkFilePath(bookId);
+    const auto loaded = loadBookmarks(path);
+    if (!loaded && !keepDamagedFile(path))
+        return false;
+    BookmarkMap bookmarks = loaded.value_or(BookmarkMap());
+    apply(bookmarks);
+    return saveBookmarks(path, bookmarks);
+}
+
+bool BookmarkStore::set(const QString& bookId, const QString& id, const QString& data) {
+    return change(bookId, [&](BookmarkMap& bookmarks) { bookmarks.insert(id, data); });
+}
+
+bool BookmarkStore::remove(const QString& bookId, const QString& id) {
+    return change(bookId, [&](BookmarkMap& bookmarks) { bookmarks.remove(id); });
+}
+
+} // namespace bs::Bookmarks

@@ -1,0 +1,33 @@
+/// Keeps each book's bookmarks, opaque texts of the host, in one XML file. The interface owns it, on the bookshelf
+/// thread.
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace bs::Bookmarks {
+
+/// Each bookmark's data, by its id.
+using BookmarkMap = QMap<QString, QString>;
+
+class BookmarkStore {
+public:
+    /// Creates the folder.
+    explicit BookmarkStore(const QString& folder);
+
+    /// Empty when the book has no file or it cannot be read.
+    BookmarkMap bookmarks(const QString& bookId) const;
+
+    /// False when the file could not be written. One that could not be read is first kept under another name.
+    bool set(const QString& bookId, const QString& id, const QString& data);
+    bool remove(const QString& bookId, const QString& id);
+
+private:
+    QString bookmarkFilePath(const QString& bookId) const;
+    template <class Change>
+    bool change(const QString& bookId, Change apply);
+
+    QString folder_;
+};
+
+} // namespace bs::Bookmarks

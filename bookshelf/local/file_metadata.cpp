@@ -1,0 +1,117 @@
+#include "local/file_metadata.h"
+
+#include "local/reading_engine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace bs::Content {
+namespace {
+
+constexpr qint64 bytesExamined = 0x100000;
+constexpr int shortestTitle = 2;
+constexpr int longestTitle = 65;
+
+QByteArray readStart(const QFileInfo& info) {
+    QFile file(info.absoluteFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.read(bytesExamined) : QByteArray();
+}
+
+Location locationOf(const QFileInfo& file, const QString& mimeType) {
+    return {file.absoluteFilePath(), mimeType, file.size()};
+}
+
+QString withFileName(const QString& title, const QFileInfo& file) {
+    return title.isEmpty() ? file.fileName() : title + " (" + file.fileName() + ')';
+}
+
+/// Keys without a field become pairs.
+Book bookOf(const MetadataMap& metadata, const QHash<QString, QString Book::*>& fields) {
+    Book book;
+    for (auto item = metadata.begin(); item != metadata.end(); ++item) {
+        if (const auto field = fields.value(item.key()))
+            book.*field = item.value();
+        else
+            book.addMetaNvp(item.key(), item.value());
+    }
+    return book;
+}
+
+QString firstSentence(const QByteArray& bytes) {
+    // A byte-order mark overrides the codec.
+    QTextStream text(bytes);
+    text.setCodec("UTF-8");
+    for (QString line; text.readLineInto(&line);) {
+        if (const int stop = line.indexOf('.'); stop > 0)
+            line.truncate(stop);
+        if (const QString sentence = line.trimmed(); sentence.size() >= shortestTitle)
+            return sentence.left(longestTitle);
+    }
+    return {};
+}
+
+} // namespace
+
+Book asLocalBook(Book book, const Location& location) {
+    book.contentProviderId = "0";
+    book.addLocation(location);
+    book.generateId();
+    return book;
+}
+
+std::optional<Book> parseEpub(const QFileInfo& file, bool isEbrl) {
+    const auto metadata = readEpubMetadata(file.absoluteFilePath());
+    if (!metadata)
+        return std::nullopt;
+    const Book book = bookOf(*metadata, {{"title", &Book::title},
+                                         {"creator", &Book::author},
+                                         {"edition", &Book::edition},
+                                         {"id", &Book::localId},
+                                         {"language", &Book::language}});
+    return asLocalBook(book, locationOf(file, isEbrl ? "application/ebrl+zip" : "application/epub+zip"));
+}
+
+std::optional<Book> parseDocx(const QFileInfo& file) {
+    const auto metadata = readDocxMetadata(file.absoluteFilePath());
+    if (!metadata)
+        return std::nullopt;
+    Book book = bookOf(*metadata, {{"title", &Book::title}, {"creator", &Book::author}});
+    book.title = withFileName(book.title, file);
+    return asLocalBook(book,
+                       locationOf(file, "application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+}
+
+Book parseTextFile(const QFileInfo& file, const QString& mimeType) {
+    Book book;
+    book.title = withFileName(firstSentence(readStart(file)), file);
+    return asLocalBook(book, locationOf(file, mimeType));
+}
+
+Book parseSingleFile(const QFileInfo& file, const QString& mimeType) {
+    Book book;
+    book.title = file.fileName();
+    return asLocalBook(book, locationOf(file, mimeType));
+}
+
+std::optional<Book> parseRecentFormat(const QFileInfo& file) {
+    const QJsonDocument document = QJsonDocument::fromJson(readStart(file));
+    if (document.isNull())
+        return std::nullopt;
+    const auto text = [link = document.object()](const char* key) { return link.value(key).toString(); };
+
+    Book book;
+    book.id = text("id");
+    book.title = text("title");
+    book.author = text("author");
+    book.localId = text("localid");
+    book.contentProviderId = text("providerid");
+    book.thumbnailUrl = text("thumbnailurl");
+    if (text("mimetype").isEmpty())
+        book.addLocation({file.absoluteFilePath(), "application/x-quorvinrecentformat"});
+    else
+        book.addLocation({text("url"), text("mimetype"), text("size").toLongLong()});
+    return book;
+}
+
+} // namespace bs::Content

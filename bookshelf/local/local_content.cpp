@@ -1,0 +1,147 @@
+#include "local/local_content.h"
+
+#include "core/file_names.h"
+#include "local/async.h"
+#include "local/disk.h"
+#include "local/start_file.h"
+#include "local/store.h"
+
+#include <algorithm>
+
+namespace bs {
+namespace {
+
+constexpr std::chrono::minutes statusInterval{1};
+constexpr int pageSize = ContentProvider::SearchQuery::defaultPageSize;
+
+QStringList missingAmong(QStringList paths) {
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    paths.erase(std::remove_if(paths.begin(), paths.end(), exists), paths.end());
+    return paths;
+}
+
+} // namespace
+
+LocalContent::LocalContent() {
+    connect(&statusTimer_, &QTimer::timeout, this, &LocalContent::checkLocalBooksStatus);
+}
+
+void LocalContent::initDatabase(const QString& folder, const QString& dbFileBase) {
+    directory_ = QDir(folder).absolutePath();
+    db_.Init(dbFileBase, directory_);
+    removeStaleScratchFolders(directory_);
+    checkLocalBooksStatus();
+    statusTimer_.start(statusInterval);
+}
+
+void LocalContent::saveDatabase() {
+    // Their files are already on their way into this folder, so their records belong in this database.
+    while (!imports_.empty())
+        OnPreImportDone(imports_.begin()->first);
+    statusTimer_.stop();
+    db_.saveAndClear();
+    directory_.clear();
+}
+
+ContentProvider::SearchResult LocalContent::getLocalBooks(int pageNum) const {
+    ContentProvider::SearchResult page{.total = pageNum};
+    if (pageNum >= 1)
+        page.items = db_.getLocalBooks(static_cast<std::size_t>(pageNum - 1) * pageSize, pageSize).toVector();
+    return page;
+}
+
+qts::FuturePtr<ImportReturnStatus> LocalContent::importBook(const ImportParam& param) {
+    const unsigned id = nextImportId_++;
+    const auto work = runInPool(
+        this, [param, folder = directory_] { return preImport(param, folder); },
+        [this, id](const auto&) { OnPreImportDone(id); });
+    const auto future = qts::makeFuture<ImportReturnStatus>({param.book, param.mimeType});
+    imports_.emplace(id, Import{work, future});
+    return future;
+}
+
+void LocalContent::OnPreImportDone(unsigned importId) {
+    const auto entry = imports_.extract(importId);
+    if (!entry)
+        return;
+    const auto& [work, future] = entry.mapped();
+    const std::optional<MovedBook> moved = work.result();
+    const auto added = moved ? db_.addBook(moved->book, moved->location) : std::nullopt;
+    if (added) {
+        future->result = {*added, moved->location.mimetype, ImportReturnStatus::Added};
+        emit OnBookAdded(*added);
+    } else {
+        future->result.status = ImportReturnStatus::Failed;
+        if (moved)
+            Content::Store{directory_}.removeContent({moved->root});
+    }
+    future->complete(false);
+}
+
+qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLoan) {
+    const auto book = db_.getBookByPath(path);
+    if (!book)
+        return qts::resolvedFuture(false);
+
+    if (returnLoan && !book->metaValue("Expires").isEmpty())
+        db_.MarkBooksAsDeleted({path});
+    else
+        db_.removeBook(path);
+
+    const auto removal = Content::Store{directory_}.removeContent({filesOf(book->locations.first())});
+    whenEnded(removal, this, [this, book, returnLoan](const Outcome<bool>& outcome) {
+        if (outcome.result && returnLoan)
+            emit OnBookDeleted(book->contentProviderId, book->localId);
+    });
+    return removal;
+}
+
+/// The one file or folder to remove for a book whose record is already gone. For a book that is a folder, that is the
+/// outermost folder around its start file that lies inside the library and holds no other book.
+QString LocalContent::filesOf(const Content::Location& location) const {
+    QString files = QDir::cleanPath(location.url);
+    if (!isFolderBook(Content::getFormat(location.mimetype).value_or(Content::Format()), files))
+        return files;
+
+    const QStringList otherBooks = db_.getBookPaths();
+    const auto holdsAnotherBook = [&](const QString& folder) {
+        return std::ranges::any_of(otherBooks, [prefix = folder + '/'](const QString& other) {
+            return QDir::cleanPath(other).startsWith(prefix);
+        });
+    };
+    for (QString folder = QFileInfo(files).path(); isStrictlyInside(folder, directory_) && !holdsAnotherBook(folder);
+         folder = QFileInfo(folder).path())
+        files = folder;
+    return files;
+}
+
+void LocalContent::checkLocalBooksStatus() {
+    for (const Content::Book& book : db_.getDeletedBooks())
+        emit OnBookDeleted(book.contentProviderId, book.localId);
+
+    for (const Content::Book& book : db_.getExpiredBooks()) {
+        if (const QString path = book.locations.first().url; !path.isEmpty()) {
+            deleteBook(path, true);
+            emit OnBookDeleted(book.contentProviderId, book.localId);
+        }
+    }
+    sweepMissingFiles();
+}
+
+void LocalContent::sweepMissingFiles() {
+    // A second look, because a new book may have taken a name while the pool was looking.
+    runInPool(
+        this, [paths = db_.getBookPaths()] { return missingAmong(paths); },
+        [this](const QStringList& missing) { db_.MarkBooksAsDeleted(missingAmong(missing)); });
+}
+
+void LocalContent::OnBookExpired(const QString& contentProviderID, const QString& bookLocalID) {
+    for (const Content::Book& book : db_.findLoan(contentProviderID, bookLocalID))
+        deleteBook(book.locations.first().url, true);
+}
+
+void LocalContent::OnBookReturned(const QString& contentProviderID, const QString& bookLocalID) {
+    db_.removeReturnedBook(contentProviderID, bookLocalID);
+}
+
+} // namespace bs

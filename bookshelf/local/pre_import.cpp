@@ -1,0 +1,90 @@
+#include "local/pre_import.h"
+
+#include "core/file_names.h"
+#include "local/disk.h"
+#include "local/folder_scan.h"
+#include "local/start_file.h"
+
+namespace bs {
+namespace {
+
+using Content::Book;
+using Content::Format;
+
+void addAlias(Book& book, const QString& name, const QString& value) {
+    if (book.metaValue("X-" + name) != value)
+        book.addMetaNvp("X-" + name, value);
+}
+
+QString libraryNameOf(const Book& book) {
+    return qts::toSafeFileName(book.author + " - " + book.title).remove('.');
+}
+
+std::optional<MovedBook> importFolder(const ImportParam& param, const Format& format, const QDir& library) {
+    const QFileInfo source(param.sourcePath);
+    const QDir folder = source.absoluteDir();
+    const bool isStartFile = source.isFile() && source.fileName().endsWith(format.startFile, Qt::CaseInsensitive);
+    const QString startFile = isStartFile ? source.absoluteFilePath() : findBookFile(folder.path());
+    if (startFile.isEmpty() || isSameOrInside(library.path(), folder.path()))
+        return std::nullopt;
+
+    const QString target = moveFolderTo(folder.path(), library.filePath(libraryNameOf(param.book)));
+    if (target.isEmpty())
+        return std::nullopt;
+    const QFileInfo moved(QDir(target), folder.relativeFilePath(startFile));
+    return MovedBook{param.book, {moved.filePath(), format.mimeType, folderSize(moved.path())}, target};
+}
+
+std::optional<MovedBook> importFile(const ImportParam& param, const Format& format, const QDir& library) {
+    const QString extension = format.extension.isEmpty() ? QString() : '.' + format.extension;
+    const QString target = moveFileInto(param.sourcePath, library.path(), libraryNameOf(param.book), extension);
+    if (target.isEmpty())
+        return std::nullopt;
+    return MovedBook{param.book, {target, format.mimeType, QFileInfo(target).size()}, target};
+}
+
+void mergeScannedMeta(MovedBook& moved) {
+    // No playlist folder: an audio book has no pairs to add, and the scan must write nothing.
+    const QList<Book> scanned = Content::scanFolder(moved.location.url, 1, {});
+    if (scanned.size() != 1)
+        return;
+    for (const Content::MetaNvp& pair : scanned.first().metaNvp) {
+        moved.book.metaNvp.append(pair);
+        addDcMetaAlias(moved.book, pair);
+        addDaisyMetaAlias(moved.book, pair);
+    }
+}
+
+} // namespace
+
+std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder) {
+    const auto format = Content::getFormat(param.mimeType);
+    if (!format || param.sourcePath.isEmpty() || libraryFolder.isEmpty())
+        return std::nullopt;
+    auto moved = isFolderBook(*format, param.sourcePath) ? importFolder(param, *format, libraryFolder)
+                                                         : importFile(param, *format, libraryFolder);
+    if (moved)
+        mergeScannedMeta(*moved);
+    return moved;
+}
+
+void addDcMetaAlias(Book& book, const Content::MetaNvp& pair) {
+    const QLatin1String prefix("dc:");
+    const QString name = pair.first.mid(prefix.size()).toCaseFolded();
+    if (pair.first.startsWith(prefix) && name != "description" && name != "format")
+        addAlias(book, name.left(1).toUpper() + name.mid(1), pair.second);
+}
+
+void addDaisyMetaAlias(Book& book, const Content::MetaNvp& pair) {
+    static const QStringList aliased =
+        QStringLiteral("uid revisionDescription publisher date identifier language totalTime creator subject source "
+                       "isbn sourceDate sourceEdition sourcePublisher sourceRights sourceTitle narrator producer "
+                       "producerDate revision revisionDate tocItems maxPageNormal")
+            .split(' ');
+    const QString prefix = pair.first.section(':', 0, 0);
+    const QString name = pair.first.section(':', 1);
+    if ((prefix == "ncc" || prefix == "dtb") && aliased.contains(name, Qt::CaseInsensitive))
+        addAlias(book, name, pair.second);
+}
+
+} // namespace bs

@@ -1,0 +1,33 @@
+/// The disk work of an import, for a pool thread: moves a book into the library folder and reads what its files say.
+#pragma once
+
+#include "core/content.h"
+
+#include <optional>
+
+namespace bs {
+
+struct ImportParam {
+    Content::Book book;
+    /// The file to move; for a book that is a folder, a file in that folder.
+    QString sourcePath;
+    QString mimeType;
+};
+
+struct MovedBook {
+    /// The caller's book with the pairs that its files add.
+    Content::Book book;
+    Content::Location location;
+    /// The file or folder that the import put into the library.
+    QString root;
+};
+
+/// Names the book after its author and title. Nothing, with the source still in place, when the type is unknown, a
+/// folder has no start file, or the move fails.
+std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder);
+
+/// Repeats a Dublin Core pair, and a DAISY pair, under the "X-" name that the host looks for.
+void addDcMetaAlias(Content::Book& book, const Content::MetaNvp& pair);
+void addDaisyMetaAlias(Content::Book& book, const Content::MetaNvp& pair);
+
+} // namespace bs

@@ -1,0 +1,81 @@
+#include "local/reading_engine.h"
+
+#include <ust/meta.h>
+#include <ust/stream.h>
+#include <ust/zip.h>
+
+#include <QScopeGuard>
+
+namespace bs {
+namespace {
+
+constexpr std::pair<const char*, ust_meta_DublinCoreElements> metadataKeys[] = {
+    {"title", DC_Title},         {"creator", DC_Creator},   {"edition", DC_Format},
+    {"id", DC_Identifier},       {"language", DC_Language}, {"contributor", DC_Contributor},
+    {"coverage", DC_Coverage},   {"date", DC_Date},         {"description", DC_Description},
+    {"publisher", DC_Publisher}, {"relation", DC_Relation}, {"rights", DC_Rights},
+    {"source", DC_Source},       {"subject", DC_Subject},   {"type", DC_Type},
+};
+
+/// Owns a stream handle of the reading engine.
+class Stream {
+public:
+    explicit Stream(int handle) : handle_(handle) {}
+    ~Stream() { ust_stream_destroyStream(handle_); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    operator int() const { return handle_; }
+
+private:
+    int handle_;
+};
+
+bool extract(const Stream& archive, const QByteArray& name, const QString& path) {
+    const Stream entry(ust_zip_getFile(archive, name.constData()));
+    const Stream output(ust_stream_newWriteFileStream(qUtf8Printable(path)));
+    return ust_stream_copyTo(entry, output) != 0;
+}
+
+/// The engine chooses its loader by the ending of the name, and reads from the stream.
+std::optional<MetadataMap> readMetadata(const QString& path, const QString& ending) {
+    const Stream file(ust_stream_loadFileStream(qUtf8Printable(path)));
+    ust_meta_lock();
+    const auto release = qScopeGuard([] {
+        ust_meta_free();
+        ust_meta_unlock();
+    });
+    const QString name = path.endsWith(ending) ? path : path + ending;
+    if (!ust_meta_open(file, qUtf8Printable(name), "application/epub+zip", 0))
+        return std::nullopt;
+
+    MetadataMap metadata;
+    for (const auto& [key, element] : metadataKeys)
+        metadata.insert(key, QString::fromUtf8(ust_meta_getDublinCoreMetaData(element)));
+    return metadata;
+}
+
+} // namespace
+
+bool unzipFile(const QString& zipPath, const QDir& target) {
+    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream archive(ust_zip_open(file));
+    const int count = ust_zip_fileCount(archive);
+    bool extractedAll = count > 0;
+    for (int index = 0; index < count; ++index) {
+        const QByteArray name = ust_zip_fileName(archive, index);
+        if (!name.contains('/'))
+            extractedAll &= extract(archive, name, target.absoluteFilePath(QString::fromUtf8(name)));
+    }
+    return extractedAll;
+}
+
+std::optional<MetadataMap> readEpubMetadata(const QString& path) {
+    return readMetadata(path, ".epub");
+}
+
+std::optional<MetadataMap> readDocxMetadata(const QString& path) {
+    return readMetadata(path, ".docx");
+}
+
+} // namespace bs

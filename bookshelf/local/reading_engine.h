@@ -1,0 +1,23 @@
+/// What the library asks of the reading engine: unpacking, and the metadata of EPUB and DOCX files. Any thread may call
+/// these.
+#pragma once
+
+#include <QDir>
+#include <QMap>
+
+#include <optional>
+
+namespace bs {
+
+/// Extracts the entries at the top level of an archive, replacing files of the same names. False when the archive
+/// cannot be opened or an entry cannot be written.
+bool unzipFile(const QString& zipPath, const QDir& target);
+
+/// The fifteen Dublin Core values, empty where the file has none. "edition" is its format and "id" its identifier.
+using MetadataMap = QMap<QString, QString>;
+
+/// The file's own ending does not matter.
+std::optional<MetadataMap> readEpubMetadata(const QString& path);
+std::optional<MetadataMap> readDocxMetadata(const QString& path);
+
+} // namespace bs

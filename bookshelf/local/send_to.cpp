@@ -1,0 +1,44 @@
+#include "local/send_to.h"
+
+#include "core/files.h"
+#include "local/daisy_metadata.h"
+
+#include <QDir>
+
+namespace bs::SendTo {
+
+QList<Drive>& drives() {
+    static QList<Drive> known;
+    return known;
+}
+
+CopyBookResult copyBook(const QString& bookPath, const QString& targetDir, const Content::Format& format) {
+    const QFileInfo book(bookPath);
+    if (!book.isFile())
+        return Failed;
+    if (format.hasStartFile && format.mimeType == "application/x-fernhold")
+        return convertDaisy202ToFernhold(book.absolutePath(), targetDir) ? Ok : Failed;
+
+    const QString target =
+        QDir(targetDir).filePath(format.hasStartFile ? book.absoluteDir().dirName() : book.fileName());
+    if (QFileInfo::exists(target))
+        return TargetExists;
+    const bool copied = format.hasStartFile ? QDir().mkdir(target) && qts::copyDir(book.absolutePath(), true, target)
+                                            : QFile::copy(book.absoluteFilePath(), target);
+    return copied ? Ok : Failed;
+}
+
+bool convertDaisy202ToFernhold(const QString& sourceDir, const QString& targetDir) {
+    constexpr int digits = 3;
+    const QStringList audio = Content::listDaisy202Audio(sourceDir);
+    int number = 0;
+    int written = 0;
+    for (const QString& file : audio) {
+        const QString name = QString::number(++number).rightJustified(digits, '0') + ".mp3";
+        if (!file.isEmpty() && QFile::copy(file, QDir(targetDir).filePath(name)))
+            ++written;
+    }
+    return written > 0 && written == audio.size();
+}
+
+} // namespace bs::SendTo

@@ -1,0 +1,71 @@
+/// The book database: the library's records, kept in an XML file that is replaced in one step after every change. It is
+/// a member of the local library, and any thread may call it. The paths that it takes and gives are absolute.
+#pragma once
+
+#include "core/content.h"
+#include "local/content_db.h"
+
+#include <QStringList>
+
+#include <unordered_map>
+
+namespace bs {
+
+class XMLContentDB {
+public:
+    using Book = Content::Book;
+
+    /// Loads the file `dbFileBase` with a 3 added. What can be read of a damaged file is loaded, and the file is kept
+    /// under another name before the next save.
+    void Init(const QString& dbFileBase, const QString& baseDir);
+
+    /// Leaves the database closed and empty.
+    void saveAndClear();
+
+    /// The book as the library now lists it. Nothing, and no record, when the file cannot be saved.
+    std::optional<Book> addBook(const Book& book, const Content::Location& location);
+
+    bool removeBook(const QString& path);
+    /// Keeps the records without their paths, so that loans can still be returned.
+    void MarkBooksAsDeleted(const QStringList& paths);
+    /// Forgets the deleted copies of a loan.
+    void removeReturnedBook(const QString& contentProviderId, const QString& localId);
+
+    /// These change every copy of a title, and say whether there is one.
+    bool updateLastRead(const QString& bookId);
+    bool setMetaNvp(const QString& bookId, const QString& name, const QString& value);
+
+    QList<Book> findBooks(const QString& bookId) const;
+    QList<Book> findLoan(const QString& contentProviderId, const QString& localId) const;
+    std::optional<Book> getBookByPath(const QString& path) const;
+    /// The most recently read or added first.
+    QList<Book> getLocalBooks(std::size_t first, std::size_t count) const;
+    QList<Book> getDeletedBooks() const;
+    QList<Book> getExpiredBooks() const;
+    QStringList getBookPaths() const;
+    std::optional<Book> getLastReadBook() const;
+
+private:
+    template <class Change>
+    bool change(Change apply);
+    void load();
+    bool saveDB();
+
+    /// Empty for a path that is not below the library folder.
+    QString relativePath(const QString& path) const;
+    QString absolutePath(const QString& storedPath) const;
+    Book toBook(const bs_mig::BookRecord& record) const;
+    QList<Book> toBooks(const bs_mig::Records& records) const;
+
+    bs_mig::ContentDB records_;
+
+    /// Guards the members below, and makes a change and its save one step.
+    mutable std::recursive_mutex mutex_;
+    QString dbPath_;
+    QString baseDir_; ///< Ends in a separator.
+    bool fileIsDamaged_ = false;
+    /// Each record's element as it was last saved, so that a save only encodes what has changed.
+    std::unordered_map<bs_mig::RecordPtr, QByteArray> elements_;
+};
+
+} // namespace bs
