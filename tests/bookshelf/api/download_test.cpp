@@ -1,0 +1,134 @@
+#include "bookshelf/api/engine_fixture.h"
+
+namespace test {
+namespace {
+
+struct Downloads : EngineFixture {
+    std::vector<Book*> offered() { return itemsOf(host.search("shelf", "")->books); }
+
+    BookDownload* begin(const Book& book) {
+        return bs_getBookDownload(host.call([&] { return bs_download(book.handle, book.locations); }));
+    }
+};
+
+TEST_F(Downloads, OfOneTitleInTwoFormatsDeletingOneKeepsTheOther) {
+    library.offer("Emma", "text");
+    library.offer("Emma", "%PDF", "application/pdf").localId = "0";
+    host.start();
+    const auto books = offered();
+    const Book* text = host.download(*books[0])->book;
+    host.download(*books[1]);
+
+    EXPECT_TRUE(host.deleteBook(*text->locations));
+    host.restart();
+    const auto left = host.localBooks();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile(left[0]->locations->url), "%PDF");
+    EXPECT_EQ(valueOf(left[0]->metaNvp, "org_mimetype"), "application/pdf");
+}
+
+TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
+    library.offer("Gone", "");
+    library.files.on("GET", "/books/0", HttpReply::withStatus(404));
+    library.offer("Unknown type", "bytes", "application/x-unknown");
+    host.start();
+    for (const Book* book : offered())
+        EXPECT_EQ(host.download(*book)->state, DownloadState::Failed) << book->title;
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+
+    Location other = *offered()[0]->locations;
+    other.size += 1;
+    EXPECT_EQ(host.download(*offered()[0], &other), nullptr);
+}
+
+TEST_F(Downloads, QueuedOnesCanBeAbortedAndAChangeOfUserAbortsTheRest) {
+    for (int i = 0; i < 5; ++i)
+        library.offer("Book " + QString::number(i), "text");
+    library.files.on("GET", "/books/*", HttpReply::silence());
+    host.start();
+    std::vector<BookDownload*> downloads;
+    for (const Book* book : offered())
+        downloads.push_back(begin(*book));
+
+    host.call([&] { bs_abortDownload(downloads.back()->handle); });
+    EXPECT_EQ(host.endOf(downloads.back()->state), DownloadState::Aborted);
+    EXPECT_FALSE(host.call([&] { return bs_changeDownloadDir(source.path().c_str()); }));
+
+    host.call([] { bs_setUserId("7"); });
+    for (const BookDownload* download : downloads)
+        EXPECT_EQ(host.endOf(download->state), DownloadState::Aborted);
+    EXPECT_TRUE(host.call([&] { return bs_changeDownloadDir((source / "books").c_str()); }));
+    EXPECT_TRUE(fs::is_directory(source / "books_7"));
+}
+
+TEST_F(Downloads, ALoanIsReturnedOnceItsProviderAnswersAndAnExpiredOneIsDeleted) {
+    library.offer("Lent", "text").addMetaNvp("Expires", "2090-01-01T00:00:00");
+    library.offer("Expired", "text").addMetaNvp("Expires", "2001-01-01T00:00:00");
+    host.start();
+    const Book* lent = host.download(*offered()[0])->book;
+    host.download(*offered()[1]);
+    library.silent = true;
+    EXPECT_TRUE(host.deleteBook(*lent->locations));
+
+    host.restart();
+    EXPECT_THAT(localTitles(), IsEmpty());
+    const fs::path database = host.folder("Downloads") / "localcontent.db3";
+    EXPECT_THAT(readFile(database), testing::HasSubstr("Lent"));
+
+    // Opening the library checks its books, as the timer does every minute.
+    host.call([&] {
+        library.silent = false;
+        bs_changeDownloadDir(host.folder("Downloads").c_str());
+    });
+    host.stop();
+    EXPECT_THAT(readFile(database), Not(testing::HasSubstr("<book")));
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+}
+
+TEST_F(Downloads, TheReaderChoosesAmongABooksVariants) {
+    const bs::Content::Location large = library.offer("Large", "LARGE").locations[0];
+    bs::Content::Book& book = library.offer("Atlas", "small");
+    book.addLocation(large);
+    book.addMetaNvps(
+        {{"ShowL2LConfirmDlg", "1"}, {"GroupCount", "2"}, {"Group0", book.locations[0].url}, {"Group1", large.url}});
+    host.start();
+    EXPECT_EQ(host.download(*offered()[1]), nullptr);
+
+    host.onMessage = [](Message& message) {
+        message.params->next->selected = message.params->next->next->selected = true;
+    };
+    EXPECT_EQ(readFile(host.download(*offered()[1])->book.load()->locations->url), "LARGE");
+}
+
+TEST_F(Downloads, AnAssignmentAsksWhichMemberItIsFor) {
+    const char* organisation = "70acb76c-78f7-4cc1-8587-487e14aa3c50";
+    host.addProvider({organisation, ScriptedLibrary::implementationId});
+    library.offer("Emma", "text").contentProviderId = organisation;
+    library.commandResults = {{"getBookshareOrganizationMemberListSize", "2"},
+                              {"getBookshareOrganizationMemberName", "Pupil "}};
+    host.start();
+    const Book* book = offered()[0];
+
+    host.onMessage = [](Message& message) { message.answer = -1; };
+    EXPECT_FALSE(host.call([&] { return bs_doBookAction(book->handle, Action_Assign); }));
+
+    host.onMessage = [](Message& message) { message.answer = 1; };
+    const BookActionResult* result = host.bookAction(*book, Action_Assign);
+    EXPECT_EQ(library.asked.back(), "setBookshareOrganizationMemberDownloadFor Pupil 1");
+    EXPECT_EQ(result->action, Action_Assign);
+    EXPECT_EQ(result->followUp, 1);
+    EXPECT_EQ(host.bookAction(*book, 3)->action, 0);
+}
+
+TEST_F(Downloads, APlainFileArrivesWhereTheHostWantsIt) {
+    host.start();
+    const FileDownload* download = host.call([&] {
+        return bs_getFileDownload(bs_queueFileDownload(library.files.url("/issues/a").c_str(), (source / "a").c_str()));
+    });
+    EXPECT_EQ(host.endOf(download->state), DownloadState::Complete);
+    EXPECT_EQ(download->progress, 1.0);
+    EXPECT_EQ(readFile(source / "a"), "Issue /issues/a");
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,47 @@
+/// A host with a scripted library, and the small readings that the interface's tests share.
+#pragma once
+
+#include "bookshelf/support/scripted_library.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+namespace test {
+
+using namespace bs::dll;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+namespace fs = std::filesystem;
+
+template <class Record>
+std::vector<std::string> textsOf(const std::vector<Record*>& records, const char* Record::*field) {
+    std::vector<std::string> texts;
+    for (const Record* record : records)
+        texts.push_back(record->*field);
+    return texts;
+}
+
+/// Everything below a folder, hidden or not, but the databases.
+inline std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".db3" && entry.path().extension() != ".db2")
+            entries.insert(entry.path().lexically_relative(folder));
+    }
+    return entries;
+}
+
+struct EngineFixture : testing::Test {
+    ~EngineFixture() override { host.stop(); }
+
+    std::vector<std::string> localTitles() { return textsOf(host.localBooks(), &Book::title); }
+
+    TestHost host;
+    ScriptedLibrary library{host, R"({"def_name":"Root","categories":[{"def_name":"Mine","ri":
+        [["category_update_login","1"],["category_update_id","mine"]]}]})"};
+    TempFolder source;
+};
+
+} // namespace test
