@@ -61,7 +61,22 @@ void MultiFileDownload::onFileProgress(std::size_t index, qint64 total) {
         entry.size = total;
         expectedTotal_ += total;
     }
+    reportCombinedProgress();
+}
+
+void MultiFileDownload::reportCombinedProgress() {
     reportProgress(combinedProgress(), expectedTotal_, 0);
+}
+
+double MultiFileDownload::finishedFraction() const {
+    return files_.empty() ? 0.0 : static_cast<double>(finishedCount_) / static_cast<double>(files_.size());
+}
+
+void MultiFileDownload::dropFile(FileDownload* download) {
+    const auto entry = std::ranges::find(files_, download, &FileEntry::download);
+    download->file.remove();
+    expectedTotal_ -= std::max<qint64>(std::exchange(entry->size, 0), 0);
+    onFileFinished(static_cast<std::size_t>(entry - files_.begin()));
 }
 
 void MultiFileDownload::onFileFinished(std::size_t index) {

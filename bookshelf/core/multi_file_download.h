@@ -37,6 +37,13 @@ protected:
     virtual void onAllFilesFinished() { succeed(); }
     /// Fails the download with the file's message.
     virtual void OnDownloadFailed(FileDownload* download);
+    /// Called whenever a file advances.
+    virtual void reportCombinedProgress();
+
+    /// Goes on without a file that has failed, and removes what arrived of it.
+    void dropFile(FileDownload* download);
+    /// The share of the files that have ended.
+    double finishedFraction() const;
 
     bool startTransfer() override;
     void discardOutput() override;
