@@ -1,0 +1,281 @@
+#include "daisy_online_fixture.h"
+
+namespace {
+
+using namespace bs::ContentProvider;
+using namespace test;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+using DaisyOnline = DaisyOnlineTest;
+
+TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
+    QString trace;
+    traceSink = [&](const QString& line) { trace += line + '\n'; };
+    regionCode = 33;
+    create("external/dodp", {{"model", "Quill"}, {"preferredUILanguage", "de"}});
+    const LoginResult result = logIn();
+    EXPECT_EQ(result.status, LoginResult::Success);
+    EXPECT_EQ(result.userName + ' ' + result.contentProviderId, "ann library");
+    EXPECT_EQ(provider->getLoginStatus(), LoggedIn);
+
+    EXPECT_THAT(service.calls(), ElementsAre("logOn ann", "getServiceAttributes", "setReadingSystemAttributes"));
+    const HttpRequest last = service.server.requests().back();
+    EXPECT_EQ(last.header("SOAPAction"), "\"/setReadingSystemAttributes\"");
+    EXPECT_EQ(last.header("Content-Type"), "text/xml");
+    EXPECT_THAT(last.body, AllOf(HasSubstr("<model>Quill<"), HasSubstr("<preferredUILanguage>fr<")));
+    EXPECT_THAT(trace.toStdString(),
+                AllOf(HasSubstr("DODP cookie: session="), Not(HasSubstr("s3cret")), Not(HasSubstr("ticket"))));
+}
+
+TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
+    const std::tuple<std::string, HttpReply, LoginResult::Status> cases[] = {
+        {"logOn", soap::result("logOn", false), LoginResult::WrongCredentials},
+        {"logOn", soap::fault("invalidParameter"), LoginResult::WrongCredentials},
+        {"logOn", soap::fault("internalServerError"), LoginResult::Failed},
+        {"logOn", HttpReply::withStatus(502, "<h1>Bad gateway"), LoginResult::ConnectionTimeout},
+        {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
+        {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::Failed},
+        {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false), LoginResult::Failed}};
+    create();
+    for (const auto& [operation, reply, status] : cases) {
+        service.on(operation, reply);
+        EXPECT_EQ(logIn().status, status) << reply.body;
+        EXPECT_THAT(service.calls().back(), testing::StartsWith(operation));
+        EXPECT_EQ(provider->getLoginStatus(), LoggedOut);
+        service.restore(operation);
+    }
+}
+
+TEST_F(DaisyOnline, LoggingOffForgetsTheSessionUnlessANewOneHasBegun) {
+    start();
+    const auto gate = holdBack("logOff");
+    provider->logout();
+    EXPECT_EQ(logIn("bob").status, LoginResult::Success);
+    gate->open();
+    service.addList("new", 1);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(search("new").items.size(), 1);
+    EXPECT_EQ(provider->getUserId(), "bob");
+
+    EXPECT_EQ(provider->logout(), LoggedOut);
+    ASSERT_TRUE(waitUntil([&] { return provider->getUserId().isEmpty(); }));
+    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_EQ(service.server.requests().back().header("Cookie"), "");
+    EXPECT_EQ(service.calls("logOn").size(), 2u);
+}
+
+TEST_F(DaisyOnline, TwoAccountsAtOneAddressKeepTheirOwnSessions) {
+    start();
+    const auto first = std::move(provider);
+    start();
+    const auto one = first->search(query("one"));
+    const auto two = provider->search(query("two"));
+    resultOf(one);
+    resultOf(two);
+    resultOf(first->search(query("three")));
+    EXPECT_EQ(service.server.requests().back().cookie("session"), "ticket-1");
+}
+
+TEST_F(DaisyOnline, ReadsLatin1WhereTheProviderSaysSo) {
+    start("external/dodp", {{"serverEncoding", "latin1"}});
+    service.on("getContentList", soap::contentList("new", 1, {{"1", "Caf\xE9"}}));
+    EXPECT_THAT(titlesOf(search("new")), ElementsAre("Café"));
+}
+
+TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {
+    start();
+    service.addList("new", 23);
+    service.addList("hits", 1);
+    service.answers["search=owls"] = soap::listReference("hits");
+    service.answers["author=Poe"] = soap::notice("Nothing");
+
+    const SearchResult page = search("new", 3);
+    EXPECT_THAT(titlesOf(page), ElementsAre("Book 20", "Book 21", "Book 22"));
+    EXPECT_EQ(page.page, 3);
+    EXPECT_EQ(page.items[0].contentProviderId, "library");
+    EXPECT_NE(page.items[0].id, page.items[1].id);
+    EXPECT_THAT(titlesOf(search("Search", 1, "owls")), ElementsAre("Book 0"));
+    search("Expired", 4);
+    EXPECT_THAT(service.calls("getContentList"),
+                ElementsAre("getContentList new 20 29", "getContentList hits 0 9", "getContentList Expired 0 -1"));
+
+    EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Poe"))));
+    EXPECT_THAT(search("title", 1, "unknown").items, IsEmpty());
+}
+
+TEST_F(DaisyOnline, AsksOnceMoreForAShortLastPage) {
+    start();
+    service.on("getContentList", soap::contentList("new", 25, {{"a", "A"}}));
+    EXPECT_THAT(titlesOf(search("new", 3)), ElementsAre("A"));
+    EXPECT_THAT(service.calls("getContentList"), ElementsAre("getContentList new 20 29", "getContentList new 20 24"));
+}
+
+TEST_F(DaisyOnline, ReconnectsAfterALostSessionButNotForever) {
+    start();
+    service.addList("new", 1);
+    service.loseSessions();
+    EXPECT_THAT(search("new").items, IsEmpty());
+    ASSERT_TRUE(waitUntil([&] { return provider->getLoginStatus() == LoggedIn; }));
+    EXPECT_EQ(search("new").items.size(), 1);
+
+    service.loseSessions();
+    service.on("logOn", soap::result("logOn", false));
+    search("new");
+    ASSERT_TRUE(waitUntil([&] { return service.calls("logOn").size() >= 4; }));
+    settle();
+    EXPECT_EQ(service.calls("logOn").size(), 4u);
+    EXPECT_EQ(provider->getLoginStatus(), LoggedOut);
+}
+
+TEST_F(DaisyOnline, MergesListsAcrossALostSessionAndPagesWithoutFetchingAgain) {
+    start();
+    service.addList("issued", 11);
+    service.addList("new", 1);
+    service.items["ISSUED10"] = {"Twin"};
+    service.lists["new"].push_back("ISSUED10");
+    service.loseSessions();
+
+    const SearchResult first = search("merge|issued|new");
+    ASSERT_EQ(first.items.size(), 10);
+    EXPECT_EQ(first.items[0].metaValue("new-content"), "");
+    const SearchResult second = search("merge|issued|new", 2);
+    EXPECT_THAT(titlesOf(second), ElementsAre("Book 10", "Book 0"));
+    for (const auto& book : second.items)
+        EXPECT_EQ(book.metaValue("new-content"), "true");
+    EXPECT_THAT(search("merge|issued|new", 3).items, IsEmpty());
+    EXPECT_THAT(service.calls("getContentList"),
+                ElementsAre("getContentList issued 0 -1", "getContentList issued 0 -1", "getContentList new 0 -1"));
+
+    EXPECT_THAT(search("merge|new", 2).items, IsEmpty());
+    service.lists["new"].pop_back();
+    EXPECT_THAT(titlesOf(search("merge|new")), ElementsAre("Book 0"));
+}
+
+TEST_F(DaisyOnline, ASlowBrowseDoesNotPassForTheExpiredList) {
+    create();
+    service.addList("issued", 2);
+    service.addList("expired", 1);
+    const auto expiry = holdBack("getContentList", "getContentList expired");
+    provider->expiryCheckDelay = 0;
+    logIn();
+    ASSERT_TRUE(waitUntil([&] { return !service.calls("getContentList expired").empty(); }));
+
+    EXPECT_EQ(search("issued").items.size(), 2);
+    EXPECT_THAT(expired, IsEmpty());
+
+    const auto browse = holdBack("getContentList", "getContentList issued");
+    const auto slow = provider->search(query("issued"));
+    expiry->open();
+    ASSERT_TRUE(waitUntil([&] { return !expired.empty(); }));
+    browse->open();
+    EXPECT_EQ(resultOf(slow).items.size(), 2);
+    EXPECT_THAT(expired, ElementsAre("expired0"));
+}
+
+TEST_F(DaisyOnline, PrefetchesWhatIsNotCachedAndCachesNoFault) {
+    start("external/dodp", {{"prefetch-contentmeta", "True"}});
+    service.addList("new", 7);
+    for (auto& [id, item] : service.items)
+        item.meta = {{"cover", id + ".jpg"}};
+    service.on("getContentMetadata", [](const HttpRequest& request) -> std::optional<HttpReply> {
+        return request.body.find(">new3<") == std::string::npos ? std::nullopt : std::optional(soap::fault("x"));
+    });
+    const SearchResult page = search("new");
+    ASSERT_EQ(page.items.size(), 7);
+    for (const auto& book : page.items)
+        EXPECT_EQ(book.author, book.localId == "new3" ? "" : "Author of " + book.localId);
+    EXPECT_EQ(page.items[6].title, "Book 6");
+
+    service.on("getContentMetadata", soap::fault("internalServerError"));
+    describe("new1");
+    service.restore("getContentMetadata");
+    start("external/dodp", {{"prefetch-contentmeta", "true"}});
+    const std::size_t before = service.calls("getContentMetadata").size();
+    EXPECT_EQ(search("new").items[1].thumbnailUrl, "new1.jpg");
+    EXPECT_EQ(service.calls("getContentMetadata").size(), before + 1);
+    EXPECT_EQ(service.calls().back(), "getContentMetadata new3");
+}
+
+TEST_F(DaisyOnline, ANewRequestGetsNothingOfTheOneItReplaces) {
+    start("external/dodp", {{"prefetch-contentmeta", "true"}});
+    service.addList("old", 8);
+    service.addList("new", 1);
+    const auto gate = holdBack("getContentMetadata", "getContentMetadata old");
+    const auto oldSearch = provider->search(query("old"));
+    const auto oldInfo = provider->getBookInfo(listed("old0"));
+    ASSERT_TRUE(waitUntil([&] { return service.calls("getContentMetadata").size() > 1; }));
+
+    const auto newSearch = provider->search(query("new"));
+    const auto newInfo = provider->getBookInfo(listed("new0"));
+    gate->open();
+    EXPECT_EQ(resultOf(newSearch).items.size(), 1);
+    EXPECT_EQ(resultOf(newInfo).author, "Author of new0");
+    EXPECT_TRUE(endsCanceled(oldSearch));
+    EXPECT_TRUE(endsCanceled(oldInfo));
+    EXPECT_THAT(service.calls(), Not(Contains("getContentMetadata old7")));
+}
+
+TEST_F(DaisyOnline, OffersAStreamUnlessTheProviderForbidsIt) {
+    service.addList("new", 1);
+    start();
+    EXPECT_THAT(typesOf(describe("new0").locations),
+                ElementsAre("application/x-daisy202", "application/x-daisy202+vuv"));
+    start("external/dodp", {{"enableStreaming", "FALSE"}});
+    EXPECT_THAT(typesOf(describe("new0").locations), ElementsAre("application/x-daisy202"));
+}
+
+TEST_F(DaisyOnline, ReturnsABookWithOneRequestHoweverOftenItLoggedOn) {
+    start();
+    logIn();
+    service.addList("issued", 2);
+    EXPECT_FALSE(provider->bookDeleted("issued0"));
+    provider->bookDeleted("issued0");
+    ASSERT_TRUE(waitUntil([&] { return !returned.empty(); }));
+
+    QString result;
+    EXPECT_FALSE(provider->executeCommand("ReturnContent", "issued1", result));
+    EXPECT_TRUE(provider->executeCommand("returnContent", "issued1", result));
+    EXPECT_EQ(result, "true");
+    ASSERT_TRUE(waitUntil([&] { return returned.size() > 1; }));
+    EXPECT_THAT(returned, ElementsAre("issued0", "issued1"));
+    EXPECT_THAT(service.calls("return"), ElementsAre("returnContent issued0", "returnContent issued1"));
+}
+
+TEST_F(DaisyOnline, ALoanThatMayStillRunIsNotReportedAsReturned) {
+    const std::pair<HttpReply, bool> cases[] = {{soap::fault("internalServerError"), false},
+                                                {soap::fault("noActiveSession"), false},
+                                                {HttpReply::withStatus(503, "<p>Closed"), false},
+                                                {soap::fault("invalidParameter"), true}};
+    for (const auto& [iid, operation] :
+         {std::pair{"external/dodp", "returnContent"}, {"external/dodp/mtm", "getQuestions"}}) {
+        start(iid);
+        for (const auto& [reply, ends] : cases) {
+            returned.clear();
+            service.on(operation, reply);
+            const std::size_t before = service.calls(operation).size();
+            // The second request goes out only when the first has been answered.
+            ASSERT_TRUE(waitUntil([&, operation = operation] {
+                if (returned.empty())
+                    provider->bookDeleted("b");
+                return !returned.empty() || service.calls(operation).size() > before + 1;
+            }));
+            EXPECT_EQ(!returned.empty(), ends) << iid << reply.body;
+        }
+    }
+    EXPECT_THAT(service.calls(), Contains("getQuestions removeFromBookshelf=b"));
+}
+
+TEST_F(DaisyOnline, RequestsEndWithTheirProvider) {
+    start();
+    const auto gate = holdBack("getContentMetadata");
+    const auto info = provider->getBookInfo(listed("x"));
+    provider.reset();
+    gate->open();
+    EXPECT_TRUE(endsCanceled(info));
+}
+
+} // namespace
