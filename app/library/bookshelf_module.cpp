@@ -45,6 +45,7 @@ void runEngine(int languageCode, const std::string& userId, const std::string& l
         g_warning("Error: Create folder failed %s", books.c_str());
     copy_file(resourcesFolder() / providerCache, books / providerCache, error);
 
+    bs_setOnlineStatus(true);
     const InitParams params{
         .version = {0, 1, 9, 0},
         .bookDir = books.c_str(),

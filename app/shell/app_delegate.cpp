@@ -2,14 +2,19 @@
 
 #include "account/data_service.h"
 #include "account/identity.h"
+#include "books/book_service.h"
+#include "books/thumbnail_service.h"
+#include "platform/http.h"
 #include "reader/reading_time.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
-#include "shell/start_screen.h"
+#include "shell/routes.h"
+#include "shell/side_menu.h"
+#include "shell/text_format.h"
 
 #include <glib-unix.h>
-#include <gtkmm/filechoosernative.h>
+#include <langinfo.h>
 
 #include <iostream>
 
@@ -17,6 +22,14 @@ namespace lq {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// The telephone code of the reader's country, by which the libraries are ordered.
+int getLangCode() {
+    constexpr int france = 33;
+    if (std::string_view(g_get_language_names()[0]).starts_with("fr_CA"))
+        return france;
+    return std::max(1, static_cast<int>(leadingNumber(nl_langinfo(_NL_TELEPHONE_INT_PREFIX))));
+}
 
 void saveStores() {
     LQDataService::instance().saveContext();
@@ -43,13 +56,12 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
 void LQAppDelegate::on_startup() {
     Gtk::Application::on_startup();
     QIDHelper::loadDataSyncStores();
+    LQBookShelfModule::instance().initLibraryWithLanugageCode(getLangCode());
 
     LQRouter& router = LQRouter::instance();
     router.setDefaultMenus(defaultMenus());
-    router.sideMenuEntries = [this]() -> MenuEntries {
-        return {{LocalizedString("menu-file-open"), [this] { chooseFile(); }}};
-    };
-    router.showFirstLevel(std::make_unique<StartScreen>([this] { chooseFile(); }));
+    router.sideMenuEntries = sideMenuEntries;
+    showMyBooks();
     add_window(router.window());
 
     router.window().signal_delete_event().connect([this](GdkEventAny*) {
@@ -73,27 +85,24 @@ void LQAppDelegate::on_activate() {
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
-    openFile(files.front()->get_path());
+    LQBookService::instance().importBookFromURL(files.front()->get_path(), true);
     on_activate();
 }
 
 MenuEntries LQAppDelegate::defaultMenus() {
     return {{.title = LocalizedString("menu-file"),
+             .children =
+                 {
+                     {LocalizedString("menu-file-open"), chooseBookToOpen, {"<Control>o"}},
+                     {},
+                     {LocalizedString("menu-file-quit"), [this] { terminate(); }, {"<Control>q"}},
+                 }},
+            {.title = LocalizedString("menu-go"),
              .children = {
-                 {LocalizedString("menu-file-open"), [this] { chooseFile(); }, {"<Control>o"}},
-                 {},
-                 {LocalizedString("menu-file-quit"), [this] { terminate(); }, {"<Control>q"}},
+                 {LocalizedString("menu-go-side_menu"), [] { LQRouter::instance().showMenu(); }, {"<Control>m"}},
+                 {LocalizedString("leftMenu-my_books"), showMyBooks, {"<Alt>Home"}},
              }}};
 }
-
-void LQAppDelegate::chooseFile() {
-    const auto chooser = Gtk::FileChooserNative::create(LocalizedString("general-open_book"),
-                                                        LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (chooser->run() == Gtk::RESPONSE_ACCEPT)
-        openFile(chooser->get_filename());
-}
-
-void LQAppDelegate::openFile(const std::filesystem::path&) {}
 
 void LQAppDelegate::followFocus() {
     const bool active = std::ranges::any_of(Gtk::Window::list_toplevels(), &Gtk::Window::is_active);
@@ -111,8 +120,17 @@ void LQAppDelegate::followFocus() {
 }
 
 void LQAppDelegate::terminate() {
+    if (std::exchange(terminating_, true))
+        return;
     focusCheck_.stop();
     LQRouter::instance().closeAll();
+    LQRouter::instance().window().hide();
+    saveStores();
+    LQBookService::instance().abortBookImporting();
+    LQThumbnailService::instance().stop();
+    LQBookShelfModule::instance().shutDown();
+    // The reading position is on its way to the reader's other devices.
+    finishHttpRequests(3s);
     saveStores();
     quit();
 }

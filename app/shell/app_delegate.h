@@ -6,8 +6,6 @@
 
 #include <gtkmm/application.h>
 
-#include <filesystem>
-
 namespace lq {
 
 class LQAppDelegate : public Gtk::Application {
@@ -20,12 +18,12 @@ private:
     void on_open(const type_vec_files& files, const Glib::ustring& hint) override;
 
     MenuEntries defaultMenus();
-    void chooseFile();
-    void openFile(const std::filesystem::path& file);
+
     void followFocus();
     void terminate();
 
     bool active_ = false;
+    bool terminating_ = false;
     Timer focusCheck_;
 };
 

@@ -32,7 +32,20 @@ void LQBaseViewController::leadingButtonPressed() {
     if (leadsBack_)
         LQRouter::instance().popView();
     else
-        LQRouter::instance().showSideMenu(leadingButton_);
+        showMenu();
+}
+
+void LQBaseViewController::showMenu() {
+    LQRouter::instance().showSideMenu(leadingButton_);
+}
+
+bool LQBaseViewController::on_key_press_event(GdkEventKey* event) {
+    const bool isBack =
+        event->keyval == GDK_KEY_Escape || (event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK));
+    if (!leadsBack_ || !isBack)
+        return Gtk::Box::on_key_press_event(event);
+    LQRouter::instance().popView();
+    return true;
 }
 
 } // namespace lq

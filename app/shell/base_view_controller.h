@@ -22,6 +22,7 @@ public:
 
     /// For a screen that was pushed over another: a back button takes the place of the menu button.
     void showBackButton();
+    void showMenu();
 
     sigc::signal<void()> titleChanged;
 
@@ -29,6 +30,9 @@ protected:
     /// Each goes further in than those added before it.
     void addLeftItem(Gtk::Widget& item) { bar_.pack_start(item, Gtk::PACK_SHRINK); }
     void addRightItem(Gtk::Widget& item) { bar_.pack_end(item, Gtk::PACK_SHRINK); }
+
+    /// Escape and Alt+Left lead back, unless the focused control has a use for them.
+    bool on_key_press_event(GdkEventKey* event) override;
 
 private:
     void leadingButtonPressed();

@@ -4,11 +4,14 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace lq {
+
+struct Book;
 
 struct Notifications {
     using Event = sigc::signal<void()>;
@@ -28,6 +31,8 @@ struct Notifications {
     /// The book with this id was deleted or returned.
     sigc::signal<void(const std::string&)> bookRemoved;
     Event onImportBookFinished;
+    /// The details of this book have been left, perhaps after a download.
+    sigc::signal<void(std::shared_ptr<const Book>)> downloadFromBookDetail;
     /// The recent books of the reader's other devices have been fetched.
     Event recentUpdated;
 

@@ -39,6 +39,8 @@ public:
     void setMenus(const MenuEntries& menus);
     void setDefaultMenu() { setMenus({}); }
 
+    /// Opens the side menu from the front screen's bar.
+    void showMenu() { screens_.back()->showMenu(); }
     void showSideMenu(Gtk::Widget& anchor);
     /// Asked each time the side menu opens.
     std::function<MenuEntries()> sideMenuEntries;

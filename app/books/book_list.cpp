@@ -1,0 +1,227 @@
+#include "books/book_list.h"
+
+#include "books/download_manager.h"
+#include "books/thumbnail_service.h"
+#include "shell/localization.h"
+#include "shell/widgets.h"
+
+#include <span>
+
+namespace lq {
+
+BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSizes) {
+    Gtk::TreeModelColumnRecord columns;
+    columns.add(indexColumn_);
+    rows_ = Gtk::ListStore::create(columns);
+
+    column_.pack_start(rowRenderer_);
+    column_.set_cell_data_func(rowRenderer_,
+                               [this](Gtk::CellRenderer*, const auto& row) { showRow(rowRenderer_, row); });
+    column_.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    table_.append_column(column_);
+    table_.set_headers_visible(false);
+    table_.set_enable_search(false);
+    table_.set_fixed_height_mode();
+    table_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
+    table_.set_activate_on_single_click();
+    table_.signal_row_activated().connect(
+        [this](const Gtk::TreePath& path, auto*) { bookChosen(BookPtr(books_.at(path[0]))); });
+
+    grid_.pack_start(tileRenderer_);
+    grid_.set_cell_data_func(tileRenderer_, [this](const auto& row) { showRow(tileRenderer_, row); });
+    grid_.set_selection_mode(Gtk::SELECTION_BROWSE);
+    grid_.set_item_padding(groupSpacing);
+    grid_.set_activate_on_single_click();
+    grid_.signal_item_activated().connect(
+        [this](const Gtk::TreePath& path) { bookChosen(BookPtr(books_.at(path[0]))); });
+
+    for (Gtk::Widget* each : std::initializer_list<Gtk::Widget*>{&table_, &grid_}) {
+        setAccessibleName(*each, name);
+        each->signal_key_press_event().connect(sigc::mem_fun(*this, &BookList::onKey), false);
+        each->signal_button_press_event().connect(sigc::mem_fun(*this, &BookList::onClick), false);
+        each->signal_popup_menu().connect([this] {
+            showContextMenu(nullptr);
+            return true;
+        });
+        each->show();
+    }
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    add(table_);
+    attachModel(true);
+
+    const auto checkEnd = [this] {
+        const auto position = get_vadjustment();
+        if (!books_.empty() && position->get_value() + 1.5 * position->get_page_size() >= position->get_upper())
+            endReached();
+    };
+    subscriptions_.add(get_vadjustment()->signal_value_changed(), checkEnd);
+    subscriptions_.add(get_vadjustment()->signal_changed(), checkEnd);
+    LQBookDownloadManager& downloads = LQBookDownloadManager::instance();
+    subscriptions_.add(downloads.downloadsChanged, [this] { refreshRows(); });
+    subscriptions_.add(downloads.progressUpdated, [this](const Book&, double) { view().queue_draw(); });
+    subscriptions_.add(LQThumbnailService::instance().thumbnailReady, [this] { view().queue_draw(); });
+}
+
+void BookList::showRow(BookRenderer& renderer, const Gtk::TreeModel::const_iterator& row) {
+    if (const std::size_t index = row->get_value(indexColumn_); index < books_.size())
+        renderer.confogureCellWith(books_[index], withSizes_);
+}
+
+void BookList::attachModel(bool attached) {
+    GtkTreeModel* model = attached ? GTK_TREE_MODEL(rows_->gobj()) : nullptr;
+    if (isGrid_)
+        gtk_icon_view_set_model(grid_.gobj(), model);
+    else
+        gtk_tree_view_set_model(table_.gobj(), model);
+}
+
+void BookList::setBooks(Books books) {
+    const std::size_t place = cursor().value_or(0);
+    const BookPtr current = currentBook();
+    const bool onlyAppends =
+        !books_.empty() && books.size() >= books_.size() &&
+        std::ranges::equal(books_, std::span(books).first(books_.size()), {}, &Book::id, &Book::id);
+    // A view without a model hears nothing of its rows, and neither does the screen reader.
+    if (!onlyAppends) {
+        attachModel(false);
+        rows_->clear();
+    }
+    books_ = std::move(books);
+    for (std::size_t index = rows_->children().size(); index < books_.size(); ++index)
+        gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
+    if (onlyAppends)
+        return refreshRows();
+
+    attachModel(true);
+    const auto kept = current ? std::ranges::find(books_, current->id, &Book::id) : books_.end();
+    if (!books_.empty())
+        setCursor(kept == books_.end() ? std::min(place, books_.size() - 1) : kept - books_.begin());
+}
+
+void BookList::refreshRows() {
+    view().queue_draw();
+    if (const std::optional<std::size_t> row = cursor()) {
+        const Gtk::TreePath path(std::to_string(*row));
+        rows_->row_changed(path, rows_->get_iter(path));
+    }
+}
+
+std::optional<std::size_t> BookList::cursor() const {
+    GtkTreePath* found = nullptr;
+    if (isGrid_)
+        gtk_icon_view_get_cursor(const_cast<GtkIconView*>(grid_.gobj()), &found, nullptr);
+    else
+        gtk_tree_view_get_cursor(const_cast<GtkTreeView*>(table_.gobj()), &found, nullptr);
+    if (!found)
+        return {};
+    return Gtk::TreePath(found, false)[0];
+}
+
+void BookList::setCursor(std::size_t row) {
+    const Gtk::TreePath path(std::to_string(row));
+    if (!isGrid_)
+        return table_.set_cursor(path);
+    grid_.set_cursor(path, false);
+    grid_.select_path(path);
+}
+
+BookPtr BookList::currentBook() const {
+    const std::optional<std::size_t> row = cursor();
+    return row && *row < books_.size() ? books_[*row] : nullptr;
+}
+
+void BookList::setGrid(bool grid) {
+    if (grid == isGrid_)
+        return;
+    const std::optional<std::size_t> row = cursor();
+    attachModel(false);
+    Gtk::Container::remove(view());
+    isGrid_ = grid;
+    add(view());
+    attachModel(true);
+    if (row)
+        setCursor(*row);
+}
+
+void BookList::focusBooks() {
+    view().grab_focus();
+}
+
+MenuEntries BookList::menuEntries() {
+    const auto entry = [this](const char* key, std::function<void(BookPtr)> action,
+                              std::function<bool(const Book&)> applies) {
+        const auto isEnabled = [this, applies] { return currentBook() && (!applies || applies(*currentBook())); };
+        const sigc::slot<void()> run = sigc::track_obj(
+            [this, action] {
+                if (const BookPtr book = currentBook())
+                    action(book);
+            },
+            *this);
+        return MenuEntry{LocalizedString(key), run, {}, isEnabled};
+    };
+    LQBookDownloadManager& downloads = LQBookDownloadManager::instance();
+    MenuEntries entries{
+        entry("bookInfo-open_book", bookChosen.make_slot(), {}),
+        entry("bookInfo-title", openBookDetailForBook.make_slot(), {}),
+        entry(
+            "bookInfo-abort_dowloading", [&](BookPtr book) { downloads.removeDownloaderForBook(*book); },
+            [&](const Book& book) { return downloads.bookIsDownloading(book); }),
+    };
+    if (!removalAsked.empty())
+        entries.push_back(entry("myBooks-remove_book", removalAsked.make_slot(), {}));
+    return entries;
+}
+
+void BookList::showContextMenu(const GdkEvent* click) {
+    if (!currentBook())
+        return;
+    contextMenu_ = std::make_unique<Gtk::Menu>();
+    fillMenu(*contextMenu_, menuEntries());
+    setAccessibleName(*contextMenu_, currentBook()->title);
+    contextMenu_->attach_to_widget(*this);
+    if (click)
+        return contextMenu_->popup_at_pointer(click);
+    contextMenu_->popup_at_widget(this, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_CENTER, nullptr);
+    contextMenu_->select_first();
+}
+
+bool BookList::onKey(GdkEventKey* event) {
+    const BookPtr book = currentBook();
+    const bool isEnter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+    const bool isDelete = event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete;
+    if (book && isEnter && (event->state & GDK_MOD1_MASK))
+        openBookDetailForBook(book);
+    else if (book && isDelete && LQBookDownloadManager::instance().bookIsDownloading(*book))
+        LQBookDownloadManager::instance().removeDownloaderForBook(*book);
+    else if (book && isDelete)
+        removalAsked(book);
+    else
+        return false;
+    return true;
+}
+
+bool BookList::onClick(GdkEventButton* event) {
+    const int x = static_cast<int>(event->x);
+    const int y = static_cast<int>(event->y);
+    Gtk::TreePath path;
+    if (event->type != GDK_BUTTON_PRESS ||
+        !(isGrid_ ? grid_.get_item_at_pos(x, y, path) : table_.get_path_at_pos(x, y, path)))
+        return false;
+    const auto* const click = reinterpret_cast<GdkEvent*>(event);
+    const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : table_.get_allocated_width() - x;
+    const bool wantsMenu = gdk_event_triggers_context_menu(click);
+    if (!wantsMenu && (isGrid_ || fromEnd > BookRenderer::buttonWidth(table_)))
+        return false;
+
+    setCursor(path[0]);
+    const BookPtr book = currentBook();
+    if (wantsMenu)
+        showContextMenu(click);
+    else if (LQBookDownloadManager::instance().bookIsDownloading(*book))
+        LQBookDownloadManager::instance().removeDownloaderForBook(*book);
+    else
+        openBookDetailForBook(book);
+    return true;
+}
+
+} // namespace lq

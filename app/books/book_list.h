@@ -1,0 +1,69 @@
+/// Books as a list or a grid, with their covers and the progress of their downloads. It belongs to the main thread.
+///
+/// Enter or a click chooses a book, Alt+Enter asks for its details and Delete for its removal. The Menu key and the
+/// right mouse button offer all of these.
+#pragma once
+
+#include "books/book_renderer.h"
+#include "shell/menu.h"
+#include "shell/notifications.h"
+
+#include <gtkmm/iconview.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treeview.h>
+
+namespace lq {
+
+class BookList final : public Gtk::ScrolledWindow {
+public:
+    /// `name` is what a screen reader calls the list.
+    explicit BookList(const std::string& name, bool withSizes = false);
+
+    /// The cursor stays on its book or, if that has gone, in its place.
+    void setBooks(Books books);
+    const Books& books() const { return books_; }
+    /// The book under the cursor, or null.
+    BookPtr currentBook() const;
+
+    void setGrid(bool grid);
+    bool isGrid() const { return isGrid_; }
+    void focusBooks();
+
+    /// The actions on the current book, for a menu.
+    MenuEntries menuEntries();
+
+    sigc::signal<void(BookPtr)> bookChosen;
+    sigc::signal<void(BookPtr)> openBookDetailForBook;
+    /// Removal is offered only while something is connected.
+    sigc::signal<void(BookPtr)> removalAsked;
+    /// The last rows have come into view.
+    sigc::signal<void()> endReached;
+
+private:
+    Gtk::Widget& view() { return isGrid_ ? static_cast<Gtk::Widget&>(grid_) : table_; }
+    void showRow(BookRenderer& renderer, const Gtk::TreeModel::const_iterator& row);
+    void attachModel(bool attached);
+    std::optional<std::size_t> cursor() const;
+    void setCursor(std::size_t row);
+    void refreshRows();
+    bool onKey(GdkEventKey* event);
+    bool onClick(GdkEventButton* event);
+    void showContextMenu(const GdkEvent* click);
+
+    Books books_;
+    bool withSizes_;
+    bool isGrid_ = false;
+
+    Gtk::TreeModelColumn<std::size_t> indexColumn_;
+    Glib::RefPtr<Gtk::ListStore> rows_;
+    BookRenderer rowRenderer_{BookRenderer::Shape::Row};
+    BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
+    Gtk::TreeViewColumn column_;
+    Gtk::TreeView table_;
+    Gtk::IconView grid_;
+    std::unique_ptr<Gtk::Menu> contextMenu_;
+    Subscriptions subscriptions_;
+};
+
+} // namespace lq

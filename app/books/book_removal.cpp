@@ -1,0 +1,40 @@
+#include "books/book_removal.h"
+
+#include "account/identity.h"
+#include "books/thumbnail_service.h"
+#include "library/book_facts.h"
+#include "reader/mime_types.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/notifications.h"
+
+#include <datasync/datasync.h>
+
+namespace lq {
+
+void confirmRemovalOf(BookPtr book, Removal removal) {
+    const std::string key = removal == Removal::ReturnOnly ? "branded-bookInfo-returnBook" : "myBooks-remove_book";
+    LQAlert::show(LocalizedString(key), book->title + "\n\n" + LocalizedString(key + "_msg"),
+                  {{"general-cancel"}, {"general-yes", [=] { removeFromShelf(book, removal); }}});
+}
+
+void removeFromShelf(BookPtr book, Removal removal) {
+    const auto finish = [book, removal](bool removed) {
+        if (!removed) {
+            const char* key = removal == Removal::ReturnOnly ? "myBooks-return_failed" : "myBooks-remove_failed";
+            return LQAlert::showOK(book->title, LocalizedString(key));
+        }
+        if (datasync_lumenquill_removeRecentBook(book->id.c_str()))
+            QIDHelper::saveDataSyncStore();
+        LQThumbnailService::instance().removeThumbnailForBook(*book);
+        notifications().bookRemoved(book->id);
+    };
+    // A book of another device has nothing here but its entry among the recent ones.
+    if (const Location* location = shownLocation(*book);
+        location && isRecentContent(location->mimeType) && removal != Removal::ReturnOnly)
+        finish(true);
+    else
+        LQBookShelfModule::instance().removeBook(book, removal, finish);
+}
+
+} // namespace lq

@@ -1,0 +1,206 @@
+#include "books/book_renderer.h"
+
+#include "books/download_manager.h"
+#include "books/downloading_view.h"
+#include "books/thumbnail_service.h"
+#include "library/book_facts.h"
+#include "shell/localization.h"
+
+#include <gdkmm/general.h>
+#include <gtkmm/icontheme.h>
+
+namespace lq {
+namespace {
+
+/// Everything is measured in lines of the view's text, so that it grows with the reader's font.
+int lineHeight(Gtk::Widget& view) {
+    int width = 0;
+    int height = 0;
+    view.create_pango_layout("Xg")->get_pixel_size(width, height);
+    return height;
+}
+
+constexpr int rowLines = 5;
+constexpr int tileLines = 14;
+constexpr int tileWidthInLines = 9;
+
+const char* iconFor(BookCell::Place place) {
+    switch (place) {
+    case BookCell::Place::OnDevice:
+        return "computer-symbolic";
+    case BookCell::Place::InCloud:
+        return "weather-overcast-symbolic";
+    case BookCell::Place::Streamed:
+        return "network-wireless-symbolic";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> coverOf(const BookPtr& book, int width, int height) {
+    Glib::RefPtr<Gdk::Pixbuf> cover = LQThumbnailService::instance().requestThumbnailForBook(book);
+    if (!cover) {
+        cover = Glib::wrap(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), getCoverImgName(*book).c_str(),
+                                                    height, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr));
+    }
+    if (!cover)
+        return cover;
+    const double scale = std::min(1.0 * width / cover->get_width(), 1.0 * height / cover->get_height());
+    const auto scaled = [scale](int length) { return std::max(1, static_cast<int>(length * scale)); };
+    return cover->scale_simple(scaled(cover->get_width()), scaled(cover->get_height()), Gdk::INTERP_BILINEAR);
+}
+
+/// Draws in the cell's own coordinates and in the colour of its state, mirrored for right-to-left languages.
+class BookRenderer::Painter {
+public:
+    Painter(Cairo::RefPtr<Cairo::Context> canvas, Gtk::Widget& view, const Gdk::Rectangle& area, Gtk::StateFlags state)
+        : line(lineHeight(view)), canvas_(std::move(canvas)), view_(view), area_(area) {
+        const auto style = view.get_style_context();
+        style->context_save();
+        style->set_state(state);
+        colour_ = style->get_color(state);
+        style->context_restore();
+    }
+
+    void text(const std::string& text, int x, int y, int width, bool bold = false, int lines = 1) {
+        const auto layout = view_.create_pango_layout(text);
+        Pango::FontDescription font = layout->get_context()->get_font_description();
+        font.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+        layout->set_font_description(font);
+        layout->set_single_paragraph_mode();
+        layout->set_ellipsize(Pango::ELLIPSIZE_END);
+        layout->set_wrap(Pango::WRAP_WORD_CHAR);
+        layout->set_width(std::max(width, line) * Pango::SCALE);
+        layout->set_height(-lines);
+        Gdk::Cairo::set_source_rgba(canvas_, colour_);
+        canvas_->move_to(left(x, width), area_.get_y() + y);
+        layout->show_in_cairo_context(canvas_);
+    }
+
+    /// Centred in the box.
+    void picture(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y, int width, int height) {
+        if (!picture)
+            return;
+        Gdk::Cairo::set_source_pixbuf(canvas_, picture, left(x, width) + (width - picture->get_width()) / 2,
+                                      area_.get_y() + y + (height - picture->get_height()) / 2);
+        canvas_->paint();
+    }
+
+    void icon(const char* name, int x, int y, int size) {
+        if (const Gtk::IconInfo found =
+                Gtk::IconTheme::get_default()->lookup_icon(name, size, Gtk::ICON_LOOKUP_FORCE_SIZE)) {
+            GtkIconInfo* info = const_cast<GtkIconInfo*>(found.gobj());
+            picture(Glib::wrap(
+                        gtk_icon_info_load_symbolic(info, colour_.gobj(), nullptr, nullptr, nullptr, nullptr, nullptr)),
+                    x, y, size, size);
+        }
+    }
+
+    void bar(double fraction, bool green, int x, int y, int width) {
+        const int height = std::max(5, line / 3);
+        const int filled = static_cast<int>(width * std::clamp(fraction, 0.0, 1.0));
+        const int top = area_.get_y() + y + (line - height) / 2;
+        Gdk::Cairo::set_source_rgba(canvas_, Gdk::RGBA(green ? "#3fae5a" : "#f6a62f"));
+        canvas_->rectangle(left(x, filled), top, filled, height);
+        canvas_->fill();
+        Gdk::Cairo::set_source_rgba(canvas_, colour_);
+        canvas_->set_line_width(1);
+        canvas_->rectangle(left(x, width) + 0.5, top + 0.5, width - 1, height - 1);
+        canvas_->stroke();
+    }
+
+    const int line;
+
+private:
+    int left(int x, int width) const {
+        return area_.get_x() + (view_.get_direction() == Gtk::TEXT_DIR_RTL ? area_.get_width() - x - width : x);
+    }
+
+    Cairo::RefPtr<Cairo::Context> canvas_;
+    Gtk::Widget& view_;
+    Gdk::Rectangle area_;
+    Gdk::RGBA colour_;
+};
+
+void BookRenderer::confogureCellWith(BookPtr book, bool withSize) {
+    book_ = std::move(book);
+    cell_ = shape_ == Shape::Row ? rowFor(*book_, withSize) : tileFor(*book_);
+    download_ = LQBookDownloadManager::instance().getProgresForBook(*book_);
+    property_text() = download_ ? cell_.spoken + ", " + LocalizedString("general-downloading") : cell_.spoken;
+}
+
+int BookRenderer::buttonWidth(Gtk::Widget& view) {
+    return 3 * lineHeight(view);
+}
+
+void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
+    minimum = natural = tileWidthInLines * lineHeight(view);
+}
+
+void BookRenderer::get_preferred_height_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
+    minimum = natural = ((shape_ == Shape::Row ? rowLines : tileLines) * 2 + 1) * lineHeight(view) / 2;
+}
+
+void BookRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& view, int, int& minimum, int& natural) const {
+    get_preferred_height_vfunc(view, minimum, natural);
+}
+
+void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk::Widget& view, const Gdk::Rectangle&,
+                                const Gdk::Rectangle& area, Gtk::CellRendererState state) {
+    Painter painter(canvas, view, area, get_state(view, state));
+    if (shape_ == Shape::Row)
+        drawRow(painter, area.get_width());
+    else
+        drawTile(painter, area.get_width());
+}
+
+void BookRenderer::drawRow(Painter& painter, int width) const {
+    const int line = painter.line;
+    const int margin = line / 2;
+    const int coverWidth = 7 * line / 2;
+    const int coverHeight = 9 * line / 2;
+    painter.picture(coverOf(book_, coverWidth, coverHeight), margin, margin, coverWidth, coverHeight);
+
+    const int x = coverWidth + 3 * margin;
+    const int textWidth = width - x - 3 * line;
+    const int step = line + line / 6;
+    painter.text(book_->title, x, margin, textWidth, true);
+    painter.text(book_->author, x, margin + step, textWidth);
+    painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, margin + 2 * step, textWidth);
+    const int barX = drawBadges(painter, x, margin + 3 * step);
+    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
+        painter.bar(*fraction, download_ || cell_.synced, barX, margin + 3 * step,
+                    std::min(12 * line, x + textWidth - barX));
+    painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", width - 9 * line / 4, 2 * line,
+                 3 * line / 2);
+}
+
+void BookRenderer::drawTile(Painter& painter, int width) const {
+    const int line = painter.line;
+    const int coverHeight = 10 * line;
+    painter.picture(coverOf(book_, width, coverHeight), 0, 0, width, coverHeight);
+    const int y = coverHeight + line / 4;
+    painter.text(book_->title, 0, y, width, true, 2);
+    painter.text(download_ ? downloadStatusText(*download_) : book_->author, 0, y + 2 * line, width);
+    const int barX = drawBadges(painter, 0, y + 13 * line / 4);
+    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
+        painter.bar(*fraction, download_.has_value(), barX, y + 13 * line / 4, width - barX);
+}
+
+int BookRenderer::drawBadges(Painter& painter, int x, int y) const {
+    const std::string_view content = hasTextOrAudio(*book_);
+    for (const char* name :
+         {iconFor(cell_.place), content.starts_with("text") ? "format-justify-left-symbolic" : nullptr,
+          content.ends_with("audio") ? "audio-volume-high-symbolic" : nullptr,
+          cell_.star && !download_ ? "starred-symbolic" : nullptr}) {
+        if (name) {
+            painter.icon(name, x, y, painter.line);
+            x += 3 * painter.line / 2;
+        }
+    }
+    return x;
+}
+
+} // namespace lq

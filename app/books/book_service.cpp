@@ -1,0 +1,119 @@
+#include "books/book_service.h"
+
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/notifications.h"
+#include "shell/router.h"
+#include "shell/routes.h"
+#include "shell/text_format.h"
+
+namespace lq {
+namespace {
+
+LQBookShelfModule& bookshelf() {
+    return LQBookShelfModule::instance();
+}
+
+void removeScratch() {
+    std::error_code error;
+    remove_all(LQBookShelfModule::getTempDir(), error);
+}
+
+/// The library usually keeps the id that its scan gave a book.
+BookPtr localCopyOf(const Book& imported) {
+    const Books& books = bookshelf().getLocalBooks();
+    if (const auto same = std::ranges::find(books, imported.id, &Book::id); same != books.end())
+        return *same;
+    const auto age = [&](const BookPtr& book) {
+        const std::string* seconds = book->meta.find("added_to_db_seconds");
+        return seconds && book->title == imported.title ? leadingNumber(*seconds) : HUGE_VAL;
+    };
+    const auto newest = std::ranges::min_element(books, {}, age);
+    return newest == books.end() || age(*newest) == HUGE_VAL ? nullptr : *newest;
+}
+
+} // namespace
+
+LQBookService& LQBookService::instance() {
+    static LQBookService service;
+    return service;
+}
+
+bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen) {
+    if (import_)
+        return false;
+    import_ = {file, autoOpen};
+    LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
+                                            LocalizedString("import-importing"));
+    const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
+        import_->md5 = std::move(checksum);
+        bookshelf().fetchLocalBooks([this] { checkForDuplicate(); });
+    }));
+    worker_.add([file, hashed](std::stop_token stop) { hashed(md5(file, stop)); });
+    return true;
+}
+
+void LQBookService::checkForDuplicate() {
+    if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
+        end();
+        LQAlert::show(LocalizedString("import-error-title-failed"),
+                      LocalizedString("import-error-message-book_already_exists"),
+                      {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
+        return;
+    }
+    const auto prepared = calledOnMainThread(
+        sigc::slot<void(const PreparedImport&)>(sigc::mem_fun(*this, &LQBookService::searchPrepared)));
+    worker_.add([file = import_->file, prepared](std::stop_token stop) {
+        removeScratch();
+        prepared(prepareImport(file, LQBookShelfModule::getTempDir() / file.stem().filename().concat(".book"), stop));
+    });
+}
+
+void LQBookService::searchPrepared(const PreparedImport& prepared) {
+    if (!prepared.failureKey.empty())
+        return fail(prepared.failureKey);
+    bookshelf().makeSearchPath(prepared.path, [this](const Books& found) { importFirstOf(found); });
+}
+
+void LQBookService::importFirstOf(const Books& found) {
+    if (found.empty())
+        return fail("import-error-message-nothing_to_import");
+    import_->abort = bookshelf().importBook(found.front(), [this, book = found.front()](bool added) {
+        if (added)
+            bookshelf().fetchLocalBooks([this, book] { finish(*book); });
+        else
+            fail("import-error-message-copy_failed");
+    });
+}
+
+void LQBookService::finish(const Book& imported) {
+    const Import import = end();
+    const BookPtr book = import.autoOpen ? localCopyOf(imported) : nullptr;
+    if (!book) {
+        LQRouter::instance().hud().announce(LocalizedString("import-added") + ' ' + imported.title);
+        notifications().onImportBookFinished();
+        return;
+    }
+    if (!import.md5.empty())
+        bookshelf().setBookMeta(book->id, "import_md5", import.md5);
+    showReaderWithBook(book);
+}
+
+void LQBookService::fail(const std::string& messageKey) {
+    end();
+    LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString(messageKey));
+}
+
+LQBookService::Import LQBookService::end() {
+    LQRouter::instance().hud().hideProgress();
+    worker_.add([](std::stop_token) { removeScratch(); });
+    return *std::exchange(import_, {});
+}
+
+void LQBookService::abortBookImporting() {
+    worker_.stop();
+    if (import_ && import_->abort)
+        import_->abort();
+}
+
+} // namespace lq

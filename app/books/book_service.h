@@ -1,0 +1,44 @@
+/// Brings the reader's own files onto the bookshelf, one at a time, and says how that went. It belongs to the main
+/// thread. The files themselves are never changed.
+#pragma once
+
+#include "books/import_preparation.h"
+#include "library/bookshelf_module.h"
+#include "platform/background.h"
+
+namespace lq {
+
+class LQBookService {
+public:
+    static LQBookService& instance();
+
+    /// Imports a file or a book's folder. With `autoOpen` the book then opens; otherwise onImportBookFinished is sent.
+    /// False while another import runs.
+    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen);
+    bool isImporting() const { return import_.has_value(); }
+
+    /// For the end of the program.
+    void abortBookImporting();
+
+private:
+    struct Import {
+        std::filesystem::path file;
+        bool autoOpen = false;
+        std::string md5;
+        LQBookShelfModule::Abort abort;
+    };
+
+    LQBookService() = default;
+
+    void checkForDuplicate();
+    void searchPrepared(const PreparedImport& prepared);
+    void importFirstOf(const Books& found);
+    void finish(const Book& imported);
+    void fail(const std::string& messageKey);
+    Import end();
+
+    std::optional<Import> import_;
+    BackgroundQueue worker_;
+};
+
+} // namespace lq

@@ -1,0 +1,45 @@
+#include "books/import_preparation.h"
+
+#include "books/zip_helper.h"
+#include "shell/text_format.h"
+
+#include <algorithm>
+#include <fstream>
+#include <glibmm/checksum.h>
+#include <vector>
+
+namespace lq {
+namespace {
+
+bool beginsBook(const std::string& entryName) {
+    const std::string name = lowercased(entryName);
+    return name.ends_with("ncc.html") || name.ends_with("ncc.htm") || name.ends_with(".opf");
+}
+
+} // namespace
+
+std::string md5(const std::filesystem::path& file, std::stop_token stop) {
+    if (std::error_code error; !is_regular_file(file, error))
+        return {};
+    std::ifstream stream(file, std::ios::binary);
+    Glib::Checksum checksum(Glib::Checksum::CHECKSUM_MD5);
+    std::vector<char> block(1 << 18);
+    while (stream && !stop.stop_requested()) {
+        stream.read(block.data(), std::ssize(block));
+        checksum.update(reinterpret_cast<const guchar*>(block.data()), stream.gcount());
+    }
+    return stream.eof() && !stream.bad() ? checksum.get_string() : "";
+}
+
+PreparedImport prepareImport(const std::filesystem::path& file, const std::filesystem::path& scratch,
+                             std::stop_token stop) {
+    if (lowercased(file.extension()) != ".zip")
+        return {file};
+    if (std::ranges::none_of(LQZipHelper::entryNames(file), beginsBook))
+        return {.failureKey = "import-error-message-no_book_in_zip"};
+    if (!LQZipHelper::unzip(file, scratch, stop))
+        return {.failureKey = "import-error-message-unpack_failed"};
+    return {scratch};
+}
+
+} // namespace lq

@@ -1,0 +1,125 @@
+#include "shell/routes.h"
+
+#include "account/server_manager.h"
+#include "account/user_storage.h"
+#include "books/book_removal.h"
+#include "books/book_service.h"
+#include "books/thumbnail_service.h"
+#include "library/book_detail_screen.h"
+#include "library/book_facts.h"
+#include "library/book_formats.h"
+#include "library/my_books_screen.h"
+#include "platform/desktop.h"
+#include "reader/mime_types.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/side_menu.h"
+
+#include <giomm/file.h>
+#include <gtkmm/filechoosernative.h>
+
+namespace lq {
+namespace {
+
+void openInOtherApplication(const Location& location) {
+    if (location.exists)
+        openUrl(Gio::File::create_for_path(location.url)->get_uri());
+    else if (const std::string url = urlEncode(location.url); url.starts_with("http://") || url.starts_with("https://"))
+        openUrl(url);
+}
+
+SourceActions actionsFor(BookPtr book, LibraryPtr library) {
+    LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
+    SourceActions actions{
+        .logOpened = [&bookshelf, book](auto... outcome) { bookshelf.logBookOpened(book->record, outcome...); },
+        .markRead =
+            [&bookshelf, book] {
+                bookshelf.updateLastRead(book->id);
+                refreshLastReadBook();
+            },
+        .setMeta = [&bookshelf, book](const std::string& name,
+                                      const std::string& value) { bookshelf.setBookMeta(book->id, name, value); },
+        .showDetails = [book] { showBookDetailWithBook(book, {.isReadOnly = true}); },
+        .openInOtherApplication = [book] { openInOtherApplication(*shownLocation(*book)); },
+    };
+    if (library) {
+        actions.showServerMessage = [library](const std::string& message) { showServerMessage(message, library); };
+        actions.registerFailedBook = LQServerManager::registerFailedBook;
+        actions.removeFromShelf = [book] { removeFromShelf(book, Removal::DeleteOnly); };
+    }
+    return actions;
+}
+
+ReadingSource sourceOf(BookPtr book) {
+    const LibraryPtr library = LQBookShelfModule::instance().getProviderForID(book->contentProviderId);
+    ReadingSource source{
+        .id = book->id,
+        .title = book->title,
+        .author = book->author,
+        .providerId = book->contentProviderId,
+        .providerTitle = library ? library->name : "",
+        .localId = book->localId,
+        .thumbnailUrl = book->thumbnailUrl,
+        .meta = {book->meta.begin(), book->meta.end()},
+        .actions = actionsFor(book, library),
+    };
+    for (const Location& location : book->locations)
+        source.locations.push_back({location.mimeType, location.url, location.exists});
+    if (std::error_code error; exists(LQThumbnailService::thumbnailPathForBook(*book), error))
+        source.cover = LQThumbnailService::thumbnailPathForBook(*book);
+    return source;
+}
+
+} // namespace
+
+void showMyBooks() {
+    LQUserStorage::instance().setBool(false, "openSurvey");
+    LQRouter::instance().showFirstLevel(std::make_unique<LQMyBooksVC>());
+}
+
+void chooseBookToOpen() {
+    const auto chooser = Gtk::FileChooserNative::create(LocalizedString("general-open_book"),
+                                                        LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
+    if (chooser->run() == Gtk::RESPONSE_ACCEPT)
+        LQBookService::instance().importBookFromURL(chooser->get_filename(), true);
+}
+
+void showReaderWithBook(BookPtr book) {
+    const Location* location = shownLocation(*book);
+    if (!location || isRecentContent(location->mimeType))
+        showRecentBookNotAvailable();
+    else if (getBookFormat(location->mimeType) == BookFormat::Link ||
+             (location->exists && !isSupportedByReader(location->mimeType)))
+        openInOtherApplication(*location);
+    else
+        showReader(sourceOf(book));
+}
+
+void showReader(ReadingSource source) {
+    LQAlert::showOK(source.title, "");
+}
+
+void showBookDetailWithBook(BookPtr book, const DetailContext& context) {
+    LQRouter::instance().pushVC(std::make_unique<LQBookDetailVC>(std::move(book), context));
+}
+
+void showCategoriesWithContentProvider(LibraryPtr) {
+    LQRouter::instance().popView();
+}
+
+void showServerMessage(const std::string& message, LibraryPtr library) {
+    LQAlert::showOK(library->name, message);
+}
+
+void showRecentBookNotAvailable() {
+    LQAlert::showOK(LocalizedString("general-recent_not_available_title"),
+                    LocalizedString("general-recent_not_available_msg"));
+}
+
+void showDownloadFailed() {
+    LQAlert::showOK(LocalizedString("bookInfo-failed_to_download_title"),
+                    LocalizedString("bookInfo-failed_to_download_msg"));
+}
+
+} // namespace lq

@@ -1,0 +1,27 @@
+/// The ways from one part of the application to another. They belong to the main thread.
+#pragma once
+
+#include "library/book_detail_model.h"
+#include "reader/reading_source.h"
+
+namespace lq {
+
+void showMyBooks();
+
+/// Lets the reader choose a file, which is imported and opened.
+void chooseBookToOpen();
+
+/// Opens the book in the reading screen, or hands a link or a file that the reader cannot show to the desktop.
+void showReaderWithBook(BookPtr book);
+/// Keeps the present screens for the way back.
+void showReader(ReadingSource source);
+
+void showBookDetailWithBook(BookPtr book, const DetailContext& context = {});
+
+void showCategoriesWithContentProvider(LibraryPtr library);
+void showServerMessage(const std::string& message, LibraryPtr library);
+
+void showRecentBookNotAvailable();
+void showDownloadFailed();
+
+} // namespace lq
