@@ -23,8 +23,7 @@ TEST_F(Lifetime, TheFirstUserAdoptsTheFoldersAndTheTemporaryOneIsEmptied) {
 
 TEST_F(Lifetime, AHostMayStayInsideTheFirstCallbackAndPump) {
     std::atomic<bool> done = false;
-    host.onCallback = [&, script = host.onCallback](TestHost::Event event) {
-        script(event);
+    host.onCallback = [&](TestHost::Event event) {
         while (event.type == CallbackType::InitComplete && !done) {
             bs_pumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -105,15 +105,9 @@ ScriptedLibrary::ScriptedLibrary(TestHost& host, const std::string& shelfCategor
     host.addProvider({.id = "shelf", .implementationId = implementationId, .categories = shelfCategories});
     host.addProvider({.id = "kiosk", .implementationId = implementationId, .type = "magazine"});
     files.on("GET", "/issues/*", [](const HttpRequest& request) { return HttpReply{"Issue " + request.path}; });
-
-    // Both callbacks come after the provider services are made and before their list can have arrived.
-    host.onCallback = [this](TestHost::Event event) {
-        if (event.type == TestHost::CallbackType::InitComplete ||
-            event.type == TestHost::CallbackType::ProvidersRestarted) {
-            bs::dll::EngineUse(nullptr).get()->providers()->registry().loaders.insert(
-                implementationId, {[this] { return std::make_unique<ScriptedProvider>(*this); }, true});
-        }
-        return 0;
+    host.onServicesStarted = [this] {
+        bs::dll::EngineUse(nullptr).get()->providers()->registry().loaders.insert(
+            implementationId, {[this] { return std::make_unique<ScriptedProvider>(*this); }, true});
     };
 }
 

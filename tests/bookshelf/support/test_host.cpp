@@ -23,6 +23,7 @@ TestHost::TestHost(const std::filesystem::path& home) : home_(home.empty() ? tem
 
 TestHost::~TestHost() {
     stop();
+    service.stop();
 }
 
 void TestHost::addProvider(const Provider& provider) {
@@ -30,7 +31,12 @@ void TestHost::addProvider(const Provider& provider) {
     providerList_ += R"({"content_provider_info":{"cpid":")" + provider.id + R"(","name":")" + provider.id +
                      R"(","iid":")" + provider.implementationId + R"(","url":")" + provider.url + R"(","type":")" +
                      provider.type + R"("},"categories":[)" + provider.categories + "]}";
-    service.on("GET", "/14/contentprovider/list/*", HttpReply{"[" + providerList_ + "]"});
+    service.on("GET", "/14/contentprovider/list/*", [this](const HttpRequest&) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, patience, [this] { return listsToServe_ > 0; });
+        --listsToServe_;
+        return HttpReply{"[" + providerList_ + "]"};
+    });
 }
 
 std::filesystem::path TestHost::folder(const std::string& name) const {
@@ -71,6 +77,9 @@ void TestHost::restart() {
 
 CbResult TestHost::receive(CallbackType type, Handle handle) {
     TestHost& host = *runningHost;
+    const bool servicesStarted = type == CallbackType::InitComplete || type == CallbackType::ProvidersRestarted;
+    if (servicesStarted && host.onServicesStarted)
+        host.onServicesStarted();
     std::optional<Shown> shown;
     if (type == CallbackType::ShowMessage) {
         Message& message = *bs_getMessage(handle);
@@ -86,6 +95,8 @@ CbResult TestHost::receive(CallbackType type, Handle handle) {
             host.shown_.push_back(*shown);
         if (handle.type == HandleType::ProviderList)
             host.providerListHandle_ = handle;
+        if (servicesStarted)
+            ++host.listsToServe_;
         host.events_.push_back({type, handle});
         host.changed_.notify_all();
     }

@@ -131,7 +131,9 @@ public:
     /// Read by `start`, which fills in the folders and the callback.
     bs::dll::InitParams params{
         .flags = 0x9FD, .searchTimeout = 60'000, .bookInfoTimeout = 60'000, .loginTimeout = 60'000};
-    /// These run on the engine's thread: first for every callback, and then to answer a message.
+    /// These run on the engine's thread: when the provider services have been made and cannot have their list yet, at
+    /// the end of every callback, and to answer a message.
+    std::function<void()> onServicesStarted;
     std::function<bs::dll::CbResult(Event)> onCallback;
     std::function<void(bs::dll::Message&)> onMessage;
     /// The bookshelf web service.
@@ -152,6 +154,7 @@ private:
     std::deque<Event> events_;
     std::vector<Shown> shown_;
     Handle providerListHandle_;
+    int listsToServe_ = 0;
 };
 
 } // namespace test
