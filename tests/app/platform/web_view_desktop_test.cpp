@@ -1,0 +1,66 @@
+#include "app/support/running_app.h"
+#include "platform/web_view.h"
+#include "support/folders.h"
+
+#include <gmock/gmock.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+namespace lq {
+namespace {
+
+using test::eventually;
+using Texts = std::vector<std::string>;
+
+class Page : public testing::Test {
+protected:
+    Page() {
+        view.messageReceived.connect([this](const Texts& message) { messages.push_back(message); });
+        window.add(view.widget());
+        window.show_all();
+    }
+    ~Page() override { window.remove(); }
+
+    std::string valueOf(const std::string& script) {
+        std::optional<std::string> value;
+        view.evaluate(script, [&](const std::string& text) { value = text; });
+        EXPECT_TRUE(eventually([&] { return value.has_value(); })) << script;
+        return value.value_or("");
+    }
+
+    const Gtk::Main gtk{true};
+    const test::TempFolder folder;
+    Gtk::Window window;
+    WebView view{folder / "resources"};
+    std::vector<Texts> messages;
+};
+
+TEST_F(Page, RunsScriptsInTheLatestPageWithTheirTextsIntact) {
+    const std::string awkward = "\"');alert(1)//\\ \n\u2028é";
+    view.load("<title>first</title>");
+    view.load("<title>second</title>");
+    EXPECT_EQ(valueOf("document.title + " + scriptString(awkward)), "second" + awkward);
+}
+
+TEST_F(Page, PassesOnOnlyArraysOfTexts) {
+    view.load("<script>for (const m of ['text', [], ['a', 1], {length: 1, 0: 'a'}, ['a', 'b']])"
+              "webkit.messageHandlers.engine.postMessage(m);</script>");
+    ASSERT_TRUE(eventually([&] { return !messages.empty(); }));
+    EXPECT_THAT(messages, testing::ElementsAre(Texts{"a", "b"}));
+}
+
+TEST_F(Page, LoadsOnlyItsOwnResourcesAndNeverNavigatesAway) {
+    folder.write("resources/own.js", "loaded.push('own')");
+    const std::string outside = folder.write("outside.js", "loaded.push('outside')");
+    view.load("<script>loaded = []; onsecuritypolicyviolation = e => { if (e.blockedURI.startsWith('http')) "
+              "webkit.messageHandlers.engine.postMessage(['blocked']) }</script><script src='own.js'></script>"
+              "<script src='..%2Foutside.js'></script><script src='file://" +
+              outside + "'></script><img src='http://127.0.0.1:8123/x.png'>");
+    EXPECT_TRUE(eventually([&] { return !messages.empty(); }));
+    valueOf("location.href = 'own.js'; setTimeout(() => webkit.messageHandlers.engine.postMessage(['here']), 500); ''");
+    EXPECT_TRUE(eventually([&] { return !messages.empty() && messages.back() == Texts{"here"}; }));
+    EXPECT_EQ(valueOf("loaded.join()"), "own");
+}
+
+} // namespace
+} // namespace lq

@@ -1,0 +1,105 @@
+#include "app/support/running_app.h"
+
+#include "support/folders.h"
+
+#include <atspi/atspi.h>
+#include <glibmm/shell.h>
+#include <glibmm/spawn.h>
+#include <glibmm/utility.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <memory>
+#include <thread>
+
+namespace test {
+namespace {
+
+template <typename T>
+using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+
+std::string take(char* text) {
+    return Glib::convert_return_gchar_ptr_to_stdstring(text);
+}
+
+bool anyChild(AtspiAccessible* parent, const std::function<bool(AtspiAccessible*)>& matches) {
+    for (int index = 0, count = atspi_accessible_get_child_count(parent, nullptr); index < count; ++index) {
+        const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(parent, index, nullptr));
+        if (child && matches(child.get()))
+            return true;
+    }
+    return false;
+}
+
+bool holds(AtspiAccessible* node, const std::string& wanted) {
+    atspi_accessible_clear_cache(node);
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+        return false;
+    std::string said = take(atspi_accessible_get_name(node, nullptr));
+    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)})
+        said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    return said.find(wanted) != std::string::npos ||
+           anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted); });
+}
+
+} // namespace
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+    }
+    return true;
+}
+
+std::string outputOf(const std::vector<std::string>& command) {
+    std::string output;
+    Glib::spawn_sync("", command, Glib::SPAWN_SEARCH_PATH | Glib::SPAWN_STDERR_TO_DEV_NULL, Glib::SlotSpawnChildSetup(),
+                     &output);
+    if (output.ends_with('\n'))
+        output.pop_back();
+    return output;
+}
+
+RunningApp::RunningApp(const std::filesystem::path& book) {
+    std::vector<std::string> command{buildFolder() / "bin/lumenquill"};
+    if (!book.empty())
+        command.push_back(book);
+    Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);
+    atspi_init();
+}
+
+bool RunningApp::quit() {
+    return end(SIGTERM);
+}
+
+void RunningApp::kill() {
+    end(SIGKILL);
+}
+
+bool RunningApp::end(int signal) {
+    if (pid_ == 0)
+        return false;
+    int status = 0;
+    ::kill(pid_, signal);
+    waitpid(std::exchange(pid_, 0), &status, 0);
+    return status == 0;
+}
+
+std::string RunningApp::player(const std::string& command) const {
+    return outputOf(Glib::shell_parse_argv("playerctl -p lumenquill " + command));
+}
+
+bool RunningApp::shows(const std::string& text) const {
+    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    atspi_accessible_clear_cache(desktop.get());
+    return anyChild(desktop.get(), [&](AtspiAccessible* program) {
+        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && holds(program, text);
+    });
+}
+
+} // namespace test

@@ -1,0 +1,56 @@
+/// The real program on the test desktop, driven as a reader would: by keys, media controls and the accessibility bus.
+/// For `*_desktop_test.cpp`.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace test {
+
+/// Runs this thread's main loop until the condition holds. False when the time is up first.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+/// Runs a program to its end, and gives what it printed without the last line break.
+std::string outputOf(const std::vector<std::string>& command);
+
+class RunningApp {
+public:
+    explicit RunningApp(const std::filesystem::path& book = {});
+    /// Kills the program if it still runs.
+    ~RunningApp() { kill(); }
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    pid_t pid() const { return pid_; }
+    /// Asks the program to end, as a logout does. True when it ended well.
+    bool quit();
+    void kill();
+
+    /// A key as xdotool names it, such as "ctrl+b".
+    void press(const std::string& key) { outputOf({"xdotool", "key", key}); }
+    void type(const std::string& text) { outputOf({"xdotool", "type", text}); }
+    /// A command of playerctl, such as "play" or "status".
+    std::string player(const std::string& command) const;
+    /// The title that the desktop's media controls show: the current heading.
+    std::string nowPlaying() const { return player("metadata xesam:title"); }
+
+    /// Whether a name or a text in one of the program's windows holds this.
+    bool shows(const std::string& text) const;
+    bool comesToShow(const std::string& text) const {
+        return eventually([&] { return shows(text); });
+    }
+    /// The title of the window that has the keyboard.
+    std::string activeWindow() const { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
+
+private:
+    bool end(int signal);
+
+    pid_t pid_ = 0;
+};
+
+} // namespace test
