@@ -1,17 +1,18 @@
 #include "books/thumbnail_service.h"
 
-#include "books/engine_stream.h"
 #include "library/book_facts.h"
 #include "library/bookshelf_module.h"
 #include "platform/folders.h"
 #include "platform/http.h"
 #include "reader/mime_types.h"
+#include "reader/stream_registry.h"
 
 #include <cairomm/context.h>
 #include <glibmm/checksum.h>
 #include <glibmm/convert.h>
 #include <poppler.h>
 #include <ust/meta.h>
+#include <ust/stream.h>
 
 namespace lq {
 namespace {
@@ -55,11 +56,11 @@ bool drawFirstPage(const std::string& file, const std::filesystem::path& target,
 }
 
 bool copyCover(const Location& location, const std::filesystem::path& target) {
-    const EngineStream book(ust_stream_loadFileStream(location.url.c_str()));
-    const EngineStream picture(ust_stream_newWriteFileStream(target.c_str()));
+    const StreamHandle book(ust_stream_loadFileStream(location.url.c_str()));
+    const StreamHandle picture(ust_stream_newWriteFileStream(target.c_str()));
     ust_meta_lock();
-    const bool copied = ust_meta_open(book.handle(), location.url.c_str(), location.mimeType.c_str(), 0) &&
-                        ust_meta_writeThumbnail(picture.handle());
+    const bool copied = ust_meta_open(book.get(), location.url.c_str(), location.mimeType.c_str(), 0) &&
+                        ust_meta_writeThumbnail(picture.get());
     ust_meta_free();
     ust_meta_unlock();
     return copied;

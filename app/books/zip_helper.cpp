@@ -1,9 +1,10 @@
 #include "books/zip_helper.h"
 
-#include "books/engine_stream.h"
+#include "reader/stream_registry.h"
 
 #include <algorithm>
 #include <glib.h>
+#include <ust/stream.h>
 #include <ust/zip.h>
 
 namespace lq::LQZipHelper {
@@ -11,17 +12,17 @@ namespace {
 
 struct Archive {
     explicit Archive(const std::filesystem::path& path)
-        : file(ust_stream_loadFileStream(path.c_str())), zip(file.isValid() ? ust_zip_open(file.handle()) : -1) {}
+        : file(ust_stream_loadFileStream(path.c_str())), zip(file ? ust_zip_open(file.get()) : -1) {}
 
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (int index = 0, count = ust_zip_fileCount(zip.handle()); index < count; ++index)
-            all.emplace_back(ust_zip_fileName(zip.handle(), index));
+        for (int index = 0, count = ust_zip_fileCount(zip.get()); index < count; ++index)
+            all.emplace_back(ust_zip_fileName(zip.get(), index));
         return all;
     }
 
-    EngineStream file;
-    EngineStream zip;
+    StreamHandle file;
+    StreamHandle zip;
 };
 
 /// Some archivers write a backslash between folders.
@@ -39,9 +40,9 @@ bool extract(const Archive& archive, const std::string& name, const std::filesys
     std::error_code error;
     if (create_directories(target.parent_path(), error); error)
         g_warning("Could not create dir: %s", error.message().c_str());
-    const EngineStream entry(ust_zip_getFile(archive.zip.handle(), name.c_str()));
-    const EngineStream file(ust_stream_newWriteFileStream(target.c_str()));
-    return file.isValid() && ust_stream_copyTo(entry.handle(), file.handle());
+    const StreamHandle entry(ust_zip_getFile(archive.zip.get(), name.c_str()));
+    const StreamHandle file(ust_stream_newWriteFileStream(target.c_str()));
+    return file && ust_stream_copyTo(entry.get(), file.get());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "library/rating_prompt.h"
 #include "library/sign_in.h"
 #include "reader/mime_types.h"
+#include "reader/reader_module.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -98,6 +99,7 @@ void LQMyBooksVC::setUpSearch() {
 }
 
 void LQMyBooksVC::viewWillAppear() {
+    LQReaderModule::instance().releaseDocument();
     LQRouter::instance().setMenus(menus());
     const auto update = [this] { model_.updateData(); };
     whileShown_.add(notifications().bookRemoved, [this](const std::string&) { model_.updateData(); });

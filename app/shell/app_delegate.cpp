@@ -5,6 +5,7 @@
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
 #include "platform/http.h"
+#include "reader/reader_module.h"
 #include "reader/reading_time.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
@@ -125,6 +126,7 @@ void LQAppDelegate::terminate() {
     focusCheck_.stop();
     LQRouter::instance().closeAll();
     LQRouter::instance().window().hide();
+    LQReaderModule::instance().shutDown();
     saveStores();
     LQBookService::instance().abortBookImporting();
     LQThumbnailService::instance().stop();

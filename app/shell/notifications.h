@@ -62,9 +62,9 @@ public:
     Subscriptions(const Subscriptions&) = delete;
     Subscriptions& operator=(const Subscriptions&) = delete;
 
-    template <typename Signal, typename Handler>
-    void add(Signal&& signal, Handler handler) {
-        connections_.emplace_back(signal.connect(std::move(handler)));
+    template <typename Signal, typename Handler, typename... Options>
+    void add(Signal&& signal, Handler handler, Options... options) {
+        connections_.emplace_back(signal.connect(std::move(handler), options...));
     }
 
     void clear() {

@@ -10,6 +10,7 @@
 #include "library/book_formats.h"
 #include "library/my_books_screen.h"
 #include "platform/desktop.h"
+#include "reader/book_screen.h"
 #include "reader/mime_types.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -97,7 +98,7 @@ void showReaderWithBook(BookPtr book) {
 }
 
 void showReader(ReadingSource source) {
-    LQAlert::showOK(source.title, "");
+    LQRouter::instance().showKeepingScreens(std::make_unique<LQBookVC>(std::move(source)));
 }
 
 void showBookDetailWithBook(BookPtr book, const DetailContext& context) {

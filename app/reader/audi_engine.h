@@ -1,0 +1,54 @@
+/// Starts and stops playback, and connects the open book to the desktop's media controls. The reader bridge owns it,
+/// and it belongs to the main thread.
+#pragma once
+
+#include "platform/audio_session.h"
+#include "platform/main_thread.h"
+#include "platform/media_controls.h"
+#include "reader/book_outline.h"
+
+#include <filesystem>
+
+namespace lq {
+
+class LQAudiEngine {
+public:
+    LQAudiEngine();
+
+    /// Remote commands work only within a session. Stopping it stops playback.
+    void startSession();
+    void stopSession();
+    bool isRecAvailable() const { return session_ && session_->isAvailable(); }
+
+    /// A book has loaded. The outline must stay valid until `resetAudioEngine`.
+    void setCurrentBook(std::string title, std::string author, const std::filesystem::path& artwork,
+                        const BookOutline& outline);
+    void resetAudioEngine();
+
+    /// Cheap while the reader stays within one heading.
+    void setupNowPlaying();
+
+    void playAudio();
+    void stopAudio();
+    bool isPlaying() const;
+
+    /// While a seek key is held, the book moves one step each second.
+    void beginSeek(bool forward);
+    void endSeek() { seekTimer_.stop(); }
+
+private:
+    bool performCommand(RemoteCommand command);
+    bool changePlaybackPosition(double seconds);
+    double elapsedInHeading() const;
+    void seekStep(bool forward);
+
+    MediaControls controls_;
+    std::optional<AudioSession> session_;
+    /// Null while no book is loaded.
+    const BookOutline* outline_ = nullptr;
+    NowPlaying book_;
+    Timer seekTimer_;
+    bool seekingForward_ = true;
+};
+
+} // namespace lq

@@ -1,0 +1,108 @@
+#include "reader/book_loading.h"
+
+#include "platform/folders.h"
+#include "platform/text_decoding.h"
+#include "reader/mime_types.h"
+#include "reader/stream_registry.h"
+
+#include <ust/load.h>
+
+#include <chrono>
+
+namespace lq {
+namespace {
+
+/// None when the engine was not asked, so that an error code left by an earlier load is not taken for this one's.
+using Attempt = std::optional<bool>;
+
+constexpr int pdfWidthFactor = 130;
+constexpr double pdfZoomWeight = 0.465;
+
+Attempt loadTextFile(const char* path) {
+    std::optional<std::string> text = readFile(path);
+    if (text)
+        text = decodeText(std::move(*text));
+    if (!text)
+        return {};
+    return ust_reader_load_textUtf8_stream(StreamHandle::reading(std::move(*text)).get());
+}
+
+Attempt loadLocation(const BookLocation& location) {
+    const char* path = location.url.c_str();
+    switch (loaderFor(location.mimeType)) {
+    case BookLoader::Epub:
+        return ust_reader_load_epub(path);
+    case BookLoader::EpubFolder:
+        return ust_reader_load_epub_folder(epubRootFolder(path).c_str());
+    case BookLoader::Daisy202:
+        return ust_reader_load_daisy202(path);
+    case BookLoader::Daisy202Zip:
+        return ust_reader_load_daisy202_zip(path);
+    case BookLoader::Daisy3:
+        return ust_reader_load_daisy3(path);
+    case BookLoader::Daisy3Zip:
+        return ust_reader_load_daisy3_zip(path);
+    case BookLoader::Playlist:
+        return ust_reader_load_m3u(path);
+    case BookLoader::Mp3Zip:
+        return ust_reader_load_mp3_zip(path);
+    case BookLoader::Docx:
+        return ust_reader_load_docx(path);
+    case BookLoader::Text:
+        return loadTextFile(path);
+    case BookLoader::TextZip:
+        return ust_reader_load_textUtf8_zip(path);
+    case BookLoader::Xhtml:
+        return ust_reader_load_xhtml(path);
+    case BookLoader::KddZip:
+        return ust_reader_load_kdd_zip(path);
+    case BookLoader::UiciZip:
+        return ust_reader_load_uici_zip(path);
+    case BookLoader::Pdf:
+        ust_reader_load_set_pdf_settings(pdfWidthFactor, pdfZoomWeight);
+        return ust_reader_load_pdf(path);
+    case BookLoader::Streamed:
+    case BookLoader::None:
+        break;
+    }
+    return {};
+}
+
+Attempt attemptLoad(const ReadingSource& source) {
+    if (source.fileType == FileType::Text)
+        return ust_reader_load_xhtml_stream(StreamHandle::reading(source.text).get());
+    const BookLocation* location = source.getLocalLocation();
+    if (!location)
+        return {};
+    if (source.fileType == FileType::FileUrl)
+        return location->url.ends_with(".epub") ? Attempt(ust_reader_load_epub(location->url.c_str())) : std::nullopt;
+    return loadLocation(*location);
+}
+
+} // namespace
+
+LoadResult loadSource(const ReadingSource& source) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const Attempt attempt = attemptLoad(source);
+
+    LoadResult result{.loaded = attempt.value_or(false)};
+    result.milliseconds = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+    if (attempt && !result.loaded) {
+        result.errorCode = ust_reader_load_errors_getLatest();
+        for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
+            result.errorText += ust_reader_load_errors_getText(index);
+    }
+    return result;
+}
+
+std::filesystem::path epubRootFolder(const std::filesystem::path& file) {
+    constexpr int foldersTried = 5;
+    std::filesystem::path folder = file.parent_path();
+    std::error_code error;
+    for (int tried = 0; tried < foldersTried && !exists(folder / "META-INF/container.xml", error); ++tried)
+        folder = folder.parent_path();
+    return folder;
+}
+
+} // namespace lq

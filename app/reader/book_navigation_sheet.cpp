@@ -1,0 +1,183 @@
+#include "reader/book_navigation_sheet.h"
+
+#include "reader/note_editor.h"
+#include "shell/localization.h"
+#include "shell/notifications.h"
+#include "shell/router.h"
+#include "shell/text_format.h"
+#include "shell/widgets.h"
+
+#include <ust/bookmarks.h>
+#include <ust/contents.h>
+
+namespace lq {
+namespace {
+
+std::string withSelection(std::string details, bool current) {
+    return current ? details + ", " + LocalizedString("appSettings-acc_selected") : details;
+}
+
+Gtk::Box& pageOf(EntryList& list) {
+    auto& page = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, controlSpacing);
+    page.set_border_width(controlSpacing);
+    page.pack_end(list);
+    return page;
+}
+
+} // namespace
+
+std::vector<unsigned> pagesMatching(const std::vector<std::string>& labels, const std::string& text) {
+    const std::string wanted = lowercased(text);
+    std::vector<unsigned> pages;
+    for (unsigned page = 0; page < labels.size(); ++page) {
+        if (lowercased(labels[page]).find(wanted) != std::string::npos)
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+LQBookNavigationVC::LQBookNavigationVC()
+    : Sheet(LocalizedString("reader-book_navigation")), headings_(LocalizedString("reader-headings")),
+      pages_(LocalizedString("reader-pages")), notes_(LocalizedString("reader-notes")),
+      editButton_(LocalizedString("bookmarks-edit")), deleteButton_(LocalizedString("general-delete")) {
+    addHeadings();
+    addPages();
+    if (reader_.source().fileType != FileType::Issue)
+        addNotes();
+    setAccessibleName(segmentControl_, LocalizedString("reader-book_navigation"));
+    get_content_area()->pack_start(segmentControl_);
+    add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
+    useListSize();
+
+    segmentControl_.show_all();
+    const int tab = static_cast<int>(reader_.lastBookNavTab) % segmentControl_.get_n_pages();
+    segmentControl_.set_current_page(tab);
+    segmentControl_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+        if (get_visible())
+            reader_.lastBookNavTab = static_cast<BookNavTab>(page);
+    });
+    Gtk::Widget* const firstControls[] = {&headings_.view(), &searchBar_, &notes_.view()};
+    firstControls[tab]->grab_focus();
+}
+
+void LQBookNavigationVC::addHeadings() {
+    const BookOutline& outline = reader_.outline();
+    const std::optional<unsigned> current = currentHeading(outline);
+    headings_.setEntries(outline.headings().size(), [outline, current](std::size_t index) {
+        constexpr int deepestIndent = 5;
+        const Heading& heading = outline.headings()[index];
+        const auto seconds = static_cast<unsigned>(outline.timeInHeading(index));
+        const std::string place =
+            seconds > 0 ? withSecondsToBookTime(seconds, false, true) : wholePercent(heading.relativePosition);
+        const std::string details =
+            LocalizedString("reader-heading_level") + ' ' + LocalizedNumber(heading.level) + ", " + place;
+        return EntryList::Entry{heading.text, withSelection(details, current == index),
+                                std::clamp(heading.level - 1, 0, deepestIndent), current == index};
+    });
+    headings_.setCursor(current.value_or(0));
+    headings_.chosen.connect([this](std::size_t index) { goTo(ust_reader_headings_navigateTo, index); });
+    segmentControl_.append_page(pageOf(headings_), LocalizedString("reader-headings"));
+}
+
+void LQBookNavigationVC::addPages() {
+    for (unsigned page = 0, count = ust_reader_pages_getCount(); page < count; ++page)
+        pageLabels_.push_back(trimmed(textOrEmpty(ust_reader_pages_getText(page))));
+    showPages("");
+    const unsigned current = ust_reader_pages_getCurrent();
+    std::string status = LocalizedString(pageLabels_.empty() ? "reader-no_pages" : "reader-current_page");
+    if (current < pageLabels_.size()) {
+        status += ": " + pageLabels_[current];
+        pages_.setCursor(current);
+    }
+    pages_.chosen.connect([this](std::size_t row) { goTo(ust_reader_pages_navigateTo, shownPages_.at(row)); });
+
+    searchBar_.set_placeholder_text(LocalizedString("menu-tools-gotopage"));
+    setAccessibleName(searchBar_, LocalizedString("menu-tools-gotopage"));
+    searchBar_.get_accessible()->set_description(status);
+    searchBar_.signal_activate().connect([this] { searchPages(); });
+    searchBar_.signal_stop_search().connect([this] { dismiss(); });
+    searchBar_.signal_changed().connect([this] {
+        if (searchBar_.get_text_length() == 0)
+            showPages("");
+    });
+    Gtk::Box& page = pageOf(pages_);
+    page.pack_start(searchBar_, Gtk::PACK_SHRINK);
+    page.pack_start(*Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START), Gtk::PACK_SHRINK);
+    segmentControl_.append_page(page, LocalizedString("reader-pages"));
+}
+
+void LQBookNavigationVC::showPages(const std::string& filter) {
+    shownPages_ = pagesMatching(pageLabels_, filter);
+    pages_.setEntries(shownPages_.size(), [this, current = ust_reader_pages_getCurrent()](std::size_t row) {
+        const unsigned page = shownPages_.at(row);
+        const std::string place = wholePercent(ust_reader_pages_getRelativePosition(page));
+        return EntryList::Entry{pageLabels_[page], withSelection(place, page == current), 0, page == current};
+    });
+}
+
+void LQBookNavigationVC::searchPages() {
+    const std::string text = trimmed(searchBar_.get_text().raw());
+    if (const auto exact = std::ranges::find(pageLabels_, text); exact != pageLabels_.end())
+        return goTo(ust_reader_pages_navigateTo, exact - pageLabels_.begin());
+    pages_.setEntries(0, {});
+    showPages(text);
+    if (shownPages_.empty())
+        LQRouter::instance().hud().announce(LocalizedString("reader-no_such_page"));
+    else
+        pages_.view().grab_focus();
+}
+
+void LQBookNavigationVC::addNotes() {
+    notes_.chosen.connect([this](std::size_t row) { goTo(ust_reader_bookmark_navigateTo, notesArray_.at(row).uid); });
+    notes_.view().signal_key_press_event().connect_notify([this](GdkEventKey* event) {
+        if (event->keyval == GDK_KEY_Delete)
+            deleteNote();
+    });
+    editButton_.signal_clicked().connect([this] { editNote(); });
+    deleteButton_.signal_clicked().connect([this] { deleteNote(); });
+
+    auto& buttons = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
+    buttons.add(editButton_);
+    buttons.add(deleteButton_);
+    Gtk::Box& page = pageOf(notes_);
+    page.pack_end(buttons, Gtk::PACK_SHRINK);
+    page.reorder_child(buttons, 0);
+    segmentControl_.append_page(page, LocalizedString("reader-notes"));
+    refreshNotes();
+}
+
+void LQBookNavigationVC::refreshNotes() {
+    notes_.setEntries(0, {});
+    notesArray_ = bookmarks::list();
+    notes_.setEntries(notesArray_.size(), [this](std::size_t row) {
+        return EntryList::Entry{notesArray_.at(row).text, wholePercent(notesArray_.at(row).relativePosition)};
+    });
+    for (Gtk::Button* button : {&editButton_, &deleteButton_})
+        setShown(*button, !notesArray_.empty());
+}
+
+void LQBookNavigationVC::deleteNote() {
+    const std::optional<std::size_t> row = notes_.cursor();
+    if (!row)
+        return;
+    bookmarks::removeBookmark(reader_.source().id, notesArray_.at(*row).uid);
+    refreshNotes();
+    notes_.setCursor(*row);
+    notes_.view().grab_focus();
+    LQRouter::instance().hud().announce(LocalizedString("bookmarks-removed"));
+}
+
+void LQBookNavigationVC::editNote() {
+    if (const std::optional<std::size_t> row = notes_.cursor()) {
+        dismiss();
+        present(std::make_unique<LQCreateNoteVC>(notesArray_.at(*row).uid, reader_.source().id));
+    }
+}
+
+void LQBookNavigationVC::goTo(bool (*navigateTo)(unsigned), unsigned index) {
+    dismiss();
+    navigateTo(index);
+    notifications().setAutoPlay();
+}
+
+} // namespace lq

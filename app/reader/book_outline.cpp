@@ -1,0 +1,47 @@
+#include "reader/book_outline.h"
+
+#include "shell/text_format.h"
+
+#include <ust/contents.h>
+#include <ust/meta.h>
+
+#include <algorithm>
+
+namespace lq {
+
+BookOutline::BookOutline(std::vector<Heading> headings, double audioLength)
+    : headings_(std::move(headings)), audioLength_(audioLength) {
+    for (const Heading& heading : headings_)
+        audioStarts_.push_back(audioStarts_.back() + heading.audioLength);
+    // What no heading accounts for comes before the first.
+    const double leadIn = std::max(0.0, audioLength_ - audioStarts_.back());
+    for (double& start : audioStarts_)
+        start += leadIn;
+}
+
+BookOutline BookOutline::ofOpenBook() {
+    std::vector<Heading> headings(ust_reader_headings_getCount());
+    for (unsigned index = 0; index < headings.size(); ++index) {
+        headings[index] = {trimmed(textOrEmpty(ust_reader_headings_getText(index))),
+                           static_cast<int>(ust_reader_headings_getLevel(index)),
+                           ust_reader_headings_getRelativePosition(index), ust_reader_headings_getAudioLength(index)};
+    }
+    return {std::move(headings), ust_reader_meta_getAudioLength()};
+}
+
+std::optional<unsigned> BookOutline::valid(unsigned index) const {
+    return index < headings_.size() ? std::optional(index) : std::nullopt;
+}
+
+double BookOutline::timeInHeading(unsigned index) const {
+    double seconds = headings_[index].audioLength;
+    for (unsigned next = index + 1; next < headings_.size() && headings_[next].level > headings_[index].level; ++next)
+        seconds += headings_[next].audioLength;
+    return seconds;
+}
+
+std::optional<unsigned> currentHeading(const BookOutline& outline) {
+    return outline.valid(ust_reader_headings_getCurrent());
+}
+
+} // namespace lq

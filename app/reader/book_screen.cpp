@@ -1,0 +1,290 @@
+#include "reader/book_screen.h"
+
+#include "account/data_service.h"
+#include "platform/desktop.h"
+#include "platform/folders.h"
+#include "platform/screen_reader.h"
+#include "reader/load_failure.h"
+#include "reader/reading_time.h"
+#include "reader/search_sheet.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/widgets.h"
+
+#include <datasync/reader_settings.h>
+#include <ust/load.h>
+#include <ust/renderer.h>
+
+namespace lq {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void failToLoadBook() {
+    LQRouter::instance().returnToKeptScreens();
+}
+
+} // namespace
+
+LQBookVC::LQBookVC(ReadingSource source) : source_(std::move(source)), webView_(resourcesFolder()) {
+    LQReadingTimeHelper::instance().readingTimeReset();
+    setNavigationTittle(source_.title);
+    addBarButtons();
+    setupWebView();
+    addGestures();
+    connectControls();
+    readingProgress_.get_style_context()->add_class("reading-progress");
+    setAccessibleName(readingProgress_, LocalizedString("bookMetaData-reading_progress"));
+    pack_start(contentView_);
+    pack_start(readingProgress_, Gtk::PACK_SHRINK);
+    pack_start(controlView_, Gtk::PACK_SHRINK);
+}
+
+LQBookVC::~LQBookVC() {
+    if (owner_ != this)
+        return;
+    owner_ = nullptr;
+    reader_.releaseDocument();
+}
+
+std::function<void()> LQBookVC::command(std::function<void()> action) {
+    const auto run = [this, action = std::move(action)] {
+        if (isLoaded())
+            action();
+    };
+    return sigc::slot<void()>(sigc::track_obj(run, *this));
+}
+
+void LQBookVC::addBarButtons() {
+    addLeftItem(iconButton("edit-find-symbolic", "reader-search", command([this] { searchPressed(); })));
+    if (source_.fileType == FileType::Book)
+        addLeftItem(
+            iconButton("bookmark-new-symbolic", "reader-bookmark_button", command([this] { bookMarkPressed(); })));
+    btnOptions_ = &iconButton("view-more-symbolic", "bookInfo-acc_book_options", command([this] { editPressed(); }));
+    addRightItem(*btnOptions_);
+    addRightItem(iconButton("audio-volume-high-symbolic", "reader-audio_button", command([this] { audioPressed(); })));
+    addRightItem(iconButton("font-select-symbolic", "reader-text_button", command([this] { settingsPressed(); })));
+}
+
+void LQBookVC::connectControls() {
+    controlView_.navigationBtn.signal_clicked().connect(command([this] { showNavVC({}); }));
+    controlView_.prevBtn.signal_clicked().connect(command([this] { step(false); }));
+    controlView_.playBtn.signal_clicked().connect(command([this] { playPressed(); }));
+    controlView_.nextBtn.signal_clicked().connect(command([this] { step(true); }));
+    controlView_.navModesBtn.signal_clicked().connect(command([this] { navigationModesPressed(); }));
+    controlView_.sliderTrackBegin.connect(command([this] {
+        resumePlay_ = reader_.audioEngine.isPlaying();
+        startPlay(false);
+    }));
+    controlView_.sliderTrackMove.connect([this](double slider) {
+        if (isLoaded())
+            controlView_.updateTrackInfo(currentTrack().infoAtSlider(slider));
+    });
+    controlView_.sliderTrackEnd.connect([this](double slider) { sliderTrackEnd(slider); });
+    controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
+    setShown(controlView_.navigationBtn, source_.fileType != FileType::Text);
+}
+
+void LQBookVC::setupWebView() {
+    Gtk::Widget& view = webView_.widget();
+    contentView_.add(view);
+    setAccessibleName(view, source_.title);
+    webView_.addUserScript(
+        "var meta = document.createElement('meta'); meta.name = 'viewport'; "
+        "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no'; "
+        "var head = document.getElementsByTagName('head')[0]; head.appendChild(meta);");
+    webView_.setBackground(Gdk::RGBA(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()).hex()));
+    webView_.messageReceived.connect([this](const std::vector<std::string>& message) {
+        if (isLoaded())
+            reader_.pages.evalJS(message);
+    });
+    webView_.contextMenuWillShow.connect(command([this] { startPlay(false); }));
+    forLife_.add(reader_.pages.bookBufferSignal, [this](const std::string& page) {
+        webView_.load(page);
+        doUpdatePlayPauseState();
+    });
+    forLife_.add(reader_.pages.scriptSignal, [this](const std::string& script) { webView_.evaluate(script); });
+    forLife_.add(contentView_.signal_size_allocate(),
+                 [this, size = std::pair(0, 0)](const Gtk::Allocation& area) mutable {
+                     if (std::exchange(size, {area.get_width(), area.get_height()}) != size)
+                         resized_.start(200ms, command([this] { webView_.evaluate("didReorient();"); }));
+                 });
+    // The focus that enters the book goes on from the reading position.
+    forLife_.add(
+        view.signal_focus(),
+        [this, &view](Gtk::DirectionType) {
+            if (!view.is_focus() && isLoaded() && ScreenReader::instance().isRunning())
+                ust_reader_renderer_focusScreenReader(true);
+            return false;
+        },
+        false);
+}
+
+void LQBookVC::viewWillAppear() {
+    inFront_ = true;
+    observeNotifications();
+    keepDisplayOn(true);
+    tickSaveProgress_ = 0;
+    timerProgress_.repeat(1s, command([this] { timerUpdateProgress(); }));
+    if (owner_ != this)
+        return loadResource();
+    menuEnable();
+}
+
+void LQBookVC::viewDidAppear() {
+    LQReadingTimeHelper::instance().readingTimePassiveStart();
+    if (!isLoaded())
+        return webView_.widget().grab_focus();
+    reader_.audioEngine.startSession();
+    reader_.settings.setupSkippability();
+    reader_.settings.setLexicon();
+    focusBook();
+    reader_.pages.onAfterNavigation();
+    doUpdatePlayPauseState();
+}
+
+void LQBookVC::viewWillDisappear() {
+    inFront_ = false;
+    LQReadingTimeHelper& readingTime = LQReadingTimeHelper::instance();
+    readingTime.readingTimePassiveEnd();
+    readingTime.readingTimeClosedEnd();
+    LQRouter::instance().setDefaultMenu();
+    whileShown_.clear();
+    timerProgress_.stop();
+    delayedPlay_.stop();
+    sleepTimerOff();
+    if (isLoaded())
+        reader_.position()->syncBookPos();
+    else
+        LQRouter::instance().hud().hideProgress();
+    reader_.audioEngine.stopSession();
+}
+
+void LQBookVC::observeNotifications() {
+    Notifications& on = notifications();
+    LQReadingTimeHelper& readingTime = LQReadingTimeHelper::instance();
+    const auto pauseReadingTime = [&readingTime] { readingTime.readingTimePassiveEnd(); };
+    const auto resumeReadingTime = [&readingTime] { readingTime.readingTimePassiveStart(); };
+    whileShown_.add(on.LQWillShowMenuNotification, command([this] { startPlay(false); }));
+    whileShown_.add(on.LQWillShowMenuNotification, pauseReadingTime);
+    whileShown_.add(on.LQDidDissmissMenuNotification, resumeReadingTime);
+    whileShown_.add(on.LQDidDissmissMenuNotification, [this] { saveExternlaBook(); });
+    whileShown_.add(on.enteredModal, pauseReadingTime);
+    whileShown_.add(on.returnedFromModal, resumeReadingTime);
+    whileShown_.add(on.applicationWillEnterForeground, [] { keepDisplayOn(true); });
+    whileShown_.add(on.setAutoPlay, command([this] { doAutoPlay(); }));
+    whileShown_.add(reader_.pages.pageSettled, command([this] {
+                        if (reader_.settings.playOnNavigate && &LQRouter::instance().frontWindow() == get_toplevel())
+                            startPlay(true);
+                    }));
+    whileShown_.add(on.refreshLexicon, command([this] { reader_.settings.setLexicon(); }));
+    whileShown_.add(on.updateSkippability, command([this] { reader_.settings.setupSkippability(); }));
+    whileShown_.add(on.updatePlayPauseState, [this] { doUpdatePlayPauseState(); });
+    whileShown_.add(on.setBookmarkLongPress, [this](unsigned uid) { onBookmarkLongPress(uid); });
+    whileShown_.add(ScreenReader::instance().statusChanged, command([this] {
+                        updateWebViewModes();
+                        reader_.pages.setupLayoutStep2();
+                    }));
+    whileShown_.add(reader_.speech.failed(), command([this] {
+                        startPlay(false);
+                        LQAlert::showOK(LocalizedString("reader-speech_failed_title"),
+                                        LocalizedString("reader-speech_failed_msg"));
+                    }));
+}
+
+void LQBookVC::loadResource() {
+    LQRouter::instance().hud().showProgress(LocalizedString("general-loading"), LocalizedString("general-please_wait"));
+    LQSearchInBookTableViewController::forgetSearchText();
+    owner_ = this;
+    const auto onEnd = [this](const LoadResult& result) {
+        LQRouter::instance().hud().hideProgress();
+        if (result.loaded)
+            onBookLoaded();
+        else if (result.errorCode == pdfRequiresPassword)
+            askForPdfPassword();
+        else
+            showFailToLoadAlert(result);
+    };
+    reader_.open(source_, sigc::track_obj(onEnd, *this));
+}
+
+void LQBookVC::onBookLoaded() {
+    setNavigationTittle(reader_.source().title);
+    controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
+    updateWebViewModes();
+    updateTitleReadProgress();
+    if (!inFront_)
+        return;
+    reader_.audioEngine.startSession();
+    menuEnable();
+    focusBook();
+    if (reader_.isImageOnlyPDF())
+        showLoadedImagePDFAlert();
+}
+
+void LQBookVC::focusBook() {
+    if (reader_.hasBookAudio() && ScreenReader::instance().isRunning())
+        controlView_.playBtn.grab_focus();
+    else
+        webView_.widget().grab_focus();
+}
+
+void LQBookVC::updateWebViewModes() {
+    webView_.setCaretBrowsing(ScreenReader::instance().isRunning());
+    webView_.setScrollingEnabled(!reader_.settings.isPdfViewShown());
+    webView_.setSelectionAction(reader_.usingBookAudio() ? "" : LocalizedString("reader-addPronunciation"),
+                                command([this] { addNewPronunciationToLexicon(); }));
+}
+
+void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
+    const SourceActions actions = source_.actions;
+    const std::string serverMessage = reader_.getServerErrorMessage();
+    if (!serverMessage.empty() && actions.showServerMessage) {
+        failToLoadBook();
+        return actions.showServerMessage(serverMessage);
+    }
+    const int code = result.errorCode;
+    if (code != 0)
+        perform(actions.registerFailedBook, failedBookReport(source_, result));
+    const auto close = [actions, code] {
+        if (code == contentNotIssued)
+            perform(actions.removeFromShelf);
+        failToLoadBook();
+    };
+    const auto help = [code] {
+        openUrl(loadErrorHelpUrl(code));
+        failToLoadBook();
+    };
+    const FailureText text = describeFailure(source_, code, serverMessage);
+    LQAlert::show(text.title, text.message, {{"general-close", close}, {"general-help", help}});
+}
+
+void LQBookVC::askForPdfPassword() {
+    const auto tryAgain = [this](const std::string& password) {
+        ust_reader_load_set_pdf_password(password.c_str());
+        loadResource();
+    };
+    LQAlert::askForPassword(LocalizedString("general-pdf_password_title"), LocalizedString("general-pdf_password_msg"),
+                            LocalizedString("general-pdf_password_short_msg"),
+                            sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
+}
+
+void LQBookVC::showLoadedImagePDFAlert() {
+    const auto handOver = [open = source_.actions.openInOtherApplication] {
+        failToLoadBook();
+        perform(open);
+    };
+    LQAlert::show(LocalizedString("pdf-err_image_pdf_title"), LocalizedString("pdf-err_image_pdf_msg"),
+                  {{"general-cancel", failToLoadBook}, {"general-yes", handOver}});
+}
+
+void LQBookVC::saveExternlaBook() {
+    if (source_.fileType == FileType::ExternalBook) {
+        LQAlert::show("", LocalizedString("reader-save_book_question"),
+                      {{"general-no", source_.actions.discard}, {"general-yes", source_.actions.keep}});
+    }
+}
+
+} // namespace lq

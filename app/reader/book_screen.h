@@ -1,0 +1,121 @@
+/// The reading screen: one book in a web view, with the controls and the menus that read, search and annotate it.
+#pragma once
+
+#include "platform/web_view.h"
+#include "reader/control_view.h"
+#include "reader/reader_module.h"
+#include "reader/sleep_timer.h"
+#include "shell/base_view_controller.h"
+#include "shell/menu.h"
+#include "shell/notifications.h"
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gesture.h>
+#include <gtkmm/progressbar.h>
+
+namespace lq {
+
+class LQBookVC final : public LQBaseViewController {
+public:
+    explicit LQBookVC(ReadingSource source);
+    /// Closes the book, unless another screen has opened one since.
+    ~LQBookVC() override;
+
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void viewWillDisappear() override;
+
+private:
+    // Opening and leaving, in book_screen.cpp.
+    void addBarButtons();
+    void connectControls();
+    void setupWebView();
+    void observeNotifications();
+    void loadResource();
+    void onBookLoaded();
+    void showFailToLoadAlert(const LoadResult& result);
+    void askForPdfPassword();
+    void showLoadedImagePDFAlert();
+    void saveExternlaBook();
+    void focusBook();
+    void updateWebViewModes();
+    /// Whether this screen's book is the open one. Until then the engine must be left alone.
+    bool isLoaded() const { return owner_ == this && reader_.isBookLoaded(); }
+    /// Wraps a command so that it runs only while this screen exists and its book is loaded.
+    std::function<void()> command(std::function<void()> action);
+
+    // Playing and progress, in book_screen_playback.cpp.
+    void startPlay(bool play);
+    void playPressed();
+    void doUpdatePlayPauseState();
+    void step(bool forward);
+    void stepBy(int mode, bool forward);
+    void goToRelativePosition(double position);
+    void doAutoPlay();
+    Track currentTrack() const;
+    void updateTitleReadProgress();
+    void sliderTrackEnd(double slider);
+    void timerUpdateProgress();
+    void navigationModesPressed();
+    void doSpeedChange(bool faster);
+    void sleepPressed();
+    void sleepTimerOff();
+
+    // Menus and what they open, in book_screen_commands.cpp.
+    void menuEnable();
+    MenuEntries viewMenu();
+    MenuEntries navigationMenu();
+    MenuEntries stepMenu(bool forward);
+    MenuEntries toolsMenu();
+    std::optional<MenuEntry> switchEntry();
+    void editPressed();
+    void showNavVC(std::optional<BookNavTab> tab);
+    void searchPressed();
+    void settingsPressed();
+    void audioPressed();
+    void whereAmI();
+    void togglePDFView();
+    void toggleBookAudioMode();
+    void bookMarkPressed();
+    void bookmarkRemove(unsigned uid);
+    void onBookmarkLongPress(unsigned uid);
+    void addNewPronunciationToLexicon();
+
+    // Touch, wheel and paging keys, in book_screen_gestures.cpp.
+    void addGestures();
+    void addPinch();
+    bool onScroll(GdkEventScroll* event);
+    bool onPagingKey(GdkEventKey* event);
+    void zoom(bool larger);
+    void setTextSize(std::optional<int> size);
+
+    static inline LQBookVC* owner_ = nullptr;
+
+    LQReaderModule& reader_ = LQReaderModule::instance();
+    ReadingSource source_;
+    bool inFront_ = false;
+
+    Gtk::EventBox contentView_;
+    WebView webView_;
+    Gtk::ProgressBar readingProgress_;
+    LQReaderControlView controlView_;
+    Gtk::Button* btnOptions_ = nullptr;
+    std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;
+    double wheelTurns_ = 0;
+
+    SleepTimer sleepTimer_{[this] { sleepTimerOff(); }};
+    Timer timerProgress_;
+    int tickSaveProgress_ = 0;
+    /// Counts the seconds since playback stopped, until the position has been sent.
+    std::optional<int> ticksSincePlaying_;
+    Timer delayedPlay_;
+    /// While it runs, presses of next and previous are dropped.
+    Timer blockNextPress_;
+    Timer resized_;
+    bool resumePlay_ = false;
+
+    Subscriptions forLife_;
+    Subscriptions whileShown_;
+};
+
+} // namespace lq

@@ -1,0 +1,259 @@
+// The reading screen's menus, and the sheets, switches and bookmarks that they lead to.
+
+#include "account/data_service.h"
+#include "reader/book_navigation_sheet.h"
+#include "reader/book_screen.h"
+#include "reader/note_editor.h"
+#include "reader/search_sheet.h"
+#include "reader/where_am_i.h"
+#include "settings/routes.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+
+#include <ust/bookmarks.h>
+#include <ust/navigation.h>
+
+namespace lq {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct StepRow {
+    const char* titleKey;
+    int mode;
+    const char* previousKey;
+    const char* nextKey;
+};
+
+/// Ctrl with Left and Right belongs to the caret, and Ctrl+Alt with the arrows to the window manager.
+constexpr StepRow stepRows[] = {
+    {"menu-navigation-phrase", nav_EngineDefault, "<Alt>Left", "<Alt>Right"},
+    {"menu-navigation-heading", nav_HeadingLevel3, "<Control>Up", "<Control>Down"},
+    {"menu-navigation-page", nav_Page, "<Control>Page_Up", "<Control>Page_Down"},
+    {"menu-navigation-15Seconds", nav_Time15Seconds, "<Control>comma", "<Control>period"},
+    {"menu-navigation-history", nav_History, nullptr, nullptr},
+};
+
+void tellReader(const char* key) {
+    Hud& hud = LQRouter::instance().hud();
+    hud.showHint(LocalizedString(key), 1200ms);
+    hud.announce(LocalizedString(key));
+}
+
+} // namespace
+
+void LQBookVC::menuEnable() {
+    if (!isLoaded())
+        return;
+    LQRouter::instance().setMenus({{.title = LocalizedString("menu-view"), .children = viewMenu()},
+                                   {.title = LocalizedString("menu-navigation"), .children = navigationMenu()},
+                                   {.title = LocalizedString("menu-tools"), .children = toolsMenu()}});
+}
+
+MenuEntries LQBookVC::viewMenu() {
+    const auto opening = [this](BookNavTab tab) { return command([this, tab] { showNavVC(tab); }); };
+    return {
+        {LocalizedString("menu-view-heading"), opening(BookNavTab::Headings), {"<Alt>h"}},
+        {LocalizedString("menu-view-page"), opening(BookNavTab::Pages), {"<Alt>p"}},
+        {LocalizedString("menu-view-bookmark"), opening(BookNavTab::Notes), {"<Alt>b"}},
+        {},
+        {LocalizedString("menu-view-larger"),
+         command([this] { zoom(true); }),
+         {"<Alt>plus", "<Alt>equal", "<Alt>KP_Add"}},
+        {LocalizedString("menu-view-smaller"), command([this] { zoom(false); }), {"<Alt>minus", "<Alt>KP_Subtract"}},
+        {},
+        {LocalizedString("menu-view-text"),
+         command([this] {
+             webView_.widget().grab_focus();
+             reader_.pages.onAfterNavigation();
+         }),
+         {"F6"}},
+        {LocalizedString("menu-view-close"),
+         command([] { LQRouter::instance().returnToKeptScreens(); }),
+         {"<Control>w"}},
+    };
+}
+
+MenuEntries LQBookVC::stepMenu(bool forward) {
+    MenuEntries entries{{LocalizedString("menu-navigation-chosen"),
+                         command([this, forward] { step(forward); }),
+                         {forward ? "<Alt>Page_Down" : "<Alt>Page_Up"}}};
+    for (const StepRow& row : stepRows) {
+        entries.push_back(
+            {LocalizedString(row.titleKey), command([this, mode = row.mode, forward] { stepBy(mode, forward); })});
+        if (const char* key = forward ? row.nextKey : row.previousKey)
+            entries.back().keys = {key};
+    }
+    return entries;
+}
+
+MenuEntries LQBookVC::navigationMenu() {
+    constexpr double beyondTheEnd = 1.1;
+    const auto whenMarked = [this](bool marked) {
+        return [this, marked] {
+            return isLoaded() && source_.fileType == FileType::Book &&
+                   bookmarks::atReadingPosition().has_value() == marked;
+        };
+    };
+    const auto removeHere = [this] {
+        if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
+            bookmarkRemove(*uid);
+    };
+    MenuEntries bookmarkMenu{
+        {LocalizedString("menu-navigation-add"),
+         command([this] { bookMarkPressed(); }),
+         {"<Control>b"},
+         whenMarked(false)},
+        {LocalizedString("menu-navigation-remove"),
+         command(removeHere),
+         {"<Shift>b", "<Control><Shift>b"},
+         whenMarked(true)},
+        {LocalizedString("menu-navigation-edit"),
+         command([this] { bookMarkPressed(); }),
+         {"<Control><Alt>b"},
+         whenMarked(true)},
+    };
+    return {
+        {LocalizedString("menu-navigation-playstop"),
+         command([this] { playPressed(); }),
+         {"<Control>space", "<Control>p"}},
+        {.title = LocalizedString("menu-navigation-next"), .children = stepMenu(true)},
+        {.title = LocalizedString("menu-navigation-prev"), .children = stepMenu(false)},
+        {LocalizedString("reader-navigation_modes"), command([this] { navigationModesPressed(); }), {"<Control>u"}},
+        {LocalizedString("menu-navigation-gotobegin"), command([this] { goToRelativePosition(0); }), {"<Alt>Up"}},
+        {LocalizedString("menu-navigation-gotoend"),
+         command([this] { goToRelativePosition(beyondTheEnd); }),
+         {"<Alt>Down"}},
+        {.title = LocalizedString("menu-navigation-bookmark"), .children = std::move(bookmarkMenu)},
+    };
+}
+
+MenuEntries LQBookVC::toolsMenu() {
+    MenuEntries entries{
+        {LocalizedString("menu-tools-search"), command([this] { searchPressed(); }), {"<Control>f"}},
+        {LocalizedString("menu-tools-gotopage"), command([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
+        {},
+        {LocalizedString("menu-tools-speedup"),
+         command([this] { doSpeedChange(true); }),
+         {"<Control>plus", "<Control>equal", "<Control>KP_Add"}},
+        {LocalizedString("menu-tools-speeddown"),
+         command([this] { doSpeedChange(false); }),
+         {"<Control>minus", "<Control>KP_Subtract"}},
+        {},
+        {LocalizedString("menu-tools-whereami"), command([this] { whereAmI(); }), {"<Control>i"}},
+        {LocalizedString("reader-option-sleep_timer"), command([this] { sleepPressed(); }), {"<Control>t"}},
+        {},
+        {LocalizedString("menu-tools-textsettings"), command([this] { settingsPressed(); }), {"F7"}},
+        {LocalizedString("menu-tools-audiosettings"), command([this] { audioPressed(); }), {"F8"}},
+    };
+    if (std::optional<MenuEntry> entry = switchEntry()) {
+        entry->keys = {"F9"};
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+
+std::optional<MenuEntry> LQBookVC::switchEntry() {
+    if (reader_.isPDF()) {
+        return MenuEntry{
+            LocalizedString(reader_.settings.inPDFView ? "reader-option-switchToText" : "reader-option-switchToPdf"),
+            command([this] { togglePDFView(); })};
+    }
+    if (reader_.offersSpeechForNarration()) {
+        return MenuEntry{LocalizedString(reader_.useTTSAudio() ? "reader-option-switchToBookAudio"
+                                                               : "reader-option-switchToTTSAudio"),
+                         command([this] { toggleBookAudioMode(); })};
+    }
+    return {};
+}
+
+void LQBookVC::editPressed() {
+    const auto afterStopping = [this](std::function<void()> action) {
+        return command([this, action] {
+            startPlay(false);
+            action();
+        });
+    };
+    if (reader_.isPDF())
+        startPlay(false);
+    MenuEntries entries;
+    if (const std::optional<MenuEntry> entry = switchEntry())
+        entries.push_back(*entry);
+    entries.push_back({LocalizedString("reader-option-sleep_timer"), command([this] { sleepPressed(); })});
+    entries.push_back({LocalizedString("reader-option-whereami"), afterStopping([this] { whereAmI(); })});
+    if (source_.fileType == FileType::Book && source_.actions.showDetails)
+        entries.push_back({LocalizedString("reader-option-bookinfo"), afterStopping(source_.actions.showDetails)});
+    showActionSheet(*btnOptions_, LocalizedString("bookInfo-acc_book_options"), entries);
+}
+
+void LQBookVC::showNavVC(std::optional<BookNavTab> tab) {
+    startPlay(false);
+    reader_.lastBookNavTab = tab.value_or(reader_.lastBookNavTab);
+    Sheet::present(std::make_unique<LQBookNavigationVC>());
+}
+
+void LQBookVC::searchPressed() {
+    Sheet::present(std::make_unique<LQSearchInBookTableViewController>());
+}
+
+void LQBookVC::settingsPressed() {
+    startPlay(false);
+    openTextSettings();
+}
+
+void LQBookVC::audioPressed() {
+    startPlay(false);
+    openAudioSettings(!reader_.usingBookAudio());
+}
+
+void LQBookVC::whereAmI() {
+    const Whereabouts here = Whereabouts::inOpenBook(reader_.outline(), reader_.usingBookAudio());
+    LQAlert::showOK(LocalizedString("reader-whereami-title"), whereAmISummary(reader_.source(), here));
+}
+
+void LQBookVC::togglePDFView() {
+    reader_.setInPDFView(!reader_.settings.inPDFView);
+    tellReader(reader_.settings.inPDFView ? "reader-showing_pages" : "reader-showing_text");
+    updateWebViewModes();
+    menuEnable();
+}
+
+void LQBookVC::toggleBookAudioMode() {
+    startPlay(false);
+    reader_.setUseTTSAudio(!reader_.useTTSAudio());
+    tellReader(reader_.useTTSAudio() ? "reader-using_speech" : "reader-using_narration");
+    controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
+    updateWebViewModes();
+    updateTitleReadProgress();
+    menuEnable();
+}
+
+void LQBookVC::bookMarkPressed() {
+    startPlay(false);
+    if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
+        Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
+    else
+        tellReader(bookmarks::saveBookmark(source_.id) ? "bookmarks-added" : "bookmarks-not_added");
+}
+
+void LQBookVC::bookmarkRemove(unsigned uid) {
+    bookmarks::removeBookmark(source_.id, uid);
+    tellReader("bookmarks-removed");
+}
+
+void LQBookVC::onBookmarkLongPress(unsigned uid) {
+    if (!isLoaded() || source_.fileType != FileType::Book || !ust_reader_bookmark_navigateTo(uid))
+        return;
+    LQAlert::show("", LocalizedString("bookmarks-create_note"),
+                  {{"general-cancel"},
+                   {"bookmarks-remove", command([this, uid] { bookmarkRemove(uid); })},
+                   {"bookmarks-edit", command([this] { bookMarkPressed(); })}});
+}
+
+void LQBookVC::addNewPronunciationToLexicon() {
+    webView_.evaluate("window.getSelection().toString()", openVoiceLexicon);
+}
+
+} // namespace lq

@@ -1,0 +1,116 @@
+// The reading screen's touch gestures, and the wheel and the keys that do the same.
+
+#include "account/data_service.h"
+#include "reader/book_screen.h"
+#include "reader/speed_change.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+
+#include <datasync/reader_settings.h>
+#include <gtkmm/gesturemultipress.h>
+#include <gtkmm/gestureswipe.h>
+#include <gtkmm/gesturezoom.h>
+#include <ust/navigation.h>
+
+namespace lq {
+namespace {
+
+/// gtkmm cannot say how many fingers a gesture takes.
+template <typename Gesture>
+Glib::RefPtr<Gesture> gestureOn(Gtk::Widget& widget, unsigned fingers) {
+    void* made = g_object_new(Gesture::get_base_type(), "widget", widget.gobj(), "n-points", fingers,
+                              "propagation-phase", GTK_PHASE_CAPTURE, nullptr);
+    return Glib::wrap(static_cast<typename Gesture::BaseObjectType*>(made));
+}
+
+const std::vector<int>& textSizes() {
+    return LQDataService::instance().textSettingsProvider.textSizeValues;
+}
+
+} // namespace
+
+void LQBookVC::addGestures() {
+    const auto swipe = gestureOn<Gtk::GestureSwipe>(contentView_, 2);
+    swipe->signal_swipe().connect([this](double x, double y) {
+        constexpr double slowestSwipe = 400;
+        if (!isLoaded() || std::hypot(x, y) < slowestSwipe)
+            return;
+        if (std::abs(x) > std::abs(y))
+            step(x > 0);
+        else
+            doSpeedChange(y < 0);
+    });
+    gestures_.push_back(swipe);
+
+    const auto addDoubleTap = [this](unsigned fingers, std::function<void()> action) {
+        const auto tap = gestureOn<Gtk::GestureMultiPress>(contentView_, fingers);
+        tap->signal_pressed().connect([action = command(std::move(action))](int taps, double, double) {
+            if (taps == 2)
+                action();
+        });
+        gestures_.push_back(tap);
+    };
+    addDoubleTap(2, [this] { playPressed(); });
+    addDoubleTap(3, [this] {
+        if (const std::optional<MenuEntry> entry = switchEntry())
+            entry->action();
+    });
+    addPinch();
+    webView_.widget().signal_scroll_event().connect(sigc::mem_fun(*this, &LQBookVC::onScroll), false);
+    webView_.widget().signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onPagingKey), false);
+}
+
+void LQBookVC::addPinch() {
+    const auto pinch = gestureOn<Gtk::GestureZoom>(contentView_, 2);
+    const auto initialSize = std::make_shared<int>();
+    pinch->signal_begin().connect([this, initialSize](GdkEventSequence*) {
+        *initialSize = ReaderSettings::storedTextSize();
+        datasync_lq_settings_beginChanges();
+        webView_.evaluate("setDoFocus(false);");
+    });
+    pinch->signal_scale_changed().connect([this, initialSize](double scale) {
+        if (isLoaded() && reader_.settings.isPdfViewShown())
+            zoom(scale >= 1);
+        else if (isLoaded())
+            setTextSize(pinchedTextSize(textSizes(), *initialSize, scale));
+    });
+    pinch->signal_end().connect([this](GdkEventSequence*) {
+        datasync_lq_settings_endChanges();
+        webView_.evaluate("setDoFocus(true);");
+    });
+    gestures_.push_back(pinch);
+}
+
+bool LQBookVC::onScroll(GdkEventScroll* event) {
+    if (!(event->state & GDK_CONTROL_MASK) || !isLoaded())
+        return false;
+    wheelTurns_ += event->direction == GDK_SCROLL_UP ? -1 : event->direction == GDK_SCROLL_DOWN ? 1 : event->delta_y;
+    if (std::abs(wheelTurns_) >= 1)
+        zoom(std::exchange(wheelTurns_, 0) < 0);
+    return true;
+}
+
+bool LQBookVC::onPagingKey(GdkEventKey* event) {
+    const bool pages = event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_Page_Up;
+    if (!pages || !isLoaded() || !reader_.settings.isPdfViewShown())
+        return false;
+    stepBy(nav_Page, event->keyval == GDK_KEY_Page_Down);
+    return true;
+}
+
+void LQBookVC::zoom(bool larger) {
+    if (reader_.settings.isPdfViewShown())
+        return webView_.evaluate(larger ? "adjustZoom('1');" : "adjustZoom('-1');");
+    setTextSize(steppedTextSize(textSizes(), ReaderSettings::storedTextSize(), larger));
+    LQRouter::instance().hud().announce(LocalizedNumber(ReaderSettings::storedTextSize()) + " %");
+}
+
+void LQBookVC::setTextSize(std::optional<int> size) {
+    if (!size || *size == ReaderSettings::storedTextSize())
+        return;
+    LQDataService::instance().getTextSettings().textSize = *size;
+    datasync_lq_settings_setTextSize(*size);
+    reader_.settings.setTextSize(*size);
+}
+
+} // namespace lq

@@ -1,0 +1,174 @@
+// The reading screen's playing, stepping, progress and timers.
+
+#include "account/data_service.h"
+#include "platform/desktop.h"
+#include "platform/screen_reader.h"
+#include "reader/book_screen.h"
+#include "reader/speed_change.h"
+#include "shell/localization.h"
+#include "shell/picker.h"
+#include "shell/router.h"
+
+#include <ust/contents.h>
+#include <ust/navigation.h>
+#include <ust/position.h>
+
+namespace lq {
+
+using namespace std::chrono_literals;
+
+void LQBookVC::startPlay(bool play) {
+    delayedPlay_.stop();
+    if (!play)
+        return reader_.audioEngine.stopAudio();
+    // In the text, a screen reader would follow the highlight and speak over the book.
+    if (ScreenReader::instance().isRunning())
+        controlView_.playBtn.grab_focus();
+    reader_.audioEngine.playAudio();
+}
+
+void LQBookVC::playPressed() {
+    startPlay(!reader_.audioEngine.isPlaying());
+    keepDisplayOn(true);
+}
+
+void LQBookVC::doUpdatePlayPauseState() {
+    const bool playing = reader_.audioEngine.isPlaying();
+    controlView_.setPlayAudioState(playing);
+    webView_.evaluate(playing ? "setIsPlaying(true);" : "setIsPlaying(false);");
+}
+
+void LQBookVC::step(bool forward) {
+    if (blockNextPress_.isRunning())
+        return;
+    LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
+    forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    doAutoPlay();
+    if (reader_.isPDF())
+        blockNextPress_.start(500ms, [] {});
+}
+
+void LQBookVC::stepBy(int mode, bool forward) {
+    if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
+        return error_bell();
+    updateTitleReadProgress();
+    reader_.pages.onAfterNavigation();
+}
+
+void LQBookVC::goToRelativePosition(double position) {
+    ust_reader_relativeposition_navigateTo(position);
+    updateTitleReadProgress();
+    reader_.pages.onAfterNavigation();
+}
+
+void LQBookVC::doAutoPlay() {
+    updateTitleReadProgress();
+    reader_.pages.onAfterNavigation();
+    if (reader_.settings.playOnNavigate)
+        delayedPlay_.start(500ms, command([this] { startPlay(true); }));
+}
+
+Track LQBookVC::currentTrack() const {
+    const BookOutline& outline = reader_.outline();
+    return {outline, outline.valid(ust_reader_relativeposition_headingAt(ust_reader_relativeposition_get())),
+            reader_.usingBookAudio()};
+}
+
+void LQBookVC::updateTitleReadProgress() {
+    if (controlView_.sliderIsMoved())
+        return;
+    const double position = ust_reader_relativeposition_get();
+    // In steps of 1%, because a screen reader may announce each change.
+    if (const double shown = std::floor(position * 100) / 100; shown != readingProgress_.get_fraction())
+        readingProgress_.set_fraction(shown);
+    const Track track = currentTrack();
+    controlView_.updateTrackInfo(track.infoAt(track.isNarrated() ? ust_reader_audioposition_get() : position));
+}
+
+void LQBookVC::sliderTrackEnd(double slider) {
+    if (!isLoaded())
+        return;
+    const Track track = currentTrack();
+    controlView_.updateTrackInfo(track.infoAtSlider(slider));
+    if (slider == 0 && track.heading())
+        ust_reader_headings_navigateTo(*track.heading());
+    else if (track.isNarrated())
+        ust_reader_audioposition_navigateTo(track.positionAtSlider(slider));
+    else
+        ust_reader_relativeposition_navigateTo(track.positionAtSlider(slider));
+    if (std::exchange(resumePlay_, false))
+        delayedPlay_.start(500ms, command([this] { startPlay(true); }));
+}
+
+void LQBookVC::timerUpdateProgress() {
+    constexpr int ticksBetweenSaves = 11;
+    constexpr int idleTicksBeforeSync = 60;
+    updateTitleReadProgress();
+    if (++tickSaveProgress_ >= ticksBetweenSaves) {
+        tickSaveProgress_ = 0;
+        reader_.position()->updateProgress();
+    }
+    if (reader_.audioEngine.isPlaying()) {
+        ticksSincePlaying_ = 0;
+    } else if (ticksSincePlaying_ && ++*ticksSincePlaying_ > idleTicksBeforeSync) {
+        ticksSincePlaying_.reset();
+        reader_.position()->syncBookPos();
+    }
+}
+
+void LQBookVC::navigationModesPressed() {
+    startPlay(false);
+    LQDataService& data = LQDataService::instance();
+    const auto modes = data.navigationModeProvider.getSupportedNavigationModes(ust_reader_navigation_modeSupported);
+    PickerChoices choices{.tittle = LocalizedString("reader-navigation_modes"),
+                          .selectedValue = data.getNavigationModel().name,
+                          .shouldDismissOnPick = true};
+    for (const LQNavigationModel& mode : modes)
+        choices.dataSource.push_back(mode.name);
+    const auto pick = [this, &data, modes](int row) {
+        ust_reader_navigation_setMode(modes.at(row).navigationMode);
+        data.saveNavigationModelWithId(modes.at(row).navigationMode);
+        controlView_.updateNavModesIcons(modes.at(row));
+    };
+    choices.itemSelected = sigc::slot<void(int)>(sigc::track_obj(pick, *this));
+    LQPickerV::showPicker(std::move(choices));
+}
+
+void LQBookVC::doSpeedChange(bool faster) {
+    LQDataService& data = LQDataService::instance();
+    SpeedKind kind = SpeedKind::Narration;
+    int* speed = &data.getAudioSettings().audioSpeed;
+    if (!reader_.usingBookAudio()) {
+        const bool isSystemVoice = data.getAudioSettings().voiceType == "free";
+        kind = isSystemVoice ? SpeedKind::SystemVoice : SpeedKind::DownloadedVoice;
+        speed = isSystemVoice ? &data.getVoiceSettings().rate : &data.getVoiceSettings().paidRate;
+    }
+    const SpeedChange change = changeSpeed(kind, *speed, faster);
+    *speed = change.speed;
+    data.saveContext();
+    if (kind == SpeedKind::Narration)
+        reader_.settings.setAudioSpeed(change.speed);
+
+    const std::string percent = LocalizedNumber(change.speed) + " %";
+    LQRouter::instance().hud().showHint(LocalizedString(change.messageKey) + ' ' + percent, 2s);
+    LQRouter::instance().hud().announce(percent);
+}
+
+void LQBookVC::sleepPressed() {
+    MenuEntries entries;
+    if (sleepTimer_.isRunning())
+        entries.push_back({sleepTimer_.offTitle(), command([this] { sleepTimer_.cancel(); })});
+    for (int quarters = 1; quarters <= 4; ++quarters) {
+        entries.push_back({LocalizedString("reader-sleep-timer" + std::to_string(quarters)),
+                           command([this, quarters] { sleepTimer_.sleepTimerOn(quarters * 15min); })});
+    }
+    showActionSheet(*btnOptions_, LocalizedString("reader-sleep-title"), entries);
+}
+
+void LQBookVC::sleepTimerOff() {
+    startPlay(false);
+    sleepTimer_.cancel();
+    keepDisplayOn(false);
+}
+
+} // namespace lq

@@ -1,0 +1,34 @@
+/// The open book's bookmarks. One id names a bookmark in the data-sync store, which holds its note, in the engine,
+/// which holds its place, and in the local store; these keep the three in step. They belong to the main thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lq::bookmarks {
+
+struct Entry {
+    unsigned uid = 0;
+    /// The note or, without one, the beginning of the marked text.
+    std::string text;
+    double relativePosition = 0;
+};
+
+/// In the order of the book. Those that the engine could not place come last.
+std::vector<Entry> list();
+
+std::optional<unsigned> atReadingPosition();
+
+/// Adds one at the reading position. False when it could not be stored.
+bool saveBookmark(const std::string& bookId);
+void removeBookmark(const std::string& bookId, unsigned uid);
+
+/// Gives the engine the bookmarks of the data-sync store.
+void reload();
+
+/// The engine's own file of the book's bookmarks.
+std::filesystem::path getBookmarkFilepath(const std::string& bookId);
+
+} // namespace lq::bookmarks

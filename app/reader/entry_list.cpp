@@ -1,0 +1,90 @@
+#include "reader/entry_list.h"
+
+#include "shell/widgets.h"
+
+#include <datasync/reader_settings.h>
+
+namespace lq {
+namespace {
+
+void apply(Pango::AttrList& list, Pango::Attribute attribute, std::size_t start, std::size_t end) {
+    attribute.set_start_index(start);
+    attribute.set_end_index(end);
+    list.insert(attribute);
+}
+
+template <typename Make>
+Pango::Attribute colourAttribute(Make make, int rgb) {
+    const auto channel = [rgb](int shift) { return static_cast<guint16>((rgb >> shift & 0xFF) * 0x101); };
+    return make(channel(16), channel(8), channel(0));
+}
+
+} // namespace
+
+EntryList::EntryList(const std::string& name) {
+    Gtk::TreeModelColumnRecord columns;
+    columns.add(indexColumn_);
+    rows_ = Gtk::ListStore::create(columns);
+    renderer_.property_ellipsize() = Pango::ELLIPSIZE_END;
+    renderer_.property_ypad() = controlSpacing;
+    column_.pack_start(renderer_);
+    column_.set_cell_data_func(renderer_, [this](Gtk::CellRenderer*, const auto& row) { showRow(row); });
+    column_.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    view_.append_column(column_);
+    view_.set_headers_visible(false);
+    view_.set_enable_search(false);
+    view_.set_fixed_height_mode();
+    view_.set_activate_on_single_click();
+    view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
+    setAccessibleName(view_, name);
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_shadow_type(Gtk::SHADOW_IN);
+    add(view_);
+}
+
+void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt) {
+    view_.unset_model();
+    rows_->clear();
+    entryAt_ = std::move(entryAt);
+    for (std::size_t index = 0; index < count; ++index)
+        gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
+    view_.set_model(rows_);
+    setCursor(0);
+}
+
+void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
+    Entry entry = entryAt_(row->get_value(indexColumn_));
+    std::ranges::replace_if(
+        entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    const std::string text = entry.text + '\n' + entry.details;
+
+    Pango::AttrList attributes;
+    apply(attributes, Pango::Attribute::create_attr_scale(PANGO_SCALE_SMALL), entry.text.size(), text.size());
+    if (entry.current)
+        apply(attributes, Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD), 0, entry.text.size());
+    if (entry.highlightEnd > entry.highlightStart) {
+        for (const Pango::Attribute& colour :
+             {colourAttribute(Pango::Attribute::create_attr_background,
+                              datasync_lq_settings_getSentenceHighlightColor()),
+              colourAttribute(Pango::Attribute::create_attr_foreground, datasync_lq_settings_getTextColor())})
+            apply(attributes, colour, entry.highlightStart, entry.highlightEnd);
+    }
+    renderer_.property_text() = text;
+    renderer_.property_attributes() = attributes;
+    renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
+}
+
+std::optional<std::size_t> EntryList::cursor() const {
+    const auto row = const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
+    return row ? std::optional(row->get_value(indexColumn_)) : std::nullopt;
+}
+
+void EntryList::setCursor(std::size_t row) {
+    if (size() == 0)
+        return;
+    const Gtk::TreePath path(std::to_string(std::min(row, size() - 1)));
+    view_.set_cursor(path);
+    view_.scroll_to_row(path, 0.5f);
+}
+
+} // namespace lq

@@ -1,0 +1,80 @@
+#include "reader/load_failure.h"
+
+#include "platform/folders.h"
+#include "shell/localization.h"
+#include "shell/text_format.h"
+
+#include <glibmm/convert.h>
+#include <picojson.h>
+#include <sys/utsname.h>
+
+namespace lq {
+namespace {
+
+std::string reasonFor(int errorCode) {
+    // By code.
+    constexpr const char* names[] = {
+        "unknown",
+        "filenotfound",
+        "pdf_pdfium_not_loaded",
+        "pdf_requires_password",
+        "pdf_unsupported_security",
+        "pdf_no_pages",
+        "pdf_load_error",
+        "opfparseerror",
+        "nccparseerror",
+        "xmlparseerror",
+        "htmlparseerror",
+        "dodpstreamerror",
+        "dodpstreamloginerror",
+        "dodpstreamissuecontenterror",
+    };
+    const bool known = errorCode > 0 && errorCode < std::ssize(names);
+    return LocalizedString(std::string("reader-errors-err_") + names[known ? errorCode : 0]);
+}
+
+} // namespace
+
+FailureText describeFailure(const ReadingSource& source, int errorCode, const std::string& serverMessage) {
+    const std::string failed = LocalizedString("reader-failed_load_book");
+    if (!serverMessage.empty()) {
+        return {LocalizedString("general-warning"),
+                source.fileType == FileType::Book ? serverMessage : failed + "\n\n" + serverMessage};
+    }
+    std::string message = reasonFor(errorCode);
+    if (errorCode != 0) {
+        message += "\n\n" + LocalizedString("reader-errors-details") + ' ' + std::to_string(errorCode) + "\n\n" +
+                   LocalizedString("reader-errors-more_info_extended");
+    }
+    return {failed, message};
+}
+
+std::string failedBookReport(const ReadingSource& source, const LoadResult& result) {
+    utsname system{};
+    uname(&system);
+    const std::pair<const char*, std::string> members[] = {
+        {"content_provider_id", source.providerId},
+        {"content_id", source.fileType == FileType::Issue ? source.id : source.localId},
+        {"content_title", toBase64String(source.title)},
+        {"content_mimetype", source.locations.empty() ? "" : source.locations.front().mimeType},
+        {"error", toBase64String(result.errorText)},
+        {"error_code", std::to_string(result.errorCode)},
+        {"platform_name", system.sysname},
+        {"platform_version", system.release},
+        {"client_name", "Lumenquill"},
+        {"client_version", LQ_VERSION},
+    };
+    // Written by hand because a picojson object would sort the members.
+    std::string json;
+    for (const auto& [name, value] : members)
+        json +=
+            (json.empty() ? "{\n  \"" : ",\n  \"") + std::string(name) + "\" : " + picojson::value(value).serialize();
+    return json + "\n}";
+}
+
+std::string loadErrorHelpUrl(int errorCode) {
+    const std::filesystem::path article = resourcesFolder() / "knowledge/error-messages-in-lumenquill.html";
+    return Glib::filename_to_uri(article.string()).raw() + "#E" + std::to_string(errorCode);
+}
+
+} // namespace lq

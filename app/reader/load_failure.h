@@ -1,0 +1,26 @@
+/// What the reader and the library are told about a book that would not open. It belongs to the main thread.
+#pragma once
+
+#include "reader/book_loading.h"
+
+namespace lq {
+
+/// The engine's load errors that get more than a message.
+constexpr int pdfRequiresPassword = 3;
+constexpr int contentNotIssued = 13;
+
+struct FailureText {
+    std::string title;
+    std::string message;
+};
+
+/// A message from the streaming server takes the place of the engine's code.
+FailureText describeFailure(const ReadingSource& source, int errorCode, const std::string& serverMessage);
+
+/// A JSON object for the account service.
+std::string failedBookReport(const ReadingSource& source, const LoadResult& result);
+
+/// The help article's entry for the code.
+std::string loadErrorHelpUrl(int errorCode);
+
+} // namespace lq

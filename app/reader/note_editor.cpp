@@ -1,0 +1,106 @@
+#include "reader/note_editor.h"
+
+#include "account/data_service.h"
+#include "platform/folders.h"
+#include "shell/localization.h"
+#include "shell/text_format.h"
+#include "shell/widgets.h"
+
+#include <datasync/bookmarks.h>
+#include <gtkmm/scrolledwindow.h>
+
+namespace lq {
+namespace {
+
+constexpr int longestNote = 200;
+
+std::string getRecordingTime(long long seconds) {
+    return LocalizedNumber(seconds / 60) + "m " + LocalizedNumber(seconds % 60) + 's';
+}
+
+} // namespace
+
+LQCreateNoteVC::LQCreateNoteVC(unsigned bookmarkUid, const std::string& bookId)
+    : Sheet(LocalizedString("bookmarks-create_note")), bookmarkUid_(static_cast<int>(bookmarkUid)) {
+    const auto text = noteTextView_.get_buffer();
+    text->set_text(textOrEmpty(datasync_lq_bookmarks_getUserText(bookmarkUid_)));
+    text->set_modified(false);
+    text->signal_insert().connect(
+        [this, buffer = text->gobj()](const Gtk::TextIter&, const Glib::ustring& inserted, int) {
+            if (gtk_text_buffer_get_char_count(buffer) + inserted.length() <= longestNote)
+                return;
+            g_signal_stop_emission_by_name(buffer, "insert-text");
+            error_bell();
+        },
+        false);
+    noteTextView_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    noteTextView_.set_accepts_tab(false);
+    noteTextView_.set_left_margin(controlSpacing);
+    setAccessibleName(noteTextView_, LocalizedString("bookmarks-text_note"));
+
+    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller.set_shadow_type(Gtk::SHADOW_IN);
+    scroller.add(noteTextView_);
+    get_content_area()->pack_start(
+        *Gtk::make_managed<Gtk::Label>(LocalizedString("bookmarks-text_note"), Gtk::ALIGN_START), Gtk::PACK_SHRINK);
+    get_content_area()->pack_start(scroller);
+    addRecording(bookId);
+    add_button(LocalizedString("general-cancel"), Gtk::RESPONSE_REJECT);
+    add_button(LocalizedString("general-save"), Gtk::RESPONSE_ACCEPT);
+    set_default_size(520, 320);
+    noteTextView_.grab_focus();
+}
+
+void LQCreateNoteVC::addRecording(const std::string& bookId) {
+    const std::vector<MyNotes> notes = LQDataService::instance().getAllNotes();
+    const auto existing = std::ranges::find(notes, bookmarkUid_, &MyNotes::uid);
+    const int nextNumber = notes.empty() ? 1 : std::ranges::max(notes, {}, &MyNotes::uid).uid + 1;
+    const int number = existing == notes.end() ? nextNumber : bookmarkUid_;
+    currentAudioFile_ = documentsFolder() / (safeFileName(bookId) + '-' + std::to_string(number) + ".m4a");
+    if (std::error_code error; !exists(currentAudioFile_, error))
+        return;
+
+    auto& row = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, groupSpacing);
+    recordTimeTextField_.set_text(existing == notes.end() ? "" : existing->recordingTime);
+    playBtn_.signal_clicked().connect([this] { playPressed(); });
+    player_.ended.connect([this] { stopPlaying(); });
+    stopPlaying();
+    row.add(*Gtk::make_managed<Gtk::Label>(LocalizedString("bookmarks-audio_note")));
+    row.add(playBtn_);
+    row.add(recordTimeTextField_);
+    row.add(iconButton("user-trash-symbolic", "bookmarks-acc_remove_audio_note", [this, &row] {
+        stopPlaying();
+        row.hide();
+        noteTextView_.grab_focus();
+    }));
+    get_content_area()->pack_start(row, Gtk::PACK_SHRINK);
+}
+
+void LQCreateNoteVC::playPressed() {
+    if (player_.isPlaying() || !player_.playFile(currentAudioFile_))
+        return stopPlaying();
+    setIcon(playBtn_, "media-playback-stop-symbolic", LocalizedString("bookmarks-acc_stop"));
+    recordTimeTextField_.set_text(getRecordingTime(0));
+    timer_.repeat(std::chrono::seconds(1), [this, seconds = std::make_shared<long long>()] {
+        recordTimeTextField_.set_text(getRecordingTime(++*seconds));
+    });
+}
+
+void LQCreateNoteVC::stopPlaying() {
+    player_.stop();
+    timer_.stop();
+    setIcon(playBtn_, "media-playback-start-symbolic", LocalizedString("bookmarks-acc_play"));
+}
+
+void LQCreateNoteVC::on_response(int response) {
+    didCancel_ = response == Gtk::RESPONSE_REJECT;
+    dismiss();
+}
+
+void LQCreateNoteVC::willDismiss() {
+    player_.stop();
+    if (const auto text = noteTextView_.get_buffer(); !didCancel_ && text->get_modified())
+        datasync_lq_bookmarks_setUserText(bookmarkUid_, text->get_text().c_str());
+}
+
+} // namespace lq

@@ -1,0 +1,204 @@
+#include "reader/page_bridge.h"
+
+#include "platform/desktop.h"
+#include "platform/folders.h"
+#include "platform/screen_reader.h"
+#include "platform/web_view.h"
+#include "reader/reader_module.h"
+#include "reader/stream_registry.h"
+#include "shell/localization.h"
+#include "shell/notifications.h"
+#include "shell/text_format.h"
+
+#include <giomm/contenttype.h>
+#include <ust/bookmarks.h>
+#include <ust/contents.h>
+#include <ust/playback.h>
+#include <ust/position.h>
+#include <ust/reader.h>
+#include <ust/renderer.h>
+#include <ust/text_settings.h>
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double highlightAdvanceSeconds = 0.15;
+constexpr auto settlingTime = 2s;
+constexpr auto repeatedSpeechGuard = 800ms;
+constexpr char pageTemplate[] =
+    "[Javascript]\nfunction ust_engine(argList){webkit.messageHandlers.engine.postMessage(argList);}";
+
+constexpr std::pair<int, const char*> fixedOptions[] = {
+    {layoutOption_BreakDocumentAtPages, "0"},
+    {layoutOption_DocumentMaxSize, "2000000"},
+    {layoutOption_RequiredNumTextNodesInDocument, "4"},
+    {layoutOption_RespectNewSourceDocument, "1"},
+    {layoutOption_OverlayCSS, "background: rgba(0, 0, 0, 1);"},
+};
+
+constexpr std::pair<int, const char*> localisedOptions[] = {
+    {layoutOption_NextDocumentText, "reader-html-load_next"},
+    {layoutOption_LastDocumentText, "reader-html-end_of_book"},
+    {layoutOption_MissingAltText, "reader-html-image"},
+    {layoutOption_CoverImageAltText, "reader-html-bookCover"},
+};
+
+PageBridge& bridge() {
+    return LQReaderModule::instance().pages;
+}
+
+} // namespace
+
+void PageBridge::setupLayout() {
+    ust_reader_renderer_setOnLoadResource(loadResourceCallback);
+    ust_log_environment();
+    ust_reader_bookmark_setOnEvent(onBookmarkEvent);
+    ust_reader_playback_setTimeSyncAdvance(highlightAdvanceSeconds);
+    module_.speech.registerHooks();
+    ust_reader_renderer_setOnEvalJS(onEvalJS);
+    setupLayoutStep2();
+}
+
+void PageBridge::setupLayoutStep2() {
+    for (const auto& [key, value] : fixedOptions)
+        ust_reader_textSettings_setLayoutOption(key, value);
+    for (const auto& [key, textKey] : localisedOptions)
+        ust_reader_textSettings_setLayoutOption(key, LocalizedString(textKey).c_str());
+    ust_reader_renderer_setCallback(onRendererEvent);
+    if (module_.isAudioOnly()) {
+        ust_reader_headings_setOnChanged([](auto...) { postToMainThread([] { bridge().sendHeadingLine(); }); });
+        sendHeadingLine();
+        sendCover();
+    } else {
+        ust_reader_headings_setOnChanged(nullptr);
+    }
+    module_.settings.applyAll();
+    ust_reader_textSettings_setLayout(module_.settings.isPdfViewShown() ? layout_PDF : layout_Automatic,
+                                      ScreenReader::instance().isRunning(), pageTemplate);
+}
+
+void PageBridge::reset() {
+    ++pageRequests_;
+    settling_.stop();
+}
+
+void PageBridge::sendHeadingLine() {
+    const BookOutline& outline = module_.outline();
+    const auto index = module_.isBookLoaded() ? currentHeading(outline) : std::nullopt;
+    if (!index)
+        return;
+    const std::string line = outline.headings()[*index].text + " (" + std::to_string(*index + 1) + ' ' +
+                             LocalizedString("general-of_between_numbers") + ' ' +
+                             std::to_string(outline.headings().size()) + ')';
+    ust_reader_textSettings_setLayoutOption(layoutOption_HeadingText, line.c_str());
+}
+
+void PageBridge::sendCover() {
+    const std::string picture = readFile(module_.artwork()).value_or("");
+    bool uncertain = false;
+    const std::string type = Gio::content_type_guess({}, picture, uncertain);
+    const std::string uri = "data:" + type + ";base64," + toBase64String(picture);
+    ust_reader_textSettings_setLayoutOption(layoutOption_ThumbnailImageSrc, uri.c_str());
+}
+
+void PageBridge::loadResourceCallback(const char* guid) {
+    postToMainThread([guid = std::string(guid), request = ++bridge().pageRequests_] {
+        if (request == bridge().pageRequests_)
+            bridge().deliverPage(guid);
+    });
+}
+
+void PageBridge::deliverPage(const std::string& guid) {
+    const auto page = std::make_shared<NSStringWriteStream>();
+    const StreamHandle handle = StreamHandle::writingTo(page);
+    if (ust_reader_renderer_writeGUID(guid.c_str(), handle.get()))
+        bookBufferSignal(page->take());
+}
+
+void PageBridge::evalJS(const std::vector<std::string>& message) {
+    if (!module_.isBookLoaded() || message.empty() || !ust_reader_js_isPageCommand(message.front().c_str()))
+        return;
+    hookJS(message);
+    std::vector<const char*> texts;
+    for (const std::string& text : message)
+        texts.push_back(text.c_str());
+    ust_reader_js_execute(static_cast<int>(texts.size()), texts.data(),
+                          [](const char* reply) { bridge().lastReply_ = textOrEmpty(reply); });
+    scriptSignal("ust_setResult(" + scriptString(lastReply_) + ");");
+}
+
+void PageBridge::hookJS(const std::vector<std::string>& message) {
+    if (message.size() != 2 || message[0] != "ttsSpeak")
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSpokenAt_ > repeatedSpeechGuard)
+        lastSpokenText_.clear();
+    if (message[1] == lastSpokenText_)
+        return;
+    lastSpokenText_ = message[1];
+    lastSpokenAt_ = now;
+    postToMainThread([this, text = message[1]] { module_.speech.testPlayActiveTTS(text); });
+}
+
+void PageBridge::onEvalJS(unsigned count, const char** arguments, void (*)(const char*)) {
+    // Posted from the main thread too, so that a call cannot overtake the page that it is meant for.
+    if (count > 0)
+        postToMainThread([script = pageCall({arguments, count})] { bridge().scriptSignal(script); });
+}
+
+void PageBridge::onRendererEvent(int type, const char* argument) {
+    PageBridge& self = bridge();
+    const auto uid = [argument] { return static_cast<unsigned>(std::strtoul(argument, nullptr, 10)); };
+    switch (type) {
+    case ust_documentLoadComplete:
+        // Now and not when the page has settled, by when the reader may have moved on.
+        postToMainThread([&self] { self.onAfterNavigation(); });
+        self.settling_.start(settlingTime, self.pageSettled);
+        break;
+    case ust_bookmark:
+        ust_reader_bookmark_navigateTo(uid());
+        break;
+    case ust_bookmarkMenu:
+        notifications().setBookmarkLongPress(uid());
+        break;
+    case ust_externalLink:
+        if (isSafeLink(argument))
+            openUrl(argument);
+        break;
+    case ttsSpeak:
+        self.module_.speech.testPlayActiveTTS(textOrEmpty(*argument ? argument : ust_reader_currenttext_getWord()));
+        break;
+    }
+}
+
+void PageBridge::onBookmarkEvent(unsigned event, unsigned) {
+    constexpr unsigned bookmarkReached = 0;
+    if (event != bookmarkReached)
+        return;
+    postToMainThread([] {
+        if (bridge().module_.settings.playSoundOnBookmark)
+            bridge().player_.playFile(resourcesFolder() / "bookmark.wav");
+    });
+}
+
+void PageBridge::onAfterNavigation() {
+    if (module_.isBookLoaded() && ScreenReader::instance().isRunning())
+        ust_reader_renderer_focusScreenReader(false);
+}
+
+std::string pageCall(std::span<const char* const> texts) {
+    std::string script = std::string(texts.front()) + '(';
+    for (std::size_t index = 1; index < texts.size(); ++index)
+        script += (index > 1 ? "," : "") + scriptString(texts[index]);
+    return script + ");";
+}
+
+bool isSafeLink(const std::string& url) {
+    const char* peeked = g_uri_peek_scheme(url.c_str());
+    const std::string_view scheme = peeked ? peeked : "";
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+} // namespace lq

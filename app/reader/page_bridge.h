@@ -1,0 +1,67 @@
+/// Lays the open book out, and carries pages and script messages between the engine and the web view. The reader
+/// bridge owns it. It belongs to the main thread, to which it brings whatever the engine reports elsewhere.
+#pragma once
+
+#include "platform/main_thread.h"
+#include "platform/sound_player.h"
+
+#include <atomic>
+#include <span>
+#include <vector>
+
+namespace lq {
+
+class LQReaderModule;
+
+class PageBridge {
+public:
+    explicit PageBridge(LQReaderModule& module) : module_(module) {}
+
+    /// After every load.
+    void setupLayout();
+    /// Generates the page again, as after a change of view or of the screen reader's state.
+    void setupLayoutStep2();
+    /// Drops what is still on its way from the book that has been closed.
+    void reset();
+
+    /// One message from the page. Only the commands of the reader's own page scripts are carried out.
+    void evalJS(const std::vector<std::string>& message);
+
+    /// Brings a running screen reader to the reading position.
+    void onAfterNavigation();
+
+    /// A page to show.
+    sigc::signal<void(const std::string&)> bookBufferSignal;
+    /// A script to run in the page that is shown.
+    sigc::signal<void(const std::string&)> scriptSignal;
+    /// A page has been on show for long enough that automatic playback may start.
+    sigc::signal<void()> pageSettled;
+
+private:
+    static void loadResourceCallback(const char* guid);
+    static void onEvalJS(unsigned count, const char** arguments, void (*)(const char*));
+    static void onRendererEvent(int type, const char* argument);
+    static void onBookmarkEvent(unsigned event, unsigned uid);
+
+    void deliverPage(const std::string& guid);
+    void hookJS(const std::vector<std::string>& message);
+    void sendHeadingLine();
+    void sendCover();
+
+    LQReaderModule& module_;
+    /// Counts the pages asked for. Only the latest is worth generating.
+    std::atomic<unsigned> pageRequests_ = 0;
+    std::string lastReply_;
+    std::string lastSpokenText_;
+    std::chrono::steady_clock::time_point lastSpokenAt_;
+    Timer settling_;
+    SoundPlayer player_;
+};
+
+/// A call of the page function `texts[0]` with the other texts as its arguments.
+std::string pageCall(std::span<const char* const> texts);
+
+/// Whether a link from a book is of a kind that may be handed to another program.
+bool isSafeLink(const std::string& url);
+
+} // namespace lq

@@ -1,0 +1,46 @@
+#include "reader/track.h"
+
+#include "shell/text_format.h"
+
+#include <algorithm>
+
+namespace lq {
+
+Track::Track(const BookOutline& outline, std::optional<unsigned> heading, bool narrated)
+    : heading_(heading), narrated_(narrated) {
+    const auto startOf = [&](unsigned index) {
+        if (narrated)
+            return outline.audioStart(index);
+        return outline.valid(index) ? outline.headings()[index].relativePosition : 1.0;
+    };
+    start_ = heading ? startOf(*heading) : 0;
+    end_ = std::max(start_, startOf(heading ? *heading + 1 : 0));
+}
+
+TrackInfo Track::infoAt(double position) const {
+    if (!narrated_ && position >= 1)
+        return infoAtSlider(1);
+    const double offset = std::clamp(position - start_, 0.0, end_ - start_);
+    return describe(offset, end_ > start_ ? offset / (end_ - start_) : 0);
+}
+
+TrackInfo Track::infoAtSlider(double slider) const {
+    return describe((end_ - start_) * slider, slider);
+}
+
+TrackInfo Track::describe(double offset, double slider) const {
+    if (!narrated_)
+        return {"", slider, fixedPoint(slider * 100, 1) + '%'};
+    return {timeFormattedCompact(static_cast<unsigned>(offset)), slider,
+            '-' + timeFormattedCompact(static_cast<unsigned>(end_ - start_ - offset))};
+}
+
+double Track::positionAtSlider(double slider) const {
+    constexpr double almostEndOfNarration = 0.99999;
+    constexpr double almostEndOfText = 0.9999;
+    if (slider < 1)
+        return start_ + (end_ - start_) * slider;
+    return narrated_ ? start_ + (end_ - start_) * almostEndOfNarration : std::max(start_, end_ * almostEndOfText);
+}
+
+} // namespace lq

@@ -1,0 +1,40 @@
+/// The stretch of the book that the position slider spans: from one heading to the next. A plain value.
+#pragma once
+
+#include "reader/book_outline.h"
+
+namespace lq {
+
+struct TrackInfo {
+    std::string elapsed;
+    /// 0 to 1.
+    double sliderPosition = 0;
+    std::string remaining;
+
+    bool operator==(const TrackInfo&) const = default;
+};
+
+/// Positions are seconds while narration plays, and otherwise fractions of the book.
+class Track {
+public:
+    /// Without a heading the track is what comes before the first one, which may be the whole book.
+    Track(const BookOutline& outline, std::optional<unsigned> heading, bool narrated);
+
+    bool isNarrated() const { return narrated_; }
+    std::optional<unsigned> heading() const { return heading_; }
+
+    TrackInfo infoAt(double position) const;
+    TrackInfo infoAtSlider(double slider) const;
+    /// The slider's right end stays within the track.
+    double positionAtSlider(double slider) const;
+
+private:
+    TrackInfo describe(double offset, double slider) const;
+
+    std::optional<unsigned> heading_;
+    bool narrated_;
+    double start_ = 0;
+    double end_ = 0;
+};
+
+} // namespace lq

@@ -1,0 +1,24 @@
+/// The summary that tells the reader where in the book they are. It belongs to the main thread.
+#pragma once
+
+#include "reader/book_outline.h"
+#include "reader/reading_source.h"
+
+namespace lq {
+
+struct Whereabouts {
+    std::optional<Heading> heading;
+    /// None before the first page.
+    std::optional<std::string> pageLabel;
+    unsigned pageCount = 0;
+    double relativePosition = 0;
+    /// Only while narration is in use.
+    std::optional<double> audioPosition;
+    double audioLength = 0;
+
+    static Whereabouts inOpenBook(const BookOutline& outline, bool usingBookAudio);
+};
+
+std::string whereAmISummary(const ReadingSource& source, const Whereabouts& here);
+
+} // namespace lq
