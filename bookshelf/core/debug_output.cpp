@@ -8,8 +8,9 @@ namespace bs {
 
 QString maskSecrets(QString text) {
     // A name that marks its value as secret: one that holds a telling word, or is one of a few short ones.
-    static const QString name = R"((?:[\w.@-]{0,60}(?:passw|pwd|token|session|sessid|secret|key|auth|signature|)"
-                                R"(credential|ticket|hash|downloadurl|device_code)[\w.-]{0,60}|pass|pw|pin|sid|sig))";
+    static const QString name =
+        R"((?:[\w.@-]{0,60}(?:passw|pwd|token|session|sessid|secret|key|auth(?!ors?\b)|signature|)"
+        R"(credential|ticket|hash|downloadurl|device_code)[\w.-]{0,60}|pass|pw|pin|sid|sig))";
     const auto rule = [](const QString& pattern) {
         return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
     };

@@ -1,0 +1,137 @@
+#include "bookshelf/providers/support/provider_test_base.h"
+#include "core/download_manager.h"
+#include "core/files.h"
+#include "core/multi_file_download.h"
+#include "support/http_server.h"
+
+namespace {
+
+using namespace bs;
+using test::HttpReply;
+using test::HttpRequest;
+using testing::ElementsAre;
+
+class Downloads : public test::ProviderTestBase {
+protected:
+    QString address(const std::string& path) const { return QString::fromStdString(server.url(path)); }
+    QString output(const std::string& name) const { return QString::fromStdString(work / name); }
+
+    /// Notes every end signal of the download in `ends`.
+    template <class Download>
+    Download* watched(Download* download) {
+        QObject::connect(download, &FileDownload::downloadComplete, [this] { ends.push_back("complete"); });
+        QObject::connect(download, &FileDownload::downloadFailed, [this] { ends.push_back("failed"); });
+        QObject::connect(download, &FileDownload::downloadAborted, [this] { ends.push_back("aborted"); });
+        return download;
+    }
+
+    test::HttpServer server;
+    std::vector<std::string> ends;
+};
+
+class RetryingDownload : public FileDownload {
+public:
+    using FileDownload::FileDownload;
+    int retries = 0;
+
+private:
+    bool ShouldRetry() override { return ++retries > 0; }
+    bool VerifyFinishedDownload() override { return file.size() > 0 && retries > 0; }
+    void onBeforeStart(QNetworkRequest& request) override { request.setRawHeader("Authorization", "Bearer secret"); }
+};
+
+TEST_F(Downloads, AnythingButAWholeAnswerFailsOnce) {
+    const std::string localFile = "file://" + data.write("private", "text").string();
+    const HttpReply replies[] = {{.body = std::string(100'000, 'x'), .cutAfter = 50'000},
+                                 HttpReply::withStatus(404, "gone"),
+                                 HttpReply::withStatus(201),
+                                 HttpReply::withStatus(202),
+                                 HttpReply::redirect(localFile),
+                                 HttpReply::redirect("/book")};
+    for (const HttpReply& reply : replies) {
+        server.on("GET", "/book", reply);
+        ends.clear();
+        FileDownload download(address("/book"), output("book"));
+        completes(*watched(&download));
+        download.abort();
+        EXPECT_THAT(ends, ElementsAre("failed")) << reply.status;
+    }
+    EXPECT_EQ(server.requests().size(), 5 + 6) << "five redirects are followed";
+}
+
+TEST_F(Downloads, AFullDiskFails) {
+    server.on("GET", "/book", HttpReply{"text"});
+    FileDownload download(address("/book"), "/dev/full");
+    EXPECT_FALSE(completes(download));
+    EXPECT_FALSE(download.errorMessage.isEmpty());
+}
+
+TEST_F(Downloads, ARetryAndARedirectLeaveOnlyTheLastBodyAndKeepTheTokenAtHome) {
+    test::HttpServer other;
+    other.on("GET", "/file", HttpReply{"book"});
+    server.on("GET", "/a/start", HttpReply::redirect("next"));
+    server.on("GET", "/a/next", HttpReply::redirect(other.url("/file")));
+    RetryingDownload download(address("/a/start"), output("book"));
+    EXPECT_TRUE(completes(download));
+    EXPECT_EQ(test::readFile(work / "book"), "book");
+    EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer secret");
+    ASSERT_EQ(other.requests().size(), 2);
+    for (const HttpRequest& request : other.requests())
+        EXPECT_EQ(request.header("Authorization"), "");
+}
+
+TEST_F(Downloads, AnAbortEndsAWaitForARetryOrForPreparation) {
+    server.on("GET", "/book", HttpReply::withStatus(202, "later"));
+    RetryingDownload retrying(address("/book"), output("book"));
+    watched(&retrying)->start();
+    ASSERT_TRUE(waitUntil([&] { return retrying.retries > 0; }));
+    retrying.abort();
+
+    BookDownload preparing({}, output("other"), true);
+    EXPECT_TRUE(watched(&preparing)->start());
+    preparing.abort();
+    preparing.onPrefetchComplete(address("/book"), output("other"));
+    EXPECT_THAT(ends, ElementsAre("aborted", "aborted"));
+    EXPECT_TRUE(qts::isEmptyDir(output("")));
+}
+
+TEST_F(Downloads, TheQueueRunsThreeAndGoesOnAfterAborts) {
+    const auto gate = std::make_shared<test::Gate>();
+    server.on("GET", "/*", HttpReply{.body = "book", .gate = gate});
+    DownloadManager manager;
+    std::vector<FileDownload*> downloads;
+    for (const std::string name : {"0", "1", "2", "3", "4", "5"})
+        downloads.push_back(manager.addDownload(watched(new FileDownload(address("/" + name), output(name)))));
+    // A download makes its file as it starts.
+    EXPECT_EQ(QDir(output("")).entryList(QDir::Files), QStringList({"0", "1", "2"}));
+
+    for (const int index : {3, 4, 0, 1})
+        downloads[index]->abort();
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return manager.count() == 0; }));
+    EXPECT_THAT(ends, ElementsAre("aborted", "aborted", "aborted", "aborted", "complete", "complete"));
+    EXPECT_EQ(QDir(output("")).entryList(QDir::Files), QStringList({"2", "5"}));
+}
+
+TEST_F(Downloads, ABookOfManyFilesIsWholeOrGone) {
+    server.on("GET", "/*", HttpReply{"part"});
+    const auto fetchBook = [&] {
+        MultiFileDownload book;
+        for (int i = 0; i < 200; ++i)
+            book.addFile(address("/" + std::to_string(i)), output(std::to_string(i)), i % 2 * 4);
+        completes(*watched(&book));
+        return book.progress();
+    };
+    EXPECT_DOUBLE_EQ(fetchBook(), 1);
+    EXPECT_EQ(QDir(output("")).entryList(QDir::Files).size(), 200);
+
+    server.on("GET", "/120", HttpReply::withStatus(404));
+    fetchBook();
+    EXPECT_TRUE(qts::isEmptyDir(output("")));
+
+    MultiFileDownload empty;
+    EXPECT_FALSE(watched(&empty)->start());
+    EXPECT_THAT(ends, ElementsAre("complete", "failed", "failed"));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "core/book_provider.h"
+#include "core/copy_dir_progress.h"
+#include "core/file_names.h"
+#include "core/formats.h"
+#include "core/id3_tags.h"
+#include "core/xml_reader.h"
+#include "support/folders.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace qts;
+using namespace std::string_literals;
+
+TEST(FileNames, TextsFromOutsideStayInsideTheirFolder) {
+    for (const auto& [text, safe] : {std::pair{"My Book: Vol. 2", "My_Book_Vol._2"},
+                                     {"..hidden..", "__hidden__"},
+                                     {"../../x", "____x"},
+                                     {"Ωμέγα", ""}})
+        EXPECT_EQ(toSafeFileName(text), safe) << text;
+    for (const char* name : {"../x", "a/../../x", "/etc/x", "..\\x", "a/..", ""})
+        EXPECT_EQ(confinedPath("/books", name), "") << name;
+    EXPECT_EQ(confinedPath("/books", "audio/./1.mp3"), "/books/audio/1.mp3");
+}
+
+TEST(FileNames, NoTwoDownloadsShareAFile) {
+    const test::TempFolder folder;
+    const auto reserved = [&](const QString& name, const char* id) {
+        return QFileInfo(reserveFile(folder.path().c_str(), name, "pdf", id)).fileName();
+    };
+    EXPECT_EQ(reserved("Essay", "1"), "Essay.pdf");
+    EXPECT_EQ(reserved("Essay", "2"), "Essay_2.pdf");
+    EXPECT_EQ(reserved("Essay", "2"), "Essay_20000.pdf");
+    EXPECT_EQ(reserved("Ω - Ψ", "3"), "3.pdf");
+    EXPECT_EQ(reserved(QString(100, 'a'), "4"), QString(80, 'a') + ".pdf");
+}
+
+TEST(Folders, AreCopiedAndEmptiedWithHiddenEntriesButNotThroughLinks) {
+    const test::TempFolder book, copy, outside;
+    for (const char* name : {"a", "sub/.hidden", "sub/b"})
+        book.write(name, "x");
+    outside.write("precious", "x");
+    std::filesystem::create_directory_symlink(outside.path(), book / "sub/link");
+
+    CopyDirProgress progress;
+    std::vector<uint> reported;
+    QObject::connect(&progress, &CopyDirProgress::fileCopied, [&](uint index) { reported.push_back(index); });
+    EXPECT_TRUE(copyDir(book.path().c_str(), true, copy.path().c_str(), &progress));
+    EXPECT_THAT(reported, testing::ElementsAre(1, 2));
+    EXPECT_TRUE(exists(copy / "sub/.hidden"));
+
+    EXPECT_TRUE(removeDir(book.path().c_str(), true));
+    EXPECT_TRUE(isEmptyDir(book.path().c_str()));
+    EXPECT_TRUE(exists(outside / "precious"));
+}
+
+TEST(Formats, AreFoundExactlyAndGiveTheirCharset) {
+    for (const char* type : {"text/html; charset=UTF-8 ", "text/html;charset=\"UTF-8\""}) {
+        QString charset;
+        EXPECT_EQ(bs::Content::getFormat(type, &charset).value().extension, "html");
+        EXPECT_EQ(charset, "UTF-8");
+    }
+    EXPECT_FALSE(bs::Content::getFormat("epub"));
+    EXPECT_EQ(bs::Content::getFormat("application/nimas+zip").value().archiveContentType, "application/nimas");
+}
+
+TEST(Book, TheIdIsTheDigestOfItsFieldsRunTogether) {
+    bs::Content::Book book;
+    book.title = "a";
+    book.author = "b";
+    book.language = "c";
+    book.generateId();
+    EXPECT_EQ(book.id, "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(Log, SecretsAreMaskedInEveryForm) {
+    for (const char* line : {"http://h/?api_key=hush&q=Emma", "http://ann:hush@h/Emma", "u=Emma;password=hush",
+                             R"({"token_access":"hu\"hush","t":"Emma"})", "<a:password>hush</a:password>Emma",
+                             R"({"@microsoft.graph.downloadUrl": "https://hush", "author": "Emma"})",
+                             "<dc:author>Emma</dc:author> Bearer hushhush"}) {
+        const QString text = bs::maskSecrets(line);
+        EXPECT_TRUE(text.contains("Emma") && !text.contains("hush")) << text.toStdString();
+    }
+}
+
+TEST(XmlReader, ReportsPrefixedNamesUpToABreak) {
+    QStringList events;
+    const auto note = [&](const QString& text, const auto&...) { events.append(text); };
+    EXPECT_TRUE(readXmlText("<a><dc:title>hi</dc:title><b", note, note, note));
+    EXPECT_EQ(events, QStringList({"a", "dc:title", "hi", "dc:title"}));
+}
+
+TEST(Id3, ReadsTextsUpToTheirEndAndSurvivesCutFrames) {
+    const auto frame = [](const std::string& id, const std::string& content) {
+        return id + "\0\0\0"s + static_cast<char>(content.size()) + "\0\0"s + content;
+    };
+    const std::string artistFrame = frame("TPE1", "\1\xFF\xFER\0\0\0"s);
+    const test::TempFolder folder;
+    for (const auto& [body, expected] :
+         {std::pair{frame("TALB", "\0A\0"s) + frame("TIT2", "\0T"s) + artistFrame, "A/R"},
+          {frame("TIT2", "\0T"s) + frame("TALB", "") + artistFrame, "T/R"},
+          {artistFrame + "TIT2\0\0"s, "/R"}}) {
+        const auto file = folder.write("a.mp3", "ID3\3\0\0\0\0\0"s + static_cast<char>(body.size()) + body);
+        QString title, artist;
+        EXPECT_TRUE(bs::parseId3v2Tag(file.c_str(), title, artist));
+        EXPECT_EQ(title + '/' + artist, expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "bookshelf/providers/support/provider_test_base.h"
+#include "core/book_provider.h"
+#include "core/content_provider_manager.h"
+#include "core/deployment.h"
+#include "core/network_manager.h"
+#include "support/http_server.h"
+
+namespace {
+
+using namespace bs;
+using namespace bs::ContentProvider;
+using test::HttpReply;
+using testing::ElementsAre;
+
+constexpr char listPath[] = "/14/contentprovider/list/0007/9999/reserved/";
+
+class RestProvider : public Implementations::BookProvider {
+    QNetworkReply* createLoginRequest() override { return httpGet(url + "login"); }
+    bool parseLoginReply(const QByteArray&, QString&) override { return true; }
+    QNetworkReply* createCategoriesRequest(const QString& id) override { return httpGet(url + "menu/" + id); }
+    Category parseCategoriesReply(const QByteArray& body, const QString&) override { return {body}; }
+    QNetworkReply* createSearchRequest(const SearchQuery& query) override {
+        return httpGet(url + "search/" + query.searchString + "?api_key=hush");
+    }
+    void parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) override {
+        result.text = body;
+    }
+    FileDownload* getFileDownload(const Content::Book&, const Content::Location&) override { return nullptr; }
+};
+
+class Manager : public test::ProviderTestBase {
+protected:
+    Manager() {
+        Deployment::setValue(Deployment::serviceUrl, server.url().c_str());
+        Deployment::setValue(Deployment::allowPlainHttp, "true");
+        server.on("GET", listPath,
+                  HttpReply{R"([
+            {"content_provider_info": {"name": "Fred", "cpid": "bard", "iid": "external/nlsbard"}},
+            {"content_provider_info": {"name": "Émile", "cpid": "rest", "iid": "test/rest", "url": ")" +
+                            server.url() + R"("},
+             "categories": [{"categories": [
+                {"def_name": "Old", "ri": [["category_update_init", "1"], ["category_update_id", "good"]]},
+                {"def_name": "Kept", "ri": [["category_update_init", "1"], ["category_update_id", "broken"]]}]}]}])"});
+    }
+
+    /// Builds the manager anew, and gives the names of its providers once it has reported.
+    QStringList load(bool refresh = false, int loginTimeout = 60'000) {
+        reports.clear();
+        manager = std::make_unique<ContentProviderManager>(
+            1, "Test", 12345, 7, work.path().c_str(), data.path().c_str(), "client", 60'000, 60'000, loginTimeout,
+            [this](const QString& line) { log += line; }, false, nullptr);
+        manager->registry().add<RestProvider>("test/rest");
+        manager->enableAllImplementations();
+        manager->loadContentProviders(refresh);
+        QObject::connect(manager.get(), &ContentProviderManager::contentProvidersLoaded,
+                         [this] { reports.push_back("loaded"); });
+        QObject::connect(manager.get(), &ContentProviderManager::contentProvidersLoadFailed,
+                         [this] { reports.push_back("failed"); });
+        EXPECT_TRUE(waitUntil([&] { return !reports.empty(); }));
+        providers.clear();
+        manager->listContentProviders(providers, false);
+        QStringList names;
+        for (const auto& provider : providers)
+            names.append(provider->name);
+        return names;
+    }
+
+    test::HttpServer server;
+    QString log;
+    std::vector<std::string> reports;
+    QList<ContentProviderPtr> providers;
+    std::unique_ptr<ContentProviderManager> manager;
+};
+
+TEST_F(Manager, TheCacheStandsInForASilentOrAbsentServer) {
+    const QStringList names = {"Émile", "Fred"};
+    EXPECT_EQ(load(), names);
+    EXPECT_EQ(server.requests(listPath).at(0).header("User-Agent"), "Tessellon 0.1.6.282[Test]");
+
+    server.on("GET", listPath, HttpReply::silence());
+    EXPECT_EQ(load(), names);
+    server.stop();
+    resultOf(qts::resolvedFuture(true));
+    EXPECT_THAT(reports, ElementsAre("loaded"));
+    EXPECT_EQ(load(), names);
+}
+
+TEST_F(Manager, PlainHttpMustBeAllowed) {
+    Deployment::setValue(Deployment::allowPlainHttp, {});
+    load();
+    EXPECT_THAT(reports, ElementsAre("failed"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Manager, AFailedRefreshKeepsTheListedCategory) {
+    server.on("GET", "/menu/good", HttpReply{"New"});
+    load(true);
+    EXPECT_EQ(providers.at(0)->categories.children.at(0).name, "New");
+    EXPECT_EQ(providers.at(0)->categories.children.at(1).name, "Kept");
+}
+
+TEST_F(Manager, LoginsEndOnceAndNameTheirProvider) {
+    load();
+    for (const auto& [http, status] : {std::pair{401, 1}, {500, -1}, {201, 0}}) {
+        server.on("GET", "/login", HttpReply::withStatus(http));
+        const LoginResult result = resultOf(manager->login("rest", {"ann", "secret"}));
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.contentProviderId, "rest");
+        EXPECT_EQ(manager->getLoginStatus("rest"), status == 0 ? LoggedIn : LoggedOut);
+    }
+    const auto overtaken = manager->login("rest", {"ann", "secret"});
+    manager->logout("rest");
+    EXPECT_TRUE(endsCanceled(overtaken));
+    EXPECT_EQ(resultOf(manager->login("bard", {"ann", "secret"})).status, LoginResult::Failed);
+    EXPECT_EQ(manager->getLoginStatus("rest"), LoggedOut);
+    EXPECT_TRUE(manager->login("nobody", {}).isNull());
+
+    load(false, 50);
+    server.on("GET", "/login", HttpReply::silence());
+    const auto slow = manager->login("rest", {"ann", "secret"});
+    EXPECT_TRUE(endsCanceled(slow));
+    EXPECT_EQ(slow->result.status, LoginResult::ConnectionTimeout);
+}
+
+TEST_F(Manager, RepliesReachTheirOwnRequestAndSecretsStayOutOfTheLog) {
+    load();
+    const auto gate = std::make_shared<test::Gate>();
+    server.on("GET", "/menu/slow", HttpReply{.body = "Slow", .gate = gate});
+    server.on("GET", "/menu/fast", HttpReply{"Fast"});
+    const auto slow = manager->getCategories("rest", "slow");
+    EXPECT_EQ(resultOf(manager->getCategories("rest", "fast")).name, "Fast");
+    gate->open();
+    EXPECT_EQ(resultOf(slow).name, "Slow");
+
+    server.on("GET", "/search/*", HttpReply{R"({"PHPSESSID": "hush", "title": "Emma"})"});
+    const auto replaced = manager->search({"", "first", "", "rest"});
+    int ends = 0;
+    QObject::connect(replaced.data(), &qts::FutureBase::finished, [&] { ++ends; });
+    EXPECT_TRUE(resultOf(manager->search({"", "second", "", "rest"})).text.contains("Emma"));
+    EXPECT_TRUE(endsCanceled(replaced));
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(log.contains("Emma") && !log.contains("hush")) << log.toStdString();
+
+    server.on("GET", "/search/*", HttpReply{.body = "half a list", .cutAfter = 4});
+    EXPECT_EQ(resultOf(manager->search({"", "cut", "", "rest"})).text, "");
+}
+
+TEST_F(Manager, StatisticsReportOnlyListedProviders) {
+    load();
+    Content::Book book;
+    for (const char* provider : {"rest", "rest", "0"}) {
+        book.id = provider;
+        book.contentProviderId = provider;
+        manager->contentStatMap().logOpen(book, {"", "text/plain"}, "ann");
+    }
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("/14/contentstats/upload/").empty(); }));
+    const std::string body = server.requests("/14/contentstats/upload/")[0].body;
+    ASSERT_TRUE(body.starts_with("data="));
+    const QJsonDocument report = QJsonDocument::fromJson(body.substr(5).c_str());
+    EXPECT_EQ(report.array().size(), 1);
+    EXPECT_EQ(report[0]["opens"][1]["user_id"], "ann");
+    EXPECT_TRUE(report[0]["downloads"].isArray());
+}
+
+TEST_F(Manager, TheMinimumBuildIsChecked) {
+    server.on("HEAD", "/14/static/min_build.bsc", HttpReply{});
+    server.on("GET", "/14/static/min_build.bsc", HttpReply{"300"});
+    Service service(299, "Test", 14, 44, 44, "reserved");
+    QString failure;
+    QObject::connect(&service, &Service::minBuildFailed, [&](int, const QString& text) { failure = text; });
+    service.checkMinBuild();
+    waitUntil([&] { return !failure.isEmpty(); });
+    EXPECT_EQ(failure, "Minbuild was: 300, Application was: 299");
+}
+
+TEST_F(Manager, OnlyALastingOutageIsAnnouncedAndOnlyALongOneRebuilds) {
+    NetworkManager& network = *NetworkManager::instance();
+    network.onlineDelay = 1;
+    network.offlineDelay = 1;
+    QObject::connect(&network, &NetworkManager::rebootServer, [&] { reports.push_back("reboot"); });
+    QObject::connect(&network, &NetworkManager::onlineStateChanged,
+                     [&](bool on) { reports.push_back(on ? "on" : "off"); });
+    const auto awaitReports = [&](std::size_t count) { waitUntil([&] { return reports.size() >= count; }); };
+    NetworkManager::requestUpdate();
+    awaitReports(1);
+    NetworkManager::reportOnline(true);
+    awaitReports(3);
+    for (const bool online : {false, true, false})
+        NetworkManager::reportOnline(online);
+    awaitReports(4);
+    EXPECT_THAT(reports, ElementsAre("reboot", "on", "reboot", "off"));
+}
+
+} // namespace
