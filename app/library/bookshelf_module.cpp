@@ -26,8 +26,6 @@ namespace {
 /// Never offered.
 constexpr std::array<std::string_view, 2> ignoredProviders{"e181ef98-3276-46c0-84c9-89e6126968e8",
                                                            "731fa0be-0787-45fb-bc5b-a6842021cde5"};
-/// Its books still open, but it is in no list of libraries.
-constexpr std::string_view unlistedLibrary = "09157710-551e-4476-bc72-51d037542a99";
 
 constexpr char providerCache[] = "lib.cache";
 
@@ -78,8 +76,9 @@ bool servicesAreOnLoopback() {
                                [&](const char* host) { return addresses.find(host) != addresses.npos; });
 }
 
+/// The shared-group library's books still open, but it is in no list of libraries.
 Libraries withoutUnlisted(Libraries libraries) {
-    std::erase_if(libraries, [](const LibraryPtr& library) { return library->id == unlistedLibrary; });
+    std::erase_if(libraries, [](const LibraryPtr& library) { return library->id == sharedGroupLibraryId; });
     return libraries;
 }
 
@@ -216,6 +215,11 @@ LibraryPtr LQBookShelfModule::getProviderForID(const std::string& id) const {
             return *found;
     }
     return {};
+}
+
+LibraryPtr latestRecordOf(const LibraryPtr& library) {
+    const LibraryPtr listed = LQBookShelfModule::instance().getProviderForID(library->id);
+    return listed ? listed : library;
 }
 
 } // namespace lq

@@ -165,4 +165,7 @@ private:
     Completion<const std::optional<Category>&> categoriesAsked_;
 };
 
+/// The library as the provider list has it now, or else as given.
+LibraryPtr latestRecordOf(const LibraryPtr& library);
+
 } // namespace lq

@@ -71,6 +71,29 @@ void askForChoice(Message& message) {
     message.answer = askReader<std::int64_t>(ask).value_or(declined);
 }
 
+/// The last parameter is "Confirm"; without it the engine starts no download.
+void askForGroup(Message& message) {
+    PickerChoices choices{.tittle = LocalizedString("library-choose_group"), .shouldDismissOnPick = true};
+    std::vector<MessageParam*> groups;
+    MessageParam* confirm = message.params;
+    for (; confirm && confirm->next; confirm = confirm->next) {
+        groups.push_back(confirm);
+        choices.dataSource.push_back(textOrEmpty(confirm->value));
+    }
+    if (!confirm)
+        return;
+    const auto ask = [choices](std::function<void(int)> answer) mutable {
+        choices.itemSelected = std::move(answer);
+        LQPickerV::showPicker(std::move(choices));
+    };
+    if (groups.empty()) {
+        confirm->selected = true;
+    } else if (const std::optional<int> row = askReader<int>(ask)) {
+        groups.at(*row)->selected = true;
+        confirm->selected = true;
+    }
+}
+
 } // namespace
 
 void answerEngineMessage(Handle handle) {
@@ -86,6 +109,8 @@ void answerEngineMessage(Handle handle) {
         const HandleOwner owner = BookshelfThread::instance().own(handle);
         return askForText(*message);
     }
+    case Message_ChooseGroup:
+        return askForGroup(*message);
     case Message_ChooseMember:
         return askForChoice(*message);
     default:

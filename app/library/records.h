@@ -83,6 +83,9 @@ struct LQContentProviderWrap {
     bool isUserLibrary() const;
 };
 
+/// The library whose categories are groups of shared documents, which the reader joins with an invite code.
+inline constexpr char sharedGroupLibraryId[] = "09157710-551e-4476-bc72-51d037542a99";
+
 using LibraryPtr = std::shared_ptr<const LQContentProviderWrap>;
 using Libraries = std::vector<LibraryPtr>;
 

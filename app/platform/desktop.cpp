@@ -18,6 +18,11 @@ void inhibit(guint& request, bool on, GtkApplicationInhibitFlags what, const cha
 
 } // namespace
 
+bool isWebAddress(const std::string& url) {
+    const char* scheme = g_uri_peek_scheme(url.c_str());
+    return g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
+}
+
 void openUrl(const std::string& url) {
     g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
 }

@@ -5,6 +5,9 @@
 
 namespace lq {
 
+/// Whether the address is http or https, the only kinds that a library may have the desktop open.
+bool isWebAddress(const std::string& url);
+
 /// Hands the address to whichever program the reader has chosen for it.
 void openUrl(const std::string& url);
 

@@ -1,5 +1,6 @@
 #include "platform/http.h"
 
+#include "platform/desktop.h"
 #include "platform/main_thread.h"
 
 #include <glibmm/ustring.h>
@@ -48,8 +49,7 @@ void onResponse(GObject*, GAsyncResult* result, void* context) {
 } // namespace
 
 bool sendHttpRequest(const HttpRequest& request, std::function<void(const HttpResponse&)> done) {
-    const char* scheme = g_uri_peek_scheme(request.url.c_str());
-    if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0)
+    if (!isWebAddress(request.url))
         return false;
     SoupMessage* message = soup_message_new(request.method.c_str(), request.url.c_str());
     if (!message)

@@ -5,6 +5,7 @@
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
 #include "platform/http.h"
+#include "platform/redirect_receiver.h"
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
 #include "shell/localization.h"
@@ -86,7 +87,10 @@ void LQAppDelegate::on_activate() {
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
-    LQBookService::instance().importBookFromURL(files.front()->get_path(), true);
+    if (const std::string path = files.front()->get_path(); !path.empty())
+        LQBookService::instance().importBookFromURL(path, true);
+    else
+        RedirectReceiver::deliver(files.front()->get_uri());
     on_activate();
 }
 

@@ -26,7 +26,7 @@ namespace {
 void openInOtherApplication(const Location& location) {
     if (location.exists)
         openUrl(Gio::File::create_for_path(location.url)->get_uri());
-    else if (const std::string url = urlEncode(location.url); url.starts_with("http://") || url.starts_with("https://"))
+    else if (const std::string url = urlEncode(location.url); isWebAddress(url))
         openUrl(url);
 }
 
@@ -103,14 +103,6 @@ void showReader(ReadingSource source) {
 
 void showBookDetailWithBook(BookPtr book, const DetailContext& context) {
     LQRouter::instance().pushVC(std::make_unique<LQBookDetailVC>(std::move(book), context));
-}
-
-void showCategoriesWithContentProvider(LibraryPtr) {
-    LQRouter::instance().popView();
-}
-
-void showServerMessage(const std::string& message, LibraryPtr library) {
-    LQAlert::showOK(library->name, message);
 }
 
 void showRecentBookNotAvailable() {

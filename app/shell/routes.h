@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/book_detail_model.h"
+#include "library/library_routes.h"
 #include "reader/reading_source.h"
 
 namespace lq {
@@ -17,9 +18,6 @@ void showReaderWithBook(BookPtr book);
 void showReader(ReadingSource source);
 
 void showBookDetailWithBook(BookPtr book, const DetailContext& context = {});
-
-void showCategoriesWithContentProvider(LibraryPtr library);
-void showServerMessage(const std::string& message, LibraryPtr library);
 
 void showRecentBookNotAvailable();
 void showDownloadFailed();

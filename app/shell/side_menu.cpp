@@ -1,5 +1,7 @@
 #include "shell/side_menu.h"
 
+#include "account/server_manager.h"
+#include "books/my_newspapers_screen.h"
 #include "library/bookshelf_module.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
@@ -16,6 +18,16 @@ BookPtr& lastReadBook() {
     return book;
 }
 
+/// The shared-group library cannot be switched on; it comes with an account.
+Libraries offeredLibraries() {
+    const LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
+    Libraries libraries = bookshelf.getUserBookLibraries();
+    const LibraryPtr shared = bookshelf.getProviderForID(sharedGroupLibraryId);
+    if (shared && !LQServerManager::getServiceRoleType().empty())
+        libraries.push_back(shared);
+    return libraries;
+}
+
 } // namespace
 
 MenuEntries sideMenuEntries() {
@@ -27,6 +39,11 @@ MenuEntries sideMenuEntries() {
         entries.emplace_back();
     }
     entries.push_back({LocalizedString("leftMenu-my_books"), showMyBooks});
+    entries.push_back({LocalizedString("leftMenu-my_newspapers"), showMyNewsPapers});
+    entries.emplace_back();
+    for (const LibraryPtr& library : offeredLibraries())
+        entries.push_back({library->name, [library] { openLibrary(library); }});
+    entries.push_back({LocalizedString("leftMenu-manage_libraries"), showManageLibraries});
     return entries;
 }
 

@@ -5,6 +5,17 @@
 #include <atkmm/object.h>
 
 namespace lq {
+namespace {
+
+Gtk::Label& wrappedLabel(const std::string& text) {
+    auto& label = *Gtk::make_managed<Gtk::Label>(text);
+    label.set_xalign(0);
+    label.set_line_wrap();
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    return label;
+}
+
+} // namespace
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
     if (widget.get_accessible()->get_name().raw() != name)
@@ -24,6 +35,25 @@ Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey,
     setIcon(button, iconName, LocalizedString(nameKey));
     button.signal_clicked().connect(std::move(action));
     return button;
+}
+
+Gtk::Button& textButton(const std::string& title, std::function<void()> action) {
+    auto& button = *Gtk::make_managed<Gtk::Button>(title);
+    button.signal_clicked().connect(std::move(action));
+    return button;
+}
+
+Gtk::Label& heading(const std::string& text) {
+    Gtk::Label& label = wrappedLabel(text);
+    label.get_style_context()->add_class("screen-title");
+    return label;
+}
+
+Gtk::Label& paragraph(const std::string& text) {
+    Gtk::Label& label = wrappedLabel(text);
+    label.set_selectable();
+    label.signal_grab_focus().connect([&label] { label.select_region(0, 0); });
+    return label;
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

@@ -21,6 +21,13 @@ void setIcon(Gtk::Button& button, const std::string& iconName, const std::string
 /// A flat button that its container will own. `nameKey` is a localisation key.
 Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey, std::function<void()> action);
 
+/// The same with a title.
+Gtk::Button& textButton(const std::string& title, std::function<void()> action);
+
+/// Wrapped texts that their container will own. A paragraph takes the focus, so that a screen reader can read it.
+Gtk::Label& heading(const std::string& text);
+Gtk::Label& paragraph(const std::string& text);
+
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);
 

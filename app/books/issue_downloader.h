@@ -1,0 +1,28 @@
+/// Downloads one issue of a newspaper, and aborts the download if it is destroyed first. It belongs to the main thread.
+#pragma once
+
+#include "library/bookshelf_module.h"
+
+namespace lq {
+
+class LQIssueDownloader : public sigc::trackable {
+public:
+    LQIssueDownloader(const Issue& issue, MagazinePtr magazine);
+    ~LQIssueDownloader();
+    LQIssueDownloader(const LQIssueDownloader&) = delete;
+    LQIssueDownloader& operator=(const LQIssueDownloader&) = delete;
+
+    /// Only when the whole percentage changes.
+    sigc::signal<void(int percent)> issueProgressUpdated;
+    /// Either may destroy the downloader.
+    sigc::signal<void(const Location& stored)> issueDownloaded;
+    sigc::signal<void()> issueDownloadFailed;
+
+private:
+    void onEvent(const DownloadEvent& event);
+
+    LQBookShelfModule::Abort abort_;
+    int oldProgress_ = 0;
+};
+
+} // namespace lq

@@ -1,0 +1,42 @@
+#include "books/magazine_service.h"
+
+#include "library/bookshelf_module.h"
+
+namespace lq {
+
+LQMagazineService::LQMagazineService() {
+    LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
+    bookshelf.userMagazinesSignal.connect(sigc::mem_fun(*this, &LQMagazineService::onMagazines));
+    bookshelf.getUserNewspapers(true);
+}
+
+void LQMagazineService::onMagazines() {
+    if (!isLogining_)
+        isLogining_ = loginNext();
+    updateMagazines(LQBookShelfModule::instance().getUserMagazines());
+}
+
+bool LQMagazineService::loginNext() {
+    const LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
+    if (!bookshelf.isOnline())
+        return false;
+    for (const MagazinePtr& magazine : bookshelf.getUserMagazines()) {
+        const LibraryPtr library = bookshelf.getProviderForID(magazine->contentProviderId);
+        if (library && library->loginStatus == bs::dll::LoginStatus::Remembered && tried_.insert(library->id).second) {
+            logIn(library, std::nullopt, true, sigc::mem_fun(*this, &LQMagazineService::onLogin));
+            startLoginToContentProvider(*library);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LQMagazineService::onLogin(const LoginResult& result) {
+    if (result.failure)
+        loginFailed(result);
+    isLogining_ = loginNext();
+    if (!isLogining_)
+        LQBookShelfModule::instance().getUserNewspapers(false);
+}
+
+} // namespace lq

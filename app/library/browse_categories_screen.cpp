@@ -1,0 +1,113 @@
+#include "library/browse_categories_screen.h"
+
+#include "account/server_manager.h"
+#include "account/user_storage.h"
+#include "library/provider_announcement.h"
+#include "library/search_results_screen.h"
+#include "library/sign_in.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/widgets.h"
+
+namespace lq {
+
+LQBrowseCategoriesVC::LQBrowseCategoriesVC(LibraryPtr content)
+    : LibraryScreen(std::move(content)), browser_(content_, isLQShare()), list_(content_->name) {
+    if (isLQShare()) {
+        if (const std::string role = LQServerManager::getServiceRoleType(); !role.empty())
+            setNavigationTittle(role + " - " + content_->name);
+        addRightItem(iconButton("list-add-symbolic", "lqShare-acc_join_btn", [this] { joinButtonPressed(); }));
+        placeholder_.setTitle(LocalizedString("lqShare-placeholder_text_title"), "system-users-symbolic",
+                              LocalizedString("lqShare-placeholder_text_subtitle"));
+        placeholder_.addAction(LocalizedString("lqShare-acc_join_btn"), [this] { joinButtonPressed(); });
+    }
+    searchBar_.searchAsked.connect([this](const std::string& text) { take(browser_.search(text)); });
+    list_.rowChosen.connect([this](std::size_t row) {
+        if (!isWaiting())
+            take(browser_.choose(row));
+    });
+    pack_start(list_);
+    pack_start(placeholder_);
+    announceClosingOnce(*content_);
+}
+
+void LQBrowseCategoriesVC::viewWillAppear() {
+    LibraryScreen::viewWillAppear();
+    LQUserStorage& storage = LQUserStorage::instance();
+    if (const std::optional<std::string> searched = storage.valueForKey(lastSearchKey)) {
+        searchBar_.setText(*searched);
+        storage.setValue({}, lastSearchKey);
+    }
+    // A root that is itself a list of books would otherwise push its results again at every return.
+    if (!std::exchange(started_, true)) {
+        placeholder_.hide();
+        take(browser_.loadRootCategory());
+    }
+}
+
+void LQBrowseCategoriesVC::viewDidAppear() {
+    if (placeholder_.get_visible())
+        placeholder_.focus();
+    else
+        list_.focusRows();
+}
+
+void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
+    if (std::holds_alternative<CategoryBrowser::ShowRows>(step))
+        showRows();
+    else if (const auto* menu = std::get_if<CategoryBrowser::FetchMenu>(&step))
+        fetchMenu(menu->id);
+    else if (const auto* listing = std::get_if<Listing>(&step))
+        LQRouter::instance().pushVC(std::make_unique<LQSearchResultsVC>(*listing));
+}
+
+void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
+    beginWait("general-loading");
+    LQBookShelfModule::instance().getUpdatedCategories(
+        content_, menuId, whileShown([this](const std::optional<Category>& node) {
+            endWait();
+            if (node)
+                take(browser_.menuArrived(*node));
+            else
+                LQAlert::showOK(content_->name, LocalizedString("library-menu_failed"));
+        }));
+}
+
+void LQBrowseCategoriesVC::showRows() {
+    std::vector<TextList::Row> rows;
+    for (const Category& category : browser_.rows())
+        rows.push_back({rowTitleOf(category)});
+    const bool hasNoGroups = isLQShare() && rows.empty();
+    list_.setRows(std::move(rows));
+    list_.setCursor(0);
+    list_.set_visible(!hasNoGroups);
+    placeholder_.set_visible(hasNoGroups);
+    searchBar_.offer(browser_.defaultSearchCategory(), browser_.defaultSearchCategory() != nullptr);
+    showHeading(browser_.title());
+    viewDidAppear();
+    if (!browser_.title().empty())
+        LQRouter::instance().hud().announce(browser_.title());
+}
+
+void LQBrowseCategoriesVC::joinButtonPressed() {
+    const Categories& children = content_->categories.children;
+    const std::string joinUrl = children.empty() ? "" : children.front().renderInfo.value("join_url");
+    const sigc::slot<void(std::optional<std::string>)> answered =
+        whileShown([this](std::optional<std::string> groupName) { onJoined(groupName); });
+    LQAlert::askForText(
+        LocalizedString("lqShare-join_title"), LocalizedString("lqShare-join_subtitle"),
+        LocalizedString("lqShare-add_invite_code"),
+        [joinUrl, answered](const std::string& code) { LQServerManager::joinGroup(joinUrl, code, answered); }, {});
+}
+
+void LQBrowseCategoriesVC::onJoined(const std::optional<std::string>& groupName) {
+    if (!groupName)
+        return LQAlert::showOK(LocalizedString("lqShare-joined_failed_title"),
+                               LocalizedString("lqShare-joined_failed_subtitle"));
+    LQAlert::showOK(LocalizedString("lqShare-joined_title"),
+                    LocalizedString("lqShare-joined_subtitle") + " '" + *groupName + "'.");
+    take(browser_.loadRootCategory());
+}
+
+} // namespace lq

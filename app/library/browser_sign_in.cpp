@@ -1,0 +1,55 @@
+#include "library/browser_sign_in.h"
+
+#include "platform/desktop.h"
+#include "platform/main_thread.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/widgets.h"
+
+namespace lq {
+
+void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done done) {
+    std::unique_ptr<BrowserSignIn> sheet(new BrowserSignIn(library, done));
+    const oauth::Client& client = sheet->request_.client;
+    if (client.id.empty() || client.redirectUri.empty() || !isWebAddress(client.authorizationEndpoint) ||
+        !isWebAddress(client.tokenEndpoint))
+        return done({});
+    openUrl(sheet->request_.url());
+    present(std::move(sheet));
+}
+
+BrowserSignIn::BrowserSignIn(LibraryPtr library, Done done)
+    : Sheet(library->name), library_(library), done_(std::move(done)),
+      request_(LQOAuthUtils::getAuthRequestForContentProvider(*library)),
+      receiver_(request_.client.redirectUri, LocalizedString("libraryLogin-browser_done"),
+                [this](const std::string& uri) { return onRedirect(uri); }) {
+    request_.client.redirectUri = receiver_.uri();
+    get_content_area()->pack_start(paragraph(LocalizedString("libraryLogin-browser_waiting")));
+    add_button(LocalizedString("general-cancel"), Gtk::RESPONSE_CANCEL);
+}
+
+bool BrowserSignIn::onRedirect(const std::string& uri) {
+    oauth::Parameters answer = oauth::parametersOf(uri);
+    // Anyone can send a redirect, so a false one neither signs in nor ends the wait for the true one.
+    if (!request_.isAnsweredBy(answer) || std::exchange(answered_, true))
+        return false;
+    const sigc::slot<void(const oauth::TokenResult&)> exchanged =
+        sigc::track_obj([this](const oauth::TokenResult& result) { finish(result.tokens); }, *this);
+    if (answer.contains("error") || answer["code"].empty())
+        exchanged({});
+    else
+        oauth::exchangeCode(request_, answer["code"], exchanged);
+    return true;
+}
+
+void BrowserSignIn::finish(const LQOAuthUtils::AuthState& state) {
+    const Done done = done_;
+    if (!done)
+        return;
+    dismiss();
+    LQRouter::instance().window().present();
+    LQOAuthUtils::storeAuthState(state, *library_);
+    done(state);
+}
+
+} // namespace lq

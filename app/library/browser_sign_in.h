@@ -1,0 +1,33 @@
+/// The sheet that waits while the reader signs in to a library in their own browser. It belongs to the main thread.
+#pragma once
+
+#include "library/oauth_utils.h"
+#include "platform/redirect_receiver.h"
+#include "shell/sheet.h"
+
+namespace lq {
+
+class BrowserSignIn final : public Sheet {
+public:
+    /// Gets the tokens, which have been stored, or none after a failure. It is not called when the reader cancels.
+    using Done = std::function<void(const LQOAuthUtils::AuthState&)>;
+
+    static void doAuthorizationWithContentProvider(LibraryPtr library, Done done);
+
+private:
+    BrowserSignIn(LibraryPtr library, Done done);
+
+    bool onRedirect(const std::string& uri);
+    void finish(const LQOAuthUtils::AuthState& state);
+    void willDismiss() override { done_ = nullptr; }
+    /// A click that only brings the application back to the front must not cancel.
+    bool on_button_press_event(GdkEventButton* event) override { return Gtk::Dialog::on_button_press_event(event); }
+
+    LibraryPtr library_;
+    Done done_;
+    oauth::AuthorizationRequest request_;
+    RedirectReceiver receiver_;
+    bool answered_ = false;
+};
+
+} // namespace lq

@@ -1,0 +1,60 @@
+#include "library/library_information.h"
+
+#include "library/banner.h"
+#include "platform/desktop.h"
+#include "platform/http.h"
+#include "shell/localization.h"
+#include "shell/router.h"
+#include "shell/text_format.h"
+#include "shell/widgets.h"
+
+#include <gtkmm/scrolledwindow.h>
+
+namespace lq {
+namespace {
+
+/// The library's banner, the texts, and the way to its website.
+Gtk::Widget& pageAbout(const LQContentProviderWrap& library, std::initializer_list<Gtk::Widget*> texts) {
+    auto& column = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, groupSpacing);
+    column.set_border_width(2 * groupSpacing);
+    column.add(bannerOf(library));
+    for (Gtk::Widget* text : texts)
+        column.add(*text);
+    if (const std::string website = library.categories.renderInfo.value("website"); isWebAddress(website)) {
+        Gtk::Button& link = textButton(website, [website] { openUrl(website); });
+        link.set_halign(Gtk::ALIGN_START);
+        column.add(link);
+    }
+    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.add(column);
+    return scroller;
+}
+
+} // namespace
+
+LQLibraryInformationVC::LQLibraryInformationVC(const LQContentProviderWrap& library)
+    : contentDescription_(paragraph(LocalizedString("manageLibraries-no_library_info"))) {
+    setNavigationTittle(library.name);
+    pack_start(pageAbout(library, {&contentDescription_}));
+    const sigc::slot<void(const HttpResponse&)> fetched = sigc::track_obj(
+        [this](const HttpResponse& response) { showDescription(response.isOk() ? response.body : ""); }, *this);
+    if (sendHttpRequest({.url = library.categories.renderInfo.value("url_textonly")}, fetched))
+        contentDescription_.set_text(LocalizedString("general-loading"));
+}
+
+void LQLibraryInformationVC::showDescription(const std::string& text) {
+    contentDescription_.set_text(textOrEmpty(text.c_str()));
+    if (contentDescription_.has_focus())
+        LQRouter::instance().hud().announce(contentDescription_.get_text());
+}
+
+LQServerMessageVC::LQServerMessageVC(const std::string& serverMessage, const LQContentProviderWrap& library)
+    : message_(paragraph(serverMessage)) {
+    setNavigationTittle(LocalizedString("serverMessage-title") + ' ' + library.name);
+    // The message has the focus, so that a screen reader says whose it is and then the message itself.
+    message_.get_accessible()->set_description(navigationTittle());
+    pack_start(pageAbout(library, {&message_, &paragraph(LocalizedString("serverMessage-helptext"))}));
+}
+
+} // namespace lq

@@ -1,0 +1,24 @@
+/// Logins through the bookshelf bridge. Its signal does not say whose login has ended, so they are made one at a time.
+/// They belong to the main thread.
+#pragma once
+
+#include "library/oauth_utils.h"
+
+#include <sigc++/slot.h>
+
+namespace lq {
+
+struct LoginResult {
+    /// As the provider list has it now.
+    LibraryPtr library;
+    /// The reason, which may be empty. None after a success.
+    std::optional<std::string> failure;
+};
+
+/// Without credentials, those that the engine remembers are used. A success is reported to the account service.
+void logIn(LibraryPtr library, std::optional<Credentials> credentials, bool remember,
+           sigc::slot<void(const LoginResult&)> done);
+
+void showLoginFailure(const std::string& reason);
+
+} // namespace lq

@@ -1,0 +1,80 @@
+#include "library/login_screen.h"
+
+#include "library/banner.h"
+#include "library/library_routes.h"
+#include "library/provider_announcement.h"
+#include "library/stored_credentials.h"
+#include "shell/alert.h"
+#include "shell/localization.h"
+#include "shell/widgets.h"
+
+namespace lq {
+namespace {
+
+void addField(Gtk::Box& form, Gtk::Entry& field, const std::string& captionKey) {
+    auto& caption = *Gtk::make_managed<Gtk::Label>(LocalizedString(captionKey), Gtk::ALIGN_START);
+    caption.set_mnemonic_widget(field);
+    setAccessibleName(field, caption.get_text());
+    field.set_width_chars(36);
+    form.add(caption);
+    form.add(field);
+}
+
+} // namespace
+
+LQLoginVC::LQLoginVC(LibraryPtr content, sigc::slot<void()> exitToView)
+    : content_(std::move(content)), exitToView_(std::move(exitToView)) {
+    setNavigationTittle(content_->name);
+    addRightItem(iconButton("dialog-information-symbolic", "general-acc_library_info",
+                            [this] { showLibraryDetails(content_); }));
+
+    auto& form = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, groupSpacing);
+    form.set_halign(Gtk::ALIGN_CENTER);
+    form.set_border_width(3 * groupSpacing);
+    form.add(bannerOf(*content_));
+    addField(form, loginField_, "general-login-username");
+    addField(form, passField_, "general-login-password");
+    passField_.set_visibility(false);
+    passField_.set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
+    auto& login = textButton(LocalizedString("general-login-login_button"), [this] { loginPressed(); });
+    login.get_style_context()->add_class("suggested-action");
+    form.add(login);
+    pack_start(form);
+
+    loginField_.signal_activate().connect([this] { passField_.grab_focus(); });
+    passField_.signal_activate().connect([this] { loginPressed(); });
+    fetchStoredCredentials(content_->id, sigc::mem_fun(*this, &LQLoginVC::fillIn));
+    announceClosingOnce(*content_);
+}
+
+void LQLoginVC::fillIn(const Credentials& stored) {
+    // The reader may have been quicker than the sync service.
+    if (loginField_.get_text_length() > 0 || passField_.get_text_length() > 0)
+        return;
+    loginField_.set_text(stored.user);
+    passField_.set_text(stored.password);
+}
+
+void LQLoginVC::loginPressed() {
+    const Credentials typed{loginField_.get_text(), passField_.get_text()};
+    if (isWaiting())
+        return;
+    if (typed.user.empty()) {
+        loginField_.grab_focus();
+        return LQAlert::showOK(LocalizedString("general-warning"), LocalizedString("general-login-login_fields_empty"));
+    }
+    beginWait("general-login-logging_in", content_->name + " \n" + typed.user);
+    logIn(content_, typed, true, whileShown([this, typed](const LoginResult& result) { onResult(result, typed); }));
+}
+
+void LQLoginVC::onResult(const LoginResult& result, const Credentials& sent) {
+    endWait();
+    if (result.failure) {
+        passField_.grab_focus();
+        return showLoginFailure(*result.failure);
+    }
+    storeCredentials(content_->id, sent);
+    exitToView_();
+}
+
+} // namespace lq

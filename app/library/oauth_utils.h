@@ -1,0 +1,47 @@
+/// A library's OAuth 2 settings, and what is kept of its sign-ins. It belongs to the main thread.
+#pragma once
+
+#include "library/records.h"
+#include "platform/oauth_client.h"
+
+namespace lq {
+
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+namespace LQOAuthUtils {
+
+using Library = LQContentProviderWrap;
+/// The tokens of an authorised library.
+using AuthState = std::optional<oauth::Tokens>;
+
+/// The setting with "_ios" after its name, or else the plain one. Null when there is neither.
+const std::string* getField(const std::string& name, const Library& library);
+bool contentProviderHasOAuthLogin(const Library& library);
+oauth::AuthorizationRequest getAuthRequestForContentProvider(const Library& library);
+
+/// What the bookshelf engine's login takes.
+Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& library);
+/// None without a refresh token, and when the server does not give new tokens.
+void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const std::optional<Credentials>&)> done);
+/// Stores tokens that were obtained elsewhere.
+Credentials buildPreparedAuthStateForContentProvider(const Library& library, const std::string& accessToken,
+                                                     const std::string& refreshToken);
+
+/// None deletes the state. The keyring may ask for its password, so it is only ever used from another thread.
+void storeAuthState(const AuthState& state, const Library& library);
+void retrieveAuthStateForContentProvider(const Library& library, std::function<void(const AuthState&)> done);
+
+/// A library counts as signed in until its time-out has passed, or the program ends.
+void storeTimeoutForContentProvider(const Library& library);
+bool hasContentProviderTimedOut(const Library& library);
+void resetContentProviderTimeout(const Library& library);
+
+/// A library that was signed out of asks for the password again, whatever the browser remembers.
+void setContentProviderLoggedOut(const Library& library, bool loggedOut);
+bool getContentProviderLoggedOut(const Library& library);
+
+} // namespace LQOAuthUtils
+} // namespace lq

@@ -1,0 +1,153 @@
+#include "platform/oauth_client.h"
+
+#include "platform/http.h"
+
+#include <glibmm/base64.h>
+#include <glibmm/checksum.h>
+#include <glibmm/uriutils.h>
+#include <picojson.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+
+namespace lq::oauth {
+namespace {
+
+constexpr std::pair<const char*, std::string Tokens::*> tokenMembers[] = {
+    {"access_token", &Tokens::accessToken},
+    {"refresh_token", &Tokens::refreshToken},
+    {"id_token", &Tokens::idToken},
+};
+
+std::string base64Url(const std::string& bytes) {
+    std::string text = Glib::Base64::encode(bytes);
+    std::ranges::replace(text, '+', '-');
+    std::ranges::replace(text, '/', '_');
+    std::erase(text, '=');
+    return text;
+}
+
+std::string randomText() {
+    std::random_device source("/dev/urandom");
+    std::string bytes(32, '\0');
+    std::ranges::generate(bytes, [&] { return static_cast<char>(source()); });
+    return base64Url(bytes);
+}
+
+std::string challengeFor(const std::string& verifier) {
+    Glib::Checksum checksum(Glib::Checksum::CHECKSUM_SHA256);
+    checksum.update(verifier);
+    std::array<guint8, 32> digest;
+    gsize size = digest.size();
+    checksum.get_digest(digest.data(), &size);
+    return base64Url({digest.begin(), digest.end()});
+}
+
+std::string escaped(const std::string& text) {
+    return Glib::uri_escape_string(text, "", false);
+}
+
+/// Leaves out the empty values.
+std::string formOf(const Parameters& parameters) {
+    std::string form;
+    for (const auto& [name, value] : parameters) {
+        if (!value.empty())
+            form += (form.empty() ? "" : "&") + name + '=' + escaped(value);
+    }
+    return form;
+}
+
+void requestTokens(const Client& client, Parameters grant, TokenCallback done) {
+    HttpRequest request{"POST",
+                        client.tokenEndpoint,
+                        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}};
+    if (client.secret.empty())
+        grant["client_id"] = client.id;
+    else
+        request.headers.emplace_back(
+            "Authorization", "Basic " + Glib::Base64::encode(escaped(client.id) + ':' + escaped(client.secret)));
+    request.body = formOf(grant);
+    const auto answer = [done](const HttpResponse& response) {
+        constexpr int badRequest = 400;
+        constexpr int unauthorized = 401;
+        done({response.isOk() ? Tokens::fromJson(response.body) : std::nullopt,
+              response.status == badRequest || response.status == unauthorized});
+    };
+    if (!sendHttpRequest(request, answer))
+        done({});
+}
+
+} // namespace
+
+std::optional<Tokens> Tokens::fromJson(const std::string& json) {
+    picojson::value object;
+    if (!picojson::parse(object, json).empty() || !object.is<picojson::object>())
+        return {};
+    Tokens tokens;
+    for (const auto& [name, member] : tokenMembers) {
+        if (const picojson::value& value = object.get(name); value.is<std::string>())
+            tokens.*member = value.get<std::string>();
+    }
+    return tokens.accessToken.empty() && tokens.idToken.empty() ? std::nullopt : std::optional(tokens);
+}
+
+std::string Tokens::toJson() const {
+    picojson::object object;
+    for (const auto& [name, member] : tokenMembers)
+        object.emplace(name, this->*member);
+    return picojson::value(object).serialize();
+}
+
+AuthorizationRequest::AuthorizationRequest(Client requester, bool forcesLogin)
+    : client(std::move(requester)), promptsLogin(forcesLogin), state(randomText()),
+      codeVerifier(client.usesPkce ? randomText() : "") {}
+
+std::string AuthorizationRequest::url() const {
+    Parameters query{{"client_id", client.id},
+                     {"redirect_uri", client.redirectUri},
+                     {"response_type", client.responseType.empty() ? "code" : client.responseType},
+                     {"scope", client.scope},
+                     {"state", state},
+                     {"prompt", promptsLogin ? "login" : ""}};
+    if (client.usesPkce)
+        query.insert({{"code_challenge", challengeFor(codeVerifier)}, {"code_challenge_method", "S256"}});
+    const std::string& endpoint = client.authorizationEndpoint;
+    return endpoint + (endpoint.find('?') == endpoint.npos ? '?' : '&') + formOf(query);
+}
+
+bool AuthorizationRequest::isAnsweredBy(const Parameters& redirect) const {
+    const auto returned = redirect.find("state");
+    return returned != redirect.end() && returned->second == state;
+}
+
+void exchangeCode(const AuthorizationRequest& request, const std::string& code, TokenCallback done) {
+    requestTokens(request.client,
+                  {{"grant_type", "authorization_code"},
+                   {"code", code},
+                   {"redirect_uri", request.client.redirectUri},
+                   {"code_verifier", request.codeVerifier}},
+                  std::move(done));
+}
+
+void refreshTokens(const Client& client, const std::string& refreshToken, TokenCallback done) {
+    requestTokens(client, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}, std::move(done));
+}
+
+Parameters parametersOf(const std::string& uri) {
+    const std::string address = uri.substr(0, uri.find('#'));
+    const std::size_t query = address.find('?');
+    if (query == address.npos)
+        return {};
+    Parameters parameters;
+    GUriParamsIter next;
+    g_uri_params_iter_init(&next, address.c_str() + query + 1, -1, "&", G_URI_PARAMS_WWW_FORM);
+    for (char *name, *value; g_uri_params_iter_next(&next, &name, &value, nullptr);) {
+        parameters.emplace(name, value);
+        g_free(name);
+        g_free(value);
+    }
+    return parameters;
+}
+
+} // namespace lq::oauth
