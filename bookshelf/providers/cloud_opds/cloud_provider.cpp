@@ -1,0 +1,97 @@
+#include "providers/cloud_opds/cloud_provider.h"
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+constexpr int booksPerPage = SearchQuery::defaultPageSize;
+constexpr std::size_t lookupsAtOnce = 10;
+
+} // namespace
+
+bool isReadableType(const QString& mimeType) {
+    return mimeType == docxType || mimeType == "text/html" || mimeType == "application/pdf" ||
+           mimeType == "application/epub+zip";
+}
+
+bool CloudProvider::init(ContentProviderPtr provider) {
+    supportLinks = provider->categories.renderInfoValue("supportLinks").toLower() == "true";
+    return TokenProvider::init(provider);
+}
+
+QNetworkReply* CloudProvider::createLoginRequest() {
+    return takeHandedOverToken() ? authorizedGet(url + signInPath()) : nullptr;
+}
+
+void CloudProvider::forgetCredentials() {
+    TokenProvider::forgetCredentials();
+    pendingSearch.cancel();
+    listing_ = {};
+}
+
+SearchResultFuturePtr CloudProvider::search(const SearchQuery& query) {
+    const auto future = pendingSearch.begin();
+    lastQuery = query;
+    lastQuery.pageNum = std::max(query.pageNum, 1);
+    if (lastQuery.pageNum == 1 || listing_.firstAddress.isEmpty() || listing_.categoryFilter != query.categoryFilter) {
+        const QString address = listingAddress(query.categoryFilter);
+        listing_ = {query.categoryFilter, address, address};
+    }
+    fillPage();
+    return future;
+}
+
+void CloudProvider::fillPage() {
+    auto& waiting = listing_.waiting;
+    for (; !waiting.empty() && !(waiting.front() && waiting.front()->needsLookup); waiting.pop_front()) {
+        if (waiting.front())
+            listing_.books.append(waiting.front()->book);
+    }
+
+    const bool pageIsFull = listing_.books.size() / booksPerPage >= lastQuery.pageNum;
+    if (!pageIsFull && !waiting.empty())
+        lookUpWaiting();
+    else if (!pageIsFull && !listing_.nextAddress.isEmpty())
+        fetchNextPart();
+    else
+        handOutPage();
+}
+
+void CloudProvider::fetchNextPart() {
+    pendingSearch.await(logged(authorizedGet(listing_.nextAddress)), [this](const HttpResponse& response) {
+        logBody(response);
+        if (!response.ok())
+            return handOutPage();
+        const ListingPart part = parseListing(response.json(), listing_.firstAddress);
+        listing_.waiting.insert(listing_.waiting.end(), part.books.begin(), part.books.end());
+        listing_.nextAddress = part.nextAddress;
+        fillPage();
+    });
+}
+
+void CloudProvider::lookUpWaiting() {
+    // Nothing leaves the queue until the last of these has answered, so the indexes hold.
+    const auto outstanding = std::make_shared<int>(0);
+    for (std::size_t index = 0; index < std::min(lookupsAtOnce, listing_.waiting.size()); ++index) {
+        const auto& listed = listing_.waiting[index];
+        if (!listed || !listed->needsLookup)
+            continue;
+        ++*outstanding;
+        pendingSearch.await(createBookInfoRequest(listed->book), [=, this](const HttpResponse& response) {
+            logBody(response);
+            auto& place = listing_.waiting[index];
+            place->needsLookup = false;
+            if (!response.ok() || !applyLookup(place->book, response.json()))
+                place.reset();
+            if (--*outstanding == 0)
+                fillPage();
+        });
+    }
+}
+
+void CloudProvider::handOutPage() {
+    const qint64 first = std::min<qint64>(qint64{lastQuery.pageNum - 1} * booksPerPage, listing_.books.size());
+    pendingSearch.complete({listing_.books.mid(static_cast<int>(first), booksPerPage)});
+}
+
+} // namespace bs::ContentProvider::Implementations

@@ -1,0 +1,134 @@
+#include "providers/cloud_opds/ekiosk.h"
+
+#include "core/file_names.h"
+#include "core/network_manager.h"
+#include "providers/cloud_opds/ekiosk_download.h"
+
+#include <QCryptographicHash>
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+void forEachElementOf(const HttpResponse& response, const std::function<void(QXmlStreamReader&)>& visit) {
+    if (response.ok() || response.status == HttpStatus::Created)
+        forEachElement(response.body, visit);
+}
+
+bool isSignedIn(const HttpResponse& response) {
+    bool signedIn = false;
+    forEachElementOf(response, [&](QXmlStreamReader& element) {
+        if (element.name() == u"status") {
+            bool isNumber = false;
+            signedIn = element.readElementText().toInt(&isNumber) == 0 && isNumber;
+        }
+    });
+    return signedIn;
+}
+
+IssueListResult parseIssues(const HttpResponse& response) {
+    IssueListResult result;
+    QString code;
+    forEachElementOf(response, [&](QXmlStreamReader& element) {
+        if (element.name() == u"issues" && element.attributes().hasAttribute("code"))
+            code = element.attributes().value("code").toString();
+        if (element.name() != u"date")
+            return;
+        Content::Issue issue;
+        issue.id = element.readElementText();
+        issue.name = issue.id;
+        issue.edition = issue.id;
+        issue.publicationDate = QDate::fromString(issue.id, "yyyy-MM-dd").startOfDay();
+        const QString query = "?c=gi;pc=" + percentEncoded(code) + ";d=" + percentEncoded(issue.id);
+        issue.addMetaNvp("downloadUrl", query);
+        issue.locations = {{query, "text/html"}};
+        result.items.append(issue);
+    });
+    result.total = result.items.size();
+    return result;
+}
+
+} // namespace
+
+bool EKioskSBV::init(ContentProviderPtr provider) {
+    contentProviderId_ = provider->contentProviderId;
+    url_ = provider->url;
+    return true;
+}
+
+LoginResultFuturePtr EKioskSBV::login(const UserCredentials& credentials) {
+    const auto future = pendingLogin_.begin({.contentProviderId = contentProviderId_});
+    const QByteArray digest = QCryptographicHash::hash(credentials.password.toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QString address = url_ + "?c=au;u=" + percentEncoded(credentials.username) + ";p=" + digest;
+    pendingLogin_.await(httpGet(address, {{"Content-Type", formContentType}}), [this, user = credentials.username](
+                                                                                   const HttpResponse& response) {
+        const bool signedIn = isSignedIn(response);
+        userName_ = signedIn ? user : QString();
+        pendingLogin_.complete({signedIn ? LoginResult::Success : LoginResult::Failed, {}, {}, contentProviderId_});
+    });
+    return future;
+}
+
+LoginStatus EKioskSBV::logout() {
+    pendingLogin_.cancel();
+    userName_.clear();
+    NetworkManager::clearCookies(url_);
+    return LoggedOut;
+}
+
+QList<Content::Magazine> EKioskSBV::parseNewspapers(const HttpResponse& response) const {
+    QList<Content::Magazine> newspapers;
+    forEachElementOf(response, [&](QXmlStreamReader& element) {
+        Content::Magazine newspaper;
+        newspaper.id = element.attributes().value("code").toString();
+        newspaper.name = element.attributes().value("name").toString();
+        newspaper.contentProviderId = contentProviderId_;
+        newspaper.user = userName_;
+        if (element.name() == u"epaper" && !newspaper.id.isEmpty() && !newspaper.name.isEmpty())
+            newspapers.append(newspaper);
+    });
+    return newspapers;
+}
+
+CategoryFuturePtr EKioskSBV::getCategories(const QString&) {
+    const auto future = pendingCategories_.begin();
+    pendingCategories_.await(httpGet(url_ + "?c=lp"), [this](const HttpResponse& response) {
+        Category root;
+        for (const Content::Magazine& newspaper : parseNewspapers(response))
+            root.children.append({newspaper.name,
+                                  "cat_" + newspaper.id,
+                                  {{"type", "browse_search_result"}, {"search_result_type", "M"}}});
+        root.name = root.children.value(0).name;
+        pendingCategories_.complete(root);
+    });
+    return future;
+}
+
+MagazineResultFuturePtr EKioskSBV::getMagazines(const QString&, int) {
+    const auto future = pendingMagazines_.begin();
+    pendingMagazines_.await(httpGet(url_ + "?c=lp"), [this](const HttpResponse& response) {
+        pendingMagazines_.complete(parseNewspapers(response));
+    });
+    return future;
+}
+
+IssueListResultFuturePtr EKioskSBV::getIssues(const Content::Magazine& magazine) {
+    const auto future = pendingIssues_.begin();
+    pendingIssues_.await(httpGet(url_ + "?c=li;pc=" + percentEncoded(magazine.id)),
+                         [this](const HttpResponse& response) { pendingIssues_.complete(parseIssues(response)); });
+    return future;
+}
+
+IssueResultFuturePtr EKioskSBV::getIssueInfo(const Content::Magazine&, const Content::Issue& issue) {
+    return qts::resolvedFuture(issue);
+}
+
+FileDownload* EKioskSBV::getFileDownload(const Content::Magazine& magazine, const Content::Issue& issue,
+                                         const Content::Location&) {
+    auto* download = new EKioskSBVDownload(url_ + issue.metaValue("downloadUrl"));
+    download->reserveOutput(qts::makePath(workFolder, {magazine.name + issue.name}), "issue" + issue.id, "html",
+                            magazine.id);
+    return download;
+}
+
+} // namespace bs::ContentProvider::Implementations

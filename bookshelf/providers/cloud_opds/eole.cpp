@@ -1,0 +1,136 @@
+#include "providers/cloud_opds/eole.h"
+
+#include "core/deployment.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/setting_cipher.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+bool isGranted(const QJsonObject& answer) {
+    return answer["access"] == "TRUE";
+}
+
+} // namespace
+
+LoginResultFuturePtr Eole::login(const UserCredentials& credentials) {
+    const auto future = pendingLogin.begin({.contentProviderId = contentProviderId});
+    userName = credentials.username;
+    password = credentials.password;
+    loginStatus = LoggedOut;
+    token.clear();
+
+    const QString stored = loadToken();
+    if (stored.isEmpty()) {
+        requestDeviceCode();
+        return future;
+    }
+    QNetworkReply* check = httpGet(url + "my_list?per_page=10", {{"Authorization", bearerAuthorization(stored)}});
+    pendingLogin.await(check, [this, stored](const HttpResponse& response) {
+        if (!isSuccessStatus(response.status))
+            return requestDeviceCode();
+        token = stored;
+        finishLogin(LoginResult::Success);
+    });
+    return future;
+}
+
+LoginStatus Eole::logout() {
+    QFile::remove(tokenFile());
+    return opdsProvider::logout();
+}
+
+void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next) {
+    pendingLogin.await(reply, [this, next = std::move(next)](const HttpResponse& response) {
+        if (!isSuccessStatus(response.status) || !next(response.json()))
+            finishLogin(LoginResult::Failed);
+    });
+}
+
+void Eole::requestDeviceCode() {
+    step(httpGet(deviceUrl("code", {{"client_id", clientId()}})), [this](const QJsonObject& answer) {
+        if (!isGranted(answer) || !answer.contains("data"))
+            return false;
+        verify(answer["data"]["user_code"].toString(), answer["data"]["device_code"].toString());
+        return true;
+    });
+}
+
+void Eole::verify(const QString& userCode, const QString& deviceCode) {
+    const FormFields query = {{"client_id", clientId()}, {"user_code", userCode}, {"device_code", deviceCode}};
+    step(httpGet(deviceUrl("verify", query)), [=, this](const QJsonObject& answer) {
+        if (!answer.contains("auth_uri"))
+            return false;
+        authorize(userCode, deviceCode);
+        return true;
+    });
+}
+
+void Eole::authorize(const QString& userCode, const QString& deviceCode) {
+    const FormFields query = {{"user_code", userCode}, {"device_code", deviceCode}, {"client_id", clientId()}};
+    const QByteArray form = formEncoded({{"username", userName}, {"password", password}});
+    step(httpPost(deviceUrl("oauth", query), formContentType, form), [=, this](const QJsonObject& answer) {
+        if (!isGranted(answer))
+            return false;
+        requestToken(deviceCode);
+        return true;
+    });
+}
+
+void Eole::requestToken(const QString& deviceCode) {
+    const FormFields query = {{"client_id", clientId()},
+                              {"device_code", deviceCode},
+                              {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"}};
+    step(httpGet(deviceUrl("token", query)), [this](const QJsonObject& answer) {
+        token = answer["token_access"].toString();
+        if (!isGranted(answer) || token.isEmpty())
+            return false;
+        saveToken();
+        finishLogin(LoginResult::Success);
+        return true;
+    });
+}
+
+QUrl Eole::deviceUrl(const QString& action, const FormFields& query) const {
+    return url + "device/" + action + '?' + formEncoded(query);
+}
+
+QString Eole::clientId() const {
+    return userName.toUtf8().toBase64();
+}
+
+QString Eole::tokenFile() const {
+    const QString booksFolder = QFileInfo(qts::removeTrailingSlash(bookFolder)).path();
+    return booksFolder + "/eoleToken" + clientId().replace('/', '_') + ".txt";
+}
+
+QString Eole::loadToken() const {
+    const QString stored = QString::fromUtf8(qts::readFile(tokenFile()).value_or(QByteArray()));
+    const QString deciphered = qts::SettingCipher(Deployment::cipherKey()).decryptText(stored);
+    // Older files hold the token as it is.
+    return deciphered.isEmpty() ? stored.trimmed() : deciphered;
+}
+
+void Eole::saveToken() const {
+    const QString enciphered = qts::SettingCipher(Deployment::cipherKey()).encryptText(token);
+    if (!qts::replaceFile(tokenFile(), enciphered.toLatin1(), qts::FileAccess::OwnerOnly))
+        log("Could not store the sign-in; the next one starts afresh");
+}
+
+Category Eole::parseCategoriesReply(const QByteArray& body, const QString&) {
+    Category root;
+    for (const QJsonValue link : QJsonDocument::fromJson(body)["navigation"].toArray()) {
+        Category entry = bookListCategory(link["title"].toString(), 'Z' + link["href"].toString());
+        entry.setRenderInfo("type", "search_result");
+        root.children.append(entry);
+    }
+    return root;
+}
+
+} // namespace bs::ContentProvider::Implementations

@@ -1,0 +1,32 @@
+/// An OPDS 2 catalogue whose readers sign in through a variant of the OAuth device flow, which the provider runs itself
+/// with the reader's password. The token is kept for each user name until they sign out.
+#pragma once
+
+#include "providers/cloud_opds/opds_provider.h"
+
+namespace bs::ContentProvider::Implementations {
+
+class Eole : public opdsProvider {
+public:
+    LoginResultFuturePtr login(const UserCredentials& credentials) override;
+    LoginStatus logout() override;
+
+private:
+    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+
+    void requestDeviceCode();
+    void verify(const QString& userCode, const QString& deviceCode);
+    void authorize(const QString& userCode, const QString& deviceCode);
+    void requestToken(const QString& deviceCode);
+    /// Goes on with `next` when the step succeeds; its result says whether the answer would do. Fails the login
+    /// otherwise.
+    void step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next);
+    QUrl deviceUrl(const QString& action, const FormFields& query) const;
+
+    QString clientId() const;
+    QString tokenFile() const;
+    QString loadToken() const;
+    void saveToken() const;
+};
+
+} // namespace bs::ContentProvider::Implementations

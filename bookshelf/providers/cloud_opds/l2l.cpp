@@ -1,0 +1,122 @@
+#include "providers/cloud_opds/l2l.h"
+
+#include "core/book_download.h"
+#include "providers/cloud_opds/l2l_books.h"
+
+#include <QJsonDocument>
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+/// The service names the file's address only in answer to a purchase, or to a request for a book already bought.
+class L2LBookDownload : public BookDownload {
+public:
+    L2LBookDownload(const Content::Book& content, QString groupId, l2l::l2l_client client)
+        : BookDownload({}, {}, content, true), groupId_(std::move(groupId)), client_(std::move(client)) {}
+
+private:
+    void prepare() override {
+        const bool purchased = book.metaValue("purchased").toLower() == "true";
+        await(purchased ? client_.Download(book.localId) : client_.Purchase(book.localId, groupId_),
+              [this](const HttpResponse& response) { onDownloadReady(l2l::parseReply(response)); });
+    }
+
+    void onDownloadReady(const l2l::l2l_reply& answer) {
+        url = QUrl(answer.members["download_url"].toString());
+        if (answer.members.contains("error") || !isHttpUrl(url))
+            fail(answer.error.isEmpty() ? "Unknown Error" : answer.error);
+        else
+            finishPrefetch();
+    }
+
+    QString groupId_;
+    l2l::l2l_client client_;
+};
+
+} // namespace
+
+bool L2L::init(ContentProviderPtr provider) {
+    client_ = l2l::makeClient();
+    contentProviderId_ = provider->contentProviderId;
+    for (const auto& [name, value] : std::as_const(provider->categories.renderInfo)) {
+        if (name.toLower() == "ignore_category")
+            ignoredCategories_.append(value);
+    }
+    return true;
+}
+
+LoginResultFuturePtr L2L::login(const UserCredentials& credentials) {
+    const auto future = pendingLogin_.begin({.contentProviderId = contentProviderId_});
+    client_.sessionId.clear();
+    pendingLogin_.await(
+        client_.Login(credentials.username, credentials.password), [this](const HttpResponse& response) {
+            const l2l::l2l_reply answer = l2l::parseReply(response);
+            client_.sessionId = answer.members["PHPSESSID"].toString();
+            const int status = getLoginStatus() == LoggedIn ? LoginResult::Success : LoginResult::Failed;
+            pendingLogin_.complete({status, answer.error, {}, contentProviderId_});
+        });
+    return future;
+}
+
+LoginStatus L2L::logout() {
+    client_.sessionId.clear();
+    menus_ = {};
+    pendingLogin_.cancel();
+    pendingCategories_.cancel();
+    pendingSearch_.cancel();
+    return LoggedOut;
+}
+
+CategoryFuturePtr L2L::getCategories(const QString& categoryId) {
+    const auto future = pendingCategories_.begin();
+    const bool isTop = categoryId.toLower() == "default";
+    const QJsonDocument menuId = QJsonDocument::fromJson(categoryId.toUtf8());
+    if (!isTop && (menus_.searchCategories.contains(categoryId) || menuId.isNull())) {
+        pendingCategories_.complete(menus_.searchCategories.value(categoryId));
+        return future;
+    }
+    QNetworkReply* reply = client_.BrowseCategories(menuId["level"].toInt(), isTop ? -1 : menuId["id"].toInt());
+    pendingCategories_.await(reply, [this, categoryId](const HttpResponse& response) {
+        const QJsonObject level = l2l::parseReply(response).members["browse_categories"].toObject();
+        pendingCategories_.complete(menus_.build(categoryId, level, ignoredCategories_, contentProviderId_));
+    });
+    return future;
+}
+
+SearchResultFuturePtr L2L::search(const SearchQuery& query) {
+    const auto future = pendingSearch_.begin();
+    const QString& filter = query.categoryFilter;
+    if (query.searchString.isEmpty() && !menus_.searchCategories.contains(filter)) {
+        // A level's books all come with the first page.
+        pendingSearch_.complete({query.pageNum > 1 ? QVector<Content::Book>() : menus_.browseBooks.value(filter)});
+        return future;
+    }
+    const QString term = query.searchString.isEmpty() ? filter : query.searchString;
+    pendingSearch_.await(client_.SimpleSearch(term, query.pageNum, query.pageSize),
+                         [this](const HttpResponse& response) {
+                             const QJsonObject results = l2l::parseReply(response).members["search_results"].toObject();
+                             pendingSearch_.complete(l2l::parseSearchResults(results, contentProviderId_));
+                         });
+    return future;
+}
+
+Content::BookFuturePtr L2L::getBookInfo(const Content::Book& book) {
+    const auto future = pendingBookInfo_.begin(book);
+    pendingBookInfo_.await(client_.DownloadDetails(book.localId), [this, book](const HttpResponse& response) {
+        const QJsonObject answer = l2l::parseReply(response).members;
+        Content::Book detailed = book;
+        if (answer.contains("download_details"))
+            l2l::applyDownloadDetails(detailed, answer["download_details"].toObject(), client_.siteRoot);
+        pendingBookInfo_.complete(detailed);
+    });
+    return future;
+}
+
+FileDownload* L2L::getFileDownload(const Content::Book& book, const Content::Location& location) {
+    auto* download = new L2LBookDownload(book, location.url, client_);
+    download->reserveOutput(workFolder, book.title + " - " + book.author, {}, book.localId);
+    return download;
+}
+
+} // namespace bs::ContentProvider::Implementations

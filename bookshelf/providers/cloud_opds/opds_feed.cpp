@@ -1,0 +1,119 @@
+#include "providers/cloud_opds/opds_feed.h"
+
+#include "core/formats.h"
+
+#include <QJsonArray>
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+constexpr char acquisition[] = "http://opds-spec.org/acquisition";
+constexpr char openAccess[] = "http://opds-spec.org/acquisition/open-access";
+constexpr char borrow[] = "http://opds-spec.org/acquisition/borrow";
+constexpr int mayBeBorrowed = 1;
+
+/// Catalogues rely on plain concatenation: a leading slash does not lead to the server's root.
+QString resolveUrl(const QString& baseUrl, const QString& href) {
+    if (href.startsWith("http"))
+        return href;
+    const bool needsSlash = !baseUrl.isEmpty() && !baseUrl.endsWith('/') && !href.isEmpty() && !href.startsWith('/');
+    return baseUrl + (needsSlash ? "/" : "") + href;
+}
+
+qint64 sizeOf(const QJsonValue& value) {
+    return value.isDouble() ? value.toVariant().toLongLong() : value.toString().toLongLong();
+}
+
+QString authorOf(const QJsonValue& author) {
+    if (!author.isArray())
+        return author.toString(author["name"].toString());
+    QStringList names;
+    for (const QJsonValue entry : author.toArray())
+        names.append(entry["name"].toString());
+    names.removeAll({});
+    return names.join(' ');
+}
+
+/// Empty for a type that cannot be read.
+QString locationType(const QString& linkType, const QString& support) {
+    const bool isPlainZip = linkType == "application/zip";
+    if (!isPlainZip && !Content::getFormat(linkType))
+        return {};
+    if (support == "Y" || support == "SP")
+        return "application/x-daisy202AudioOnly+zip";
+    if (support == "SM" || support == "SA")
+        return "application/x-daisy202TextAndAudio+zip";
+    // The library takes no archive of an unnamed kind; in these catalogues it holds a talking book.
+    return isPlainZip ? "application/x-daisy202+zip" : linkType;
+}
+
+void readMetadata(Content::Book& book, const QJsonObject& metadata) {
+    book.title = metadata["title"].toString();
+    book.author = authorOf(metadata["author"]);
+    book.description = metadata["description"].toString();
+    book.language = metadata[metadata.contains("language_lv1") ? "language_lv1" : "language"].toString();
+    book.localId = metadata[metadata.contains("isbn") ? "isbn" : "identifier"].toString();
+
+    book.setMetaValue("filler", "filler");
+    const QJsonValue publisher =
+        metadata["publisher"].isObject() ? metadata["publisher"]["name"] : metadata["publisher"];
+    if (publisher.isString())
+        book.setMetaValue("X-Publisher", publisher.toString());
+    if (metadata.contains("publisher_year"))
+        book.setMetaValue("X-Date", metadata["publisher_year"].toString());
+    book.setMetaValue("X-language", book.language);
+    if (metadata.contains("isbn"))
+        book.addMetaNvp("X-ISBN", book.localId);
+}
+
+void readLink(Content::Book& book, const QJsonObject& link, const QJsonObject& metadata, const QString& baseUrl) {
+    const QString relation = link["rel"].toString();
+    const QString address = resolveUrl(baseUrl, link["href"].toString());
+    if (relation == "self" && link.contains("href"))
+        book.addMetaNvp("selfLink", address);
+    if (relation != acquisition && relation != openAccess && relation != borrow)
+        return;
+    if (relation == borrow)
+        book.flags = mayBeBorrowed;
+    const QString type = locationType(link["type"].toString(), metadata["support"].toString());
+    const qint64 size = sizeOf(metadata["size"]);
+    if (!type.isEmpty())
+        book.addLocation({address, type, size != 0 ? size : sizeOf(link["x-download-size-in-bytes"])});
+}
+
+} // namespace
+
+QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString& baseUrl,
+                                         const QString& contentProviderId) {
+    const QJsonValue publications =
+        feed.contains("publications") ? feed["publications"] : feed["groups"][0]["publications"];
+    QVector<Content::Book> books;
+    for (const QJsonValue publication : publications.toArray()) {
+        Content::Book book;
+        if (publication.toObject().contains("metadata")) {
+            const QJsonObject metadata = publication["metadata"].toObject();
+            book.contentProviderId = contentProviderId;
+            readMetadata(book, metadata);
+            if (const QString image = publication["images"][0]["href"].toString(); !image.isEmpty())
+                book.thumbnailUrl = resolveUrl(baseUrl, image);
+            for (const QJsonValue link : publication["links"].toArray())
+                readLink(book, link.toObject(), metadata, baseUrl);
+        }
+        book.generateId();
+        books.append(book);
+    }
+    return books;
+}
+
+void parsePublicationDetails(Content::Book& book, const QJsonObject& feed) {
+    for (const QJsonValue group : feed["groups"].toArray()) {
+        const QJsonObject metadata = group["publications"][0]["metadata"].toObject();
+        if (metadata.contains("description"))
+            book.description = metadata["description"].toString();
+        if (metadata.contains("narrator"))
+            book.setMetaValue("X-narrator", metadata["narrator"]["name"].toString());
+    }
+}
+
+} // namespace bs::ContentProvider::Implementations

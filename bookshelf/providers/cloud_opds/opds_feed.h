@@ -1,0 +1,18 @@
+/// Reads the publications of OPDS 2 feeds as books.
+#pragma once
+
+#include "core/content.h"
+
+#include <QJsonObject>
+
+namespace bs::ContentProvider::Implementations {
+
+/// One book for each publication of the feed, or of its first group. A publication without metadata gives an empty
+/// book, which keeps the page at its size.
+QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString& baseUrl,
+                                         const QString& contentProviderId);
+
+/// Adds the description and the narrator that a publication's own feed carries.
+void parsePublicationDetails(Content::Book& book, const QJsonObject& feed);
+
+} // namespace bs::ContentProvider::Implementations

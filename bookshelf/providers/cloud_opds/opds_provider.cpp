@@ -1,0 +1,121 @@
+#include "providers/cloud_opds/opds_provider.h"
+
+#include "core/book_download.h"
+#include "core/deployment.h"
+#include "core/file_names.h"
+#include "core/formats.h"
+#include "core/network_manager.h"
+#include "providers/cloud_opds/opds_feed.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace bs::ContentProvider::Implementations {
+
+namespace {
+
+/// A setting that is present counts, even when it is empty.
+QString settingOf(const Category& root, const QString& name, const QString& defaultValue) {
+    return Content::Metadata{root.renderInfo}.metaValue(name, defaultValue);
+}
+
+QString reachabilityUrl() {
+    return Deployment::value("opds_reachability_url");
+}
+
+} // namespace
+
+bool opdsProvider::init(ContentProviderPtr provider) {
+    const Category& root = provider->categories;
+    pageReturnZeroIndex_ = root.renderInfoValue("pageReturnZeroIndex") == "1";
+    pageSizeString_ = settingOf(root, "pageSizeString", "size");
+    pageIndexString_ = settingOf(root, "pageIndexString", "page");
+    searchQueryString_ = settingOf(root, "searchQueryString", "query");
+    return TokenProvider::init(provider);
+}
+
+QNetworkReply* opdsProvider::createLoginRequest() {
+    // The request only shows that the network answers. It goes to a public address, so it carries no token.
+    return takeHandedOverToken() && !reachabilityUrl().isEmpty() ? httpGet(reachabilityUrl()) : nullptr;
+}
+
+void opdsProvider::onLogin(const HttpResponse& response) {
+    TokenProvider::onLogin(reachabilityUrl().isEmpty() ? HttpResponse{HttpStatus::Ok} : response);
+}
+
+QNetworkReply* opdsProvider::createCategoriesRequest(const QString& categoryId) {
+    return authorizedGet(url + categoryId.mid(1));
+}
+
+Category opdsProvider::parseCategoriesReply(const QByteArray& body, const QString&) {
+    Category root;
+    for (const QJsonValue group : QJsonDocument::fromJson(body)["groups"].toArray()) {
+        for (const QJsonValue link : group["links"].toArray())
+            root.children.append(
+                bookListCategory(link["title"].toString(), 'Z' + link["properties"]["href"].toString()));
+    }
+    return root;
+}
+
+QNetworkReply* opdsProvider::createSearchRequest(const SearchQuery& query) {
+    if (query.categoryFilter.isEmpty())
+        return nullptr;
+    const int pageNumber = pageReturnZeroIndex_ && query.pageNum > 0 ? query.pageNum - 1 : query.pageNum;
+    const QString page = pageIndexString_ + '=' + QString::number(pageNumber);
+    const QString size = '&' + pageSizeString_ + "=10";
+    const QString text =
+        query.searchString.isEmpty() ? QString() : '&' + searchQueryString_ + '=' + percentEncoded(query.searchString);
+    const QString rest = query.categoryFilter.mid(1);
+
+    // The filter's first letter gives the form of the request.
+    switch (query.categoryFilter.front().unicode()) {
+    case 'S':
+        return authorizedGet(url + rest + '?' + page + size + text);
+    case 'B':
+    case 'b':
+        return authorizedGet(url + rest + '?' + page + "&per_page=10");
+    case 'X':
+        return authorizedGet(url + rest + '?' + page + size);
+    case 'Z':
+        return authorizedGet(rest + '&' + page + size + text);
+    default:
+        return authorizedGet(url);
+    }
+}
+
+void opdsProvider::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+    result.items = parsePublications(QJsonDocument::fromJson(body).object(), url, contentProviderId);
+}
+
+QNetworkReply* opdsProvider::createBookInfoRequest(const Content::Book& book) {
+    const QString address = book.metaValue("selfLink");
+    return address.isEmpty() ? nullptr : authorizedGet(address);
+}
+
+void opdsProvider::parseBookInfoReply(Content::Book& book, const QByteArray& body) {
+    parsePublicationDetails(book, QJsonDocument::fromJson(body).object());
+}
+
+QNetworkReply* opdsProvider::createBookActionRequest(const Content::Book& book, BookActionType type) {
+    const QNetworkRequest request = makeRequest(url + "opds2/" + pathSegment(book.localId), authorization());
+    if (type == BorrowBook)
+        return NetworkManager::networkAccessManager()->put(request, QByteArray());
+    return type == ReturnBook ? NetworkManager::networkAccessManager()->deleteResource(request) : nullptr;
+}
+
+void opdsProvider::parseBookActionReply(const QByteArray&, BookActionResult& result) {
+    result.result = BookActionResult::Succeeded;
+}
+
+FileDownload* opdsProvider::getFileDownload(const Content::Book& book, const Content::Location& location) {
+    // Without an output file the download fails when it is started.
+    auto* download = new BookDownload(location.url, {}, book);
+    download->token = token;
+    if (isHttpUrl(download->url)) {
+        const QString extension = Content::getFormat(location.mimetype).value_or(Content::Format()).extension;
+        download->reserveOutput(qts::makePath(workFolder, {book.title}), book.title, extension, book.id);
+    }
+    return download;
+}
+
+} // namespace bs::ContentProvider::Implementations

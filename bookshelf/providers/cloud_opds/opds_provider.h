@@ -1,0 +1,34 @@
+/// A library catalogue that answers in OPDS 2 feeds: browsing, searching, borrowing and downloading.
+#pragma once
+
+#include "providers/cloud_opds/token_provider.h"
+
+namespace bs::ContentProvider::Implementations {
+
+class opdsProvider : public TokenProvider {
+public:
+    bool init(ContentProviderPtr provider) override;
+    FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
+
+protected:
+    QNetworkReply* createLoginRequest() override;
+    void onLogin(const HttpResponse& response) override;
+    QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
+    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    QNetworkReply* createSearchRequest(const SearchQuery& query) override;
+    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    QNetworkReply* createBookInfoRequest(const Content::Book& book) override;
+    void parseBookInfoReply(Content::Book& book, const QByteArray& body) override;
+    QNetworkReply* createBookActionRequest(const Content::Book& book, BookActionType type) override;
+    void parseBookActionReply(const QByteArray& body, BookActionResult& result) override;
+
+private:
+    // The catalogue's names for its query parameters.
+    QString pageSizeString_;
+    QString pageIndexString_;
+    QString searchQueryString_;
+    /// The catalogue numbers its pages from 0.
+    bool pageReturnZeroIndex_ = false;
+};
+
+} // namespace bs::ContentProvider::Implementations

@@ -1,0 +1,29 @@
+#include "providers/cloud_opds/token_provider.h"
+
+namespace bs::ContentProvider::Implementations {
+
+bool TokenProvider::takeHandedOverToken() {
+    token = userName == "**SET_TOKEN**" ? password : QString();
+    return !token.isEmpty();
+}
+
+void TokenProvider::forgetCredentials() {
+    BookProvider::forgetCredentials();
+    token.clear();
+}
+
+HttpHeaders TokenProvider::authorization() const {
+    if (token.isEmpty())
+        return {};
+    return {{"Authorization", bearerAuthorization(token)}};
+}
+
+QString pathSegment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, "!$*,:=@"));
+}
+
+Category bookListCategory(const QString& name, const QString& filter) {
+    return {name, filter, {{"type", "browse_search_result"}, {"search_result_type", "B"}}};
+}
+
+} // namespace bs::ContentProvider::Implementations

@@ -1,0 +1,29 @@
+/// The base of the providers that send an OAuth access token with their requests. The host obtains the token and signs
+/// in with it as the password.
+#pragma once
+
+#include "core/book_provider.h"
+
+namespace bs::ContentProvider::Implementations {
+
+class TokenProvider : public BookProvider {
+protected:
+    /// Takes the password as the token when the user name says that it is one. False otherwise.
+    bool takeHandedOverToken();
+    bool parseLoginReply(const QByteArray&, QString&) override { return !token.isEmpty(); }
+    void forgetCredentials() override;
+
+    /// No header while there is no token.
+    HttpHeaders authorization() const;
+    QNetworkReply* authorizedGet(const QString& address) const { return httpGet(QUrl(address), authorization()); }
+
+    QString token;
+};
+
+/// An id as one segment of a path: only what would end the segment is escaped.
+QString pathSegment(const QString& id);
+
+/// A category that lists books when it is chosen.
+Category bookListCategory(const QString& name, const QString& filter);
+
+} // namespace bs::ContentProvider::Implementations
