@@ -65,8 +65,8 @@ std::string outputOf(const std::vector<std::string>& command) {
     return output;
 }
 
-RunningApp::RunningApp(const std::filesystem::path& book) {
-    std::vector<std::string> command{buildFolder() / "bin/lumenquill"};
+RunningApp::RunningApp(const std::filesystem::path& book, const char* program) {
+    std::vector<std::string> command{buildFolder() / program};
     if (!book.empty())
         command.push_back(book);
     Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);

@@ -20,7 +20,8 @@ std::string outputOf(const std::vector<std::string>& command);
 
 class RunningApp {
 public:
-    explicit RunningApp(const std::filesystem::path& book = {});
+    /// `program` is relative to the build folder.
+    explicit RunningApp(const std::filesystem::path& book = {}, const char* program = "bin/lumenquill");
     /// Kills the program if it still runs.
     ~RunningApp() { kill(); }
     RunningApp(const RunningApp&) = delete;

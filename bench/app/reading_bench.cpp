@@ -1,0 +1,81 @@
+#include "app/support/running_app.h"
+#include "support/book_builder.h"
+#include "support/goal.h"
+#include "support/sink_recorder.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::RunningApp;
+
+constexpr char firstLine[] = "The first line.";
+
+/// 40 chapters of 4,500 words. Each novel has its own title, so that each is new to the library.
+std::filesystem::path writeNovel(const test::TempFolder& folder, const std::string& title) {
+    test::Epub epub{.title = title};
+    for (int chapter = 1; chapter <= 40; ++chapter) {
+        std::string body = "<h1>Chapter " + std::to_string(chapter) + "</h1><p>" + firstLine + "</p>";
+        for (int paragraph = 0; paragraph < 100; ++paragraph) {
+            body += "<p>";
+            for (int sentence = 0; sentence < 5; ++sentence)
+                body += "The quiet reader turned another page before the dawn. ";
+            body += "</p>";
+        }
+        epub.chapters.push_back(std::move(body));
+    }
+    return folder.write(title + ".epub", epub.files().zipped());
+}
+
+void awaitFirstLine(const RunningApp& app) {
+    if (!app.comesToShow(firstLine))
+        throw std::runtime_error("The first page never came");
+}
+
+double secondsToSound(const std::function<void()>& speak) {
+    const test::SinkRecorder sink;
+    const Clock::time_point asked = Clock::now();
+    speak();
+    std::optional<double> heardAt;
+    test::eventually([&] {
+        const test::Samples samples = sink.samples();
+        if (const auto loud = std::ranges::find_if(samples, [](int sample) { return sample > 500; });
+            loud != samples.end())
+            heardAt = static_cast<double>(loud - samples.begin()) / test::SinkRecorder::sampleRate;
+        return heardAt.has_value();
+    });
+    return heardAt.value() - sink.secondsAt(asked);
+}
+
+} // namespace
+
+LQ_GOAL(FirstPage) {
+    const test::TempFolder folder;
+    const std::filesystem::path novel = writeNovel(folder, "Start");
+    const double bare = bench::seconds([] { awaitFirstLine(RunningApp({}, "bench/bare_window")); });
+    const double reader = bench::seconds([&] { awaitFirstLine(RunningApp(novel)); }, 1);
+    goal.atMost("time from a new novel to its first page, against a bare web view", reader / bare, 3);
+}
+
+LQ_GOAL(Speaking) {
+    const test::TempFolder folder;
+    const RunningApp app(writeNovel(folder, "Speech"));
+    awaitFirstLine(app);
+    const auto say = [] { test::outputOf({"spd-say", "--wait", "Chapter 1"}); };
+    say();
+    const double baseline = secondsToSound(say);
+    goal.atMost("seconds from play to sound, beyond those of spd-say",
+                secondsToSound([&] { app.player("play"); }) - baseline, 0.1);
+
+    // Each step is 15 seconds of speech.
+    const auto readMinutes = [&](int minutes) {
+        for (int step = 0; step < minutes * 4; ++step)
+            app.player("next");
+        return bench::residentBytes(app.pid());
+    };
+    const double settled = readMinutes(30);
+    goal.atMost("memory after stepping through a further hour of speech, against before", readMinutes(60) / settled,
+                1.05);
+}
