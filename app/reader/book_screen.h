@@ -52,6 +52,8 @@ private:
     void stepBy(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();
+    void turnRotor(bool forward);
+    void stepRotor(bool forward);
     Track currentTrack() const;
     void updateTitleReadProgress();
     void sliderTrackEnd(double slider);
@@ -66,6 +68,7 @@ private:
     MenuEntries viewMenu();
     MenuEntries navigationMenu();
     MenuEntries stepMenu(bool forward);
+    MenuEntries rotorMenu();
     MenuEntries toolsMenu();
     std::optional<MenuEntry> switchEntry();
     void editPressed();
@@ -86,6 +89,8 @@ private:
     void addPinch();
     bool onScroll(GdkEventScroll* event);
     bool onPagingKey(GdkEventKey* event);
+    bool onTabKey(GdkEventKey* event);
+    bool onSeekKey(GdkEventKey* event);
     void zoom(bool larger);
     void setTextSize(std::optional<int> size);
 
@@ -113,6 +118,8 @@ private:
     Timer blockNextPress_;
     Timer resized_;
     bool resumePlay_ = false;
+    /// An index into the modes that the book supports; the one after the last is the speed.
+    std::size_t rotor_ = 0;
 
     Subscriptions forLife_;
     Subscriptions whileShown_;

@@ -89,6 +89,15 @@ MenuEntries LQBookVC::stepMenu(bool forward) {
     return entries;
 }
 
+MenuEntries LQBookVC::rotorMenu() {
+    return {
+        {LocalizedString("menu-navigation-rotor_turn"), command([this] { turnRotor(true); }), {"F3"}},
+        {LocalizedString("menu-navigation-rotor_turn_back"), command([this] { turnRotor(false); }), {"<Shift>F3"}},
+        {LocalizedString("menu-navigation-rotor_next"), command([this] { stepRotor(true); }), {"F4"}},
+        {LocalizedString("menu-navigation-rotor_previous"), command([this] { stepRotor(false); }), {"<Shift>F4"}},
+    };
+}
+
 MenuEntries LQBookVC::navigationMenu() {
     constexpr double beyondTheEnd = 1.1;
     const auto whenMarked = [this](bool marked) {
@@ -122,6 +131,7 @@ MenuEntries LQBookVC::navigationMenu() {
         {.title = LocalizedString("menu-navigation-next"), .children = stepMenu(true)},
         {.title = LocalizedString("menu-navigation-prev"), .children = stepMenu(false)},
         {LocalizedString("reader-navigation_modes"), command([this] { navigationModesPressed(); }), {"<Control>u"}},
+        {.title = LocalizedString("menu-navigation-rotor"), .children = rotorMenu()},
         {LocalizedString("menu-navigation-gotobegin"), command([this] { goToRelativePosition(0); }), {"<Alt>Up"}},
         {LocalizedString("menu-navigation-gotoend"),
          command([this] { goToRelativePosition(beyondTheEnd); }),

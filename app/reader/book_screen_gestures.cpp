@@ -58,6 +58,10 @@ void LQBookVC::addGestures() {
     addPinch();
     webView_.widget().signal_scroll_event().connect(sigc::mem_fun(*this, &LQBookVC::onScroll), false);
     webView_.widget().signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onPagingKey), false);
+    webView_.widget().signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onTabKey), false);
+    Gtk::Window& window = LQRouter::instance().window();
+    window.signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
+    window.signal_key_release_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
 }
 
 void LQBookVC::addPinch() {
@@ -95,6 +99,32 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
     if (!pages || !isLoaded() || !reader_.settings.isPdfViewShown())
         return false;
     stepBy(nav_Page, event->keyval == GDK_KEY_Page_Down);
+    return true;
+}
+
+/// Every sentence of a page is a tab stop, so plain Tab leaves the page and Ctrl+Tab moves within it.
+bool LQBookVC::onTabKey(GdkEventKey* event) {
+    if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab)
+        return false;
+    if (event->state & GDK_CONTROL_MASK) {
+        event->state &= ~GDK_CONTROL_MASK;
+        return false;
+    }
+    if (event->keyval == GDK_KEY_Tab)
+        controlView_.child_focus(Gtk::DIR_TAB_FORWARD);
+    else
+        btnOptions_->grab_focus();
+    return true;
+}
+
+bool LQBookVC::onSeekKey(GdkEventKey* event) {
+    const bool seeks = event->keyval == GDK_KEY_AudioForward || event->keyval == GDK_KEY_AudioRewind;
+    if (!seeks || !inFront_ || !isLoaded())
+        return false;
+    if (event->type == GDK_KEY_PRESS)
+        reader_.audioEngine.beginSeek(event->keyval == GDK_KEY_AudioForward);
+    else
+        reader_.audioEngine.endSeek();
     return true;
 }
 

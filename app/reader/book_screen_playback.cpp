@@ -17,6 +17,15 @@ namespace lq {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+std::vector<LQNavigationModel> supportedModes() {
+    return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
+        ust_reader_navigation_modeSupported);
+}
+
+} // namespace
+
 void LQBookVC::startPlay(bool play) {
     delayedPlay_.stop();
     if (!play)
@@ -64,8 +73,24 @@ void LQBookVC::goToRelativePosition(double position) {
 void LQBookVC::doAutoPlay() {
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
-    if (reader_.settings.playOnNavigate)
+    if (reader_.settings.playOnNavigate && !reader_.audioEngine.isPlaying())
         delayedPlay_.start(500ms, command([this] { startPlay(true); }));
+}
+
+void LQBookVC::turnRotor(bool forward) {
+    const std::vector<LQNavigationModel> modes = supportedModes();
+    const std::size_t places = modes.size() + 1;
+    rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
+    const std::string name = rotor_ < modes.size() ? modes[rotor_].name : LocalizedString("reader-rotor_speed");
+    LQRouter::instance().hud().showHint(name, 1200ms);
+    LQRouter::instance().hud().announce(name);
+}
+
+void LQBookVC::stepRotor(bool forward) {
+    if (const std::vector<LQNavigationModel> modes = supportedModes(); rotor_ < modes.size())
+        stepBy(modes[rotor_].navigationMode, forward);
+    else
+        doSpeedChange(!forward);
 }
 
 Track LQBookVC::currentTrack() const {
@@ -119,7 +144,7 @@ void LQBookVC::timerUpdateProgress() {
 void LQBookVC::navigationModesPressed() {
     startPlay(false);
     LQDataService& data = LQDataService::instance();
-    const auto modes = data.navigationModeProvider.getSupportedNavigationModes(ust_reader_navigation_modeSupported);
+    const std::vector<LQNavigationModel> modes = supportedModes();
     PickerChoices choices{.tittle = LocalizedString("reader-navigation_modes"),
                           .selectedValue = data.getNavigationModel().name,
                           .shouldDismissOnPick = true};

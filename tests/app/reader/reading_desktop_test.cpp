@@ -1,0 +1,108 @@
+#include "app/support/running_app.h"
+#include "support/book_builder.h"
+#include "support/sink_recorder.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::RunningApp;
+
+class Reading : public testing::Test {
+protected:
+    std::filesystem::path threeChapters() const {
+        const test::Epub epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
+                                           "<h1>Chapter 2</h1><p>A storm came. It was long.</p>",
+                                           "<h1>Chapter 3</h1><p>They reached land.</p>"}};
+        return folder.write("voyage.epub", epub.files().zipped());
+    }
+
+    static bool reaches(const RunningApp& app, const std::string& heading) {
+        return eventually([&] { return app.nowPlaying() == heading; });
+    }
+
+    /// The book is on the shelf by now, so the program asks whether to open that copy.
+    static void confirmReopening(RunningApp& app) {
+        ASSERT_TRUE(app.comesToShow("already"));
+        app.press("Return");
+    }
+
+    static bool stops(const RunningApp& app) {
+        return eventually([&] { return app.player("status") == "Paused"; });
+    }
+
+    const test::TempFolder folder;
+};
+
+TEST_F(Reading, SpeaksABookThroughItsPagesToTheEnd) {
+    RunningApp app(threeChapters());
+    ASSERT_TRUE(app.comesToShow("The ship sailed."));
+    const test::SinkRecorder sink;
+    app.player("play");
+    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    EXPECT_TRUE(app.comesToShow("They reached land."));
+    EXPECT_TRUE(stops(app));
+    EXPECT_GT(std::ranges::max(sink.samples()), 1000);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(Reading, PlaysNarrationInOrder) {
+    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
+                                              {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
+    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Low tone"));
+    const test::SinkRecorder sink;
+    app.player("play");
+    EXPECT_TRUE(reaches(app, "Second"));
+    EXPECT_TRUE(stops(app));
+    const std::vector<test::HeardTone> tones = sink.tones();
+    ASSERT_FALSE(tones.empty());
+    EXPECT_NEAR(tones.front().hertz, 400, 20);
+    EXPECT_NEAR(tones.back().hertz, 800, 20);
+}
+
+TEST_F(Reading, ResumesAfterAnExitAndAfterAKill) {
+    const std::filesystem::path book = threeChapters();
+    const std::filesystem::path store =
+        std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/dataSync_.json";
+    const auto jumpToNextHeading = [](RunningApp& app) {
+        app.press("alt+h");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+        app.press("Down");
+        app.press("Return");
+    };
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(app.comesToShow("The ship sailed."));
+        jumpToNextHeading(app);
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        ASSERT_TRUE(app.quit());
+    }
+    {
+        RunningApp app(book);
+        confirmReopening(app);
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        jumpToNextHeading(app);
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        const auto savedBefore = last_write_time(store);
+        ASSERT_TRUE(eventually([&] { return last_write_time(store) != savedBefore; }));
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    EXPECT_TRUE(reaches(app, "Chapter 3"));
+}
+
+TEST_F(Reading, AHostileBookRunsNoScript) {
+    const std::string attack = "document.body.textContent = 'taken' + ' over'";
+    const test::Epub epub{.chapters = {"<h1>Bait</h1><script>" + attack + "</script><p onclick=\"" + attack +
+                                       "\">Plain words.</p><img src=\"missing.png\" alt=\"&quot;&gt;&lt;script&gt;" +
+                                       attack + "&lt;/script&gt;\" onerror=\"" + attack +
+                                       "\"/><svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"" + attack + "\"/>"}};
+    RunningApp app(folder.write("hostile.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Plain words."));
+    EXPECT_FALSE(eventually([&] { return app.shows("taken over"); }, 1s));
+}
+
+} // namespace

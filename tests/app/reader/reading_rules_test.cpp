@@ -1,0 +1,118 @@
+#include "account/data_service.h"
+#include "reader/load_failure.h"
+#include "reader/page_bridge.h"
+#include "reader/sleep_timer.h"
+#include "reader/speed_change.h"
+#include "reader/track.h"
+#include "reader/where_am_i.h"
+#include "support/folders.h"
+
+#include <gmock/gmock.h>
+#include <ust/navigation.h>
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+/// Ten seconds come before the first heading, and the third heading is empty.
+const BookOutline outline({{"One", 1, 0.1, 100}, {"Two", 2, 0.5, 60}, {"Empty", 3, 0.8, 0}, {"Four", 1, 0.8, 30}}, 200);
+
+TEST(Track, ShowsThePositionWithinItsSection) {
+    EXPECT_EQ(Track(outline, 1, true).infoAt(125), (TrackInfo{"0:15", 0.25, "-0:45"}));
+    EXPECT_EQ(Track(outline, {}, true).infoAt(5), (TrackInfo{"0:05", 0.5, "-0:05"}));
+    EXPECT_EQ(Track(outline, 0, false).infoAt(0.2).remaining, "25.0%");
+    EXPECT_EQ(Track(outline, 2, false).infoAt(0.8), (TrackInfo{"", 0, "0.0%"}));
+    EXPECT_EQ(Track(outline, 3, false).infoAt(1).remaining, "100.0%");
+    EXPECT_EQ(Track({}, {}, false).infoAt(0.5), (TrackInfo{"", 0.5, "50.0%"}));
+    EXPECT_EQ(Track({{}, 60}, {}, true).infoAt(30), (TrackInfo{"0:30", 0.5, "-0:30"}));
+}
+
+TEST(Track, KeepsTheSlidersRightEndWithinTheSection) {
+    EXPECT_DOUBLE_EQ(Track(outline, 1, true).positionAtSlider(1), 110 + 60 * 0.99999);
+    EXPECT_DOUBLE_EQ(Track(outline, 0, false).positionAtSlider(1), 0.5 * 0.9999);
+}
+
+TEST(BookOutline, CountsSubHeadingsIntoAHeadingsTime) {
+    EXPECT_EQ(outline.timeInHeading(0), 160);
+    EXPECT_EQ(outline.timeInHeading(1), 60);
+    EXPECT_EQ(outline.timeInHeading(3), 30);
+}
+
+TEST(SleepTimer, ShowsTheTimeLeftAndRunsOutOnce) {
+    int ranOut = 0;
+    SleepTimer timer([&] { ++ranOut; });
+    for (const auto& [left, text] : {std::pair{3600s, "60 minutes"}, {850s, "14 minutes"}, {45s, "45 seconds"}}) {
+        timer.sleepTimerOn(left);
+        EXPECT_THAT(timer.offTitle(), HasSubstr(text));
+    }
+    for (int second = 0; second < 45; ++second)
+        timer.sleepTimerTick();
+    EXPECT_EQ(ranOut, 1);
+    EXPECT_FALSE(timer.isRunning());
+}
+
+TEST(SpeedChange, StepsWithinTheLimitsOfEachKind) {
+    const std::tuple<SpeedKind, int, bool, int, const char*> cases[] = {
+        {SpeedKind::SystemVoice, 95, true, 100, "maximum"},     {SpeedKind::SystemVoice, 50, false, 40, "decrease"},
+        {SpeedKind::DownloadedVoice, 60, false, 50, "minimum"}, {SpeedKind::Narration, 100, true, 125, "increase"},
+        {SpeedKind::Narration, 75, false, 75, "minimum"},
+    };
+    for (const auto& [kind, from, faster, to, message] : cases) {
+        EXPECT_EQ(changeSpeed(kind, from, faster).speed, to);
+        EXPECT_THAT(changeSpeed(kind, from, faster).messageKey, testing::EndsWith(message));
+    }
+}
+
+TEST(TextSize, StaysWithinTheList) {
+    const std::vector sizes{100, 110, 120, 130, 140};
+    EXPECT_EQ(pinchedTextSize(sizes, 100, 2), 130);
+    EXPECT_EQ(pinchedTextSize(sizes, 120, 2), std::nullopt);
+    EXPECT_EQ(steppedTextSize(sizes, 100, false), std::nullopt);
+}
+
+TEST(NavigationMode, FallsBackToOneThatTheBookSupports) {
+    const LQNavigationModelDataProvider modes;
+    const auto only = [](int supported) { return [=](int mode) { return mode == supported; }; };
+    EXPECT_EQ(modes.modeForBook(nav_Page, false, only(nav_Page)), nav_Page);
+    EXPECT_EQ(modes.modeForBook(nav_Page, false, only(nav_Default)), nav_Default);
+    EXPECT_EQ(modes.modeForBook(nav_Page, true, only(nav_Paragraph)), nav_Paragraph);
+    EXPECT_EQ(modes.modeForBook(nav_Page, false, only(nav_Paragraph)), nav_Page);
+}
+
+TEST(WhereAmI, BeginsWithAPastedTextsOwnWords) {
+    const ReadingSource source{
+        .fileType = FileType::Text, .plainText = std::string(29, 'a') + "éé\nmore", .text = "<?xml"};
+    const std::string summary =
+        whereAmISummary(source, {.relativePosition = 0.5, .audioPosition = 61, .audioLength = 3661});
+    EXPECT_THAT(summary, testing::StartsWith(std::string(29, 'a') + "é...\n\n"));
+    for (const char* part : {"50.0%", "1 minute 1 second", "1 hour 0 minutes"})
+        EXPECT_THAT(summary, HasSubstr(part));
+}
+
+TEST(LoadFailure, HasAMessageForEveryCode) {
+    for (int code = 0; code <= 20; ++code)
+        EXPECT_THAT(describeFailure({}, code, "").message, testing::Not(HasSubstr("reader-"))) << code;
+    EXPECT_NE(describeFailure({}, 4, "").message.substr(0, 20), describeFailure({}, 20, "").message.substr(0, 20));
+}
+
+TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {
+    const test::TempFolder folder;
+    const std::string broken = folder.write("broken.epub", "not an archive");
+    EXPECT_FALSE(loadSource({.locations = {{"application/epub+zip", broken, true}}}).loaded);
+    EXPECT_NE(loadSource({.locations = {{"application/pdf", folder / "missing.pdf", true}}}).errorCode, 0);
+    EXPECT_EQ(loadSource({.locations = {{"application/epub+zip", broken, false}}}).errorCode, 0);
+}
+
+TEST(PageBridge, QuotesArgumentsAndOpensOnlyWebAndMailLinks) {
+    const char* const call[] = {"show", "a\");alert(1)//", "b"};
+    EXPECT_EQ(pageCall(call), R"js(show("a\");alert(1)//","b");)js");
+    for (const char* link : {"https://example.org", "HTTP://example.org", "mailto:a@example.org"})
+        EXPECT_TRUE(isSafeLink(link)) << link;
+    for (const char* link : {"file:///bin/sh", "javascript:alert(1)", "smb://host", "/bin/sh", ""})
+        EXPECT_FALSE(isSafeLink(link)) << link;
+}
+
+} // namespace
+} // namespace lq
