@@ -1,4 +1,5 @@
 #include "core/multi_file_download.h"
+#include "providers/cloud_opds/cloud_download.h"
 #include "support/folders.h"
 #include "support/goal.h"
 #include "support/http_server.h"
@@ -55,4 +56,25 @@ LQ_GOAL(BookOfManyFiles) {
         });
     };
     goal.atMost("time for 10 times the files", secondsFor(2000) / secondsFor(200), 15);
+}
+
+LQ_GOAL(DriveFile) {
+    test::HttpServer server;
+    server.on("GET", "/", test::HttpReply{.body = std::string(megabyte, 'x'), .repeat = 500});
+    const test::TempFolder folder;
+    bs::Content::Book book;
+    book.title = "Atlas.pdf";
+    bs::ContentProvider::Implementations::CloudDownload download(book, server.url().c_str(), "token",
+                                                                 folder.path().c_str());
+
+    const double before = bench::residentBytes();
+    double peak = before;
+    double reported = 0;
+    QObject::connect(&download, &bs::FileDownload::downloadProgress, [&](bs::FileDownload*, double fraction) {
+        peak = std::max(peak, bench::residentBytes());
+        reported = fraction;
+    });
+    run(download);
+    goal.atMost("megabytes of memory for 500 MB", (peak - before) / megabyte, 64);
+    goal.atMost("share never reported as progress", 1 - reported, 0);
 }

@@ -1,0 +1,151 @@
+#include "bookshelf/providers/support/sample_providers.h"
+
+#include <ust/load.h>
+
+namespace {
+
+using namespace bs::dll;
+using test::HttpReply;
+using test::HttpRequest;
+using test::itemsOf;
+using test::valueOf;
+using testing::HasSubstr;
+
+class Libraries : public test::SampleProviders {
+protected:
+    Libraries() {
+        bs_setDeploymentValue("l2l_site_url", server.url().c_str());
+        bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
+        serve("GET", "/public", "");
+        server.on("GET", "/book.epub", HttpReply{smallEpub()});
+        serve("GET", "/find", R"({"publications": [{
+            "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978"},
+            "images": [],
+            "links": [{"rel": "self", "href": "emma"},
+                      {"rel": "http://opds-spec.org/acquisition", "href": "a.pdf", "type": "application/pdf", "x-download-size-in-bytes": "7"},
+                      {"rel": "http://opds-spec.org/acquisition", "href": "a.xyz", "type": "unknown/type"},
+                      {"rel": "http://opds-spec.org/acquisition/borrow", "href": "book.epub", "type": "application/epub+zip"}]}, {}]})");
+        start("cloud_opds");
+    }
+};
+
+TEST_F(Libraries, OpdsGoesFromSignInToAnOpenBook) {
+    serve("GET", "/emma", R"({"groups": [{"publications": [{"metadata": {"narrator": {"name": "Nina"}}}]}]})");
+    serve("PUT", "/opds2/978", "");
+    ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+    EXPECT_EQ(server.requests("/public").at(0).header("Authorization"), "");
+
+    const auto books = itemsOf(host.search("opds2", "a & b", "Sfind")->books);
+    EXPECT_EQ(server.requests("/find").at(0).query, "page=0&size=10&q=a%20%26%20b");
+    ASSERT_EQ(books.size(), 2);
+    const Book& book = *books[0];
+    EXPECT_STREQ(book.author, "Anna Berg");
+    EXPECT_STREQ(book.thumbnailUrl, "");
+    const auto locations = itemsOf(book.locations);
+    ASSERT_EQ(locations.size(), 2);
+    EXPECT_EQ(locations[0]->size, 7);
+    EXPECT_EQ(locations[1]->size, 0);
+
+    EXPECT_EQ(valueOf(host.bookInfo(book)->metaNvp, "X-narrator"), "Nina");
+    EXPECT_EQ(host.bookAction(book, Action_Borrow)->followUp, 1);
+    EXPECT_TRUE(downloadsAndOpens(book, locations[1]));
+    EXPECT_EQ(server.requests("/book.epub").at(0).header("Authorization"), "Bearer token");
+
+    logout("opds2");
+    EXPECT_FALSE(host.login("opds2", "anyone", "anything"));
+    host.search("opds2", "", "Xfind");
+    EXPECT_EQ(server.requests("/find").at(1).header("Authorization"), "");
+}
+
+TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {
+    serve("GET", "/device/code", R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}})");
+    serve("GET", "/device/verify", R"({"auth_uri": "x"})");
+    serve("POST", "/device/oauth", R"({"access": "TRUE"})");
+    serve("GET", "/device/token", R"({"access": "TRUE"})");
+    serve("GET", "/my_list", "");
+    test::writeFile(host.folder("books") / "eoleToken.txt", "somebody else's");
+    EXPECT_FALSE(host.login("eole", "ab?", "a&b"));
+
+    serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
+    ASSERT_TRUE(host.login("eole", "ab?", "a&b"));
+    const HttpRequest authorisation = server.requests("/device/oauth").at(1);
+    EXPECT_EQ(authorisation.query, "user_code=U&device_code=D&client_id=YWI%2F");
+    EXPECT_EQ(authorisation.field("password"), "a&b");
+    const auto tokenFile = host.folder("books") / "eoleTokenYWI_.txt";
+    EXPECT_THAT(test::readFile(tokenFile), testing::Not(HasSubstr("granted")));
+
+    ASSERT_TRUE(host.login("eole", "ab?", "a&b"));
+    EXPECT_EQ(server.requests("/my_list").at(0).header("Authorization"), "Bearer granted");
+    const Book& book = *host.search("eole", "", "Bfind")->books;
+    EXPECT_TRUE(downloadsAndOpens(book, book.locations->next));
+    logout("eole");
+    EXPECT_FALSE(exists(tokenFile));
+}
+
+TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
+    const std::map<std::string, std::string> answers = {
+        {"do_login", R"({"PHPSESSID": "session"})"},
+        {"get_browse_categories",
+         R"({"browse_categories": {"categories": [{"id": "13"}, {"id": "5", "level": 1, "label": "Maths"}]}})"},
+        {"do_simple_search", R"({"search_results": {"rows": [{"title": "Work", "type": "Epub", "is_work": true},
+                                                             {"title": "Sums", "caption_usi": "u1", "type": "epub"}]}})"},
+        {"get_download_details",
+         R"({"download_details": {"title": "Sums", "type": "Epub", "size": "3000 M", "groups": {"9": "B", "10": "A"},
+                                     "description": "<p class=\"a\">One</p> <p class=\"b\">two</p>"}})"},
+        {"do_purchase", R"({"download_url": ")" + server.url("/book.epub") + R"("})"}};
+    const std::string script = "/api/api_actions.php";
+    serve("POST", script, "{}");
+    EXPECT_FALSE(host.login("l2l", "ann", "secret"));
+    server.on("POST", script,
+              [=](const HttpRequest& request) { return HttpReply{answers.at(request.field("action"))}; });
+    ASSERT_TRUE(host.login("l2l", "ann", "secret"));
+
+    const auto menu = itemsOf(host.categories("l2l", "default")->children);
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(valueOf(menu[1]->renderInfo, "dynamic_menu_id"), R"({ "id": 5, "level": 1 })");
+    EXPECT_EQ(host.search("l2l", "", "unknown")->count, 0);
+
+    const auto found = itemsOf(host.search("l2l", "sums")->books);
+    ASSERT_EQ(found.size(), 1);
+    const Book& book = *host.bookInfo(*host.bookInfo(*found[0]));
+    EXPECT_STREQ(book.description, "One two");
+    ASSERT_EQ(itemsOf(book.locations).size(), 2);
+    EXPECT_EQ(book.locations->size, INT_MAX);
+
+    host.onMessage = [](Message& question) {
+        for (MessageParam* choice : itemsOf(question.params))
+            choice->selected = choice == question.params || choice->name == std::string("Confirm");
+    };
+    EXPECT_TRUE(downloadsAndOpens(book));
+    EXPECT_THAT(server.requests(script).back().body,
+                testing::EndsWith("&PHPSESSID=session&action=do_purchase&caption_usi=u1&group_id=10"));
+}
+
+TEST_F(Libraries, TheKioskRendersAnIssueAsOnePage) {
+    const std::map<std::string, std::string> answers = {
+        {"c=au;u=a%3Bb;p=a9993e364706816aba3e25717850c26c9cd0d89d", "<r><status>0</status></r>"},
+        {"c=lp", R"(<r><epaper code="X" name="Daily"/><epaper name="No code"/></r>)"},
+        {"c=li;pc=X", R"(<issues code="X"><date>2016-05-02</date></issues>)"},
+        {"c=gi;pc=X;d=2016-05-02",
+         R"(<section name="A &amp; B"><title>Big <b>news</b></title><content>&lt;p>x&lt;/p></content></section>)"}};
+    server.on("GET", "/", [=](const HttpRequest& request) {
+        const bool known = answers.contains(request.query);
+        return HttpReply{known ? answers.at(request.query) : "<status>refused</status>", 200, {{"Set-Cookie", "id=1"}}};
+    });
+    EXPECT_FALSE(host.login("kiosk", "a;b", "wrong"));
+    ASSERT_TRUE(host.login("kiosk", "a;b", "abc"));
+    const auto newspapers = host.magazines("kiosk");
+    ASSERT_EQ(newspapers.size(), 1);
+    host.call([&] { bs_subscribe(newspapers[0]); });
+    const Magazine& daily = *host.subscribedMagazines(false).at(0);
+    ASSERT_TRUE(daily.issues);
+
+    const IssueDownload& download = *host.downloadIssue(daily, *daily.issues);
+    ASSERT_EQ(download.state, DownloadState::Complete);
+    EXPECT_THAT(test::readFile(download.storedPath.load()),
+                HasSubstr("<body><h1>A &amp; B</h1><h2>Big news</h2><p>x</p></body>"));
+    EXPECT_TRUE(ust_reader_load(download.storedPath, "text/html"));
+    EXPECT_EQ(server.requests("/").back().cookie("id"), "1");
+}
+
+} // namespace
