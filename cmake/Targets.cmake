@@ -29,4 +29,8 @@ function(lq_add_engine name)
     target_include_directories(${name} INTERFACE include)
     target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>)
     target_link_options(${name} PRIVATE LINKER:--version-script=${exports})
+    if(NOT LQ_SANITIZE)
+        # The sanitizers' own functions come with the program.
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
 endfunction()
