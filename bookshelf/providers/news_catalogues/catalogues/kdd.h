@@ -1,0 +1,48 @@
+/// A textbook service beside the second content-meta catalogue. Its web site shows by the address of a page whether it
+/// knows the reader, and every download first makes sure that it does.
+#pragma once
+
+#include "providers/news_catalogues/catalogues/content_meta2.h"
+#include "providers/news_catalogues/shared/downloads.h"
+
+namespace bs::ContentProvider::Implementations {
+
+class KDD : public ContentMeta2 {
+public:
+    using Outcome = std::function<void(bool signedIn)>;
+
+    KDD() { requiresLogin = true; }
+
+    bool init(ContentProviderPtr provider) override;
+    FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
+
+    /// Signs in again when the site has forgotten the reader. Every caller's requests are its own.
+    void checkSession(const news::Await& await, const Outcome& outcome);
+
+private:
+    QNetworkReply* createLoginRequest() override { return httpGet(QUrl(apiBaseUrl_)); }
+    void onLogin(const HttpResponse& frontPage) override;
+    void forgetCredentials() override;
+    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+
+    void signInAgain(const news::Await& await, const Outcome& outcome);
+    void doLogin(const HttpResponse& frontPage, const news::Await& await, const Outcome& outcome);
+    void followRedirects(QNetworkReply* request, const news::Await& await, const Outcome& outcome, int redirects = 0);
+    void storeCookies(const HttpResponse& response) const;
+
+    QString apiBaseUrl_;
+    QString apiDownloadUrl_;
+};
+
+class KDDDownload : public news::PreparedDownload {
+public:
+    KDDDownload(KDD& provider, QString address);
+
+private:
+    void prepare() override;
+
+    QPointer<KDD> provider_;
+    QString address_;
+};
+
+} // namespace bs::ContentProvider::Implementations

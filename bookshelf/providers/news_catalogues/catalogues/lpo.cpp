@@ -1,0 +1,30 @@
+#include "providers/news_catalogues/catalogues/lpo.h"
+
+#include "core/book_download.h"
+#include "providers/news_catalogues/shared/replies.h"
+
+namespace bs::ContentProvider::Implementations {
+
+bool LPO::init(ContentProviderPtr provider) {
+    libroUrl_ = provider->categories.renderInfoValue("libroUrl");
+    return ContentMeta2::init(provider);
+}
+
+QString LPO::addressOf(const QString& action) const {
+    return libroUrl_ + action + "?sw=OKLMBUM_MO&" + formEncoded({{"user", userName}, {"pwd", password}});
+}
+
+bool LPO::parseLoginReply(const QByteArray& body, QString& message) {
+    if (body.startsWith("Download available:"))
+        return true;
+    message = news::textOf(body);
+    return false;
+}
+
+FileDownload* LPO::getFileDownload(const Content::Book& book, const Content::Location&) {
+    auto* download = new BookDownload(QUrl(addressOf("getBook") + "&cod=" + percentEncoded(book.localId)), QString());
+    download->reserveOutput(workFolder, book.localId, "zip", book.id);
+    return download;
+}
+
+} // namespace bs::ContentProvider::Implementations

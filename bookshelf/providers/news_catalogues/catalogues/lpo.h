@@ -1,0 +1,23 @@
+/// A lending service beside the second content-meta catalogue, which wants the reader's credentials in every query.
+#pragma once
+
+#include "providers/news_catalogues/catalogues/content_meta2.h"
+
+namespace bs::ContentProvider::Implementations {
+
+class LPO : public ContentMeta2 {
+public:
+    LPO() { requiresLogin = true; }
+
+    bool init(ContentProviderPtr provider) override;
+    FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
+
+private:
+    QNetworkReply* createLoginRequest() override { return httpGet(QUrl(addressOf("auth"))); }
+    bool parseLoginReply(const QByteArray& body, QString& message) override;
+    QString addressOf(const QString& action) const;
+
+    QString libroUrl_;
+};
+
+} // namespace bs::ContentProvider::Implementations

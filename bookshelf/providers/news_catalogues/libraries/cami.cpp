@@ -1,0 +1,104 @@
+#include "providers/news_catalogues/libraries/cami.h"
+
+#include "local/reading_engine.h"
+#include "providers/news_catalogues/shared/replies.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrentRun>
+
+namespace bs::ContentProvider::Implementations {
+
+using namespace news;
+
+namespace {
+
+/// Replaces the archive by its files. Gives the name of the EPUB among them; empty when there is none.
+QString unpackEpub(const QString& archive, const QString& folder) {
+    if (!unzipFile(archive, QDir(folder)))
+        return {};
+    QFile::remove(archive);
+    return QDir(folder).entryList({"*.epub"}, QDir::Files | QDir::Hidden).value(0);
+}
+
+} // namespace
+
+QString CAMI::booksUrl(const QString& action) const {
+    return url + "books/" + action + '?' + formEncoded({{"username", userName}, {"password", password}});
+}
+
+void CAMI::onLogin(const HttpResponse& response) {
+    if (!response.ok())
+        return finishLogin(LoginResult::Failed, "Server returned non OK");
+    const BookResponse answer = parseBookResponse(response.body);
+    if (answer.errorCode == "0")
+        finishLogin(LoginResult::Success);
+    else
+        finishLogin(LoginResult::Failed, answer.errorMessage + '\n' + answer.errorCode);
+}
+
+QNetworkReply* CAMI::createSearchRequest(const SearchQuery& query) {
+    // The whole list is the first page.
+    return query.pageNum > 1 ? nullptr : httpGet(QUrl(booksUrl("get_books")));
+}
+
+void CAMI::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+    result.items = parseBookResponse(body).books;
+}
+
+CAMI::BookResponse CAMI::parseBookResponse(const QByteArray& body) const {
+    BookResponse answer;
+    Content::Book book;
+    const QHash<QString, QString*> fields = {{"id", &book.localId},
+                                             {"title", &book.title},
+                                             {"author", &book.author},
+                                             {"edition", &book.edition},
+                                             {"error_code", &answer.errorCode},
+                                             {"error_message", &answer.errorMessage}};
+    forEachElement(body, [&](const XmlElement& element) {
+        if (QString* field = fields.value(element.name)) {
+            *field += element.text();
+        } else if (element.name == "isbn10") {
+            book.addMetaNvp("X-ISBN", element.text());
+        } else if (element.name == "isbn13") {
+            book.addMetaNvp("X-ISBN13", element.text());
+        } else if (element.name == "book") {
+            finishBook(book);
+            answer.books.append(std::exchange(book, {}));
+        }
+    });
+    return answer;
+}
+
+void CAMI::finishBook(Content::Book& book) const {
+    book.generateId();
+    book.contentProviderId = contentProviderId;
+    book.addMetaNvp("X-CAMI ID", book.localId);
+    if (!userName.isEmpty())
+        book.addMetaNvp("CAMI_USER", userName);
+    book.addLocation({"cami://" + book.localId, "application/epub+zip"});
+}
+
+FileDownload* CAMI::getFileDownload(const Content::Book& book, const Content::Location&) {
+    return new CAMIDownload(booksUrl("download_book") + "&id=" + percentEncoded(book.localId), book, workFolder);
+}
+
+void CAMIDownload::prepare() {
+    transferSingle(address_, QDir(folder).dirName() + ".zip");
+}
+
+void CAMIDownload::onAllFilesFinished() {
+    // The watcher outlives an aborted download, to remove what was still being written.
+    auto* watcher = new QFutureWatcher<QString>;
+    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, self = QPointer(this), unpacked = folder] {
+        watcher->deleteLater();
+        if (!self || self->hasEnded())
+            return removeFolder(unpacked);
+        if (watcher->result().isEmpty())
+            return self->fail();
+        self->setMainFile(watcher->result());
+        self->succeed();
+    });
+    watcher->setFuture(QtConcurrent::run(unpackEpub, file.fileName(), folder));
+}
+
+} // namespace bs::ContentProvider::Implementations

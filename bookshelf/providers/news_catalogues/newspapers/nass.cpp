@@ -1,0 +1,126 @@
+#include "providers/news_catalogues/newspapers/nass.h"
+
+#include "core/formats.h"
+#include "core/network_manager.h"
+#include "providers/news_catalogues/shared/replies.h"
+
+namespace bs::ContentProvider::Implementations {
+
+using namespace news;
+
+namespace {
+
+constexpr char groupsCategory[] = "Magazines by category";
+
+QNetworkReply* postLoginForm(const QString& authUrl, const UserCredentials& reader) {
+    return httpPost(QUrl(authUrl), formContentType,
+                    formEncoded({{"UserName", reader.username}, {"Password", reader.password}, {"submit", "Login"}}));
+}
+
+bool leadsToMenu(const HttpResponse& response) {
+    return response.status == HttpStatus::Found && equalsIgnoringCase(redirectTarget(response), "/menu");
+}
+
+} // namespace
+
+bool NASS::init(ContentProviderPtr provider) {
+    api_.baseUrl = provider->url;
+    authUrl_ = provider->categories.renderInfoValue("authurl");
+    return NewsProvider::init(provider) && !authUrl_.isEmpty();
+}
+
+void NASS::requestLogin(const UserCredentials& attempt) {
+    pendingLogin.await(postLoginForm(authUrl_, attempt), [=, this](const HttpResponse& response) {
+        if (leadsToMenu(response))
+            acceptLogin(attempt);
+        else
+            refuseLogin();
+    });
+}
+
+void NASS::forgetSession() {
+    NetworkManager::clearCookies(authUrl_);
+    NetworkManager::clearCookies(baseUrl);
+}
+
+CategoryFuturePtr NASS::getCategories(const QString& categoryId) {
+    if (categoryId != groupsCategory)
+        return {};
+    const auto future = pendingCategories_.begin();
+    api_.fetchTitles([=, this] {
+        Category root;
+        root.name = groupsCategory;
+        root.setRenderInfo("category_update_login", "1");
+        root.setRenderInfo("category_update_id", groupsCategory);
+        for (const QString& group : api_.subcategories())
+            root.children.append(leafCategory(group, "*|" + group, Opens::List, "M"));
+        future->resolve(root);
+    });
+    return future;
+}
+
+MagazineResultFuturePtr NASS::getMagazines(const QString& filter, int) {
+    const auto future = pendingMagazines.begin();
+    api_.fetchTitles([=, this] {
+        QList<Content::Magazine> magazines;
+        for (const auto& [id, name] : api_.getMagazines(filter))
+            magazines.append(magazineOf(id, name));
+        future->resolve(magazines);
+    });
+    return future;
+}
+
+IssueListResultFuturePtr NASS::getIssues(const Content::Magazine& magazine) {
+    const auto future = pendingIssues.begin();
+    const auto onParts = [this, future, id = magazine.id] {
+        IssueListResult result;
+        result.items = api_.collectIssues(id);
+        future->resolve(result);
+    };
+    api_.fetchTitles([this, future, onParts, id = magazine.id] {
+        if (future->isPending())
+            api_.fetchParts(id, onParts);
+    });
+    return future;
+}
+
+IssueResultFuturePtr NASS::getIssueInfo(const Content::Magazine& magazine, const Content::Issue& issue) {
+    const auto future = pendingIssue.begin();
+    api_.fetchFormats(issue.edition, [this, future, magazineId = magazine.id, partId = issue.edition] {
+        const Content::IssueList issues = api_.collectIssues(magazineId);
+        const auto found = std::ranges::find(issues, partId, &Content::Issue::edition);
+        future->resolve(found != issues.end() ? *found : Content::Issue());
+    });
+    return future;
+}
+
+FileDownload* NASS::getFileDownload(const Content::Magazine& magazine, const Content::Issue& issue,
+                                    const Content::Location& location) {
+    const QString formatId = location.url.mid(NASS_API::locationPrefix.size());
+    const auto format = Content::getFormat(location.mimetype);
+    auto* download = new NASSDownload(credentials, authUrl_, baseUrl + "Url/" + percentEncoded(formatId));
+    download->reserveOutput(workFolder, magazine.name + " - " + issue.name, format ? format->extension : "", issue.id);
+    return download;
+}
+
+void NASSDownload::prepare() {
+    await(postLoginForm(authUrl_, credentials_), [this](const HttpResponse& response) { onLogin(response); });
+}
+
+void NASSDownload::onLogin(const HttpResponse& response) {
+    reportProgress(0, 0, 0);
+    if (!leadsToMenu(response))
+        return fail("Could not verify login credentials");
+    await(NASS_API::get(addressRequest_), [this](const HttpResponse& answer) { onUrl(answer); });
+}
+
+void NASSDownload::onUrl(const HttpResponse& response) {
+    QString address;
+    forEachElement(response.body, [&](const XmlElement& element) {
+        if (response.ok() && element.name == "Url")
+            address = element.text().trimmed();
+    });
+    transferFrom(address, "Could not start download.");
+}
+
+} // namespace bs::ContentProvider::Implementations

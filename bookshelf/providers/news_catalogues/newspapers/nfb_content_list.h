@@ -1,0 +1,23 @@
+/// Reads NFB Newsline's lists of publications. Any thread may call it.
+#pragma once
+
+#include "core/content.h"
+
+#include <QStringList>
+
+namespace bs::nfb {
+
+inline constexpr char favouriteGroup[] = "favourite";
+
+struct ContentItem {
+    QString contentId;
+    QString contentName;
+    QStringList groups;
+    /// Up to three. A location's address is the service's word for the issue: "Current", "Previous" or "Major".
+    Content::IssueList issues;
+};
+
+/// The publications that have an issue, sorted by name. Favourites also join `favouriteGroup`.
+QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites);
+
+} // namespace bs::nfb
