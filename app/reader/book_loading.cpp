@@ -1,5 +1,6 @@
 #include "reader/book_loading.h"
 
+#include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/text_decoding.h"
 #include "reader/mime_types.h"
@@ -62,6 +63,8 @@ Attempt loadLocation(const BookLocation& location) {
         ust_reader_load_set_pdf_settings(pdfWidthFactor, pdfZoomWeight);
         return ust_reader_load_pdf(path);
     case BookLoader::Streamed:
+        ust_reader_load_setManufacturer(configuredValue("bookshelf", "dodp_manufacturer").c_str());
+        return ust_reader_load_vuv(path);
     case BookLoader::None:
         break;
     }

@@ -145,10 +145,13 @@ void addGeneratedJSCommands(JSCommandTable& table) {
     ADD_COMMAND(ust_reader_load_daisy202);
     ADD_COMMAND(ust_reader_load_daisy202_zip);
     ADD_COMMAND(ust_reader_load_daisy202_HTTP);
+    ADD_COMMAND(ust_reader_load_daisy202_DODPv1);
+    ADD_COMMAND(ust_reader_load_vuv);
     ADD_COMMAND(ust_reader_load_daisy3);
     ADD_COMMAND(ust_reader_load_epub);
     ADD_COMMAND(ust_reader_load_epub_folder);
     ADD_COMMAND(ust_reader_load_epub_stream);
+    ADD_COMMAND(ust_reader_load_epub_DODPv1);
     ADD_COMMAND(ust_reader_load_kdd_zip);
     ADD_COMMAND(ust_reader_load_uici_zip);
     ADD_COMMAND(ust_reader_load_mp3_zip);

@@ -8,11 +8,13 @@
 #include "loaders/custom_document.h"
 #include "loaders/daisy202.h"
 #include "loaders/daisy3.h"
+#include "loaders/dodp_loader.h"
 #include "loaders/epub.h"
 #include "loaders/kdd.h"
 #include "loaders/mp3_book.h"
 #include "loaders/plain_text.h"
 #include "loaders/uici.h"
+#include "loaders/vuv.h"
 #include "loaders/xhtml_document.h"
 #include "office/docx_loader.h"
 #include "office/pdf_loader.h"
@@ -85,6 +87,13 @@ bool loadStream(int handle, DocumentPtr (*loader)(const StreamPtr&, const std::s
     return loadDocument([&] { return loader(lookupReadStream(handle), "/tmp/stream"); });
 }
 
+bool loadLoan(const char* url, const char* userName, const char* password, const char* contentId,
+              DocumentPtr (*loader)(const DODPLoan&)) {
+    return loadDocument([&] {
+        return loader({fromHost(url), fromHost(userName), fromHost(password), fromHost(contentId)});
+    });
+}
+
 /// The host's builder gets a plain function, which has no other way to find its build.
 thread_local CustomDocumentState* currentBuild = nullptr;
 
@@ -141,6 +150,23 @@ bool ust_reader_load_daisy202_zip(const char* path) {
 
 bool ust_reader_load_daisy202_HTTP(const char* url) {
     return loadPath(url, loadDaisy202DocumentHTTP);
+}
+
+bool ust_reader_load_daisy202_DODPv1(const char* url, const char* userName, const char* password,
+                                     const char* contentId) {
+    return loadLoan(url, userName, password, contentId, loadDaisy202DocumentDODP);
+}
+
+bool ust_reader_load_epub_DODPv1(const char* url, const char* userName, const char* password, const char* contentId) {
+    return loadLoan(url, userName, password, contentId, loadEpubDODPv1);
+}
+
+bool ust_reader_load_vuv(const char* path) {
+    return loadPath(path, loadVuvDocument);
+}
+
+void ust_reader_load_setManufacturer(const char* name) {
+    dodp::setManufacturer(fromHost(name));
 }
 
 bool ust_reader_load_daisy3(const char* path) {

@@ -6,6 +6,7 @@
 #include "foundation/xml_parser.h"
 #include "loaders/book_archive.h"
 #include "loaders/content_texts.h"
+#include "loaders/dodp_loader.h"
 #include "loaders/element_stack.h"
 #include "loaders/smil.h"
 
@@ -136,6 +137,11 @@ DocumentPtr loadDaisy202DocumentZip(const std::string& path) {
 
 DocumentPtr loadDaisy202DocumentHTTP(const std::string& url) {
     return loadThrough(Format::Daisy202Http, std::make_shared<HTTPResourceLoader>(url, HttpHeaders()), {});
+}
+
+DocumentPtr loadDaisy202DocumentDODP(const DODPLoan& loan) {
+    const auto files = openDODPStream(loan);
+    return files ? loadThrough(Format::Daisy202Online, files, {}) : nullptr;
 }
 
 } // namespace ust

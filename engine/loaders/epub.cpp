@@ -8,6 +8,7 @@
 #include "foundation/xml_parser.h"
 #include "loaders/book_archive.h"
 #include "loaders/content_texts.h"
+#include "loaders/dodp_loader.h"
 #include "loaders/epub_nav.h"
 #include "loaders/media_overlays.h"
 #include "loaders/ncx.h"
@@ -140,6 +141,11 @@ DocumentPtr loadEpubFolder(const std::string& folder) {
     const auto files = std::make_shared<FilesystemResourceLoader>();
     files->setRelPath(folder);
     return loadEpubDocument(files, EpubExtent::Whole);
+}
+
+DocumentPtr loadEpubDODPv1(const DODPLoan& loan) {
+    const auto files = openDODPStream(loan);
+    return files ? loadEpubDocument(files, EpubExtent::Whole) : nullptr;
 }
 
 } // namespace ust

@@ -6,6 +6,8 @@
 
 namespace ust {
 
+struct DODPLoan;
+
 enum class EpubExtent {
     Whole,
     /// The metadata, the manifest and the unresolved headings and pages, but no sections.
@@ -17,5 +19,7 @@ DocumentPtr loadEpubDocument(const std::string& path);
 DocumentPtr loadEpubDocument(const StreamPtr& archive, EpubExtent extent);
 DocumentPtr loadEpubDocument(const std::shared_ptr<ResourceLoader>& files, EpubExtent extent);
 DocumentPtr loadEpubFolder(const std::string& folder);
+/// Streamed from a DAISY Online service.
+DocumentPtr loadEpubDODPv1(const DODPLoan& loan);
 
 } // namespace ust

@@ -43,6 +43,16 @@ bool ust_reader_load_daisy202_zip(const char* path);
 /// The address of the book's folder, ending in "/".
 bool ust_reader_load_daisy202_HTTP(const char* url);
 
+/// Borrow a book from the DAISY Online service at `url` and stream it. They need the HTTP callbacks of <ust/stream.h>,
+/// and a host that keeps the service's cookies.
+bool ust_reader_load_daisy202_DODPv1(const char* url, const char* userName, const char* password,
+                                     const char* contentId);
+bool ust_reader_load_epub_DODPv1(const char* url, const char* userName, const char* password, const char* contentId);
+/// The same for the book that a ".vuv" descriptor of the bookshelf engine stands for.
+bool ust_reader_load_vuv(const char* path);
+/// The maker's name that these tell the service. Null or empty stands for the default.
+void ust_reader_load_setManufacturer(const char* name);
+
 /// The path of the package file.
 bool ust_reader_load_daisy3(const char* path);
 bool ust_reader_load_daisy3_zip(const char* path);
