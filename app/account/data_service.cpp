@@ -47,6 +47,17 @@ void LQDataService::forEachField(Visit visit) {
     visit("VoiceSettings/paidRate", voiceSettings_.paidRate);
     visit("SelectedVoice/name", selectedVoice_.name);
     visit("SelectedVoice/language", selectedVoice_.language);
+    visit("CurrentVoice/currentVocalizerId", currentVocalizerId_);
+    int voiceCount = static_cast<int>(downloadedVoices_.size());
+    visit("DownloadedVoices/count", voiceCount);
+    downloadedVoices_.resize(std::max(voiceCount, 0));
+    for (int index = 0; DownloadedVoice & voice : downloadedVoices_) {
+        const std::string prefix = "DownloadedVoices/" + std::to_string(index++);
+        visit(prefix + "/name", voice.name);
+        visit(prefix + "/vocalizerid", voice.vocalizerId);
+        visit(prefix + "/url_dat", voice.datFile);
+        visit(prefix + "/hdr_dat", voice.hdrFile);
+    }
     visit("NavigationMode/modeId", modeId_);
 }
 
@@ -75,6 +86,35 @@ void LQDataService::saveContext() {
 Theme* LQDataService::getThemeForId(int id) {
     const auto found = themes_.find(id);
     return found == themes_.end() ? nullptr : &found->second;
+}
+
+DownloadedVoice LQDataService::currentVoice() const {
+    const auto found = std::ranges::find(downloadedVoices_, currentVocalizerId_, &DownloadedVoice::vocalizerId);
+    return found == downloadedVoices_.end() ? DownloadedVoice() : *found;
+}
+
+void LQDataService::setCurrentVoice(const std::string& vocalizerId) {
+    currentVocalizerId_ = vocalizerId;
+    audioSettings_.voiceType = "paid";
+}
+
+void LQDataService::addDownloadedVoice(DownloadedVoice voice) {
+    setCurrentVoice(voice.vocalizerId);
+    downloadedVoices_.push_back(std::move(voice));
+    saveContext();
+}
+
+void LQDataService::removeVoice(const std::string& vocalizerId) {
+    if (std::erase_if(downloadedVoices_, [&](const auto& voice) { return voice.vocalizerId == vocalizerId; }) == 0)
+        return;
+    if (downloadedVoices_.empty()) {
+        selectedVoice_ = standardVoice;
+        currentVocalizerId_.clear();
+        audioSettings_.voiceType = "free";
+    } else if (currentVocalizerId_ == vocalizerId) {
+        setCurrentVoice(downloadedVoices_.front().vocalizerId);
+    }
+    saveContext();
 }
 
 const LQNavigationModel& LQDataService::getNavigationModel() const {

@@ -27,6 +27,14 @@ struct VoiceSettings {
     int paidRate = 100;
 };
 
+struct DownloadedVoice {
+    std::string name;
+    std::string vocalizerId;
+    /// Names in the documents folder.
+    std::string datFile;
+    std::string hdrFile;
+};
+
 /// A note that has a recording.
 struct MyNotes {
     int uid = 0;
@@ -53,6 +61,14 @@ public:
     /// Without a name it is the system's standard voice for the language.
     SystemVoice& selectedVoice() { return selectedVoice_; }
 
+    const std::vector<DownloadedVoice>& downloadedVoices() const { return downloadedVoices_; }
+    /// Without a name when no downloaded voice is current.
+    DownloadedVoice currentVoice() const;
+    /// The voice becomes the current one, and the one that is to speak.
+    void addDownloadedVoice(DownloadedVoice voice);
+    /// If it was current, another downloaded voice takes its place, or else the system's standard voice.
+    void removeVoice(const std::string& vocalizerId);
+
     const LQNavigationModel& getNavigationModel() const;
     void saveNavigationModelWithId(int mode);
 
@@ -72,13 +88,18 @@ private:
     template <typename Visit>
     void forEachField(Visit visit);
 
+    void setCurrentVoice(const std::string& vocalizerId);
+
     KeyValueStore store_;
     const bool firstLaunch_ = store_.keysBeginningWith("").empty();
     TextSettings textSettings_;
     std::map<int, Theme> themes_;
     AudioSettings audioSettings_;
     VoiceSettings voiceSettings_;
-    SystemVoice selectedVoice_{"", "en-GB"};
+    static inline const SystemVoice standardVoice{"", "en-GB"};
+    SystemVoice selectedVoice_ = standardVoice;
+    std::vector<DownloadedVoice> downloadedVoices_;
+    std::string currentVocalizerId_;
     int modeId_ = 0;
 };
 

@@ -1,4 +1,4 @@
-/// The ways from the reading screen to its settings. They belong to the main thread.
+/// The ways from the reading screen to the settings of the open book. They belong to the main thread.
 #pragma once
 
 #include <string>
@@ -6,8 +6,11 @@
 namespace lq {
 
 void openTextSettings();
-/// `fullControls` for a spoken book, as against a narrated one.
+
+/// The full controls are those of synthetic speech; the others suit recorded narration.
 void openAudioSettings(bool fullControls);
+
+/// Opens the selected lexicon with a word from the book, first asking for a new lexicon when none is selected.
 void openVoiceLexicon(const std::string& word);
 
 } // namespace lq

@@ -31,19 +31,20 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
     return *dialog;
 }
 
-void ask(Gtk::InputPurpose purpose, const std::string& title, const std::string& message, const std::string& fieldName,
-         std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
+void ask(Gtk::InputPurpose purpose, const Prompt& prompt, std::function<void(const std::string&)> entered,
+         std::function<void()> cancelled) {
     auto& field = *Gtk::make_managed<Gtk::Entry>();
     field.set_visibility(purpose != Gtk::INPUT_PURPOSE_PASSWORD);
     field.set_input_purpose(purpose);
-    field.set_placeholder_text(fieldName);
+    field.set_placeholder_text(prompt.fieldName);
+    field.set_text(prompt.text);
     field.set_activates_default();
-    setAccessibleName(field, fieldName);
+    setAccessibleName(field, prompt.fieldName);
 
     Gtk::MessageDialog& dialog =
-        makeDialog(title, message,
+        makeDialog(prompt.title, prompt.message,
                    {{"general-cancel", std::move(cancelled)},
-                    {"general-ok", [&field, entered = std::move(entered)] { entered(field.get_text()); }}});
+                    {prompt.confirmKey, [&field, entered = std::move(entered)] { entered(field.get_text()); }}});
     dialog.get_message_area()->pack_end(field);
     field.show();
     field.grab_focus();
@@ -60,14 +61,18 @@ void showOK(const std::string& title, const std::string& message) {
     show(title, message, {{"general-ok"}});
 }
 
+void prompt(const Prompt& prompt, std::function<void(const std::string&)> entered) {
+    ask(Gtk::INPUT_PURPOSE_FREE_FORM, prompt, std::move(entered), {});
+}
+
 void askForText(const std::string& title, const std::string& message, const std::string& fieldName,
                 std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
-    ask(Gtk::INPUT_PURPOSE_FREE_FORM, title, message, fieldName, std::move(entered), std::move(cancelled));
+    ask(Gtk::INPUT_PURPOSE_FREE_FORM, {title, message, fieldName}, std::move(entered), std::move(cancelled));
 }
 
 void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
                     std::function<void(const std::string&)> entered, std::function<void()> cancelled) {
-    ask(Gtk::INPUT_PURPOSE_PASSWORD, title, message, fieldName, std::move(entered), std::move(cancelled));
+    ask(Gtk::INPUT_PURPOSE_PASSWORD, {title, message, fieldName}, std::move(entered), std::move(cancelled));
 }
 
 } // namespace lq::LQAlert

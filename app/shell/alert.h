@@ -18,6 +18,18 @@ void show(const std::string& title, const std::string& message, std::vector<Butt
 
 void showOK(const std::string& title, const std::string& message);
 
+struct Prompt {
+    std::string title;
+    std::string message;
+    std::string fieldName;
+    /// What the field holds at first, selected so that typing replaces it.
+    std::string text;
+    /// A localisation key.
+    std::string confirmKey = "general-ok";
+};
+
+void prompt(const Prompt& prompt, std::function<void(const std::string&)> entered);
+
 void askForText(const std::string& title, const std::string& message, const std::string& fieldName,
                 std::function<void(const std::string&)> entered, std::function<void()> cancelled);
 

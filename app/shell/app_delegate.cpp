@@ -16,7 +16,6 @@
 #include "shell/text_format.h"
 
 #include <glib-unix.h>
-#include <langinfo.h>
 
 #include <iostream>
 
@@ -24,14 +23,6 @@ namespace lq {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The telephone code of the reader's country, by which the libraries are ordered.
-int getLangCode() {
-    constexpr int france = 33;
-    if (std::string_view(g_get_language_names()[0]).starts_with("fr_CA"))
-        return france;
-    return std::max(1, static_cast<int>(leadingNumber(nl_langinfo(_NL_TELEPHONE_INT_PREFIX))));
-}
 
 void saveStores() {
     LQDataService::instance().saveContext();

@@ -1,7 +1,10 @@
 #include "shell/localization.h"
 
 #include "platform/folders.h"
+#include "shell/text_format.h"
 
+#include <glib.h>
+#include <langinfo.h>
 #include <libintl.h>
 
 #include <array>
@@ -43,6 +46,13 @@ std::string LocalizedString(const std::string& key, long long number) {
     if (const std::size_t place = text.find("%d"); place != std::string::npos)
         text.replace(place, 2, LocalizedNumber(number));
     return text;
+}
+
+int getLangCode() {
+    constexpr int france = 33;
+    if (std::string_view(g_get_language_names()[0]).starts_with("fr_CA"))
+        return france;
+    return std::max(1, static_cast<int>(leadingNumber(nl_langinfo(_NL_TELEPHONE_INT_PREFIX))));
 }
 
 std::string LocalizedNumber(long long number) {

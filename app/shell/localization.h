@@ -13,6 +13,9 @@ std::string LocalizedString(const std::string& key);
 /// The key's text with the number in place of its "%d".
 std::string LocalizedString(const std::string& key, long long number);
 
+/// The telephone code of the reader's country, by which the services choose what suits the reader.
+int getLangCode();
+
 /// In the digits of the reader's locale.
 std::string LocalizedNumber(long long number);
 

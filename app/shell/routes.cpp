@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "reader/book_screen.h"
 #include "reader/mime_types.h"
+#include "reader/my_texts_screen.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -77,6 +78,10 @@ ReadingSource sourceOf(BookPtr book) {
 void showMyBooks() {
     LQUserStorage::instance().setBool(false, "openSurvey");
     LQRouter::instance().showFirstLevel(std::make_unique<LQMyBooksVC>());
+}
+
+void showMyTexts() {
+    LQRouter::instance().showFirstLevel(std::make_unique<LQMyTextsVC>());
 }
 
 void chooseBookToOpen() {

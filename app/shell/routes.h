@@ -8,6 +8,7 @@
 namespace lq {
 
 void showMyBooks();
+void showMyTexts();
 
 /// Lets the reader choose a file, which is imported and opened.
 void chooseBookToOpen();

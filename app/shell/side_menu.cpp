@@ -40,6 +40,7 @@ MenuEntries sideMenuEntries() {
     }
     entries.push_back({LocalizedString("leftMenu-my_books"), showMyBooks});
     entries.push_back({LocalizedString("leftMenu-my_newspapers"), showMyNewsPapers});
+    entries.push_back({LocalizedString("leftMenu-my_texts"), showMyTexts});
     entries.emplace_back();
     for (const LibraryPtr& library : offeredLibraries())
         entries.push_back({library->name, [library] { openLibrary(library); }});

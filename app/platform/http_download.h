@@ -1,0 +1,18 @@
+/// HTTP downloads that are too large for memory. They block, so they belong on a thread of their own.
+#pragma once
+
+#include "platform/http.h"
+
+#include <cstdint>
+#include <stop_token>
+
+namespace lq {
+
+/// Gets each piece of the body, and the announced size of the whole or 0. False ends the download.
+using BodyConsumer = std::function<bool(std::string_view bytes, std::uint64_t expected)>;
+
+/// True when the server answered with success and the whole body was consumed. The request is not redirected, because
+/// its headers may be secret.
+bool downloadHttp(const HttpRequest& request, std::stop_token stop, const BodyConsumer& consume);
+
+} // namespace lq

@@ -1,0 +1,58 @@
+/// The base of the settings screens: a scrolling form of named controls, in a sheet that leaves the page in view. It
+/// belongs to the main thread. Controls are given a way to read their value, and all show it anew at `updateData`.
+#pragma once
+
+#include "settings/step_slider.h"
+#include "shell/sheet.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/scrolledwindow.h>
+
+namespace lq {
+
+class SettingsSheet : public Sheet {
+protected:
+    /// Every name that ends in "Key" is a localisation key.
+    explicit SettingsSheet(const std::string& title, const std::string& closeKey = "general-close");
+
+    void addRow(const std::string& nameKey, Gtk::Widget& control);
+    void addWideRow(Gtk::Widget& widget);
+
+    void addSlider(const std::string& nameKey, SliderValues values, std::function<int()> get,
+                   std::function<void(int)> set);
+    Gtk::Widget& addSwitch(const std::string& nameKey, std::function<bool()> get, std::function<void(bool)> set);
+    /// A button that shows the chosen text, and leads to the choice.
+    Gtk::Button& addField(const std::string& nameKey, std::function<std::string()> text, std::function<void()> choose);
+    /// A field that offers its texts in the picker.
+    void addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
+                   std::function<std::string()> chosen, std::function<void(int row)> pick);
+    Gtk::Button& addButton(const std::string& titleKey, std::function<void()> action);
+    /// Side by side in one row.
+    void addButtons(std::initializer_list<Gtk::Button*> buttons);
+    void showLastRowWhile(std::function<bool()> condition);
+
+    /// For a list that fills the form, so that it can keep its focused row in view.
+    Glib::RefPtr<Gtk::Adjustment> verticalAdjustment() { return scroller_.get_vadjustment(); }
+
+    /// Runs `show` now and at every `updateData`.
+    void keepCurrent(std::function<void()> show);
+    void updateData();
+
+    /// For a screen that speaks samples: they end when the focus moves and when the screen closes.
+    void stopSamplesOnLeaving();
+
+private:
+    Gtk::ScrolledWindow scroller_;
+    Gtk::Grid form_;
+    int rowCount_ = 0;
+    std::vector<std::function<void()>> updates_;
+};
+
+/// A button that its container will own.
+Gtk::Button& textButton(const std::string& titleKey, std::function<void()> action);
+
+/// A label that its container will own, and that wraps rather than widen the screen.
+Gtk::Label& wrappingLabel(const std::string& text);
+
+} // namespace lq

@@ -1,0 +1,99 @@
+#include "settings/step_slider.h"
+
+#include "shell/widgets.h"
+
+#include <gtk/gtk-a11y.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lq {
+namespace {
+
+/// Null once the widget has gone.
+StepScale* scaleOf(AtkValue* accessible) {
+    return dynamic_cast<StepScale*>(Glib::wrap(gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible))));
+}
+
+void initValueInterface(void* table, void*) {
+    auto& interface = *static_cast<AtkValueIface*>(table);
+    interface.get_value_and_text = [](AtkValue* accessible, double* value, char** text) {
+        const StepScale* scale = scaleOf(accessible);
+        *value = scale ? scale->value() * scale->range.factor : 0;
+        if (text)
+            *text = scale ? g_strdup(scale->text().c_str()) : nullptr;
+    };
+    interface.get_range = [](AtkValue* accessible) -> AtkRange* {
+        const StepScale* scale = scaleOf(accessible);
+        if (!scale)
+            return nullptr;
+        const SliderValues& range = scale->range;
+        return atk_range_new(range.values.front() * range.factor, range.values.back() * range.factor, nullptr);
+    };
+    interface.set_value = [](AtkValue* accessible, double value) {
+        if (StepScale* scale = scaleOf(accessible))
+            scale->moveTo(value / scale->range.factor);
+    };
+}
+
+void useListedValues(void* widgetClass, void*) {
+    const GType type = g_type_register_static_simple(GTK_TYPE_SCALE_ACCESSIBLE, "LQStepScaleAccessible",
+                                                     sizeof(GtkScaleAccessibleClass), nullptr,
+                                                     sizeof(GtkScaleAccessible), nullptr, GTypeFlags{});
+    const GInterfaceInfo valueInterface{initValueInterface, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_VALUE, &valueInterface);
+    gtk_widget_class_set_accessible_type(static_cast<GtkWidgetClass*>(widgetClass), type);
+}
+
+} // namespace
+
+std::vector<int> steps(int first, int last, int step) {
+    std::vector<int> values;
+    for (int value = first; value <= last; value += step)
+        values.push_back(value);
+    return values;
+}
+
+StepScale::StepScale(SliderValues values)
+    : Glib::ObjectBase("LQStepScale"), Glib::ExtraClassInit(useListedValues), range(std::move(values)) {
+    const int count = static_cast<int>(range.values.size());
+    set_range(0, count - 1);
+    set_increments(1, std::max(1, count / 10));
+    set_draw_value(false);
+    set_round_digits(0);
+}
+
+int StepScale::value() const {
+    return range.values.at(std::lround(get_value()));
+}
+
+void StepScale::moveTo(double value) {
+    const auto nearest =
+        std::ranges::min_element(range.values, {}, [value](int listed) { return std::abs(listed - value); });
+    set_value(static_cast<double>(nearest - range.values.begin()));
+}
+
+std::string StepScale::text() const {
+    return Glib::ustring::sprintf("%g", value() * range.factor).raw() + range.unit;
+}
+
+StepSlider::StepSlider(const std::string& name, SliderValues values, std::function<void(int)> moved)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, controlSpacing), scale_(std::move(values)), valueLabel_(scale_.text()) {
+    constexpr int shortestTrack = 160;
+    scale_.set_size_request(shortestTrack);
+    setAccessibleName(scale_, name);
+    valueLabel_.set_width_chars(6);
+    valueLabel_.set_xalign(1);
+    pack_start(scale_);
+    pack_end(valueLabel_, Gtk::PACK_SHRINK);
+    scale_.signal_value_changed().connect([this] { valueLabel_.set_text(scale_.text()); });
+    moved_ = scale_.signal_value_changed().connect([this, moved = std::move(moved)] { moved(scale_.value()); });
+}
+
+void StepSlider::setValue(int value) {
+    moved_.block();
+    scale_.moveTo(value);
+    moved_.unblock();
+}
+
+} // namespace lq

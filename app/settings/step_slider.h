@@ -1,0 +1,52 @@
+/// A slider that stops only at the values of a list, evenly spaced, with the present value written beside it. A screen
+/// reader is told the value, not its place in the list. It belongs to the main thread.
+#pragma once
+
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scale.h>
+
+#include <functional>
+#include <vector>
+
+namespace lq {
+
+/// From `first` to `last`, both included.
+std::vector<int> steps(int first, int last, int step);
+
+struct SliderValues {
+    /// Ascending, and at least two.
+    std::vector<int> values;
+    std::string unit;
+    /// What is shown and spoken is the value times this.
+    double factor = 1;
+};
+
+/// The sliding part of a StepSlider.
+class StepScale final : public Glib::ExtraClassInit, public Gtk::Scale {
+public:
+    explicit StepScale(SliderValues values);
+
+    int value() const;
+    /// Goes to the listed value that is nearest.
+    void moveTo(double value);
+    std::string text() const;
+
+    const SliderValues range;
+};
+
+class StepSlider final : public Gtk::Box {
+public:
+    /// `moved` is called for what the reader does, not for `setValue`.
+    StepSlider(const std::string& name, SliderValues values, std::function<void(int)> moved);
+
+    void setValue(int value);
+
+private:
+    StepScale scale_;
+    Gtk::Label valueLabel_;
+    sigc::connection moved_;
+};
+
+} // namespace lq
