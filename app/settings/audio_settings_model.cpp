@@ -4,9 +4,9 @@
 #include "settings/language_names.h"
 #include "settings/lexicon_helper.h"
 #include "shell/localization.h"
-#include "shell/text_format.h"
 
 #include <datasync/reader_settings.h>
+#include <glib.h>
 #include <ust/speech.h>
 
 #include <algorithm>
@@ -20,6 +20,10 @@ LQDataService& data() {
 
 std::string displayName(const SystemVoice& voice) {
     return voice.name + ", " + languageName(voice.language);
+}
+
+bool hasChosenLanguage(const SystemVoice& voice) {
+    return g_ascii_strcasecmp(voice.language.c_str(), data().selectedVoice().language.c_str()) == 0;
 }
 
 } // namespace
@@ -48,26 +52,29 @@ void AudioSettingsModel::setPlaySound(bool on) {
     book_.playSoundOnBookmark = on;
 }
 
-std::vector<std::string> AudioSettingsModel::voiceNames() const {
+std::vector<std::string> AudioSettingsModel::offerVoices() {
+    offeredVoices_.clear();
+    std::ranges::copy_if(availableVoices_, std::back_inserter(offeredVoices_), [](const SystemVoice& voice) {
+        const bool isVariant = voice.name.find('+') != std::string::npos;
+        return !isVariant || hasChosenLanguage(voice);
+    });
     std::vector<std::string> names;
-    std::ranges::transform(availableVoices_, std::back_inserter(names), displayName);
+    std::ranges::transform(offeredVoices_, std::back_inserter(names), displayName);
     return names;
 }
 
 std::string AudioSettingsModel::shownVoice() const {
     if (usesDownloadedVoice() || availableVoices_.empty())
         return data().currentVoice().name;
-    const SystemVoice& selected = data().selectedVoice();
-    auto shown = std::ranges::find(availableVoices_, selected);
+    auto shown = std::ranges::find(availableVoices_, data().selectedVoice());
     // Without the voice itself, the synthesiser goes by the language.
     if (shown == availableVoices_.end())
-        shown = std::ranges::find(availableVoices_, lowercased(selected.language),
-                                  [](const SystemVoice& voice) { return lowercased(voice.language); });
+        shown = std::ranges::find_if(availableVoices_, hasChosenLanguage);
     return displayName(shown == availableVoices_.end() ? availableVoices_.front() : *shown);
 }
 
 void AudioSettingsModel::chooseVoice(int row) {
-    data().selectedVoice() = availableVoices_.at(row);
+    data().selectedVoice() = offeredVoices_.at(row);
     data().getAudioSettings().voiceType = "free";
     data().saveContext();
     ust_reader_tts_setType(ust_reader_tts_typeExternal);

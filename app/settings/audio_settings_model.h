@@ -19,7 +19,9 @@ public:
     void setPlaySound(bool on);
 
     void setAvailableVoices(std::vector<SystemVoice> voices) { availableVoices_ = std::move(voices); }
-    std::vector<std::string> voiceNames() const;
+    /// The names from which `chooseVoice` picks. A synthesiser may have a hundred variants of every voice, so variants
+    /// are offered for the chosen language only.
+    std::vector<std::string> offerVoices();
     std::string shownVoice() const;
     void chooseVoice(int row);
 
@@ -36,6 +38,7 @@ public:
 private:
     ReaderSettings& book_;
     std::vector<SystemVoice> availableVoices_;
+    std::vector<SystemVoice> offeredVoices_;
 };
 
 } // namespace lq

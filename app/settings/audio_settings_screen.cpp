@@ -63,7 +63,7 @@ void LQAudioSettignsVC::addRateRow(bool downloadedVoice) {
 
 void LQAudioSettignsVC::addVoiceRows() {
     addPicker(
-        "audioSettings-voice", [this] { return model_.voiceNames(); }, [this] { return model_.shownVoice(); },
+        "audioSettings-voice", [this] { return model_.offerVoices(); }, [this] { return model_.shownVoice(); },
         [this](int row) { model_.chooseVoice(row); });
     const sigc::slot<void(const std::vector<SystemVoice>&)> listed = sigc::track_obj(
         [this](const std::vector<SystemVoice>& voices) {

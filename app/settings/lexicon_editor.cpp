@@ -97,7 +97,7 @@ void LQVoiceLexiconVC::reload(int cursorRow) {
     for (const LexiconEntry& entry : entries_)
         list_.append(entry.word + " - " + entry.replacement);
     if (cursorRow >= 0)
-        list_.set_cursor(Gtk::TreePath(1, cursorRow));
+        list_.set_cursor(Gtk::TreePath(std::to_string(cursorRow)));
     updateData();
 }
 

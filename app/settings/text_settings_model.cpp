@@ -3,9 +3,10 @@
 #include "shell/localization.h"
 
 #include <datasync/reader_settings.h>
-#include <ust/reader.h>
+#include <ust/meta.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace lq {
@@ -97,7 +98,7 @@ std::vector<ColourRow> Model::colourRows() const {
     if (bookType_ != bookType_textAndAudioWordSync)
         return {std::begin(colours), std::end(colours)};
     // Each phrase of such a book is one word, so the sentence colours are what marks the word.
-    auto [text, background, sentenceText, sentence, wordText, word] = colours;
+    auto [text, background, sentenceText, sentence, wordText, word] = std::to_array(colours);
     sentenceText.nameKey = wordText.nameKey;
     sentence.nameKey = word.nameKey;
     return {text, background, sentenceText, sentence};

@@ -7,7 +7,7 @@
 
 #include <datasync/reader_settings.h>
 #include <gtkmm/separator.h>
-#include <ust/reader.h>
+#include <ust/meta.h>
 
 namespace lq {
 

@@ -6,6 +6,12 @@
 #include "shell/widgets.h"
 
 namespace lq {
+namespace {
+
+/// Sheets open over one another; the screen below hears only of the outermost.
+int openSheets = 0;
+
+} // namespace
 
 Sheet::Sheet(const std::string& title) : Gtk::Dialog(title, LQRouter::instance().frontWindow(), true) {
     get_content_area()->set_spacing(groupSpacing);
@@ -13,7 +19,8 @@ Sheet::Sheet(const std::string& title) : Gtk::Dialog(title, LQRouter::instance()
 }
 
 void Sheet::present(std::unique_ptr<Sheet> sheet) {
-    notifications().enteredModal();
+    if (++openSheets == 1)
+        notifications().enteredModal();
     sheet->show_all();
     sheet.release()->Gtk::Dialog::present();
 }
@@ -23,7 +30,8 @@ void Sheet::dismiss() {
         return;
     willDismiss();
     hide();
-    notifications().returnedFromModal();
+    if (--openSheets == 0)
+        notifications().returnedFromModal();
     postToMainThread([this] { delete this; });
 }
 
