@@ -48,9 +48,7 @@ void LQAddVoicesTableViewController::fetchVoiceCatalogue() {
 
 void LQAddVoicesTableViewController::showVoices() {
     for (const VoiceSection& section : voiceSections(jsonVoices())) {
-        Gtk::Label& heading = wrappingLabel(section.language);
-        heading.get_style_context()->add_class("screen-title");
-        addWideRow(heading);
+        addWideRow(heading(section.language));
         for (const std::size_t index : section.voices)
             addVoice(jsonVoices()[index]);
     }

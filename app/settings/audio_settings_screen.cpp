@@ -83,14 +83,14 @@ void LQAudioSettignsVC::addLexiconRows() {
     addPicker("audioSettings-lexicon", AudioSettingsModel::lexiconNames, AudioSettingsModel::shownLexicon,
               AudioSettingsModel::chooseLexicon);
 
-    Gtk::Button& create = textButton("audioSettings-button-new", [this] {
+    Gtk::Button& create = textButton(LocalizedString("audioSettings-button-new"), [this] {
         askForNewLexicon([this] {
             updateData();
             open<LQVoiceLexiconVC>();
         });
     });
-    Gtk::Button& edit = textButton("audioSettings-button-edit", open<LQVoiceLexiconVC>);
-    Gtk::Button& remove = textButton("general-remove", [this] { deleteLexicon(); });
+    Gtk::Button& edit = textButton(LocalizedString("audioSettings-button-edit"), open<LQVoiceLexiconVC>);
+    Gtk::Button& remove = textButton(LocalizedString("general-remove"), [this] { deleteLexicon(); });
     setAccessibleName(create, LocalizedString("audioSettings-acc_lex_new"));
     setAccessibleName(edit, LocalizedString("audioSettings-acc_lex_edit"));
     setAccessibleName(remove, LocalizedString("audioSettings-acc_lex_remove"));

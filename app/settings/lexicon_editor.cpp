@@ -37,8 +37,9 @@ void LQVoiceLexiconVC::addTextRow(const std::string& nameKey, Gtk::Entry& field)
 }
 
 void LQVoiceLexiconVC::addWordButtons() {
-    Gtk::Button& saveButton = textButton("ttsLexicon-save_to_lexicon", [this] { save(); });
-    Gtk::Button& removeButton = textButton("ttsLexicon-remove_from_lexicon", [this] { confirmRemoval(); });
+    Gtk::Button& saveButton = textButton(LocalizedString("ttsLexicon-save_to_lexicon"), [this] { save(); });
+    Gtk::Button& removeButton =
+        textButton(LocalizedString("ttsLexicon-remove_from_lexicon"), [this] { confirmRemoval(); });
     addButtons({&saveButton, &removeButton});
     keepCurrent([this, &saveButton, &removeButton] {
         const bool exists = LQLexiconHelper::wordExistsInLexicon(currentLex_, wordField_.get_text());
@@ -50,9 +51,9 @@ void LQVoiceLexiconVC::addWordButtons() {
 }
 
 void LQVoiceLexiconVC::addList() {
-    const std::string heading = LocalizedString("ttsLexicon-my_corrections");
-    addWideRow(wrappingLabel(heading));
-    setAccessibleName(list_, heading);
+    const std::string title = LocalizedString("ttsLexicon-my_corrections");
+    addWideRow(wrappingLabel(title));
+    setAccessibleName(list_, title);
     list_.set_headers_visible(false);
     static_cast<Gtk::CellRendererText*>(list_.get_column_cell_renderer(0))->property_ellipsize() = Pango::ELLIPSIZE_END;
     list_.get_selection()->signal_changed().connect([this] {
@@ -71,10 +72,10 @@ void LQVoiceLexiconVC::addList() {
 }
 
 void LQVoiceLexiconVC::addListButtons() {
-    Gtk::Button& edit = textButton("audioSettings-button-edit", [this] { setEditing(!editing_); });
-    Gtk::Button& up = textButton("ttsLexicon-move_up", [this] { moveSelectedRow(-1); });
-    Gtk::Button& down = textButton("ttsLexicon-move_down", [this] { moveSelectedRow(1); });
-    Gtk::Button& remove = textButton("general-delete", [this] { removeSelectedRow(); });
+    Gtk::Button& edit = textButton(LocalizedString("audioSettings-button-edit"), [this] { setEditing(!editing_); });
+    Gtk::Button& up = textButton(LocalizedString("ttsLexicon-move_up"), [this] { moveSelectedRow(-1); });
+    Gtk::Button& down = textButton(LocalizedString("ttsLexicon-move_down"), [this] { moveSelectedRow(1); });
+    Gtk::Button& remove = textButton(LocalizedString("general-delete"), [this] { removeSelectedRow(); });
     addButtons({&edit, &up, &down, &remove});
     keepCurrent([this, &edit, &up, &down, &remove] {
         edit.set_label(LocalizedString(editing_ ? "general-cancel" : "audioSettings-button-edit"));

@@ -10,12 +10,6 @@
 
 namespace lq {
 
-Gtk::Button& textButton(const std::string& titleKey, std::function<void()> action) {
-    auto& button = *Gtk::make_managed<Gtk::Button>(LocalizedString(titleKey));
-    button.signal_clicked().connect(std::move(action));
-    return button;
-}
-
 Gtk::Label& wrappingLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
     label.set_line_wrap();
@@ -110,7 +104,7 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
 }
 
 Gtk::Button& SettingsSheet::addButton(const std::string& titleKey, std::function<void()> action) {
-    Gtk::Button& button = textButton(titleKey, std::move(action));
+    Gtk::Button& button = textButton(LocalizedString(titleKey), std::move(action));
     addWideRow(button);
     return button;
 }

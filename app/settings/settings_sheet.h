@@ -49,9 +49,6 @@ private:
     std::vector<std::function<void()>> updates_;
 };
 
-/// A button that its container will own.
-Gtk::Button& textButton(const std::string& titleKey, std::function<void()> action);
-
 /// A label that its container will own, and that wraps rather than widen the screen.
 Gtk::Label& wrappingLabel(const std::string& text);
 
