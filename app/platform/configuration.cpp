@@ -1,5 +1,7 @@
 #include "platform/configuration.h"
 
+#include "platform/folders.h"
+
 #include <filesystem>
 #include <glibmm/keyfile.h>
 #include <glibmm/miscutils.h>
@@ -26,12 +28,13 @@ void addValuesOf(const std::filesystem::path& folder, Groups& groups) {
     }
 }
 
-/// The reader's own file comes before the system's.
+/// The reader's own file comes before the system's, and the program's defaults come last.
 Groups loadGroups() {
     Groups groups;
     addValuesOf(Glib::get_user_config_dir(), groups);
     for (const std::string& folder : Glib::get_system_config_dirs())
         addValuesOf(folder, groups);
+    addValuesOf(resourcesFolder().parent_path(), groups);
     return groups;
 }
 
