@@ -90,7 +90,6 @@ void LQBookVC::connectControls() {
 void LQBookVC::setupWebView() {
     Gtk::Widget& view = webView_.widget();
     contentView_.add(view);
-    setAccessibleName(view, source_.title);
     webView_.addUserScript(
         "var meta = document.createElement('meta'); meta.name = 'viewport'; "
         "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no'; "

@@ -59,6 +59,9 @@ void LQBookVC::addGestures() {
     webView_.widget().signal_scroll_event().connect(sigc::mem_fun(*this, &LQBookVC::onScroll), false);
     webView_.widget().signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onPagingKey), false);
     webView_.widget().signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onTabKey), false);
+    // An arrow key that the page has no use for, as at its last line, would move the focus on to the slider.
+    contentView_.signal_key_press_event().connect(
+        [](GdkEventKey* event) { return event->keyval >= GDK_KEY_Left && event->keyval <= GDK_KEY_Down; });
     Gtk::Window& window = LQRouter::instance().window();
     window.signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
     window.signal_key_release_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
