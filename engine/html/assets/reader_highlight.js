@@ -163,7 +163,8 @@ function focusChapterForScreenReader() {
 
 function focusCurrentElementForScreenReader() {
     setTimeout(() => {
-        focusForScreenReader(sentenceHighlight.element);
+        // On a cover the current text is a picture's hidden description.
+        focusForScreenReader(sentenceHighlight.element ?? $("img, .sentence, .nextDocument_inner").filter(":visible")[0]);
         bringIntoView(sentenceHighlight.element);
     }, SCREEN_READER_FOCUS_DELAY_MS);
 }
