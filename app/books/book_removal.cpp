@@ -1,6 +1,7 @@
 #include "books/book_removal.h"
 
 #include "account/identity.h"
+#include "books/http_stream_session.h"
 #include "books/thumbnail_service.h"
 #include "library/book_facts.h"
 #include "reader/mime_types.h"
@@ -27,6 +28,7 @@ void removeFromShelf(BookPtr book, Removal removal) {
         if (datasync_lumenquill_removeRecentBook(book->id.c_str()))
             QIDHelper::saveDataSyncStore();
         LQThumbnailService::instance().removeThumbnailForBook(*book);
+        HTTPStreamSession::instance().deleteStoredItemsOfBookWithId(book->id);
         notifications().bookRemoved(book->id);
     };
     // A book of another device has nothing here but its entry among the recent ones.

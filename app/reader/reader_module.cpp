@@ -77,6 +77,7 @@ void LQReaderModule::startWaitingRequest() {
     ust_reader_relativeposition_setOnChanged(
         [](double, double) { postToMainThread([] { instance().onPositionChanged(); }); });
     registerHostStreamCallbacks();
+    streaming.beginBook(source_.id);
 
     // The main thread leaves `source_` alone until the load has ended.
     loader_ = std::jthread([this] { postToMainThread([this, result = loadSource(source_)] { onLoadEnded(result); }); });
@@ -101,6 +102,7 @@ void LQReaderModule::onLoadEnded(const LoadResult& result) {
 void LQReaderModule::setUpLoadedBook() {
     LQUserStorage& storage = LQUserStorage::instance();
     bookLoaded_ = true;
+    streaming.enableAlerts();
     outline_ = BookOutline::ofOpenBook();
     settings.inPDFView = !storage.boolForKey(pdfTextOnlyKey);
     useTTSAudio_ = source_.fileType == FileType::Book && offersSpeechForNarration() &&
@@ -140,6 +142,7 @@ void LQReaderModule::setUpPlayback() {
 void LQReaderModule::releaseDocument() {
     waiting_.reset();
     done_ = {};
+    streaming.endBook();
     if (!bookLoaded_)
         return;
     audioEngine.stopSession();

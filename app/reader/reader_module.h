@@ -5,6 +5,7 @@
 #include "reader/audi_engine.h"
 #include "reader/book_loading.h"
 #include "reader/book_speech.h"
+#include "reader/book_streaming.h"
 #include "reader/page_bridge.h"
 #include "reader/position_sync.h"
 #include "reader/reader_settings.h"
@@ -63,6 +64,7 @@ public:
 
     ReaderSettings settings;
     BookSpeech speech;
+    BookStreaming streaming;
     PageBridge pages{*this};
     LQAudiEngine audioEngine;
     BookNavTab lastBookNavTab = BookNavTab::Headings;

@@ -1,0 +1,66 @@
+/// HTTP transfers whose bodies arrive piece by piece, on a thread of their own and with one jar of cookies, so that
+/// nothing here ever waits for the main thread. Any thread may call it. Handlers and tasks run on its thread, one at a
+/// time and never within the call that gave them.
+#pragma once
+
+#include "platform/http.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace lq {
+
+struct ResponseHead {
+    int status = 0;
+    std::string statusText;
+    /// 0 when the server does not say.
+    std::int64_t contentLength = 0;
+    std::string contentRange;
+    /// Without its parameters.
+    std::string mimeType;
+
+    bool isError() const { return status >= 400; }
+};
+
+/// What is to become of the rest of a body.
+enum class Flow { Continue, Pause, Stop };
+
+struct TransferError {
+    /// Empty when the body was read to its end, or stopped by a handler.
+    std::string message;
+    bool timedOut = false;
+
+    explicit operator bool() const { return !message.empty(); }
+};
+
+struct TransferHandlers {
+    std::function<Flow(const ResponseHead&)> onHead;
+    std::function<Flow(std::string_view)> onData;
+    /// Called once, however the transfer ends.
+    std::function<void(const TransferError&)> onEnd;
+};
+
+class TransferThread {
+public:
+    using Id = std::uint64_t;
+
+    /// A transfer fails when its server says nothing for this long.
+    explicit TransferThread(std::chrono::seconds idleLimit);
+    /// Cancels what is under way.
+    ~TransferThread();
+
+    /// Only http and https addresses are.
+    static bool isFetchable(const std::string& url);
+
+    Id start(HttpRequest request, TransferHandlers handlers);
+    void resume(Id transfer);
+    void cancel(Id transfer);
+    void post(std::function<void()> task);
+
+private:
+    class Loop;
+    std::unique_ptr<Loop> loop_;
+};
+
+} // namespace lq

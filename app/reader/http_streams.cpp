@@ -1,0 +1,155 @@
+#include "reader/http_streams.h"
+
+#include "shell/localization.h"
+
+#include <glib.h>
+
+#include <condition_variable>
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Pages are made on the main thread, and take their pictures from these streams. So that the window stays alive, that
+/// thread waits only briefly, and after a wait in vain not at all for a while.
+void waitWithinReason(std::chrono::milliseconds limit, const std::function<bool(std::chrono::milliseconds)>& wait) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds longestOnMainThread = 4s;
+    constexpr auto respite = 10s;
+    static Clock::time_point respiteEnd;
+    if (!g_main_context_is_owner(g_main_context_default()))
+        wait(limit);
+    else if (Clock::now() >= respiteEnd && !wait(std::min(limit, longestOnMainThread)))
+        respiteEnd = Clock::now() + respite;
+}
+
+/// Shared by a waiting thread and the transport, so that an answer that comes too late touches nothing of the caller's.
+template <typename Value>
+class Answer {
+public:
+    void set(Value value) {
+        const std::scoped_lock lock(mutex_);
+        value_ = std::move(value);
+        arrived_.notify_one();
+    }
+
+    std::optional<Value> take(const std::stop_token& stop, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        waitWithinReason(limit, [&](std::chrono::milliseconds time) {
+            return arrived_.wait_for(lock, stop, time, [this] { return value_.has_value(); }) || stop.stop_requested();
+        });
+        return std::move(value_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any arrived_;
+    std::optional<Value> value_;
+};
+
+struct ReadOutcome {
+    bool ok;
+    std::string data;
+    std::string message;
+};
+
+/// None when the answer is no fault; empty when its tags are out of order.
+std::optional<std::string> faultTextIn(const std::string& answer) {
+    constexpr std::string_view opening = "<faultstring>";
+    const std::size_t start = answer.find(opening);
+    const std::size_t end = answer.find("</faultstring>");
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    return end < start ? "" : answer.substr(start + opening.size(), end - start - opening.size());
+}
+
+} // namespace
+
+HeaderMap headersFrom(std::span<const char* const> lines) {
+    HeaderMap headers;
+    for (const std::string_view line : lines) {
+        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos)
+            headers[std::string(line.substr(0, colon))] = line.substr(colon + 1);
+        else
+            g_message("Could not split header: (ignoring) %s", line.data());
+    }
+    return headers;
+}
+
+bool HTTPGetStream::open() {
+    if (isOpen())
+        return true;
+    const auto answer = std::make_shared<Answer<std::int64_t>>();
+    book_.session.getPartialInitResourceWithUrl(url_, headers_, [answer](std::int64_t size) { answer->set(size); });
+    size_ = answer->take(book_.closed, book_.openLimit).value_or(0);
+    if (!isOpen()) {
+        book_.session.closeResourceWithUrl(url_);
+        reportFailure(LocalizedString("streaming-stream_connectionIssue"));
+    }
+    return isOpen();
+}
+
+void HTTPGetStream::close() {
+    if (isOpen())
+        book_.session.closeResourceWithUrl(url_);
+    size_ = 0;
+    position_ = 0;
+}
+
+bool HTTPGetStream::seek(std::int64_t offset, SeekOrigin origin) {
+    position_ = seekTarget(offset, origin);
+    return true;
+}
+
+std::int64_t HTTPGetStream::read(std::span<char> buffer) {
+    if (buffer.empty() || position_ < 0 || position_ >= size_)
+        return 0;
+    const auto answer = std::make_shared<Answer<ReadOutcome>>();
+    const auto onComplete = [answer](bool ok, std::string data, std::string message) {
+        answer->set({ok, std::move(data), std::move(message)});
+    };
+    if (book_.session.getPartialWithUrl(url_, position_, std::ssize(buffer), onComplete) == ReadStart::NothingToRead)
+        onComplete(false, {}, LocalizedString("streaming-stream_connectionIssue"));
+
+    std::optional<ReadOutcome> outcome = answer->take(book_.closed, book_.bufferingNoticeAfter);
+    if (!outcome && !book_.closed.stop_requested()) {
+        book_.observer.onBuffering(true);
+        outcome = answer->take(book_.closed, book_.readLimit - book_.bufferingNoticeAfter);
+        book_.observer.onBuffering(false);
+    }
+    if (!outcome || !outcome->ok) {
+        reportFailure(outcome ? outcome->message : LocalizedString("streaming-stream_timeout"));
+        return 0;
+    }
+    const auto count = static_cast<std::int64_t>(outcome->data.copy(buffer.data(), buffer.size()));
+    position_ += count;
+    return count;
+}
+
+void HTTPGetStream::reportFailure(const std::string& message) {
+    if (!book_.closed.stop_requested())
+        book_.observer.onFailure(message);
+}
+
+bool HTTPPostStream::open() {
+    if (data_ || book_.closed.stop_requested())
+        return false;
+    const auto answer = std::make_shared<Answer<std::string>>();
+    book_.session.postAllToUrl(url_, headers_, body_, [answer](std::string body) { answer->set(std::move(body)); });
+    std::string response = answer->take(book_.closed, book_.openLimit).value_or("");
+    if (response.empty() || !g_utf8_validate(response.data(), std::ssize(response), nullptr)) {
+        book_.observer.onServerMessage("");
+        return false;
+    }
+    if (const auto fault = faultTextIn(response)) {
+        book_.observer.onServerMessage(*fault);
+        return false;
+    }
+    if (response.find("issueContentResult>false") != std::string::npos)
+        return false;
+    data_ = std::move(response);
+    return true;
+}
+
+} // namespace lq

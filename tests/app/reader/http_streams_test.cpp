@@ -1,0 +1,115 @@
+#include "reader/http_streams.h"
+#include "shell/localization.h"
+#include "support/folders.h"
+#include "support/http_server.h"
+
+#include <gmock/gmock.h>
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpReply;
+
+struct MockObserver : StreamObserver {
+    MOCK_METHOD(void, onBuffering, (bool), (override));
+    MOCK_METHOD(void, onFailure, (const std::string&), (override));
+    MOCK_METHOD(void, onServerMessage, (const std::string&), (override));
+};
+
+class HttpStreams : public testing::Test {
+protected:
+    HttpStreams() {
+        HttpReply sound = HttpReply::withStatus(200, "0123456789");
+        server.on("HEAD", "/sound", sound);
+        sound.gate = gate;
+        server.on("GET", "/sound", sound);
+    }
+
+    std::shared_ptr<test::Gate> gate = std::make_shared<test::Gate>();
+    test::TempFolder folder;
+    test::HttpServer server;
+    HTTPStreamSession session{folder.path()};
+    testing::StrictMock<MockObserver> observer;
+    std::stop_source closed;
+    StreamedBook book{session, observer, closed.get_token(), 1min, 2min};
+    std::string buffer = "....";
+};
+
+TEST_F(HttpStreams, APostSendsItsHeadersAndItsCookieServesTheResources) {
+    HttpReply welcome = HttpReply::withStatus(200, "<yes/>");
+    welcome.headers = {{"Set-Cookie", "session=42"}};
+    server.on("POST", "/service", welcome);
+    const char* lines[] = {"Content-Length:4", "Content-Type:text/xml;charset=utf-8", "Referer: http://a:1/", "broken"};
+    HTTPPostStream post(book, server.url("/service"), headersFrom(lines), "<a/>");
+    ASSERT_TRUE(post.open());
+    EXPECT_EQ(post.size(), 6);
+    EXPECT_FALSE(post.open());
+    const test::HttpRequest sent = server.requests().at(0);
+    EXPECT_EQ(sent.body, "<a/>");
+    EXPECT_EQ(sent.header("Content-Type"), "text/xml;charset=utf-8");
+    EXPECT_EQ(sent.header("Referer"), "http://a:1/");
+
+    gate->open();
+    HTTPGetStream get(book, server.url("/sound"), {});
+    ASSERT_TRUE(get.open());
+    get.seek(3, SeekOrigin::End);
+    EXPECT_EQ(get.read(buffer), 3);
+    EXPECT_EQ(buffer, "789.");
+    for (const int outside : {10, 11, -1}) {
+        get.seek(outside, SeekOrigin::Start);
+        EXPECT_EQ(get.read(buffer), 0);
+    }
+    EXPECT_EQ(server.requests().back().cookie("session"), "42");
+}
+
+TEST_F(HttpStreams, FaultsAndRefusalsFailThePost) {
+    const std::pair<std::string, const char*> cases[] = {{"<faultstring> No loan</faultstring>", " No loan"},
+                                                         {"</faultstring><faultstring>", ""},
+                                                         {"<issueContentResult>false<", nullptr},
+                                                         {"\xff", ""},
+                                                         {"", ""}};
+    for (const auto& [answer, message] : cases) {
+        server.on("POST", "/service", HttpReply::withStatus(500, answer));
+        if (message)
+            EXPECT_CALL(observer, onServerMessage(message)).RetiresOnSaturation();
+        EXPECT_FALSE(HTTPPostStream(book, server.url("/service"), {}, "<a/>").open()) << answer;
+    }
+}
+
+TEST_F(HttpStreams, AStalledReadBuffersThenFailsAndItsLateAnswerTouchesNothing) {
+    book.bufferingNoticeAfter = 20ms;
+    book.readLimit = 40ms;
+    HTTPGetStream stream(book, server.url("/sound"), {});
+    ASSERT_TRUE(stream.open());
+    const testing::InSequence order;
+    EXPECT_CALL(observer, onBuffering(true));
+    EXPECT_CALL(observer, onBuffering(false));
+    EXPECT_CALL(observer, onFailure(LocalizedString("streaming-stream_timeout")));
+    EXPECT_EQ(stream.read(buffer), 0);
+
+    gate->open();
+    book.bufferingNoticeAfter = 1min;
+    HTTPGetStream patient(book, server.url("/sound"), {});
+    std::string other = "..";
+    ASSERT_TRUE(patient.open());
+    EXPECT_EQ(patient.read(other), 2);
+    EXPECT_EQ(buffer, "....");
+
+    EXPECT_CALL(observer, onFailure(LocalizedString("streaming-stream_connectionIssue")));
+    EXPECT_FALSE(HTTPGetStream(book, server.url("/missing"), {}).open());
+}
+
+TEST_F(HttpStreams, ClosingTheBookEndsAWaitingReadWithoutAWord) {
+    HTTPGetStream stream(book, server.url("/sound"), {});
+    ASSERT_TRUE(stream.open());
+    const std::jthread closer([this] {
+        while (server.requests().size() < 2)
+            std::this_thread::sleep_for(5ms);
+        closed.request_stop();
+    });
+    EXPECT_EQ(stream.read(buffer), 0);
+}
+
+} // namespace
+} // namespace lq
