@@ -56,7 +56,7 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     Entry entry = entryAt_(row->get_value(indexColumn_));
     std::ranges::replace_if(
         entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    const std::string text = entry.text + "\u2028" + entry.details;
+    const std::string text = entry.text + "\u2029" + entry.details;
 
     Pango::AttrList attributes;
     apply(attributes, Pango::Attribute::create_attr_scale(PANGO_SCALE_SMALL), entry.text.size(), text.size());

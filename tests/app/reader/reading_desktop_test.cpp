@@ -94,6 +94,36 @@ TEST_F(Reading, ResumesAfterAnExitAndAfterAKill) {
     EXPECT_TRUE(reaches(app, "Chapter 3"));
 }
 
+TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemoved) {
+    const std::filesystem::path book = threeChapters();
+    const auto open = [](RunningApp& app, const std::string& key, const std::string& title) {
+        app.press(key);
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    };
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        app.press("ctrl+b");
+        ASSERT_TRUE(app.comesToShow("Bookmark added"));
+        ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
+        app.type("harbour");
+        ASSERT_TRUE(open(app, "Escape", "Lumenquill"));
+        app.press("alt+Down");
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        ASSERT_TRUE(app.quit());
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 3"));
+    ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+    EXPECT_TRUE(app.comesToShow("harbour"));
+    ASSERT_TRUE(open(app, "Return", "Lumenquill"));
+    ASSERT_TRUE(reaches(app, "Chapter 1"));
+    app.press("shift+b");
+    ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+    EXPECT_FALSE(app.shows("harbour"));
+}
+
 TEST_F(Reading, AHostileBookRunsNoScript) {
     const std::string attack = "document.body.textContent = 'taken' + ' over'";
     const test::Epub epub{.chapters = {"<h1>Bait</h1><script>" + attack + "</script><p onclick=\"" + attack +
