@@ -26,6 +26,7 @@ constexpr TypeRow types[] = {
     {"Epub", Epub, text},
     {"application/epub3TextOnly+zip", Epub, text},
     {"application/epub3+zip", Epub, textAndAudio},
+    {"application/epub3+zip+zip", Epub, textAndAudio},
     {"application/epub3AudioOnly+zip", Epub, audio},
     {"EPUB", Epub, text, unlisted},
     {"Epub3", Epub, text, unlisted},

@@ -43,6 +43,12 @@ std::optional<MovedBook> importFile(const ImportParam& param, const Format& form
     return MovedBook{param.book, {target, format.mimeType, QFileInfo(target).size()}, target};
 }
 
+/// NNELS's audio type stands for a folder with a playlist, but the service delivers the tracks in an archive.
+QString storedTypeOf(const ImportParam& param) {
+    const bool isZippedAudio = param.mimeType == "application/mp3+nnels" && param.sourcePath.endsWith(".zip");
+    return isZippedAudio ? "application/mp3+zip" : param.mimeType;
+}
+
 void mergeScannedMeta(MovedBook& moved) {
     // No playlist folder: an audio book has no pairs to add, and the scan must write nothing.
     const QList<Book> scanned = Content::scanFolder(moved.location.url, 1, {});
@@ -58,7 +64,7 @@ void mergeScannedMeta(MovedBook& moved) {
 } // namespace
 
 std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder) {
-    const auto format = Content::getFormat(param.mimeType);
+    const auto format = Content::getFormat(storedTypeOf(param));
     if (!format || param.sourcePath.isEmpty() || libraryFolder.isEmpty())
         return std::nullopt;
     auto moved = isFolderBook(*format, param.sourcePath) ? importFolder(param, *format, libraryFolder)

@@ -35,6 +35,7 @@ constexpr LoaderRow loadFunctions[] = {
     {"application/epub", ust_reader_load_epub},
     {"application/epub+zip", ust_reader_load_epub},
     {"application/epub3+zip", ust_reader_load_epub},
+    {"application/epub3+zip+zip", ust_reader_load_epub},
     {"application/epub+zip+zip", ust_reader_load_epub},
     {"application/epub3TextOnly+zip", ust_reader_load_epub},
     {"application/ebrl+zip", ust_reader_load_epub},
