@@ -2,6 +2,7 @@
 #include "core/deployment.h"
 #include "core/files.h"
 #include "providers/news_catalogues/catalogues/mtm.h"
+#include "providers/news_catalogues/libraries/abc.h"
 #include "support/book_builder.h"
 #include "support/http_server.h"
 
@@ -279,6 +280,38 @@ TEST_F(Services, NalpKeepsTheSearchTextOneSegmentAndItsSecretsOutOfTheLog) {
     EXPECT_FALSE(downloads(missing));
     EXPECT_TRUE(download->errorMessage.startsWith("Failed with error: 203 - "));
     EXPECT_THAT((trace + download->errorMessage).toStdString(), Not(testing::ContainsRegex("hush|KEY")));
+}
+
+TEST_F(Services, AbcOffersItsProducersAsAFilterOnce) {
+    serve("GET", "/producers", R"({"producers":[{"producerName":"A","producerCountry":"Canada","producerAcronym":"c"},
+                                                {"producerName":"B","producerCountry":"Austria","producerAcronym":"a"}]})");
+    const auto record = ContentProviderPtr::create();
+    record->url = at("/");
+    provider = std::make_unique<Implementations::ABCWipo>();
+    provider->init(record);
+    signIn("**SET_TOKEN**");
+    signIn("**SET_TOKEN**");
+    EXPECT_EQ(record->categories.renderInfoValue("advFilterCount"), "3");
+    EXPECT_EQ(record->categories.renderInfoValue("advFilterItems2"), "Austria, B|a;Canada, A|c;");
+    resultOf(books().search({"latest", "", "includeFormat=2", "library", 3}));
+    EXPECT_EQ(server.requests().back().query, "keyword=&includeFormat=2&sort=dateAdded&limit=10&offset=20");
+}
+
+TEST_F(Services, EachBooklinkFilterHasItsOwnRequest) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"bookshelf", "", R"(/list_library{"page":0})"},
+        {"CAT_g", "", R"(/genre/search{"code":{"Id":"g"},"page":0,"searchSize":10})"},
+        {"cat_g", "x", R"(/search{"genre":"g","keyword":"x","page":0,"searchSize":10})"},
+        {"mag_m_1", "", R"(/magazine/issues{"Id":"m_1"})"},
+        {"rec_all", "", "/search/recommended{}"},
+        {"Epub", "x", R"(/epub/search{"keyword":"x","page":0,"searchSize":10})"}};
+    use("external/qvnhttp3");
+    for (const auto& [filter, text, expected] : cases) {
+        search(filter, text);
+        HttpRequest sent = server.requests().back();
+        std::erase_if(sent.body, [](char letter) { return letter == ' ' || letter == '\n'; });
+        EXPECT_EQ(sent.path + sent.body, expected);
+    }
 }
 
 TEST_F(Services, AnArchiveWithoutAnEpubFailsTheCamiDownload) {
