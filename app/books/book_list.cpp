@@ -93,9 +93,15 @@ void BookList::setBooks(Books books) {
         return refreshRows();
 
     attachModel(true);
-    const auto kept = current ? std::ranges::find(books_, current->id, &Book::id) : books_.end();
-    if (!books_.empty())
-        setCursor(kept == books_.end() ? std::min(place, books_.size() - 1) : kept - books_.begin());
+    if (!books_.empty() && !(current && goToBook(current->id)))
+        setCursor(std::min(place, books_.size() - 1));
+}
+
+bool BookList::goToBook(const std::string& id) {
+    const auto found = std::ranges::find(books_, id, &Book::id);
+    if (found != books_.end() && cursor() != static_cast<std::size_t>(found - books_.begin()))
+        setCursor(found - books_.begin());
+    return found != books_.end();
 }
 
 void BookList::refreshRows() {

@@ -88,6 +88,19 @@ public:
         canvas_->paint();
     }
 
+    /// Outlined, so that a white page stands out.
+    void cover(const BookPtr& book, int x, int y, int width, int height) {
+        const Glib::RefPtr<Gdk::Pixbuf> scaled = coverOf(book, width, height);
+        if (!scaled)
+            return;
+        picture(scaled, x, y, width, height);
+        canvas_->set_source_rgba(0.5, 0.5, 0.5, 0.5);
+        canvas_->set_line_width(1);
+        canvas_->rectangle(left(x, width) + (width - scaled->get_width()) / 2 + 0.5, area_.get_y() + y + (height - scaled->get_height()) / 2 + 0.5,
+                           scaled->get_width() - 1, scaled->get_height() - 1);
+        canvas_->stroke();
+    }
+
     void icon(const char* name, int x, int y, int size) {
         if (const Gtk::IconInfo found =
                 Gtk::IconTheme::get_default()->lookup_icon(name, size, Gtk::ICON_LOOKUP_FORCE_SIZE)) {
@@ -161,7 +174,7 @@ void BookRenderer::drawRow(Painter& painter, int width) const {
     const int margin = line / 2;
     const int coverWidth = 7 * line / 2;
     const int coverHeight = 9 * line / 2;
-    painter.picture(coverOf(book_, coverWidth, coverHeight), margin, margin, coverWidth, coverHeight);
+    painter.cover(book_, margin, margin, coverWidth, coverHeight);
 
     const int x = coverWidth + 3 * margin;
     const int textWidth = width - x - 3 * line;
@@ -180,7 +193,7 @@ void BookRenderer::drawRow(Painter& painter, int width) const {
 void BookRenderer::drawTile(Painter& painter, int width) const {
     const int line = painter.line;
     const int coverHeight = 10 * line;
-    painter.picture(coverOf(book_, width, coverHeight), 0, 0, width, coverHeight);
+    painter.cover(book_, 0, 0, width, coverHeight);
     const int y = coverHeight + line / 4;
     painter.text(book_->title, 0, y, width, true, 2);
     painter.text(download_ ? downloadStatusText(*download_) : book_->author, 0, y + 2 * line, width);

@@ -99,7 +99,9 @@ void LQMyBooksVC::setUpSearch() {
 }
 
 void LQMyBooksVC::viewWillAppear() {
-    LQReaderModule::instance().releaseDocument();
+    LQReaderModule& reader = LQReaderModule::instance();
+    bookJustRead_ = reader.isBookLoaded() ? reader.source().id : "";
+    reader.releaseDocument();
     LQRouter::instance().setMenus(menus());
     const auto update = [this] { model_.updateData(); };
     whileShown_.add(notifications().bookRemoved, [this](const std::string&) { model_.updateData(); });
@@ -169,6 +171,7 @@ void LQMyBooksVC::showBooks() {
     const bool hadFocus = get_focus_child() == &content_;
     list_.setBooks(
         sortBooksBySorting(searchBooksWithSearchText(model_.dataSource(), searchBar_.get_text()), storedSortType()));
+    list_.goToBook(std::exchange(bookJustRead_, {}));
     if (model_.dataSource().empty())
         content_.set_visible_child(placeholderView_);
     else if (list_.books().empty())

@@ -44,6 +44,8 @@ private:
     BookList list_;
     LQPlaceHolderView placeholderView_;
     LQPlaceHolderView noMatchView_;
+    /// The cursor goes to this book when the list has been fetched.
+    std::string bookJustRead_;
     bool hasAppeared_ = false;
     bool focusWhenUpdated_ = false;
     /// These last while the screen is in front.
