@@ -1,0 +1,131 @@
+// Loads a book, lays it out and steps through it. An input holds the book's files in the clear, so that changes reach
+// the markup and do not end at an archive's checksums.
+
+#include "fuzz/harness.h"
+#include "support/book_builder.h"
+#include "support/folders.h"
+#include "support/sound.h"
+
+#include <ust/load.h>
+#include <ust/navigation.h>
+#include <ust/reader.h>
+#include <ust/renderer.h>
+#include <ust/stream.h>
+#include <ust/text_settings.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace fuzz {
+namespace {
+
+/// The first byte of an input picks one of these.
+enum Kind : char { Epub, Daisy202, Daisy3, Docx, Kdd, Uici, Html, Text };
+
+constexpr struct {
+    const char* name;
+    bool isArchive;
+    bool (*load)(const char* path);
+} formats[] = {
+    {"book.epub", true, ust_reader_load_epub},      {"book.zip", true, ust_reader_load_daisy202_zip},
+    {"book.zip", true, ust_reader_load_daisy3_zip}, {"book.docx", true, ust_reader_load_docx},
+    {"book.zip", true, ust_reader_load_kdd_zip},    {"book.zip", true, ust_reader_load_uici_zip},
+    {"book.html", false, ust_reader_load_xhtml},    {"book.txt", false, ust_reader_load_textUtf8},
+};
+
+/// Follows each name and each content.
+constexpr std::string_view separator = "\n@@@@\n";
+
+std::string joined(Kind kind, const test::BookFiles& files) {
+    std::string input(1, kind);
+    for (const auto& [name, bytes] : files)
+        input.append(name).append(separator).append(bytes).append(separator);
+    return input;
+}
+
+test::BookFiles split(std::string_view input) {
+    const auto take = [&input] {
+        const std::string field(input.substr(0, input.find(separator)));
+        input.remove_prefix(std::min(input.size(), field.size() + separator.size()));
+        return field;
+    };
+    test::BookFiles files;
+    while (!input.empty()) {
+        const std::string name = take();
+        const std::string bytes = take();
+        const bool isPlain = std::ranges::all_of(name, [](char c) { return c >= ' ' && c <= '~'; });
+        if (isPlain && !name.empty() && name.size() < 200)
+            files[name] = bytes;
+    }
+    return files;
+}
+
+void writePages(const std::string& file) {
+    static std::vector<std::string> pageIds;
+    ust_reader_renderer_setOnLoadResource([](const char* id) { pageIds.emplace_back(id); });
+    ust_reader_textSettings_setLayout(0, false, "[Javascript]");
+    for (const std::string& id : std::exchange(pageIds, {})) {
+        const int stream = ust_stream_newWriteFileStream(file.c_str());
+        ust_reader_renderer_writeGUID(id.c_str(), stream);
+        ust_stream_destroyStream(stream);
+    }
+}
+
+void stepThrough() {
+    constexpr int mostSteps = 20;
+    for (const int mode : {nav_EngineDefault, nav_HeadingLevel3, nav_Page, nav_Time15Seconds}) {
+        for (const auto step : {ust_reader_navigation_nextOfMode, ust_reader_navigation_prevOfMode}) {
+            for (int count = 0; count < mostSteps && step(mode);)
+                ++count;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> seeds() {
+    const std::string body =
+        "<h1 id='a'>One</h1><p>A <em>first</em> text. <a href='#a'>Back</a></p><ul><li>Item</li></ul>"
+        "<table><tr><td>Cell</td></tr></table><img src='a.png' alt='A picture'/>";
+    const test::TalkingBook talking{
+        .chapters = {{.phrases = {{"One", 0.1}, {"7", 0.1, true}, {"Two.", 0.1}}, .mp3 = test::mp3Of({{440, 0.3}})}}};
+    const std::string word =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>"
+        "<w:p><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr>"
+        "<w:r><w:rPr><w:b/></w:rPr><w:t>One</w:t><w:br w:type='page'/></w:r></w:p>"
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:body></w:document>";
+    return {
+        joined(Epub, test::Epub{.chapters = {body, "<p>Two.</p>"}}.files()),
+        joined(Daisy202, talking.daisy202()),
+        joined(Daisy3, talking.daisy3()),
+        joined(Docx, {{"word/document.xml", word}}),
+        joined(Kdd, {{"001.txt", "One\nA text."}, {"002.txt", "Two"}}),
+        joined(Uici, {{"001-news-000.txt", "A title\n"}, {"news-001.txt", "A title\nA text."}}),
+        char{Html} + test::xhtmlOf(body),
+        char{Text} + std::string("One.\n\nTwo. Three\r\n"),
+    };
+}
+
+void tryInput(std::string_view input) {
+    if (input.empty())
+        return;
+    const auto& format = formats[static_cast<unsigned char>(input.front()) % std::size(formats)];
+    input.remove_prefix(1);
+    const test::BookFiles files = split(input);
+    if (format.isArchive && files.empty())
+        return;
+
+    static const test::TempFolder folder;
+    ust_urlencoding_setOnUrlEncode([](const char* text, char* out, unsigned capacity, int) {
+        if (out)
+            std::string_view(text).copy(out, capacity);
+        return static_cast<int>(std::string_view(text).size());
+    });
+    if (format.load(folder.write(format.name, format.isArchive ? files.zipped() : std::string(input)).c_str())) {
+        writePages(folder / "page.html");
+        stepThrough();
+    }
+    ust_reader_free_document();
+}
+
+} // namespace fuzz
