@@ -17,8 +17,6 @@
 
 #include <glib-unix.h>
 
-#include <iostream>
-
 namespace lq {
 namespace {
 
@@ -33,17 +31,6 @@ void saveStores() {
 
 LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", Gio::APPLICATION_HANDLES_OPEN) {
     Glib::set_application_name("Lumenquill");
-    add_main_option_entry(OPTION_TYPE_BOOL, "version", '\0', "Show the version and exit");
-    set_option_context_parameter_string("[BOOK]");
-    signal_handle_local_options().connect(
-        [](const Glib::RefPtr<Glib::VariantDict>& options) {
-            constexpr int goOn = -1;
-            if (!options->contains("version"))
-                return goOn;
-            std::cout << "Lumenquill " LQ_VERSION "\n";
-            return EXIT_SUCCESS;
-        },
-        false);
 }
 
 void LQAppDelegate::on_startup() {
