@@ -100,7 +100,8 @@ LQBookDetailVC::LQBookDetailVC(BookPtr book, const DetailContext& context)
 void LQBookDetailVC::layOut() {
     for (Gtk::Label* label : {&bookTittleLbl_, &bookAuthorLbl_, &bookDescriptionTxtView_}) {
         makeWrapping(*label);
-        label->set_can_focus();
+        // A label that cannot be selected swallows the Tab key without taking the focus.
+        label->set_selectable();
     }
     bookTittleLbl_.get_style_context()->add_class("placeholder-title");
     action1Btn_.get_style_context()->add_class("suggested-action");
