@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <sstream>
 
 namespace lq {
 namespace {
@@ -25,6 +26,19 @@ void blockBrokenPipeSignal() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+/// Each voice is a line such as "249-name<tab>language<tab>variant".
+std::vector<SystemVoice> parseVoiceList(const char* reply) {
+    constexpr std::string_view voiceLine = "249-";
+    std::vector<SystemVoice> voices;
+    std::istringstream lines(reply);
+    for (std::string line; std::getline(lines, line) && line.starts_with(voiceLine);) {
+        std::istringstream fields(line.substr(voiceLine.size()));
+        if (SystemVoice voice; std::getline(fields, voice.name, '\t') && std::getline(fields, voice.language, '\t'))
+            voices.push_back(std::move(voice));
+    }
+    return voices;
 }
 
 } // namespace
@@ -87,12 +101,10 @@ void SpeechConnection::cancel() {
 const std::vector<SystemVoice>& SpeechConnection::voices() {
     if (!voices_.empty() || !connect())
         return voices_;
-    const std::unique_ptr<SPDVoice*, decltype(&free_spd_voices)> list(spd_list_synthesis_voices(connection_.get()),
-                                                                      free_spd_voices);
-    for (SPDVoice** voice = list.get(); voice && *voice; ++voice) {
-        if ((*voice)->name && (*voice)->language)
-            voices_.push_back({(*voice)->name, (*voice)->language});
-    }
+    // The library's own call takes quadratic time, which is many seconds for eSpeak NG's 13,000 voices.
+    const std::unique_ptr<char, decltype(&std::free)> reply(spd_send_data(connection_.get(), "LIST SYNTHESIS_VOICES\r\n", SPD_WAIT_REPLY), std::free);
+    if (reply)
+        voices_ = parseVoiceList(reply.get());
     return voices_;
 }
 

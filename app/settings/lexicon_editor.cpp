@@ -18,6 +18,7 @@ LQVoiceLexiconVC::LQVoiceLexiconVC(const std::string& wordText) : SettingsSheet(
     addListButtons();
     wordField_.signal_changed().connect([this] { updateData(); });
     set_focus(wordField_);
+    useListSize();
     stopSamplesOnLeaving();
 }
 
