@@ -1,0 +1,216 @@
+#include "account/data_service.h"
+#include "app/settings/open_book.h"
+#include "app/support/running_app.h"
+#include "reader/reader_module.h"
+#include "settings/add_voices_screen.h"
+#include "settings/lexicon_helper.h"
+#include "settings/math_settings_screen.h"
+#include "settings/routes.h"
+#include "shell/router.h"
+#include "support/book_builder.h"
+#include "support/http_server.h"
+#include "support/sink_recorder.h"
+
+#include <datasync/reader_settings.h>
+#include <gmock/gmock.h>
+#include <gtkmm/treeview.h>
+#include <ust/speech.h>
+
+#include <numeric>
+
+namespace lq {
+namespace {
+
+using test::eventually;
+using testing::ElementsAre;
+
+struct Speech {
+    /// The time for which the voice sounded, and its longest silence.
+    double seconds = 0;
+    double pause = 0;
+    double hertz = 0;
+};
+
+Speech measure(const test::Samples& samples) {
+    constexpr int rate = test::SinkRecorder::sampleRate;
+    constexpr int frame = rate / 25;
+    Speech speech;
+    std::vector<int> periods;
+    double silence = 0;
+    for (auto at = samples.begin(); samples.end() - at > 2 * frame; at += frame) {
+        const auto likeness = [at](int lag) { return std::inner_product(at, at + frame, at + lag, 0.0); };
+        if (likeness(0) < frame * 200.0 * 200) {
+            silence += 1.0 * frame / rate;
+            continue;
+        }
+        if (!periods.empty())
+            speech.pause = std::max(speech.pause, silence);
+        silence = 0;
+        speech.seconds += 1.0 * frame / rate;
+        std::pair<double, int> best;
+        for (int lag = rate / 350; lag < rate / 60; ++lag)
+            best = std::max(best, {likeness(lag), lag});
+        periods.push_back(best.second);
+    }
+    std::ranges::sort(periods);
+    speech.hertz = periods.empty() ? 0 : 1.0 * rate / periods[periods.size() / 2];
+    return speech;
+}
+
+class AudioSettingsScreen : public OpenBook {
+protected:
+    test::Samples playToTheEnd() {
+        LQAudiEngine& audio = LQReaderModule::instance().audioEngine;
+        const test::SinkRecorder recorder;
+        audio.playAudio();
+        EXPECT_TRUE(eventually([&] { return audio.isPlaying(); }));
+        EXPECT_TRUE(eventually([&] { return !audio.isPlaying(); }));
+        return recorder.samples();
+    }
+
+    /// Two paragraphs, as they sound after the change from the default settings.
+    Speech heardAfter(const std::function<void()>& change) {
+        openText();
+        openAudioSettings(true);
+        press("Reset");
+        change();
+        closeSheet();
+        return measure(playToTheEnd());
+    }
+
+    void setInVoiceSettings(const std::string& slider, double value) {
+        press("Voice Settings");
+        slide(slider, value);
+        closeSheet();
+    }
+
+    static std::string saidFor(const char* text) {
+        return ust_reader_tts_external_applyLexicon(text) ? ust_reader_tts_external_getLexiconText() : text;
+    }
+};
+
+TEST_F(AudioSettingsScreen, RatePitchPauseAndVoiceChangeTheSound) {
+    const Speech usual = heardAfter([] {});
+    ASSERT_GT(usual.seconds, 0.5);
+    const Speech fast = heardAfter([&] { slide("Speech rate", 100); });
+    const Speech high = heardAfter([&] { setInVoiceSettings("Pitch", 200); });
+    const Speech paused = heardAfter([&] { setInVoiceSettings("Pause", 1.8); });
+    const Speech woman = heardAfter([&] {
+        control("Voice: English");
+        pick("Voice:", "English (Great Britain)+female3");
+    });
+    EXPECT_LT(fast.seconds, usual.seconds * 0.8);
+    EXPECT_GT(high.hertz, usual.hertz * 1.2);
+    EXPECT_GT(paused.pause, 1.7);
+    EXPECT_GT(woman.hertz, usual.hertz * 1.2);
+}
+
+TEST_F(AudioSettingsScreen, LexiconsAreEditedAndReachTheSpeech) {
+    openText();
+    openAudioSettings(true);
+    EXPECT_FALSE(control("Edit lexicon").is_sensitive());
+    press("New lexicon");
+    type("Lexicon name", "Pets");
+    press("Add");
+    for (const auto& [word, replacement] :
+         {std::pair{"cat", "lion"}, {"dog", "wolf"}, {"hen", "eagle"}, {"cat", "tiger"}}) {
+        type("Word", word);
+        type("Say it as", replacement);
+        press(offers("Update") ? "Update" : "Save");
+    }
+    press("Edit");
+    dynamic_cast<Gtk::TreeView&>(control("My corrections")).set_cursor(Gtk::TreePath("0"));
+    press("Move Up");
+    press("Move Down");
+    type("Word", "hen");
+    press("Remove from");
+    press("Yes");
+    EXPECT_THAT(LQLexiconHelper::getLexiconFor("Pets"),
+                ElementsAre(LexiconEntry{"dog", "wolf"}, LexiconEntry{"cat", "tiger"}));
+    closeSheet();
+    EXPECT_EQ(saidFor("A cat and a hen"), "A tiger and a hen");
+
+    pick("Lexicon", "No lexicon");
+    EXPECT_FALSE(control("Remove lexicon").is_sensitive());
+    pick("Lexicon", "Pets");
+    press("Remove lexicon");
+    press("Remove");
+    EXPECT_TRUE(offers("Lexicon: No lexicon"));
+    closeSheet();
+    EXPECT_EQ(saidFor("A cat"), "A cat");
+}
+
+TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
+    const test::TempFolder folder;
+    test::TalkingBook{
+        .chapters = {{{{"Heading"}, {"7", 1, true}, {"Text"}}, test::mp3Of({{400, 1}, {800, 1}, {1200, 1}})}}}
+        .daisy202()
+        .writeTo(folder.path());
+    open({.id = "talking",
+          .title = "A Talking Book",
+          .locations = {{"application/x-daisy202TextAndAudio", folder / "ncc.html", true}}});
+    openAudioSettings(false);
+    EXPECT_FALSE(offers("Voice"));
+    slide("Playback speed", 125);
+    press("What to Read");
+    press("Read page numbers");
+    closeSheet();
+    closeSheet();
+
+    std::set<long> heard;
+    for (const test::HeardTone& tone : test::tonesIn(playToTheEnd(), test::SinkRecorder::sampleRate)) {
+        if (tone.seconds() > 0.2)
+            heard.insert(std::lround(tone.hertz / 400) * 400);
+    }
+    EXPECT_THAT(heard, ElementsAre(400, 1200));
+    EXPECT_EQ(LQDataService::instance().getAudioSettings().audioSpeed, 125);
+}
+
+TEST_F(AudioSettingsScreen, MathChoicesAreStored) {
+    openText();
+    Sheet::present(std::make_unique<LQMathSettingsVC>());
+    press("German");
+    press("Terse");
+    EXPECT_STREQ(datasync_lq_settings_getMathLanguage(), "de");
+    EXPECT_EQ(datasync_lq_settings_getMathVerbosity(), 0);
+    EXPECT_EQ(datasync_lq_settings_getMathImpairment(), 2);
+}
+
+/// The configuration is read once, so it has to be in place before the application's parts start.
+struct VoiceShop {
+    VoiceShop() {
+        test::writeFile(Glib::get_user_config_dir() + "/lumenquill/lumenquill.conf",
+                        "[voices]\nurl=" + server.url() + "\nuser=ann\npassword=secret\n");
+    }
+    test::HttpServer server;
+};
+
+class AddVoicesScreen : protected VoiceShop, public AudioSettingsScreen {};
+
+TEST_F(AddVoicesScreen, PlaysDownloadsAndRemovesAVoice) {
+    const std::string digestOfA = "0cc175b9c0f1b6a831c399e269772661";
+    server.on("GET", "/downloads/inapp/v3/ava.*", test::HttpReply{"a"});
+    server.on("GET", "/downloads/inapp/v3/samples/7.mp3", test::HttpReply{test::mp3Of({{600, 20}})});
+    server.on(
+        "GET", "/downloads/inapp/v3/voices.json",
+        test::HttpReply{R"({"voice": [{"id": "7", "name": "Ava", "language": "English", "brand": "Premium", "size": 1,
+        "vocalizerid": "ava", "url_dat": "ava.dat", "url_hdr": "ava.hdr", "checksum_dat": ")" +
+                        digestOfA + R"(", "checksum_hdr": ")" + digestOfA + "\"}]}"});
+    openText();
+    Sheet::present(std::make_unique<LQAddVoicesTableViewController>());
+
+    const test::SinkRecorder recorder;
+    press("Play");
+    EXPECT_TRUE(eventually([&] { return !recorder.tones().empty(); }));
+    press("Download voice");
+    EXPECT_FALSE(control("Download under way").is_sensitive());
+    press("OK");
+    EXPECT_EQ(LQDataService::instance().currentVoice().name, "Ava");
+    press("Delete");
+    EXPECT_TRUE(offers("Download voice") && offers("Play"));
+    for (const test::HttpRequest& request : server.requests())
+        EXPECT_EQ(request.header("Authorization"), "Basic YW5uOnNlY3JldA==") << request.target;
+}
+
+} // namespace
+} // namespace lq

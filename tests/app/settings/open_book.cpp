@@ -1,0 +1,141 @@
+#include "app/settings/open_book.h"
+
+#include "account/identity.h"
+#include "app/support/running_app.h"
+#include "reader/reader_module.h"
+#include "shell/router.h"
+#include "shell/routes.h"
+#include "shell/sheet.h"
+#include "support/book_builder.h"
+
+#include <gtkmm.h>
+#include <webkit2/webkit2.h>
+
+namespace lq {
+namespace {
+
+GtkWidget* find(GtkWidget* widget, const std::function<bool(GtkWidget*)>& matches) {
+    if (!gtk_widget_get_visible(widget))
+        return nullptr;
+    if (matches(widget))
+        return widget;
+    GtkWidget* found = nullptr;
+    GList* children = GTK_IS_CONTAINER(widget) ? gtk_container_get_children(GTK_CONTAINER(widget)) : nullptr;
+    for (GList* child = children; child && !found; child = child->next)
+        found = find(GTK_WIDGET(child->data), matches);
+    g_list_free(children);
+    return found;
+}
+
+GtkWidget* findControl(const std::string& name) {
+    return find(GTK_WIDGET(LQRouter::instance().frontWindow().gobj()), [&name](GtkWidget* widget) {
+        const char* spoken = atk_object_get_name(gtk_widget_get_accessible(widget));
+        return gtk_widget_get_can_focus(widget) && spoken && std::string_view(spoken).starts_with(name);
+    });
+}
+
+std::string evaluate(const std::string& script) {
+    GtkWidget* page = find(GTK_WIDGET(LQRouter::instance().window().gobj()),
+                           [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
+    if (!page)
+        return {};
+    std::optional<std::string> answer;
+    const GAsyncReadyCallback answered = [](GObject* view, GAsyncResult* result, void* to) {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+        *static_cast<decltype(answer)*>(to) =
+            Glib::convert_return_gchar_ptr_to_stdstring(value ? jsc_value_to_string(value) : nullptr);
+        g_clear_object(&value);
+    };
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(page), script.c_str(), -1, nullptr, nullptr, nullptr, answered,
+                                        &answer);
+    while (!answer)
+        g_main_context_iteration(nullptr, true);
+    return *answer;
+}
+
+} // namespace
+
+OpenBook::OpenBook() {
+    QIDHelper::loadDataSyncStores();
+    LQRouter::instance().window().show();
+}
+
+OpenBook::~OpenBook() {
+    while (dynamic_cast<Sheet*>(&LQRouter::instance().frontWindow()))
+        closeSheet();
+    LQRouter::instance().closeAll();
+    LQReaderModule::instance().shutDown();
+}
+
+void OpenBook::open(ReadingSource source) {
+    LQRouter::instance().closeAll();
+    showReader(std::move(source));
+    ASSERT_TRUE(test::eventually([] { return LQReaderModule::instance().isBookLoaded(); }));
+}
+
+void OpenBook::openText() {
+    open({.fileType = FileType::Text,
+          .id = "text" + std::to_string(++textCount_),
+          .title = "A text",
+
+          .text = test::xhtmlOf("<h1>We were all alone.</h1><p>No one ran away.</p>")});
+    ASSERT_TRUE(pageGives("document.body.textContent.includes('away')", "true"));
+}
+
+testing::AssertionResult OpenBook::pageGives(const std::string& script, const std::string& expected) {
+    std::string given;
+    if (test::eventually([&] { return (given = evaluate(script)) == expected; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << script << " gives \"" << given << '"';
+}
+
+Gtk::Widget& OpenBook::control(const std::string& name) {
+    if (!test::eventually([&] { return offers(name); }))
+        throw std::runtime_error("No control is named " + name);
+    return *Glib::wrap(findControl(name));
+}
+
+bool OpenBook::offers(const std::string& name) {
+    return findControl(name) != nullptr;
+}
+
+void OpenBook::press(const std::string& name) {
+    Gtk::Widget& widget = control(name);
+    ASSERT_TRUE(widget.is_sensitive()) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget))
+        button->clicked();
+    else if (auto* toggle = dynamic_cast<Gtk::Switch*>(&widget))
+        toggle->set_active(!toggle->get_active());
+    else
+        widget.activate();
+}
+
+void OpenBook::pick(const std::string& field, const std::string& row) {
+    press(field);
+    press(row);
+    closeSheet();
+}
+
+void OpenBook::type(const std::string& field, const std::string& text) {
+    auto& entry = dynamic_cast<Gtk::Entry&>(control(field));
+    entry.grab_focus();
+    entry.set_text(text);
+}
+
+void OpenBook::slide(const std::string& slider, double value) {
+    atk_value_set_value(ATK_VALUE(control(slider).get_accessible()->gobj()), value);
+}
+
+double OpenBook::valueOf(const std::string& slider) {
+    double value = 0;
+    char* text = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(control(slider).get_accessible()->gobj()), &value, &text);
+    g_free(text);
+    return value;
+}
+
+void OpenBook::closeSheet() {
+    dynamic_cast<Sheet&>(LQRouter::instance().frontWindow()).response(Gtk::RESPONSE_DELETE_EVENT);
+}
+
+} // namespace lq

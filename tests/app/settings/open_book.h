@@ -1,0 +1,43 @@
+/// The reading screen with a book in it, inside the test's own process, and ways to work the settings over it. For
+/// `*_desktop_test.cpp`.
+#pragma once
+
+#include "reader/reading_source.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+#include <gtkmm/widget.h>
+
+namespace lq {
+
+class OpenBook : public testing::Test {
+protected:
+    OpenBook();
+    ~OpenBook() override;
+
+    void open(ReadingSource source);
+    /// A heading and one paragraph.
+    void openText();
+
+    /// Whether a script in the real page comes to give this.
+    testing::AssertionResult pageGives(const std::string& script, const std::string& expected);
+
+    /// The shown control of the front window whose spoken name begins so. Throws when there is none.
+    Gtk::Widget& control(const std::string& name);
+    bool offers(const std::string& name);
+    /// A button, a switch or a row of a list.
+    void press(const std::string& name);
+    /// Opens a field's list, picks the row and goes back.
+    void pick(const std::string& field, const std::string& row);
+    void type(const std::string& field, const std::string& text);
+    /// These two go the way that a screen reader does.
+    void slide(const std::string& slider, double value);
+    double valueOf(const std::string& slider);
+    void closeSheet();
+
+private:
+    const Gtk::Main gtk_{true};
+    int textCount_ = 0;
+};
+
+} // namespace lq

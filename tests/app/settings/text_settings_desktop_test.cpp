@@ -1,0 +1,134 @@
+#include "account/data_service.h"
+#include "app/settings/open_book.h"
+#include "app/support/running_app.h"
+#include "settings/colour_pickers.h"
+#include "settings/routes.h"
+#include "settings/text_settings_model.h"
+#include "support/book_builder.h"
+
+#include <datasync/reader_settings.h>
+#include <ust/meta.h>
+
+namespace lq {
+namespace {
+
+using test::eventually;
+using TextSettingsScreen = OpenBook;
+
+const std::string paragraph = "getComputedStyle(document.querySelector('p'))";
+const std::string page = "getComputedStyle(document.documentElement)";
+const std::string lineSpacing =
+    "Math.round(100 * parseFloat(" + paragraph + ".lineHeight) / parseFloat(" + paragraph + ".fontSize))";
+
+TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
+    openText();
+    openTextSettings();
+    const std::pair<const char*, double> moves[] = {
+        {"Text size", 200}, {"Margins", 20}, {"Line spacing", 125}, {"Letter spacing", 3}};
+    for (const auto& [slider, value] : moves)
+        slide(slider, value);
+    pick("Font", "OpenDyslexic");
+    EXPECT_TRUE(pageGives(paragraph + ".fontSize", "32px"));
+    EXPECT_TRUE(pageGives("document.querySelector('p').getBoundingClientRect().left > innerWidth * 0.15", "true"));
+    EXPECT_TRUE(pageGives(lineSpacing, "125"));
+    EXPECT_TRUE(pageGives("parseFloat(" + paragraph + ".letterSpacing) >= 3", "true"));
+    EXPECT_TRUE(pageGives(paragraph + ".fontFamily.includes('OpenDyslexic')", "true"));
+
+    pick("Focus lines", "3 lines");
+    slide("Line spacing", 150);
+    EXPECT_EQ(valueOf("Line spacing"), 200);
+    EXPECT_TRUE(pageGives(lineSpacing, "200"));
+
+    for (const auto& [theme, background] : {std::pair{"Default", "255, 255, 255"},
+                                            {"Sepia", "250, 244, 232"},
+                                            {"Grey", "244, 244, 240"},
+                                            {"Night", "87, 87, 87"},
+                                            {"High contrast", "0, 0, 0"}}) {
+        pick("Theme", theme);
+        EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(" + std::string(background) + ')'));
+    }
+    EXPECT_TRUE(offers("Text colour: White"));
+    pick("Text colour", "Yellow");
+    EXPECT_TRUE(pageGives(paragraph + ".color", "rgb(255, 255, 0)"));
+
+    press("Reset");
+    EXPECT_EQ(valueOf("Text size"), 130);
+    EXPECT_TRUE(offers("Font: Default font") && offers("Focus lines: Off"));
+    EXPECT_TRUE(pageGives(lineSpacing, "150"));
+    EXPECT_TRUE(pageGives(page + ".backgroundColor + " + paragraph + ".color", "rgb(255, 255, 255)rgb(0, 0, 0)"));
+}
+
+TEST_F(TextSettingsScreen, ACustomColourCountsOnlyWhenSaved) {
+    openText();
+    openTextSettings();
+    press("Background colour");
+    const auto mixOnTheSpectrum = [this] {
+        press("Custom colour");
+        GdkEventKey key{.type = GDK_KEY_PRESS, .keyval = GDK_KEY_Down};
+        gboolean handled = false;
+        for (int step = 0; step < 8; ++step)
+            g_signal_emit_by_name(control("Hue").gobj(), "key-press-event", &key, &handled);
+    };
+    mixOnTheSpectrum();
+    press("Cancel");
+    EXPECT_EQ(datasync_lq_settings_getBackgroundColor(), 0xFFFFFF);
+    mixOnTheSpectrum();
+    press("Save");
+    EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(0, 255, 0)"));
+
+    std::vector<int> saved;
+    for (const char* answer : {"Cancel", "Save"}) {
+        Sheet::present(std::make_unique<LQColorPickerSlidersVC>(
+            Colour::fromRgb(0x102030), [&](const Colour& colour) { saved.push_back(colour.rgb()); }));
+        slide("Red", 300);
+        slide("Blue", 0x44);
+        press(answer);
+    }
+    EXPECT_EQ(saved, std::vector{0xFF2044});
+}
+
+TEST_F(TextSettingsScreen, RowsFollowTheTypeOfBook) {
+    ReaderSettings bridge;
+    for (const auto& [type, altText, focusLines, colours] : {std::tuple{bookType_complexTextOnly, true, true, 6},
+                                                             {bookType_textAndAudio, false, false, 6},
+                                                             {bookType_textAndAudioWordSync, false, true, 4}}) {
+        const LQTextSettingsViewModel model(bridge, type);
+        EXPECT_EQ(model.offersAltText(), altText) << type;
+        EXPECT_EQ(model.offersFocusLines(), focusLines) << type;
+        EXPECT_EQ(std::ssize(model.colourRows()), colours) << type;
+    }
+}
+
+TEST(TextSettingsByKeyboard, SurviveARestart) {
+    const test::TempFolder folder;
+    const auto book =
+        folder.write("book.epub", test::Epub{.chapters = {"<h1>One</h1><p>First words.</p>"}}.files().zipped());
+    for (const bool restarted : {false, true}) {
+        test::RunningApp app(book);
+        // A key is lost if it comes before its window has the keyboard.
+        const auto pressUntil = [&](const char* key, const std::function<bool()>& done) {
+            return eventually([&] {
+                app.press(key);
+                return eventually(done, std::chrono::seconds(3));
+            });
+        };
+        if (restarted) {
+            ASSERT_TRUE(app.comesToShow("already"));
+            ASSERT_TRUE(pressUntil("Return", [&] { return !app.shows("already"); }));
+        }
+        ASSERT_TRUE(app.comesToShow("First words."));
+        ASSERT_TRUE(pressUntil("F7", [&] { return app.activeWindow() == "Text Settings"; }));
+        if (!restarted) {
+            for (const char* key : {"Right", "Right", "Tab", "End"})
+                app.press(key);
+        }
+        EXPECT_TRUE(app.comesToShow("140%"));
+        EXPECT_TRUE(app.comesToShow("20%"));
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return !app.shows("Reset to Defaults"); }));
+        EXPECT_TRUE(app.quit());
+    }
+}
+
+} // namespace
+} // namespace lq
