@@ -30,6 +30,7 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     grid_.pack_start(tileRenderer_);
     grid_.set_cell_data_func(tileRenderer_, [this](const auto& row) { showRow(tileRenderer_, row); });
     grid_.set_selection_mode(Gtk::SELECTION_BROWSE);
+    grid_.signal_selection_changed().connect([this] { nameSelectedTile(); });
     grid_.set_item_padding(groupSpacing);
     grid_.set_activate_on_single_click();
     grid_.signal_item_activated().connect(
@@ -46,6 +47,7 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
         each->show();
     }
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_can_focus(false);
     add(table_);
     attachModel(true);
 
@@ -65,6 +67,14 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
 void BookList::showRow(BookRenderer& renderer, const Gtk::TreeModel::const_iterator& row) {
     if (const std::size_t index = row->get_value(indexColumn_); index < books_.size())
         renderer.confogureCellWith(books_[index], withSizes_);
+}
+
+/// A tile has only a text, and Orca says only its name.
+void BookList::nameSelectedTile() {
+    for (const Gtk::TreePath& path : grid_.get_selected_items()) {
+        if (const auto tile = grid_.get_accessible()->get_accessible_child(path[0]))
+            tile->set_name(tileFor(*books_.at(path[0])).spoken);
+    }
 }
 
 void BookList::attachModel(bool attached) {

@@ -45,6 +45,7 @@ public:
 private:
     Gtk::Widget& view() { return isGrid_ ? static_cast<Gtk::Widget&>(grid_) : table_; }
     void showRow(BookRenderer& renderer, const Gtk::TreeModel::const_iterator& row);
+    void nameSelectedTile();
     void attachModel(bool attached);
     std::optional<std::size_t> cursor() const;
     void setCursor(std::size_t row);

@@ -21,7 +21,7 @@ LQDownloadingView::LQDownloadingView()
     setAccessibleName(progressView_, LocalizedString("general-downloading"));
     pack_start(progressView_);
     pack_start(abortBtn, Gtk::PACK_SHRINK);
-    setProgress(0);
+    progressView_.set_text(downloadStatusText(0));
 }
 
 void LQDownloadingView::setProgress(double fraction) {

@@ -130,6 +130,7 @@ void LQBookDetailVC::layOut() {
     page.add(tableView_);
     auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.set_can_focus(false);
     scroller.add(page);
     page.set_focus_vadjustment(scroller.get_vadjustment());
     pack_start(scroller);
@@ -155,6 +156,7 @@ void LQBookDetailVC::viewWillAppear() {
 
 void LQBookDetailVC::viewDidAppear() {
     bookTittleLbl_.grab_focus();
+    bookTittleLbl_.select_region(0, 0);
 }
 
 void LQBookDetailVC::viewWillDisappear() {
@@ -237,7 +239,8 @@ void LQBookDetailVC::setupActionButtons() {
     const std::optional<double> download = LQBookDownloadManager::instance().getProgresForBook(*book_);
     if (download)
         actions_ = {.canAssign = actions_.canAssign};
-    downloadView_.setProgress(download.value_or(0));
+    if (download)
+        downloadView_.setProgress(*download);
     setShown(downloadView_, download.has_value());
 
     std::apply(std::bind_front(setAction, std::ref(action1Btn_)), titleAndIconOf(actions_.first));

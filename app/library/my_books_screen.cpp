@@ -116,7 +116,9 @@ void LQMyBooksVC::viewWillAppear() {
 }
 
 void LQMyBooksVC::viewDidAppear() {
-    focusContent();
+    // Whether there are still no books is known only after the fetch.
+    if (!model_.dataSource().empty())
+        focusContent();
     askForRatingIfDue();
 }
 

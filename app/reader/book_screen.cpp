@@ -36,6 +36,8 @@ LQBookVC::LQBookVC(ReadingSource source) : source_(std::move(source)), webView_(
     addGestures();
     connectControls();
     readingProgress_.get_style_context()->add_class("reading-progress");
+    // As a progress bar it would be announced in the middle of the book.
+    readingProgress_.get_accessible()->set_role(Atk::ROLE_LEVEL_BAR);
     setAccessibleName(readingProgress_, LocalizedString("bookMetaData-reading_progress"));
     pack_start(contentView_);
     pack_start(readingProgress_, Gtk::PACK_SHRINK);

@@ -3,6 +3,7 @@
 #include "platform/main_thread.h"
 #include "shell/widgets.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
@@ -72,6 +73,16 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
     const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gdk_event_new(GDK_KEY_PRESS), gdk_event_free);
     gdk_event_set_device(trigger.get(), anchor.get_display()->get_default_seat()->get_pointer()->gobj());
     menu->popup_at_widget(&anchor, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger.get());
+
+    // Orca misses the entry that is selected before the menu has appeared.
+    const auto selectAgain = [menu] {
+        if (Gtk::Widget* item = menu->get_visible() ? menu->get_selected_item() : nullptr) {
+            menu->deselect();
+            menu->select_item(static_cast<Gtk::MenuItem&>(*item));
+        }
+    };
+    constexpr unsigned millisecondsToAppear = 200;
+    Glib::signal_timeout().connect_once(sigc::track_obj(selectAgain, *menu), millisecondsToAppear);
 
     const auto chosen = std::ranges::find(entries, std::optional(true), &MenuEntry::chosen);
     if (chosen == entries.end())

@@ -13,7 +13,7 @@ LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, gro
     image_.get_style_context()->add_class("dim-label");
     add(image_);
     title_.get_style_context()->add_class("placeholder-title");
-    title_.set_can_focus();
+    title_.set_selectable();
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
         label->set_line_wrap();
         label->set_justify(Gtk::JUSTIFY_CENTER);
@@ -38,7 +38,7 @@ void LQPlaceHolderView::addAction(const std::string& title, std::function<void()
     action_.set_label(title);
     action_.signal_clicked().connect(std::move(action));
     setShown(action_, true);
-    title_.set_can_focus(false);
+    title_.set_selectable(false);
 }
 
 void LQPlaceHolderView::focus() {
@@ -46,6 +46,7 @@ void LQPlaceHolderView::focus() {
         action_.grab_focus();
     else
         title_.grab_focus();
+    title_.select_region(0, 0);
 }
 
 } // namespace lq
