@@ -48,6 +48,25 @@ TEST_F(Reading, SpeaksABookThroughItsPagesToTheEnd) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
+    std::string longText;
+    for (int sentence = 0; sentence < 200; ++sentence)
+        longText += "This chapter goes on for a long time. ";
+    test::Epub epub;
+    for (int chapter = 1; chapter <= 13; ++chapter)
+        epub.chapters.push_back("<h1>Chapter " + std::to_string(chapter) + "</h1><p>" + longText + "</p>");
+    RunningApp app(folder.write("long.epub", epub.files().zipped()));
+    ASSERT_TRUE(reaches(app, "Chapter 1"));
+    app.player("play");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    test::outputOf({"xdotool", "key", "--repeat", "10", "--delay", "20", "ctrl+Down"});
+    ASSERT_TRUE(reaches(app, "Chapter 11"));
+    const test::SinkRecorder sink;
+    EXPECT_TRUE(
+        eventually([&] { return std::ranges::any_of(sink.samples(), [](int sample) { return sample > 1000; }); }));
+    EXPECT_EQ(app.nowPlaying(), "Chapter 11");
+}
+
 TEST_F(Reading, PlaysNarrationInOrder) {
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
