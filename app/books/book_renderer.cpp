@@ -96,8 +96,9 @@ public:
         picture(scaled, x, y, width, height);
         canvas_->set_source_rgba(0.5, 0.5, 0.5, 0.5);
         canvas_->set_line_width(1);
-        canvas_->rectangle(left(x, width) + (width - scaled->get_width()) / 2 + 0.5, area_.get_y() + y + (height - scaled->get_height()) / 2 + 0.5,
-                           scaled->get_width() - 1, scaled->get_height() - 1);
+        canvas_->rectangle(left(x, width) + (width - scaled->get_width()) / 2 + 0.5,
+                           area_.get_y() + y + (height - scaled->get_height()) / 2 + 0.5, scaled->get_width() - 1,
+                           scaled->get_height() - 1);
         canvas_->stroke();
     }
 

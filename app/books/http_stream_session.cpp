@@ -23,11 +23,11 @@ HTTPStreamSession& HTTPStreamSession::instance() {
 }
 
 HTTPStreamSession::HTTPStreamSession(std::filesystem::path cacheFolder, std::int64_t memoryBudget)
-    : cache_(std::move(cacheFolder)), memoryBudget_(memoryBudget),
-      context_{mutex_, transfers_, [this](std::int64_t bytes) {
-                   bytesHeld_ += bytes;
-                   trimToBudget();
-               }} {}
+    : cache_(std::move(cacheFolder)),
+      memoryBudget_(memoryBudget), context_{mutex_, transfers_, [this](std::int64_t bytes) {
+                                                bytesHeld_ += bytes;
+                                                trimToBudget();
+                                            }} {}
 
 void HTTPStreamSession::setBookIdWithId(std::string id) {
     const std::scoped_lock lock(mutex_);

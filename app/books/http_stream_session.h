@@ -1,5 +1,5 @@
-/// The transport of streamed books. It keeps what it fetches in memory, within a budget, and complete texts and images on
-/// disk too. Any thread may call it. A completion runs within the call where that is said, and otherwise on the
+/// The transport of streamed books. It keeps what it fetches in memory, within a budget, and complete texts and images
+/// on disk too. Any thread may call it. A completion runs within the call where that is said, and otherwise on the
 /// session's own thread.
 #pragma once
 

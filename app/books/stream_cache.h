@@ -1,5 +1,5 @@
-/// The complete resources of streamed books on disk, one file each: a type byte, then the resource. A failure only means
-/// that the resource is fetched again. Any thread may call these.
+/// The complete resources of streamed books on disk, one file each: a type byte, then the resource. A failure only
+/// means that the resource is fetched again. Any thread may call these.
 #pragma once
 
 #include "books/stream_file.h"

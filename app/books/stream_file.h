@@ -1,4 +1,5 @@
-/// What is in memory of one resource of a streamed book: the chunks that have arrived so far. It has no lock of its own.
+/// What is in memory of one resource of a streamed book: the chunks that have arrived so far. It has no lock of its
+/// own.
 #pragma once
 
 #include <chrono>

@@ -52,7 +52,8 @@ void StreamResource::onProbeEnded(const ResponseHead& head, const HttpRequest& p
     if (head.status != 200)
         g_debug("statusCode should be 200, but is %d", head.status);
     if (!head.isError()) {
-        file.size = head.contentLength > 0 ? head.contentLength : parseContentRange(head.contentRange).total.value_or(0);
+        file.size =
+            head.contentLength > 0 ? head.contentLength : parseContentRange(head.contentRange).total.value_or(0);
         file.mimeType = head.mimeType;
     }
     if (file.size > 0)

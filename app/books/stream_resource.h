@@ -1,5 +1,6 @@
-/// One resource of a streamed book, with the reads that wait for its bytes and the transfers that bring them. The stream
-/// session owns it, and holds its lock for every call. Callers are answered on the transfer thread, without that lock.
+/// One resource of a streamed book, with the reads that wait for its bytes and the transfers that bring them. The
+/// stream session owns it, and holds its lock for every call. Callers are answered on the transfer thread, without that
+/// lock.
 #pragma once
 
 #include "books/stream_file.h"

@@ -50,10 +50,9 @@ void StreamResource::start(HttpRequest request, Fetch described) {
             return (this->*handler)(*current, news);
         };
     };
-    fetch->transfer =
-        context_.transfers.start(std::move(request), {handledBy(&StreamResource::onHead),
-                                                      handledBy(&StreamResource::onData),
-                                                      handledBy(&StreamResource::onEnd)});
+    fetch->transfer = context_.transfers.start(
+        std::move(request),
+        {handledBy(&StreamResource::onHead), handledBy(&StreamResource::onData), handledBy(&StreamResource::onEnd)});
 }
 
 Flow StreamResource::onHead(Fetch& fetch, const ResponseHead& head) {

@@ -102,7 +102,8 @@ const std::vector<SystemVoice>& SpeechConnection::voices() {
     if (!voices_.empty() || !connect())
         return voices_;
     // The library's own call takes quadratic time, which is many seconds for eSpeak NG's 13,000 voices.
-    const std::unique_ptr<char, decltype(&std::free)> reply(spd_send_data(connection_.get(), "LIST SYNTHESIS_VOICES\r\n", SPD_WAIT_REPLY), std::free);
+    const std::unique_ptr<char, decltype(&std::free)> reply(
+        spd_send_data(connection_.get(), "LIST SYNTHESIS_VOICES\r\n", SPD_WAIT_REPLY), std::free);
     if (reply)
         voices_ = parseVoiceList(reply.get());
     return voices_;

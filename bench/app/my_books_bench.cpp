@@ -45,7 +45,8 @@ LQ_GOAL(MyBooks) {
     fillLibrary(0);
     const double empty = secondsToShow("Search My Books");
     fillLibrary(5000);
-    goal.atMost("time until 5,000 books are listed against the start of an empty library", secondsToShow("on this device") / empty, 3);
+    goal.atMost("time until 5,000 books are listed against the start of an empty library",
+                secondsToShow("on this device") / empty, 3);
 
     RunningApp app;
     await(app, "on this device");

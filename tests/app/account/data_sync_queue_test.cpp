@@ -12,7 +12,8 @@ TEST(DataSyncQueue, SendsTheTokenAndGivesEachRequestItsOwnAnswer) {
     test::HttpServer server;
     const auto gate = std::make_shared<test::Gate>();
     server.on("GET", "*", [gate](const test::HttpRequest& request) {
-        return request.path.ends_with("/slow/") ? test::HttpReply{.status = 500, .gate = gate} : test::HttpReply{.status = 404};
+        return request.path.ends_with("/slow/") ? test::HttpReply{.status = 500, .gate = gate}
+                                                : test::HttpReply{.status = 404};
     });
     LQDataSyncQueue::start();
     datasync_lumenquill_setBaseUrl(server.url("/").c_str());

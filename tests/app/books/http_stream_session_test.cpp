@@ -111,7 +111,8 @@ TEST_F(StreamSession, AsksForRunsOfMissingChunksAndAheadOfASteadyReader) {
         const ContentRange range = parseContentRange(request.header("Range") + '/');
         const std::int64_t last = range.end.value_or(file.size() - 1);
         HttpReply reply = HttpReply::withStatus(206, file.substr(*range.start, last + 1 - *range.start));
-        reply.headers = {{"Content-Range", "bytes " + std::to_string(*range.start) + '-' + std::to_string(last) + "/*"}};
+        reply.headers = {
+            {"Content-Range", "bytes " + std::to_string(*range.start) + '-' + std::to_string(last) + "/*"}};
         return reply;
     });
     open(url, "a.mp3");
@@ -261,7 +262,8 @@ TEST_F(StreamSession, CacheFilesAreNamedSafelyAndDeletedByBookOrByAge) {
     const auto longAgo = fs::file_time_type::clock::now() - std::chrono::days(31);
     for (const std::string& book : books)
         test::writeFile(cache.cacheFilePath(book, "a"), "\1text");
-    for (const fs::path& path : {cache.cacheFilePath("old", "a"), cache.cacheFilePath("reread", "a"), folder.write("stay", "")})
+    for (const fs::path& path :
+         {cache.cacheFilePath("old", "a"), cache.cacheFilePath("reread", "a"), folder.write("stay", "")})
         last_write_time(path, longAgo);
     StreamFile file;
     file.bookId = "reread";

@@ -11,7 +11,9 @@ namespace {
 
 class Import : public testing::Test {
 protected:
-    PreparedImport prepare(const std::string& name, const std::string& bytes) { return prepareImport(folder.write(name, bytes), scratch); }
+    PreparedImport prepare(const std::string& name, const std::string& bytes) {
+        return prepareImport(folder.write(name, bytes), scratch);
+    }
 
     test::TempFolder folder;
     std::filesystem::path scratch = folder / "deep/scratch";
@@ -50,7 +52,8 @@ TEST(Thumbnail, IsTheBooksOwnCoverAndLeavesNoFileWhenThereIsNone) {
     const test::TempFolder folder;
     const auto make = [&](const test::BookFiles& files) {
         int pageCount = 0;
-        return makeThumbnail({"application/epub+zip", folder.write("book.epub", files.zipped())}, folder / "cover", pageCount);
+        return makeThumbnail({"application/epub+zip", folder.write("book.epub", files.zipped())}, folder / "cover",
+                             pageCount);
     };
     test::Epub epub{.chapters = {"<p>Text</p>"}};
     EXPECT_FALSE(make(epub.files()));

@@ -19,11 +19,18 @@ constexpr char streamed[] = "application/x-daisy202+vuv";
 
 Book bookWith(Locations locations, NamedValues meta = {}) {
     const bool downloaded = std::ranges::any_of(locations, &Location::exists);
-    return {.id = "id", .title = "Emma", .author = "Jane Austen", .locations = std::move(locations), .downloaded = downloaded, .meta = std::move(meta)};
+    return {.id = "id",
+            .title = "Emma",
+            .author = "Jane Austen",
+            .locations = std::move(locations),
+            .downloaded = downloaded,
+            .meta = std::move(meta)};
 }
 
-BookPtr named(const std::string& id, const std::string& title, const std::string& author = "", NamedValues meta = {}, const char* type = epub) {
-    return std::make_shared<Book>(Book{.id = id, .title = title, .author = author, .locations = {{type}}, .meta = std::move(meta)});
+BookPtr named(const std::string& id, const std::string& title, const std::string& author = "", NamedValues meta = {},
+              const char* type = epub) {
+    return std::make_shared<Book>(
+        Book{.id = id, .title = title, .author = author, .locations = {{type}}, .meta = std::move(meta)});
 }
 
 std::vector<std::string> titlesOf(const Books& books) {
@@ -34,7 +41,8 @@ std::vector<std::string> titlesOf(const Books& books) {
 }
 
 TEST(BookLocations, PrefersTheFirstOfTheLowestFormatAndAStoredCopyToAStreamedOne) {
-    const Book offered = bookWith({{"application/pdf", "a"}, {"application/x-dtb", "b"}, {"application/x-dtb+zip", "c"}, {"x/y", "d"}});
+    const Book offered =
+        bookWith({{"application/pdf", "a"}, {"application/x-dtb", "b"}, {"application/x-dtb+zip", "c"}, {"x/y", "d"}});
     EXPECT_EQ(getPrioLocation(offered)->url, "b");
     EXPECT_EQ(getLocalLocation(offered), nullptr);
     EXPECT_EQ(getBookFormat("APPLICATION/PDF"), BookFormat::Unknown);
@@ -47,14 +55,22 @@ TEST(BookLocations, PrefersTheFirstOfTheLowestFormatAndAStoredCopyToAStreamedOne
 }
 
 TEST(BookInformation, ListsFormatSizeAndLibraryFirstAndEachLabelOnce) {
-    const Book book = bookWith({{epub, "a", true, 1'500'000}}, {{"X-Mood", "dark"}, {"hidden", "1"}, {"X-TotalTime", "3:20:05"}, {"X-Mood", "light"}, {"requiresReturn", "true"}, {"Expires", "2030-01-02T10:00:00Z"}});
+    const Book book = bookWith({{epub, "a", true, 1'500'000}}, {{"X-Mood", "dark"},
+                                                                {"hidden", "1"},
+                                                                {"X-TotalTime", "3:20:05"},
+                                                                {"X-Mood", "light"},
+                                                                {"requiresReturn", "true"},
+                                                                {"Expires", "2030-01-02T10:00:00Z"}});
     EXPECT_THAT(getGuiMetaNVPsForBook(book, "Town"),
-                ElementsAre(Pair("Format", "EPUB"), Pair("Size", "1.43 MB"), Pair("Library", "Town"), Pair("Mood", "light"),
-                            Pair("Playing time", "3 hours 20 minutes 5 seconds"), Pair("Must be returned", "Yes"), Pair("Loan ends", "2030-01-02")));
+                ElementsAre(Pair("Format", "EPUB"), Pair("Size", "1.43 MB"), Pair("Library", "Town"),
+                            Pair("Mood", "light"), Pair("Playing time", "3 hours 20 minutes 5 seconds"),
+                            Pair("Must be returned", "Yes"), Pair("Loan ends", "2030-01-02")));
 }
 
 TEST(BookInformation, EscapesOnlyWebAddressesAndOnlyOnce) {
-    for (auto [url, encoded] : {std::pair{"HTTP://a/b c?é=1", "http://a/b%20c?%C3%A9=1"}, {"https://a/b%20c", "https://a/b%20c"}, {"ftp://a b", "ftp://a b"}})
+    for (auto [url, encoded] : {std::pair{"HTTP://a/b c?é=1", "http://a/b%20c?%C3%A9=1"},
+                                {"https://a/b%20c", "https://a/b%20c"},
+                                {"ftp://a b", "ftp://a b"}})
         EXPECT_EQ(urlEncode(url), encoded);
 }
 
@@ -74,14 +90,17 @@ TEST(BookCell, SaysTitleAuthorStatusAndFormatAndShowsEitherStarOrProgress) {
 }
 
 TEST(MyBooks, ListsEachBookOnceAndKeepsDownloadsAndOneStreamedCopy) {
-    const Books local{named("1", "local"), named("2", "streamed", "", {}, streamed), named("3", "first stream", "", {}, streamed), named("3", "second stream", "", {}, streamed)};
-    EXPECT_THAT(titlesOf(mergeBooks({named("1", "recent"), named("4", "elsewhere")}, local, {named("2", "downloading")})),
-                ElementsAre("local", "downloading", "first stream", "elsewhere"));
+    const Books local{named("1", "local"), named("2", "streamed", "", {}, streamed),
+                      named("3", "first stream", "", {}, streamed), named("3", "second stream", "", {}, streamed)};
+    EXPECT_THAT(
+        titlesOf(mergeBooks({named("1", "recent"), named("4", "elsewhere")}, local, {named("2", "downloading")})),
+        ElementsAre("local", "downloading", "first stream", "elsewhere"));
     EXPECT_THAT(titlesOf(mergeBooks({}, {}, {named("2", "downloading")})), ElementsAre("downloading"));
 }
 
 TEST(MyBooks, SortsAndSearchesWithoutRegardToCase) {
-    const Books books{named("1", "Émile", "ANNA", {{"last_read_seconds", "50"}}), named("2", "zebra", "b", {{"last_read_seconds", "0"}, {"added_to_db_seconds", "30"}}),
+    const Books books{named("1", "Émile", "ANNA", {{"last_read_seconds", "50"}}),
+                      named("2", "zebra", "b", {{"last_read_seconds", "0"}, {"added_to_db_seconds", "30"}}),
                       named("3", "Joanna", "C", {{"added_to_db_seconds", "40"}})};
     EXPECT_THAT(titlesOf(sortBooksBySorting(books, SortType::LastRead)), ElementsAre("zebra", "Joanna", "Émile"));
     EXPECT_THAT(titlesOf(sortBooksBySorting(books, SortType::Title)), ElementsAre("Joanna", "zebra", "Émile"));
@@ -105,16 +124,42 @@ TEST(BookDetails, OfferWhatSuitsTheBook) {
         {"stored", bookWith({{epub, "a", true}}), 0, {}, First::Open, Second::None, Removal::DeleteAndReturn},
         {"read-only", bookWith({{epub, "a", true}}), 0, {.isReadOnly = true}, First::None, Second::None, {}},
         {"braille", bookWith({{"application/x-brf"}}), 0, {}, First::None, Second::None, {}},
-        {"to borrow", bookWith({}, {{"sample", "http://a"}}), bs::dll::Action_Borrow, {}, First::Borrow, Second::PlaySample, {}},
-        {"to return", bookWith({{epub}}), bs::dll::Action_Return, {.isOnUserBookshelf = true}, First::Download, Second::Return, {}},
-        {"on loan", bookWith({{epub}}), 0, {.isOnUserBookshelf = true}, First::Download, Second::None, Removal::ReturnOnly},
+        {"to borrow",
+         bookWith({}, {{"sample", "http://a"}}),
+         bs::dll::Action_Borrow,
+         {},
+         First::Borrow,
+         Second::PlaySample,
+         {}},
+        {"to return",
+         bookWith({{epub}}),
+         bs::dll::Action_Return,
+         {.isOnUserBookshelf = true},
+         First::Download,
+         Second::Return,
+         {}},
+        {"on loan",
+         bookWith({{epub}}),
+         0,
+         {.isOnUserBookshelf = true},
+         First::Download,
+         Second::None,
+         Removal::ReturnOnly},
         {"unfinished", bookWith({{streamed}}, {{"underProductionTxt", "Soon"}}), 0, {}, First::None, Second::None, {}},
-        {"streamed", bookWith({{streamed, "a", true}, {epub}}), 0, {.fromOnline = true}, First::OpenStreamed, Second::DownloadCopy, Removal::DeleteAndReturn},
+        {"streamed",
+         bookWith({{streamed, "a", true}, {epub}}),
+         0,
+         {.fromOnline = true},
+         First::OpenStreamed,
+         Second::DownloadCopy,
+         Removal::DeleteAndReturn},
     };
     for (auto each : cases) {
         each.book.actions = each.offered;
         const DetailActions actions = actionsFor(each.book, each.context, true);
-        EXPECT_EQ(std::tie(actions.first, actions.second, actions.removal), std::tie(each.first, each.second, each.removal)) << each.name;
+        EXPECT_EQ(std::tie(actions.first, actions.second, actions.removal),
+                  std::tie(each.first, each.second, each.removal))
+            << each.name;
     }
     EXPECT_EQ(actionsFor(cases[0].book, {}, false).removal, Removal::DeleteOnly);
 }
@@ -128,15 +173,19 @@ TEST(Categories, DecideHowALibraryOpens) {
     EXPECT_FALSE(isBrowseState({.renderInfo = {{"search_result_type", "B"}, {"dynamic_menu", "true"}}}));
     EXPECT_TRUE(isBrowseState({.renderInfo = {{"search_result_type", "B"}, {"dynamic_menu", "1"}}}));
 
-    const Categories menu = getDynamicCategoriesForNode({.renderInfo = {{"dynamic_menu_back", "7"}}, .children = {search, plain}});
+    const Categories menu =
+        getDynamicCategoriesForNode({.renderInfo = {{"dynamic_menu_back", "7"}}, .children = {search, plain}});
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0].renderInfo.value("dynamic_menu_id"), "7");
     EXPECT_EQ(menu[1].name, "plain");
 }
 
 TEST(Categories, KeepFilterItemsWithTheirNamesWhenOneNameIsFaulty) {
-    const auto filters = getAdvancedFilters({.renderInfo = {{"advFilterCount", "2"}, {"advFilterName0", "faulty"}, {"advFilterItems0", "a|b"},
-                                                            {"advFilterName1", "Language|lang"}, {"advFilterItems1", "English|en;x|y|z;Swedish"}}});
+    const auto filters = getAdvancedFilters({.renderInfo = {{"advFilterCount", "2"},
+                                                            {"advFilterName0", "faulty"},
+                                                            {"advFilterItems0", "a|b"},
+                                                            {"advFilterName1", "Language|lang"},
+                                                            {"advFilterItems1", "English|en;x|y|z;Swedish"}}});
     ASSERT_EQ(filters.size(), 1u);
     EXPECT_EQ(filters[0].parameter, "lang");
     EXPECT_THAT(filters[0].items, ElementsAre(Pair("English", "en"), Pair("x", "y|z")));

@@ -1,9 +1,9 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -69,7 +69,9 @@ TEST_F(MyBooks, SortsSearchesDescribesAndRemovesByKeyboard) {
     importEpub("Alpha", "Zed");
     importEpub("Beta", "Young");
     // A popup menu is not in the tree of accessible objects, but it is a window.
-    const auto windows = [&] { return test::outputOf({"xdotool", "search", "--onlyvisible", "--class", "lumenquill"}); };
+    const auto windows = [&] {
+        return test::outputOf({"xdotool", "search", "--onlyvisible", "--class", "lumenquill"});
+    };
     const std::string withoutMenu = windows();
     app->press("ctrl+s");
     ASSERT_TRUE(eventually([&] { return windows() != withoutMenu; }));
@@ -121,7 +123,8 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
     const std::pair<std::filesystem::path, const char*> cases[] = {
         {folder.write("broken.epub", "not an archive"), "damaged or locked"},
         {folder.write("broken.zip", "not an archive"), "holds no DAISY"},
-        {folder.write("climbing.zip", test::BookFiles{{"ncc.html", "x"}, {"../evil", "x"}}.zipped()), "could not be unpacked"},
+        {folder.write("climbing.zip", test::BookFiles{{"ncc.html", "x"}, {"../evil", "x"}}.zipped()),
+         "could not be unpacked"},
         {large, "could not be copied"},
     };
     for (const auto& [file, reason] : cases) {
