@@ -3,6 +3,7 @@
 #include "books/editions_screen.h"
 #include "library/choose_library_screen.h"
 #include "library/sign_in.h"
+#include "reader/reader_module.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -32,6 +33,7 @@ LQMyNewspapersVC::LQMyNewspapersVC() : list_(LocalizedString("leftMenu-my_newspa
 }
 
 void LQMyNewspapersVC::viewWillAppear() {
+    LQReaderModule::instance().releaseDocument();
     placeholder_.hide();
     list_.show();
     beginFetch();

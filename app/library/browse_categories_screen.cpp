@@ -5,6 +5,7 @@
 #include "library/provider_announcement.h"
 #include "library/search_results_screen.h"
 #include "library/sign_in.h"
+#include "reader/reader_module.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -34,6 +35,7 @@ LQBrowseCategoriesVC::LQBrowseCategoriesVC(LibraryPtr content)
 
 void LQBrowseCategoriesVC::viewWillAppear() {
     LibraryScreen::viewWillAppear();
+    LQReaderModule::instance().releaseDocument();
     LQUserStorage& storage = LQUserStorage::instance();
     if (const std::optional<std::string> searched = storage.valueForKey(lastSearchKey)) {
         searchBar_.setText(*searched);

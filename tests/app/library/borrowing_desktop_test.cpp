@@ -1,0 +1,176 @@
+#include "app/library/catalogue.h"
+
+#include <glibmm/miscutils.h>
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+using testing::Not;
+using Borrowing = CatalogueTest;
+
+TEST_F(Borrowing, WithoutAProviderListManageLibrariesSaysSo) {
+    start();
+    chooseFromSideMenu("Manage Libraries");
+    seeFocusOn("No libraries to choose from");
+}
+
+TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {
+    server.on("GET", "/about", HttpReply{"Books for everyone."});
+    addCatalogue({{"url_textonly", server.url("/about")}, {"website", "file:///etc/passwd"}}, false);
+    start();
+    press("space");
+    press("Return");
+    seeFocusOn("Books for everyone.");
+    EXPECT_FALSE(isShowing("file://"));
+
+    openBooks();
+    moveTo("Volume 29", "Down");
+    std::vector<std::string> pages;
+    for (const HttpRequest& request : server.requests("/books"))
+        pages.push_back(request.parameter("page"));
+    EXPECT_THAT(pages, testing::ElementsAre("1", "2", "3"));
+
+    press("Return");
+    pressButton("Download");
+    pressButton("Open Book");
+    see("The lamp was lit.");
+    press("ctrl+w");
+    seeFocusOn("Volume 29");
+}
+
+TEST_F(Borrowing, ARefusedReturnIsNotShownAsDone) {
+    addCatalogue();
+    server.on("DELETE", "/opds2/7", HttpReply::withStatus(403));
+    start();
+    chooseFromSideMenu("Town Library");
+    signIn("**SET_TOKEN**", "token");
+    chooseRow("My loans");
+    chooseRow("Volume 07");
+    pressButton("Return Book");
+    pressButton("Yes");
+    acknowledge("did not take the book back");
+
+    server.on("DELETE", "/opds2/7", HttpReply{});
+    server.on("GET", "/issued", HttpReply{"{}"});
+    pressButton("Return Book");
+    pressButton("Yes");
+    seeFocusOn("No books found");
+    EXPECT_EQ(server.requests("/opds2/7").size(), 2);
+}
+
+TEST_F(Borrowing, TheAdvancedFilterReachesTheEngineAndOutlastsTheScreen) {
+    addCatalogue();
+    Glib::setenv("LD_PRELOAD", buildFolder() / "tests/libsearch_spy.so");
+    Glib::setenv("ASAN_OPTIONS", Glib::getenv("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    start();
+    Glib::unsetenv("LD_PRELOAD");
+    chooseFromSideMenu("Town Library");
+    signIn("**SET_TOKEN**", "token");
+    see("Fiction");
+    moveTo("Search this library", "Tab");
+    type("owls\n");
+    seeFocusOn("Volume 01");
+    EXPECT_EQ(server.requests("/books").at(0).parameter("query"), "owls");
+
+    pressButton("Advanced Search");
+    chooseRow("Language");
+    chooseRow("Swedish");
+    seeFocusOn("Language");
+    pressButton("Save");
+    EXPECT_TRUE(eventually([&] { return log().find("page 1 filter [lang=sv]") != std::string::npos; }));
+    seeFocusOn("Volume 01");
+    pressButton("Back");
+    see("Fiction");
+    see("Filter: Swedish");
+}
+
+TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
+    addCatalogue();
+    const auto gate = std::make_shared<Gate>();
+    HttpReply broken = bookFile("Volume 02");
+    broken.gate = gate;
+    broken.cutAfter = 100;
+    files.on("GET", "/file/1", HttpReply::silence());
+    files.on("GET", "/file/2", broken);
+    start();
+    openBooks();
+    startDownload("Volume 01");
+    see("Cancel Download");
+    pressButton("Back");
+    startDownload("Volume 02");
+    see("Cancel Download");
+    pressButton("Back");
+
+    chooseRow("Volume 01");
+    pressButton("Cancel Download");
+    seeNo("Cancel Download");
+    pressButton("Back");
+    chooseRow("Volume 02");
+    see("Cancel Download");
+    gate->open();
+    acknowledge("Download failed");
+    pressButton("Back");
+    seeFocusOn("Volume 02");
+    seeNo("Downloading");
+
+    for (const std::string number : {"1", "2"}) {
+        files.on("GET", "/file/" + number, bookFile("Volume 0" + number));
+        startDownload("Volume 0" + number);
+        see("Open Book");
+        pressButton("Back");
+    }
+}
+
+TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
+    addLibrary({"School Library", "external/dyn_load2learn", server.url(),
+                categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}},
+                             {categoryJson("Find", "", {{"default_search", "1"}, {"type", "search_result"}})})});
+    configuration += "l2l_site_url=" + server.url("") + '\n';
+    const std::map<std::string, std::string> replies{
+        {"do_login", R"({"PHPSESSID":"session"})"},
+        {"do_simple_search", R"({"search_results":{"rows":[{"caption_usi":"u1","title":"Owls","type":"Epub"}]}})"},
+        {"get_download_details",
+         R"({"download_details":{"title":"Owls","type":"Epub","groups":{"4":"Year four","5":"Year five","6":"Year six"}}})"},
+        {"do_purchase", R"({"download_url":")" + server.url("/owls") + "\"}"},
+    };
+    server.on("POST", "/api/api_actions.php", [replies](const HttpRequest& request) {
+        if (request.field("action") == "do_login" && request.field("password") != "open-sesame")
+            return HttpReply{R"({"error":"Unknown password"})"};
+        return HttpReply{replies.contains(request.field("action")) ? replies.at(request.field("action")) : "{}"};
+    });
+    server.on("GET", "/owls", bookFile("Owls"));
+
+    start();
+    chooseFromSideMenu("School Library");
+    seeFocusOn("User name");
+    pressButton("Sign In");
+    acknowledge("Please enter your user name");
+    signIn("ann", "guess");
+    acknowledge("Unknown password");
+    seeFocusOn("Password");
+    type("open-sesame\n");
+    see("Search this library");
+
+    // The password is remembered.
+    start();
+    chooseFromSideMenu("School Library");
+    see("Search this library");
+    moveTo("Search this library", "Tab");
+    type("owls\n");
+    startDownload("Owls");
+    chooseRow("Year five");
+    see("Open Book");
+    EXPECT_THAT(server.requests("/api/api_actions.php"),
+                testing::Contains(testing::Field(&HttpRequest::body, HasSubstr("group_id=5"))));
+
+    pressButton("Back");
+    pressButton("Sign Out");
+    see("sign out of School Library?\nann");
+    press("Return");
+    seeFocusOn("User name");
+    EXPECT_THAT(log(), Not(HasSubstr("open-sesame")));
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "library/category_browser.h"
+#include "library/search_filter.h"
+#include "support/folders.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace lq;
+using testing::ElementsAre;
+
+LibraryPtr libraryWith(Category root) {
+    return std::make_shared<LQContentProviderWrap>(LQContentProviderWrap{.id = "id", .categories = std::move(root)});
+}
+
+SearchPage pageOf(std::size_t count, bool timedOut = false) {
+    return {Books(count, std::make_shared<Book>()), true, timedOut};
+}
+
+std::vector<std::string> titlesOf(const CategoryBrowser& browser) {
+    std::vector<std::string> titles;
+    std::ranges::transform(browser.rows(), std::back_inserter(titles), rowTitleOf);
+    return titles;
+}
+
+TEST(SearchResults, LoadsOnePageAtATimeAndAsksAgainForOneThatTimedOut) {
+    SearchResults results({});
+    results.firstPage("");
+    EXPECT_FALSE(results.add(pageOf(0, true)));
+    EXPECT_FALSE(results.hasList());
+
+    results.firstPage("");
+    EXPECT_TRUE(results.add(pageOf(10)));
+    EXPECT_EQ(results.nextPage().value().pageNum, 2);
+    EXPECT_FALSE(results.nextPage());
+    EXPECT_FALSE(results.add(pageOf(0, true)));
+    EXPECT_EQ(results.nextPage().value().pageNum, 2);
+    EXPECT_TRUE(results.add(pageOf(9)));
+    EXPECT_FALSE(results.nextPage());
+    EXPECT_EQ(results.books().size(), 19);
+}
+
+TEST(SearchResults, AMergedRootListsOneCategoryAndSearchesTheOtherWithAtMost100Characters) {
+    SearchResults results(
+        {.searchCategory = {.children = {{"Find", "search", {{"default_search", "1"}}}, {"Loans", "issued"}}}});
+    EXPECT_TRUE(results.isSearchable());
+    EXPECT_TRUE(results.isOnUserBookshelf());
+    EXPECT_EQ(results.firstPage("").categoryFilter, "issued");
+
+    for (const auto& [typed, sent] : {std::pair{100u, 100u}, {101u, 99u}}) {
+        results.setTypedText(Glib::ustring(std::size_t{typed}, gunichar{U'å'}));
+        const SearchQuery query = results.firstPage("");
+        EXPECT_EQ(query.categoryFilter, "search");
+        EXPECT_EQ(Glib::ustring(query.searchString).length(), sent);
+    }
+}
+
+TEST(CategoryBrowser, FollowsDynamicMenusDownAndBack) {
+    using FetchMenu = CategoryBrowser::FetchMenu;
+    CategoryBrowser browser(libraryWith({.renderInfo = {{"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}}}), false);
+    EXPECT_EQ(std::get<FetchMenu>(browser.loadRootCategory()).id, "top");
+
+    const Category poetry{"Poetry", "", {{"dynamic_menu", "1"}, {"dynamic_menu_id", "poetry"}}};
+    browser.menuArrived({.name = "Menu", .children = {poetry, {"Notice"}, {"Find", "f", {{"default_search", "1"}}}}});
+    EXPECT_THAT(titlesOf(browser), ElementsAre("Poetry", "Notice"));
+    EXPECT_EQ(std::get<Listing>(browser.search("owls")).searchCategory.filter, "f");
+    EXPECT_TRUE(std::holds_alternative<CategoryBrowser::Stay>(browser.choose(1)));
+    EXPECT_EQ(std::get<FetchMenu>(browser.choose(0)).id, "poetry");
+    EXPECT_EQ(std::get<Listing>(browser.menuArrived({.renderInfo = {{"dynamic_menu_browse", "1"}}})).dynamicRootName,
+              "Poetry");
+
+    browser.menuArrived({"Verse", "", {{"dynamic_menu_back", "up"}}, {poetry}});
+    EXPECT_THAT(titlesOf(browser), ElementsAre("Back", "Poetry"));
+    EXPECT_EQ(browser.title(), "Verse");
+    EXPECT_FALSE(browser.defaultSearchCategory());
+    EXPECT_EQ(std::get<FetchMenu>(browser.choose(0)).id, "up");
+}
+
+TEST(CategoryBrowser, TheSharedGroupLibraryReturnsToTheReadersGroups) {
+    CategoryBrowser browser(libraryWith({}), true);
+    browser.menuArrived({});
+    EXPECT_EQ(browser.title(), "");
+    browser.menuArrived({.children = {{.name = "School", .children = {{"Class 4"}}}}});
+    EXPECT_THAT(titlesOf(browser), ElementsAre("School"));
+    browser.choose(0);
+    EXPECT_EQ(browser.title(), "School");
+    EXPECT_EQ(std::get<CategoryBrowser::FetchMenu>(browser.choose(0)).id, "999_subscribed");
+}
+
+TEST(SearchFilter, JoinsTheChoicesAndReportsOnlyAChange) {
+    const test::TempFolder folder;
+    LQUserStorage storage(folder / "storage");
+    const std::vector<AdvancedFilter> groups{{"Language", "lang", {{"English", "en"}}},
+                                             {"Format", "fmt", {{"Text", "t"}}}};
+    const FilterChoices choices{{"Format", "Text"}, {"Language", "English"}};
+
+    SearchFilter filter("one", storage);
+    EXPECT_TRUE(filter.save(groups, choices));
+    EXPECT_FALSE(filter.save(groups, choices));
+    EXPECT_EQ(filter.filterText(), "lang=en&fmt=t");
+    EXPECT_EQ(filter.displayText(), "Filter: English, Text");
+    EXPECT_EQ(SearchFilter("one", storage).choices(), choices);
+    EXPECT_EQ(SearchFilter("other", storage).filterText(), "");
+
+    EXPECT_TRUE(filter.save(groups, {}));
+    EXPECT_EQ(filter.filterText() + filter.displayText(), "");
+}
+
+} // namespace

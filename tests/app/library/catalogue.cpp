@@ -1,0 +1,73 @@
+#include "app/library/catalogue.h"
+
+#include "support/book_builder.h"
+
+namespace test {
+namespace {
+
+std::string titleOf(int number) {
+    return (number < 10 ? "Volume 0" : "Volume ") + std::to_string(number);
+}
+
+std::string feedOf(int first, int last, const std::string& filesUrl) {
+    std::string books;
+    for (int number = first; number <= last; ++number) {
+        const std::string id = std::to_string(number);
+        books += std::string(books.empty() ? "" : ",") + R"({"metadata":{"identifier":")" + id + R"(","title":")" +
+                 titleOf(number) + R"(","author":"Ann Author"},"links":[{"rel":"http://opds-spec.org/acquisition",)" +
+                 R"("type":"application/epub+zip","href":")" + filesUrl + id + R"("}]})";
+    }
+    return R"({"publications":[)" + books + "]}";
+}
+
+} // namespace
+
+HttpReply CatalogueTest::bookFile(const std::string& title) {
+    return {Epub{.title = title,
+                 .chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p>", "<h1>Dusk</h1><p>The lamp went out.</p>"}}
+                .files()
+                .zipped()};
+}
+
+void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings, bool enabled) {
+    const std::vector<std::string> categories{
+        categoryJson("Search", "Sbooks",
+                     {{"default_search", "1"},
+                      {"type", "search_result"},
+                      {"search_result_type", "B"},
+                      {"advFilterCount", "1"},
+                      {"advFilterName0", "Language|lang"},
+                      {"advFilterItems0", "English|en;Swedish|sv"}}),
+        categoryJson("Fiction", "", {}, {categoryJson("All books", "Xbooks", {{"search_result_type", "B"}})}),
+        categoryJson("My loans", "Xissued", {{"search_result_type", "B"}}),
+    };
+    addLibrary({"Town Library", "external/opds2", server.url("/"), categoryJson("", "", settings, categories), "book",
+                enabled});
+    configuration += "opds_reachability_url=" + server.url("/reachable") + '\n';
+    server.on("GET", "/reachable", HttpReply{});
+    const std::string filesUrl = files.url("/file/");
+    server.on("GET", "/books", [filesUrl](const HttpRequest& request) {
+        const int page = std::stoi(request.parameter("page"));
+        return HttpReply{feedOf(page * 10 - 9, std::min(page * 10, 29), filesUrl)};
+    });
+    server.on("GET", "/issued", HttpReply{feedOf(7, 7, filesUrl)});
+    files.on("GET", "/file/*", [](const HttpRequest& request) {
+        return bookFile(titleOf(std::stoi(request.path.substr(request.path.rfind('/') + 1))));
+    });
+}
+
+void CatalogueTest::openBooks() {
+    chooseFromSideMenu("Town Library");
+    signIn("**SET_TOKEN**", "token");
+    chooseRow("Fiction");
+    chooseRow("All books");
+    seeFocusOn("Volume 01");
+}
+
+void CatalogueTest::startDownload(const std::string& title) {
+    chooseRow(title);
+    see("Book Information");
+    pressButton("Download");
+}
+
+} // namespace test

@@ -1,0 +1,128 @@
+// The authorization server is an independent one, from npm. The test plays the reader's browser.
+
+#include "app/library/catalogue.h"
+
+#include <giomm/appinfo.h>
+#include <giomm/init.h>
+#include <glibmm/miscutils.h>
+#include <glibmm/regex.h>
+#include <glibmm/spawn.h>
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char clientSecret[] = "very-secret";
+
+struct Way {
+    const char* redirect;
+    const char* pkce;
+};
+
+class OAuth : public CatalogueTest, public testing::WithParamInterface<Way> {
+protected:
+    void SetUp() override {
+        Gio::init();
+        installBrowser();
+        const std::string issuer = startAuthorizationServer();
+        addCatalogue({{"oauth2_login", "true"},
+                      {"oauth2_authorize", issuer + "/authorize"},
+                      {"oauth2_access_token", issuer + "/token"},
+                      {"oauth2_clientid", "reader"},
+                      {"oauth2_client_secret", clientSecret},
+                      {"oauth2_type", "code"},
+                      {"oauth2_scope", "books offline"},
+                      {"oauth2_redirect", GetParam().redirect},
+                      {"oauth2_pkce", GetParam().pkce}});
+    }
+
+    /// The address that the program asked the browser to open.
+    std::string awaitBrowser() {
+        see("in your web browser");
+        EXPECT_TRUE(eventually([&] { return exists(opened_); }));
+        const std::string url = readFile(opened_);
+        remove(opened_);
+        return url;
+    }
+
+    static std::string redirectFor(const std::string& url) {
+        return outputOf({"curl", "-s", "--noproxy", "*", "-o", "/dev/null", "-w", "%header{location}", url});
+    }
+
+    static void follow(const std::string& redirect) {
+        if (redirect.starts_with("http:"))
+            outputOf({"curl", "-s", "--noproxy", "*", redirect});
+        else
+            outputOf({"gio", "open", redirect});
+    }
+
+    const std::filesystem::path opened_ = folder / "opened";
+
+private:
+    void installBrowser() {
+        const auto script =
+            folder.write("browser", "printf %s \"$1\" >\"$0.new\" && mv \"$0.new\" " + opened_.string());
+        Gio::AppInfo::create_from_commandline("sh " + script.string(), "Browser", Gio::APP_INFO_CREATE_SUPPORTS_URIS)
+            ->set_as_default_for_type("x-scheme-handler/http");
+    }
+
+    /// It ends with the desktop.
+    std::string startAuthorizationServer() {
+        const auto output = folder.write("issuer", "");
+        Glib::spawn_async("",
+                          std::vector<std::string>{"/bin/sh", "-c", R"(exec "$0" -a 127.0.0.1 -p 0 >"$1" 2>&1)",
+                                                   sourceFolder() / "node_modules/.bin/oauth2-mock-server", output});
+        std::vector<Glib::ustring> parts;
+        EXPECT_TRUE(eventually([&] {
+            parts = Glib::Regex::split_simple(R"((http://127\.0\.0\.1:\d+)\n)", readFile(output));
+            return parts.size() > 1;
+        })) << readFile(output);
+        return parts.at(1);
+    }
+};
+
+TEST_P(OAuth, SignsInInTheBrowserRefusesAWrongStateAndRefreshesAfterARestart) {
+    start();
+    chooseFromSideMenu("Town Library");
+    const std::string request = awaitBrowser();
+    EXPECT_THAT(request, HasSubstr("prompt=login"));
+    EXPECT_EQ(request.find("code_challenge_method=S256") != request.npos, GetParam().pkce == std::string("1"));
+
+    const std::string redirect = redirectFor(request);
+    std::string forged = redirect;
+    forged.insert(forged.find("state=") + 6, "x");
+    follow(forged);
+    EXPECT_FALSE(eventually([&] { return !server.requests("/reachable").empty(); }, std::chrono::seconds(2)));
+    follow(redirect);
+    see("Fiction");
+    const std::string bearer = server.requests("/reachable").at(0).header("Authorization");
+    EXPECT_THAT(bearer, testing::StartsWith("Bearer ey"));
+
+    start();
+    chooseFromSideMenu("Town Library");
+    see("Fiction");
+    EXPECT_FALSE(exists(opened_));
+    EXPECT_THAT(server.requests("/reachable").at(1).header("Authorization"), testing::StartsWith("Bearer ey"));
+
+    // Signing out forgets the tokens, and the same return address serves again.
+    pressButton("Sign Out");
+    see("sign out of Town Library");
+    press("Return");
+    seeNo("Fiction");
+    chooseFromSideMenu("Town Library");
+    follow(redirectFor(awaitBrowser()));
+    see("Fiction");
+
+    quit();
+    for (const std::string& secret :
+         {std::string(clientSecret), bearer.substr(7, 20), redirect.substr(redirect.find("code=") + 5, 20)})
+        EXPECT_THAT(log(), Not(HasSubstr(secret)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OAuth,
+                         testing::Values(Way{"http://127.0.0.1:0/done", "1"}, Way{"org.example.reader:/done", "0"}));
+
+} // namespace

@@ -1,0 +1,73 @@
+/// The real program with scripted libraries, used as a blind reader uses it: keys go in, and only what is showing on
+/// the accessibility bus comes out. A step that cannot be done throws, and says what was on the screen.
+#pragma once
+
+#include "app/support/running_app.h"
+#include "support/folders.h"
+#include "support/http_server.h"
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+/// A category of the provider list, in JSON.
+std::string categoryJson(const std::string& name, const std::string& filter,
+                         const std::vector<std::pair<std::string, std::string>>& renderInfo,
+                         const std::vector<std::string>& children = {});
+
+class KeyboardReaderTest : public testing::Test {
+protected:
+    struct Library {
+        std::string name;
+        std::string implementationId;
+        std::string url;
+        std::string rootCategory;
+        std::string type = "book";
+        bool defaultEnabled = true;
+    };
+
+    /// Fails the test if the program complained, or did not end well.
+    void TearDown() override;
+
+    /// Before `start`.
+    void addLibrary(const Library& library);
+    /// Returns once the libraries are known, if there are any. A program that is running is ended first.
+    void start();
+    void quit();
+    /// All that the program has printed, at every level of logging.
+    std::string log() const { return readFile(folder / "log"); }
+
+    void press(const std::string& key) { app_->press(key); }
+    void type(const std::string& text) { app_->type(text); }
+    /// Each waits, and checks on the way that every control has a name.
+    void see(const std::string& text);
+    void seeNo(const std::string& text);
+    void seeFocusOn(const std::string& text);
+    bool isShowing(const std::string& text);
+
+    /// Presses the key until the focus is on this text.
+    void moveTo(const std::string& text, const std::string& key);
+    void pressButton(const std::string& name);
+    /// Searches the list that has the focus from its top.
+    void chooseRow(const std::string& text);
+    void chooseFromSideMenu(const std::string& title);
+    void signIn(const std::string& user, const std::string& password);
+    /// Closes the alert that says this.
+    void acknowledge(const std::string& text);
+
+    TempFolder folder;
+    HttpServer server;
+    /// More lines for the end of lumenquill.conf, whose last group is [bookshelf].
+    std::string configuration;
+
+private:
+    struct Screen;
+
+    Screen screen() const;
+    void await(const std::string& what, const std::function<bool(const Screen&)>& condition);
+
+    std::string providerList_;
+    std::optional<RunningApp> app_;
+};
+
+} // namespace test
