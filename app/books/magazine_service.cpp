@@ -7,6 +7,12 @@ namespace lq {
 LQMagazineService::LQMagazineService() {
     LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
     bookshelf.userMagazinesSignal.connect(sigc::mem_fun(*this, &LQMagazineService::onMagazines));
+    // The subscriptions can only be listed once their libraries are known.
+    const auto listAgain = [this, &bookshelf] {
+        if (!isLogining_)
+            bookshelf.getUserNewspapers(true);
+    };
+    bookshelf.updateLibrariesSignal.connect(sigc::track_obj(listAgain, *this));
     bookshelf.getUserNewspapers(true);
 }
 

@@ -100,8 +100,7 @@ LQBookDetailVC::LQBookDetailVC(BookPtr book, const DetailContext& context)
 void LQBookDetailVC::layOut() {
     for (Gtk::Label* label : {&bookTittleLbl_, &bookAuthorLbl_, &bookDescriptionTxtView_}) {
         makeWrapping(*label);
-        // A label that cannot be selected swallows the Tab key without taking the focus.
-        label->set_selectable();
+        makeFocusable(*label);
     }
     bookTittleLbl_.get_style_context()->add_class("placeholder-title");
     action1Btn_.get_style_context()->add_class("suggested-action");

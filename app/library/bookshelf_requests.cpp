@@ -274,6 +274,10 @@ LQBookShelfModule::Abort LQBookShelfModule::importBook(BookPtr book, Completion<
 }
 
 void LQBookShelfModule::removeBook(BookPtr book, Removal removal, Completion<bool> done) {
+    // A loan that names no return command can only go back by the library's book action.
+    if (removal == Removal::ReturnOnly && book->meta.value("requiresReturn") != "true")
+        return doBookActions(book, bs::dll::Action_Return,
+                             [done](const BookActionResult& result) { done(result.done); });
     engine().post([=, reply = calledOnMainThread(std::move(done))] {
         if (removal == Removal::ReturnOnly)
             reply(bs_returnBook(book->record->handle));

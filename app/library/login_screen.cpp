@@ -52,6 +52,7 @@ void LQLoginVC::fillIn(const Credentials& stored) {
     if (loginField_.get_text_length() > 0 || passField_.get_text_length() > 0)
         return;
     loginField_.set_text(stored.user);
+    loginField_.select_region(0, -1);
     passField_.set_text(stored.password);
 }
 

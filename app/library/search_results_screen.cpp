@@ -4,6 +4,7 @@
 #include "account/user_storage.h"
 #include "books/download_manager.h"
 #include "library/sign_in.h"
+#include "platform/main_thread.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/routes.h"
@@ -42,7 +43,9 @@ LQSearchResultsVC::LQSearchResultsVC(const Listing& listing)
 
 void LQSearchResultsVC::viewWillAppear() {
     LibraryScreen::viewWillAppear();
-    observe(list_.endReached, [this] { fetchNextPage(); });
+    // The list says so while it is being laid out, which is no time to show another widget.
+    observe(list_.endReached,
+            [this] { postToMainThread(sigc::slot<void()>(whileShown([this] { fetchNextPage(); }))); });
     observe(notifications().bookRemoved, [this](const std::string& bookId) { updateBookInformation(bookId); });
     observe(LQBookDownloadManager::instance().downloadCompleted,
             [this](const Book& asked, BookPtr) { updateBookInformation(asked.id); });

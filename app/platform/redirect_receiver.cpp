@@ -1,6 +1,6 @@
 #include "platform/redirect_receiver.h"
 
-#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 #include <glibmm/main.h>
 #include <glibmm/shell.h>
 #include <glibmm/utility.h>

@@ -20,6 +20,11 @@ std::filesystem::path fileFor(const std::string& name) {
     return documentsFolder() / "secrets" / safeFileName(name);
 }
 
+void removeFileFor(const std::string& name) {
+    std::error_code error;
+    std::filesystem::remove(fileFor(name), error);
+}
+
 bool isPrivate(const std::filesystem::path& file) {
     using std::filesystem::perms;
     std::error_code error;
@@ -45,7 +50,7 @@ std::optional<std::string> load(const std::string& name) {
 bool store(const std::string& name, const std::string& secret) {
     if (secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, ("Lumenquill: " + name).c_str(), secret.c_str(),
                                    nullptr, nullptr, nameAttribute, name.c_str(), nullptr)) {
-        g_remove(fileFor(name).c_str());
+        removeFileFor(name);
         return true;
     }
     g_mkdir_with_parents(fileFor(name).parent_path().c_str(), S_IRWXU);
@@ -53,7 +58,7 @@ bool store(const std::string& name, const std::string& secret) {
 }
 
 void remove(const std::string& name) {
-    g_remove(fileFor(name).c_str());
+    removeFileFor(name);
     secret_password_clear_sync(schema(), nullptr, nullptr, nameAttribute, name.c_str(), nullptr);
 }
 

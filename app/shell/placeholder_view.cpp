@@ -13,7 +13,7 @@ LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, gro
     image_.get_style_context()->add_class("dim-label");
     add(image_);
     title_.get_style_context()->add_class("placeholder-title");
-    title_.set_selectable();
+    makeFocusable(title_);
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
         label->set_line_wrap();
         label->set_justify(Gtk::JUSTIFY_CENTER);

@@ -51,9 +51,13 @@ Gtk::Label& heading(const std::string& text) {
 
 Gtk::Label& paragraph(const std::string& text) {
     Gtk::Label& label = wrappedLabel(text);
+    makeFocusable(label);
+    return label;
+}
+
+void makeFocusable(Gtk::Label& label) {
     label.set_selectable();
     label.signal_grab_focus().connect([&label] { label.select_region(0, 0); });
-    return label;
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

@@ -28,6 +28,9 @@ Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
 
+/// A label that merely can have the focus never takes it, and so stops the Tab key for good.
+void makeFocusable(Gtk::Label& label);
+
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);
 

@@ -26,7 +26,7 @@ protected:
 
     void readEdition(const std::string& name) {
         chooseRow(name);
-        see("Rain is expected");
+        seeContent("Rain is expected");
         press("ctrl+w");
         seeFocusOn(name);
     }

@@ -35,7 +35,7 @@ TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {
     press("Return");
     pressButton("Download");
     pressButton("Open Book");
-    see("The lamp was lit.");
+    seeContent("The lamp was lit.");
     press("ctrl+w");
     seeFocusOn("Volume 29");
 }
@@ -70,7 +70,7 @@ TEST_F(Borrowing, TheAdvancedFilterReachesTheEngineAndOutlastsTheScreen) {
     signIn("**SET_TOKEN**", "token");
     see("Fiction");
     moveTo("Search this library", "Tab");
-    type("owls\n");
+    enter("owls");
     seeFocusOn("Volume 01");
     EXPECT_EQ(server.requests("/books").at(0).parameter("query"), "owls");
 
@@ -103,7 +103,8 @@ TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
     see("Cancel Download");
     pressButton("Back");
 
-    chooseRow("Volume 01");
+    moveTo("Volume 01", "Up");
+    press("Return");
     pressButton("Cancel Download");
     seeNo("Cancel Download");
     pressButton("Back");
@@ -114,6 +115,7 @@ TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
     pressButton("Back");
     seeFocusOn("Volume 02");
     seeNo("Downloading");
+    moveTo("Volume 01", "Up");
 
     for (const std::string number : {"1", "2"}) {
         files.on("GET", "/file/" + number, bookFile("Volume 0" + number));
@@ -150,7 +152,7 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     signIn("ann", "guess");
     acknowledge("Unknown password");
     seeFocusOn("Password");
-    type("open-sesame\n");
+    enter("open-sesame");
     see("Search this library");
 
     // The password is remembered.
@@ -158,7 +160,7 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     chooseFromSideMenu("School Library");
     see("Search this library");
     moveTo("Search this library", "Tab");
-    type("owls\n");
+    enter("owls");
     startDownload("Owls");
     chooseRow("Year five");
     see("Open Book");

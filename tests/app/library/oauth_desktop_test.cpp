@@ -48,13 +48,19 @@ protected:
         return url;
     }
 
+    std::string tokenInUse() {
+        chooseRow("My loans");
+        seeFocusOn("Volume 07");
+        return server.requests("/issued").back().header("Authorization");
+    }
+
     static std::string redirectFor(const std::string& url) {
         return outputOf({"curl", "-s", "--noproxy", "*", "-o", "/dev/null", "-w", "%header{location}", url});
     }
 
     static void follow(const std::string& redirect) {
         if (redirect.starts_with("http:"))
-            outputOf({"curl", "-s", "--noproxy", "*", redirect});
+            outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*", redirect});
         else
             outputOf({"gio", "open", redirect});
     }
@@ -97,21 +103,19 @@ TEST_P(OAuth, SignsInInTheBrowserRefusesAWrongStateAndRefreshesAfterARestart) {
     follow(forged);
     EXPECT_FALSE(eventually([&] { return !server.requests("/reachable").empty(); }, std::chrono::seconds(2)));
     follow(redirect);
-    see("Fiction");
-    const std::string bearer = server.requests("/reachable").at(0).header("Authorization");
+    const std::string bearer = tokenInUse();
     EXPECT_THAT(bearer, testing::StartsWith("Bearer ey"));
 
     start();
     chooseFromSideMenu("Town Library");
-    see("Fiction");
+    EXPECT_THAT(tokenInUse(), testing::StartsWith("Bearer ey"));
     EXPECT_FALSE(exists(opened_));
-    EXPECT_THAT(server.requests("/reachable").at(1).header("Authorization"), testing::StartsWith("Bearer ey"));
 
     // Signing out forgets the tokens, and the same return address serves again.
     pressButton("Sign Out");
     see("sign out of Town Library");
     press("Return");
-    seeNo("Fiction");
+    seeNo("Volume 07");
     chooseFromSideMenu("Town Library");
     follow(redirectFor(awaitBrowser()));
     see("Fiction");

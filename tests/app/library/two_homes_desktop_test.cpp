@@ -60,10 +60,9 @@ protected:
     }
 
     void downloadAndOpen() {
-        openBooks();
         startDownload("Volume 03");
         pressButton("Open Book");
-        see("The lamp");
+        seeContent("The lamp");
     }
 };
 
@@ -74,14 +73,21 @@ TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
 
     startIn("first");
     press("space");
+    openBooks();
     downloadAndOpen();
     press("ctrl+Down");
-    see("The lamp went out.");
+    seeContent("The lamp went out.");
     press("ctrl+b");
     press("ctrl+w");
     seeFocusOn("Volume 03");
 
+    // The library's password has followed too.
     startIn("second");
+    chooseFromSideMenu("Town Library");
+    seeContent("**SET_TOKEN**");
+    pressButton("Sign In");
+    chooseRow("Fiction");
+    chooseRow("All books");
     downloadAndOpen();
     EXPECT_TRUE(eventually([] {
         return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == "Chapter 2";

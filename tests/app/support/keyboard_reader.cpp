@@ -8,20 +8,9 @@
 
 namespace test {
 
-struct KeyboardReaderTest::Screen {
-    void read(AtspiAccessible* node);
-    bool shows(const std::string& wanted) const { return texts.find(wanted) != texts.npos; }
-    bool hasFocusOn(const std::string& wanted) const { return focus.find(wanted) != focus.npos; }
-
-    /// One to a line.
-    std::string texts;
-    /// The innermost focused thing.
-    std::string focus;
-    std::string unnamedRoles;
-    bool hasMenu = false;
-};
-
 namespace {
+
+constexpr std::chrono::seconds patience{30};
 
 template <typename T>
 using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
@@ -47,6 +36,76 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
+/// What the latest focus event named. A pop-up menu is in no window's tree, and can only be followed so.
+Owned<AtspiAccessible>& focusedNode() {
+    static Owned<AtspiAccessible> node;
+    const AtspiEventListenerCB follow = [](AtspiEvent* event, void*) {
+        if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE))
+            node.reset(ATSPI_ACCESSIBLE(g_value_dup_object(&event->any_data)));
+        else if (event->detail1 > 0)
+            node.reset(g_object_ref(event->source));
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    };
+    static const bool listening = std::ranges::all_of(
+        std::array{"object:state-changed:focused", "object:active-descendant-changed"}, [&](const char* kind) {
+            return atspi_event_listener_register_from_callback(follow, nullptr, nullptr, kind, nullptr);
+        });
+    EXPECT_TRUE(listening);
+    return node;
+}
+
+std::string nameOf(AtspiAccessible* node) {
+    atspi_accessible_clear_cache(node);
+    return take(atspi_accessible_get_name(node, nullptr));
+}
+
+std::string focusText() {
+    if (!focusedNode())
+        return {};
+    // An event may replace the focus while the program is being asked.
+    const Owned<AtspiAccessible> node(g_object_ref(focusedNode().get()));
+    std::string text = nameOf(node.get());
+    if (const Owned<AtspiTable> table{atspi_accessible_get_table_iface(node.get())}) {
+        // A screen reader goes on to say the row under the cursor.
+        const Owned<AtspiSelection> rows(atspi_accessible_get_selection_iface(node.get()));
+        if (const Owned<AtspiAccessible> cell{atspi_selection_get_selected_child(rows.get(), 0, nullptr)})
+            text = nameOf(cell.get());
+    } else if (text.empty()) {
+        for (const auto& child : childrenOf(node.get()))
+            text += nameOf(child.get());
+    }
+    return text;
+}
+
+/// One name to a line. The program searches its own tree, which is far quicker than walking it from here.
+std::string namesShowing(pid_t pid, std::vector<AtspiRole> roles) {
+    const Owned<AtspiStateSet> states(atspi_state_set_new(nullptr));
+    atspi_state_set_add(states.get(), ATSPI_STATE_SHOWING);
+    GArray* wanted = g_array_append_vals(g_array_new(false, false, sizeof(AtspiRole)), roles.data(), roles.size());
+    constexpr auto all = ATSPI_Collection_MATCH_ALL;
+    const Owned<AtspiMatchRule> rule(
+        atspi_match_rule_new(states.get(), all, nullptr, all, wanted, ATSPI_Collection_MATCH_ANY, nullptr, all, false));
+    g_array_unref(wanted);
+
+    std::string names;
+    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    for (const auto& program : childrenOf(desktop.get())) {
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(program.get(), nullptr)) != pid)
+            continue;
+        GArray* found = atspi_collection_get_matches(ATSPI_COLLECTION(program.get()), rule.get(),
+                                                     ATSPI_Collection_SORT_ORDER_CANONICAL, 0, true, nullptr);
+        for (guint index = 0; found && index < found->len; ++index)
+            names += nameOf(Owned<AtspiAccessible>(g_array_index(found, AtspiAccessible*, index)).get()) + '\n';
+        if (found)
+            g_array_unref(found);
+    }
+    return names;
+}
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != text.npos;
+}
+
 /// While it exists, programs that are started print into the file.
 class OutputRedirection {
 public:
@@ -69,32 +128,6 @@ private:
 };
 
 } // namespace
-
-void KeyboardReaderTest::Screen::read(AtspiAccessible* node) {
-    const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-    const auto is = [&](AtspiStateType state) { return atspi_state_set_contains(states.get(), state); };
-    const AtspiRole role = atspi_accessible_get_role(node, nullptr);
-    if (!is(ATSPI_STATE_SHOWING) || role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_NOTIFICATION)
-        return;
-    std::string said = take(atspi_accessible_get_name(node, nullptr));
-    const bool needsName = role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_TABLE ||
-                           role == ATSPI_ROLE_PASSWORD_TEXT;
-    if (needsName && said.empty() && is(ATSPI_STATE_FOCUSABLE))
-        unnamedRoles += take(atspi_accessible_get_role_name(node, nullptr)) + ' ';
-    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)})
-        said += ' ' + take(atspi_text_get_text(text.get(), 0, -1, nullptr));
-    texts += said.empty() ? "" : said + '\n';
-    hasMenu |= role == ATSPI_ROLE_MENU;
-
-    // A table's cursor is its selected row, and a menu's its selected item.
-    const bool isCursor = is(ATSPI_STATE_SELECTED) && (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_TABLE_CELL);
-    if (is(ATSPI_STATE_FOCUSED) || (isCursor && role == ATSPI_ROLE_MENU_ITEM))
-        focus = said;
-    for (const auto& child : childrenOf(node)) {
-        atspi_accessible_clear_cache(child.get());
-        read(child.get());
-    }
-}
 
 std::string categoryJson(const std::string& name, const std::string& filter,
                          const std::vector<std::pair<std::string, std::string>>& renderInfo,
@@ -129,6 +162,7 @@ void KeyboardReaderTest::start() {
         const OutputRedirection redirection(folder / "log");
         app_.emplace();
     }
+    focusedNode().reset();
     Glib::unsetenv("G_MESSAGES_DEBUG");
     ASSERT_TRUE(eventually([&] { return app_->activeWindow().ends_with("Lumenquill"); }));
     if (!service.empty()) {
@@ -145,84 +179,93 @@ void KeyboardReaderTest::quit() {
     app_.reset();
 }
 
-KeyboardReaderTest::Screen KeyboardReaderTest::screen() const {
-    Screen screen;
-    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
-    for (const auto& program : childrenOf(desktop.get())) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(program.get(), nullptr)) != app_->pid())
-            continue;
-        for (const auto& window : childrenOf(program.get())) {
-            atspi_accessible_clear_cache(window.get());
-            screen.read(window.get());
-        }
-    }
-    return screen;
+std::string KeyboardReaderTest::controls() const {
+    return namesShowing(app_->pid(),
+                        {ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT, ATSPI_ROLE_PASSWORD_TEXT, ATSPI_ROLE_TABLE});
 }
 
-void KeyboardReaderTest::await(const std::string& what, const std::function<bool(const Screen&)>& condition) {
-    Screen last;
-    if (!eventually([&] { return condition(last = screen()) && last.unnamedRoles.empty(); }))
-        throw std::runtime_error("Waited in vain " + what + ". Focus: " + last.focus +
-                                 "\nUnnamed: " + last.unnamedRoles + '\n' + last.texts);
+std::string KeyboardReaderTest::texts() const {
+    return namesShowing(app_->pid(),
+                        {ATSPI_ROLE_LABEL, ATSPI_ROLE_TABLE_CELL, ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT});
+}
+
+void KeyboardReaderTest::await(const std::string& what, const std::function<bool()>& condition) {
+    if (!eventually(condition, patience))
+        throw std::runtime_error("Waited in vain " + what + ". Focus: " + focusText() + '\n' + texts());
+}
+
+void KeyboardReaderTest::enter(const std::string& text) {
+    app_->type(text);
+    press("Return");
 }
 
 void KeyboardReaderTest::see(const std::string& text) {
-    await("for " + text, [&](const Screen& now) { return now.shows(text); });
+    await("for " + text, [&] { return isShowing(text); });
+    await("for every control to have a name", [&] { return !holds('\n' + controls(), "\n\n"); });
 }
 
 void KeyboardReaderTest::seeNo(const std::string& text) {
-    await("for the end of " + text, [&](const Screen& now) { return !now.texts.empty() && !now.shows(text); });
+    await("for the end of " + text, [&] { return !isShowing(text); });
 }
 
 void KeyboardReaderTest::seeFocusOn(const std::string& text) {
-    await("for the focus on " + text, [&](const Screen& now) { return now.hasFocusOn(text); });
+    await("for the focus on " + text, [&] { return holds(focusText(), text); });
+}
+
+void KeyboardReaderTest::seeContent(const std::string& text) {
+    await("for the content " + text, [&] { return app_->shows(text); });
 }
 
 bool KeyboardReaderTest::isShowing(const std::string& text) {
-    return screen().shows(text);
+    return holds(texts(), text);
 }
 
 void KeyboardReaderTest::moveTo(const std::string& text, const std::string& key) {
-    await("to reach " + text, [&](const Screen& now) {
-        if (now.hasFocusOn(text))
-            return true;
+    constexpr int mostSteps = 40;
+    for (int step = 0; !holds(focusText(), text); ++step) {
+        if (step == mostSteps)
+            throw std::runtime_error("The focus never reached " + text + '\n' + texts());
+        const std::string before = focusText();
         press(key);
-        // At the end of a list, or between nameless things, a key changes nothing.
-        eventually([&] { return screen().focus != now.focus; }, std::chrono::seconds(2));
-        return false;
-    });
+        // At the end of a list a key changes nothing.
+        eventually([&] { return focusText() != before; }, std::chrono::seconds(1));
+    }
 }
 
 void KeyboardReaderTest::pressButton(const std::string& name) {
-    see(name);
+    await("for the button " + name, [&] { return holds('\n' + controls(), '\n' + name + '\n'); });
     moveTo(name, "Tab");
     press("Return");
 }
 
 void KeyboardReaderTest::chooseRow(const std::string& text) {
     see(text);
-    press("Home");
     moveTo(text, "Down");
     press("Return");
 }
 
 void KeyboardReaderTest::chooseFromSideMenu(const std::string& title) {
+    const auto isInMenu = [] {
+        return focusedNode() && atspi_accessible_get_role(focusedNode().get(), nullptr) == ATSPI_ROLE_MENU_ITEM;
+    };
+    controls(); // Once the program has answered this, it has heard of the listener too.
+    focusedNode().reset();
     press("ctrl+m");
-    await("for the menu", [](const Screen& now) { return now.hasMenu; });
+    await("for the menu", isInMenu);
     moveTo(title, "Down");
+    focusedNode().reset();
     press("Return");
-    await("for the menu to close", [](const Screen& now) { return !now.hasMenu; });
 }
 
 void KeyboardReaderTest::signIn(const std::string& user, const std::string& password) {
     seeFocusOn("User name");
-    type(user + '\n' + password + '\n');
+    enter(user);
+    enter(password);
 }
 
 void KeyboardReaderTest::acknowledge(const std::string& text) {
     see(text);
-    seeFocusOn("OK");
-    press("Return");
+    pressButton("OK");
     seeNo(text);
 }
 

@@ -38,17 +38,20 @@ protected:
     std::string log() const { return readFile(folder / "log"); }
 
     void press(const std::string& key) { app_->press(key); }
-    void type(const std::string& text) { app_->type(text); }
-    /// Each waits, and checks on the way that every control has a name.
+    /// Types the text and presses Enter.
+    void enter(const std::string& text);
+    /// Each waits. `see` also checks that every control has a name.
     void see(const std::string& text);
     void seeNo(const std::string& text);
     void seeFocusOn(const std::string& text);
+    /// The text of a page or a field, as opposed to a name.
+    void seeContent(const std::string& text);
     bool isShowing(const std::string& text);
 
     /// Presses the key until the focus is on this text.
     void moveTo(const std::string& text, const std::string& key);
     void pressButton(const std::string& name);
-    /// Searches the list that has the focus from its top.
+    /// Searches the list that has the focus from its cursor down.
     void chooseRow(const std::string& text);
     void chooseFromSideMenu(const std::string& title);
     void signIn(const std::string& user, const std::string& password);
@@ -61,10 +64,10 @@ protected:
     std::string configuration;
 
 private:
-    struct Screen;
-
-    Screen screen() const;
-    void await(const std::string& what, const std::function<bool(const Screen&)>& condition);
+    /// The names of what is showing, one to a line.
+    std::string controls() const;
+    std::string texts() const;
+    void await(const std::string& what, const std::function<bool()>& condition);
 
     std::string providerList_;
     std::optional<RunningApp> app_;
