@@ -64,7 +64,9 @@ LoginResultFuturePtr EKioskSBV::login(const UserCredentials& credentials) {
                                                                                    const HttpResponse& response) {
         const bool signedIn = isSignedIn(response);
         userName_ = signedIn ? user : QString();
-        pendingLogin_.complete({signedIn ? LoginResult::Success : LoginResult::Failed, {}, {}, contentProviderId_});
+        // A refusal makes the engine forget the user, and with that the stored editions; silence must not.
+        const int failure = response.status == HttpStatus::None ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+        pendingLogin_.complete({signedIn ? LoginResult::Success : failure, {}, {}, contentProviderId_});
     });
     return future;
 }

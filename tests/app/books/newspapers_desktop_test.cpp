@@ -87,9 +87,7 @@ TEST_F(Newspapers, OfflineTheStoredEditionsStillOpen) {
 
     start();
     chooseFromSideMenu("My Newspapers");
-    see("Morning Post");
-    if (eventually([&] { return isShowing("OK"); }, std::chrono::seconds(3)))
-        press("Return");
+    acknowledge("Could not sign in");
     seeFocusOn("Morning Post");
     press("Return");
     readEdition(today);

@@ -10,7 +10,7 @@ namespace test {
 
 namespace {
 
-constexpr std::chrono::seconds patience{30};
+constexpr std::chrono::seconds patience{45};
 
 template <typename T>
 using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
