@@ -1,0 +1,125 @@
+#include "app/support/keyboard_reader.h"
+#include "books/content_range.h"
+#include "support/book_builder.h"
+#include "support/daisy_online_service.h"
+#include "support/sink_recorder.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+
+class Streaming : public KeyboardReaderTest {
+protected:
+    Streaming() {
+        const TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, mp3Of({{400, 2}})},
+                                            {{{"Second", 1}, {"High tone", 1}}, mp3Of({{800, 2}})}}};
+        lend("Daisy 2.02", book.daisy202());
+    }
+
+    void lend(const std::string& format, const BookFiles& files) {
+        loan = {.title = "Tones", .format = format, .resources = {}};
+        for (const auto& [name, content] : files)
+            loan.resources.push_back({name, content});
+    }
+
+    /// Signs in, puts the loan on the bookshelf and opens it.
+    void openLoan() {
+        service.lists["issued"] = {"tones"};
+        const std::string loans = categoryJson("My loans", "issued", {{"search_result_type", "B"}});
+        addLibrary(
+            {"Talking Library", "external/dodp", service.url(),
+             categoryJson("", "", {{"prefetch-contentmeta", "true"}}, {loans, categoryJson("More", "new", {})})});
+        start();
+        chooseFromSideMenu("Talking Library");
+        signIn("ann", service.password);
+        chooseRow("My loans");
+        chooseRow("Tones");
+        pressButton("Add to Bookshelf");
+        pressButton("Open Book, streamed");
+    }
+
+    DaisyOnlineService::Resource& firstSound() {
+        return *std::ranges::find(loan.resources, "1.mp3", &DaisyOnlineService::Resource::localUri);
+    }
+
+    static void play() { outputOf({"playerctl", "play"}); }
+
+    DaisyOnlineService service;
+    DaisyOnlineService::Item& loan = service.items["tones"];
+};
+
+TEST_F(Streaming, PlaysATalkingBookFromTheLibrary) {
+    openLoan();
+    seeContent("Low tone");
+    const SinkRecorder sink;
+    play();
+    ASSERT_TRUE(eventually([&] { return !sink.tones().empty() && sink.tones().back().hertz > 700; }));
+    EXPECT_NEAR(sink.tones().front().hertz, 400, 20);
+    EXPECT_THAT(log(), testing::Not(testing::HasSubstr("s3cret")));
+}
+
+TEST_F(Streaming, AVeryLongRecordingPlaysAfterLittleOfItHasCome) {
+    HttpReply recording{mp3Of({{400, 10}})};
+    recording.repeat = 400'000'000 / recording.body.size();
+    const auto sent = std::make_shared<std::atomic<std::int64_t>>();
+    server.on("HEAD", "/long", recording);
+    server.on("GET", "/long", [recording, sent](const HttpRequest& request) {
+        const lq::ContentRange range = lq::parseContentRange(request.header("Range") + '/');
+        const std::int64_t last = range.end.value_or(recording.body.size() * recording.repeat - 1);
+        HttpReply reply = HttpReply::withStatus(206);
+        for (std::int64_t at = range.start.value_or(0); at <= last; ++at)
+            reply.body += recording.body[at % recording.body.size()];
+        reply.headers = {
+            {"Content-Range", std::to_string(last + 1 - std::ssize(reply.body)) + '-' + std::to_string(last) + "/*"}};
+        *sent += std::ssize(reply.body);
+        return reply;
+    });
+    firstSound().uri = server.url("/long");
+    openLoan();
+    seeContent("Low tone");
+    const SinkRecorder sink;
+    play();
+    ASSERT_TRUE(eventually([&] { return !sink.tones().empty(); }));
+    EXPECT_THAT(sent->load(), testing::AllOf(testing::Gt(0), testing::Le(2'000'000)));
+}
+
+TEST_F(Streaming, SpeaksAnEpubFromTheLibrary) {
+    lend("EPUB 3.0+audio",
+         Epub{.chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p>", "<p>The lamp went out.</p>"}}.files());
+    openLoan();
+    seeContent("The lamp was lit.");
+    play();
+    seeContent("The lamp went out.");
+}
+
+TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses) {
+    firstSound().uri = server.url("/stalled");
+    server.on("HEAD", "/stalled", HttpReply{firstSound().content});
+    server.on("GET", "/stalled", HttpReply::silence());
+    openLoan();
+    seeContent("Low tone");
+    play();
+    see("Buffering");
+    acknowledge("took too long");
+
+    play();
+    see("Buffering");
+    press("ctrl+w");
+    seeNo("Audio Settings");
+    seeNo("Buffering");
+    EXPECT_FALSE(isShowing("took too long"));
+}
+
+TEST_F(Streaming, TheLibrarysFaultIsShown) {
+    service.on("getContentResources", [](const HttpRequest& request) -> std::optional<HttpReply> {
+        if (request.header("Content-Type").find("charset") == std::string::npos)
+            return {};
+        return soap::fault("invalidOperation", "Your loan has ended");
+    });
+    openLoan();
+    see("Your loan has ended");
+}
+
+} // namespace
