@@ -69,15 +69,18 @@ TEST_F(MyBooks, SortsSearchesDescribesAndRemovesByKeyboard) {
     importEpub("Alpha", "Zed");
     importEpub("Beta", "Young");
     // A popup menu is not in the tree of accessible objects, but it is a window.
-    const auto windows = [&] {
-        return test::outputOf({"xdotool", "search", "--onlyvisible", "--class", "lumenquill"});
+    const auto menuComesToBe = [](bool open) {
+        return eventually([open] {
+            const std::string windows = test::outputOf({"xdotool", "search", "--onlyvisible", "--class", "lumenquill"});
+            return !windows.empty() && (windows.find('\n') != windows.npos) == open;
+        });
     };
-    const std::string withoutMenu = windows();
+    ASSERT_TRUE(app->comesToShow("Beta, Young"));
     app->press("ctrl+s");
-    ASSERT_TRUE(eventually([&] { return windows() != withoutMenu; }));
+    ASSERT_TRUE(menuComesToBe(true));
     app->press("Down");
     app->press("Return");
-    ASSERT_TRUE(eventually([&] { return windows() == withoutMenu; }));
+    ASSERT_TRUE(menuComesToBe(false));
     app->press("ctrl+g");
     ASSERT_TRUE(app->comesToShow("Show as List"));
     ASSERT_TRUE(app->quit());
