@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace bs::Content {
@@ -38,10 +39,16 @@ Book bookOf(const MetadataMap& metadata, const QHash<QString, QString Book::*>& 
     return book;
 }
 
+bool isUtf8(const QByteArray& bytes) {
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0;
+}
+
 QString firstSentence(const QByteArray& bytes) {
     // A byte-order mark overrides the codec.
     QTextStream text(bytes);
-    text.setCodec("UTF-8");
+    text.setCodec(isUtf8(bytes) ? "UTF-8" : "windows-1252");
     for (QString line; text.readLineInto(&line);) {
         if (const int stop = line.indexOf('.'); stop > 0)
             line.truncate(stop);

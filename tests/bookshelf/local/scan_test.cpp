@@ -65,6 +65,8 @@ TEST_F(Scan, TextFilesAreTitledByTheirFirstSentence) {
         {".hidden. file", ".hidden. file (a.txt)"},
         {std::string("\xFF\xFEH\0i\0", 6), "Hi (a.txt)"},
         {std::string(70, 'w'), std::string(65, 'w') + " (a.txt)"},
+        {"No\xEBl au balcon", "Noël au balcon (a.txt)"},
+        {"Noël au balcon", "Noël au balcon (a.txt)"},
         {"", "a.txt"},
     };
     for (const auto& [text, title] : cases) {
