@@ -78,8 +78,10 @@ private:
     /// It ends with the desktop.
     std::string startAuthorizationServer() {
         const auto output = folder.write("issuer", "");
+        // Debian 12's Node.js has the global `crypto` only on request.
+        constexpr char command[] = R"(exec node --experimental-global-webcrypto "$0" -a 127.0.0.1 -p 0 >"$1" 2>&1)";
         Glib::spawn_async("",
-                          std::vector<std::string>{"/bin/sh", "-c", R"(exec "$0" -a 127.0.0.1 -p 0 >"$1" 2>&1)",
+                          std::vector<std::string>{"/bin/sh", "-c", command,
                                                    sourceFolder() / "node_modules/.bin/oauth2-mock-server", output});
         std::vector<Glib::ustring> parts;
         EXPECT_TRUE(eventually([&] {
