@@ -10,12 +10,14 @@ namespace bs {
 namespace {
 
 constexpr int firstErrorStatus = 400;
+/// Qt numbers the failures of the connection and of the proxy below this, and those of the answer above it.
+constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < firstErrorStatus && reply.error() != QNetworkReply::NoError;
     return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
-            reply.rawHeaderPairs()};
+            reply.rawHeaderPairs(), isNetworkFailure(reply)};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -36,6 +38,8 @@ private:
     void deliver() {
         const bool wanted = !released_ && (!future_ || future_->isPending());
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
+        if (wanted && future_)
+            future_->networkFailed = response.networkFailed;
         const ReplyHandler handler = std::move(handler_);
         release();
         if (wanted)
@@ -107,6 +111,10 @@ void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts:
                  ReplyHandler handler) {
     auto* watcher = new ReplyWatcher(reply, owner, future, std::move(handler));
     watcher->setParent(NetworkManager::instance());
+}
+
+bool isNetworkFailure(const QNetworkReply& reply) {
+    return reply.error() != QNetworkReply::NoError && reply.error() < firstAnswerError;
 }
 
 int httpStatusOf(const QNetworkReply& reply) {

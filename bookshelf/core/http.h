@@ -26,6 +26,8 @@ struct HttpResponse {
     QByteArray body;
     QUrl url;
     QList<QNetworkReply::RawHeaderPair> headers;
+    /// The connection failed: refused, unreachable, timed out or broken off. The server refused nothing.
+    bool networkFailed = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
     /// The name is compared ignoring case.
@@ -55,6 +57,9 @@ void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
 /// and the handler is not called. A future that loses its owner is cancelled.
 void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
                  ReplyHandler handler);
+
+/// Whether the reply ended for want of a connection rather than with the server's answer.
+bool isNetworkFailure(const QNetworkReply& reply);
 
 /// The status as the server sent it; `HttpStatus::None` without one.
 int httpStatusOf(const QNetworkReply& reply);

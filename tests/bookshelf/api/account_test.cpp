@@ -70,6 +70,43 @@ TEST_F(Accounts, OnlyARefusalForgetsRememberedCredentials) {
     EXPECT_THAT(shown[1].paramNames, ElementsAre("1"));
 }
 
+TEST_F(Accounts, AServerThatRefusesConnectionsOrNeverAnswersRefusesNoPassword) {
+    HttpServer refusing;
+    refusing.stop();
+    HttpServer silent;
+    HttpServer answering;
+    for (const char* method : {"GET", "POST"}) {
+        silent.on(method, "/*", HttpReply::silence());
+        answering.on(method, "/*", HttpReply::withStatus(401));
+    }
+    // Libraries of each kind of sign-in: REST, forms, SOAP, device codes, Basic authentication and the e-kiosk.
+    const std::vector<std::string> implementations = {"external/nnels",       "external/cami",     "external/nfb",
+                                                      "external/uici",        "external/dodp",     "external/eole3",
+                                                      "internal/quorvintest", "external/EKioskSBV"};
+    for (const std::string& implementation : implementations) {
+        host.addProvider({"refusing " + implementation, implementation, refusing.url()});
+        host.addProvider({"silent " + implementation, implementation, silent.url()});
+    }
+    host.addProvider({"answering", "external/nnels", answering.url()});
+    host.params.loginTimeout = 300;
+    host.start();
+
+    std::vector<std::string> tried;
+    for (const std::string& implementation : implementations)
+        tried.insert(tried.end(), {"refusing " + implementation, "silent " + implementation});
+    for (const std::string& id : tried) {
+        EXPECT_FALSE(host.login(id, "ann", "secret", true)) << id;
+        EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
+    }
+    EXPECT_FALSE(host.login("answering", "ann", "secret", true));
+    EXPECT_THAT(host.shown().back().paramNames, ElementsAre("1"));
+
+    host.restart();
+    for (const std::string& id : tried)
+        EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
+    EXPECT_EQ(host.provider("answering")->loginStatus, LoginStatus::SignedOut);
+}
+
 TEST_F(Accounts, TwoLoginsAtOnceEachGetTheirOwnAnswerAndSigningOutForgets) {
     host.start();
     ContentProvider* shelf = host.provider("shelf");
