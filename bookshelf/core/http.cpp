@@ -16,8 +16,9 @@ constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < firstErrorStatus && reply.error() != QNetworkReply::NoError;
+    const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
     return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
-            reply.rawHeaderPairs(), isNetworkFailure(reply)};
+            reply.rawHeaderPairs(), connectionFailed};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -111,10 +112,6 @@ void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts:
                  ReplyHandler handler) {
     auto* watcher = new ReplyWatcher(reply, owner, future, std::move(handler));
     watcher->setParent(NetworkManager::instance());
-}
-
-bool isNetworkFailure(const QNetworkReply& reply) {
-    return reply.error() != QNetworkReply::NoError && reply.error() < firstAnswerError;
 }
 
 int httpStatusOf(const QNetworkReply& reply) {

@@ -26,7 +26,8 @@ struct HttpResponse {
     QByteArray body;
     QUrl url;
     QList<QNetworkReply::RawHeaderPair> headers;
-    /// The connection failed: refused, unreachable, timed out or broken off. The server refused nothing.
+    /// No answer came, for want of a connection: refused, unreachable, timed out or broken off. A status of 400 or more
+    /// that came before the connection broke is an answer.
     bool networkFailed = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
@@ -57,9 +58,6 @@ void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
 /// and the handler is not called. A future that loses its owner is cancelled.
 void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
                  ReplyHandler handler);
-
-/// Whether the reply ended for want of a connection rather than with the server's answer.
-bool isNetworkFailure(const QNetworkReply& reply);
 
 /// The status as the server sent it; `HttpStatus::None` without one.
 int httpStatusOf(const QNetworkReply& reply);

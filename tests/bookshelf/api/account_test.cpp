@@ -77,34 +77,41 @@ TEST_F(Accounts, AServerThatRefusesConnectionsOrNeverAnswersRefusesNoPassword) {
     HttpServer answering;
     for (const char* method : {"GET", "POST"}) {
         silent.on(method, "/*", HttpReply::silence());
-        answering.on(method, "/*", HttpReply::withStatus(401));
+        answering.on(method, "/refused/*", HttpReply::withStatus(401));
+        // An answer counts even when the connection breaks before the end of its body.
+        answering.on(method, "/forbidden/*", HttpReply{.body = "Not yours", .status = 403, .cutAfter = 3});
     }
     // Libraries of each kind of sign-in: REST, forms, SOAP, device codes, Basic authentication and the e-kiosk.
     const std::vector<std::string> implementations = {"external/nnels",       "external/cami",     "external/nfb",
                                                       "external/uici",        "external/dodp",     "external/eole3",
                                                       "internal/quorvintest", "external/EKioskSBV"};
+    std::vector<std::string> unreachable;
     for (const std::string& implementation : implementations) {
-        host.addProvider({"refusing " + implementation, implementation, refusing.url()});
-        host.addProvider({"silent " + implementation, implementation, silent.url()});
+        for (const auto& [id, server] :
+             {std::pair{"refusing " + implementation, &refusing}, {"silent " + implementation, &silent}}) {
+            host.addProvider({id, implementation, server->url()});
+            unreachable.push_back(id);
+        }
     }
-    host.addProvider({"answering", "external/nnels", answering.url()});
+    for (const char* answer : {"refused", "forbidden"})
+        host.addProvider({answer, "external/nnels", answering.url("/") + answer});
     host.params.loginTimeout = 300;
     host.start();
 
-    std::vector<std::string> tried;
-    for (const std::string& implementation : implementations)
-        tried.insert(tried.end(), {"refusing " + implementation, "silent " + implementation});
-    for (const std::string& id : tried) {
+    for (const std::string& id : unreachable) {
         EXPECT_FALSE(host.login(id, "ann", "secret", true)) << id;
         EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
     }
-    EXPECT_FALSE(host.login("answering", "ann", "secret", true));
-    EXPECT_THAT(host.shown().back().paramNames, ElementsAre("1"));
+    for (const auto& [answer, reason] : {std::pair{"refused", "1"}, {"forbidden", "0"}}) {
+        EXPECT_FALSE(host.login(answer, "ann", "secret", true));
+        EXPECT_THAT(host.shown().back().paramNames, ElementsAre(reason)) << answer;
+    }
 
     host.restart();
-    for (const std::string& id : tried)
+    for (const std::string& id : unreachable)
         EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
-    EXPECT_EQ(host.provider("answering")->loginStatus, LoginStatus::SignedOut);
+    for (const char* answer : {"refused", "forbidden"})
+        EXPECT_EQ(host.provider(answer)->loginStatus, LoginStatus::SignedOut) << answer;
 }
 
 TEST_F(Accounts, TwoLoginsAtOnceEachGetTheirOwnAnswerAndSigningOutForgets) {
