@@ -3,13 +3,20 @@
 #include "support/folders.h"
 #include "support/goal.h"
 #include "support/http_server.h"
+#include "support/nginx.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
 
 namespace {
 
 constexpr std::size_t megabyte = 1024 * 1024;
+constexpr qint64 gigabyte = 1024 * megabyte;
 
 void run(bs::FileDownload& download) {
     static int argumentCount = 0;
@@ -24,22 +31,41 @@ void run(bs::FileDownload& download) {
 } // namespace
 
 LQ_GOAL(LargeDownload) {
-    test::HttpServer server;
-    server.on("GET", "/", test::HttpReply{.body = std::string(megabyte, 'x'), .repeat = 1024});
+    const test::TempFolder served;
+    {
+        std::ofstream book(served / "book", std::ios::binary);
+        const std::string block(megabyte, 'x');
+        for (qint64 written = 0; written < gigabyte; written += megabyte)
+            book.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    const test::Nginx web({.root = served.path()});
     const test::TempFolder folder;
-    const QString address = server.url().c_str();
+    const QString address = web.url("/book").c_str();
     const QString file = (folder / "book").c_str();
 
     const double before = bench::residentBytes();
     double peak = before;
-    const double own = bench::seconds([&] {
+    const auto ownDownload = [&] {
         bs::FileDownload download(address, file);
         QObject::connect(&download, &bs::FileDownload::downloadProgress,
                          [&] { peak = std::max(peak, bench::residentBytes()); });
         run(download);
-    });
-    const double curl = bench::seconds([&] { QProcess::execute("curl", {"--silent", "--output", file, address}); });
-    goal.atMost("time for 1 GB against curl", own / curl, 2);
+        if (QFileInfo(file).size() != gigabyte)
+            qFatal("The download is not whole");
+    };
+    const auto curlDownload = [&] {
+        if (QProcess::execute("curl", {"--silent", "--fail", "--output", file, address}) != 0)
+            qFatal("curl failed");
+    };
+    // Turn about, so that both meet the disk in the same states.
+    double own = std::numeric_limits<double>::max();
+    double curl = own;
+    for (int round = 0; round < 3; ++round) {
+        own = std::min(own, bench::seconds(ownDownload, 1));
+        curl = std::min(curl, bench::seconds(curlDownload, 1));
+    }
+    std::printf("LargeDownload: %.2f s, curl %.2f s\n", own, curl);
+    goal.atMost("time for 1 GB from nginx against curl", own / curl, 2);
     goal.atMost("megabytes of memory that it takes", (peak - before) / megabyte, 64);
 }
 

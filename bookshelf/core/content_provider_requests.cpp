@@ -38,9 +38,15 @@ LoginResultFuturePtr ContentProviderManager::login(const QString& contentProvide
                                                    const UserCredentials& userCredentials) {
     ContentProviderImplementation* implementation = implementationOf(contentProviderId);
     const LoginResultFuturePtr future = implementation ? implementation->login(userCredentials) : nullptr;
-    if (future)
-        future->setTimeout(loginTimeout_,
-                           [result = &future->result] { result->status = LoginResult::ConnectionTimeout; });
+    if (!future)
+        return future;
+    future->setTimeout(loginTimeout_, [result = &future->result] { result->status = LoginResult::ConnectionTimeout; });
+    // A server that could not be reached has refused nothing, so whatever the provider made of it, the reader's
+    // credentials are kept. Completion reaches this connection before the caller's `finished`.
+    connect(future.data(), &qts::FutureBase::completed, future.data(), [request = future.data()] {
+        if (request->networkFailed && request->result.status != LoginResult::Success)
+            request->result.status = LoginResult::ConnectionTimeout;
+    });
     return future;
 }
 

@@ -35,6 +35,8 @@ public:
 
     State state = Running;
     bool timedOut = false;
+    /// Set by the network layer: the latest reply that served the request found no server, or lost it.
+    bool networkFailed = false;
 
 signals:
     void completed();

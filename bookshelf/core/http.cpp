@@ -10,12 +10,15 @@ namespace bs {
 namespace {
 
 constexpr int firstErrorStatus = 400;
+/// Qt numbers the failures of the connection and of the proxy below this, and those of the answer above it.
+constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < firstErrorStatus && reply.error() != QNetworkReply::NoError;
+    const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
     return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
-            reply.rawHeaderPairs()};
+            reply.rawHeaderPairs(), connectionFailed};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -36,6 +39,8 @@ private:
     void deliver() {
         const bool wanted = !released_ && (!future_ || future_->isPending());
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
+        if (wanted && future_)
+            future_->networkFailed = response.networkFailed;
         const ReplyHandler handler = std::move(handler_);
         release();
         if (wanted)

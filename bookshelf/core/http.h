@@ -26,6 +26,9 @@ struct HttpResponse {
     QByteArray body;
     QUrl url;
     QList<QNetworkReply::RawHeaderPair> headers;
+    /// No answer came, for want of a connection: refused, unreachable, timed out or broken off. A status of 400 or more
+    /// that came before the connection broke is an answer.
+    bool networkFailed = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
     /// The name is compared ignoring case.

@@ -9,8 +9,6 @@ namespace bs {
 namespace {
 
 constexpr int updateDelayMs = 100;
-/// Longer than every time-out that the manager arms on a request, so that those are reported as time-outs.
-constexpr int stallLimitMs = 90'000;
 constexpr int longAgoDays = 5;
 
 NetworkManager* theInstance = nullptr;
@@ -30,7 +28,7 @@ void BookshelfNetworkConfigurationManager::report(bool nowOnline) {
 
 NetworkManager::NetworkManager() {
     accessManager_.setCookieJar(new CookieManager);
-    accessManager_.setTransferTimeout(stallLimitMs);
+    accessManager_.setTransferTimeout(defaultStallLimitMs);
     stateTimer_.setSingleShot(true);
     using Configuration = BookshelfNetworkConfigurationManager;
     connect(&configuration, &Configuration::onlineStateChanged, this, &NetworkManager::onOnlineStateChanged);
@@ -56,6 +54,10 @@ void NetworkManager::shutdown() {
 
 QNetworkAccessManager* NetworkManager::networkAccessManager() {
     return &instance()->accessManager_;
+}
+
+void NetworkManager::setStallLimit(int msec) {
+    networkAccessManager()->setTransferTimeout(msec);
 }
 
 QString NetworkManager::userAgent() {

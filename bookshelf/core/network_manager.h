@@ -40,8 +40,13 @@ public:
     /// Deletes the instance.
     static void shutdown();
 
+    /// Longer than every time-out that the manager arms on a request, so that those are reported as time-outs.
+    static constexpr int defaultStallLimitMs = 90'000;
+
     /// It follows no redirects, since several sign-ins must see the 302, and gives up on a transfer that stalls.
     static QNetworkAccessManager* networkAccessManager();
+    /// How long a transfer may go without a byte before it fails, in milliseconds.
+    static void setStallLimit(int msec);
     static QString userAgent();
     static void setUserAgent(const QString& userAgent);
     static void clearCookies(const QString& url);

@@ -108,7 +108,8 @@ bool sendReply(int connection, const HttpReply& reply, bool withBody) {
         head += name + ": " + value + "\r\n";
     if (!sendAll(connection, head + "Content-Length: " + std::to_string(length) + "\r\n\r\n"))
         return false;
-    for (std::size_t left = withBody ? std::min(length, reply.cutAfter.value_or(length)) : 0; left > 0;) {
+    const std::size_t sent = reply.cutAfter.value_or(reply.stallAfter.value_or(length));
+    for (std::size_t left = withBody ? std::min(length, sent) : 0; left > 0;) {
         const std::string_view piece = std::string_view(reply.body).substr(0, left);
         if (!sendAll(connection, piece))
             return false;
@@ -229,6 +230,10 @@ void HttpServer::serve(int connection) {
         const HttpReply reply = answer(*request);
         if (!holdBack(reply) || !sendReply(connection, reply, request->method != "HEAD"))
             break;
+        if (reply.stallAfter) {
+            stopped_.waitFor(std::chrono::hours(1));
+            break;
+        }
     }
     const std::scoped_lock lock(mutex_);
     connections_.remove(connection);

@@ -66,6 +66,8 @@ struct HttpReply {
     std::size_t repeat = 1;
     /// Announces the whole body, but closes the connection after this many bytes of it.
     std::optional<std::size_t> cutAfter;
+    /// Announces the whole body, but sends only this many bytes of it and then nothing, until the server stops.
+    std::optional<std::size_t> stallAfter;
     std::chrono::milliseconds delay{0};
     std::shared_ptr<Gate> gate;
 };

@@ -70,6 +70,50 @@ TEST_F(Accounts, OnlyARefusalForgetsRememberedCredentials) {
     EXPECT_THAT(shown[1].paramNames, ElementsAre("1"));
 }
 
+TEST_F(Accounts, AServerThatRefusesConnectionsOrNeverAnswersRefusesNoPassword) {
+    HttpServer refusing;
+    refusing.stop();
+    HttpServer silent;
+    HttpServer answering;
+    for (const char* method : {"GET", "POST"}) {
+        silent.on(method, "/*", HttpReply::silence());
+        answering.on(method, "/refused/*", HttpReply::withStatus(401));
+        // An answer counts even when the connection breaks before the end of its body.
+        answering.on(method, "/forbidden/*", HttpReply{.body = "Not yours", .status = 403, .cutAfter = 3});
+    }
+    // Libraries of each kind of sign-in: REST, forms, SOAP, device codes, Basic authentication and the e-kiosk.
+    const std::vector<std::string> implementations = {"external/nnels",       "external/cami",     "external/nfb",
+                                                      "external/uici",        "external/dodp",     "external/eole3",
+                                                      "internal/quorvintest", "external/EKioskSBV"};
+    std::vector<std::string> unreachable;
+    for (const std::string& implementation : implementations) {
+        for (const auto& [id, server] :
+             {std::pair{"refusing " + implementation, &refusing}, {"silent " + implementation, &silent}}) {
+            host.addProvider({id, implementation, server->url()});
+            unreachable.push_back(id);
+        }
+    }
+    for (const char* answer : {"refused", "forbidden"})
+        host.addProvider({answer, "external/nnels", answering.url("/") + answer});
+    host.params.loginTimeout = 300;
+    host.start();
+
+    for (const std::string& id : unreachable) {
+        EXPECT_FALSE(host.login(id, "ann", "secret", true)) << id;
+        EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
+    }
+    for (const auto& [answer, reason] : {std::pair{"refused", "1"}, {"forbidden", "0"}}) {
+        EXPECT_FALSE(host.login(answer, "ann", "secret", true));
+        EXPECT_THAT(host.shown().back().paramNames, ElementsAre(reason)) << answer;
+    }
+
+    host.restart();
+    for (const std::string& id : unreachable)
+        EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
+    for (const char* answer : {"refused", "forbidden"})
+        EXPECT_EQ(host.provider(answer)->loginStatus, LoginStatus::SignedOut) << answer;
+}
+
 TEST_F(Accounts, TwoLoginsAtOnceEachGetTheirOwnAnswerAndSigningOutForgets) {
     host.start();
     ContentProvider* shelf = host.provider("shelf");

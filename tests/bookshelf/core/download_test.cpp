@@ -2,6 +2,7 @@
 #include "core/download_manager.h"
 #include "core/files.h"
 #include "core/multi_file_download.h"
+#include "core/network_manager.h"
 #include "support/http_server.h"
 
 namespace {
@@ -57,6 +58,14 @@ TEST_F(Downloads, AnythingButAWholeAnswerFailsOnce) {
         EXPECT_THAT(ends, ElementsAre("failed")) << reply.status;
     }
     EXPECT_EQ(server.requests().size(), 5 + 6) << "five redirects are followed";
+}
+
+TEST_F(Downloads, ATransferThatStallsFailsAtTheLimit) {
+    NetworkManager::setStallLimit(200);
+    server.on("GET", "/book", HttpReply{.body = std::string(100'000, 'x'), .stallAfter = 50'000});
+    FileDownload download(address("/book"), output("book"));
+    EXPECT_FALSE(completes(*watched(&download)));
+    EXPECT_THAT(ends, ElementsAre("failed"));
 }
 
 TEST_F(Downloads, AFullDiskFails) {

@@ -108,4 +108,29 @@ TEST(Id3, ReadsTextsUpToTheirEndAndSurvivesCutFrames) {
     }
 }
 
+TEST(Id3, AVersionOneTagNamesTheAlbumOrElseTheTitle) {
+    const auto tag = [](std::string title, std::string artist, std::string album) {
+        for (std::string* field : {&title, &artist, &album})
+            field->resize(30);
+        return "TAG" + title + artist + album + std::string(35, '\0');
+    };
+    const std::string thirty(30, 'z');
+    const test::TempFolder folder;
+    using Case = std::pair<std::string, std::string>;
+    for (const auto& [bytes, expected] : {Case{"audio" + tag("Track", "Reader", "Album"), "Album/Reader"},
+                                          {"audio" + tag("Track", "", ""), "Track/"},
+                                          {"audio" + tag("", "", thirty), thirty + '/'},
+                                          {"audio" + tag("", "", ""), "/"}}) {
+        QString title = "kept", artist = "kept";
+        EXPECT_TRUE(bs::parseId3v1Tag(folder.write("a.mp3", bytes).c_str(), title, artist));
+        EXPECT_EQ(title + '/' + artist, QString::fromStdString(expected));
+    }
+    for (const std::string& bytes :
+         {tag("Track", "Reader", "Album"), "audio" + tag("T", "R", "A").replace(0, 3, "GAT")}) {
+        QString title = "kept", artist = "kept";
+        EXPECT_FALSE(bs::parseId3v1Tag(folder.write("a.mp3", bytes).c_str(), title, artist));
+        EXPECT_EQ(title + '/' + artist, "kept/kept");
+    }
+}
+
 } // namespace

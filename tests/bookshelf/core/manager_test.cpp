@@ -15,6 +15,14 @@ using testing::ElementsAre;
 constexpr char listPath[] = "/14/contentprovider/list/0007/9999/reserved/";
 
 class RestProvider : public Implementations::BookProvider {
+public:
+    RestProvider() { latest = this; }
+    ~RestProvider() override { latest = nullptr; }
+    static inline RestProvider* latest = nullptr;
+
+private:
+    /// The service ends a loan later.
+    bool bookDeleted(const QString&) override { return false; }
     QNetworkReply* createLoginRequest() override { return httpGet(url + "login"); }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& id) override { return httpGet(url + "menu/" + id); }
@@ -143,6 +151,18 @@ TEST_F(Manager, RepliesReachTheirOwnRequestAndSecretsStayOutOfTheLog) {
 
     server.on("GET", "/search/*", HttpReply{.body = "half a list", .cutAfter = 4});
     EXPECT_EQ(resultOf(manager->search({"", "cut", "", "rest"})).text, "");
+}
+
+TEST_F(Manager, AReturnIsRelayedOnceHoweverOftenTheDeletionIsNoticed) {
+    load();
+    QStringList returned;
+    QObject::connect(manager.get(), &ContentProviderManager::bookReturned,
+                     [&](const QString& provider, const QString& book) { returned.append(provider + ' ' + book); });
+    for (const char* id : {"REST", "rest", "Rest"})
+        manager->onBookDeleted(id, "7");
+    EXPECT_TRUE(returned.isEmpty());
+    emit RestProvider::latest->bookReturned("rest", "7");
+    EXPECT_EQ(returned, QStringList({"rest 7"}));
 }
 
 TEST_F(Manager, StatisticsReportOnlyListedProviders) {

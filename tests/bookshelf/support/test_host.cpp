@@ -43,12 +43,13 @@ std::filesystem::path TestHost::folder(const std::string& name) const {
     return home_ / (params.userId && name != "books" ? name + '_' + params.userId : name);
 }
 
-void TestHost::start() {
+CallbackType TestHost::start() {
     runningHost = this;
     events_.clear();
     providerListHandle_ = {};
-    bs_setDeploymentValue("service_url", providerList_.empty() ? "" : service.url().c_str());
-    bs_setDeploymentValue("allow_plain_http", "true");
+    const std::string address = serviceUrl.empty() ? service.url() : serviceUrl;
+    bs_setDeploymentValue("service_url", providerList_.empty() ? "" : address.c_str());
+    bs_setDeploymentValue("allow_plain_http", allowPlainHttp ? "true" : "");
     bs_setOnlineStatus(true);
     engine_ = std::thread([start = params, home = home_.string()]() mutable {
         const std::string folders[] = {home + "/books", home + "/Downloads/", home + "/tmp", home + "/Magazines"};
@@ -60,7 +61,7 @@ void TestHost::start() {
         bs_initialize(&start);
     });
     await({CallbackType::InitComplete});
-    await({CallbackType::ProvidersLoaded, CallbackType::ProvidersFailed});
+    return await({CallbackType::ProvidersLoaded, CallbackType::ProvidersFailed}).type;
 }
 
 void TestHost::stop() {
@@ -70,9 +71,9 @@ void TestHost::stop() {
     engine_.join();
 }
 
-void TestHost::restart() {
+CallbackType TestHost::restart() {
     stop();
-    start();
+    return start();
 }
 
 CbResult TestHost::receive(CallbackType type, Handle handle) {

@@ -74,10 +74,10 @@ public:
     /// Before `start`. Without any, the engine has no service and no provider list.
     void addProvider(const Provider& provider);
 
-    /// Returns once the provider list has loaded or failed.
-    void start();
+    /// Returns once the provider list has loaded or failed, and says which.
+    CallbackType start();
     void stop();
-    void restart();
+    CallbackType restart();
 
     /// "books", "Downloads", "Magazines" or "tmp", as it is named for the user of `params`.
     std::filesystem::path folder(const std::string& name) const;
@@ -138,6 +138,9 @@ public:
     std::function<void(bs::dll::Message&)> onMessage;
     /// The bookshelf web service.
     HttpServer service;
+    /// Read by `start`: the service's address as the engine is given it, by default that of `service`.
+    std::string serviceUrl;
+    bool allowPlainHttp = true;
 
 private:
     static bs::dll::CbResult receive(CallbackType type, Handle handle);
