@@ -30,6 +30,9 @@ if(LQ_SANITIZE)
 endif()
 if(LQ_FUZZ)
     add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+    # GCC's call in each block goes to the counters of tests/fuzz/coverage.cpp, in the fuzz targets and in the shared
+    # libraries that they load alike. libFuzzer's own function of that name would end the program.
+    add_link_options(LINKER:--wrap=__sanitizer_cov_trace_pc)
 endif()
 
 find_program(CCACHE ccache)

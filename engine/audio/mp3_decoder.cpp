@@ -9,8 +9,6 @@ namespace {
 constexpr int scanFrameLimit = 16;
 /// A variable bit rate stays at its lowest through silence, so such a start says nothing about the rest.
 constexpr double longestOpeningSilence = 20;
-/// How much of a remote file is read to reach a time exactly. Beyond it the place is estimated.
-constexpr double longestRemoteScan = 30;
 
 } // namespace
 
@@ -73,7 +71,6 @@ void Mp3Decoder::trustSummary(const Mp3Summary& summary, std::int64_t summaryOff
         return;
 
     declaredSeconds_ = summary.frameCount * format_.seconds();
-    seekTable_ = summary.seekTable;
     if (variableBitRate_ && actualBytes > 0)
         bytesPerSecond_ = actualBytes / *declaredSeconds_;
 }
@@ -95,8 +92,7 @@ double Mp3Decoder::getDuration() {
 Mp3Index& Mp3Decoder::index() {
     if (!index_) {
         Mp3FrameReader scanner(*stream_);
-        index_ = stream_->isRemote() ? std::make_shared<Mp3Index>(dataStart_)
-                                     : Mp3Index::forFile(scanner, dataStart_, stream_->len());
+        index_ = Mp3Index::forFile(scanner, dataStart_, stream_->len());
     }
     return *index_;
 }
@@ -130,21 +126,9 @@ Mp3Place Mp3Decoder::placeBefore(double seconds) {
         const std::int64_t offset = std::llround(frames * format_.meanSize()) - paddingSlack;
         return {dataStart_ + std::max<std::int64_t>(offset, 0), frames * frameSeconds()};
     }
-    if (!stream_->isRemote() || seconds <= longestRemoteScan)
-        return index().placeBefore(seconds, *reader_);
-    return {estimateOffset(seconds), seconds};
-}
-
-std::int64_t Mp3Decoder::estimateOffset(double seconds) const {
-    if (seekTable_.empty() || seconds >= *declaredSeconds_)
-        return dataStart_ + std::llround(seconds * bytesPerSecond_);
-
-    constexpr double wholeFile = 256;
-    const double entry = seconds / *declaredSeconds_ * static_cast<double>(seekTable_.size());
-    const std::size_t before = std::min(static_cast<std::size_t>(entry), seekTable_.size() - 1);
-    const double after = before + 1 < seekTable_.size() ? seekTable_[before + 1] : wholeFile;
-    const double share = std::lerp(double(seekTable_[before]), after, entry - static_cast<double>(before)) / wholeFile;
-    return dataStart_ + std::llround(share * *declaredSeconds_ * bytesPerSecond_);
+    // A frame does not say when it is heard, so only counting the frames before it places it exactly. The index counts
+    // no further than the seek needs, also in a streamed file, and keeps the count for later seeks in the same file.
+    return index().placeBefore(seconds, *reader_);
 }
 
 std::optional<double> getMp3Duration(StreamPtr stream) {

@@ -42,7 +42,6 @@ private:
     void trustSummary(const Mp3Summary& summary, std::int64_t summaryOffset);
     Mp3Index& index();
     Mp3Place placeBefore(double seconds);
-    std::int64_t estimateOffset(double seconds) const;
 
     StreamPtr stream_;
     std::optional<Mp3FrameReader> reader_;
@@ -53,7 +52,6 @@ private:
     /// Exact for a constant bit rate; otherwise the best guess.
     double bytesPerSecond_ = 0;
     std::optional<double> declaredSeconds_;
-    std::vector<std::uint8_t> seekTable_;
     std::shared_ptr<Mp3Index> index_;
     double seconds_ = 0;
 };

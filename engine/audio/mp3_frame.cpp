@@ -50,8 +50,7 @@ private:
 };
 
 std::optional<Mp3Summary> parseXing(const Mp3FrameInfo& info, Bytes frame) {
-    enum Flag { HasFrameCount = 1, HasByteCount = 2, HasSeekTable = 4 };
-    constexpr std::size_t seekTableSize = 100;
+    enum Flag { HasFrameCount = 1, HasByteCount = 2 };
     const bool mono = info.channels == 1;
     const std::size_t sideInfoSize = info.mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
 
@@ -66,10 +65,6 @@ std::optional<Mp3Summary> parseXing(const Mp3FrameInfo& info, Bytes frame) {
         summary.frameCount = fields.number();
     if (flags & HasByteCount)
         summary.byteCount = fields.number();
-    if (flags & HasSeekTable) {
-        const Bytes table = fields.take(seekTableSize);
-        summary.seekTable.assign(table.begin(), table.end());
-    }
     return summary;
 }
 

@@ -42,8 +42,6 @@ struct Mp3Summary {
     /// Zero where the encoder gave none.
     std::uint32_t frameCount = 0;
     std::uint32_t byteCount = 0;
-    /// For each hundredth of the duration, its place in the file in 256ths. May be empty.
-    std::vector<std::uint8_t> seekTable;
 };
 
 } // namespace ust

@@ -18,8 +18,8 @@ class Mp3Index {
 public:
     explicit Mp3Index(std::int64_t firstFrameOffset) : places_{{firstFrameOffset, 0}} {}
 
-    /// The index of a file that is not remote. One made earlier for the same bytes is used again, so that a file is not
-    /// scanned at load and once more whenever it is played.
+    /// One made earlier for the same bytes is used again, so that a file is not scanned at load and once more whenever
+    /// it is played, and a streamed file is not fetched again for every seek.
     static std::shared_ptr<Mp3Index> forFile(Mp3FrameReader& reader, std::int64_t firstFrameOffset,
                                              std::int64_t fileSize);
 

@@ -85,6 +85,39 @@ TEST_F(Streaming, AVeryLongRecordingPlaysAfterLittleOfItHasCome) {
     EXPECT_THAT(sent->load(), testing::AllOf(testing::Gt(0), testing::Le(2'000'000)));
 }
 
+TEST_F(Streaming, APhraseFarIntoAVariableBitRateIsHeardFromItsStart) {
+    // A new tone each second, so that the bit rate varies and a seek that went wrong is heard.
+    std::vector<Tone> tones;
+    for (int second = 0; second < 55; ++second)
+        tones.push_back({300.0 + 50 * (second % 12), 1});
+    tones.insert(tones.end(), {{1000, 1}, {500, 300}});
+    const std::string recording = mp3Of(tones, {.bitRate = 0, .summary = true});
+    lend("Daisy 2.02",
+         TalkingBook{.chapters = {{{{"First", 55}, {"Far tone", 1}, {"Tail", 300}}, recording}}}.daisy202());
+    server.on("HEAD", "/far", HttpReply{recording});
+    server.on("GET", "/far", [recording](const HttpRequest& request) {
+        const lq::ContentRange range = lq::parseContentRange(request.header("Range") + '/');
+        const std::int64_t start = range.start.value_or(0);
+        const std::int64_t last = std::min(range.end.value_or(INT64_MAX), std::ssize(recording) - 1);
+        HttpReply reply = HttpReply::withStatus(206, recording.substr(start, last + 1 - start));
+        reply.headers = {{"Content-Range",
+                          std::to_string(start) + '-' + std::to_string(last) + '/' + std::to_string(recording.size())}};
+        return reply;
+    });
+    firstSound().uri = server.url("/far");
+    openLoan();
+    seeContent("First");
+    press("alt+Right");
+    seeContent("Far tone");
+
+    const SinkRecorder sink;
+    play();
+    ASSERT_TRUE(eventually([&] { return sink.tones().size() >= 2; }));
+    // Sound from before the phrase would be heard first; sound from after it would shorten the tone.
+    EXPECT_NEAR(sink.tones().front().hertz, 1000, 20);
+    EXPECT_NEAR(sink.tones().front().seconds(), 1, 0.2);
+}
+
 TEST_F(Streaming, SpeaksAnEpubFromTheLibrary) {
     lend("EPUB 3.0+audio",
          Epub{.chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p>", "<p>The lamp went out.</p>"}}.files());

@@ -1,9 +1,12 @@
 #include "audio/lame_decoder.h"
 #include "foundation/memorystream.h"
+#include "foundation/resource_loaders.h"
 #include "support/sound.h"
 
 #include <gmock/gmock.h>
+#include <ust/stream.h>
 
+#include <cstring>
 #include <random>
 
 namespace ust {
@@ -46,18 +49,56 @@ double pitchAtCursor(LameDecoder& decoder) {
     return test::pitchOf(samples, decoder.getSamplesPerSecond() * channels);
 }
 
-class RemoteStream : public memorystream {
+/// A streamed book's file as the engine gets it: an answer of the host's HTTP, read through its stream callbacks.
+class StreamedFile {
 public:
-    using memorystream::memorystream;
+    explicit StreamedFile(std::string bytes) : bytes_(std::move(bytes)) {
+        current_ = this;
+        ust_stream_setOnHTTPGet([](const char*, unsigned, const char**) { return ust_stream_newReadStream(); });
+        ust_stream_setOnOpen([](int) { return current_->open_ = true; });
+        ust_stream_setOnIsOpen([](int) { return current_->open_; });
+        ust_stream_setOnClose([](int) { current_->open_ = false; });
+        ust_stream_setOnSize([](int) { return std::ssize(current_->bytes_); });
+        ust_stream_setOnTell([](int) { return current_->position_; });
+        ust_stream_setOnSeek([](int, std::int64_t offset, int whence) {
+            const std::int64_t origin = whence == 0 ? 0 : whence == 1 ? current_->position_ : current_->size();
+            current_->position_ = origin + offset;
+            return current_->position_ >= 0 && current_->position_ <= current_->size();
+        });
+        ust_stream_setOnRead([](int, void* buffer, std::uint64_t length) { return current_->read(buffer, length); });
+    }
 
-    bool isRemote() const override { return true; }
-    std::int64_t read(void* buffer, std::int64_t length) override {
-        const std::int64_t count = memorystream::read(buffer, length);
+    ~StreamedFile() {
+        ust_stream_setOnHTTPGet(nullptr);
+        ust_stream_setOnOpen(nullptr);
+        ust_stream_setOnIsOpen(nullptr);
+        ust_stream_setOnClose(nullptr);
+        ust_stream_setOnSize(nullptr);
+        ust_stream_setOnTell(nullptr);
+        ust_stream_setOnSeek(nullptr);
+        ust_stream_setOnRead(nullptr);
+    }
+
+    StreamPtr load() { return HTTPResourceLoader("http://127.0.0.1:9/book/", {}).loadResource("1.mp3", "audio/mpeg"); }
+    std::int64_t size() const { return std::ssize(bytes_); }
+
+    std::int64_t bytesRead = 0;
+    std::int64_t furthestRead = 0;
+
+private:
+    std::int64_t read(void* buffer, std::uint64_t length) {
+        const auto count = std::clamp<std::int64_t>(size() - position_, 0, static_cast<std::int64_t>(length));
+        std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
         bytesRead += count;
+        furthestRead = std::max(furthestRead, position_);
         return count;
     }
 
-    std::int64_t bytesRead = 0;
+    static inline StreamedFile* current_ = nullptr;
+    std::string bytes_;
+    bool open_ = false;
+    std::int64_t position_ = 0;
 };
 
 TEST(Mp3, MeasuresAndSeeksEveryKindOfFile) {
@@ -107,17 +148,40 @@ TEST(Mp3, DistrustsTheTotalsOfJoinedFilesAndPlaysPastJunk) {
     EXPECT_NEAR(pitchAtCursor(decoder), 800, 15);
 }
 
-TEST(Mp3, NeverScansARemoteFileWhole) {
+TEST(Mp3, SeeksAStreamedVariableBitRateExactlyAndFetchesOnlyWhatTheSeekNeeds) {
+    constexpr int seconds = 90;
+    const auto pitchAt = [](double time) { return 300 + 50 * (static_cast<int>(time) % 20); };
     std::vector<test::Tone> tones;
-    for (int part = 0; part < 12; ++part)
-        tones.push_back({pitchOfSecond(part), 10});
-    const auto stream = std::make_shared<RemoteStream>(test::mp3Of(tones, {.bitRate = 0, .summary = true}));
+    for (int second = 0; second < seconds; ++second)
+        tones.push_back({static_cast<double>(pitchAt(second)), 1});
+    StreamedFile file(test::mp3Of(tones, {.sampleRate = 44100, .channels = 2, .bitRate = 0, .summary = true}));
+    const auto expectAt = [&](LameDecoder& decoder, double target) {
+        ASSERT_TRUE(decoder.seekSeconds(target)) << target;
+        EXPECT_NEAR(decoder.tellSeconds(), target, 0.001);
+        // A tenth of a second from a change of tone, so that the tone says whether the seek went that far wrong.
+        EXPECT_NEAR(pitchAtCursor(decoder), pitchAt(target), 15) << target;
+    };
+
+    const StreamPtr stream = file.load();
+    ASSERT_TRUE(stream && stream->isRemote());
     LameDecoder decoder(stream);
     ASSERT_TRUE(decoder.open());
-    EXPECT_NEAR(decoder.getDuration(), 120, 1);
-    ASSERT_TRUE(decoder.seekSeconds(105));
-    EXPECT_NEAR(pitchAtCursor(decoder), pitchOfSecond(10), 15);
-    EXPECT_LT(stream->bytesRead, stream->len() / 4);
+    EXPECT_NEAR(decoder.getDuration(), seconds, seconds / 100.0);
+    EXPECT_LT(file.furthestRead, file.size() / 20);
+    expectAt(decoder, 3.1);
+    EXPECT_LT(file.furthestRead, file.size() / 4);
+    for (const double target : {61.1, 35.9, 48.1, 66.9, 31.1})
+        expectAt(decoder, target);
+    EXPECT_LT(file.furthestRead, file.size() * 4 / 5);
+
+    // The engine opens a file again when the reader comes back to it. What was counted then is not fetched again.
+    decoder.close();
+    const std::int64_t fetchedBefore = file.bytesRead;
+    LameDecoder again(file.load());
+    ASSERT_TRUE(again.open());
+    expectAt(again, 64.9);
+    EXPECT_LT(file.bytesRead - fetchedBefore, file.size() / 4);
+    expectAt(again, 88.1);
 }
 
 TEST(Mp3, RefusesWhatHoldsNoFramesAndSurvivesDamage) {
