@@ -27,6 +27,11 @@ endif()
 if(LQ_SANITIZE)
     add_compile_options(-fsanitize=${LQ_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${LQ_SANITIZE})
+    if(LQ_SANITIZE MATCHES "undefined")
+        # JavaScriptCore releases its shared pointers through the program's instrumented copy of libstdc++'s code, and
+        # the type check cannot know JavaScriptCore's types. The address sanitizer still finds a misused object.
+        add_compile_options(-fno-sanitize=vptr)
+    endif()
 endif()
 if(LQ_FUZZ)
     add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
