@@ -92,6 +92,8 @@ bool MediaControls::perform(const Glib::ustring& method, const Glib::VariantCont
     static const std::map<std::string, RemoteCommand> commands = {
         {"Play", RemoteCommand::Play},
         {"Pause", RemoteCommand::Pause},
+        // Stopping a book keeps its place, so that play goes on from there.
+        {"Stop", RemoteCommand::Pause},
         {"Next", RemoteCommand::NextTrack},
         {"PlayPause", RemoteCommand::TogglePlayPause},
         {"Previous", RemoteCommand::PreviousTrack},
