@@ -10,6 +10,7 @@
 #include "support/book_builder.h"
 #include "support/http_server.h"
 #include "support/sink_recorder.h"
+#include "support/synthesiser_log.h"
 
 #include <datasync/reader_settings.h>
 #include <gmock/gmock.h>
@@ -59,13 +60,30 @@ Speech measure(const test::Samples& samples) {
 
 class AudioSettingsScreen : public OpenBook {
 protected:
-    test::Samples playToTheEnd() {
+    static void readToTheEnd() {
         LQAudiEngine& audio = LQReaderModule::instance().audioEngine;
-        const test::SinkRecorder recorder;
         audio.playAudio();
         EXPECT_TRUE(eventually([&] { return audio.isPlaying(); }));
         EXPECT_TRUE(eventually([&] { return !audio.isPlaying(); }));
+    }
+
+    static test::Samples playToTheEnd() {
+        const test::SinkRecorder recorder;
+        readToTheEnd();
         return recorder.samples();
+    }
+
+    /// What the synthesiser is given when a new text of one paragraph is read from its start.
+    std::vector<std::string> saidWhenRead(const std::string& paragraph) {
+        open({.fileType = FileType::Text,
+              .id = "said" + std::to_string(++readings_),
+              .title = "Said",
+              .text = test::xhtmlOf("<p>" + paragraph + "</p>")});
+        // Reading starts over once the page is in.
+        EXPECT_TRUE(pageGives("document.body.textContent.includes('" + paragraph + "')", "true"));
+        const test::SynthesiserLog log;
+        readToTheEnd();
+        return log.texts();
     }
 
     /// Two paragraphs, as they sound after the change from the default settings.
@@ -84,9 +102,8 @@ protected:
         closeSheet();
     }
 
-    static std::string saidFor(const char* text) {
-        return ust_reader_tts_external_applyLexicon(text) ? ust_reader_tts_external_getLexiconText() : text;
-    }
+private:
+    int readings_ = 0;
 };
 
 TEST_F(AudioSettingsScreen, RatePitchPauseAndVoiceChangeTheSound) {
@@ -128,8 +145,10 @@ TEST_F(AudioSettingsScreen, LexiconsAreEditedAndReachTheSpeech) {
     EXPECT_THAT(LQLexiconHelper::getLexiconFor("Pets"),
                 ElementsAre(LexiconEntry{"dog", "wolf"}, LexiconEntry{"cat", "tiger"}));
     closeSheet();
-    EXPECT_EQ(saidFor("A cat and a hen"), "A tiger and a hen");
+    closeSheet();
+    EXPECT_THAT(saidWhenRead("A cat and a hen, and a dog."), ElementsAre("A tiger and a hen, and a wolf."));
 
+    openAudioSettings(true);
     pick("Lexicon", "No lexicon");
     EXPECT_FALSE(control("Remove lexicon").is_sensitive());
     pick("Lexicon", "Pets");
@@ -137,7 +156,7 @@ TEST_F(AudioSettingsScreen, LexiconsAreEditedAndReachTheSpeech) {
     press("Remove");
     EXPECT_TRUE(offers("Lexicon: No lexicon"));
     closeSheet();
-    EXPECT_EQ(saidFor("A cat"), "A cat");
+    EXPECT_THAT(saidWhenRead("A cat and a hen."), ElementsAre("A cat and a hen."));
 }
 
 TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
