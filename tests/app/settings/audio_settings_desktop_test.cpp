@@ -165,9 +165,22 @@ TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
         .chapters = {{{{"Heading"}, {"7", 1, true}, {"Text"}}, test::mp3Of({{400, 1}, {800, 1}, {1200, 1}})}}}
         .daisy202()
         .writeTo(folder.path());
-    open({.id = "talking",
-          .title = "A Talking Book",
-          .locations = {{"application/x-daisy202TextAndAudio", folder / "ncc.html", true}}});
+    // The clips that sound for longer than a moment, and how long after the first one's end the last one starts.
+    const auto hearFromTheStart = [&](const std::string& id) {
+        open({.id = id,
+              .title = "A Talking Book",
+              .locations = {{"application/x-daisy202TextAndAudio", folder / "ncc.html", true}}});
+        std::vector<test::HeardTone> tones = test::tonesIn(playToTheEnd(), test::SinkRecorder::sampleRate);
+        std::erase_if(tones, [](const test::HeardTone& tone) { return tone.seconds() < 0.2; });
+        std::vector<long> heard;
+        for (const test::HeardTone& tone : tones)
+            heard.push_back(std::lround(tone.hertz / 400) * 400);
+        return std::pair{heard, tones.empty() ? 0 : tones.back().start - tones.front().end};
+    };
+    const auto [read, gapWhenRead] = hearFromTheStart("read");
+    EXPECT_THAT(read, ElementsAre(400, 800, 1200));
+    EXPECT_GT(gapWhenRead, 0.9);
+
     openAudioSettings(false);
     EXPECT_FALSE(offers("Voice"));
     slide("Playback speed", 125);
@@ -175,14 +188,11 @@ TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
     press("Read page numbers");
     closeSheet();
     closeSheet();
-
-    std::set<long> heard;
-    for (const test::HeardTone& tone : test::tonesIn(playToTheEnd(), test::SinkRecorder::sampleRate)) {
-        if (tone.seconds() > 0.2)
-            heard.insert(std::lround(tone.hertz / 400) * 400);
-    }
-    EXPECT_THAT(heard, ElementsAre(400, 1200));
     EXPECT_EQ(LQDataService::instance().getAudioSettings().audioSpeed, 125);
+    // Played in silence, the clip would leave a gap of 0.8 s.
+    const auto [skipped, gapWhenSkipped] = hearFromTheStart("skipped");
+    EXPECT_THAT(skipped, ElementsAre(400, 1200));
+    EXPECT_LT(gapWhenSkipped, 0.3);
 }
 
 TEST_F(AudioSettingsScreen, MathChoicesAreStored) {
