@@ -18,7 +18,12 @@ public:
     void setPlayOnNav(bool on);
     void setPlaySound(bool on);
 
-    void setAvailableVoices(std::vector<SystemVoice> voices) { availableVoices_ = std::move(voices); }
+    void setAvailableVoices(std::vector<SystemVoice> voices) {
+        availableVoices_ = std::move(voices);
+        voicesListed_ = true;
+    }
+    /// Until the synthesiser has answered, there is nothing to choose from.
+    bool voicesListed() const { return voicesListed_; }
     /// The names from which `chooseVoice` picks. A synthesiser may have a hundred variants of every voice, so variants
     /// are offered for the chosen language only.
     std::vector<std::string> offerVoices();
@@ -38,6 +43,7 @@ public:
 private:
     ReaderSettings& book_;
     std::vector<SystemVoice> availableVoices_;
+    bool voicesListed_ = false;
     std::vector<SystemVoice> offeredVoices_;
 };
 

@@ -89,13 +89,13 @@ Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<s
     return field;
 }
 
-void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
-                              std::function<std::string()> chosen, std::function<void(int)> pick) {
+Gtk::Button& SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
+                                      std::function<std::string()> chosen, std::function<void(int)> pick) {
     const auto picked = [this, pick = std::move(pick)](int row) {
         pick(row);
         updateData();
     };
-    addField(nameKey, chosen, [=] {
+    return addField(nameKey, chosen, [=] {
         LQPickerV::showPicker({.tittle = LocalizedString(nameKey),
                                .dataSource = texts(),
                                .selectedValue = chosen(),

@@ -90,6 +90,8 @@ protected:
     Speech heardAfter(const std::function<void()>& change) {
         openText();
         openAudioSettings(true);
+        // The synthesiser answers on a later turn of the main loop.
+        EXPECT_TRUE(offers("Voice: Loading voices"));
         press("Reset");
         change();
         closeSheet();
@@ -113,7 +115,7 @@ TEST_F(AudioSettingsScreen, RatePitchPauseAndVoiceChangeTheSound) {
     const Speech high = heardAfter([&] { setInVoiceSettings("Pitch", 200); });
     const Speech paused = heardAfter([&] { setInVoiceSettings("Pause", 1.8); });
     const Speech woman = heardAfter([&] {
-        control("Voice: English");
+        EXPECT_TRUE(control("Voice: English").is_sensitive());
         pick("Voice:", "English (Great Britain)+female3");
     });
     EXPECT_LT(fast.seconds, usual.seconds * 0.8);
