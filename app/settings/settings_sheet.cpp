@@ -69,9 +69,10 @@ Gtk::Widget& SettingsSheet::addSwitch(const std::string& nameKey, std::function<
 
 Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<std::string()> text,
                                      std::function<void()> choose) {
+    // A long value, such as a voice's name, wraps rather than lose its end in large text.
     auto& value = *Gtk::make_managed<Gtk::Label>();
     value.set_xalign(0);
-    value.set_ellipsize(Pango::ELLIPSIZE_END);
+    value.set_line_wrap();
     value.set_max_width_chars(24);
     auto& content = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     content.pack_end(value);
