@@ -98,10 +98,13 @@ protected:
         return measure(playToTheEnd());
     }
 
-    void setInVoiceSettings(const std::string& slider, double value) {
+    /// Gives what a screen reader says of the new value.
+    std::string setInVoiceSettings(const std::string& slider, double value) {
         press("Voice Settings");
         slide(slider, value);
+        std::string spoken = spokenValueOf(slider);
         closeSheet();
+        return spoken;
     }
 
 private:
@@ -112,8 +115,8 @@ TEST_F(AudioSettingsScreen, RatePitchPauseAndVoiceChangeTheSound) {
     const Speech usual = heardAfter([] {});
     ASSERT_GT(usual.seconds, 0.5);
     const Speech fast = heardAfter([&] { slide("Speech rate", 100); });
-    const Speech high = heardAfter([&] { setInVoiceSettings("Pitch", 200); });
-    const Speech paused = heardAfter([&] { setInVoiceSettings("Pause", 1.8); });
+    const Speech high = heardAfter([&] { EXPECT_EQ(setInVoiceSettings("Pitch", 200), "200%"); });
+    const Speech paused = heardAfter([&] { EXPECT_EQ(setInVoiceSettings("Pause", 1.8), "1.8 s"); });
     const Speech woman = heardAfter([&] {
         EXPECT_TRUE(control("Voice: English").is_sensitive());
         pick("Voice:", "English (Great Britain)+female3");
