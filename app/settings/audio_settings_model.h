@@ -22,8 +22,7 @@ public:
         availableVoices_ = std::move(voices);
         voicesListed_ = true;
     }
-    /// Until the synthesiser has answered, there is nothing to choose from.
-    bool voicesListed() const { return voicesListed_; }
+
     /// The names from which `chooseVoice` picks. A synthesiser may have a hundred variants of every voice, so variants
     /// are offered for the chosen language only.
     std::vector<std::string> offerVoices();

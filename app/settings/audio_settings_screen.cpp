@@ -62,10 +62,9 @@ void LQAudioSettignsVC::addRateRow(bool downloadedVoice) {
 }
 
 void LQAudioSettignsVC::addVoiceRows() {
-    Gtk::Button& voice = addPicker(
+    addPicker(
         "audioSettings-voice", [this] { return model_.offerVoices(); }, [this] { return model_.shownVoice(); },
         [this](int row) { model_.chooseVoice(row); });
-    keepCurrent([this, &voice] { voice.set_sensitive(model_.voicesListed()); });
     const sigc::slot<void(const std::vector<SystemVoice>&)> listed = sigc::track_obj(
         [this](const std::vector<SystemVoice>& voices) {
             model_.setAvailableVoices(voices);

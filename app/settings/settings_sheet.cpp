@@ -90,15 +90,18 @@ Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<s
     return field;
 }
 
-Gtk::Button& SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
-                                      std::function<std::string()> chosen, std::function<void(int)> pick) {
+void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
+                              std::function<std::string()> chosen, std::function<void(int)> pick) {
     const auto picked = [this, pick = std::move(pick)](int row) {
         pick(row);
         updateData();
     };
-    return addField(nameKey, chosen, [=] {
+    addField(nameKey, chosen, [=] {
+        std::vector<std::string> offered = texts();
+        if (offered.empty())
+            return;
         LQPickerV::showPicker({.tittle = LocalizedString(nameKey),
-                               .dataSource = texts(),
+                               .dataSource = std::move(offered),
                                .selectedValue = chosen(),
                                .itemSelected = picked});
     });
