@@ -127,6 +127,11 @@ void SettingsSheet::showLastRowWhile(std::function<bool()> condition) {
     });
 }
 
+void SettingsSheet::focusWhenShown(Gtk::Widget& widget) {
+    if (!focusOnMap_.connected())
+        focusOnMap_ = signal_map().connect([&widget] { widget.grab_focus(); });
+}
+
 void SettingsSheet::keepCurrent(std::function<void()> show) {
     updates_.emplace_back(std::move(show))();
 }

@@ -35,6 +35,10 @@ protected:
     /// For a list that fills the form, so that it can keep its focused row in view.
     Glib::RefPtr<Gtk::Adjustment> verticalAdjustment() { return scroller_.get_vadjustment(); }
 
+    /// The first widget so named has the focus when the sheet shows. A focus that is set before, instead, loses the
+    /// first Tab, which starts over from the top.
+    void focusWhenShown(Gtk::Widget& widget);
+
     /// Runs `show` now and at every `updateData`.
     void keepCurrent(std::function<void()> show);
     void updateData();
@@ -47,6 +51,7 @@ private:
     Gtk::Grid form_;
     int rowCount_ = 0;
     std::vector<std::function<void()>> updates_;
+    sigc::connection focusOnMap_;
 };
 
 /// A label that its container will own, and that wraps rather than widen the screen.

@@ -3,6 +3,9 @@
 #include "app/support/running_app.h"
 #include "reader/reader_module.h"
 #include "settings/add_voices_screen.h"
+#include "settings/colour_list.h"
+#include "settings/colour_pickers.h"
+#include "settings/lexicon_editor.h"
 #include "settings/lexicon_helper.h"
 #include "settings/math_settings_screen.h"
 #include "settings/routes.h"
@@ -208,6 +211,34 @@ TEST_F(AudioSettingsScreen, MathChoicesAreStored) {
     EXPECT_STREQ(datasync_lq_settings_getMathLanguage(), "de");
     EXPECT_EQ(datasync_lq_settings_getMathVerbosity(), 0);
     EXPECT_EQ(datasync_lq_settings_getMathImpairment(), 2);
+}
+
+using SettingsSheets = OpenBook;
+
+TEST_F(SettingsSheets, TheFirstTabLeavesTheControlThatHasTheFocus) {
+    openText();
+    LQLexiconHelper::addNewVoiceLexicon("Pets");
+    LQLexiconHelper::setCurrentLexicon("Pets");
+    const std::pair<std::function<std::unique_ptr<Sheet>()>, const char*> sheets[] = {
+        {[] { return std::make_unique<LQVoiceLexiconVC>(); }, "Word"},
+        {[] { return std::make_unique<LQColorPickerV>("Text colour", Colour::fromRgb(0), [](const Colour&) {}); },
+         "Black"},
+        {[] { return std::make_unique<LQColorPickerSlidersVC>(Colour::fromRgb(0), [](const Colour&) {}); }, "Red"},
+    };
+    for (const auto& [make, focused] : sheets) {
+        Sheet::present(make());
+        Gtk::Window& sheet = LQRouter::instance().frontWindow();
+        const auto focusName = [&] {
+            Gtk::Widget* focus = sheet.get_focus();
+            return std::string(focus ? focus->get_accessible()->get_name() : "");
+        };
+        ASSERT_TRUE(eventually([&] { return sheet.has_toplevel_focus() && focusName().starts_with(focused); }))
+            << focused;
+        const Gtk::Widget* first = sheet.get_focus();
+        test::outputOf({"xdotool", "key", "Tab"});
+        EXPECT_TRUE(eventually([&] { return sheet.get_focus() != first; })) << focused;
+        closeSheet();
+    }
 }
 
 /// The configuration is read once, so it has to be in place before the application's parts start.
