@@ -64,6 +64,8 @@ std::vector<std::string> AudioSettingsModel::offerVoices() {
 }
 
 std::string AudioSettingsModel::shownVoice() const {
+    if (!voicesListed_ && !usesDownloadedVoice())
+        return LocalizedString("audioSettings-voices_loading");
     if (usesDownloadedVoice() || availableVoices_.empty())
         return data().currentVoice().name;
     auto shown = std::ranges::find(availableVoices_, data().selectedVoice());

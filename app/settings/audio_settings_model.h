@@ -18,7 +18,11 @@ public:
     void setPlayOnNav(bool on);
     void setPlaySound(bool on);
 
-    void setAvailableVoices(std::vector<SystemVoice> voices) { availableVoices_ = std::move(voices); }
+    void setAvailableVoices(std::vector<SystemVoice> voices) {
+        availableVoices_ = std::move(voices);
+        voicesListed_ = true;
+    }
+
     /// The names from which `chooseVoice` picks. A synthesiser may have a hundred variants of every voice, so variants
     /// are offered for the chosen language only.
     std::vector<std::string> offerVoices();
@@ -38,6 +42,7 @@ public:
 private:
     ReaderSettings& book_;
     std::vector<SystemVoice> availableVoices_;
+    bool voicesListed_ = false;
     std::vector<SystemVoice> offeredVoices_;
 };
 

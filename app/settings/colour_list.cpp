@@ -57,7 +57,7 @@ void LQColorPickerV::addColour(int index) {
     });
     if (isChosen(index)) {
         list_.select_row(row);
-        set_focus(row);
+        focusWhenShown(row);
     }
 }
 

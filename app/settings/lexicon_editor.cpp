@@ -17,7 +17,7 @@ LQVoiceLexiconVC::LQVoiceLexiconVC(const std::string& wordText) : SettingsSheet(
     reload();
     addListButtons();
     wordField_.signal_changed().connect([this] { updateData(); });
-    set_focus(wordField_);
+    focusWhenShown(wordField_);
     useListSize();
     stopSamplesOnLeaving();
 }

@@ -69,9 +69,10 @@ Gtk::Widget& SettingsSheet::addSwitch(const std::string& nameKey, std::function<
 
 Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<std::string()> text,
                                      std::function<void()> choose) {
+    // A long value, such as a voice's name, wraps rather than lose its end in large text.
     auto& value = *Gtk::make_managed<Gtk::Label>();
     value.set_xalign(0);
-    value.set_ellipsize(Pango::ELLIPSIZE_END);
+    value.set_line_wrap();
     value.set_max_width_chars(24);
     auto& content = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     content.pack_end(value);
@@ -96,8 +97,11 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
         updateData();
     };
     addField(nameKey, chosen, [=] {
+        std::vector<std::string> offered = texts();
+        if (offered.empty())
+            return;
         LQPickerV::showPicker({.tittle = LocalizedString(nameKey),
-                               .dataSource = texts(),
+                               .dataSource = std::move(offered),
                                .selectedValue = chosen(),
                                .itemSelected = picked});
     });
@@ -121,6 +125,11 @@ void SettingsSheet::showLastRowWhile(std::function<bool()> condition) {
         for (const int column : {0, 1})
             setShown(*form_.get_child_at(column, row), condition());
     });
+}
+
+void SettingsSheet::focusWhenShown(Gtk::Widget& widget) {
+    if (!focusOnMap_.connected())
+        focusOnMap_ = signal_map().connect([&widget] { widget.grab_focus(); });
 }
 
 void SettingsSheet::keepCurrent(std::function<void()> show) {

@@ -24,7 +24,7 @@ protected:
     Gtk::Widget& addSwitch(const std::string& nameKey, std::function<bool()> get, std::function<void(bool)> set);
     /// A button that shows the chosen text, and leads to the choice.
     Gtk::Button& addField(const std::string& nameKey, std::function<std::string()> text, std::function<void()> choose);
-    /// A field that offers its texts in the picker.
+    /// A field that offers its texts in the picker. With nothing to offer as yet, it opens nothing.
     void addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
                    std::function<std::string()> chosen, std::function<void(int row)> pick);
     Gtk::Button& addButton(const std::string& titleKey, std::function<void()> action);
@@ -34,6 +34,10 @@ protected:
 
     /// For a list that fills the form, so that it can keep its focused row in view.
     Glib::RefPtr<Gtk::Adjustment> verticalAdjustment() { return scroller_.get_vadjustment(); }
+
+    /// The first widget so named has the focus when the sheet shows. A focus that is set before, instead, loses the
+    /// first Tab, which starts over from the top.
+    void focusWhenShown(Gtk::Widget& widget);
 
     /// Runs `show` now and at every `updateData`.
     void keepCurrent(std::function<void()> show);
@@ -47,6 +51,7 @@ private:
     Gtk::Grid form_;
     int rowCount_ = 0;
     std::vector<std::function<void()>> updates_;
+    sigc::connection focusOnMap_;
 };
 
 /// A label that its container will own, and that wraps rather than widen the screen.

@@ -36,9 +36,26 @@ void initValueInterface(void* table, void*) {
     };
 }
 
+/// A screen reader speaks the value text of this attribute, with its unit, where it would otherwise round the number.
+void addValueText(void* accessibleClass, void*) {
+    static AtkAttributeSet* (*inherited)(AtkObject*) = nullptr;
+    auto& atkClass = *static_cast<AtkObjectClass*>(accessibleClass);
+    inherited = atkClass.get_attributes;
+    atkClass.get_attributes = [](AtkObject* accessible) {
+        AtkAttributeSet* attributes = inherited ? inherited(accessible) : nullptr;
+        if (const StepScale* scale = scaleOf(ATK_VALUE(accessible))) {
+            auto* valueText = g_new(AtkAttribute, 1);
+            valueText->name = g_strdup("valuetext");
+            valueText->value = g_strdup(scale->text().c_str());
+            attributes = g_slist_prepend(attributes, valueText);
+        }
+        return attributes;
+    };
+}
+
 void useListedValues(void* widgetClass, void*) {
     const GType type = g_type_register_static_simple(GTK_TYPE_SCALE_ACCESSIBLE, "LQStepScaleAccessible",
-                                                     sizeof(GtkScaleAccessibleClass), nullptr,
+                                                     sizeof(GtkScaleAccessibleClass), addValueText,
                                                      sizeof(GtkScaleAccessible), nullptr, GTypeFlags{});
     const GInterfaceInfo valueInterface{initValueInterface, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_VALUE, &valueInterface);

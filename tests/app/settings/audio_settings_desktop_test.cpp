@@ -3,6 +3,9 @@
 #include "app/support/running_app.h"
 #include "reader/reader_module.h"
 #include "settings/add_voices_screen.h"
+#include "settings/colour_list.h"
+#include "settings/colour_pickers.h"
+#include "settings/lexicon_editor.h"
 #include "settings/lexicon_helper.h"
 #include "settings/math_settings_screen.h"
 #include "settings/routes.h"
@@ -10,6 +13,7 @@
 #include "support/book_builder.h"
 #include "support/http_server.h"
 #include "support/sink_recorder.h"
+#include "support/synthesiser_log.h"
 
 #include <datasync/reader_settings.h>
 #include <gmock/gmock.h>
@@ -59,42 +63,63 @@ Speech measure(const test::Samples& samples) {
 
 class AudioSettingsScreen : public OpenBook {
 protected:
-    test::Samples playToTheEnd() {
+    static void readToTheEnd() {
         LQAudiEngine& audio = LQReaderModule::instance().audioEngine;
-        const test::SinkRecorder recorder;
         audio.playAudio();
         EXPECT_TRUE(eventually([&] { return audio.isPlaying(); }));
         EXPECT_TRUE(eventually([&] { return !audio.isPlaying(); }));
+    }
+
+    static test::Samples playToTheEnd() {
+        const test::SinkRecorder recorder;
+        readToTheEnd();
         return recorder.samples();
+    }
+
+    /// What the synthesiser is given when a new text of one paragraph is read from its start.
+    std::vector<std::string> saidWhenRead(const std::string& paragraph) {
+        open({.fileType = FileType::Text,
+              .id = "said" + std::to_string(++readings_),
+              .title = "Said",
+              .text = test::xhtmlOf("<p>" + paragraph + "</p>")});
+        // Reading starts over once the page is in.
+        EXPECT_TRUE(pageGives("document.body.textContent.includes('" + paragraph + "')", "true"));
+        const test::SynthesiserLog log;
+        readToTheEnd();
+        return log.texts();
     }
 
     /// Two paragraphs, as they sound after the change from the default settings.
     Speech heardAfter(const std::function<void()>& change) {
         openText();
         openAudioSettings(true);
+        // The synthesiser answers on a later turn of the main loop.
+        EXPECT_TRUE(offers("Voice: Loading voices"));
         press("Reset");
         change();
         closeSheet();
         return measure(playToTheEnd());
     }
 
-    void setInVoiceSettings(const std::string& slider, double value) {
+    /// Gives what a screen reader says of the new value.
+    std::string setInVoiceSettings(const std::string& slider, double value) {
         press("Voice Settings");
         slide(slider, value);
+        std::string spoken = spokenValueOf(slider);
         closeSheet();
+        return spoken;
     }
 
-    static std::string saidFor(const char* text) {
-        return ust_reader_tts_external_applyLexicon(text) ? ust_reader_tts_external_getLexiconText() : text;
-    }
+private:
+    int readings_ = 0;
 };
 
 TEST_F(AudioSettingsScreen, RatePitchPauseAndVoiceChangeTheSound) {
     const Speech usual = heardAfter([] {});
     ASSERT_GT(usual.seconds, 0.5);
     const Speech fast = heardAfter([&] { slide("Speech rate", 100); });
-    const Speech high = heardAfter([&] { setInVoiceSettings("Pitch", 200); });
-    const Speech paused = heardAfter([&] { setInVoiceSettings("Pause", 1.8); });
+    const Speech high = heardAfter([&] { EXPECT_EQ(setInVoiceSettings("Pitch", 200), "200%"); });
+    const Speech paused = heardAfter([&] { EXPECT_EQ(setInVoiceSettings("Pause", 1.8), "1.8 s"); });
     const Speech woman = heardAfter([&] {
         control("Voice: English");
         pick("Voice:", "English (Great Britain)+female3");
@@ -128,8 +153,10 @@ TEST_F(AudioSettingsScreen, LexiconsAreEditedAndReachTheSpeech) {
     EXPECT_THAT(LQLexiconHelper::getLexiconFor("Pets"),
                 ElementsAre(LexiconEntry{"dog", "wolf"}, LexiconEntry{"cat", "tiger"}));
     closeSheet();
-    EXPECT_EQ(saidFor("A cat and a hen"), "A tiger and a hen");
+    closeSheet();
+    EXPECT_THAT(saidWhenRead("A cat and a hen, and a dog."), ElementsAre("A tiger and a hen, and a wolf."));
 
+    openAudioSettings(true);
     pick("Lexicon", "No lexicon");
     EXPECT_FALSE(control("Remove lexicon").is_sensitive());
     pick("Lexicon", "Pets");
@@ -137,7 +164,7 @@ TEST_F(AudioSettingsScreen, LexiconsAreEditedAndReachTheSpeech) {
     press("Remove");
     EXPECT_TRUE(offers("Lexicon: No lexicon"));
     closeSheet();
-    EXPECT_EQ(saidFor("A cat"), "A cat");
+    EXPECT_THAT(saidWhenRead("A cat and a hen."), ElementsAre("A cat and a hen."));
 }
 
 TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
@@ -146,9 +173,22 @@ TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
         .chapters = {{{{"Heading"}, {"7", 1, true}, {"Text"}}, test::mp3Of({{400, 1}, {800, 1}, {1200, 1}})}}}
         .daisy202()
         .writeTo(folder.path());
-    open({.id = "talking",
-          .title = "A Talking Book",
-          .locations = {{"application/x-daisy202TextAndAudio", folder / "ncc.html", true}}});
+    // The clips that sound for longer than a moment, and how long after the first one's end the last one starts.
+    const auto hearFromTheStart = [&](const std::string& id) {
+        open({.id = id,
+              .title = "A Talking Book",
+              .locations = {{"application/x-daisy202TextAndAudio", folder / "ncc.html", true}}});
+        std::vector<test::HeardTone> tones = test::tonesIn(playToTheEnd(), test::SinkRecorder::sampleRate);
+        std::erase_if(tones, [](const test::HeardTone& tone) { return tone.seconds() < 0.2; });
+        std::vector<long> heard;
+        for (const test::HeardTone& tone : tones)
+            heard.push_back(std::lround(tone.hertz / 400) * 400);
+        return std::pair{heard, tones.empty() ? 0 : tones.back().start - tones.front().end};
+    };
+    const auto [read, gapWhenRead] = hearFromTheStart("read");
+    EXPECT_THAT(read, ElementsAre(400, 800, 1200));
+    EXPECT_GT(gapWhenRead, 0.9);
+
     openAudioSettings(false);
     EXPECT_FALSE(offers("Voice"));
     slide("Playback speed", 125);
@@ -156,14 +196,11 @@ TEST_F(AudioSettingsScreen, PageNumbersAreSkippedInNarration) {
     press("Read page numbers");
     closeSheet();
     closeSheet();
-
-    std::set<long> heard;
-    for (const test::HeardTone& tone : test::tonesIn(playToTheEnd(), test::SinkRecorder::sampleRate)) {
-        if (tone.seconds() > 0.2)
-            heard.insert(std::lround(tone.hertz / 400) * 400);
-    }
-    EXPECT_THAT(heard, ElementsAre(400, 1200));
     EXPECT_EQ(LQDataService::instance().getAudioSettings().audioSpeed, 125);
+    // Played in silence, the clip would leave a gap of 0.8 s.
+    const auto [skipped, gapWhenSkipped] = hearFromTheStart("skipped");
+    EXPECT_THAT(skipped, ElementsAre(400, 1200));
+    EXPECT_LT(gapWhenSkipped, 0.3);
 }
 
 TEST_F(AudioSettingsScreen, MathChoicesAreStored) {
@@ -174,6 +211,34 @@ TEST_F(AudioSettingsScreen, MathChoicesAreStored) {
     EXPECT_STREQ(datasync_lq_settings_getMathLanguage(), "de");
     EXPECT_EQ(datasync_lq_settings_getMathVerbosity(), 0);
     EXPECT_EQ(datasync_lq_settings_getMathImpairment(), 2);
+}
+
+using SettingsSheets = OpenBook;
+
+TEST_F(SettingsSheets, TheFirstTabLeavesTheControlThatHasTheFocus) {
+    openText();
+    LQLexiconHelper::addNewVoiceLexicon("Pets");
+    LQLexiconHelper::setCurrentLexicon("Pets");
+    const std::pair<std::function<std::unique_ptr<Sheet>()>, const char*> sheets[] = {
+        {[] { return std::make_unique<LQVoiceLexiconVC>(); }, "Word"},
+        {[] { return std::make_unique<LQColorPickerV>("Text colour", Colour::fromRgb(0), [](const Colour&) {}); },
+         "Black"},
+        {[] { return std::make_unique<LQColorPickerSlidersVC>(Colour::fromRgb(0), [](const Colour&) {}); }, "Red"},
+    };
+    for (const auto& [make, focused] : sheets) {
+        Sheet::present(make());
+        Gtk::Window& sheet = LQRouter::instance().frontWindow();
+        const auto focusName = [&] {
+            Gtk::Widget* focus = sheet.get_focus();
+            return std::string(focus ? focus->get_accessible()->get_name() : "");
+        };
+        ASSERT_TRUE(eventually([&] { return sheet.has_toplevel_focus() && focusName().starts_with(focused); }))
+            << focused;
+        const Gtk::Widget* first = sheet.get_focus();
+        test::outputOf({"xdotool", "key", "Tab"});
+        EXPECT_TRUE(eventually([&] { return sheet.get_focus() != first; })) << focused;
+        closeSheet();
+    }
 }
 
 /// The configuration is read once, so it has to be in place before the application's parts start.

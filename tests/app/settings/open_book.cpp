@@ -134,6 +134,18 @@ double OpenBook::valueOf(const std::string& slider) {
     return value;
 }
 
+std::string OpenBook::spokenValueOf(const std::string& slider) {
+    AtkAttributeSet* attributes = atk_object_get_attributes(control(slider).get_accessible()->gobj());
+    std::string spoken;
+    for (GSList* item = attributes; item; item = item->next) {
+        const auto& attribute = *static_cast<AtkAttribute*>(item->data);
+        if (std::string_view(attribute.name) == "valuetext")
+            spoken = attribute.value;
+    }
+    atk_attribute_set_free(attributes);
+    return spoken;
+}
+
 void OpenBook::closeSheet() {
     dynamic_cast<Sheet&>(LQRouter::instance().frontWindow()).response(Gtk::RESPONSE_DELETE_EVENT);
 }

@@ -33,6 +33,8 @@ protected:
     /// These two go the way that a screen reader does.
     void slide(const std::string& slider, double value);
     double valueOf(const std::string& slider);
+    /// What a screen reader says of the slider's value.
+    std::string spokenValueOf(const std::string& slider);
     void closeSheet();
 
 private:

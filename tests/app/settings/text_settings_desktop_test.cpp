@@ -8,6 +8,7 @@
 
 #include <datasync/reader_settings.h>
 #include <ust/meta.h>
+#include <ust/navigation.h>
 
 namespace lq {
 namespace {
@@ -17,6 +18,7 @@ using TextSettingsScreen = OpenBook;
 
 const std::string paragraph = "getComputedStyle(document.querySelector('p'))";
 const std::string page = "getComputedStyle(document.documentElement)";
+const std::string word = "$.reader.currentWordElement?.[0]";
 const std::string lineSpacing =
     "Math.round(100 * parseFloat(" + paragraph + ".lineHeight) / parseFloat(" + paragraph + ".fontSize))";
 
@@ -56,6 +58,51 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_TRUE(offers("Font: Default font") && offers("Focus lines: Off"));
     EXPECT_TRUE(pageGives(lineSpacing, "150"));
     EXPECT_TRUE(pageGives(page + ".backgroundColor + " + paragraph + ".color", "rgb(255, 255, 255)rgb(0, 0, 0)"));
+}
+
+TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {
+    std::string paragraphs = "<p><img src='kite.png' alt='A red kite'/></p>";
+    for (int number = 1; number <= 40; ++number)
+        paragraphs += "<p>Paragraph " + std::to_string(number) + " goes on.</p>";
+    const test::TempFolder folder;
+    open({.id = "long",
+          .title = "Long",
+          .locations = {{"application/epub+zip",
+                         folder.write("long.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.body.textContent.includes('Paragraph 40')", "true"));
+    openTextSettings();
+
+    const std::string altText = "getComputedStyle(document.querySelector('p.alttext')).display";
+    EXPECT_TRUE(pageGives(altText, "none"));
+    press("Show image descriptions");
+    EXPECT_TRUE(pageGives(altText, "block"));
+
+    for (int step = 0; step < 20; ++step)
+        ust_reader_navigation_nextOfMode(nav_Paragraph);
+    ASSERT_TRUE(pageGives(word + "?.textContent", "Paragraph"));
+    const std::string offCentre = "Math.round(middleOf(" + word + ") - scrollY - innerHeight / 2)";
+    const std::string nearTop = "Math.round(" + word + ".getBoundingClientRect().top) <= 40";
+    EXPECT_TRUE(pageGives(nearTop, "true"));
+    press("Keep spoken word centred");
+    EXPECT_TRUE(pageGives("Math.abs(" + offCentre + ") < 6", "true"));
+    // Without centring, the page stays still while the word is in view.
+    press("Keep spoken word centred");
+    ust_reader_navigation_nextOfMode(nav_Paragraph);
+    EXPECT_TRUE(pageGives(word + ".parentElement.textContent", "Paragraph 21 goes on."));
+    EXPECT_TRUE(pageGives(offCentre + " > 20", "true"));
+
+    // Above the least spacing that focus lines need, the band is three of the lines as they are.
+    slide("Line spacing", 300);
+    pick("Focus lines", "3 lines");
+    EXPECT_EQ(valueOf("Line spacing"), 300);
+    EXPECT_TRUE(pageGives("Math.round(($('.overlay.bottom').offset().top - $('.overlay.top').height()) / "
+                          "parseFloat(getComputedStyle(" +
+                              word + ").lineHeight))",
+                          "3"));
+    EXPECT_TRUE(pageGives("Math.abs(" + offCentre + ") < 6", "true"));
+
+    press("Reset");
+    EXPECT_TRUE(pageGives(altText + " + $('.overlay:visible').length", "none0"));
 }
 
 TEST_F(TextSettingsScreen, ACustomColourCountsOnlyWhenSaved) {
@@ -101,8 +148,11 @@ TEST_F(TextSettingsScreen, RowsFollowTheTypeOfBook) {
 
 TEST(TextSettingsByKeyboard, SurviveARestart) {
     const test::TempFolder folder;
-    const auto book =
-        folder.write("book.epub", test::Epub{.chapters = {"<h1>One</h1><p>First words.</p>"}}.files().zipped());
+    const auto book = folder.write(
+        "book.epub",
+        test::Epub{.chapters = {"<h1>One</h1><p>First words.</p><p><img src='kite.png' alt='A red kite'/></p>"}}
+            .files()
+            .zipped());
     for (const bool restarted : {false, true}) {
         test::RunningApp app(book);
         // A key is lost if it comes before its window has the keyboard.
@@ -117,13 +167,17 @@ TEST(TextSettingsByKeyboard, SurviveARestart) {
             ASSERT_TRUE(pressUntil("Return", [&] { return !app.shows("already"); }));
         }
         ASSERT_TRUE(app.comesToShow("First words."));
+        if (!restarted) {
+            EXPECT_FALSE(app.shows("A red kite", false));
+        }
         ASSERT_TRUE(pressUntil("F7", [&] { return app.activeWindow() == "Text Settings"; }));
         if (!restarted) {
-            for (const char* key : {"Right", "Right", "Tab", "End"})
+            for (const char* key : {"Right", "Right", "Tab", "End", "Tab", "Tab", "Tab", "space"})
                 app.press(key);
         }
         EXPECT_TRUE(app.comesToShow("140%"));
         EXPECT_TRUE(app.comesToShow("20%"));
+        EXPECT_TRUE(eventually([&] { return app.shows("A red kite", false); }));
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return !app.shows("Reset to Defaults"); }));
         EXPECT_TRUE(app.quit());

@@ -31,15 +31,15 @@ bool anyChild(AtspiAccessible* parent, const std::function<bool(AtspiAccessible*
     return false;
 }
 
-bool holds(AtspiAccessible* node, const std::string& wanted) {
+bool holds(AtspiAccessible* node, const std::string& wanted, bool names) {
     atspi_accessible_clear_cache(node);
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
         return false;
-    std::string said = take(atspi_accessible_get_name(node, nullptr));
+    std::string said = names ? take(atspi_accessible_get_name(node, nullptr)) : "";
     if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)})
         said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
     return said.find(wanted) != std::string::npos ||
-           anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted); });
+           anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names); });
 }
 
 } // namespace
@@ -94,11 +94,12 @@ std::string RunningApp::player(const std::string& command) const {
     return outputOf(Glib::shell_parse_argv("playerctl -p lumenquill " + command));
 }
 
-bool RunningApp::shows(const std::string& text) const {
+bool RunningApp::shows(const std::string& text, bool names) const {
     const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     atspi_accessible_clear_cache(desktop.get());
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
-        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && holds(program, text);
+        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ &&
+               holds(program, text, names);
     });
 }
 

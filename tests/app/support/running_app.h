@@ -40,8 +40,9 @@ public:
     /// The title that the desktop's media controls show: the current heading.
     std::string nowPlaying() const { return player("metadata xesam:title"); }
 
-    /// Whether a name or a text in one of the program's windows holds this.
-    bool shows(const std::string& text) const;
+    /// Whether a name or a text in one of the program's windows holds this. Without names, a picture's description
+    /// counts only where it is written out.
+    bool shows(const std::string& text, bool names = true) const;
     bool comesToShow(const std::string& text) const {
         return eventually([&] { return shows(text); });
     }
