@@ -1,11 +1,13 @@
 /// Lays the open book out, and carries pages and script messages between the engine and the web view. The reader
-/// bridge owns it. It belongs to the main thread, to which it brings whatever the engine reports elsewhere.
+/// bridge owns it. It belongs to the main thread, to which it brings whatever the engine reports elsewhere, and the
+/// pages that it has made elsewhere.
 #pragma once
 
 #include "platform/main_thread.h"
 #include "platform/sound_player.h"
 
 #include <atomic>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,7 +45,10 @@ private:
     static void onRendererEvent(int type, const char* argument);
     static void onBookmarkEvent(unsigned event, unsigned uid);
 
-    void deliverPage(const std::string& guid);
+    void makePage(const std::string& guid, unsigned request);
+    void deliverPage(const std::optional<std::string>& page, unsigned request);
+    /// Holds the engine's scripts back while a page is being made, since they are meant for it.
+    void sendScript(const std::string& script);
     void hookJS(const std::vector<std::string>& message);
     void sendHeadingLine();
     void sendCover();
@@ -51,6 +56,8 @@ private:
     LQReaderModule& module_;
     /// Counts the pages asked for. Only the latest is worth generating.
     std::atomic<unsigned> pageRequests_ = 0;
+    bool pageOnItsWay_ = false;
+    std::vector<std::string> waitingScripts_;
     std::string lastReply_;
     std::string lastSpokenText_;
     std::chrono::steady_clock::time_point lastSpokenAt_;
