@@ -40,8 +40,17 @@ protected:
         pressButton("Open Book, streamed");
     }
 
-    DaisyOnlineService::Resource& firstSound() {
-        return *std::ranges::find(loan.resources, "1.mp3", &DaisyOnlineService::Resource::localUri);
+    DaisyOnlineService::Resource& resource(const std::string& localUri) {
+        return *std::ranges::find(loan.resources, localUri, &DaisyOnlineService::Resource::localUri);
+    }
+
+    DaisyOnlineService::Resource& firstSound() { return resource("1.mp3"); }
+
+    /// The server answers the resource's HEAD, and then says nothing.
+    void stall(DaisyOnlineService::Resource& stalled) {
+        stalled.uri = server.url("/stalled");
+        server.on("HEAD", "/stalled", HttpReply{stalled.content});
+        server.on("GET", "/stalled", HttpReply::silence());
     }
 
     static void play() { outputOf({"playerctl", "play"}); }
@@ -95,9 +104,7 @@ TEST_F(Streaming, SpeaksAnEpubFromTheLibrary) {
 }
 
 TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses) {
-    firstSound().uri = server.url("/stalled");
-    server.on("HEAD", "/stalled", HttpReply{firstSound().content});
-    server.on("GET", "/stalled", HttpReply::silence());
+    stall(firstSound());
     openLoan();
     seeContent("Low tone");
     play();
@@ -110,6 +117,30 @@ TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses)
     seeNo("Audio Settings");
     seeNo("Buffering");
     EXPECT_FALSE(isShowing("took too long"));
+}
+
+// The notice shows only while the window answers and the picture is still awaited.
+TEST_F(Streaming, APageWhosePictureIsStalledLeavesTheWindowAliveAndTheBookClosable) {
+    Epub epub{.chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p><p><img src='lamp.png' alt='A lamp'/></p>"},
+              .manifest = "<item id='lamp' href='lamp.png' media-type='image/png'/>"};
+    BookFiles files = epub.files();
+    files["OEBPS/lamp.png"] = std::string(2'000, 'p');
+    lend("EPUB 3.0+audio", files);
+    stall(resource("OEBPS/lamp.png"));
+    openLoan();
+    see("Buffering");
+    EXPECT_FALSE(isShowing("took too long"));
+    acknowledge("took too long");
+    seeContent("The lamp was lit.");
+
+    for (int round = 0; round < 2; ++round) {
+        press("ctrl+w");
+        seeNo("Buffering");
+        EXPECT_FALSE(isShowing("took too long"));
+        chooseRow("Tones");
+        pressButton("Open Book, streamed");
+        see("Buffering");
+    }
 }
 
 TEST_F(Streaming, TheLibrarysFaultIsShown) {
