@@ -119,6 +119,30 @@ TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses)
     EXPECT_FALSE(isShowing("took too long"));
 }
 
+// A wait that went on would hold the move up, and its alert would then stop the sound that the move found.
+TEST_F(Streaming, MovingAwayFromAStalledSoundPlaysTheNewPlaceAtOnce) {
+    const TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, mp3Of({{400, 2}})},
+                                        {{{"Second", 1}, {"High tone", 13}}, mp3Of({{800, 14}})}}};
+    lend("Daisy 2.02", book.daisy202());
+    stall(firstSound());
+    openLoan();
+    seeContent("Low tone");
+    const SinkRecorder sink;
+    play();
+    see("Buffering");
+    press("ctrl+Down");
+    seeNo("Buffering");
+    ASSERT_TRUE(eventually([&] {
+        const auto tones = sink.tones();
+        return !tones.empty() && tones.back().hertz > 700 && tones.back().seconds() > 12;
+    }));
+    EXPECT_FALSE(isShowing("took too long"));
+
+    press("alt+Up");
+    see("Buffering");
+    acknowledge("took too long");
+}
+
 // The notice shows only while the window answers and the picture is still awaited.
 TEST_F(Streaming, APageWhosePictureIsStalledLeavesTheWindowAliveAndTheBookClosable) {
     Epub epub{.chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p><p><img src='lamp.png' alt='A lamp'/></p>"},
