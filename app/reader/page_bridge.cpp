@@ -118,16 +118,28 @@ void PageBridge::loadResourceCallback(const char* guid) {
 /// page is made on a thread of its own, one for each page, so that a page that waits holds up no later one.
 void PageBridge::makePage(const std::string& guid, unsigned request) {
     pageOnItsWay_ = true;
-    std::thread([guid, request] {
+    {
+        const std::scoped_lock lock(makersMutex_);
+        ++pageMakers_;
+    }
+    std::thread([this, guid, request] {
         std::optional<std::string> made;
-        if (request == bridge().pageRequests_) {
+        if (request == pageRequests_) {
             const auto page = std::make_shared<NSStringWriteStream>();
             const StreamHandle handle = StreamHandle::writingTo(page);
             if (ust_reader_renderer_writeGUID(guid.c_str(), handle.get()))
                 made = page->take();
         }
         postToMainThread([made = std::move(made), request] { bridge().deliverPage(made, request); });
+        const std::scoped_lock lock(makersMutex_);
+        --pageMakers_;
+        makerEnded_.notify_all();
     }).detach();
+}
+
+void PageBridge::awaitPageMakers() {
+    std::unique_lock lock(makersMutex_);
+    makerEnded_.wait(lock, [this] { return pageMakers_ == 0; });
 }
 
 void PageBridge::deliverPage(const std::optional<std::string>& page, unsigned request) {

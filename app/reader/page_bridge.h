@@ -7,6 +7,8 @@
 #include "platform/sound_player.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +27,8 @@ public:
     void setupLayoutStep2();
     /// Drops what is still on its way from the book that has been closed.
     void reset();
+    /// At the end, once the book's streams wait no longer, so that no page is being made as the process ends.
+    void awaitPageMakers();
 
     /// One message from the page. Only the commands of the reader's own page scripts are carried out.
     void evalJS(const std::vector<std::string>& message);
@@ -58,6 +62,9 @@ private:
     std::atomic<unsigned> pageRequests_ = 0;
     bool pageOnItsWay_ = false;
     std::vector<std::string> waitingScripts_;
+    std::mutex makersMutex_;
+    std::condition_variable makerEnded_;
+    int pageMakers_ = 0;
     std::string lastReply_;
     std::string lastSpokenText_;
     std::chrono::steady_clock::time_point lastSpokenAt_;
