@@ -23,6 +23,7 @@ void BookStreaming::beginBook(const std::string& bookId) {
         return lendReadStream(std::make_shared<HTTPGetStream>(LQReaderModule::instance().streaming.currentBook(), url,
                                                               headersFrom({headers, headerCount})));
     });
+    ust_stream_setOnHTTPAbandon([] { LQReaderModule::instance().streaming.abandonWaits(); });
     ust_stream_setOnHTTPPost([](const char* url, unsigned headerCount, const char** headers, const char* body) {
         return lendReadStream(std::make_shared<HTTPPostStream>(LQReaderModule::instance().streaming.currentBook(), url,
                                                                headersFrom({headers, headerCount}), body));
@@ -38,7 +39,10 @@ void BookStreaming::endBook() {
 
 StreamedBook BookStreaming::currentBook() {
     const std::scoped_lock lock(mutex_);
-    return {HTTPStreamSession::instance(), *this, closed_.get_token()};
+    return {.session = HTTPStreamSession::instance(),
+            .observer = *this,
+            .closed = closed_.get_token(),
+            .abandonment = &abandonment_};
 }
 
 void BookStreaming::onBuffering(bool waiting) {

@@ -15,6 +15,8 @@ public:
     void enableAlerts() { alertsEnabled_ = true; }
     /// Wakes every thread that waits for the network, so that the engine can let go of the book at once.
     void endBook();
+    /// Ends the waits under way, unreported, as the engine needs their bytes no more. Any thread may call it.
+    void abandonWaits() { abandonment_.pull(); }
 
 private:
     StreamedBook currentBook();
@@ -27,6 +29,7 @@ private:
     /// The engine's threads ask for the source's token.
     std::mutex mutex_;
     std::stop_source closed_;
+    Abandonment abandonment_;
     std::atomic<bool> alertsEnabled_ = false;
     bool alertVisible_ = false;
     bool bufferingShown_ = false;

@@ -11,8 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Pages are made on the main thread, and take their pictures from these streams. So that the window stays alive, that
-/// thread waits only briefly, and after a wait in vain not at all for a while.
+/// Pages, and the pictures that they take from these streams, are made on threads of their own. Should the main thread
+/// read all the same, it waits only briefly, and after a wait in vain not at all for a while, so that the window stays
+/// alive.
 void waitWithinReason(std::chrono::milliseconds limit, const std::function<bool(std::chrono::milliseconds)>& wait) {
     using Clock = std::chrono::steady_clock;
     constexpr std::chrono::milliseconds longestOnMainThread = 4s;
@@ -48,6 +49,28 @@ private:
     std::optional<Value> value_;
 };
 
+/// Stops when the book is closed, or when what is waited for is abandoned.
+class Unwanted {
+public:
+    explicit Unwanted(const StreamedBook& book)
+        : abandoned_(book.abandonment ? book.abandonment->current() : std::stop_token()),
+          onClose_(book.closed, Stop{source_}), onAbandon_(abandoned_, Stop{source_}) {}
+
+    std::stop_token token() const { return source_.get_token(); }
+    bool stopped() const { return source_.stop_requested(); }
+
+private:
+    struct Stop {
+        std::stop_source& source;
+        void operator()() const { source.request_stop(); }
+    };
+
+    std::stop_source source_;
+    std::stop_token abandoned_;
+    std::stop_callback<Stop> onClose_;
+    std::stop_callback<Stop> onAbandon_;
+};
+
 struct ReadOutcome {
     bool ok;
     std::string data;
@@ -66,6 +89,16 @@ std::optional<std::string> faultTextIn(const std::string& answer) {
 
 } // namespace
 
+std::stop_token Abandonment::current() const {
+    const std::scoped_lock lock(mutex_);
+    return source_.get_token();
+}
+
+void Abandonment::pull() {
+    const std::scoped_lock lock(mutex_);
+    std::exchange(source_, {}).request_stop();
+}
+
 HeaderMap headersFrom(std::span<const char* const> lines) {
     HeaderMap headers;
     for (const std::string_view line : lines) {
@@ -80,12 +113,14 @@ HeaderMap headersFrom(std::span<const char* const> lines) {
 bool HTTPGetStream::open() {
     if (isOpen())
         return true;
+    const Unwanted unwanted(book_);
     const auto answer = std::make_shared<Answer<std::int64_t>>();
     book_.session.getPartialInitResourceWithUrl(url_, headers_, [answer](std::int64_t size) { answer->set(size); });
-    size_ = answer->take(book_.closed, book_.openLimit).value_or(0);
+    size_ = answer->take(unwanted.token(), book_.openLimit).value_or(0);
     if (!isOpen()) {
         book_.session.closeResourceWithUrl(url_);
-        reportFailure(LocalizedString("streaming-stream_connectionIssue"));
+        if (!unwanted.stopped())
+            reportFailure(LocalizedString("streaming-stream_connectionIssue"));
     }
     return isOpen();
 }
@@ -105,6 +140,7 @@ bool HTTPGetStream::seek(std::int64_t offset, SeekOrigin origin) {
 std::int64_t HTTPGetStream::read(std::span<char> buffer) {
     if (buffer.empty() || position_ < 0 || position_ >= size_)
         return 0;
+    const Unwanted unwanted(book_);
     const auto answer = std::make_shared<Answer<ReadOutcome>>();
     const auto onComplete = [answer](bool ok, std::string data, std::string message) {
         answer->set({ok, std::move(data), std::move(message)});
@@ -112,14 +148,15 @@ std::int64_t HTTPGetStream::read(std::span<char> buffer) {
     if (book_.session.getPartialWithUrl(url_, position_, std::ssize(buffer), onComplete) == ReadStart::NothingToRead)
         onComplete(false, {}, LocalizedString("streaming-stream_connectionIssue"));
 
-    std::optional<ReadOutcome> outcome = answer->take(book_.closed, book_.bufferingNoticeAfter);
-    if (!outcome && !book_.closed.stop_requested()) {
+    std::optional<ReadOutcome> outcome = answer->take(unwanted.token(), book_.bufferingNoticeAfter);
+    if (!outcome && !unwanted.stopped()) {
         book_.observer.onBuffering(true);
-        outcome = answer->take(book_.closed, book_.readLimit - book_.bufferingNoticeAfter);
+        outcome = answer->take(unwanted.token(), book_.readLimit - book_.bufferingNoticeAfter);
         book_.observer.onBuffering(false);
     }
     if (!outcome || !outcome->ok) {
-        reportFailure(outcome ? outcome->message : LocalizedString("streaming-stream_timeout"));
+        if (!unwanted.stopped())
+            reportFailure(outcome ? outcome->message : LocalizedString("streaming-stream_timeout"));
         return 0;
     }
     const auto count = static_cast<std::int64_t>(outcome->data.copy(buffer.data(), buffer.size()));

@@ -5,6 +5,7 @@
 #include "books/http_stream_session.h"
 #include "reader/host_stream.h"
 
+#include <mutex>
 #include <stop_token>
 
 namespace lq {
@@ -20,6 +21,17 @@ public:
     virtual void onServerMessage(const std::string& message) = 0;
 };
 
+/// Ends the waits that are under way when it is pulled, and none that begin later. Any thread may use it.
+class Abandonment {
+public:
+    std::stop_token current() const;
+    void pull();
+
+private:
+    mutable std::mutex mutex_;
+    std::stop_source source_;
+};
+
 /// What the streams of one book share.
 struct StreamedBook {
     HTTPStreamSession& session;
@@ -30,6 +42,8 @@ struct StreamedBook {
     std::chrono::milliseconds readLimit{12'000};
     /// Generous, since the transport gives up on a silent server by itself.
     std::chrono::milliseconds openLimit{60'000};
+    /// Ends the waits of what the engine no longer needs. Such a read gives nothing, and is not reported.
+    const Abandonment* abandonment = nullptr;
 };
 
 /// Splits each line at its first colon.

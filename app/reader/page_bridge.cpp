@@ -19,6 +19,8 @@
 #include <ust/renderer.h>
 #include <ust/text_settings.h>
 
+#include <thread>
+
 namespace lq {
 namespace {
 
@@ -81,6 +83,8 @@ void PageBridge::setupLayoutStep2() {
 
 void PageBridge::reset() {
     ++pageRequests_;
+    pageOnItsWay_ = false;
+    waitingScripts_.clear();
     settling_.stop();
 }
 
@@ -106,15 +110,54 @@ void PageBridge::sendCover() {
 void PageBridge::loadResourceCallback(const char* guid) {
     postToMainThread([guid = std::string(guid), request = ++bridge().pageRequests_] {
         if (request == bridge().pageRequests_)
-            bridge().deliverPage(guid);
+            bridge().makePage(guid, request);
     });
 }
 
-void PageBridge::deliverPage(const std::string& guid) {
-    const auto page = std::make_shared<NSStringWriteStream>();
-    const StreamHandle handle = StreamHandle::writingTo(page);
-    if (ust_reader_renderer_writeGUID(guid.c_str(), handle.get()))
-        bookBufferSignal(page->take());
+/// A page takes its pictures from the book, which may have to fetch them from a server that keeps it waiting. So the
+/// page is made on a thread of its own, one for each page, so that a page that waits holds up no later one.
+void PageBridge::makePage(const std::string& guid, unsigned request) {
+    pageOnItsWay_ = true;
+    {
+        const std::scoped_lock lock(makersMutex_);
+        ++pageMakers_;
+    }
+    std::thread([this, guid, request] {
+        std::optional<std::string> made;
+        if (request == pageRequests_) {
+            const auto page = std::make_shared<NSStringWriteStream>();
+            const StreamHandle handle = StreamHandle::writingTo(page);
+            if (ust_reader_renderer_writeGUID(guid.c_str(), handle.get()))
+                made = page->take();
+        }
+        postToMainThread([made = std::move(made), request] { bridge().deliverPage(made, request); });
+        const std::scoped_lock lock(makersMutex_);
+        --pageMakers_;
+        makerEnded_.notify_all();
+    }).detach();
+}
+
+void PageBridge::awaitPageMakers() {
+    std::unique_lock lock(makersMutex_);
+    makerEnded_.wait(lock, [this] { return pageMakers_ == 0; });
+}
+
+void PageBridge::deliverPage(const std::optional<std::string>& page, unsigned request) {
+    // A later page, or none, is on its way, and the scripts wait for that.
+    if (request != pageRequests_)
+        return;
+    pageOnItsWay_ = false;
+    if (page)
+        bookBufferSignal(*page);
+    for (const std::string& script : std::exchange(waitingScripts_, {}))
+        scriptSignal(script);
+}
+
+void PageBridge::sendScript(const std::string& script) {
+    if (pageOnItsWay_)
+        waitingScripts_.push_back(script);
+    else
+        scriptSignal(script);
 }
 
 void PageBridge::evalJS(const std::vector<std::string>& message) {
@@ -145,7 +188,7 @@ void PageBridge::hookJS(const std::vector<std::string>& message) {
 void PageBridge::onEvalJS(unsigned count, const char** arguments, void (*)(const char*)) {
     // Posted from the main thread too, so that a call cannot overtake the page that it is meant for.
     if (count > 0)
-        postToMainThread([script = pageCall({arguments, count})] { bridge().scriptSignal(script); });
+        postToMainThread([script = pageCall({arguments, count})] { bridge().sendScript(script); });
 }
 
 void PageBridge::onRendererEvent(int type, const char* argument) {

@@ -1,11 +1,15 @@
 /// Lays the open book out, and carries pages and script messages between the engine and the web view. The reader
-/// bridge owns it. It belongs to the main thread, to which it brings whatever the engine reports elsewhere.
+/// bridge owns it. It belongs to the main thread, to which it brings whatever the engine reports elsewhere, and the
+/// pages that it has made elsewhere.
 #pragma once
 
 #include "platform/main_thread.h"
 #include "platform/sound_player.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +27,8 @@ public:
     void setupLayoutStep2();
     /// Drops what is still on its way from the book that has been closed.
     void reset();
+    /// At the end, once the book's streams wait no longer, so that no page is being made as the process ends.
+    void awaitPageMakers();
 
     /// One message from the page. Only the commands of the reader's own page scripts are carried out.
     void evalJS(const std::vector<std::string>& message);
@@ -43,7 +49,10 @@ private:
     static void onRendererEvent(int type, const char* argument);
     static void onBookmarkEvent(unsigned event, unsigned uid);
 
-    void deliverPage(const std::string& guid);
+    void makePage(const std::string& guid, unsigned request);
+    void deliverPage(const std::optional<std::string>& page, unsigned request);
+    /// Holds the engine's scripts back while a page is being made, since they are meant for it.
+    void sendScript(const std::string& script);
     void hookJS(const std::vector<std::string>& message);
     void sendHeadingLine();
     void sendCover();
@@ -51,6 +60,11 @@ private:
     LQReaderModule& module_;
     /// Counts the pages asked for. Only the latest is worth generating.
     std::atomic<unsigned> pageRequests_ = 0;
+    bool pageOnItsWay_ = false;
+    std::vector<std::string> waitingScripts_;
+    std::mutex makersMutex_;
+    std::condition_variable makerEnded_;
+    int pageMakers_ = 0;
     std::string lastReply_;
     std::string lastSpokenText_;
     std::chrono::steady_clock::time_point lastSpokenAt_;

@@ -158,6 +158,7 @@ void LQReaderModule::releaseDocument() {
 
 void LQReaderModule::shutDown() {
     releaseDocument();
+    pages.awaitPageMakers();
     loader_ = {};
     ust_reader_free_document();
 }

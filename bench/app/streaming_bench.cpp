@@ -8,10 +8,25 @@ namespace {
 
 using Ranges = test::FileServer::Ranges;
 
+/// A failure says where it struck and after how long a wait, since the transport's idle limit and the stream's own
+/// limit give the same message.
 struct Unobserved : lq::StreamObserver {
     void onBuffering(bool) override {}
-    void onFailure(const std::string& message) override { throw std::runtime_error(message); }
+    void onFailure(const std::string& message) override {
+        const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+        throw std::runtime_error(message + " (reading at byte " + std::to_string(position) + ", after " +
+                                 std::to_string(waited) + " s)");
+    }
     void onServerMessage(const std::string&) override {}
+
+    std::int64_t read(lq::HTTPGetStream& stream, std::span<char> block) {
+        position = stream.tell();
+        readStart = std::chrono::steady_clock::now();
+        return stream.read(block);
+    }
+
+    std::int64_t position = 0;
+    std::chrono::steady_clock::time_point readStart;
 };
 
 /// Reads 400 MB of sound from beginning to end, in the blocks in which the engine reads.
@@ -27,12 +42,12 @@ void measureLongSound(bench::Goal& goal, Ranges ranges) {
     const double before = bench::residentBytes();
     std::string block(16'384, '\0');
     for (int blocks = 0; blocks < 16; ++blocks)
-        stream.read(block);
+        observer.read(stream, block);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     goal.atMost("MB fetched for the first 256 KiB", session.bytesHeld() / 1e6, 2);
 
     double peak = 0;
-    while (stream.read(block) > 0) {
+    while (observer.read(stream, block) > 0) {
         if (stream.tell() % (1 << 20) == 0)
             peak = std::max(peak, bench::residentBytes() - before);
     }

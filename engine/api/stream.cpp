@@ -108,6 +108,10 @@ void ust_stream_setOnHTTPPrepare(void (*callback)(const char* url, unsigned head
     hostIo().resourceList.set(callback);
 }
 
+void ust_stream_setOnHTTPAbandon(void (*callback)(void)) {
+    hostIo().httpAbandon.set(callback);
+}
+
 void ust_urlencoding_setOnUrlEncode(int (*callback)(const char* text, char* out, unsigned outLength, int decode)) {
     hostIo().urlEncode.set(callback);
 }

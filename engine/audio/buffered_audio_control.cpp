@@ -1,6 +1,8 @@
 // Starting, stopping and restarting. The buffers are in buffered_audio_engine.cpp.
 #include "audio/buffered_audio_engine.h"
 
+#include "foundation/host_io.h"
+
 #include <utility>
 
 namespace ust {
@@ -167,9 +169,13 @@ bool BufferedAudioEngine::resyncIfPlaying() {
     if (isThreadRunning()) {
         resyncDeadline_ = Clock::now() + resyncDelay;
         wake();
+        flags.unlock();
+        // The worker may be waiting for sound from a server, which would hold the restart up.
+        abandonHttpReads();
         return true;
     }
     flags.unlock();
+    abandonHttpReads();
     const std::lock_guard lock(bufferLock_);
     if (!buffers_.empty())
         restartOnceStopped();

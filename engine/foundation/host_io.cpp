@@ -92,6 +92,10 @@ void requestResources(const std::string& url, const HttpHeaders& headers) {
                     [&](unsigned count, const char** lines) { hostIo().resourceList(url.c_str(), count, lines); });
 }
 
+void abandonHttpReads() {
+    hostIo().httpAbandon();
+}
+
 std::string urlEncode(std::string_view text) {
     return convert(std::string(text), false);
 }

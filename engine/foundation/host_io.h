@@ -22,6 +22,7 @@ struct HostIo {
     HostCallback<void(int)> resourceState;
     HostCallback<void(const char*, unsigned, const char**)> resourceList;
     HostCallback<int(const char*, char*, unsigned, int)> urlEncode;
+    HostCallback<void()> httpAbandon;
 };
 
 HostIo& hostIo();
@@ -71,6 +72,8 @@ StreamPtr httpPost(const std::string& url, const HttpHeaders& headers, const std
 enum class ResourceState { Preparing = 0, Prepared = 1, Released = 2, Ready = 3 };
 void notifyResourceState(ResourceState state);
 void requestResources(const std::string& url, const HttpHeaders& headers);
+/// The HTTP reads under way are wanted no more, so the host may end their waits.
+void abandonHttpReads();
 
 /// A text that the host cannot convert comes back unchanged.
 std::string urlEncode(std::string_view text);

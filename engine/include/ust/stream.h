@@ -50,6 +50,11 @@ void ust_stream_setOnHTTPPrepareState(void (*callback)(int state));
 /// Names a resource of a streamed book that will be needed.
 void ust_stream_setOnHTTPPrepare(void (*callback)(const char* url, unsigned headerCount, const char** headers));
 
+/// The HTTP reads that are under way are no longer needed, since the sound starts again elsewhere: the reader has
+/// moved, or the speed has changed. The host may end their waits at once. Such a read then gives no bytes, and is no
+/// failure of the book. Reads that begin later are wanted.
+void ust_stream_setOnHTTPAbandon(void (*callback)(void));
+
 /// Percent-encodes, or decodes when `decode` is 1. Returns the length of the result, and is first asked for it with a
 /// null `out`. A length of 0 or less means that the text cannot be converted; it is then used as it is.
 void ust_urlencoding_setOnUrlEncode(int (*callback)(const char* text, char* out, unsigned outLength, int decode));

@@ -40,8 +40,17 @@ protected:
         pressButton("Open Book, streamed");
     }
 
-    DaisyOnlineService::Resource& firstSound() {
-        return *std::ranges::find(loan.resources, "1.mp3", &DaisyOnlineService::Resource::localUri);
+    DaisyOnlineService::Resource& resource(const std::string& localUri) {
+        return *std::ranges::find(loan.resources, localUri, &DaisyOnlineService::Resource::localUri);
+    }
+
+    DaisyOnlineService::Resource& firstSound() { return resource("1.mp3"); }
+
+    /// The server answers the resource's HEAD, and then says nothing.
+    void stall(DaisyOnlineService::Resource& stalled) {
+        stalled.uri = server.url("/stalled");
+        server.on("HEAD", "/stalled", HttpReply{stalled.content});
+        server.on("GET", "/stalled", HttpReply::silence());
     }
 
     static void play() { outputOf({"playerctl", "play"}); }
@@ -128,9 +137,7 @@ TEST_F(Streaming, SpeaksAnEpubFromTheLibrary) {
 }
 
 TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses) {
-    firstSound().uri = server.url("/stalled");
-    server.on("HEAD", "/stalled", HttpReply{firstSound().content});
-    server.on("GET", "/stalled", HttpReply::silence());
+    stall(firstSound());
     openLoan();
     seeContent("Low tone");
     play();
@@ -143,6 +150,54 @@ TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses)
     seeNo("Audio Settings");
     seeNo("Buffering");
     EXPECT_FALSE(isShowing("took too long"));
+}
+
+// A wait that went on would hold the move up, and its alert would then stop the sound that the move found.
+TEST_F(Streaming, MovingAwayFromAStalledSoundPlaysTheNewPlaceAtOnce) {
+    const TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, mp3Of({{400, 2}})},
+                                        {{{"Second", 1}, {"High tone", 13}}, mp3Of({{800, 14}})}}};
+    lend("Daisy 2.02", book.daisy202());
+    stall(firstSound());
+    openLoan();
+    seeContent("Low tone");
+    const SinkRecorder sink;
+    play();
+    see("Buffering");
+    press("ctrl+Down");
+    seeNo("Buffering");
+    ASSERT_TRUE(eventually([&] {
+        const auto tones = sink.tones();
+        return !tones.empty() && tones.back().hertz > 700 && tones.back().seconds() > 12;
+    }));
+    EXPECT_FALSE(isShowing("took too long"));
+
+    press("alt+Up");
+    see("Buffering");
+    acknowledge("took too long");
+}
+
+// The notice shows only while the window answers and the picture is still awaited.
+TEST_F(Streaming, APageWhosePictureIsStalledLeavesTheWindowAliveAndTheBookClosable) {
+    Epub epub{.chapters = {"<h1>Dawn</h1><p>The lamp was lit.</p><p><img src='lamp.png' alt='A lamp'/></p>"},
+              .manifest = "<item id='lamp' href='lamp.png' media-type='image/png'/>"};
+    BookFiles files = epub.files();
+    files["OEBPS/lamp.png"] = std::string(2'000, 'p');
+    lend("EPUB 3.0+audio", files);
+    stall(resource("OEBPS/lamp.png"));
+    openLoan();
+    see("Buffering");
+    EXPECT_FALSE(isShowing("took too long"));
+    acknowledge("took too long");
+    seeContent("The lamp was lit.");
+
+    for (int round = 0; round < 2; ++round) {
+        press("ctrl+w");
+        seeNo("Buffering");
+        EXPECT_FALSE(isShowing("took too long"));
+        chooseRow("Tones");
+        pressButton("Open Book, streamed");
+        see("Buffering");
+    }
 }
 
 TEST_F(Streaming, TheLibrarysFaultIsShown) {

@@ -111,5 +111,22 @@ TEST_F(HttpStreams, ClosingTheBookEndsAWaitingReadWithoutAWord) {
     EXPECT_EQ(stream.read(buffer), 0);
 }
 
+TEST_F(HttpStreams, AbandoningEndsTheWaitsUnderWayWithoutAWordButNoLaterOne) {
+    Abandonment abandonment;
+    book.abandonment = &abandonment;
+    HTTPGetStream stream(book, server.url("/sound"), {});
+    ASSERT_TRUE(stream.open());
+    const std::jthread puller([&] {
+        while (server.requests().size() < 2)
+            std::this_thread::sleep_for(5ms);
+        abandonment.pull();
+    });
+    EXPECT_EQ(stream.read(buffer), 0);
+
+    gate->open();
+    EXPECT_EQ(stream.read(buffer), 4);
+    EXPECT_EQ(buffer, "0123");
+}
+
 } // namespace
 } // namespace lq
