@@ -8,7 +8,9 @@
 #include <glibmm/utility.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -45,7 +47,11 @@ bool holds(AtspiAccessible* node, const std::string& wanted, bool names) {
 } // namespace
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    static const int slowdown = [] {
+        const char* factor = std::getenv("LQ_TEST_SLOWDOWN");
+        return factor ? std::max(1, std::atoi(factor)) : 1;
+    }();
+    const auto deadline = std::chrono::steady_clock::now() + limit * slowdown;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -12,7 +12,8 @@
 
 namespace test {
 
-/// Runs this thread's main loop until the condition holds. False when the time is up first.
+/// Runs this thread's main loop until the condition holds. False when the time is up first. The limit is multiplied by
+/// LQ_TEST_SLOWDOWN, which the sanitizer presets set, as instrumented programs start and answer several times slower.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 /// Runs a program to its end, and gives what it printed without the last line break.
