@@ -12,6 +12,9 @@ using test::RunningApp;
 
 class Reading : public testing::Test {
 protected:
+    /// The default highlight of the spoken word.
+    static constexpr char wordColour[] = "246,166,47";
+
     std::filesystem::path threeChapters() const {
         const test::Epub epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
                                            "<h1>Chapter 2</h1><p>A storm came. It was long.</p>",
@@ -46,6 +49,43 @@ TEST_F(Reading, SpeaksABookThroughItsPagesToTheEnd) {
     EXPECT_TRUE(stops(app));
     EXPECT_GT(std::ranges::max(sink.samples()), 1000);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(Reading, LightsEachWordAsItIsHeardThroughAPageBreakToTheEnd) {
+    const test::Epub epub{.chapters = {"<h1>Morning</h1><p>Travellers gathered quietly.</p>",
+                                       "<h1>Evening</h1><p>Lanterns glowed everywhere.</p>"}};
+    RunningApp app(folder.write("day.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Travellers gathered quietly."));
+    const test::SinkRecorder sink;
+    app.player("play");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+
+    struct Lit {
+        std::string word;
+        double second;
+    };
+    std::vector<Lit> lit;
+    EXPECT_TRUE(eventually([&] {
+        const std::string word = app.textOnBackground(wordColour);
+        if (!word.empty() && (lit.empty() || lit.back().word != word))
+            lit.push_back({word, sink.secondsAt(test::SinkRecorder::Clock::now())});
+        return app.player("status") == "Paused";
+    }));
+    std::vector<std::string> words;
+    std::ranges::transform(lit, std::back_inserter(words), &Lit::word);
+    EXPECT_THAT(words, testing::ElementsAre("Morning", "Travellers", "gathered", "quietly.", "Evening", "Lanterns",
+                                            "glowed", "everywhere."));
+
+    // Each word is heard while it is lit.
+    const test::Samples heard = sink.samples();
+    const auto at = [&](double second) {
+        return std::clamp<std::ptrdiff_t>(std::lround(second * test::SinkRecorder::sampleRate), 0, std::ssize(heard));
+    };
+    for (std::size_t index = 0; index + 1 < lit.size(); ++index) {
+        const auto loud = [](std::int16_t sample) { return std::abs(sample) > 1000; };
+        EXPECT_TRUE(std::any_of(heard.begin() + at(lit[index].second), heard.begin() + at(lit[index + 1].second), loud))
+            << lit[index].word;
+    }
 }
 
 TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {

@@ -42,6 +42,33 @@ bool holds(AtspiAccessible* node, const std::string& wanted) {
            anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted); });
 }
 
+std::string onBackground(AtspiAccessible* node, const std::string& colour) {
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+        return {};
+    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)}) {
+        const int length = atspi_text_get_character_count(text.get(), nullptr);
+        // Each character is asked, because a run that the page has since coloured in part may be reported whole.
+        for (int offset = 0; offset < length; ++offset) {
+            int start = offset;
+            int end = offset;
+            GHashTable* attributes = atspi_text_get_attribute_run(text.get(), offset, false, &start, &end, nullptr);
+            const char* background =
+                attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "bg-color")) : nullptr;
+            const bool matches = background && background == colour;
+            if (attributes)
+                g_hash_table_unref(attributes);
+            if (matches)
+                return take(atspi_text_get_text(text.get(), start, end, nullptr));
+        }
+    }
+    std::string found;
+    anyChild(node, [&](AtspiAccessible* child) {
+        found = onBackground(child, colour);
+        return !found.empty();
+    });
+    return found;
+}
+
 } // namespace
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -100,6 +127,18 @@ bool RunningApp::shows(const std::string& text) const {
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
         return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && holds(program, text);
     });
+}
+
+std::string RunningApp::textOnBackground(const std::string& colour) const {
+    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    atspi_accessible_clear_cache(desktop.get());
+    std::string found;
+    anyChild(desktop.get(), [&](AtspiAccessible* program) {
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_)
+            found = onBackground(program, colour);
+        return !found.empty();
+    });
+    return found;
 }
 
 } // namespace test

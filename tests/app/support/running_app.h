@@ -45,6 +45,8 @@ public:
     bool comesToShow(const std::string& text) const {
         return eventually([&] { return shows(text); });
     }
+    /// The first text that a page shows on this background, such as "246,166,47"; empty when there is none.
+    std::string textOnBackground(const std::string& colour) const;
     /// The title of the window that has the keyboard.
     std::string activeWindow() const { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
 
