@@ -122,64 +122,86 @@ TEST_F(Reading, PlaysNarrationInOrder) {
     EXPECT_NEAR(tones.back().hertz, 800, 20);
 }
 
-TEST_F(Reading, ResumesAfterAnExitAndAfterAKill) {
-    const std::filesystem::path book = threeChapters();
+TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
+    const test::Epub epub{.chapters = {"<h1>Harbour</h1><p>The ship sailed.</p>",
+                                       "<h1>Open sea</h1><p>Gulls circled overhead. Sailors hauled ropes. "
+                                       "Waves crashed loudly. Night fell.</p>"}};
+    const std::filesystem::path book = folder.write("voyage.epub", epub.files().zipped());
     const std::filesystem::path store =
         std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/dataSync_.json";
-    const auto jumpToNextHeading = [](RunningApp& app) {
-        app.press("alt+h");
-        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
-        app.press("Down");
-        app.press("Return");
+    const auto pauseAt = [](RunningApp& app, const std::string& word) {
+        app.player("play");
+        ASSERT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == word; }));
+        app.player("pause");
+        ASSERT_TRUE(stops(app));
+    };
+    const auto litIn = [](const RunningApp& app, std::initializer_list<std::string_view> sentence) {
+        return eventually([&] { return std::ranges::count(sentence, app.textOnBackground(wordColour)) == 1; }, 20s);
     };
     {
         RunningApp app(book);
         ASSERT_TRUE(app.comesToShow("The ship sailed."));
-        jumpToNextHeading(app);
-        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        pauseAt(app, "hauled");
         ASSERT_TRUE(app.quit());
     }
     {
         RunningApp app(book);
         confirmReopening(app);
         ASSERT_TRUE(reaches(app, "Chapter 2"));
-        jumpToNextHeading(app);
-        ASSERT_TRUE(reaches(app, "Chapter 3"));
-        const auto savedBefore = last_write_time(store);
-        ASSERT_TRUE(eventually([&] { return last_write_time(store) != savedBefore; }));
+        EXPECT_TRUE(litIn(app, {"Sailors", "hauled", "ropes."}));
+        pauseAt(app, "crashed");
+        // The timed save that follows the pause; then the program is killed.
+        const auto paused = last_write_time(store);
+        ASSERT_TRUE(eventually([&] { return last_write_time(store) != paused; }, 15s));
     }
     RunningApp app(book);
     confirmReopening(app);
-    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."}));
 }
 
-TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemoved) {
+TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     const std::filesystem::path book = threeChapters();
     const auto open = [](RunningApp& app, const std::string& key, const std::string& title) {
         app.press(key);
         return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
     };
+    const auto addBookmark = [&](RunningApp& app, const std::string& note) {
+        // The note editor opens only on a bookmark.
+        app.press("ctrl+b");
+        ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
+        app.type(note);
+        ASSERT_TRUE(open(app, "Escape", "Lumenquill"));
+    };
     {
         RunningApp app(book);
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        app.press("ctrl+b");
-        ASSERT_TRUE(app.comesToShow("Bookmark added"));
-        ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
-        app.type("harbour");
-        ASSERT_TRUE(open(app, "Escape", "Lumenquill"));
+        addBookmark(app, "harbour");
         app.press("alt+Down");
         ASSERT_TRUE(reaches(app, "Chapter 3"));
+        addBookmark(app, "island");
+        ASSERT_TRUE(app.quit());
+    }
+    {
+        RunningApp app(book);
+        confirmReopening(app);
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+        ASSERT_TRUE(app.comesToShow("island"));
+        EXPECT_TRUE(app.shows("harbour"));
+        ASSERT_TRUE(open(app, "Return", "Lumenquill"));
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        app.press("shift+b");
+        ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+        ASSERT_TRUE(app.comesToShow("island"));
+        EXPECT_FALSE(app.shows("harbour"));
         ASSERT_TRUE(app.quit());
     }
     RunningApp app(book);
     confirmReopening(app);
-    ASSERT_TRUE(reaches(app, "Chapter 3"));
-    ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
-    EXPECT_TRUE(app.comesToShow("harbour"));
-    ASSERT_TRUE(open(app, "Return", "Lumenquill"));
     ASSERT_TRUE(reaches(app, "Chapter 1"));
-    app.press("shift+b");
     ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+    ASSERT_TRUE(app.comesToShow("island"));
     EXPECT_FALSE(app.shows("harbour"));
 }
 
