@@ -205,6 +205,69 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     EXPECT_FALSE(app.shows("harbour"));
 }
 
+TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
+    const test::Epub epub{
+        .chapters = {"<h1>Preface</h1><p id='i'>Wandering minstrels.</p><p id='ii'>Distant mountains.</p>"
+                     "<p id='iii'>Quiet rivers.</p><p id='iv'>Golden meadows.</p>",
+                     "<h1>Story</h1><p id='one'>Brave explorers.</p><p id='two'>Hidden valleys.</p>"},
+        .pages = "<li><a href='ch1.xhtml#i'>i</a></li><li><a href='ch1.xhtml#ii'>ii</a></li>"
+                 "<li><a href='ch1.xhtml#iii'>iii</a></li><li><a href='ch1.xhtml#iv'>iv</a></li>"
+                 "<li><a href='ch2.xhtml#one'>1</a></li><li><a href='ch2.xhtml#two'>2</a></li>"};
+    RunningApp app(folder.write("roman.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Wandering minstrels."));
+    const auto inWindow = [&](const std::string& title) {
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    };
+    const auto lit = [&](const std::string& word) {
+        return eventually([&] { return app.textOnBackground(wordColour) == word; });
+    };
+
+    app.press("ctrl+g");
+    ASSERT_TRUE(inWindow("Book Navigation"));
+    app.type("iv");
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+    EXPECT_TRUE(lit("Golden"));
+
+    app.press("ctrl+i");
+    ASSERT_TRUE(app.comesToShow("Position:"));
+    EXPECT_TRUE(app.shows("Page:\niv of 6"));
+    EXPECT_TRUE(app.shows("Heading:\nChapter 1, level 1"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+
+    app.press("ctrl+f");
+    ASSERT_TRUE(inWindow("Search"));
+    app.type("valleys");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+    EXPECT_TRUE(reaches(app, "Chapter 2"));
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "Hidden"; }));
+
+    app.press("alt+h");
+    ASSERT_TRUE(inWindow("Book Navigation"));
+    app.press("Up");
+    app.press("Return");
+    EXPECT_TRUE(reaches(app, "Chapter 1"));
+
+    // The last of the four timers; then the entry that stops it comes first, with the time left.
+    const auto sleepMenu = [&](std::initializer_list<std::string_view> first) {
+        app.press("ctrl+t");
+        return eventually([&] { return std::ranges::count(first, app.selected()) == 1; });
+    };
+    ASSERT_TRUE(sleepMenu({"15 minutes"}));
+    for (const char* key : {"Down", "Down", "Down"})
+        app.press(key);
+    ASSERT_TRUE(eventually([&] { return app.selected() == "60 minutes"; }));
+    app.press("Return");
+    ASSERT_TRUE(sleepMenu({"Turn off (60 minutes left)", "Turn off (59 minutes left)"})) << app.selected();
+    app.press("Return");
+    EXPECT_TRUE(sleepMenu({"15 minutes"}));
+    app.press("Escape");
+}
+
 TEST_F(Reading, AHostileBookRunsNoScript) {
     const std::string attack = "document.body.textContent = 'taken' + ' over'";
     const test::Epub epub{.chapters = {"<h1>Bait</h1><script>" + attack + "</script><p onclick=\"" + attack +

@@ -98,6 +98,26 @@ RunningApp::RunningApp(const std::filesystem::path& book, const char* program) {
         command.push_back(book);
     Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);
     atspi_init();
+
+    struct Watch {
+        pid_t program;
+        std::string* selected;
+    };
+    const auto noted = [](AtspiEvent* event, void* data) {
+        const auto& watch = *static_cast<const Watch*>(data);
+        if (event->detail1 == 1 &&
+            static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == watch.program)
+            *watch.selected = take(atspi_accessible_get_name(event->source, nullptr));
+    };
+    selections_ = {atspi_event_listener_new(noted, new Watch{pid_, selected_.get()},
+                                            [](void* data) { delete static_cast<Watch*>(data); }),
+                   [](AtspiEventListener* listener) {
+                       atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+                       atspi_event_listener_deregister(listener, "object:state-changed:selected", nullptr);
+                       g_object_unref(listener);
+                   }};
+    atspi_event_listener_register(selections_.get(), "object:state-changed:focused", nullptr);
+    atspi_event_listener_register(selections_.get(), "object:state-changed:selected", nullptr);
 }
 
 bool RunningApp::quit() {

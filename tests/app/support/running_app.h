@@ -5,10 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+using AtspiEventListener = struct _AtspiEventListener;
 
 namespace test {
 
@@ -47,6 +50,9 @@ public:
     }
     /// The first text that a page shows on this background, such as "246,166,47"; empty when there is none.
     std::string textOnBackground(const std::string& colour) const;
+    /// The name of what last took the focus or was selected, such as an entry of a menu: those are found by no search
+    /// through the windows. Events are taken in while `eventually` waits.
+    const std::string& selected() const { return *selected_; }
     /// The title of the window that has the keyboard.
     std::string activeWindow() const { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
 
@@ -54,6 +60,8 @@ private:
     bool end(int signal);
 
     pid_t pid_ = 0;
+    std::unique_ptr<std::string> selected_ = std::make_unique<std::string>();
+    std::unique_ptr<AtspiEventListener, void (*)(AtspiEventListener*)> selections_{nullptr, nullptr};
 };
 
 } // namespace test
