@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <span>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -12,8 +15,9 @@ using test::RunningApp;
 
 class Reading : public testing::Test {
 protected:
-    /// The default highlight of the spoken word.
+    /// The default highlights of the spoken word and of the sentence or narrated clip.
     static constexpr char wordColour[] = "246,166,47";
+    static constexpr char clipColour[] = "255,255,0";
 
     std::filesystem::path threeChapters() const {
         const test::Epub epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
@@ -107,19 +111,40 @@ TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
     EXPECT_EQ(app.nowPlaying(), "Chapter 11");
 }
 
-TEST_F(Reading, PlaysNarrationInOrder) {
+TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
     RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
     ASSERT_TRUE(app.comesToShow("Low tone"));
     const test::SinkRecorder sink;
     app.player("play");
-    EXPECT_TRUE(reaches(app, "Second"));
-    EXPECT_TRUE(stops(app));
-    const std::vector<test::HeardTone> tones = sink.tones();
-    ASSERT_FALSE(tones.empty());
-    EXPECT_NEAR(tones.front().hertz, 400, 20);
-    EXPECT_NEAR(tones.back().hertz, 800, 20);
+    struct Lit {
+        std::string phrase;
+        double second;
+    };
+    std::vector<Lit> lit;
+    EXPECT_TRUE(eventually([&] {
+        for (const char* phrase : {"First", "Low tone", "Second", "High tone"})
+            if (app.standsOn(phrase, clipColour) && (lit.empty() || lit.back().phrase != phrase))
+                lit.push_back({phrase, sink.secondsAt(test::SinkRecorder::Clock::now())});
+        return app.player("status") == "Paused";
+    }));
+    std::vector<std::string> phrases;
+    std::ranges::transform(lit, std::back_inserter(phrases), &Lit::phrase);
+    EXPECT_THAT(phrases, testing::ElementsAre("First", "Low tone", "Second", "High tone"));
+    EXPECT_EQ(app.nowPlaying(), "Second");
+
+    // While a clip is lit, its chapter's tone is heard.
+    const std::map<std::string, double> hertzOf{{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
+    const test::Samples heard = sink.samples();
+    for (const auto& [phrase, second] : lit) {
+        const auto at = [&](double offset) {
+            return std::clamp<std::ptrdiff_t>(std::lround((second + offset) * test::SinkRecorder::sampleRate), 0,
+                                              std::ssize(heard));
+        };
+        const std::span<const std::int16_t> during(heard.begin() + at(0.15), heard.begin() + at(0.45));
+        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), hertzOf.at(phrase), 20) << phrase;
+    }
 }
 
 TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {

@@ -3,12 +3,14 @@
 #include "support/folders.h"
 
 #include <atspi/atspi.h>
+#include <gdk/gdk.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
 #include <glibmm/utility.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -67,6 +69,43 @@ std::string onBackground(AtspiAccessible* node, const std::string& colour) {
         return !found.empty();
     });
     return found;
+}
+
+AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted) {
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+        return nullptr;
+    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)};
+        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted)
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    AtspiAccessible* found = nullptr;
+    anyChild(node, [&](AtspiAccessible* child) { return (found = showing(child, wanted)) != nullptr; });
+    return found;
+}
+
+/// The share of the screen's pixels in the rectangle that have the colour "red,green,blue".
+double shareOfColour(const AtspiRect& area, const std::string& colour) {
+    static const bool opened = gdk_init_check(nullptr, nullptr);
+    int red = -1;
+    int green = -1;
+    int blue = -1;
+    if (!opened || std::sscanf(colour.c_str(), "%d,%d,%d", &red, &green, &blue) != 3 || area.width <= 0 ||
+        area.height <= 0)
+        return 0;
+    const Owned<GdkPixbuf> shot(
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height));
+    if (!shot)
+        return 0;
+    const int channels = gdk_pixbuf_get_n_channels(shot.get());
+    const int stride = gdk_pixbuf_get_rowstride(shot.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(shot.get());
+    int matching = 0;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* pixel = pixels + y * stride + x * channels;
+            matching += pixel[0] == red && pixel[1] == green && pixel[2] == blue;
+        }
+    }
+    return static_cast<double>(matching) / (area.width * area.height);
 }
 
 } // namespace
@@ -159,6 +198,25 @@ std::string RunningApp::textOnBackground(const std::string& colour) const {
         return !found.empty();
     });
     return found;
+}
+
+bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
+    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    atspi_accessible_clear_cache(desktop.get());
+    AtspiAccessible* found = nullptr;
+    anyChild(desktop.get(), [&](AtspiAccessible* program) {
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_)
+            found = showing(program, text);
+        return found != nullptr;
+    });
+    const Owned<AtspiAccessible> node(found);
+    const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
+    if (!component)
+        return false;
+    const std::unique_ptr<AtspiRect, decltype(&g_free)> area(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    constexpr double lit = 0.25;
+    return area && shareOfColour(*area, colour) >= lit;
 }
 
 } // namespace test

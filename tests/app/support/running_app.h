@@ -50,6 +50,9 @@ public:
     }
     /// The first text that a page shows on this background, such as "246,166,47"; empty when there is none.
     std::string textOnBackground(const std::string& colour) const;
+    /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
+    /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
+    bool standsOn(const std::string& text, const std::string& colour) const;
     /// The name of what last took the focus or was selected, such as an entry of a menu: those are found by no search
     /// through the windows. Events are taken in while `eventually` waits.
     const std::string& selected() const { return *selected_; }
