@@ -180,35 +180,27 @@ std::string RunningApp::player(const std::string& command) const {
     return outputOf(Glib::shell_parse_argv("playerctl -p lumenquill " + command));
 }
 
-bool RunningApp::shows(const std::string& text) const {
+bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) const {
     const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     atspi_accessible_clear_cache(desktop.get());
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
-        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && holds(program, text);
+        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && found(program);
     });
 }
 
+bool RunningApp::shows(const std::string& text) const {
+    return inProgram([&](AtspiAccessible* program) { return holds(program, text); });
+}
+
 std::string RunningApp::textOnBackground(const std::string& colour) const {
-    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
-    atspi_accessible_clear_cache(desktop.get());
     std::string found;
-    anyChild(desktop.get(), [&](AtspiAccessible* program) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_)
-            found = onBackground(program, colour);
-        return !found.empty();
-    });
+    inProgram([&](AtspiAccessible* program) { return !(found = onBackground(program, colour)).empty(); });
     return found;
 }
 
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
-    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
-    atspi_accessible_clear_cache(desktop.get());
     AtspiAccessible* found = nullptr;
-    anyChild(desktop.get(), [&](AtspiAccessible* program) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_)
-            found = showing(program, text);
-        return found != nullptr;
-    });
+    inProgram([&](AtspiAccessible* program) { return (found = showing(program, text)) != nullptr; });
     const Owned<AtspiAccessible> node(found);
     const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
     if (!component)

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+using AtspiAccessible = struct _AtspiAccessible;
 using AtspiEventListener = struct _AtspiEventListener;
 
 namespace test {
@@ -61,6 +62,8 @@ public:
 
 private:
     bool end(int signal);
+    /// Whether this holds for the program's node on the accessibility bus.
+    bool inProgram(const std::function<bool(AtspiAccessible*)>& found) const;
 
     pid_t pid_ = 0;
     std::unique_ptr<std::string> selected_ = std::make_unique<std::string>();
