@@ -1,5 +1,6 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
+#include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 
 #include <gmock/gmock.h>
@@ -291,6 +292,17 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     EXPECT_TRUE(sleepMenu({"15 minutes"}));
     app.press("Escape");
+}
+
+TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
+    const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
+    RunningApp app(folder.write("locked.pdf", locked.bytes()));
+    ASSERT_TRUE(app.comesToShow("This PDF file is locked. Enter its password."));
+    app.type("sesame");
+    app.press("Return");
+    // Its one page is empty, as if it were a picture.
+    EXPECT_TRUE(app.comesToShow("This PDF file has no text"));
+    EXPECT_TRUE(app.shows("cannot be read aloud"));
 }
 
 TEST_F(Reading, AHostileBookRunsNoScript) {
