@@ -13,6 +13,10 @@ namespace {
 using GeneratorPtr = std::shared_ptr<SimpleHTMLGenerator>;
 using FileFormat = BookKind::FileFormat;
 
+/// A page of the reading layouts ends after this many bytes. A long plain text has no headings to cut it at, and as
+/// one page of 20 MB it keeps the web view busy for seconds before the first line shows and at each change of size.
+constexpr std::uint32_t readingPageSize = 512 << 10;
+
 bool isCopyrightHeading(const Text& text) {
     return text.element == "p" && contains(text.content, "Copyright") &&
            contains(text.attributes["class"], "Heading-1");
@@ -24,6 +28,8 @@ GeneratorPtr makeSimplified(int layout, BookKind book) {
     GeneratorPtr generator = asDocx ? std::make_shared<DocxHTMLGenerator>() : std::make_shared<SimpleHTMLGenerator>();
     generator->markWords = layout == layout_SimplifiedLayout || layout == layout_REZOZ;
     generator->respectNewSourceDocument = layout != layout_HUMANWARE_BRAILLE;
+    if (layout == layout_SimplifiedLayout || layout == layout_Simplified_NoWords)
+        generator->documentMaxSize = readingPageSize;
     if (layout == layout_REZOZ || layout == layout_HUMANWARE_BRAILLE) {
         generator->documentMaxSize = 40 << 20;
         generator->requiredNumTextNodesInDocument = 2000;

@@ -1,8 +1,12 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
+#include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <span>
 
 namespace {
 
@@ -12,6 +16,10 @@ using test::RunningApp;
 
 class Reading : public testing::Test {
 protected:
+    /// The default highlights of the spoken word and of the sentence or narrated clip.
+    static constexpr char wordColour[] = "246,166,47";
+    static constexpr char clipColour[] = "255,255,0";
+
     std::filesystem::path threeChapters() const {
         const test::Epub epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
                                            "<h1>Chapter 2</h1><p>A storm came. It was long.</p>",
@@ -48,6 +56,43 @@ TEST_F(Reading, SpeaksABookThroughItsPagesToTheEnd) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(Reading, LightsEachWordAsItIsHeardThroughAPageBreakToTheEnd) {
+    const test::Epub epub{.chapters = {"<h1>Morning</h1><p>Travellers gathered quietly.</p>",
+                                       "<h1>Evening</h1><p>Lanterns glowed everywhere.</p>"}};
+    RunningApp app(folder.write("day.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Travellers gathered quietly."));
+    const test::SinkRecorder sink;
+    app.player("play");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+
+    struct Lit {
+        std::string word;
+        double second;
+    };
+    std::vector<Lit> lit;
+    EXPECT_TRUE(eventually([&] {
+        const std::string word = app.textOnBackground(wordColour);
+        if (!word.empty() && (lit.empty() || lit.back().word != word))
+            lit.push_back({word, sink.secondsAt(test::SinkRecorder::Clock::now())});
+        return app.player("status") == "Paused";
+    }));
+    std::vector<std::string> words;
+    std::ranges::transform(lit, std::back_inserter(words), &Lit::word);
+    EXPECT_THAT(words, testing::ElementsAre("Morning", "Travellers", "gathered", "quietly.", "Evening", "Lanterns",
+                                            "glowed", "everywhere."));
+
+    // Each word is heard while it is lit.
+    const test::Samples heard = sink.samples();
+    const auto at = [&](double second) {
+        return std::clamp<std::ptrdiff_t>(std::lround(second * test::SinkRecorder::sampleRate), 0, std::ssize(heard));
+    };
+    for (std::size_t index = 0; index + 1 < lit.size(); ++index) {
+        const auto loud = [](std::int16_t sample) { return std::abs(sample) > 1000; };
+        EXPECT_TRUE(std::any_of(heard.begin() + at(lit[index].second), heard.begin() + at(lit[index + 1].second), loud))
+            << lit[index].word;
+    }
+}
+
 TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
     std::string longText;
     for (int sentence = 0; sentence < 200; ++sentence)
@@ -67,80 +112,197 @@ TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
     EXPECT_EQ(app.nowPlaying(), "Chapter 11");
 }
 
-TEST_F(Reading, PlaysNarrationInOrder) {
+TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
     RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
     ASSERT_TRUE(app.comesToShow("Low tone"));
     const test::SinkRecorder sink;
     app.player("play");
-    EXPECT_TRUE(reaches(app, "Second"));
-    EXPECT_TRUE(stops(app));
-    const std::vector<test::HeardTone> tones = sink.tones();
-    ASSERT_FALSE(tones.empty());
-    EXPECT_NEAR(tones.front().hertz, 400, 20);
-    EXPECT_NEAR(tones.back().hertz, 800, 20);
+    struct Lit {
+        std::string phrase;
+        double second;
+    };
+    std::vector<Lit> lit;
+    EXPECT_TRUE(eventually([&] {
+        for (const char* phrase : {"First", "Low tone", "Second", "High tone"})
+            if (app.standsOn(phrase, clipColour) && (lit.empty() || lit.back().phrase != phrase))
+                lit.push_back({phrase, sink.secondsAt(test::SinkRecorder::Clock::now())});
+        return app.player("status") == "Paused";
+    }));
+    std::vector<std::string> phrases;
+    std::ranges::transform(lit, std::back_inserter(phrases), &Lit::phrase);
+    EXPECT_THAT(phrases, testing::ElementsAre("First", "Low tone", "Second", "High tone"));
+    EXPECT_EQ(app.nowPlaying(), "Second");
+
+    // While a clip is lit, its chapter's tone is heard.
+    const std::map<std::string, double> hertzOf{{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
+    const test::Samples heard = sink.samples();
+    for (const auto& [phrase, second] : lit) {
+        const auto at = [&](double offset) {
+            return std::clamp<std::ptrdiff_t>(std::lround((second + offset) * test::SinkRecorder::sampleRate), 0,
+                                              std::ssize(heard));
+        };
+        const std::span<const std::int16_t> during(heard.begin() + at(0.15), heard.begin() + at(0.45));
+        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), hertzOf.at(phrase), 20) << phrase;
+    }
 }
 
-TEST_F(Reading, ResumesAfterAnExitAndAfterAKill) {
-    const std::filesystem::path book = threeChapters();
+TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
+    const test::Epub epub{.chapters = {"<h1>Harbour</h1><p>The ship sailed.</p>",
+                                       "<h1>Open sea</h1><p>Gulls circled overhead. Sailors hauled ropes. "
+                                       "Waves crashed loudly. Night fell.</p>"}};
+    const std::filesystem::path book = folder.write("voyage.epub", epub.files().zipped());
     const std::filesystem::path store =
         std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/dataSync_.json";
-    const auto jumpToNextHeading = [](RunningApp& app) {
-        app.press("alt+h");
-        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
-        app.press("Down");
-        app.press("Return");
+    const auto pauseAt = [](RunningApp& app, const std::string& word) {
+        app.player("play");
+        ASSERT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == word; }));
+        app.player("pause");
+        ASSERT_TRUE(stops(app));
+    };
+    const auto litIn = [](const RunningApp& app, std::initializer_list<std::string_view> sentence) {
+        return eventually([&] { return std::ranges::count(sentence, app.textOnBackground(wordColour)) == 1; }, 20s);
     };
     {
         RunningApp app(book);
         ASSERT_TRUE(app.comesToShow("The ship sailed."));
-        jumpToNextHeading(app);
-        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        pauseAt(app, "hauled");
         ASSERT_TRUE(app.quit());
     }
     {
         RunningApp app(book);
         confirmReopening(app);
         ASSERT_TRUE(reaches(app, "Chapter 2"));
-        jumpToNextHeading(app);
-        ASSERT_TRUE(reaches(app, "Chapter 3"));
-        const auto savedBefore = last_write_time(store);
-        ASSERT_TRUE(eventually([&] { return last_write_time(store) != savedBefore; }));
+        EXPECT_TRUE(litIn(app, {"Sailors", "hauled", "ropes."}));
+        pauseAt(app, "crashed");
+        // The timed save that follows the pause; then the program is killed.
+        const auto paused = last_write_time(store);
+        ASSERT_TRUE(eventually([&] { return last_write_time(store) != paused; }, 15s));
     }
     RunningApp app(book);
     confirmReopening(app);
-    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."}));
 }
 
-TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemoved) {
+TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     const std::filesystem::path book = threeChapters();
     const auto open = [](RunningApp& app, const std::string& key, const std::string& title) {
         app.press(key);
         return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
     };
+    const auto addBookmark = [&](RunningApp& app, const std::string& note) {
+        // The note editor opens only on a bookmark.
+        app.press("ctrl+b");
+        ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
+        app.type(note);
+        ASSERT_TRUE(open(app, "Escape", "Lumenquill"));
+    };
     {
         RunningApp app(book);
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        app.press("ctrl+b");
-        ASSERT_TRUE(app.comesToShow("Bookmark added"));
-        ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
-        app.type("harbour");
-        ASSERT_TRUE(open(app, "Escape", "Lumenquill"));
+        addBookmark(app, "harbour");
         app.press("alt+Down");
         ASSERT_TRUE(reaches(app, "Chapter 3"));
+        addBookmark(app, "island");
+        ASSERT_TRUE(app.quit());
+    }
+    {
+        RunningApp app(book);
+        confirmReopening(app);
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+        ASSERT_TRUE(app.comesToShow("island"));
+        EXPECT_TRUE(app.shows("harbour"));
+        ASSERT_TRUE(open(app, "Return", "Lumenquill"));
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        app.press("shift+b");
+        ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+        ASSERT_TRUE(app.comesToShow("island"));
+        EXPECT_FALSE(app.shows("harbour"));
         ASSERT_TRUE(app.quit());
     }
     RunningApp app(book);
     confirmReopening(app);
-    ASSERT_TRUE(reaches(app, "Chapter 3"));
-    ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
-    EXPECT_TRUE(app.comesToShow("harbour"));
-    ASSERT_TRUE(open(app, "Return", "Lumenquill"));
     ASSERT_TRUE(reaches(app, "Chapter 1"));
-    app.press("shift+b");
     ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
+    ASSERT_TRUE(app.comesToShow("island"));
     EXPECT_FALSE(app.shows("harbour"));
+}
+
+TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
+    const test::Epub epub{
+        .chapters = {"<h1>Preface</h1><p id='i'>Wandering minstrels.</p><p id='ii'>Distant mountains.</p>"
+                     "<p id='iii'>Quiet rivers.</p><p id='iv'>Golden meadows.</p>",
+                     "<h1>Story</h1><p id='one'>Brave explorers.</p><p id='two'>Hidden valleys.</p>"},
+        .pages = "<li><a href='ch1.xhtml#i'>i</a></li><li><a href='ch1.xhtml#ii'>ii</a></li>"
+                 "<li><a href='ch1.xhtml#iii'>iii</a></li><li><a href='ch1.xhtml#iv'>iv</a></li>"
+                 "<li><a href='ch2.xhtml#one'>1</a></li><li><a href='ch2.xhtml#two'>2</a></li>"};
+    RunningApp app(folder.write("roman.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Wandering minstrels."));
+    const auto inWindow = [&](const std::string& title) {
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    };
+    const auto lit = [&](const std::string& word) {
+        return eventually([&] { return app.textOnBackground(wordColour) == word; });
+    };
+
+    app.press("ctrl+g");
+    ASSERT_TRUE(inWindow("Book Navigation"));
+    app.type("iv");
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+    EXPECT_TRUE(lit("Golden"));
+
+    app.press("ctrl+i");
+    ASSERT_TRUE(app.comesToShow("Position:"));
+    EXPECT_TRUE(app.shows("Page:\niv of 6"));
+    EXPECT_TRUE(app.shows("Heading:\nChapter 1, level 1"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+
+    app.press("ctrl+f");
+    ASSERT_TRUE(inWindow("Search"));
+    app.type("valleys");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow("Lumenquill"));
+    EXPECT_TRUE(reaches(app, "Chapter 2"));
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "Hidden"; }));
+
+    app.press("alt+h");
+    ASSERT_TRUE(inWindow("Book Navigation"));
+    app.press("Up");
+    app.press("Return");
+    EXPECT_TRUE(reaches(app, "Chapter 1"));
+
+    // The last of the four timers; then the entry that stops it comes first, with the time left.
+    const auto sleepMenu = [&](std::initializer_list<std::string_view> first) {
+        app.press("ctrl+t");
+        return eventually([&] { return std::ranges::count(first, app.selected()) == 1; });
+    };
+    ASSERT_TRUE(sleepMenu({"15 minutes"}));
+    for (const char* key : {"Down", "Down", "Down"})
+        app.press(key);
+    ASSERT_TRUE(eventually([&] { return app.selected() == "60 minutes"; }));
+    app.press("Return");
+    ASSERT_TRUE(sleepMenu({"Turn off (60 minutes left)", "Turn off (59 minutes left)"})) << app.selected();
+    app.press("Return");
+    EXPECT_TRUE(sleepMenu({"15 minutes"}));
+    app.press("Escape");
+}
+
+TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
+    const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
+    RunningApp app(folder.write("locked.pdf", locked.bytes()));
+    ASSERT_TRUE(app.comesToShow("This PDF file is locked. Enter its password."));
+    app.type("sesame");
+    app.press("Return");
+    // Its one page is empty, as if it were a picture.
+    EXPECT_TRUE(app.comesToShow("This PDF file has no text"));
+    EXPECT_TRUE(app.shows("cannot be read aloud"));
 }
 
 TEST_F(Reading, AHostileBookRunsNoScript) {

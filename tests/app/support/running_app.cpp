@@ -3,6 +3,7 @@
 #include "support/folders.h"
 
 #include <atspi/atspi.h>
+#include <gdk/gdk.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
 #include <glibmm/utility.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -42,6 +44,70 @@ bool holds(AtspiAccessible* node, const std::string& wanted, bool names) {
         said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
     return said.find(wanted) != std::string::npos ||
            anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names); });
+}
+
+std::string onBackground(AtspiAccessible* node, const std::string& colour) {
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+        return {};
+    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)}) {
+        const int length = atspi_text_get_character_count(text.get(), nullptr);
+        // Each character is asked, because a run that the page has since coloured in part may be reported whole.
+        for (int offset = 0; offset < length; ++offset) {
+            int start = offset;
+            int end = offset;
+            GHashTable* attributes = atspi_text_get_attribute_run(text.get(), offset, false, &start, &end, nullptr);
+            const char* background =
+                attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "bg-color")) : nullptr;
+            const bool matches = background && background == colour;
+            if (attributes)
+                g_hash_table_unref(attributes);
+            if (matches)
+                return take(atspi_text_get_text(text.get(), start, end, nullptr));
+        }
+    }
+    std::string found;
+    anyChild(node, [&](AtspiAccessible* child) {
+        found = onBackground(child, colour);
+        return !found.empty();
+    });
+    return found;
+}
+
+AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted) {
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+        return nullptr;
+    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)};
+        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted)
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    AtspiAccessible* found = nullptr;
+    anyChild(node, [&](AtspiAccessible* child) { return (found = showing(child, wanted)) != nullptr; });
+    return found;
+}
+
+/// The share of the screen's pixels in the rectangle that have the colour "red,green,blue".
+double shareOfColour(const AtspiRect& area, const std::string& colour) {
+    static const bool opened = gdk_init_check(nullptr, nullptr);
+    int red = -1;
+    int green = -1;
+    int blue = -1;
+    if (!opened || std::sscanf(colour.c_str(), "%d,%d,%d", &red, &green, &blue) != 3 || area.width <= 0 ||
+        area.height <= 0)
+        return 0;
+    const Owned<GdkPixbuf> shot(
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height));
+    if (!shot)
+        return 0;
+    const int channels = gdk_pixbuf_get_n_channels(shot.get());
+    const int stride = gdk_pixbuf_get_rowstride(shot.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(shot.get());
+    int matching = 0;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* pixel = pixels + y * stride + x * channels;
+            matching += pixel[0] == red && pixel[1] == green && pixel[2] == blue;
+        }
+    }
+    return static_cast<double>(matching) / (area.width * area.height);
 }
 
 } // namespace
@@ -77,6 +143,26 @@ RunningApp::RunningApp(const std::filesystem::path& book, const char* program) {
         command.push_back(book);
     Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);
     atspi_init();
+
+    struct Watch {
+        pid_t program;
+        std::string* selected;
+    };
+    const auto noted = [](AtspiEvent* event, void* data) {
+        const auto& watch = *static_cast<const Watch*>(data);
+        if (event->detail1 == 1 &&
+            static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == watch.program)
+            *watch.selected = take(atspi_accessible_get_name(event->source, nullptr));
+    };
+    selections_ = {atspi_event_listener_new(noted, new Watch{pid_, selected_.get()},
+                                            [](void* data) { delete static_cast<Watch*>(data); }),
+                   [](AtspiEventListener* listener) {
+                       atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+                       atspi_event_listener_deregister(listener, "object:state-changed:selected", nullptr);
+                       g_object_unref(listener);
+                   }};
+    atspi_event_listener_register(selections_.get(), "object:state-changed:focused", nullptr);
+    atspi_event_listener_register(selections_.get(), "object:state-changed:selected", nullptr);
 }
 
 bool RunningApp::quit() {
@@ -100,13 +186,35 @@ std::string RunningApp::player(const std::string& command) const {
     return outputOf(Glib::shell_parse_argv("playerctl -p lumenquill " + command));
 }
 
-bool RunningApp::shows(const std::string& text, bool names) const {
+bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) const {
     const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     atspi_accessible_clear_cache(desktop.get());
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
-        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ &&
-               holds(program, text, names);
+        return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && found(program);
     });
+}
+
+bool RunningApp::shows(const std::string& text, bool names) const {
+    return inProgram([&](AtspiAccessible* program) { return holds(program, text, names); });
+}
+
+std::string RunningApp::textOnBackground(const std::string& colour) const {
+    std::string found;
+    inProgram([&](AtspiAccessible* program) { return !(found = onBackground(program, colour)).empty(); });
+    return found;
+}
+
+bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = showing(program, text)) != nullptr; });
+    const Owned<AtspiAccessible> node(found);
+    const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
+    if (!component)
+        return false;
+    const std::unique_ptr<AtspiRect, decltype(&g_free)> area(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    constexpr double lit = 0.25;
+    return area && shareOfColour(*area, colour) >= lit;
 }
 
 } // namespace test

@@ -5,10 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+using AtspiAccessible = struct _AtspiAccessible;
+using AtspiEventListener = struct _AtspiEventListener;
 
 namespace test {
 
@@ -47,13 +51,25 @@ public:
     bool comesToShow(const std::string& text) const {
         return eventually([&] { return shows(text); });
     }
+    /// The first text that a page shows on this background, such as "246,166,47"; empty when there is none.
+    std::string textOnBackground(const std::string& colour) const;
+    /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
+    /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
+    bool standsOn(const std::string& text, const std::string& colour) const;
+    /// The name of what last took the focus or was selected, such as an entry of a menu: those are found by no search
+    /// through the windows. Events are taken in while `eventually` waits.
+    const std::string& selected() const { return *selected_; }
     /// The title of the window that has the keyboard.
     std::string activeWindow() const { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
 
 private:
     bool end(int signal);
+    /// Whether this holds for the program's node on the accessibility bus.
+    bool inProgram(const std::function<bool(AtspiAccessible*)>& found) const;
 
     pid_t pid_ = 0;
+    std::unique_ptr<std::string> selected_ = std::make_unique<std::string>();
+    std::unique_ptr<AtspiEventListener, void (*)(AtspiEventListener*)> selections_{nullptr, nullptr};
 };
 
 } // namespace test

@@ -111,6 +111,21 @@ TEST_F(Generators, SimpleLayoutEndsAPageAtItsSizeAndLosesNothing) {
     EXPECT_FALSE(ust::readWhole(document.resourceManager.loadResourceGUID(generator->pages().front()->guid)));
 }
 
+TEST_F(Generators, ALongPlainTextIsCutIntoPagesThatAWebViewLoadsQuickly) {
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords}) {
+        ASSERT_TRUE(load("long.txt", numbered("Line % of a long plain text.\n", 20000)));
+        host.layOut(layout);
+        const Texts bodies = host.bodies();
+        EXPECT_GT(bodies.size(), 2u) << layout;
+        std::string all;
+        for (const std::string& body : bodies) {
+            EXPECT_LT(body.size(), 1u << 20) << layout;
+            all += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
+        }
+        EXPECT_TRUE(all == numbered("Line % of a long plain text. ", 20000)) << layout;
+    }
+}
+
 TEST_F(Generators, EpubHasAPageForEachChapterUnderGuidsThatLast) {
     ASSERT_TRUE(load(Epub{.chapters = {"<p>One</p>", "<p>Two<br/>lines</p>", "<p>Three</p>"}}));
     host.layOut();

@@ -1,6 +1,6 @@
 #include "engine/support/web_page.h"
-#include "pdf_builder.h"
 #include "support/folders.h"
+#include "support/pdf_builder.h"
 
 #include <gmock/gmock.h>
 #include <ust/contents.h>

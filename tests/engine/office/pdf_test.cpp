@@ -1,7 +1,7 @@
 #include "document/conductor.h"
 #include "engine/support/reader_fixture.h"
 #include "office/pdf.h"
-#include "pdf_builder.h"
+#include "support/pdf_builder.h"
 
 #include <glib.h>
 #include <spng.h>

@@ -1,6 +1,4 @@
-#include "pdf_builder.h"
-
-#include "foundation/text.h"
+#include "support/pdf_builder.h"
 
 #include <glib.h>
 
@@ -48,8 +46,12 @@ std::string contentOf(const Pdf::Page& page) {
     for (auto [x, y, text] : page.lines) {
         // The codes are no valid UTF-8, so a later replacement cannot find its character in them.
         int code = 128;
-        for (const auto& [character, name] : extraGlyphs)
-            text = ust::replaceAll(text, character, std::string(1, static_cast<char>(code++)));
+        for (const auto& [character, name] : extraGlyphs) {
+            const std::string replacement(1, static_cast<char>(code++));
+            for (std::size_t at = text.find(character); at != std::string::npos;
+                 at = text.find(character, at + replacement.size()))
+                text.replace(at, std::string_view(character).size(), replacement);
+        }
         content += " BT/F 10 Tf " + to_string(x) + ' ' + to_string(792 - y) + " Td" + hexString(text) + "Tj ET";
     }
     return "<</Length " + to_string(content.size()) + ">>stream\n" + content + "\nendstream";
