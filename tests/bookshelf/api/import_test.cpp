@@ -1,4 +1,5 @@
 #include "bookshelf/api/engine_fixture.h"
+#include "local/async.h"
 #include "local/send_to.h"
 #include "support/book_builder.h"
 #include "support/sound.h"
@@ -86,7 +87,7 @@ TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
     Gate poolIsFree;
     const BookImportProgress* aborted = host.call([&] {
         for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->start([&] { poolIsFree.waitFor(std::chrono::minutes(1)); });
+            bs::startInPool([&] { poolIsFree.waitFor(std::chrono::minutes(1)); });
         bs_releaseHandle(bs_importBook(book, book->locations)->handle);
         BookImportProgress* import = bs_importBook(book, book->locations);
         bs_abortImport(import->handle);
