@@ -50,6 +50,7 @@ void TestHost::start() {
     bs_setDeploymentValue("service_url", providerList_.empty() ? "" : service.url().c_str());
     bs_setDeploymentValue("allow_plain_http", "true");
     bs_setOnlineStatus(true);
+    syncWithServers();
     engine_ = std::thread([start = params, home = home_.string()]() mutable {
         const std::string folders[] = {home + "/books", home + "/Downloads/", home + "/tmp", home + "/Magazines"};
         start.bookDir = folders[0].c_str();
@@ -104,6 +105,7 @@ CbResult TestHost::receive(CallbackType type, Handle handle) {
 }
 
 void TestHost::run(std::function<void()> function) {
+    syncWithServers();
     using Task = std::packaged_task<void()>;
     auto task = std::make_unique<Task>(std::move(function));
     auto done = task->get_future();
@@ -117,6 +119,7 @@ void TestHost::awaitThat(const std::function<bool()>& condition) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, patience, condition))
         throw std::runtime_error("The engine did not answer");
+    syncWithServers();
 }
 
 TestHost::Event TestHost::await(std::initializer_list<CallbackType> types, Handle handle) {
