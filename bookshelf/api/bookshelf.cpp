@@ -35,10 +35,10 @@ void Bookshelf::postCallback(CallbackType type, Handle handle) {
 
 void Bookshelf::signalDebugString(const QString& text) {
     // At once on the engine's thread, and queued from any other.
-    QMetaObject::invokeMethod(this, [this, text] {
-        const auto copy = [&](RecordArena& arena) { return arena.copyString(text); };
-        callback(CallbackType::DebugString, addResult(HandleType::DebugString, copy));
-    });
+    QMetaObject::invokeMethod(this, Parcel([this, text] {
+                                  const auto copy = [&](RecordArena& arena) { return arena.copyString(text); };
+                                  callback(CallbackType::DebugString, addResult(HandleType::DebugString, copy));
+                              }));
 }
 
 Question Bookshelf::ask(Question question) {

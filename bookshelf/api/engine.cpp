@@ -62,7 +62,7 @@ Engine::~Engine() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     providers_.reset();
     NetworkManager::shutdown();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForPool();
 }
 
 bool Engine::isOnline() const {

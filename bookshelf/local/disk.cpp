@@ -2,8 +2,8 @@
 
 #include "core/file_names.h"
 #include "core/files.h"
+#include "local/async.h"
 
-#include <QThreadPool>
 #include <QUuid>
 
 #include <cstdio>
@@ -129,7 +129,7 @@ std::shared_ptr<QTemporaryDir> makeScratchFolder(const QString& parent) {
 }
 
 void removeStaleScratchFolders(const QString& parent) {
-    QThreadPool::globalInstance()->start([parent] {
+    startInPool([parent] {
         for (const QFileInfo& folder : listFolder(parent, QDir::Dirs)) {
             const QString name = folder.fileName();
             if (name.startsWith(scratchPrefix) && !name.startsWith(ownScratchPrefix()))

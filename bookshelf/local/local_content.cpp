@@ -65,7 +65,7 @@ void LocalContent::OnPreImportDone(unsigned importId) {
     if (!entry)
         return;
     const auto& [work, future] = entry.mapped();
-    const std::optional<MovedBook> moved = work.result();
+    const std::optional<MovedBook> moved = work.get();
     const auto added = moved ? db_.addBook(moved->book, moved->location) : std::nullopt;
     if (added) {
         future->result = {*added, moved->location.mimetype, ImportReturnStatus::Added};

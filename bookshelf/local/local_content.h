@@ -6,9 +6,9 @@
 #include "local/pre_import.h"
 #include "local/xml_content_db.h"
 
-#include <QFuture>
 #include <QTimer>
 
+#include <future>
 #include <map>
 
 namespace bs {
@@ -63,7 +63,7 @@ public slots:
 
 private:
     struct Import {
-        QFuture<std::optional<MovedBook>> work;
+        std::shared_future<std::optional<MovedBook>> work;
         qts::FuturePtr<ImportReturnStatus> future;
     };
 

@@ -133,7 +133,7 @@ void SubscriptionManager::onDownloadComplete(FileDownload* download) {
 void SubscriptionManager::registerStoredIssue() {
     if (!storing_)
         return;
-    const Content::Location file{std::exchange(storing_, std::nullopt)->result(), current_.location.mimetype,
+    const Content::Location file{std::exchange(storing_, std::nullopt)->get(), current_.location.mimetype,
                                  current_.location.size};
     const bool stored = !file.url.isEmpty() && db_.addIssueFile(current_.magazine, current_.issue, file);
     if (!stored)

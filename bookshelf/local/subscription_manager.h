@@ -6,9 +6,9 @@
 #include "local/subscription_db.h"
 #include "local/subscription_updater.h"
 
-#include <QFuture>
 #include <QPointer>
 
+#include <future>
 #include <optional>
 
 namespace bs::Local::Magazine {
@@ -70,7 +70,7 @@ private:
     qts::FuturePtr<bool> updateFuture_;
     int awaitedIssueLists_ = 0;
     IssueDownload current_;
-    std::optional<QFuture<QString>> storing_; ///< The pool's move of the current issue.
+    std::optional<std::shared_future<QString>> storing_; ///< The pool's move of the current issue.
 };
 
 } // namespace bs::Local::Magazine

@@ -4,6 +4,10 @@
 #include <sstream>
 #include <system_error>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -148,6 +152,14 @@ bool Gate::waitFor(std::chrono::milliseconds limit) {
     return opened_.wait_for(lock, limit, [this] { return isOpen_; });
 }
 
+void syncWithServers() {
+#if defined(__SANITIZE_THREAD__)
+    static char order;
+    __tsan_acquire(&order);
+    __tsan_release(&order);
+#endif
+}
+
 HttpReply HttpReply::withStatus(int status, std::string body) {
     return {.body = std::move(body), .status = status};
 }
@@ -241,6 +253,10 @@ void HttpServer::serve(int connection) {
 }
 
 HttpReply HttpServer::answer(const HttpRequest& request) {
+    syncWithServers();
+    const struct HandBack {
+        ~HandBack() { syncWithServers(); }
+    } handBack;
     std::unique_lock lock(mutex_);
     requests_.push_back(request);
     const auto route = std::ranges::find_if(routes_, [&](const Route& candidate) {

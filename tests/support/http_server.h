@@ -72,6 +72,12 @@ struct HttpReply {
     std::shared_ptr<Gate> gate;
 };
 
+/// The code under test reaches the servers through sockets of libraries that the thread sanitizer leaves out
+/// (tests/support/tsan.supp), so it sees no order between a test's thread and the servers' threads. A test's thread
+/// calls this before it lets the code under test run and once it has waited for it: what it set up comes before the
+/// answers that follow, and what the handlers did before comes before what it reads next.
+void syncWithServers();
+
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;

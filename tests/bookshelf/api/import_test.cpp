@@ -1,4 +1,5 @@
 #include "bookshelf/api/engine_fixture.h"
+#include "local/async.h"
 #include "local/send_to.h"
 #include "support/book_builder.h"
 #include "support/sound.h"
@@ -86,7 +87,7 @@ TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
     Gate poolIsFree;
     const BookImportProgress* aborted = host.call([&] {
         for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->start([&] { poolIsFree.waitFor(std::chrono::minutes(1)); });
+            bs::startInPool([&] { poolIsFree.waitFor(std::chrono::minutes(1)); });
         bs_releaseHandle(bs_importBook(book, book->locations)->handle);
         BookImportProgress* import = bs_importBook(book, book->locations);
         bs_abortImport(import->handle);
@@ -94,6 +95,31 @@ TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
     });
     poolIsFree.open();
     host.awaitThat([&] { return aborted->status == ImportStatus::Failed; });
+    host.stop();
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+    EXPECT_EQ(entriesOf(source.path()), before);
+}
+
+TEST_F(Imports, AnAbortInTheMiddleOfTheCopyLeavesNothingAndTheSourceWhole) {
+    talkingBook("Many").daisy202().writeTo(source.path());
+    // So many files that the copy is still going when the abort comes back from the first report of progress.
+    for (int i = 0; i < 2000; ++i)
+        source.write("images/" + std::to_string(i) + ".svg", "<svg/>");
+    const auto before = entriesOf(source.path());
+    const BookImportProgress* import = nullptr;
+    host.onCallback = [&](const TestHost::Event& event) {
+        if (event.type == CallbackType::ImportProgress && import->index > 0)
+            bs_abortImport(event.handle);
+        return 0;
+    };
+    host.start();
+    const Book* book = host.scan(source.path()).at(0);
+
+    host.call([&] { import = bs_importBook(book, book->locations); });
+    host.awaitThat([&] { return import->status >= ImportStatus::Added; });
+    EXPECT_EQ(import->status, ImportStatus::Failed);
+    EXPECT_LT(import->index, import->total);
+    EXPECT_THAT(localTitles(), IsEmpty());
     host.stop();
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
     EXPECT_EQ(entriesOf(source.path()), before);

@@ -79,6 +79,50 @@ TEST_F(Lifetime, ReleasedAndMistypedHandlesAreRefused) {
     host.stop();
 }
 
+TEST_F(Lifetime, OpeningsLoggedFromTheReadersThreadReachTheStatistics) {
+    std::mutex mutex;
+    std::vector<std::string> uploads;
+    Gate uploaded;
+    host.service.on("POST", "/14/contentstats/upload/*", [&](const HttpRequest& request) {
+        const std::lock_guard lock(mutex);
+        uploads.push_back(request.body);
+        // The last of the openings below.
+        if (request.body.find("LogFailedOpenTime") != std::string::npos)
+            uploaded.open();
+        return HttpReply{};
+    });
+    library.offer("Emma", "text");
+    library.publish("daily", "007");
+    host.start();
+    ASSERT_TRUE(host.login("kiosk", "ann", "secret"));
+    const Book* released = host.search("shelf", "")->books;
+    const Book* book = host.search("shelf", "")->books;
+    const Magazine* magazine = host.magazines("kiosk").at(0);
+    host.call([&] { bs_releaseHandle(released->handle); });
+
+    // From this thread rather than the engine's, as the reader's application does.
+    bs_logBookOpened(released->handle, OpenOutcome::Opened, "text/plain", 1, false);
+    bs_logBookOpened(book->handle, OpenOutcome::Opened, "text/plain", 321, true);
+    bs_logBookOpened(magazine->handle, OpenOutcome::Failed, "application/epub+zip", 7, false);
+    ASSERT_TRUE(uploaded.waitFor(std::chrono::minutes(1)));
+
+    const std::lock_guard lock(mutex);
+    std::map<std::string, std::vector<QJsonObject>> logged;
+    for (const std::string& body : uploads) {
+        for (const QJsonValue entry : QJsonDocument::fromJson(body.substr(body.find('=') + 1).c_str()).array()) {
+            for (const QJsonValue record : entry["logging"].toArray())
+                logged[entry["content_id"].toString().toStdString()].push_back(record.toObject());
+        }
+    }
+    ASSERT_THAT(logged, testing::SizeIs(2));
+    ASSERT_THAT(logged[book->id], testing::SizeIs(1));
+    EXPECT_EQ(logged[book->id][0]["timeTaken"], 321);
+    EXPECT_EQ(logged[book->id][0]["screenreader_status"], true);
+    ASSERT_THAT(logged[magazine->id], testing::SizeIs(1));
+    EXPECT_EQ(logged[magazine->id][0]["logType"], "LogFailedOpenTime");
+    EXPECT_EQ(logged[magazine->id][0]["mime_type"], "application/epub+zip");
+}
+
 TEST_F(Lifetime, DebugModeNamesEachCall) {
     std::vector<std::string> lines;
     host.params.debugStrings = true;

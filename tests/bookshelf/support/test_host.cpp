@@ -51,6 +51,7 @@ CallbackType TestHost::start() {
     bs_setDeploymentValue("service_url", providerList_.empty() ? "" : address.c_str());
     bs_setDeploymentValue("allow_plain_http", allowPlainHttp ? "true" : "");
     bs_setOnlineStatus(true);
+    syncWithServers();
     engine_ = std::thread([start = params, home = home_.string()]() mutable {
         const std::string folders[] = {home + "/books", home + "/Downloads/", home + "/tmp", home + "/Magazines"};
         start.bookDir = folders[0].c_str();
@@ -105,6 +106,7 @@ CbResult TestHost::receive(CallbackType type, Handle handle) {
 }
 
 void TestHost::run(std::function<void()> function) {
+    syncWithServers();
     using Task = std::packaged_task<void()>;
     auto task = std::make_unique<Task>(std::move(function));
     auto done = task->get_future();
@@ -118,6 +120,7 @@ void TestHost::awaitThat(const std::function<bool()>& condition) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, patience, condition))
         throw std::runtime_error("The engine did not answer");
+    syncWithServers();
 }
 
 TestHost::Event TestHost::await(std::initializer_list<CallbackType> types, Handle handle) {

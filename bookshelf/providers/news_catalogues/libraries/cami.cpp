@@ -1,10 +1,8 @@
 #include "providers/news_catalogues/libraries/cami.h"
 
+#include "local/async.h"
 #include "local/reading_engine.h"
 #include "providers/news_catalogues/shared/replies.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrentRun>
 
 namespace bs::ContentProvider::Implementations {
 
@@ -87,18 +85,17 @@ void CAMIDownload::prepare() {
 }
 
 void CAMIDownload::onAllFilesFinished() {
-    // The watcher outlives an aborted download, to remove what was still being written.
-    auto* watcher = new QFutureWatcher<QString>;
-    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, self = QPointer(this), unpacked = folder] {
-        watcher->deleteLater();
-        if (!self || self->hasEnded())
-            return removeFolder(unpacked);
-        if (watcher->result().isEmpty())
-            return self->fail();
-        self->setMainFile(watcher->result());
-        self->succeed();
-    });
-    watcher->setFuture(QtConcurrent::run(unpackEpub, file.fileName(), folder));
+    // The end outlives an aborted download, to remove what was still being written.
+    runInPool(
+        nullptr, [zip = file.fileName(), unpacked = folder] { return unpackEpub(zip, unpacked); },
+        [self = QPointer(this), unpacked = folder](const QString& mainFile) {
+            if (!self || self->hasEnded())
+                return removeFolder(unpacked);
+            if (mainFile.isEmpty())
+                return self->fail();
+            self->setMainFile(mainFile);
+            self->succeed();
+        });
 }
 
 } // namespace bs::ContentProvider::Implementations

@@ -2,6 +2,7 @@
 
 #include "core/network_manager.h"
 #include "providers/families.h"
+#include "support/http_server.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -45,7 +46,7 @@ ProviderTestBase::makeProvider(const QString& iid, const std::string& url, const
 
 bool ProviderTestBase::waitUntil(const std::function<bool()>& condition) {
     const QDeadlineTimer deadline(60s);
-    while (!condition()) {
+    for (syncWithServers(); !condition(); syncWithServers()) {
         if (deadline.hasExpired())
             return false;
         QEventLoop loop;
