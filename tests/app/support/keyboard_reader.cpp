@@ -250,7 +250,12 @@ void KeyboardReaderTest::chooseFromSideMenu(const std::string& title) {
     };
     controls(); // Once the program has answered this, it has heard of the listener too.
     focusedNode().reset();
-    press("ctrl+m");
+    // A window that has only just been shown may miss a key; no menu and no focus in one means it was missed.
+    for (int tries = 1; tries < 4; ++tries) {
+        press("ctrl+m");
+        if (eventually(isInMenu, std::chrono::seconds(5)))
+            break;
+    }
     await("for the menu", isInMenu);
     moveTo(title, "Down");
     focusedNode().reset();
