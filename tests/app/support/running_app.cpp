@@ -144,19 +144,14 @@ RunningApp::RunningApp(const std::filesystem::path& book, const char* program) {
     Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);
     atspi_init();
 
-    struct Watch {
-        pid_t program;
-        std::string* selected;
-    };
+    // The program is neither copied nor moved, and the listener ends with it.
     const auto noted = [](AtspiEvent* event, void* data) {
-        const auto& watch = *static_cast<const Watch*>(data);
+        const auto& app = *static_cast<const RunningApp*>(data);
         if (event->detail1 == 1 &&
-            static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == watch.program)
-            *watch.selected = take(atspi_accessible_get_name(event->source, nullptr));
+            static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == app.pid_)
+            *app.selected_ = take(atspi_accessible_get_name(event->source, nullptr));
     };
-    selections_ = {atspi_event_listener_new(noted, new Watch{pid_, selected_.get()},
-                                            [](void* data) { delete static_cast<Watch*>(data); }),
-                   [](AtspiEventListener* listener) {
+    selections_ = {atspi_event_listener_new(noted, this, nullptr), [](AtspiEventListener* listener) {
                        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
                        atspi_event_listener_deregister(listener, "object:state-changed:selected", nullptr);
                        g_object_unref(listener);
