@@ -57,7 +57,7 @@ function moveCaretTo(element) {
 
 // Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a
 // paragraph, heading or bare span that gets the focus. It reads an element with another role, and does not name the
-// role of a list item. The role makes a new accessible object, which must exist before it takes the focus, and
+// role of a list item, which a heading also borrows for the moment. The role makes a new accessible object, which must exist before it takes the focus, and
 // which stays until the next key or until the focus leaves: the screen reader holds on to it meanwhile.
 let elementWithLentRole = null;
 
@@ -70,7 +70,7 @@ function takeBackRole() {
 function lendRole(element) {
     if (element === elementWithLentRole) return;
     takeBackRole();
-    if (element.hasAttribute("role") || !element.matches("span, p, div")) return;
+    if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
     elementWithLentRole = element;
     element.setAttribute("role", "listitem");
     $(document)
@@ -78,17 +78,21 @@ function lendRole(element) {
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
 }
 
-// The caret follows the focus: the screen reader goes on from there.
+// The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
+// has already seen the caret.
 function focusForScreenReader(element) {
     const roleSettlesMs = 100;
+    const caretFollowsMs = 150;
     if (!element) return;
+    // While the keys are elsewhere, as on the play button, the screen reader would be drawn away from there.
+    if (!document.hasFocus()) return moveCaretTo(element);
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
     lendRole(element);
     setTimeout(() => {
         element.focus({ preventScroll: true });
-        moveCaretTo(element);
+        setTimeout(() => moveCaretTo(element), caretFollowsMs);
     }, roleSettlesMs);
 }
 

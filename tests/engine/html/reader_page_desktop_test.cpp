@@ -201,7 +201,8 @@ TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     ust_reader_renderer_focusScreenReader(false);
     const std::string focused = "document.activeElement";
     EXPECT_TRUE(page.becomes(focused + ".textContent === ' Three four.'"));
-    EXPECT_EQ(page.evaluate(focused + ".getAttribute('role') + getSelection().focusNode.data"), "listitem Three four.");
+    EXPECT_TRUE(
+        page.becomes(focused + ".getAttribute('role') + getSelection().focusNode?.data === 'listitem Three four.'"));
 
     page.evaluate("getSelection().collapse($('.sentence')[2].firstChild, 0)");
     page.press("Return");
