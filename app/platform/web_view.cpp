@@ -56,6 +56,32 @@ void serveResource(WebKitURISchemeRequest* request, gpointer folder) {
     }
 }
 
+/// The view's accessible, which stands for the page, knows none of the widget's states. A screen reader would call the
+/// page "grayed" each time the focus enters it.
+void lendWidgetStates(GtkWidget* view) {
+    AtkObject* accessible = gtk_widget_get_accessible(view);
+    g_object_set_data(G_OBJECT(accessible), "lq-widget", view);
+    static AtkStateSet* (*const own)(AtkObject*) = ATK_OBJECT_GET_CLASS(accessible)->ref_state_set;
+    ATK_OBJECT_GET_CLASS(accessible)->ref_state_set = [](AtkObject* object) {
+        AtkStateSet* states = own(object);
+        auto* widget = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(object), "lq-widget"));
+        if (!widget || atk_state_set_contains_state(states, ATK_STATE_DEFUNCT))
+            return states;
+        const std::pair<AtkStateType, bool> lent[] = {
+            {ATK_STATE_ENABLED, gtk_widget_is_sensitive(widget)},
+            {ATK_STATE_SENSITIVE, gtk_widget_is_sensitive(widget)},
+            {ATK_STATE_VISIBLE, gtk_widget_get_visible(widget)},
+            {ATK_STATE_SHOWING, gtk_widget_get_mapped(widget)},
+            {ATK_STATE_FOCUSABLE, gtk_widget_get_can_focus(widget)},
+        };
+        for (const auto& [state, holds] : lent) {
+            if (holds)
+                atk_state_set_add_state(states, state);
+        }
+        return states;
+    };
+}
+
 /// One for the process: each context brings helper processes of its own. It stores nothing on disk.
 WebKitWebContext* sharedContext(const std::filesystem::path& resources) {
     static std::filesystem::path folder;
@@ -77,6 +103,7 @@ public:
         : owner(owner), view(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(resources),
                                                           "default-content-security-policy", contentPolicy, nullptr))) {
         g_object_ref_sink(view);
+        lendWidgetStates(GTK_WIDGET(view));
         webkit_settings_set_hardware_acceleration_policy(settings(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_enable_page_cache(settings(), false);
         webkit_settings_set_enable_media(settings(), false);

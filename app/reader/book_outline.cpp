@@ -9,8 +9,8 @@
 
 namespace lq {
 
-BookOutline::BookOutline(std::vector<Heading> headings, double audioLength)
-    : headings_(std::move(headings)), audioLength_(audioLength) {
+BookOutline::BookOutline(std::vector<Heading> headings, double audioLength, double firstEntry)
+    : headings_(std::move(headings)), audioLength_(audioLength), firstEntry_(firstEntry) {
     for (const Heading& heading : headings_)
         audioStarts_.push_back(audioStarts_.back() + heading.audioLength);
     // What no heading accounts for comes before the first.
@@ -26,7 +26,9 @@ BookOutline BookOutline::ofOpenBook() {
                            static_cast<int>(ust_reader_headings_getLevel(index)),
                            ust_reader_headings_getRelativePosition(index), ust_reader_headings_getAudioLength(index)};
     }
-    return {std::move(headings), ust_reader_meta_getAudioLength()};
+    // For an index past the last heading the engine gives the position of the book's first entry.
+    const auto firstEntry = ust_reader_headings_getRelativePosition(static_cast<unsigned>(headings.size()));
+    return {std::move(headings), ust_reader_meta_getAudioLength(), firstEntry};
 }
 
 std::optional<unsigned> BookOutline::valid(unsigned index) const {

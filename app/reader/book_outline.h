@@ -18,11 +18,13 @@ struct Heading {
 class BookOutline {
 public:
     BookOutline() = default;
-    BookOutline(std::vector<Heading> headings, double audioLength);
+    /// `firstEntry` is the relative position at which the book's text begins.
+    BookOutline(std::vector<Heading> headings, double audioLength, double firstEntry = 0);
     static BookOutline ofOpenBook();
 
     const std::vector<Heading>& headings() const { return headings_; }
     double audioLength() const { return audioLength_; }
+    double firstEntry() const { return firstEntry_; }
 
     /// An index from the engine, whose way of saying "none" is an index out of range.
     std::optional<unsigned> valid(unsigned index) const;
@@ -35,6 +37,7 @@ public:
 private:
     std::vector<Heading> headings_;
     double audioLength_ = 0;
+    double firstEntry_ = 0;
     std::vector<double> audioStarts_{0};
 };
 

@@ -13,7 +13,7 @@ Track::Track(const BookOutline& outline, std::optional<unsigned> heading, bool n
             return outline.audioStart(index);
         return outline.valid(index) ? outline.headings()[index].relativePosition : 1.0;
     };
-    start_ = heading ? startOf(*heading) : 0;
+    start_ = heading ? startOf(*heading) : narrated ? 0 : outline.firstEntry();
     end_ = std::max(start_, startOf(heading ? *heading + 1 : 0));
 }
 

@@ -17,7 +17,8 @@ struct TrackInfo {
 /// Positions are seconds while narration plays, and otherwise fractions of the book.
 class Track {
 public:
-    /// Without a heading the track is what comes before the first one, which may be the whole book.
+    /// Without a heading the track is what comes before the first one, from the book's first entry; it may be the whole
+    /// book.
     Track(const BookOutline& outline, std::optional<unsigned> heading, bool narrated);
 
     bool isNarrated() const { return narrated_; }

@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include <algorithm>
+
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -69,6 +71,14 @@ bool Document::setMetaValue(std::string_view name, std::string_view value) {
 bool Document::isWordSynchronised() const {
     const std::string* level = getMeta("syncLevel");
     return level && *level == "word";
+}
+
+double Document::eventPosition(const TextFragment& fragment) const {
+    // The text's paragraph and sentence come before its first word, and the text itself comes before them.
+    const Text& text = fragment.owner();
+    const auto* firstWord = text.find<TextFragment>(TextFragment::ofType(TextFragment::Types::Word));
+    const std::uint32_t lead = firstWord ? firstWord->index - text.index : 0;
+    return static_cast<double>(std::max(fragment.index - std::min(lead, fragment.index), text.index)) / eventCount;
 }
 
 double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {

@@ -102,6 +102,10 @@ std::string fontsStyle(const LayoutOptions& options) {
     style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc]) << ");\n}\n\n";
     style << ".hyperlink_container {\n    padding-rigth: 2rem; " << iconSize;
     style << "    content: url(" << styleValue(options[layoutOption_LinkImageSrc]) << ");\n}\n";
+    // A picture in the button would be read out as an object after its prompt.
+    style << ".nextDocument_inner::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "
+             "vertical-align: middle; margin-left: 10px;\n    background: url("
+          << styleValue(options[layoutOption_NextDocumentImageSrc]) << ") center / contain no-repeat;\n}\n";
     return (style << fontFaces()).take();
 }
 
@@ -112,9 +116,8 @@ std::string nextDocumentBlock(const LayoutOptions& options) {
 <div class="nextDocument_outer">
 <div class="nextDocument_inner" onclick="ust_nextDocument();">
 <span class="nextDocument_prompt">)html"
-          << Escaped{prompt} << "</span>\n<img aria-hidden=\"true\" class=\"nextDocument\"";
-    block.attribute("src", options[layoutOption_NextDocumentImageSrc]).attribute("alt", prompt);
-    return (block << ">\n</div>\n</div>\n").take();
+          << Escaped{prompt} << "</span>\n</div>\n</div>\n";
+    return block.take();
 }
 
 std::string lastDocumentBlock(const LayoutOptions& options) {

@@ -55,33 +55,45 @@ function moveCaretTo(element) {
     getSelection().collapse(text ?? element, Math.max(text?.data.search(/\S/) ?? 0, 0));
 }
 
-// Orca says nothing when a bare span or paragraph gets the focus, and reads it whole when it has this role. The role
-// would shut the caret in, so it goes once the text is under way, or with the next key.
-function lendRole(element) {
-    const lentMs = 2000;
-    if (element.hasAttribute("role") || !element.matches("span, p, div")) return;
-    const takeBack = () => {
-        clearTimeout(timer);
-        element.removeAttribute("role");
-        $(element).off(".lentRole");
-    };
-    const timer = setTimeout(takeBack, lentMs);
-    $(element).attr("role", "text").on("keydown.lentRole blur.lentRole", takeBack);
+// Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a
+// paragraph, heading or bare span that gets the focus. It reads an element with another role, and does not name the
+// role of a list item, which a heading also borrows for the moment. The role makes a new accessible object, which must exist before it takes the focus, and
+// which stays until the next key or until the focus leaves: the screen reader holds on to it meanwhile.
+let elementWithLentRole = null;
+
+function takeBackRole() {
+    elementWithLentRole?.removeAttribute("role");
+    elementWithLentRole = null;
+    $(document).off(".lentRole");
 }
 
-// The focus comes second, so that its text cuts short whatever the screen reader says about the caret.
+function lendRole(element) {
+    if (element === elementWithLentRole) return;
+    takeBackRole();
+    if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
+    elementWithLentRole = element;
+    element.setAttribute("role", "listitem");
+    $(document)
+        .on("keydown.lentRole", takeBackRole)
+        .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
+}
+
+// The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
+// has already seen the caret.
 function focusForScreenReader(element) {
-    const caretLeadMs = 100;
+    const roleSettlesMs = 100;
+    const caretFollowsMs = 150;
     if (!element) return;
-    moveCaretTo(element);
+    // While the keys are elsewhere, as on the play button, the screen reader would be drawn away from there.
+    if (!document.hasFocus()) return moveCaretTo(element);
+    // Only a change of focus is heard.
+    if (document.activeElement === element) element.blur();
+    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    lendRole(element);
     setTimeout(() => {
-        if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
-        element.blur();
-        lendRole(element);
         element.focus({ preventScroll: true });
-        // Unless caret browsing is on, focusing drops the caret.
-        if (getSelection().rangeCount === 0) moveCaretTo(element);
-    }, caretLeadMs);
+        setTimeout(() => moveCaretTo(element), caretFollowsMs);
+    }, roleSettlesMs);
 }
 
 function setDoFocus(value) {

@@ -153,7 +153,6 @@ function updateHighlight_fragment() {
 
 function moveVoiceOverFocus() {
     scrollTo(0, 0);
-    document.querySelector('[tabindex="0"]')?.focus();
     focusCurrentElementForScreenReader();
 }
 
@@ -164,7 +163,8 @@ function focusChapterForScreenReader() {
 function focusCurrentElementForScreenReader() {
     setTimeout(() => {
         // On a cover the current text is a picture's hidden description.
-        focusForScreenReader(sentenceHighlight.element ?? $("img, .sentence, .nextDocument_inner").filter(":visible")[0]);
-        bringIntoView(sentenceHighlight.element);
+        const current = sentenceHighlight.element ?? $("img, .sentence, .nextDocument_inner").filter(":visible")[0];
+        bringIntoView(current);
+        focusForScreenReader(current);
     }, SCREEN_READER_FOCUS_DELAY_MS);
 }

@@ -75,17 +75,20 @@ function activate(element) {
     else if (text) navigateTo(text);
 }
 
-// Enter acts on the word at the caret if that is in the focused text, and else on the start of that text.
+// Enter acts on the word at the caret if that is in the focused text, and else on the start of that text. A screen
+// reader's caret moves on without the focus, so there the caret alone counts, also on a button.
 function activateFocused() {
     const focused = document.activeElement;
-    if (focused.matches('[role="button"]')) {
-        focused.click();
-        return;
-    }
     const caret = getSelection().focusNode;
     const atCaret = caret instanceof Text ? caret.parentElement : caret;
+    const caretCounts = atCaret && ($.reader.screenReaderRunning || focused.contains(atCaret));
+    const button = focused.closest('[role="button"]') ?? (caretCounts ? atCaret.closest('[role="button"]') : null);
+    if (button) {
+        button.click();
+        return;
+    }
     const target = `.${clickTargetClass()}`;
-    if (atCaret && focused.contains(atCaret) && (atCaret.closest(target) || !pageHasClickTargets)) activate(atCaret);
+    if (caretCounts && (atCaret.closest(target) || !pageHasClickTargets)) activate(atCaret);
     else if (focused !== document.body) activate(focused.querySelector(target) ?? focused);
 }
 

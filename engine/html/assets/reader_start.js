@@ -13,7 +13,9 @@ function addLinkIcons() {
 $(() => {
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();
-    document.querySelectorAll(".sentence").forEach((sentence, index) => (sentence.tabIndex = index));
+    // A screen reader has the caret, and would take seconds to hear of every tab stop, saying nothing meanwhile.
+    if (!$.reader.screenReaderRunning)
+        document.querySelectorAll(".sentence").forEach((sentence, index) => (sentence.tabIndex = index));
     setUpInput();
     document.body.style.setProperty("-webkit-touch-callout", "none");
     if (isBookOfType("audioOnly", "structuredAudioOnly")) ust_setHeadingText_internal($.reader.initialHeadingText);

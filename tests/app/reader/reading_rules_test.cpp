@@ -29,6 +29,13 @@ TEST(Track, ShowsThePositionWithinItsSection) {
     EXPECT_EQ(Track({{}, 60}, {}, true).infoAt(30), (TrackInfo{"0:30", 0.5, "-0:30"}));
 }
 
+TEST(Track, StartsBeforeTheFirstHeadingWhereTheBookDoes) {
+    const BookOutline book({{"Chapter", 1, 0.05, 0}}, 0, 0.04);
+    EXPECT_EQ(Track(book, {}, false).infoAt(0.04), (TrackInfo{"", 0, "0.0%"}));
+    EXPECT_EQ(Track(book, {}, false).infoAt(0.045).remaining, "50.0%");
+    EXPECT_DOUBLE_EQ(Track(book, {}, false).positionAtSlider(0), 0.04);
+}
+
 TEST(Track, KeepsTheSlidersRightEndWithinTheSection) {
     EXPECT_DOUBLE_EQ(Track(outline, 1, true).positionAtSlider(1), 110 + 60 * 0.99999);
     EXPECT_DOUBLE_EQ(Track(outline, 0, false).positionAtSlider(1), 0.5 * 0.9999);

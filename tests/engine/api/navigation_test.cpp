@@ -64,6 +64,18 @@ TEST_F(Navigation, EveryWordsPositionLeadsBackToIt) {
     }
 }
 
+TEST_F(Navigation, ASectionBeginsAtItsHeadingsFirstWord) {
+    const auto positionOf = [](const std::string& word) {
+        ust_reader_relativeposition_navigateTo(0);
+        while (ust_reader_currenttext_getWord() != word && ust_reader_navigation_nextOfMode(nav_Word)) {
+        }
+        return ust_reader_relativeposition_get();
+    };
+    EXPECT_DOUBLE_EQ(positionOf("Sub"), ust_reader_headings_getRelativePosition(3));
+    EXPECT_DOUBLE_EQ(positionOf("Last"), ust_reader_headings_getRelativePosition(4));
+    EXPECT_LT(positionOf("Last"), positionOf("words"));
+}
+
 TEST_F(Navigation, TimeIsCountedInWordsWithoutNarration) {
     std::string text;
     for (int word = 0; word < 50; ++word)

@@ -194,17 +194,26 @@ TEST_F(ReaderPage, ABookmarkMarkAnswersTheMouseAndTheMenuKey) {
     EXPECT_TRUE(reports(ust_bookmarkMenu, "7"));
 }
 
-TEST_F(ReaderPage, AScreenReaderGetsSentencesAndTheCaret) {
-    show({.chapters = {"<p>One two. Three four. Five</p>"}}, true);
-    EXPECT_EQ(page.evaluate("$('.word').length"), "0");
+TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
+    show({.chapters = {"<p>One two. Three four. Five</p>", "<p>Later</p>"}}, true);
+    EXPECT_EQ(page.evaluate("$('.word').length + $('.sentence[tabindex]').length"), "0");
     ust_reader_navigation_nextOfMode(nav_Sentence);
     ust_reader_renderer_focusScreenReader(false);
-    EXPECT_TRUE(page.becomes("document.activeElement.textContent === ' Three four.'"));
-    EXPECT_EQ(page.evaluate("getSelection().focusNode.data"), " Three four.");
+    const std::string focused = "document.activeElement";
+    EXPECT_TRUE(page.becomes(focused + ".textContent === ' Three four.'"));
+    EXPECT_TRUE(
+        page.becomes(focused + ".getAttribute('role') + getSelection().focusNode?.data === 'listitem Three four.'"));
 
-    page.evaluate("$('.sentence')[2].focus()");
+    page.evaluate("getSelection().collapse($('.sentence')[2].firstChild, 0)");
     page.press("Return");
     EXPECT_TRUE(page.waitFor([] { return ust_reader_currenttext_getWord() == std::string("Five"); }));
+    EXPECT_EQ(page.evaluate("$('[role=listitem]').length"), "0");
+
+    page.turnPage([&] {
+        page.evaluate("getSelection().collapse($('.nextDocument_prompt')[0].firstChild, 0)");
+        page.press("Return");
+    });
+    EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Later'"));
 }
 
 TEST_F(ReaderPage, ANarratedBookShowsAndFollowsClicksAndParagraphs) {

@@ -1,0 +1,186 @@
+#include "app/support/running_app.h"
+#include "support/book_builder.h"
+#include "support/folders.h"
+#include "support/sound.h"
+
+#include <atspi/atspi.h>
+#include <glibmm/utility.h>
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::RunningApp;
+
+template <typename T>
+using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+
+std::string take(char* text) {
+    return Glib::convert_return_gchar_ptr_to_stdstring(text);
+}
+
+/// What a screen reader learns of the program: where the focus and the caret go, and what the slider says.
+class WithScreenReader : public testing::Test {
+protected:
+    WithScreenReader() {
+        // As the desktop's own switch does. The program follows it, and turns caret browsing on.
+        test::outputOf({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                        "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                        "<true>"});
+        atspi_init();
+        listen();
+    }
+
+    ~WithScreenReader() override {
+        for (const char* kind : followedEvents)
+            atspi_event_listener_deregister_from_callback(follow, this, kind, nullptr);
+    }
+
+    struct Node {
+        AtspiRole role = ATSPI_ROLE_INVALID;
+        std::string name;
+        bool sensitive = false;
+
+        bool operator==(const Node&) const = default;
+    };
+
+    Node focused() const { return describe(focus_.get()); }
+
+    std::string caretText() const {
+        if (!caret_)
+            return {};
+        atspi_accessible_clear_cache(caret_.get());
+        const Owned<AtspiText> text(atspi_accessible_get_text_iface(caret_.get()));
+        return text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+    }
+
+    /// The position slider's value, in per cent; -1 while none is shown.
+    double sliderValue(const RunningApp& app) const {
+        const Owned<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
+        const Owned<AtspiValue> value(slider ? atspi_accessible_get_value_iface(slider.get()) : nullptr);
+        return value ? atspi_value_get_current_value(value.get(), nullptr) : -1;
+    }
+
+    const test::TempFolder folder;
+
+    static Node describe(AtspiAccessible* node) {
+        if (!node)
+            return {};
+        atspi_accessible_clear_cache(node);
+        const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+        return {atspi_accessible_get_role(node, nullptr), take(atspi_accessible_get_name(node, nullptr)),
+                atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
+    }
+
+private:
+    static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
+        const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+        for (int index = 0, count = atspi_accessible_get_child_count(desktop.get(), nullptr); index < count; ++index) {
+            const Owned<AtspiAccessible> program(atspi_accessible_get_child_at_index(desktop.get(), index, nullptr));
+            if (program && static_cast<pid_t>(atspi_accessible_get_process_id(program.get(), nullptr)) == app.pid())
+                return findIn(program.get(), role);
+        }
+        return nullptr;
+    }
+
+    static AtspiAccessible* findIn(AtspiAccessible* node, AtspiRole role) {
+        if (atspi_accessible_get_role(node, nullptr) == role)
+            return g_object_ref(node);
+        // The page is a tree of its own, and holds no slider.
+        if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_DOCUMENT_WEB)
+            return nullptr;
+        for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
+            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+            if (AtspiAccessible* found = child ? findIn(child.get(), role) : nullptr)
+                return found;
+        }
+        return nullptr;
+    }
+
+    static constexpr const char* followedEvents[] = {"object:state-changed:focused", "object:text-caret-moved"};
+
+    void listen() {
+        for (const char* kind : followedEvents)
+            ASSERT_TRUE(atspi_event_listener_register_from_callback(follow, this, nullptr, kind, nullptr));
+    }
+
+    static void follow(AtspiEvent* event, void* self) {
+        auto& test = *static_cast<WithScreenReader*>(self);
+        if (!std::string_view(event->type).ends_with("focused")) {
+            test.caret_.reset(g_object_ref(event->source));
+        } else if (event->detail1 > 0) {
+            test.focus_.reset(g_object_ref(event->source));
+            // Asking about it here would let other events in meanwhile.
+            test.history_.emplace_back(g_object_ref(event->source));
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    Owned<AtspiAccessible> focus_;
+    Owned<AtspiAccessible> caret_;
+
+protected:
+    /// Every focus, in order.
+    std::vector<Owned<AtspiAccessible>> history_;
+};
+
+TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading) {
+    const test::Epub epub{
+        .chapters = {"<p>Cover</p>",
+                     "<h1>Start</h1><p>First words.</p><h2 id='later'>Later part</h2><p>Words after the part.</p>"},
+        .contents = "<li><a href='ch1.xhtml'>Cover</a></li><li><a href='ch2.xhtml'>Start</a><ol><li>"
+                    "<a href='ch2.xhtml#later'>Later part</a></li></ol></li>"};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    // A role of its own makes the screen reader read the text that gets the focus.
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, "Cover", true}; }));
+    EXPECT_TRUE(eventually([&] { return sliderValue(app) == 0; }));
+
+    app.press("alt+h");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+    app.press("Down");
+    app.press("Down");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, "Later part", true}; }));
+    EXPECT_TRUE(eventually([&] { return caretText() == "Later part"; }));
+    EXPECT_EQ(sliderValue(app), 0);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "Words after the part."; }));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ANarratedBookOpensOnPlayAndTabReachesEveryControlByName) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})}}};
+    RunningApp app(folder.write("tone.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+
+    // The text gets its focus a moment after the view that holds it.
+    history_.clear();
+    for (int presses = 0; presses < 20 && (presses < 2 || !(focused().name == "Play")); ++presses) {
+        const Node before = focused();
+        app.press("Tab");
+        eventually([&] { return !(focused() == before); }, 2s);
+        // The view that holds the text first.
+        if (focused().role == ATSPI_ROLE_FILLER)
+            eventually([&] { return focused().role != ATSPI_ROLE_FILLER; }, 3s);
+    }
+    eventually([&] { return focused().name == "Play"; }, 2s);
+    std::vector<Node> ring;
+    for (const auto& node : history_)
+        ring.push_back(describe(node.get()));
+    const auto named = [&](const std::string& name) {
+        return std::ranges::any_of(ring, [&](const Node& node) { return node.name == name; });
+    };
+    for (const char* control : {"Menu", "Search", "Bookmark", "Text Settings", "Audio Settings", "Book Options",
+                                "Position in this section", "Book Navigation", "Play", "Navigation Mode"})
+        EXPECT_TRUE(named(control)) << control;
+    EXPECT_TRUE(named("Opening"));
+    for (const Node& node : ring)
+        EXPECT_TRUE(node.role == ATSPI_ROLE_FILLER || (node.sensitive && !node.name.empty()))
+            << node.name << ' ' << atspi_role_get_name(node.role);
+    EXPECT_TRUE(app.quit());
+}
+
+} // namespace
