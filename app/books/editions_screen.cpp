@@ -5,6 +5,7 @@
 #include "library/book_facts.h"
 #include "library/library_routes.h"
 #include "library/sign_in.h"
+#include "platform/main_thread.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -62,7 +63,15 @@ void LQNewspaperEditionsVC::viewWillAppear() {
 
 void LQNewspaperEditionsVC::viewWillDisappear() {
     WaitingScreen::viewWillDisappear();
-    issueDownloader_.reset();
+    dropDownloader();
+}
+
+void LQNewspaperEditionsVC::dropDownloader() {
+    for (sigc::connection& link : std::exchange(downloaderLinks_, {}))
+        link.disconnect();
+    // A signal of libsigc++ 2 that is destroyed while it emits loses the records of its slots.
+    if (issueDownloader_)
+        postToMainThread([gone = std::shared_ptr<LQIssueDownloader>(std::move(issueDownloader_))] {});
 }
 
 void LQNewspaperEditionsVC::showEditions() {
@@ -85,19 +94,25 @@ void LQNewspaperEditionsVC::choose(const Issue& issue) {
 
 void LQNewspaperEditionsVC::download(const Issue& issue) {
     beginWait("general-downloading", issue.name);
-    issueDownloader_.emplace(issue, magazine_);
-    issueDownloader_->issueProgressUpdated.connect([this](int percent) {
-        beginWait("general-downloading", LocalizedString("general-downloading") + ' ' + LocalizedNumber(percent) + '%');
-    });
-    issueDownloader_->issueDownloaded.connect([this, issue](const Location& stored) {
-        endWait();
-        showReaderWithIssue(issue, magazine_, stored);
-    });
-    issueDownloader_->issueDownloadFailed.connect([this] {
-        endWait();
-        LQAlert::showOK(LocalizedString("bookInfo-failed_to_download_title"),
-                        LocalizedString("bookInfo-failed_to_download_newspaper_msg"));
-    });
+    dropDownloader();
+    issueDownloader_ = std::make_unique<LQIssueDownloader>(issue, magazine_);
+    downloaderLinks_ = {
+        issueDownloader_->issueProgressUpdated.connect([this](int percent) {
+            beginWait("general-downloading",
+                      LocalizedString("general-downloading") + ' ' + LocalizedNumber(percent) + '%');
+        }),
+        issueDownloader_->issueDownloaded.connect([this, issue](const Location& stored) {
+            dropDownloader();
+            endWait();
+            showReaderWithIssue(issue, magazine_, stored);
+        }),
+        issueDownloader_->issueDownloadFailed.connect([this] {
+            dropDownloader();
+            endWait();
+            LQAlert::showOK(LocalizedString("bookInfo-failed_to_download_title"),
+                            LocalizedString("bookInfo-failed_to_download_newspaper_msg"));
+        }),
+    };
 }
 
 void LQNewspaperEditionsVC::editPressed() {

@@ -20,10 +20,13 @@ private:
     void choose(const Issue& issue);
     void download(const Issue& issue);
     void editPressed();
+    /// Its signals may be emitting: it is told to stop, and goes once they have returned.
+    void dropDownloader();
 
     MagazinePtr magazine_;
     std::vector<Issue> editions_;
-    std::optional<LQIssueDownloader> issueDownloader_;
+    std::unique_ptr<LQIssueDownloader> issueDownloader_;
+    std::vector<sigc::connection> downloaderLinks_;
     TextList list_;
 };
 

@@ -14,7 +14,7 @@ public:
 
     /// Only when the whole percentage changes.
     sigc::signal<void(int percent)> issueProgressUpdated;
-    /// Either may destroy the downloader.
+    /// Neither may destroy the downloader while it emits, for libsigc++ 2 would then lose the records of its slots.
     sigc::signal<void(const Location& stored)> issueDownloaded;
     sigc::signal<void()> issueDownloadFailed;
 

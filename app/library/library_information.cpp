@@ -57,4 +57,10 @@ LQServerMessageVC::LQServerMessageVC(const std::string& serverMessage, const LQC
     pack_start(pageAbout(library, {&message_, &paragraph(LocalizedString("serverMessage-helptext"))}));
 }
 
+void LQServerMessageVC::viewDidAppear() {
+    message_.grab_focus();
+    // Orca says the window's new title and then nothing of the focus that came with it.
+    LQRouter::instance().hud().announce(message_.get_text());
+}
+
 } // namespace lq

@@ -22,7 +22,7 @@ class LQServerMessageVC final : public LQBaseViewController {
 public:
     LQServerMessageVC(const std::string& serverMessage, const LQContentProviderWrap& library);
 
-    void viewDidAppear() override { message_.grab_focus(); }
+    void viewDidAppear() override;
 
 private:
     Gtk::Label& message_;

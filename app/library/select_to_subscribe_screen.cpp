@@ -34,6 +34,9 @@ void LQSelectToSubscribeVC::updateDataSource() {
     if (!category.children.empty())
         return show(listed, {});
     beginWait("general-loading");
+    // The reader's list may be that of before a sign-in, which brings back the subscriptions of that account. The
+    // stored list arrives first, for it asks no service.
+    LQBookShelfModule::instance().getUserNewspapers(true);
     LQBookShelfModule::instance().getMagazinesForContent(
         content_, category, whileShown([this, listed](const Magazines& offered) {
             endWait();

@@ -9,7 +9,8 @@ namespace {
 
 Glib::ustring markupOf(const TextList::Row& row) {
     const Glib::ustring title = "<big>" + Glib::Markup::escape_text(row.title) + "</big>";
-    return row.detail.empty() ? title : title + '\n' + Glib::Markup::escape_text(row.detail);
+    // Orca says nothing at all of a cell whose text holds a line feed, but it reads across a paragraph separator.
+    return row.detail.empty() ? title : title + "\u2029" + Glib::Markup::escape_text(row.detail);
 }
 
 } // namespace

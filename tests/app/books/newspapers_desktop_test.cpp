@@ -78,6 +78,35 @@ TEST_F(Newspapers, SubscribesReadsAndUnsubscribes) {
     EXPECT_FALSE(isShowing("Morning Post"));
 }
 
+TEST_F(Newspapers, TheEditionsMenuSignsOutAndUnsubscribes) {
+    subscribe();
+    press("Return");
+    pressButton("Subscription options");
+    see("Unsubscribe");
+    pressButton("Cancel");
+    seeNo("Unsubscribe");
+
+    pressButton("Subscription options");
+    pressButton("Sign Out");
+    // The subscriptions are those of a reader who has signed in.
+    see("No newspapers yet");
+    pressButton("Add a Newspaper");
+    chooseRow("Kiosk");
+    // The password has been forgotten.
+    signIn("ann", "secret");
+    // The subscription has come back with the sign-in.
+    see("Evening Star");
+    EXPECT_FALSE(isShowing("Morning Post"));
+    pressButton("Back");
+    pressButton("Back");
+    seeFocusOn("Morning Post");
+    press("Return");
+    pressButton("Subscription options");
+    pressButton("Unsubscribe");
+    see("No newspapers yet");
+    seeNo("Fetching newspapers");
+}
+
 TEST_F(Newspapers, OfflineTheStoredEditionsStillOpen) {
     subscribe();
     press("Return");

@@ -145,11 +145,21 @@ void KeyboardReaderTest::TearDown() {
 }
 
 void KeyboardReaderTest::addLibrary(const Library& library) {
-    providerList_ += std::string(providerList_.empty() ? "" : ",") + R"({"content_provider_info":{"cpid":")" +
-                     library.name + R"(-id","name":")" + library.name + R"(","iid":")" + library.implementationId +
-                     R"(","url":")" + library.url + R"(","type":")" + library.type + R"(","default_enabled":)" +
+    const std::string id = library.id.empty() ? library.name + "-id" : library.id;
+    providerList_ += std::string(providerList_.empty() ? "" : ",") + R"({"content_provider_info":{"cpid":")" + id +
+                     R"(","name":")" + library.name + R"(","iid":")" + library.implementationId + R"(","url":")" +
+                     library.url + R"(","type":")" + library.type + R"(","default_enabled":)" +
                      (library.defaultEnabled ? "true" : "false") + R"(},"categories":[)" + library.rootCategory + "]}";
     server.on("GET", "/14/contentprovider/list/*", HttpReply{'[' + providerList_ + ']'});
+}
+
+void KeyboardReaderTest::signInToAccount(const std::string& token) {
+    constexpr char accountService[] = "89fc744a-4484-32a4-428f-188883cf7c6e";
+    const auto file = std::filesystem::path(Glib::getenv("HOME")) / ".local/share/lumenquill/secrets" /
+                      (std::string("token-for-service-") + accountService);
+    writeFile(file, token);
+    permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    configuration += "[account]\nuser=ann\n";
 }
 
 void KeyboardReaderTest::start() {

@@ -24,6 +24,8 @@ protected:
         std::string rootCategory;
         std::string type = "book";
         bool defaultEnabled = true;
+        /// The name with "-id" when empty. Some libraries are known by their id.
+        std::string id;
     };
 
     /// Fails the test if the program complained, or did not end well.
@@ -31,6 +33,8 @@ protected:
 
     /// Before `start`.
     void addLibrary(const Library& library);
+    /// Before `start`: the reader has an account, whose service takes this token. The group [account] is begun.
+    void signInToAccount(const std::string& token);
     /// Returns once the libraries are known, if there are any. A program that is running is ended first.
     void start();
     void quit();

@@ -1,0 +1,88 @@
+#include "app/support/keyboard_reader.h"
+#include "support/daisy_online_service.h"
+
+#include <glibmm/miscutils.h>
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+using testing::IsEmpty;
+using testing::Not;
+
+/// What a library says of itself, beside its books: its banner, its website, its messages and its notices.
+class LibraryPages : public KeyboardReaderTest {
+protected:
+    LibraryPages() {
+        server.on("GET", "/banner.png", HttpReply{readFile(sourceFolder() / "app/resources/currentBookLarge.png")});
+    }
+
+    /// A DAISY Online library whose one loan is "Tones".
+    void addTalkingLibrary(const std::string& name, const std::string& id = {}) {
+        service.items["tones"] = {.title = "Tones"};
+        service.lists["issued"] = {"tones"};
+        const std::string loans = categoryJson("My loans", "issued", {{"search_result_type", "B"}});
+        addLibrary({.name = name,
+                    .implementationId = "external/dodp",
+                    .url = service.url(),
+                    .rootCategory = categoryJson("", "",
+                                                 {{"category_banner_image", server.url("/banner.png")},
+                                                  {"guide_banner_image", server.url("/banner.png")},
+                                                  {"website", "https://library.example.org/help"}},
+                                                 {loans, categoryJson("More", "new", {})}),
+                    .id = id});
+    }
+
+    DaisyOnlineService service;
+};
+
+TEST_F(LibraryPages, TheLibrarysMessageComesWithItsNameItsBannerAndItsWebsite) {
+    addTalkingLibrary("Talking Library");
+    service.on("getContentResources", soap::fault("invalidOperation", "Your loan has ended"));
+    start();
+    chooseFromSideMenu("Talking Library");
+    signIn("ann", service.password);
+    chooseRow("My loans");
+    chooseRow("Tones");
+    pressButton("Add to Bookshelf");
+    pressButton("Open Book, streamed");
+
+    seeFocusOn("Your loan has ended");
+    see("Message from Talking Library");
+    see("If you need help, please contact the library.");
+    see("https://library.example.org/help");
+    EXPECT_THAT(server.requests("/banner.png"), Not(IsEmpty()));
+    pressButton("Back");
+    see("Tones");
+}
+
+TEST_F(LibraryPages, TheClosingLibraryIsAnnouncedOnceARun) {
+    addTalkingLibrary("Old Library", "991e49b6-d1be-4425-95db-2527767b98ff");
+    configuration += "[libraries]\nannounce_closing=true\n";
+    start();
+    chooseFromSideMenu("Old Library");
+    acknowledge("This library's service is closing");
+    seeFocusOn("User name");
+    chooseFromSideMenu("My Books");
+    chooseFromSideMenu("Old Library");
+    seeFocusOn("User name");
+    EXPECT_FALSE(isShowing("is closing"));
+}
+
+TEST_F(LibraryPages, InSwedishManageLibrariesOffersTheNationalServices) {
+    addTalkingLibrary("Legimus", "771e94c0-4d42-50f5-8f96-0800200c9a66");
+    Glib::setenv("LANGUAGE", "sv");
+    start();
+    Glib::unsetenv("LANGUAGE");
+    see("Sign in to your library");
+    // This one is not in the provider list.
+    pressButton("MTM Taltidningar");
+    acknowledge("connection");
+
+    pressButton("Legimus");
+    signIn("ann", service.password);
+    see("My Books");
+    EXPECT_THAT(service.calls("logOn"), Not(IsEmpty()));
+}
+
+} // namespace
