@@ -50,14 +50,19 @@ struct ContentReader {
 
 std::map<std::string, TextsById> loadTextManifests(Document& document) {
     std::map<std::string, TextsById> texts;
+    std::vector<const Text*> invalid;
     document.traverseAllSyncs<Text>([&](Text& text) {
         text.manifestItem =
             &ensureManifestItem(document, {.href = text.srcFile, .properties = "content", .mediaType = "text/html"});
         if (text.srcFile.empty())
-            ustLog(LogLevel::Warning, "loadTextManifests", "Invalid SRC: %s", text.src.c_str());
+            invalid.push_back(&text);
         else
             texts[text.srcFile][urlDecode(text.srcFragment)] = &text;
     });
+    if (!invalid.empty())
+        ustLog(LogLevel::Warning, "loadTextManifests", "Found %zu invalid text anchors.", invalid.size());
+    for (const Text* text : invalid)
+        ustLog(LogLevel::Warning, "loadTextManifests", "Invalid SRC: %s", text->src.c_str());
     return texts;
 }
 

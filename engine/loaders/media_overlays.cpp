@@ -21,8 +21,14 @@ struct OverlayReader {
     unsigned parCount = 0;
     unsigned generatedIds = 0;
     bool attachedAny = false;
+    bool inBody = false;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        // The head says nothing about the clips.
+        if (!inBody) {
+            inBody = name == "body";
+            return;
+        }
         if (name == "par" && !parId) {
             parId = "par_" + std::to_string(parCount++);
         } else if (name == "text" && parId && !target) {
@@ -34,6 +40,10 @@ struct OverlayReader {
             clip->setId(makeOverlayId(attributes));
             clip->src = links.resolve(overlay.href, attributes["src"]);
             readClipTimes(*clip, attributes);
+        } else if (name != "seq" && (parId || (name != "text" && name != "audio"))) {
+            // Sequences only group; a clip or text outside a par has nothing to join.
+            ustLog(LogLevel::Error, "", "Unsupported media overlay element: %s, %s", attributes["id"].c_str(),
+                   std::string(name).c_str());
         }
     }
 

@@ -2,6 +2,7 @@
 #include "engine/support/reader_fixture.h"
 #include "foundation/memorystream.h"
 #include "foundation/stream_handles.h"
+#include "foundation/text.h"
 #include "loaders/clip_times.h"
 #include "loaders/dtbook.h"
 #include "loaders/smil.h"
@@ -92,6 +93,17 @@ TEST_F(DaisyBook, LoadsOverTheHostsHttp) {
     ASSERT_TRUE(ust_reader_load_daisy202_HTTP("http://library.invalid/"));
     expectTheWholeBook();
     ust_stream_setOnHTTPGet(nullptr);
+}
+
+TEST_F(DaisyBook, ReportsTextsThatNameNoFileAndStillLoads) {
+    auto files = book.daisy202();
+    files["2.smil"] = ust::replaceAll(files["2.smil"], "src='text.html#p4'", "src='#p4'");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    std::vector<std::string> errors;
+    for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
+        errors.emplace_back(ust_reader_load_errors_getText(index));
+    EXPECT_THAT(errors, ElementsAre("WARN : Found 1 invalid text anchors.\n", "WARN : Invalid SRC: #p4\n"));
+    EXPECT_THAT(texts(), ElementsAre("One", "Hello world & café", "12"));
 }
 
 TEST_F(DaisyBook, ATextOnlyBookKeepsWhatNoSynchronisationFileNames) {

@@ -92,9 +92,12 @@ TEST_F(EpubBook, AttachesOverlayClipsInOrderToTheirOwnDocument) {
         return std::string("<par><text src='") + text + "'/><audio src='../audio/a.mp3' clipBegin='" + begin +
                "' clipEnd='1min'/></par>";
     };
-    files["OEBPS/smil/o.smil"] = "<smil><body>" + par("../ch2.xhtml#p", "1s") + par("../ch1.xhtml#p", "2s") +
-                                 par("../ch2.xhtml#p", "3s") + "</body></smil>";
+    files["OEBPS/smil/o.smil"] = "<smil><head><par/></head><body>" + par("../ch2.xhtml#p", "1s") +
+                                 par("../ch1.xhtml#p", "2s") + "<seq><img id='i'/>" + par("../ch2.xhtml#p", "3s") +
+                                 "</seq></body></smil>";
     ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getCount(), 1u);
+    EXPECT_STREQ(ust_reader_load_errors_getText(0), "ERRO : Unsupported media overlay element: i, img\n");
     std::vector<double> begins;
     ust::reader().document()->traverseAllSyncs<ust::Audio>([&](const ust::Audio& clip) {
         begins.push_back(clip.clipBegin);
