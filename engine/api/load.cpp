@@ -79,20 +79,29 @@ const LoaderRow* rowFor(std::string_view mediaType) {
     return row == std::end(loadFunctions) ? nullptr : row;
 }
 
-bool loadPath(const char* path, DocumentPtr (*loader)(const std::string&)) {
-    return loadDocument([&] { return loader(fromHost(path)); });
+bool loadPath(const LoadTimer& timer, const char* path, DocumentPtr (*loader)(const std::string&)) {
+    return loadDocument(timer, [&] { return loader(fromHost(path)); });
 }
 
 /// A stream has no name, and above all no folder whose files it could ask for.
-bool loadStream(int handle, DocumentPtr (*loader)(const StreamPtr&, const std::string&)) {
-    return loadDocument([&] { return loader(lookupReadStream(handle), "/tmp/stream"); });
+bool loadStream(const LoadTimer& timer, int handle, DocumentPtr (*loader)(const StreamPtr&, const std::string&)) {
+    return loadDocument(timer, [&] { return loader(lookupReadStream(handle), "/tmp/stream"); });
 }
 
-bool loadLoan(const char* url, const char* userName, const char* password, const char* contentId,
-              DocumentPtr (*loader)(const DODPLoan&)) {
-    return loadDocument([&] {
+bool loadLoan(const LoadTimer& timer, const char* url, const char* userName, const char* password,
+              const char* contentId, DocumentPtr (*loader)(const DODPLoan&)) {
+    return loadDocument(timer, [&] {
         return loader({fromHost(url), fromHost(userName), fromHost(password), fromHost(contentId)});
     });
+}
+
+/// The DAISY 2.02 loads share theirs, and so do the two kinds of MP3 book.
+LoadTimer daisy202Timer() {
+    return timerFor("ust_reader_load_daisy202");
+}
+
+LoadTimer mp3Timer() {
+    return timerFor("ust_reader_load_m3u");
 }
 
 /// The host's builder gets a plain function, which has no other way to find its build.
@@ -130,40 +139,41 @@ bool ust_reader_load_isSupported(const char*, const char* mediaType) {
 }
 
 bool ust_reader_load_epub(const char* path) {
-    return loadPath(path, loadEpubDocument);
+    return loadPath(timerFor("ust_reader_load_epub"), path, loadEpubDocument);
 }
 
 bool ust_reader_load_epub_folder(const char* path) {
-    return loadPath(path, loadEpubFolder);
+    return loadPath(timerFor("ust_reader_load_epub_folder"), path, loadEpubFolder);
 }
 
 bool ust_reader_load_epub_stream(int handle) {
-    return loadDocument([&] { return loadEpubDocument(lookupReadStream(handle), EpubExtent::Whole); });
+    return loadDocument(timerFor("ust_reader_load_epub_stream"),
+                        [&] { return loadEpubDocument(lookupReadStream(handle), EpubExtent::Whole); });
 }
 
 bool ust_reader_load_daisy202(const char* path) {
-    return loadPath(path, loadDaisy202Document);
+    return loadPath(daisy202Timer(), path, loadDaisy202Document);
 }
 
 bool ust_reader_load_daisy202_zip(const char* path) {
-    return loadPath(path, loadDaisy202DocumentZip);
+    return loadPath(daisy202Timer(), path, loadDaisy202DocumentZip);
 }
 
 bool ust_reader_load_daisy202_HTTP(const char* url) {
-    return loadPath(url, loadDaisy202DocumentHTTP);
+    return loadPath(daisy202Timer(), url, loadDaisy202DocumentHTTP);
 }
 
 bool ust_reader_load_daisy202_DODPv1(const char* url, const char* userName, const char* password,
                                      const char* contentId) {
-    return loadLoan(url, userName, password, contentId, loadDaisy202DocumentDODP);
+    return loadLoan(daisy202Timer(), url, userName, password, contentId, loadDaisy202DocumentDODP);
 }
 
 bool ust_reader_load_epub_DODPv1(const char* url, const char* userName, const char* password, const char* contentId) {
-    return loadLoan(url, userName, password, contentId, loadEpubDODPv1);
+    return loadLoan(timerFor("ust_reader_load_epub_DODPv1"), url, userName, password, contentId, loadEpubDODPv1);
 }
 
 bool ust_reader_load_vuv(const char* path) {
-    return loadPath(path, loadVuvDocument);
+    return loadPath(timerFor("ust_reader_load_vuv"), path, loadVuvDocument);
 }
 
 void ust_reader_load_setManufacturer(const char* name) {
@@ -171,55 +181,55 @@ void ust_reader_load_setManufacturer(const char* name) {
 }
 
 bool ust_reader_load_daisy3(const char* path) {
-    return loadPath(path, loadDaisy3Document);
+    return loadPath(timerFor("ust_reader_load_daisy3"), path, loadDaisy3Document);
 }
 
 bool ust_reader_load_daisy3_zip(const char* path) {
-    return loadPath(path, loadDaisy3ZipDocument);
+    return loadPath(timerFor("ust_reader_load_daisy3Zip", LogLevel::Error), path, loadDaisy3ZipDocument);
 }
 
 bool ust_reader_load_xhtml(const char* path) {
-    return loadPath(path, loadXhtmlDocument);
+    return loadPath(timerFor("ust_reader_load_xhtml", LogLevel::Error), path, loadXhtmlDocument);
 }
 
 bool ust_reader_load_xhtml_stream(int handle) {
-    return loadStream(handle, loadXhtmlStreamDocument);
+    return loadStream(timerFor("ust_reader_load_xhtmlStream", LogLevel::Error), handle, loadXhtmlStreamDocument);
 }
 
 bool ust_reader_load_textUtf8(const char* path) {
-    return loadPath(path, loadPlainTextUTF8Document);
+    return loadPath(timerFor("ust_reader_load_textUTF8"), path, loadPlainTextUTF8Document);
 }
 
 bool ust_reader_load_textUtf8_zip(const char* path) {
-    return loadPath(path, loadPlainTextZip);
+    return loadPath(timerFor("ust_reader_load_textUtf8_zip"), path, loadPlainTextZip);
 }
 
 bool ust_reader_load_textUtf8_stream(int handle) {
-    return loadStream(handle, loadPlainTextUTF8StreamDocument);
+    return loadStream(timerFor("ust_reader_load_textUTF8Stream"), handle, loadPlainTextUTF8StreamDocument);
 }
 
 bool ust_reader_load_kdd_zip(const char* path) {
-    return loadPath(path, loadKddDocument);
+    return loadPath(timerFor("ust_reader_load_kdd"), path, loadKddDocument);
 }
 
 bool ust_reader_load_uici_zip(const char* path) {
-    return loadPath(path, loadUiciDocument);
+    return loadPath(timerFor("ust_reader_load_uici"), path, loadUiciDocument);
 }
 
 bool ust_reader_load_m3u(const char* path) {
-    return loadPath(path, loadM3uDocument);
+    return loadPath(mp3Timer(), path, loadM3uDocument);
 }
 
 bool ust_reader_load_mp3_zip(const char* path) {
-    return loadPath(path, loadMp3ZipDocument);
+    return loadPath(mp3Timer(), path, loadMp3ZipDocument);
 }
 
 bool ust_reader_load_docx(const char* path) {
-    return loadPath(path, loadDocxDocument);
+    return loadPath(timerFor("ust_reader_load_docx"), path, loadDocxDocument);
 }
 
 bool ust_reader_load_pdf(const char* path) {
-    return loadPath(path, loadPdfDocument);
+    return loadPath({"#ust_reader_pdf", "#ust_reader_load_pdf_fail", LogLevel::Info, false}, path, loadPdfDocument);
 }
 
 void ust_reader_load_set_pdf_settings(int widthFactor, double zoomWeight) {
@@ -240,7 +250,8 @@ bool ust_reader_load_custom(bool (*build)(ust_reader_load_AddItem), unsigned (*l
     const auto askHost = [loadResource](const std::string& name, const std::string&) {
         return loadResource ? lookupReadStream(static_cast<int>(loadResource(name.c_str()))) : nullptr;
     };
-    return loadDocument([&] { return loadCustomDocument(runBuilder, askHost); });
+    return loadDocument({"#ust_reader_custom", "#ust_reader_load_custom_fail"},
+                        [&] { return loadCustomDocument(runBuilder, askHost); });
 }
 
 void ust_reader_load_setTempDir(const char* path) {

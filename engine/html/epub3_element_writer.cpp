@@ -115,10 +115,14 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     if (open.name == "math") {
         page_.attribute("id", element.attributes["id"]);
         page_ << R"(  class="mathCode"section = ")" << Escaped{source_.href} << "\"";
+        writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"});
     } else if (open.vocabulary == Vocabulary::Svg) {
         if (open.name == "image")
             writeSvgPicture(page_, document_, source_, element);
         writeAttributes(page_, open.name, element.attributes, " ");
+    } else {
+        // A formula's attributes say which brackets, lines and styles it has. Its ids are those of the book's text.
+        writeAttributes(page_, open.name, element.attributes, "", {"id"});
     }
     page_ << ">" << Escaped{element.text};
 }

@@ -99,8 +99,12 @@ private:
         for (IssueFile& article : articles_) {
             if (article.printed || (category && article.category != *category))
                 continue;
-            ustLog(LogLevel::Warning, logTag, "Printing non-found article: %u, %s", article.number,
-                   article.category.c_str());
+            if (category)
+                ustLog(LogLevel::Warning, logTag, "Printing non-found article: %s, %u, %s", category->c_str(),
+                       article.number, article.category.c_str());
+            else
+                ustLog(LogLevel::Warning, logTag, "Printing non-found article: %u, %s", article.number,
+                       article.category.c_str());
             addArticle(article, article.name);
         }
     }

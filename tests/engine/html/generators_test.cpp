@@ -177,6 +177,16 @@ TEST_F(Generators, EpubLiftsSectionsOnlyWhereTheOrderStays) {
     }
 }
 
+TEST_F(Generators, EpubFormulasKeepTheirBracketsAndLines) {
+    ASSERT_TRUE(load(Epub{.chapters = {"<p><math display='block' class='own'><mfenced open='[' close=']'><mi>a</mi>"
+                                       "</mfenced><mfrac linethickness='0' onclick='x()'><mi>n</mi><mi>k</mi></mfrac>"
+                                       "</math></p>"}}));
+    EXPECT_THAT(firstBody(layout_Epub3),
+                AllOf(HasSubstr(R"(class="mathCode"section = "ch1.xhtml" display="block">)"),
+                      HasSubstr(R"(<mfenced open="[" close="]"><mi>a</mi></mfenced><mfrac linethickness="0">)"),
+                      Not(HasSubstr("own")), Not(HasSubstr("onclick"))));
+}
+
 TEST_F(Generators, EpubTellsLinksApart) {
     const std::pair<const char*, const char*> cases[] = {
         {"#here",

@@ -1,6 +1,7 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ust/contents.h>
 #include <ust/load.h>
@@ -70,6 +71,12 @@ TEST_F(Book, ANewspaperFollowsItsIndexesAndLosesNoArticle) {
     EXPECT_THAT(headings(), ElementsAre("1:news", "2:Perché", "2:news-001.txt", "1:sport", "2:Calcio",
                                         "1:Altri articoli", "2:arte-005.txt"));
     EXPECT_THAT(texts(), IsSupersetOf({"Così è.", "Due", "Solo", "Gol", "Altro"}));
+    std::vector<std::string> messages;
+    for (unsigned i = 0; i < ust_reader_load_errors_getCount(); ++i)
+        messages.emplace_back(ust_reader_load_errors_getText(i));
+    EXPECT_THAT(messages, ElementsAre("WARN : Failed to find article: news, 9, Missing\n",
+                                      "WARN : Printing non-found article: news, 1, news\n",
+                                      "WARN : Printing non-found article: 5, arte\n"));
 }
 
 TEST_F(Book, AHostCanBuildOneItemByItem) {
@@ -115,4 +122,29 @@ TEST_F(Book, ThatCannotBeLoadedGivesACodeAndLeavesTheOpenOne) {
     ASSERT_TRUE(load("open.txt", "again"));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
     EXPECT_EQ(ust_reader_load_errors_getCount(), 0u);
+}
+
+TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
+    const auto timingLines = [] {
+        int count = 0;
+        for (unsigned i = 0; i < ust_reader_load_errors_getCount(); ++i) {
+            const std::string text = ust_reader_load_errors_getText(i);
+            double seconds = -1;
+            count += text.starts_with("ERRO : ") && std::sscanf(text.c_str() + 7, "%lf\n", &seconds) == 1 &&
+                     text.find_first_not_of("0123456789.\n", 7) == std::string::npos && seconds >= 0;
+        }
+        return count;
+    };
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"a.html", "text/html", 1},
+        {"a.zip", "application/x-daisy3+zip", 1},
+        {"a.epub", nullptr, 0},
+        {"a.txt", nullptr, 0},
+    };
+    for (const auto& [name, mediaType, lines] : cases) {
+        EXPECT_FALSE(load(name, "", mediaType)) << name;
+        EXPECT_EQ(timingLines(), lines) << name;
+    }
+    ASSERT_TRUE(load("a.html", "<p>Read.</p>", "text/html"));
+    EXPECT_EQ(timingLines(), 0);
 }
