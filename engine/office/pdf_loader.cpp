@@ -1,8 +1,13 @@
 #include "office/pdf_loader.h"
 
+#include "foundation/filestream.h"
 #include "foundation/load_error.h"
 #include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/zip_archive.h"
 #include "loaders/custom_document.h"
+
+#include <algorithm>
 
 namespace ust {
 namespace {
@@ -31,6 +36,26 @@ LoadError loadErrorFor(PdfFile::Failure failure) {
         break;
     }
     return LoadError::PdfBroken;
+}
+
+/// A ".zip" archive stands for the first PDF file in it.
+std::variant<PdfFile, LoadError> openPdf(const std::string& path, const std::string& password) {
+    std::variant<PdfFile, PdfFile::Failure> opened = PdfFile::Failure::Unreadable;
+    if (!hasFileExtension(path, ".zip")) {
+        opened = PdfFile::open(path, password);
+    } else {
+        ZipArchive archive(std::make_shared<filestream>(path));
+        const auto& entries = archive.getFileList();
+        const auto entry =
+            std::ranges::find_if(entries, [](const auto& name) { return hasFileExtension(name, ".pdf"); });
+        auto contents = entry == entries.end() ? std::nullopt : readWhole(archive.openEntry(*entry));
+        if (!contents)
+            return LoadError::Unreadable;
+        opened = PdfFile::openContents(std::move(*contents), password);
+    }
+    if (auto* failure = std::get_if<PdfFile::Failure>(&opened))
+        return loadErrorFor(*failure);
+    return std::move(std::get<PdfFile>(opened));
 }
 
 std::vector<PdfPage> readPages(const PdfFile& file) {
@@ -99,12 +124,11 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     const std::string password = hostChoices().password;
     lock.unlock();
 
-    auto opened = PdfFile::open(path, password);
-    if (const auto* failure = std::get_if<PdfFile::Failure>(&opened)) {
-        const LoadError error = loadErrorFor(*failure);
+    auto opened = openPdf(path, password);
+    if (const auto* error = std::get_if<LoadError>(&opened)) {
         ustLog(LogLevel::Error, "loadPDF", "Could not load PDF file: %s", path.c_str());
-        ustLog(LogLevel::Error, "loadPDF", "Loading PDF error code: %d", static_cast<int>(error));
-        setLoadError(error);
+        ustLog(LogLevel::Error, "loadPDF", "Loading PDF error code: %d", static_cast<int>(*error));
+        setLoadError(*error);
         return nullptr;
     }
     PdfFile& file = std::get<PdfFile>(opened);

@@ -17,18 +17,29 @@ constexpr std::size_t longestOutline = 100'000;
 
 /// Poppler reports a file under an unknown security scheme like one that needs its password. The scheme's name always
 /// stands in the clear.
-bool namesPasswordSecurity(const std::string& path) {
-    const Owned<GMappedFile, g_mapped_file_unref> file(g_mapped_file_new(path.c_str(), false, nullptr));
-    if (!file)
-        return false;
+bool namesPasswordSecurity(std::string_view contents) {
     constexpr std::string_view name = "/Standard";
-    std::string_view rest(g_mapped_file_get_contents(file.get()), g_mapped_file_get_length(file.get()));
-    for (std::size_t at; (at = rest.find(name)) != std::string_view::npos;) {
-        rest.remove_prefix(at + name.size());
-        if (!rest.empty() && !isAsciiAlphanumeric(rest.front()))
+    for (std::size_t at; (at = contents.find(name)) != std::string_view::npos;) {
+        contents.remove_prefix(at + name.size());
+        if (!contents.empty() && !isAsciiAlphanumeric(contents.front()))
             return true;
     }
     return false;
+}
+
+/// Tries without a password first: one that was meant for another file would lock one that is only protected against
+/// changes. `contents` is asked for only when the file is locked.
+template <class Open, class Contents>
+std::variant<PopplerDocument*, PdfFile::Failure> openWith(const std::string& password, Open open, Contents contents) {
+    for (const char* attempt : {static_cast<const char*>(nullptr), password.c_str()}) {
+        GError* error = nullptr;
+        if (PopplerDocument* document = open(attempt, &error))
+            return document;
+        const Owned<GError, g_error_free> errorOwner(error);
+        if (!g_error_matches(error, POPPLER_ERROR, POPPLER_ERROR_ENCRYPTED))
+            return PdfFile::Failure::Unreadable;
+    }
+    return namesPasswordSecurity(contents()) ? PdfFile::Failure::NeedsPassword : PdfFile::Failure::UnknownSecurity;
 }
 
 int destinationPage(PopplerDocument* document, const PopplerAction& action) {
@@ -93,18 +104,44 @@ void cairoPixelsToRgba(std::vector<std::uint8_t>& pixels) {
 
 PdfFile::PdfFile(PopplerDocument* document) : document_(document, g_object_unref) {}
 
+std::variant<PdfFile, PdfFile::Failure> PdfFile::adopt(const std::variant<PopplerDocument*, Failure>& opened) {
+    if (auto* const* document = std::get_if<PopplerDocument*>(&opened))
+        return PdfFile(*document);
+    return std::get<Failure>(opened);
+}
+
 std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, const std::string& password) {
     const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    // A password that was meant for another file would lock one that is only protected against changes.
-    for (const char* attempt : {static_cast<const char*>(nullptr), password.c_str()}) {
-        GError* error = nullptr;
-        if (PopplerDocument* document = poppler_document_new_from_gfile(file.get(), attempt, nullptr, &error))
-            return PdfFile(document);
-        const Owned<GError, g_error_free> errorOwner(error);
-        if (!g_error_matches(error, POPPLER_ERROR, POPPLER_ERROR_ENCRYPTED))
-            return Failure::Unreadable;
-    }
-    return namesPasswordSecurity(path) ? Failure::NeedsPassword : Failure::UnknownSecurity;
+    Owned<GMappedFile, g_mapped_file_unref> mapped;
+    return adopt(openWith(
+        password,
+        [&](const char* attempt, GError** error) {
+            return poppler_document_new_from_gfile(file.get(), attempt, nullptr, error);
+        },
+        [&] {
+            mapped.reset(g_mapped_file_new(path.c_str(), false, nullptr));
+            return mapped ? std::string_view(g_mapped_file_get_contents(mapped.get()),
+                                             g_mapped_file_get_length(mapped.get()))
+                          : std::string_view();
+        }));
+}
+
+std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string contents, const std::string& password) {
+    if (contents.empty())
+        return Failure::Unreadable;
+    // Poppler reads from the bytes for as long as the document lives, and lets them go with it.
+    auto* const kept = new std::string(std::move(contents));
+    const Owned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+        kept->data(), kept->size(), [](gpointer owner) { delete static_cast<std::string*>(owner); }, kept));
+    // Poppler's own reader of bytes falls over a locked file; its reader of streams does not.
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    return adopt(openWith(
+        password,
+        [&](const char* attempt, GError** error) {
+            return poppler_document_new_from_stream(stream.get(), static_cast<goffset>(kept->size()), attempt, nullptr,
+                                                    error);
+        },
+        [&] { return std::string_view(*kept); }));
 }
 
 int PdfFile::pageCount() const {

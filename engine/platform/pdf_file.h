@@ -60,6 +60,8 @@ public:
 
     /// The password is ignored by a file that needs none.
     static std::variant<PdfFile, Failure> open(const std::string& path, const std::string& password);
+    /// The bytes of a file, such as one taken out of an archive.
+    static std::variant<PdfFile, Failure> openContents(std::string contents, const std::string& password);
 
     int pageCount() const;
     /// Nothing for a page that cannot be loaded.
@@ -71,6 +73,7 @@ public:
 
 private:
     explicit PdfFile(_PopplerDocument* document);
+    static std::variant<PdfFile, Failure> adopt(const std::variant<_PopplerDocument*, Failure>& opened);
 
     std::shared_ptr<_PopplerDocument> document_;
 };

@@ -135,6 +135,24 @@ TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
     EXPECT_TRUE(load({.pages = {{}}, .securityHandler = "Standard"})) << "this one needs no password";
 }
 
+TEST_F(PdfBook, OpensTheFirstPdfOfAnArchive) {
+    const auto archived = [](const test::Pdf& pdf) {
+        return test::BookFiles{{"cover.jpg", "no book"}, {"book/Scan.PDF", pdf.bytes()}, {"other.pdf", ""}}.zipped();
+    };
+    ASSERT_TRUE(ReaderFixture::load("book.zip", archived({.pages = {pageOfLines({"Inside"})}})));
+    EXPECT_THAT(texts(), ElementsAre("Inside"));
+    EXPECT_EQ(Picture(pdf().writePageImage(0, 100).value()).size.first, 100) << "pages are drawn from the archive";
+
+    const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
+    EXPECT_FALSE(ReaderFixture::load("locked.zip", archived(locked)));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_requires_password);
+    ust_reader_load_set_pdf_password("sesame");
+    EXPECT_TRUE(ReaderFixture::load("locked.zip", archived(locked)));
+
+    EXPECT_FALSE(ReaderFixture::load("none.zip", test::BookFiles{{"a.txt", "text"}}.zipped(), "application/pdf+zip"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_FileNotFound);
+}
+
 TEST_F(PdfBook, SizesItsPicturesByTheViewAndWithinBounds) {
     ust_reader_load_set_pdf_settings(0, 0.5);
     ASSERT_TRUE(load({.pages = {{.drawing = "0 0 1 rg 100 592 100 100 re f"}}}));
