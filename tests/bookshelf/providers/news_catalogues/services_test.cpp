@@ -355,6 +355,57 @@ TEST_F(Services, NassKeepsOnlyASuccessfulTitleListAndServesAllWhoWait) {
     EXPECT_EQ(server.requests("/Titles*").size(), 4);
 }
 
+TEST_F(Services, NassGroupsItsTitlesIntoMagazinesIssuesAndFiles) {
+    use("external/nass", {{"authurl", at("/")}});
+    serve("GET", "/Titles", R"(<r><Title Id="1" Text="Daily_Mail - 1 May" Category="News" Subcategory="Papers"/>
+                                  <Title Id="2" Text="Daily_Mail - 2 May" Category="News" Subcategory="Papers"/>
+                                  <Title Id="3" Text="Sport" Category="News"/>
+                                  <Title Id="4" Text="Bees" Category="Hobby" Subcategory="Animals"/></r>)");
+    serve("GET", "/Titles/1", R"(<r><Part Id="a" Text="Daily - All"/><Part Id="b" Text="Daily - Sport"/>
+                                    <Part Id="c" Text="Daily"/></r>)");
+    serve("GET", "/Titles/2", "<r/>");
+    serve("GET", "/Formats/b",
+          R"(<r><Format Id="f1" Text="x-_DAISY.zip" Length="1234"/><Format Id="f2" Text="x-_daisy.ZIP"/>
+                                     <Format Id="f3" Text="x-_mobi.mobi"/><Format Id="f4" Text="DAISY.zip"/>
+                                     <Format Id="f5" Text="x-_TEXT.txt" Length="x"/></r>)");
+
+    const auto groups = resultOf(provider->getCategories("Magazines by category"));
+    EXPECT_EQ(groups.renderInfoValue("category_update_id"), "Magazines by category");
+    EXPECT_THAT(childrenOf("Magazines by category"),
+                ElementsAre("Animals *|Animals browse_search_result", "Papers *|Papers browse_search_result"));
+    EXPECT_EQ(provider->getCategories("magazines by category"), nullptr);
+
+    const auto namesOf = [this](const char* filter) {
+        std::vector<std::string> names;
+        for (const bs::Content::Magazine& magazine : resultOf(news().getMagazines(filter, 3)))
+            names.push_back(magazine.name.toStdString());
+        return names;
+    };
+    EXPECT_THAT(namesOf("*|*"), ElementsAre("Bees", "Daily Mail", "Sport"));
+    EXPECT_THAT(namesOf("News|"), ElementsAre("Sport"));
+    EXPECT_THAT(namesOf("News"), IsEmpty());
+    EXPECT_THAT(namesOf("News|Papers|x"), IsEmpty());
+
+    bs::Content::Magazine daily;
+    daily.id = "Daily MailNewsPapers";
+    const auto issues = resultOf(news().getIssues(daily)).items;
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_EQ(issues[0].name, "1 May - Sport");
+    EXPECT_EQ(issues[1].name, "1 May");
+    EXPECT_EQ(issues[0].id, daily.id + "b");
+
+    const auto locations = resultOf(news().getIssueInfo(daily, issues[0])).locations;
+    ASSERT_EQ(locations.size(), 3);
+    EXPECT_EQ(locations[0].url, "nass://f1");
+    EXPECT_EQ(locations[0].mimetype, "application/x-daisy202+zip");
+    EXPECT_EQ(locations[0].size, 1234);
+    EXPECT_EQ(locations[1].mimetype, "application/x-daisy202+zip");
+    EXPECT_EQ(locations[2].mimetype, "text/plain");
+    EXPECT_EQ(locations[2].size, 0);
+    resultOf(news().getIssueInfo(daily, issues[0]));
+    EXPECT_EQ(server.requests("/Formats/b").size(), 1);
+}
+
 TEST_F(Services, NfbBrowsesAgainAfterAFailureAndSuggestsEveryFavourite) {
     subCategories = {{.renderInfo = {{"category_update_id", "favourites"}}},
                      {.renderInfo = {{"category_update_id", "sports"}}}};
