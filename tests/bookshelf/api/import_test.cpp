@@ -121,6 +121,8 @@ TEST_F(Imports, AFolderBookCountsItsFilesAndReportsThemInOrder) {
     EXPECT_EQ(import->status, ImportStatus::Added);
     EXPECT_EQ(import->total, files);
     EXPECT_EQ(import->index, files);
+    // No callback may come once the test's own variables are gone.
+    host.stop();
     ASSERT_FALSE(copied.empty());
     EXPECT_GT(copied.back(), 0);
     EXPECT_TRUE(std::ranges::is_sorted(copied));
