@@ -27,10 +27,7 @@ public:
             library_, [self] { return self->copyFiles(); }, [self](const QString& copy) { self->OnCopyDone(copy); });
     }
 
-    void abort() {
-        aborted_ = true;
-        folderProgress_.abort();
-    }
+    void abort() { aborted_ = true; }
 
     dll::BookImportProgress record;
 
@@ -78,23 +75,26 @@ private:
     bool copyFolder(const QString& folder, const QDir& target) {
         if (isSameOrInside(target.path(), folder))
             return false;
-        folderProgress_.beginScan();
-        if (!qts::scanDir(folder, true, &folderProgress_))
+        // Made and used on this pool thread only.
+        qts::CopyDirProgress progress;
+        const auto stopWhenAborted = [&] {
+            if (aborted_)
+                progress.abort();
+        };
+        QObject::connect(&progress, &qts::CopyDirProgress::fileCopied, [&](uint index, uint total) {
+            record.total = static_cast<int>(total);
+            record.index = static_cast<int>(index);
+            reportProgressUpdate();
+            stopWhenAborted();
+        });
+        progress.beginScan();
+        if (!qts::scanDir(folder, true, &progress) || aborted_)
             return false;
-        beginCopy(static_cast<int>(folderProgress_.total()));
-        const auto connection = QObject::connect(
-            &folderProgress_, &qts::CopyDirProgress::fileCopied, &folderProgress_,
-            [this](uint index, uint total) {
-                record.total = static_cast<int>(total);
-                record.index = static_cast<int>(index);
-                reportProgressUpdate();
-            },
-            Qt::DirectConnection);
-        folderProgress_.beginCopy();
-        const bool copied =
-            qts::copyDir(folder, true, target.path(), static_cast<qts::IScanDirObserver*>(&folderProgress_));
-        folderProgress_.finish();
-        QObject::disconnect(connection);
+        beginCopy(static_cast<int>(progress.total()));
+        progress.beginCopy();
+        stopWhenAborted();
+        const bool copied = qts::copyDir(folder, true, target.path(), static_cast<qts::IScanDirObserver*>(&progress));
+        progress.finish();
         return copied;
     }
 
@@ -151,8 +151,6 @@ private:
     std::function<void()> report_;
     std::atomic<bool> reportIsWaiting_ = false;
     std::shared_ptr<QTemporaryDir> scratch_;
-    /// Counts and copies a folder book; it can be aborted from any thread.
-    qts::CopyDirProgress folderProgress_;
     std::atomic<bool> aborted_ = false;
     int filesCopied_ = 0;
 };
