@@ -78,9 +78,6 @@ struct Magazine : Metadata {
     QString contentProviderId;
     /// The user whose subscription this is.
     QString user;
-    /// The service proposes the subscription, or imposes it.
-    bool suggested = false;
-    bool forced = false;
     qint64 updateInterval = 0;
 };
 

@@ -20,6 +20,8 @@ public:
     void beginCopy() { copying_ = true; }
     void finish() { emit copyComplete(); }
     bool isAborted() const { return aborted_; }
+    /// The files counted while scanning.
+    uint total() const { return total_; }
 
 signals:
     /// Not sent for the last file.

@@ -1,5 +1,6 @@
 #include "local/book_import_handler.h"
 
+#include "core/copy_dir_progress.h"
 #include "core/files.h"
 #include "core/formats.h"
 #include "local/async.h"
@@ -12,7 +13,7 @@ namespace bs {
 using dll::ImportStatus;
 
 /// Shared with the pool and with the library's completion, so that it outlives a handler that is released early.
-class BookImportHandler::Job : public qts::IScanDirObserver, public std::enable_shared_from_this<Job> {
+class BookImportHandler::Job : public std::enable_shared_from_this<Job> {
 public:
     explicit Job(ImportParam param) : param_(std::move(param)) {}
     virtual ~Job() = default;
@@ -26,8 +27,9 @@ public:
             library_, [self] { return self->copyFiles(); }, [self](const QString& copy) { self->OnCopyDone(copy); });
     }
 
+    void abort() { aborted_ = true; }
+
     dll::BookImportProgress record;
-    std::atomic<bool> aborted = false;
 
 private:
     /// Gives the path of the copy's main file, or nothing.
@@ -40,7 +42,7 @@ private:
 
         scratch_ = makeScratchFolder(libraryPath_);
         const QDir target(scratch_->filePath("book"));
-        if (!scratch_->isValid() || !qts::mkpath(target.path()) || !copyBook(source, *format, target) || aborted) {
+        if (!scratch_->isValid() || !qts::mkpath(target.path()) || !copyBook(source, *format, target) || aborted_) {
             scratch_.reset();
             return {};
         }
@@ -71,32 +73,43 @@ private:
     }
 
     bool copyFolder(const QString& folder, const QDir& target) {
-        if (isSameOrInside(target.path(), folder) || !qts::scanDir(folder, true, this))
+        if (isSameOrInside(target.path(), folder))
             return false;
-        beginCopy(std::exchange(filesSeen_, 0));
-        return qts::copyDir(folder, true, target.path(), this);
+        // Made and used on this pool thread only.
+        qts::CopyDirProgress progress;
+        const auto stopWhenAborted = [&] {
+            if (aborted_)
+                progress.abort();
+        };
+        QObject::connect(&progress, &qts::CopyDirProgress::fileCopied, [&](uint index, uint total) {
+            record.total = static_cast<int>(total);
+            record.index = static_cast<int>(index);
+            reportProgressUpdate();
+            stopWhenAborted();
+        });
+        progress.beginScan();
+        if (!qts::scanDir(folder, true, &progress) || aborted_)
+            return false;
+        beginCopy(static_cast<int>(progress.total()));
+        progress.beginCopy();
+        stopWhenAborted();
+        const bool copied = qts::copyDir(folder, true, target.path(), static_cast<qts::IScanDirObserver*>(&progress));
+        progress.finish();
+        return copied;
     }
 
     bool copyFile(const QString& source, const QString& destination) {
-        return onFile(source) && QFile::copy(source, destination);
+        if (aborted_)
+            return false;
+        record.index = filesCopied_++;
+        reportProgressUpdate();
+        return QFile::copy(source, destination);
     }
 
     void beginCopy(int files) {
         record.total = files;
         setStatus(ImportStatus::Copying);
     }
-
-    /// Comes before each file is counted or copied.
-    bool onFile(const QString&) override {
-        if (record.status == ImportStatus::Copying) {
-            record.index = filesSeen_;
-            reportProgressUpdate();
-        }
-        ++filesSeen_;
-        return !aborted;
-    }
-
-    bool onDirectory(const QString&) override { return !aborted; }
 
     void OnCopyDone(const QString& copy) {
         // A change of user in the meantime must not carry the book into another library.
@@ -138,7 +151,8 @@ private:
     std::function<void()> report_;
     std::atomic<bool> reportIsWaiting_ = false;
     std::shared_ptr<QTemporaryDir> scratch_;
-    int filesSeen_ = 0;
+    std::atomic<bool> aborted_ = false;
+    int filesCopied_ = 0;
 };
 
 BookImportHandler::BookImportHandler(ImportParam param) : job_(std::make_shared<Job>(std::move(param))) {}
@@ -156,7 +170,7 @@ void BookImportHandler::start(LocalContent& library, std::function<void()> repor
 }
 
 void BookImportHandler::abort() {
-    job_->aborted = true;
+    job_->abort();
 }
 
 } // namespace bs

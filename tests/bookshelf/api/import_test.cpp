@@ -100,6 +100,34 @@ TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
     EXPECT_EQ(entriesOf(source.path()), before);
 }
 
+TEST_F(Imports, AFolderBookCountsItsFilesAndReportsThemInOrder) {
+    talkingBook("Counted").daisy202().writeTo(source.path());
+    for (int i = 0; i < 200; ++i)
+        source.write("images/" + std::to_string(i) + ".svg", "<svg/>");
+    const auto files = std::ranges::count_if(fs::recursive_directory_iterator(source.path()),
+                                             [](const fs::directory_entry& entry) { return entry.is_regular_file(); });
+    const BookImportProgress* import = nullptr;
+    std::vector<int> copied;
+    host.onCallback = [&](const TestHost::Event& event) {
+        if (event.type == CallbackType::ImportProgress && import->status == ImportStatus::Copying)
+            copied.push_back(import->index);
+        return 0;
+    };
+    host.start();
+    const Book* book = host.scan(source.path()).at(0);
+
+    host.call([&] { import = bs_importBook(book, book->locations); });
+    host.awaitThat([&] { return import->status >= ImportStatus::Added; });
+    EXPECT_EQ(import->status, ImportStatus::Added);
+    EXPECT_EQ(import->total, files);
+    EXPECT_EQ(import->index, files);
+    // No callback may come once the test's own variables are gone.
+    host.stop();
+    ASSERT_FALSE(copied.empty());
+    EXPECT_GT(copied.back(), 0);
+    EXPECT_TRUE(std::ranges::is_sorted(copied));
+}
+
 TEST_F(Imports, AnAbortInTheMiddleOfTheCopyLeavesNothingAndTheSourceWhole) {
     talkingBook("Many").daisy202().writeTo(source.path());
     // So many files that the copy is still going when the abort comes back from the first report of progress.

@@ -42,6 +42,8 @@ XML_Element configOf(const ReadingSystemAttributes& attributes) {
     return container("config", {flag("supportsMultipleSelections", attributes.supportsMultipleSelections),
                                 {"preferredUILanguage", attributes.preferredUILanguage},
                                 formats,
+                                // The protocol requires the list even when the reading system supports no protection.
+                                {"supportedContentProtectionFormats"},
                                 mimeTypes,
                                 inputTypes,
                                 flag("requiresAudioLabels", attributes.requiresAudioLabels)});

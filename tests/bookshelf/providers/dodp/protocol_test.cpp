@@ -61,6 +61,7 @@ TEST(RequestWriter, WritesTheExactBytes) {
                    "<serialNumber>00000</serialNumber><version>0.1.5.105</version><config>"
                    "<supportsMultipleSelections>true</supportsMultipleSelections><preferredUILanguage/>"
                    "<supportedContentFormats><contentFormat>dtbook</contentFormat></supportedContentFormats>"
+                   "<supportedContentProtectionFormats/>"
                    R"(<supportedMimeTypes><mimeType type="audio/mpeg" xml:lang="en"/>)"
                    R"(<mimeType type="text/plain" xml:lang="en"/></supportedMimeTypes>)"
                    R"(<supportedInputTypes><input type="TEXT_ALPHANUMERIC"/></supportedInputTypes>)"
