@@ -36,6 +36,8 @@ protected:
     /// What a screen reader says of the slider's value.
     std::string spokenValueOf(const std::string& slider);
     void closeSheet();
+    /// What the screen reader was last told without a change of focus; empty when nothing is being told.
+    std::string announcement();
 
 private:
     const Gtk::Main gtk_{true};

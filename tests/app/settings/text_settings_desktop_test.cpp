@@ -46,7 +46,11 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
                                             {"Grey", "244, 244, 240"},
                                             {"Night", "87, 87, 87"},
                                             {"High contrast", "0, 0, 0"}}) {
-        pick("Theme", theme);
+        press("Theme");
+        press(theme);
+        // The focus stays on the row that was picked.
+        EXPECT_EQ(announcement(), std::string(theme) + " selected");
+        closeSheet();
         EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(" + std::string(background) + ')'));
     }
     EXPECT_TRUE(offers("Text colour: White"));
