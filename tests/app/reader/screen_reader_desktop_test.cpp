@@ -146,6 +146,8 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, "Later part", true}; }));
     EXPECT_TRUE(eventually([&] { return caretText() == "Later part"; }));
     EXPECT_EQ(sliderValue(app), 0);
+    // A reader presses on once the heading has been spoken. The wait goes on hearing of the caret.
+    eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "Words after the part."; }));
     EXPECT_TRUE(app.quit());
