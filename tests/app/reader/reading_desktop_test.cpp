@@ -231,6 +231,49 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     EXPECT_FALSE(app.shows("harbour"));
 }
 
+TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        app.press("ctrl+e");
+        ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+        // The first action takes the focus: a note, on a bookmark that it adds.
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().find("Bookmark") != std::string::npos; }));
+        app.type("harbour");
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().find("Lumenquill") != std::string::npos; }));
+        // A second note action on the same place edits the same bookmark.
+        app.press("ctrl+e");
+        ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("harbour"));
+        app.press("Escape");
+        ASSERT_TRUE(app.quit());
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 1"));
+    app.press("alt+b");
+    ASSERT_TRUE(app.comesToShow("harbour"));
+    app.press("Escape");
+    // The edit action only closes the strip.
+    app.press("ctrl+e");
+    ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+    app.press("Tab");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
+    EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
+    // The last action opens the word lookup.
+    app.press("ctrl+e");
+    ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+    for (int action = 1; action < 4; ++action)
+        app.press("Tab");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return app.activeWindow().find("Look Up a Word") != std::string::npos; }));
+}
+
 TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     const test::Epub epub{
         .chapters = {"<h1>Preface</h1><p id='i'>Wandering minstrels.</p><p id='ii'>Distant mountains.</p>"
