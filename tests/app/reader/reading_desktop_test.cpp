@@ -7,6 +7,7 @@
 
 #include <map>
 #include <span>
+#include <thread>
 
 namespace {
 
@@ -146,6 +147,29 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
         const std::span<const std::int16_t> during(heard.begin() + at(0.15), heard.begin() + at(0.45));
         EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), hertzOf.at(phrase), 20) << phrase;
     }
+}
+
+TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
+    const test::TalkingBook book{.chapters = {{{{"Long", 1}, {"Quiet", 239}}, test::mp3Of({{0, 240}})}}};
+    RunningApp app(folder.write("long.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Quiet"));
+    const auto seconds = [&] { return std::stod(app.player("position")); };
+    const auto hold = [&](const std::string& key, std::chrono::milliseconds held) {
+        test::outputOf({"xdotool", "keydown", key});
+        std::this_thread::sleep_for(held);
+        test::outputOf({"xdotool", "keyup", key});
+    };
+    // One step at once, then one each second.
+    hold("XF86AudioForward", 2500ms);
+    const double forward = seconds();
+    EXPECT_GE(forward, 119);
+    EXPECT_LE(forward, 181);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_DOUBLE_EQ(seconds(), forward);
+    hold("XF86AudioRewind", 1500ms);
+    const double back = seconds();
+    EXPECT_LE(back, forward - 59);
+    EXPECT_GE(back, forward - 121);
 }
 
 TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
