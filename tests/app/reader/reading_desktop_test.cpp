@@ -298,6 +298,41 @@ TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
     EXPECT_TRUE(eventually([&] { return app.activeWindow().find("Look Up a Word") != std::string::npos; }));
 }
 
+TEST_F(Reading, TheRotorStepsByTheUnitItIsTurnedToAndChangesTheSpeechRate) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        // Turned back from its first unit, the rotor stands on the speed; its next item is slower.
+        app.press("shift+F3");
+        ASSERT_TRUE(app.comesToShow("Speed"));
+        app.press("F4");
+        ASSERT_TRUE(app.comesToShow("Slower: 40 %"));
+        app.press("ctrl+plus");
+        ASSERT_TRUE(app.comesToShow("Faster: 50 %"));
+        app.press("ctrl+plus");
+        ASSERT_TRUE(app.comesToShow("Faster: 60 %"));
+        for (int turn = 0; turn < 10 && !app.shows("Heading level 1"); ++turn) {
+            app.press("F3");
+            eventually([&] { return app.shows("Heading level 1"); }, 300ms);
+        }
+        ASSERT_TRUE(app.shows("Heading level 1"));
+        app.press("F4");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        app.press("F4");
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        app.press("shift+F4");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        ASSERT_TRUE(app.quit());
+    }
+    // The rate is the reader's, in every book.
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    app.press("F8");
+    EXPECT_TRUE(app.comesToShow("60%"));
+}
+
 TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     const test::Epub epub{
         .chapters = {"<h1>Preface</h1><p id='i'>Wandering minstrels.</p><p id='ii'>Distant mountains.</p>"
