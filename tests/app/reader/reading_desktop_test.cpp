@@ -257,23 +257,30 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
 
 TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
     const std::filesystem::path book = threeChapters();
+    const auto showStrip = [](RunningApp& app) {
+        app.press("ctrl+e");
+        // The first action takes the focus, so that a screen reader says where the reader is.
+        return eventually([&] { return app.selected() == "Bookmark"; });
+    };
+    const auto inWindow = [](RunningApp& app, const std::string& title) {
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    };
     {
         RunningApp app(book);
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        app.press("ctrl+e");
-        ASSERT_TRUE(app.comesToShow("Look Up a Word"));
-        // The first action takes the focus: a note, on a bookmark that it adds.
+        // A note, on a bookmark that the action adds.
+        ASSERT_TRUE(showStrip(app));
         app.press("Return");
-        ASSERT_TRUE(eventually([&] { return app.activeWindow().find("Bookmark") != std::string::npos; }));
+        ASSERT_TRUE(inWindow(app, "Bookmark"));
         app.type("harbour");
         app.press("Escape");
-        ASSERT_TRUE(eventually([&] { return app.activeWindow().find("Lumenquill") != std::string::npos; }));
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
         // A second note action on the same place edits the same bookmark.
-        app.press("ctrl+e");
-        ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+        ASSERT_TRUE(showStrip(app));
         app.press("Return");
         ASSERT_TRUE(app.comesToShow("harbour"));
         app.press("Escape");
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
         ASSERT_TRUE(app.quit());
     }
     RunningApp app(book);
@@ -282,20 +289,21 @@ TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
     app.press("alt+b");
     ASSERT_TRUE(app.comesToShow("harbour"));
     app.press("Escape");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
     // The edit action only closes the strip.
-    app.press("ctrl+e");
-    ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+    ASSERT_TRUE(showStrip(app));
     app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Edit"; }));
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
     EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
     // The last action opens the word lookup.
-    app.press("ctrl+e");
-    ASSERT_TRUE(app.comesToShow("Look Up a Word"));
+    ASSERT_TRUE(showStrip(app));
     for (int action = 1; action < 4; ++action)
         app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Look Up a Word"; }));
     app.press("Return");
-    EXPECT_TRUE(eventually([&] { return app.activeWindow().find("Look Up a Word") != std::string::npos; }));
+    EXPECT_TRUE(inWindow(app, "Look Up a Word"));
 }
 
 TEST_F(Reading, TheRotorStepsByTheUnitItIsTurnedToAndChangesTheSpeechRate) {
