@@ -341,6 +341,35 @@ TEST_F(Reading, TheRotorStepsByTheUnitItIsTurnedToAndChangesTheSpeechRate) {
     EXPECT_TRUE(app.comesToShow("60%"));
 }
 
+TEST_F(Reading, TheChosenNavigationModeStepsThroughEveryBook) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        // The chooser opens on the mode that a reader who never chose one has.
+        app.press("ctrl+u");
+        ASSERT_TRUE(eventually([&] { return app.selected() == "15 seconds selected"; }));
+        for (int row = 0; row < 10 && app.selected() != "Heading level 1"; ++row) {
+            const std::string before = app.selected();
+            app.press("Down");
+            ASSERT_TRUE(eventually([&] { return app.selected() != before; }));
+        }
+        ASSERT_EQ(app.selected(), "Heading level 1");
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Next, Heading level 1"));
+        app.press("alt+Page_Down");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        ASSERT_TRUE(app.quit());
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    app.press("alt+Page_Down");
+    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    app.press("alt+Page_Up");
+    EXPECT_TRUE(reaches(app, "Chapter 2"));
+}
+
 TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     const test::Epub epub{
         .chapters = {"<h1>Preface</h1><p id='i'>Wandering minstrels.</p><p id='ii'>Distant mountains.</p>"
