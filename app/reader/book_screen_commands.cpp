@@ -4,7 +4,6 @@
 #include "reader/book_navigation_sheet.h"
 #include "reader/book_screen.h"
 #include "reader/note_editor.h"
-#include "reader/popup_toolbar.h"
 #include "reader/search_sheet.h"
 #include "reader/where_am_i.h"
 #include "settings/routes.h"
@@ -271,12 +270,13 @@ void LQBookVC::addNewPronunciationToLexicon() {
 }
 
 void LQBookVC::showPopupToolbar() {
+    const auto addPronunciation = [this] {
+        startPlay(false);
+        addNewPronunciationToLexicon();
+    };
     popupToolbar_ = std::make_unique<LQPopupToolbar>(
-        webView_.widget(),
-        LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }), .addPronunciation = command([this] {
-                                                                                     startPlay(false);
-                                                                                     addNewPronunciationToLexicon();
-                                                                                 })});
+        webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
+                                                   .addPronunciation = command(addPronunciation)});
     // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.
     popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get()] {
         const auto drop = [this, shown] {

@@ -255,7 +255,7 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     EXPECT_FALSE(app.shows("harbour"));
 }
 
-TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
+TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAndLooksUp) {
     const std::filesystem::path book = threeChapters();
     const auto showStrip = [](RunningApp& app) {
         app.press("ctrl+e");
@@ -297,6 +297,22 @@ TEST_F(Reading, TheSelectionsNoteActionMarksTheReadingPositionAndEditsItsNote) {
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
     EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
+    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for.
+    const std::string selection = "Chapter 1\n\nThe ship sailed.";
+    EXPECT_FALSE(app.shows(selection));
+    app.press("ctrl+a");
+    ASSERT_TRUE(showStrip(app));
+    app.press("Tab");
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Lexicon name"));
+    app.type("Names");
+    app.press("Return");
+    ASSERT_TRUE(inWindow(app, "Names"));
+    EXPECT_TRUE(app.comesToShow(selection));
+    app.press("Escape");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
     // The last action opens the word lookup.
     ASSERT_TRUE(showStrip(app));
     for (int action = 1; action < 4; ++action)
