@@ -3,6 +3,7 @@
 
 #include "platform/web_view.h"
 #include "reader/control_view.h"
+#include "reader/popup_toolbar.h"
 #include "reader/reader_module.h"
 #include "reader/sleep_timer.h"
 #include "shell/base_view_controller.h"
@@ -83,6 +84,9 @@ private:
     void bookmarkRemove(unsigned uid);
     void onBookmarkLongPress(unsigned uid);
     void addNewPronunciationToLexicon();
+    void showPopupToolbar();
+    /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
+    void createNote();
 
     // Touch, wheel and paging keys, in book_screen_gestures.cpp.
     void addGestures();
@@ -105,6 +109,7 @@ private:
     Gtk::ProgressBar readingProgress_;
     LQReaderControlView controlView_;
     Gtk::Button* btnOptions_ = nullptr;
+    std::unique_ptr<LQPopupToolbar> popupToolbar_;
     std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;
     double wheelTurns_ = 0;
 

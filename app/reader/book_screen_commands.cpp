@@ -11,6 +11,8 @@
 #include "shell/localization.h"
 #include "shell/router.h"
 
+#include <glibmm/main.h>
+
 #include <ust/bookmarks.h>
 #include <ust/navigation.h>
 
@@ -144,6 +146,7 @@ MenuEntries LQBookVC::toolsMenu() {
     MenuEntries entries{
         {LocalizedString("menu-tools-search"), command([this] { searchPressed(); }), {"<Control>f"}},
         {LocalizedString("menu-tools-gotopage"), command([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
+        {LocalizedString("menu-tools-selection"), command([this] { showPopupToolbar(); }), {"<Control>e"}},
         {},
         {LocalizedString("menu-tools-speedup"),
          command([this] { doSpeedChange(true); }),
@@ -264,6 +267,38 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
 
 void LQBookVC::addNewPronunciationToLexicon() {
     webView_.evaluate("window.getSelection().toString()", openVoiceLexicon);
+}
+
+void LQBookVC::showPopupToolbar() {
+    const auto addPronunciation = [this] {
+        startPlay(false);
+        addNewPronunciationToLexicon();
+    };
+    popupToolbar_ = std::make_unique<LQPopupToolbar>(
+        webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
+                                                   .addPronunciation = command(addPronunciation)});
+    // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.
+    popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get()] {
+        const auto drop = [this, shown] {
+            if (popupToolbar_.get() == shown)
+                popupToolbar_.reset();
+        };
+        Glib::signal_idle().connect_once(sigc::track_obj(drop, *this));
+    });
+    popupToolbar_->popup();
+}
+
+void LQBookVC::createNote() {
+    startPlay(false);
+    if (source_.fileType != FileType::Book)
+        return tellReader("bookmarks-not_added");
+    std::optional<unsigned> uid = bookmarks::atReadingPosition();
+    if (!uid && bookmarks::saveBookmark(source_.id))
+        uid = bookmarks::atReadingPosition();
+    if (uid)
+        Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
+    else
+        tellReader("bookmarks-not_added");
 }
 
 } // namespace lq

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <span>
+#include <thread>
 
 namespace {
 
@@ -148,6 +149,29 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     }
 }
 
+TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
+    const test::TalkingBook book{.chapters = {{{{"Long", 1}, {"Quiet", 239}}, test::mp3Of({{0, 240}})}}};
+    RunningApp app(folder.write("long.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Quiet"));
+    const auto seconds = [&] { return std::stod(app.player("position")); };
+    const auto hold = [&](const std::string& key, std::chrono::milliseconds held) {
+        test::outputOf({"xdotool", "keydown", key});
+        std::this_thread::sleep_for(held);
+        test::outputOf({"xdotool", "keyup", key});
+    };
+    // One step at once, then one each second.
+    hold("XF86AudioForward", 2500ms);
+    const double forward = seconds();
+    EXPECT_GE(forward, 119);
+    EXPECT_LE(forward, 181);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_DOUBLE_EQ(seconds(), forward);
+    hold("XF86AudioRewind", 1500ms);
+    const double back = seconds();
+    EXPECT_LE(back, forward - 59);
+    EXPECT_GE(back, forward - 121);
+}
+
 TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
     const test::Epub epub{.chapters = {"<h1>Harbour</h1><p>The ship sailed.</p>",
                                        "<h1>Open sea</h1><p>Gulls circled overhead. Sailors hauled ropes. "
@@ -229,6 +253,137 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
     ASSERT_TRUE(app.comesToShow("island"));
     EXPECT_FALSE(app.shows("harbour"));
+}
+
+TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAndLooksUp) {
+    const std::filesystem::path book = threeChapters();
+    const auto showStrip = [](RunningApp& app) {
+        app.press("ctrl+e");
+        // The first action takes the focus, so that a screen reader says where the reader is.
+        return eventually([&] { return app.selected() == "Bookmark"; });
+    };
+    const auto inWindow = [](RunningApp& app, const std::string& title) {
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    };
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        // A note, on a bookmark that the action adds.
+        ASSERT_TRUE(showStrip(app));
+        app.press("Return");
+        ASSERT_TRUE(inWindow(app, "Bookmark"));
+        app.type("harbour");
+        app.press("Escape");
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
+        // A second note action on the same place edits the same bookmark.
+        ASSERT_TRUE(showStrip(app));
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("harbour"));
+        app.press("Escape");
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
+        ASSERT_TRUE(app.quit());
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 1"));
+    app.press("alt+b");
+    ASSERT_TRUE(app.comesToShow("harbour"));
+    app.press("Escape");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    // The edit action only closes the strip.
+    ASSERT_TRUE(showStrip(app));
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Edit"; }));
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
+    EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
+    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for.
+    const std::string selection = "Chapter 1\n\nThe ship sailed.";
+    EXPECT_FALSE(app.shows(selection));
+    app.press("ctrl+a");
+    ASSERT_TRUE(showStrip(app));
+    app.press("Tab");
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Lexicon name"));
+    app.type("Names");
+    app.press("Return");
+    ASSERT_TRUE(inWindow(app, "Names"));
+    EXPECT_TRUE(app.comesToShow(selection));
+    app.press("Escape");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    // The last action opens the word lookup.
+    ASSERT_TRUE(showStrip(app));
+    for (int action = 1; action < 4; ++action)
+        app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Look Up a Word"; }));
+    app.press("Return");
+    EXPECT_TRUE(inWindow(app, "Look Up a Word"));
+}
+
+TEST_F(Reading, TheRotorStepsByTheUnitItIsTurnedToAndChangesTheSpeechRate) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        // Turned back from its first unit, the rotor stands on the speed; its next item is slower.
+        app.press("shift+F3");
+        ASSERT_TRUE(app.comesToShow("Speed"));
+        app.press("F4");
+        ASSERT_TRUE(app.comesToShow("Slower: 40 %"));
+        app.press("ctrl+plus");
+        ASSERT_TRUE(app.comesToShow("Faster: 50 %"));
+        app.press("ctrl+plus");
+        ASSERT_TRUE(app.comesToShow("Faster: 60 %"));
+        for (int turn = 0; turn < 10 && !app.shows("Heading level 1"); ++turn) {
+            app.press("F3");
+            eventually([&] { return app.shows("Heading level 1"); }, 300ms);
+        }
+        ASSERT_TRUE(app.shows("Heading level 1"));
+        app.press("F4");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        app.press("F4");
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        app.press("shift+F4");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        ASSERT_TRUE(app.quit());
+    }
+    // The rate is the reader's, in every book.
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    app.press("F8");
+    EXPECT_TRUE(app.comesToShow("60%"));
+}
+
+TEST_F(Reading, TheChosenNavigationModeStepsThroughEveryBook) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        // The chooser opens on the mode that a reader who never chose one has.
+        app.press("ctrl+u");
+        ASSERT_TRUE(eventually([&] { return app.selected() == "15 seconds selected"; }));
+        for (int row = 0; row < 10 && app.selected() != "Heading level 1"; ++row) {
+            const std::string before = app.selected();
+            app.press("Down");
+            ASSERT_TRUE(eventually([&] { return app.selected() != before; }));
+        }
+        ASSERT_EQ(app.selected(), "Heading level 1");
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Next, Heading level 1"));
+        app.press("alt+Page_Down");
+        ASSERT_TRUE(reaches(app, "Chapter 2"));
+        ASSERT_TRUE(app.quit());
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 2"));
+    app.press("alt+Page_Down");
+    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    app.press("alt+Page_Up");
+    EXPECT_TRUE(reaches(app, "Chapter 2"));
 }
 
 TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
