@@ -65,6 +65,7 @@ constexpr TypeRow types[] = {
     {"application/mpegurl", Playlist, audio},
     {"application/mp3+zip", Mp3Zip, audio},
     {"application/pdf", Pdf, text},
+    {"application/pdf+zip", Pdf, text, unlisted},
     {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", Docx, text},
     {"application/vnd.openxmlformats-officedocument.wordprocessingml.document+zip", Docx, text},
     {"application/vnd.google-apps.document", Docx, text},
