@@ -155,7 +155,6 @@ void LQBookDetailVC::viewWillAppear() {
 
 void LQBookDetailVC::viewDidAppear() {
     bookTittleLbl_.grab_focus();
-    bookTittleLbl_.select_region(0, 0);
 }
 
 void LQBookDetailVC::viewWillDisappear() {

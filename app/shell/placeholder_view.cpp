@@ -46,7 +46,6 @@ void LQPlaceHolderView::focus() {
         action_.grab_focus();
     else
         title_.grab_focus();
-    title_.select_region(0, 0);
 }
 
 } // namespace lq

@@ -3,6 +3,7 @@
 #include "shell/localization.h"
 
 #include <atkmm/object.h>
+#include <gtkmm/settings.h>
 
 namespace lq {
 namespace {
@@ -56,8 +57,9 @@ Gtk::Label& paragraph(const std::string& text) {
 }
 
 void makeFocusable(Gtk::Label& label) {
+    // The screen reader says nothing of a label that selects its whole text as the Tab key brings the focus to it.
+    Gtk::Settings::get_default()->property_gtk_label_select_on_focus() = false;
     label.set_selectable();
-    label.signal_grab_focus().connect([&label] { label.select_region(0, 0); });
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {
