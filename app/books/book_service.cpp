@@ -1,5 +1,6 @@
 #include "books/book_service.h"
 
+#include "platform/folders.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
@@ -51,6 +52,23 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
     }));
     worker_.add([file, hashed](std::stop_token stop) { hashed(md5(file, stop)); });
     return true;
+}
+
+bool LQBookService::importDroppedText(const std::string& text) {
+    if (import_)
+        return false;
+    // The library keeps a copy, so what an earlier drop left behind is no longer needed.
+    const std::filesystem::path folder = cacheFolder() / "dropped";
+    std::error_code error;
+    remove_all(folder, error);
+    create_directories(folder, error);
+    const std::filesystem::path file = folder / safeFileName(LocalizedString("myBooks-dropped_text") + ".txt");
+    if (!replaceFile(file, text)) {
+        LQAlert::showOK(LocalizedString("import-error-title-failed"),
+                        LocalizedString("import-error-message-copy_failed"));
+        return false;
+    }
+    return importBookFromURL(file, false);
 }
 
 void LQBookService::checkForDuplicate() {

@@ -16,6 +16,9 @@ public:
     /// False while another import runs.
     bool importBookFromURL(const std::filesystem::path& file, bool autoOpen);
     bool isImporting() const { return import_.has_value(); }
+    /// Keeps text that was dropped on My Books as a text book. False while another import runs, or when it cannot be
+    /// written.
+    bool importDroppedText(const std::string& text);
 
     /// For the end of the program.
     void abortBookImporting();

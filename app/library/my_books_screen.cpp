@@ -25,6 +25,7 @@ namespace lq {
 namespace {
 
 constexpr char viewKey[] = "booksView";
+constexpr char uriListTarget[] = "text/uri-list";
 
 /// Whether the overlay is up for the fetch of the recent books, which outlives any one screen.
 bool fetchingRecentBooks = false;
@@ -68,7 +69,10 @@ LQMyBooksVC::LQMyBooksVC()
     content_.add(placeholderView_);
     content_.add(noMatchView_);
     pack_start(content_);
-    drag_dest_set({Gtk::TargetEntry("text/uri-list")}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
+    // Files first: a dragged file may offer its name as text as well.
+    drag_dest_set({Gtk::TargetEntry(uriListTarget), Gtk::TargetEntry("UTF8_STRING"),
+                   Gtk::TargetEntry("text/plain;charset=utf-8"), Gtk::TargetEntry("text/plain")},
+                  Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
 
     list_.bookChosen.connect([this](BookPtr book) { choose(book); });
     list_.openBookDetailForBook.connect([this](BookPtr book) { openBookDetailForBook(book); });
@@ -270,6 +274,11 @@ void LQMyBooksVC::followDownloadOf(BookPtr book) {
 
 void LQMyBooksVC::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int, const Gtk::SelectionData& data,
                                         guint, guint) {
+    if (data.get_target() != uriListTarget) {
+        if (const std::string text = data.get_text(); !trimmed(text).empty())
+            LQBookService::instance().importDroppedText(text);
+        return;
+    }
     for (const Glib::ustring& uri : data.get_uris()) {
         if (const std::string path = Gio::File::create_for_uri(uri)->get_path(); !path.empty()) {
             LQBookService::instance().importBookFromURL(path, false);

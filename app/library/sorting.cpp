@@ -22,11 +22,32 @@ std::vector<Item> sortedBy(const std::vector<Item>& items, KeyOf keyOf) {
     return sorted;
 }
 
-double secondsSinceUse(const Book& book) {
-    if (const std::uint32_t synced = datasync_lumenquill_getSecondsSinceLastRead(book.id.c_str()); synced != UINT32_MAX)
+constexpr std::uint32_t unknownSeconds = UINT32_MAX;
+
+std::uint32_t syncedSecondsSinceRead(const Book& book) {
+    return datasync_lumenquill_getSecondsSinceLastRead(book.id.c_str());
+}
+
+std::uint32_t metaSeconds(const Book& book, const char* name) {
+    return static_cast<std::uint32_t>(std::clamp(leadingNumber(book.meta.value(name)), 0.0, double(unknownSeconds)));
+}
+
+std::uint32_t secondsSinceUse(const Book& book) {
+    if (const std::uint32_t synced = syncedSecondsSinceRead(book); synced != unknownSeconds)
         return synced;
-    const double read = leadingNumber(book.meta.value("last_read_seconds"));
-    return read != 0 ? read : leadingNumber(book.meta.value("added_to_db_seconds"));
+    const std::uint32_t read = metaSeconds(book, "last_read_seconds");
+    return read != 0 ? read : metaSeconds(book, "added_to_db_seconds");
+}
+
+/// The engine's dates first; a book that neither the engine nor data sync has dated goes behind the others.
+std::uint32_t secondsSinceUseByEngine(const Book& book) {
+    constexpr std::uint32_t undated = INT32_MAX;
+    if (const std::uint32_t read = metaSeconds(book, "last_read_seconds"); read != 0)
+        return read;
+    if (const std::uint32_t added = metaSeconds(book, "added_to_db_seconds"); added != 0)
+        return added;
+    const std::uint32_t synced = syncedSecondsSinceRead(book);
+    return synced == unknownSeconds ? undated : synced;
 }
 
 } // namespace
@@ -36,6 +57,10 @@ Books sortBooksBySorting(const Books& books, SortType type) {
         return sortedBy(books, secondsSinceUse);
     return sortedBy(
         books, [type](const Book& book) { return lowercased(type == SortType::Title ? book.title : book.author); });
+}
+
+Books sortLastRead2(const Books& books) {
+    return sortedBy(books, secondsSinceUseByEngine);
 }
 
 Libraries sortLibraries(const Libraries& libraries) {

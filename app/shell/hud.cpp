@@ -54,6 +54,9 @@ void Hud::announce(const std::string& text) {
     announcement_->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
     announcement_->add(*Gtk::make_managed<Gtk::Label>(text));
     announcement_->set_opacity(0);
+    // Filling the window, it would take every drop for itself.
+    announcement_->set_halign(Gtk::ALIGN_START);
+    announcement_->set_valign(Gtk::ALIGN_START);
     add_overlay(*announcement_);
     set_overlay_pass_through(*announcement_, true);
     announcement_->show_all();

@@ -4,16 +4,37 @@
 #include "shell/widgets.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 
 namespace lq {
 namespace {
 
+Gtk::MenuItem& pictureItem(const MenuEntry& entry) {
+    auto& item = *Gtk::make_managed<Gtk::MenuItem>();
+    auto& box = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
+    box.pack_start(*Gtk::make_managed<Gtk::Image>(entry.picture), Gtk::PACK_SHRINK);
+    auto& title = *Gtk::make_managed<Gtk::Label>(entry.title);
+    title.set_xalign(0);
+    box.pack_start(title);
+    item.add(box);
+    box.show_all();
+    std::string spoken = entry.title;
+    for (std::size_t end; (end = spoken.find('\n')) != spoken.npos;)
+        spoken.replace(end, 1, ", ");
+    setAccessibleName(item, spoken);
+    return item;
+}
+
 Gtk::MenuItem& makeItem(const MenuEntry& entry, bool mnemonic) {
     if (entry.title.empty())
         return *Gtk::make_managed<Gtk::SeparatorMenuItem>();
+    if (entry.picture)
+        return pictureItem(entry);
     if (!entry.chosen)
         return *Gtk::make_managed<Gtk::MenuItem>(entry.title, mnemonic);
     auto& item = *Gtk::make_managed<Gtk::CheckMenuItem>(entry.title);

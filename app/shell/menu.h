@@ -1,6 +1,7 @@
 /// Menus, described as plain values and built from them. They belong to the main thread.
 #pragma once
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/menu.h>
 
@@ -22,6 +23,8 @@ struct MenuEntry {
     /// Makes the entry one of a choice.
     std::optional<bool> chosen;
     std::vector<MenuEntry> children;
+    /// Shown before the title, whose lines are then read as one.
+    Glib::RefPtr<Gdk::Pixbuf> picture;
 };
 
 using MenuEntries = std::vector<MenuEntry>;

@@ -1,6 +1,7 @@
 #include "shell/side_menu.h"
 
 #include "account/server_manager.h"
+#include "books/book_renderer.h"
 #include "books/my_newspapers_screen.h"
 #include "library/bookshelf_module.h"
 #include "shell/localization.h"
@@ -28,14 +29,25 @@ Libraries offeredLibraries() {
     return libraries;
 }
 
+/// The book's cover, title and author.
+MenuEntry lastReadEntry(const BookPtr& book) {
+    constexpr std::size_t longestText = 50;
+    constexpr int coverWidth = 32;
+    constexpr int coverHeight = 48;
+    std::string text = LocalizedString("leftMenu-last_read") + ' ' + shortened(book->title, longestText);
+    if (!book->author.empty())
+        text += '\n' + shortened(book->author, longestText);
+    return {.title = std::move(text),
+            .action = [book] { showReaderWithBook(book); },
+            .picture = coverOf(book, coverWidth, coverHeight)};
+}
+
 } // namespace
 
 MenuEntries sideMenuEntries() {
     MenuEntries entries;
     if (const BookPtr book = lastReadBook()) {
-        constexpr std::size_t longestTitle = 50;
-        entries.push_back({LocalizedString("leftMenu-last_read") + ' ' + shortened(book->title, longestTitle),
-                           [book] { showReaderWithBook(book); }});
+        entries.push_back(lastReadEntry(book));
         entries.emplace_back();
     }
     entries.push_back({LocalizedString("leftMenu-my_books"), showMyBooks});

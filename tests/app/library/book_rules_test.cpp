@@ -5,6 +5,9 @@
 #include "library/categories.h"
 #include "library/engine_messages.h"
 #include "library/my_books_model.h"
+#include "library/sorting.h"
+
+#include <datasync/reading.h>
 
 #include <gmock/gmock.h>
 
@@ -107,6 +110,23 @@ TEST(MyBooks, SortsAndSearchesWithoutRegardToCase) {
     EXPECT_THAT(titlesOf(sortBooksBySorting(books, SortType::Author)), ElementsAre("Émile", "zebra", "Joanna"));
     EXPECT_THAT(titlesOf(searchBooksWithSearchText(books, "ann")), ElementsAre("Émile", "Joanna"));
     EXPECT_THAT(titlesOf(searchBooksWithSearchText(books, "éM")), ElementsAre("Émile"));
+}
+
+TEST(MyBooks, OrdersByLastReadingEitherAfterDataSyncOrAfterTheEngine) {
+    datasync_lumenquill_setGetPositionCallback(
+        [](const char*, double* position, const char**, const char**, const char**) { return *position = 0.5, true; });
+    for (const char* id : {"read by sync", "read by both"})
+        ASSERT_TRUE(datasync_lumenquill_storeReadingPosition(id)) << id;
+    const Books books{named("unknown", "unknown"),
+                      named("read by both", "read by both", "", {{"last_read_seconds", "100"}}),
+                      named("read", "read", "", {{"last_read_seconds", "50"}}),
+                      named("added", "added", "", {{"last_read_seconds", "0"}, {"added_to_db_seconds", "30"}}),
+                      named("read by sync", "read by sync")};
+    EXPECT_THAT(titlesOf(sortBooksBySorting(books, SortType::LastRead)),
+                ElementsAre("unknown", "read by both", "read by sync", "added", "read"));
+    EXPECT_THAT(titlesOf(sortLastRead2(books)),
+                ElementsAre("read by sync", "added", "read", "read by both", "unknown"));
+    EXPECT_THAT(titlesOf(sortLastRead2({})), ElementsAre());
 }
 
 TEST(BookDetails, OfferWhatSuitsTheBook) {

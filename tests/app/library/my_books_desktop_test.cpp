@@ -138,4 +138,15 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
     EXPECT_FALSE(app->shows("on this device"));
 }
 
+TEST_F(MyBooks, KeepsTextDroppedOnItAsATextBook) {
+    start();
+    app->press("ctrl+f");
+    app->type("Words dragged from elsewhere.");
+    app->press("ctrl+a");
+    ASSERT_TRUE(app->comesToShow("Words dragged from elsewhere."));
+    ASSERT_TRUE(app->drag("Words dragged from elsewhere.", "No books yet"));
+    app->press("Escape");
+    EXPECT_TRUE(app->comesToShow("Words dragged from elsewhere (Dropped text.txt)"));
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -199,17 +201,55 @@ std::string RunningApp::textOnBackground(const std::string& colour) const {
     return found;
 }
 
-bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
+std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::string& text, bool ofLetters) const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = showing(program, text)) != nullptr; });
     const Owned<AtspiAccessible> node(found);
+    if (const Owned<AtspiText> letters{node && ofLetters ? atspi_accessible_get_text_iface(node.get()) : nullptr}) {
+        const int count = atspi_text_get_character_count(letters.get(), nullptr);
+        return {atspi_text_get_range_extents(letters.get(), 0, count, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free};
+    }
     const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
-    if (!component)
-        return false;
-    const std::unique_ptr<AtspiRect, decltype(&g_free)> area(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    return {component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr,
+            g_free};
+}
+
+bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
+    const auto area = placeOf(text, false);
     constexpr double lit = 0.25;
     return area && shareOfColour(*area, colour) >= lit;
+}
+
+bool RunningApp::drag(const std::string& from, const std::string& to) const {
+    // A press beside the selected text of an entry would start a new selection.
+    const auto start = placeOf(from, true);
+    const auto end = placeOf(to, false);
+    if (!start || !end)
+        return false;
+    const auto moveTo = [](double x, double y) {
+        outputOf({"xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y))});
+    };
+    // Events from the program are taken in meanwhile.
+    const auto pause = [](int milliseconds) {
+        eventually([] { return false; }, std::chrono::milliseconds(milliseconds));
+    };
+    constexpr int whileHeld = 500;
+    constexpr int betweenSteps = 50;
+    const double x = start->x + start->width / 2.0;
+    const double y = start->y + start->height / 2.0;
+    moveTo(x, y);
+    pause(whileHeld);
+    outputOf({"xdotool", "mousedown", "1"});
+    pause(whileHeld);
+    // A toolkit starts a drag only once the pointer has gone some way with the button held.
+    constexpr int steps = 40;
+    for (int step = 1; step <= steps; ++step) {
+        pause(betweenSteps);
+        moveTo(x + (end->x + end->width / 2.0 - x) * step / steps, y + (end->y + end->height / 2.0 - y) * step / steps);
+    }
+    pause(whileHeld);
+    outputOf({"xdotool", "mouseup", "1"});
+    return true;
 }
 
 } // namespace test

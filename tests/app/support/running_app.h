@@ -13,6 +13,7 @@
 
 using AtspiAccessible = struct _AtspiAccessible;
 using AtspiEventListener = struct _AtspiEventListener;
+using AtspiRect = struct _AtspiRect;
 
 namespace test {
 
@@ -56,6 +57,9 @@ public:
     /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
     /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
     bool standsOn(const std::string& text, const std::string& colour) const;
+    /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
+    /// when either is not shown.
+    bool drag(const std::string& from, const std::string& to) const;
     /// The name of what last took the focus or was selected, such as an entry of a menu: those are found by no search
     /// through the windows. Events are taken in while `eventually` waits.
     const std::string& selected() const { return *selected_; }
@@ -66,6 +70,8 @@ private:
     bool end(int signal);
     /// Whether this holds for the program's node on the accessibility bus.
     bool inProgram(const std::function<bool(AtspiAccessible*)>& found) const;
+    /// Where the text stands on the screen, or the letters of it alone; null when it is not shown.
+    std::unique_ptr<AtspiRect, void (*)(void*)> placeOf(const std::string& text, bool ofLetters) const;
 
     pid_t pid_ = 0;
     std::unique_ptr<std::string> selected_ = std::make_unique<std::string>();
