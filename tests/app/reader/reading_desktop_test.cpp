@@ -207,7 +207,7 @@ TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
     RunningApp app(book);
     confirmReopening(app);
     ASSERT_TRUE(reaches(app, "Chapter 2"));
-    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."}));
+    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."})) << app.textOnBackground(wordColour);
 }
 
 TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
