@@ -32,6 +32,10 @@ protected:
         return eventually([&] { return app.nowPlaying() == heading; });
     }
 
+    static bool inWindow(const RunningApp& app, const std::string& title) {
+        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+    }
+
     /// The book is on the shelf by now, so the program asks whether to open that copy.
     static void confirmReopening(RunningApp& app) {
         ASSERT_TRUE(app.comesToShow("already"));
@@ -214,7 +218,7 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     const std::filesystem::path book = threeChapters();
     const auto open = [](RunningApp& app, const std::string& key, const std::string& title) {
         app.press(key);
-        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
+        return inWindow(app, title);
     };
     const auto addBookmark = [&](RunningApp& app, const std::string& note) {
         // The note editor opens only on a bookmark.
@@ -261,9 +265,6 @@ TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAn
         app.press("ctrl+e");
         // The first action takes the focus, so that a screen reader says where the reader is.
         return eventually([&] { return app.selected() == "Bookmark"; });
-    };
-    const auto inWindow = [](RunningApp& app, const std::string& title) {
-        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
     };
     {
         RunningApp app(book);
@@ -396,18 +397,15 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
                  "<li><a href='ch2.xhtml#one'>1</a></li><li><a href='ch2.xhtml#two'>2</a></li>"};
     RunningApp app(folder.write("roman.epub", epub.files().zipped()));
     ASSERT_TRUE(app.comesToShow("Wandering minstrels."));
-    const auto inWindow = [&](const std::string& title) {
-        return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
-    };
     const auto lit = [&](const std::string& word) {
         return eventually([&] { return app.textOnBackground(wordColour) == word; });
     };
 
     app.press("ctrl+g");
-    ASSERT_TRUE(inWindow("Book Navigation"));
+    ASSERT_TRUE(inWindow(app, "Book Navigation"));
     app.type("iv");
     app.press("Return");
-    ASSERT_TRUE(inWindow("Lumenquill"));
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
     EXPECT_TRUE(lit("Golden"));
 
     app.press("ctrl+i");
@@ -415,20 +413,20 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     EXPECT_TRUE(app.shows("Page:\niv of 6"));
     EXPECT_TRUE(app.shows("Heading:\nChapter 1, level 1"));
     app.press("Return");
-    ASSERT_TRUE(inWindow("Lumenquill"));
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
 
     app.press("ctrl+f");
-    ASSERT_TRUE(inWindow("Search"));
+    ASSERT_TRUE(inWindow(app, "Search"));
     app.type("valleys");
     app.press("Return");
     ASSERT_TRUE(app.comesToShow("Places found: 1"));
     app.press("Return");
-    ASSERT_TRUE(inWindow("Lumenquill"));
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
     EXPECT_TRUE(reaches(app, "Chapter 2"));
     EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "Hidden"; }));
 
     app.press("alt+h");
-    ASSERT_TRUE(inWindow("Book Navigation"));
+    ASSERT_TRUE(inWindow(app, "Book Navigation"));
     app.press("Up");
     app.press("Return");
     EXPECT_TRUE(reaches(app, "Chapter 1"));
