@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace lq {
@@ -115,6 +116,12 @@ public:
         g_signal_connect_swapped(view, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect_swapped(view, "context-menu", G_CALLBACK(onContextMenu), this);
         g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+        // Before every other handler, and after the view's own.
+        for (const char* signal : {"key-press-event", "key-release-event"}) {
+            g_signal_connect_swapped(view, signal, G_CALLBACK(noteKey), this);
+            g_signal_connect_data(view, signal, G_CALLBACK(recoverKey), this, nullptr,
+                                  GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
+        }
         selectionAction->signal_activate().connect([this](const Glib::VariantBase&) { onSelectionAction(); });
     }
 
@@ -173,6 +180,41 @@ public:
     const Glib::RefPtr<Gio::SimpleAction> selectionAction = Gio::SimpleAction::create("selection");
 
 private:
+    /// A key that the page leaves is handed back to the window, and the view lets the next key it sees pass by. When a
+    /// modal window opened meanwhile, as a shortcut's does while the page still holds the Alt that came first, that
+    /// window takes the key handed back, and the view would let the reader's next key pass the page unseen.
+    struct SeenKey {
+        GdkEventType type;
+        guint32 time;
+        guint16 keycode;
+        int times;
+    };
+    static constexpr std::size_t keysRemembered = 32;
+    std::deque<SeenKey> seenKeys;
+
+    SeenKey& seen(const GdkEventKey& event) {
+        const auto same = [&](const SeenKey& key) {
+            return key.type == event.type && key.time == event.time && key.keycode == event.hardware_keycode;
+        };
+        if (const auto found = std::ranges::find_if(seenKeys, same); found != seenKeys.end())
+            return *found;
+        if (seenKeys.size() == keysRemembered)
+            seenKeys.pop_front();
+        return seenKeys.emplace_back(event.type, event.time, event.hardware_keycode, 0);
+    }
+
+    static gboolean noteKey(Impl* self, GdkEventKey* event) {
+        ++self->seen(*event).times;
+        return false;
+    }
+
+    /// A key that leaves the view the first time the view sees it never reached the page, and is given once more.
+    static gboolean recoverKey(Impl* self, GdkEventKey* event) {
+        if (self->seen(*event).times != 1)
+            return false;
+        return gtk_widget_event(GTK_WIDGET(self->view), reinterpret_cast<GdkEvent*>(event));
+    }
+
     static void onMessage(Impl* self, WebKitJavascriptResult* result) {
         if (const auto texts = textsOf(webkit_javascript_result_get_js_value(result)))
             self->owner.messageReceived(*texts);

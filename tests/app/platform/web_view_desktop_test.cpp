@@ -3,6 +3,7 @@
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -60,6 +61,26 @@ TEST_F(Page, LoadsOnlyItsOwnResourcesAndNeverNavigatesAway) {
     valueOf("location.href = 'own.js'; setTimeout(() => webkit.messageHandlers.engine.postMessage(['here']), 500); ''");
     EXPECT_TRUE(eventually([&] { return !messages.empty() && messages.back() == Texts{"here"}; }));
     EXPECT_EQ(valueOf("loaded.join()"), "own");
+}
+
+TEST_F(Page, HearsTheFirstKeyAfterADialogTookAKeyThatThePageLeft) {
+    // The page is slow with the first key, so a dialog opens before that key is handed back to the window.
+    view.load("<script>onkeydown = (event) => { webkit.messageHandlers.engine.postMessage([event.key]); "
+              "for (const end = Date.now() + 500; event.key === 'a' && Date.now() < end;); }</script>");
+    valueOf("''");
+    view.widget().grab_focus();
+    ASSERT_TRUE(eventually([&] { return window.is_active(); }));
+    test::outputOf({"xdotool", "key", "a"});
+    ASSERT_TRUE(eventually([&] { return !messages.empty(); }));
+    {
+        Gtk::Dialog dialog("Busy", window, true);
+        dialog.show();
+        ASSERT_TRUE(eventually([&] { return dialog.is_active(); }));
+        eventually([] { return false; }, std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(eventually([&] { return window.is_active(); }));
+    test::outputOf({"xdotool", "key", "b"});
+    EXPECT_TRUE(eventually([&] { return messages.back() == Texts{"b"}; }, std::chrono::seconds(5)));
 }
 
 } // namespace
