@@ -119,7 +119,7 @@ void LQBookDetailVC::layOut() {
     top.pack_start(bookImage_, Gtk::PACK_SHRINK);
     top.pack_start(heading);
 
-    tableView_.set_selection_mode(Gtk::SELECTION_NONE);
+    selectWithFocus(tableView_);
     tableView_.get_style_context()->add_class("frame");
     setAccessibleName(tableView_, LocalizedString("bookInfo-title"));
     auto& page = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2 * groupSpacing);

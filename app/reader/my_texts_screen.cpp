@@ -39,6 +39,7 @@ LQMyTextsVC::LQMyTextsVC() {
             iconButton("view-refresh-symbolic", "myClipboardText-fetching_texts", [this] { model_.syncList(); }));
 
     setAccessibleName(list_, navigationTittle());
+    selectWithFocus(list_);
     list_.signal_row_activated().connect(
         [this](Gtk::ListBoxRow* row) { model_.open(dataSource_.at(row->get_index()), showReader); });
     list_.signal_popup_menu().connect([this] { return showContextMenu(list_.get_selected_row()); });

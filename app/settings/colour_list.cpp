@@ -21,6 +21,7 @@ LQColorPickerV::LQColorPickerV(const std::string& title, const Colour& colour,
     : SettingsSheet(title, "general-back"), palette_(LQDataService::instance().textSettingsProvider.colors),
       colour_(colour), customColour_(colour), chosen_(std::move(chosen)) {
     setAccessibleName(list_, title);
+    selectWithFocus(list_);
     addWideRow(list_);
     list_.set_adjustment(verticalAdjustment());
     for (int index = 0; index < std::ssize(palette_); ++index)

@@ -20,6 +20,7 @@ LQPickerV::LQPickerV(PickerChoices choices) : Sheet(choices.tittle), choices_(st
         addHeader(purchasedCount(), LocalizedString("audioSettings-section_free"));
     }
     setAccessibleName(list_, choices_.tittle);
+    selectWithFocus(list_);
     list_.signal_row_activated().connect([this](Gtk::ListBoxRow* row) { pick(row->get_index()); });
     markSelection();
 
@@ -31,8 +32,10 @@ LQPickerV::LQPickerV(PickerChoices choices) : Sheet(choices.tittle), choices_(st
     get_content_area()->pack_start(scroller);
     add_button(LocalizedString("general-back"), Gtk::RESPONSE_CLOSE);
     useListSize();
-    if (const auto chosen = std::ranges::find(rows_, choices_.selectedValue, &Row::text); chosen != rows_.end())
+    if (const auto chosen = std::ranges::find(rows_, choices_.selectedValue, &Row::text); chosen != rows_.end()) {
+        list_.select_row(*chosen->widget);
         set_focus(*chosen->widget);
+    }
 }
 
 void LQPickerV::addRow(const std::string& text) {

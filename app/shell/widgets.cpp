@@ -62,6 +62,27 @@ void makeFocusable(Gtk::Label& label) {
     label.set_selectable();
 }
 
+void selectWithFocus(Gtk::ListBox& list) {
+    if (list.get_selection_mode() == Gtk::SELECTION_NONE)
+        list.set_selection_mode(Gtk::SELECTION_SINGLE);
+    // The containers hear of a move of the focus before the row does.
+    list.signal_set_focus_child().connect([&list](Gtk::Widget* child) {
+        if (auto* row = dynamic_cast<Gtk::ListBoxRow*>(child))
+            list.select_row(*row);
+    });
+    // The toolkit tells of a change of selection only on the list, and the screen reader would go on believing what
+    // it last heard of the row.
+    list.signal_row_selected().connect([selected = Glib::RefPtr<Atk::Object>()](Gtk::ListBoxRow* row) mutable {
+        const Glib::RefPtr<Atk::Object> now = row ? row->get_accessible() : Glib::RefPtr<Atk::Object>();
+        if (now == selected)
+            return;
+        if (selected)
+            atk_object_notify_state_change(selected->gobj(), ATK_STATE_SELECTED, false);
+        if ((selected = now))
+            atk_object_notify_state_change(selected->gobj(), ATK_STATE_SELECTED, true);
+    });
+}
+
 void setShown(Gtk::Widget& widget, bool shown) {
     widget.set_no_show_all(false);
     if (shown)

@@ -3,6 +3,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 
 #include <functional>
 
@@ -30,6 +31,11 @@ Gtk::Label& paragraph(const std::string& text);
 
 /// A label that merely can have the focus never takes it, and so stops the Tab key for good.
 void makeFocusable(Gtk::Label& label);
+
+/// A screen reader says "not selected" of a row that takes the focus unselected, and a list box selects a row only
+/// after its focus. Here a row is selected as the focus moves to it, also in a list that selected nothing. A window's
+/// first focus is no move: whoever gives it selects the row too.
+void selectWithFocus(Gtk::ListBox& list);
 
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);

@@ -4,9 +4,12 @@
 #include "settings/colour_pickers.h"
 #include "settings/routes.h"
 #include "settings/text_settings_model.h"
+#include "shell/router.h"
 #include "support/book_builder.h"
 
 #include <datasync/reader_settings.h>
+#include <gmock/gmock.h>
+#include <gtkmm/listbox.h>
 #include <ust/meta.h>
 #include <ust/navigation.h>
 
@@ -62,6 +65,34 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_TRUE(offers("Font: Default font") && offers("Focus lines: Off"));
     EXPECT_TRUE(pageGives(lineSpacing, "150"));
     EXPECT_TRUE(pageGives(page + ".backgroundColor + " + paragraph + ".color", "rgb(255, 255, 255)rgb(0, 0, 0)"));
+}
+
+TEST_F(TextSettingsScreen, AListRowIsSelectedBeforeItTakesTheFocusAndSaysSo) {
+    openText();
+    openTextSettings();
+    press("Theme");
+    Gtk::Window& sheet = LQRouter::instance().frontWindow();
+    ASSERT_TRUE(eventually([&] { return sheet.has_toplevel_focus(); }));
+    auto* list = dynamic_cast<Gtk::ListBox*>(sheet.get_focus()->get_parent());
+    ASSERT_TRUE(list);
+    AtkStateSet* states = atk_object_ref_state_set(sheet.get_focus()->get_accessible()->gobj());
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_SELECTED));
+    g_object_unref(states);
+
+    // What the screen reader hears, row by row.
+    std::vector<std::string> heard;
+    const auto rows = list->get_children();
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        rows[index]->get_accessible()->signal_state_change().connect(
+            [&heard, index](const Glib::ustring& state, bool on) {
+                if (state == "selected" || state == "focused")
+                    heard.push_back(std::to_string(index) + ' ' + state.raw() + (on ? " on" : " off"));
+            });
+    test::outputOf({"xdotool", "key", "Down"});
+    ASSERT_TRUE(eventually([&] { return sheet.get_focus() == rows[1]; }));
+    EXPECT_THAT(heard, testing::IsSupersetOf({"0 selected off", "1 selected on", "1 focused on"}));
+    const auto at = [&](const std::string& event) { return std::ranges::find(heard, event) - heard.begin(); };
+    EXPECT_LT(at("1 selected on"), at("1 focused on"));
 }
 
 TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {
