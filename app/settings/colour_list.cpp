@@ -5,6 +5,7 @@
 #include "settings/colour_pickers.h"
 #include "settings/swatch.h"
 #include "shell/localization.h"
+#include "shell/router.h"
 #include "shell/widgets.h"
 
 #include <gtkmm/image.h>
@@ -27,10 +28,13 @@ LQColorPickerV::LQColorPickerV(const std::string& title, const Colour& colour,
     for (int index = 0; index < std::ssize(palette_); ++index)
         addColour(index);
     list_.signal_row_activated().connect([this](Gtk::ListBoxRow* row) {
-        if (row->get_index() == customRow)
+        if (row->get_index() == customRow) {
             showCustomPicker();
-        else
-            choose(palette_.at(row->get_index()));
+            return;
+        }
+        choose(palette_.at(row->get_index()));
+        // The focus stays on the row, and the screen reader does not say its new name.
+        LQRouter::instance().hud().announce(row->get_accessible()->get_name());
     });
 }
 

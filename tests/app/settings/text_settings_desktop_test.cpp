@@ -57,7 +57,10 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
         EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(" + std::string(background) + ')'));
     }
     EXPECT_TRUE(offers("Text colour: White"));
-    pick("Text colour", "Yellow");
+    press("Text colour");
+    press("Yellow");
+    EXPECT_EQ(announcement(), "Yellow selected");
+    closeSheet();
     EXPECT_TRUE(pageGives(paragraph + ".color", "rgb(255, 255, 0)"));
 
     press("Reset");
