@@ -5,7 +5,6 @@
 #include "settings/colour_pickers.h"
 #include "settings/swatch.h"
 #include "shell/localization.h"
-#include "shell/router.h"
 #include "shell/widgets.h"
 
 #include <gtkmm/image.h>
@@ -33,8 +32,7 @@ LQColorPickerV::LQColorPickerV(const std::string& title, const Colour& colour,
             return;
         }
         choose(palette_.at(row->get_index()));
-        // The focus stays on the row, and the screen reader does not say its new name.
-        LQRouter::instance().hud().announce(row->get_accessible()->get_name());
+        announcePicked(*row);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "account/data_service.h"
 #include "shell/localization.h"
-#include "shell/router.h"
 #include "shell/widgets.h"
 
 #include <gtkmm/image.h>
@@ -76,12 +75,10 @@ void LQPickerV::pick(int row) {
         LQDataService::instance().getAudioSettings().voiceType = purchased ? "paid" : "free";
     choices_.selectedValue = rows_.at(row).text;
     markSelection();
-    if (choices_.shouldDismissOnPick) {
+    if (choices_.shouldDismissOnPick)
         dismiss();
-    } else {
-        // The focus stays on the row, and the screen reader does not say its new name.
-        LQRouter::instance().hud().announce(rows_.at(row).widget->get_accessible()->get_name());
-    }
+    else
+        announcePicked(*rows_.at(row).widget);
     if (choices_.itemSelected)
         choices_.itemSelected(purchased ? row : row - purchasedCount());
 }

@@ -1,6 +1,7 @@
 #include "shell/widgets.h"
 
 #include "shell/localization.h"
+#include "shell/router.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/settings.h>
@@ -81,6 +82,10 @@ void selectWithFocus(Gtk::ListBox& list) {
         if ((selected = now))
             atk_object_notify_state_change(selected->gobj(), ATK_STATE_SELECTED, true);
     });
+}
+
+void announcePicked(Gtk::ListBoxRow& row) {
+    LQRouter::instance().hud().announce(row.get_accessible()->get_name());
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

@@ -37,6 +37,9 @@ void makeFocusable(Gtk::Label& label);
 /// first focus is no move: whoever gives it selects the row too.
 void selectWithFocus(Gtk::ListBox& list);
 
+/// The focus stays on a row that is picked in place, and a screen reader would not say the row's new name.
+void announcePicked(Gtk::ListBoxRow& row);
+
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);
 
