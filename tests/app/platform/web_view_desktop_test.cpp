@@ -81,6 +81,9 @@ TEST_F(Page, HearsTheFirstKeyAfterADialogTookAKeyThatThePageLeft) {
     ASSERT_TRUE(eventually([&] { return window.is_active(); }));
     test::outputOf({"xdotool", "key", "b"});
     EXPECT_TRUE(eventually([&] { return messages.back() == Texts{"b"}; }, std::chrono::seconds(5)));
+    // Once each.
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_THAT(messages, testing::ElementsAre(Texts{"a"}, Texts{"b"}));
 }
 
 } // namespace
