@@ -50,6 +50,15 @@ struct DownloadEvent {
 
 enum class Removal { DeleteAndReturn, DeleteOnly, ReturnOnly };
 
+/// Why a login did not succeed.
+struct LoginFailure {
+    /// The library's own words, which may be empty.
+    std::string reason;
+    /// The library turned the credentials down, and the engine has forgotten those it remembered. Otherwise the library
+    /// could not be reached or did not answer in time, which says nothing about the credentials, and they are kept.
+    bool refused = true;
+};
+
 class LQBookShelfModule {
 public:
     template <typename... Answer>
@@ -82,8 +91,8 @@ public:
     /// Null when there is none.
     LibraryPtr getProviderForID(const std::string& id) const;
 
-    /// Ends each login: with no value once the provider list has been reloaded, or else with the reason, if any.
-    sigc::signal<void(const std::optional<std::string>& failure)> loginSignal;
+    /// Ends each login: with no value once the provider list has been reloaded, or else with the failure.
+    sigc::signal<void(const std::optional<LoginFailure>& failure)> loginSignal;
     void loginWithContentProvider(LibraryPtr library, const std::string& user, const std::string& password,
                                   bool remember = true);
     void loginCached(LibraryPtr library);
@@ -153,6 +162,8 @@ private:
     void setReachable(bool reachable);
     void loadContentProvider(const Libraries& providers);
     void loseProviderList();
+    /// What a login that the engine would not start ends with.
+    LoginFailure failureToStartLogin() const;
 
     bool reachable_ = false;
     bool engineIsOnline_ = false;

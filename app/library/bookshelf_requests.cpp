@@ -4,6 +4,7 @@
 #include "library/bookshelf_thread.h"
 #include "library/sorting.h"
 #include "platform/background.h"
+#include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <algorithm>
@@ -123,17 +124,24 @@ void LQBookShelfModule::setUserID(const std::string& userId, Completion<> done) 
 
 void LQBookShelfModule::loginWithContentProvider(LibraryPtr library, const std::string& user,
                                                  const std::string& password, bool remember) {
-    engine().post([=, this] {
+    engine().post([=, this, failure = failureToStartLogin()] {
         if (!bs_login(library->record.get(), user.c_str(), password.c_str(), remember))
-            postToMainThread([this] { loginSignal(""); });
+            postToMainThread([this, failure] { loginSignal(failure); });
     });
 }
 
 void LQBookShelfModule::loginCached(LibraryPtr library) {
-    engine().post([library, this] {
+    engine().post([library, this, failure = failureToStartLogin()] {
         if (!bs_loginCached(library->record.get()))
-            postToMainThread([this] { loginSignal(""); });
+            postToMainThread([this, failure] { loginSignal(failure); });
     });
+}
+
+LoginFailure LQBookShelfModule::failureToStartLogin() const {
+    // Offline the engine starts no login, and the library has not been asked. Online, it had nothing to sign in with.
+    if (!engineIsOnline_)
+        return {LocalizedString("general-connection_issue_msg"), false};
+    return {};
 }
 
 void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
