@@ -99,7 +99,7 @@ public:
     /// Signs out and forgets the remembered credentials. The library's record is replaced first.
     void logout(LibraryPtr library, Completion<bool> done);
 
-    /// A dynamic menu, or none. A request that a newer one overtakes gets none.
+    /// A dynamic menu, or none. A request that a newer one overtakes gets none at once, and its answer is dropped.
     void getUpdatedCategories(LibraryPtr library, const std::string& menuId,
                               Completion<const std::optional<Category>&> done);
     void makeSearchWithQuery(const SearchQuery& query, Completion<const SearchPage&> done);
@@ -157,6 +157,8 @@ private:
 
     /// On the bookshelf thread.
     void bsCallback(bs::dll::CallbackType type, bs::dll::Handle handle);
+    /// On the bookshelf thread: hands the menu to the request that asked for it, if that is still the newest.
+    void deliverMenu(unsigned request, bs::dll::Handle handle);
 
     void startMonitoringNetworkConnection();
     void setReachable(bool reachable);
@@ -173,7 +175,11 @@ private:
     Libraries magazineContents_;
     Books localBooks_;
     Magazines userMagazines_;
+    /// The newest request for a menu, and what it is answered with.
+    unsigned menuRequest_ = 0;
     Completion<const std::optional<Category>&> categoriesAsked_;
+    /// On the bookshelf thread: the requests for menus that the engine has yet to answer, by number.
+    std::vector<unsigned> menusAwaited_;
 };
 
 /// The library as the provider list has it now, or else as given.

@@ -159,11 +159,30 @@ void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
 
 void LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::string& menuId,
                                              Completion<const std::optional<Category>&> done) {
-    // A menu that asks a question is answered under another handle, so the answer comes through bsCallback.
     std::exchange(categoriesAsked_, std::move(done))(std::nullopt);
+    const unsigned request = ++menuRequest_;
     engine().post([=, this] {
-        if (!bs_getUpdatedCategories(library->record.get(), menuId.c_str()))
-            postToMainThread([this] { std::exchange(categoriesAsked_, {})(std::nullopt); });
+        const auto start = [&] {
+            const Handle handle = bs_getUpdatedCategories(library->record.get(), menuId.c_str());
+            if (handle)
+                menusAwaited_.push_back(request);
+            return handle;
+        };
+        // A menu that asks a question is not answered under this handle, but through bsCallback.
+        engine().follow(start, [this, request](CallbackType, Handle handle) {
+            std::erase(menusAwaited_, request);
+            deliverMenu(request, handle);
+            return true;
+        });
+    });
+}
+
+void LQBookShelfModule::deliverMenu(unsigned request, Handle handle) {
+    const HandleOwner owner = engine().own(handle);
+    bs::dll::Category* menu = handle ? bs_getUpdatedCategoriesResult(handle) : nullptr;
+    postToMainThread([this, request, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt] {
+        if (request == menuRequest_)
+            std::exchange(categoriesAsked_, {})(copy);
     });
 }
 
