@@ -31,6 +31,12 @@ void openInOtherApplication(const Location& location) {
         openUrl(url);
 }
 
+/// Links, and files of kinds that the reader cannot show, go to other programs.
+bool isHandedOn(const Location& location) {
+    return getBookFormat(location.mimeType) == BookFormat::Link ||
+           (location.exists && !isSupportedByReader(location.mimeType));
+}
+
 SourceActions actionsFor(BookPtr book, LibraryPtr library) {
     LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
     SourceActions actions{
@@ -95,11 +101,15 @@ void showReaderWithBook(BookPtr book) {
     const Location* location = shownLocation(*book);
     if (!location || isRecentContent(location->mimeType))
         showRecentBookNotAvailable();
-    else if (getBookFormat(location->mimeType) == BookFormat::Link ||
-             (location->exists && !isSupportedByReader(location->mimeType)))
+    else if (isHandedOn(*location))
         openInOtherApplication(*location);
     else
         showReader(sourceOf(book));
+}
+
+bool opensInReader(const Book& book) {
+    const Location* location = shownLocation(book);
+    return location && !isRecentContent(location->mimeType) && !isHandedOn(*location);
 }
 
 void showReader(ReadingSource source) {
