@@ -10,15 +10,12 @@
 
 namespace lq {
 
+/// A file that another application hands over is imported first, and so opens as a book of the bookshelf.
 enum class FileType {
     Book,
-    /// Handed over by another application, and not on the bookshelf.
-    ExternalBook,
     Issue,
     /// Pasted into My Texts.
     Text,
-    /// An EPUB that is read where it lies.
-    FileUrl,
 };
 
 struct BookLocation {
@@ -42,10 +39,6 @@ struct SourceActions {
     std::function<void(const std::string& json)> registerFailedBook;
     /// Takes a book off the bookshelf without returning its loan.
     std::function<void()> removeFromShelf;
-
-    /// For a handed-over book: imports it, or deletes the application's own copy. Never the reader's file.
-    std::function<void()> keep;
-    std::function<void()> discard;
 };
 
 struct ReadingSource {
@@ -67,7 +60,7 @@ struct ReadingSource {
     std::string text;
     SourceActions actions;
 
-    bool isBook() const { return fileType == FileType::Book || fileType == FileType::ExternalBook; }
+    bool isBook() const { return fileType == FileType::Book; }
 
     /// The first location on this device, preferring one that is not streamed. Null when there is none.
     const BookLocation* getLocalLocation() const;
