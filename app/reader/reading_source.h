@@ -33,10 +33,11 @@ struct SourceActions {
     std::function<void(const std::string& name, const std::string& value)> setMeta;
     std::function<void()> showDetails;
     std::function<void()> openInOtherApplication;
+    /// Reports a book or an issue that the engine would not load.
+    std::function<void(const std::string& json)> registerFailedBook;
 
     /// Set only when the source's library is known.
     std::function<void(const std::string& message)> showServerMessage;
-    std::function<void(const std::string& json)> registerFailedBook;
     /// Takes a book off the bookshelf without returning its loan.
     std::function<void()> removeFromShelf;
 };

@@ -50,10 +50,10 @@ SourceActions actionsFor(BookPtr book, LibraryPtr library) {
                                       const std::string& value) { bookshelf.setBookMeta(book->id, name, value); },
         .showDetails = [book] { showBookDetailWithBook(book, {.isReadOnly = true}); },
         .openInOtherApplication = [book] { openInOtherApplication(*shownLocation(*book)); },
+        .registerFailedBook = LQServerManager::registerFailedBook,
     };
     if (library) {
         actions.showServerMessage = [library](const std::string& message) { showServerMessage(message, library); };
-        actions.registerFailedBook = LQServerManager::registerFailedBook;
         actions.removeFromShelf = [book] { removeFromShelf(book, Removal::DeleteOnly); };
     }
     return actions;
