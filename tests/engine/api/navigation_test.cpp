@@ -64,16 +64,20 @@ TEST_F(Navigation, EveryWordsPositionLeadsBackToIt) {
     }
 }
 
-TEST_F(Navigation, ASectionBeginsAtItsHeadingsFirstWord) {
-    const auto positionOf = [](const std::string& word) {
-        ust_reader_relativeposition_navigateTo(0);
-        while (ust_reader_currenttext_getWord() != word && ust_reader_navigation_nextOfMode(nav_Word)) {
-        }
-        return ust_reader_relativeposition_get();
-    };
-    EXPECT_DOUBLE_EQ(positionOf("Sub"), ust_reader_headings_getRelativePosition(3));
-    EXPECT_DOUBLE_EQ(positionOf("Last"), ust_reader_headings_getRelativePosition(4));
-    EXPECT_LT(positionOf("Last"), positionOf("words"));
+TEST_F(Navigation, AWordsPlaceIsItsEventIndexOverTheEventCount) {
+    // As another device counts them: each text, then its paragraph, sentence, words and spaces, in reading order.
+    ASSERT_TRUE(load("a.txt", "One two.\nThree"));
+    const std::vector<std::pair<std::string, double>> expected{
+        {"One", 4 / 10.0}, {"two.", 6 / 10.0}, {"Three", 10 / 10.0}};
+    std::vector<std::pair<std::string, double>> places;
+    do
+        places.emplace_back(ust_reader_currenttext_getWord(), ust_reader_relativeposition_get());
+    while (ust_reader_navigation_nextOfMode(nav_Word));
+    EXPECT_EQ(places, expected);
+    for (const auto& [word, position] : expected) {
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(position)) << word;
+        EXPECT_EQ(ust_reader_currenttext_getWord(), word);
+    }
 }
 
 TEST_F(Navigation, TimeIsCountedInWordsWithoutNarration) {
