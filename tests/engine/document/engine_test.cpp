@@ -2,6 +2,8 @@
 #include "document/text_engine.h"
 #include "engine/support/reader_fixture.h"
 #include "loaders/custom_document.h"
+#include "loaders/daisy202.h"
+#include "support/sound.h"
 
 #include <future>
 #include <ust/load.h>
@@ -48,6 +50,21 @@ TEST(Engine, RunsTasksInOrderAndCanBeStoppedFromOne) {
     stopped.get_future().wait();
     EXPECT_EQ(order, "abc");
     EXPECT_FALSE(engine->isThreadRunning());
+}
+
+TEST(Engine, GivesATextOnlyTheClipsOfItsOwnGroup) {
+    const test::TempFolder folder;
+    test::TalkingBook{.chapters = {{{{"One"}, {"Unheard", 0}, {"Three"}}, test::mp3Of({{440, 2}})}}}.daisy202().writeTo(
+        folder.path());
+    const auto engine = std::make_shared<TextEngine>(loadDaisy202Document(folder / "ncc.html"));
+    const auto clipOf = [&](const char* id) {
+        EXPECT_TRUE(engine->setPosition(engine->getDocumentPositionFromId("text.html", id, false))) << id;
+        const Audio* clip = engine->getAudioPosition().audio();
+        return clip ? clip->clipBegin : -1;
+    };
+    EXPECT_EQ(clipOf("p3"), 1);
+    EXPECT_EQ(clipOf("p2"), -1);
+    EXPECT_EQ(clipOf("p1"), 0);
 }
 
 TEST(Conductor, SwapsDocumentsAndEnginesUnderARunningWorker) {
