@@ -67,6 +67,32 @@ TEST(Engine, GivesATextOnlyTheClipsOfItsOwnGroup) {
     EXPECT_EQ(clipOf("p1"), 0);
 }
 
+TEST(TextEngine, WalksEveryTextInReadingOrderUntilTold) {
+    const auto book = loadCustomDocument([](CustomDocumentState& book) {
+        using enum CustomItemType;
+        return book.addItem(Section, "1") && book.addItem(Paragraph, "one") && book.addItem(Paragraph, "two") &&
+               book.addItem(Section, "2") && book.addItem(Section, "3") && book.addItem(Paragraph, "three") &&
+               book.addItem(Paragraph, "four");
+    });
+    std::vector<std::string> seen;
+    const auto readUpTo = [&](std::size_t count) {
+        seen.clear();
+        return TextEngine::forEachText(book, [&](const Text& text) {
+            if (!text.content.empty())
+                seen.push_back(text.content);
+            return seen.size() < count;
+        });
+    };
+    EXPECT_TRUE(readUpTo(10));
+    EXPECT_THAT(seen, testing::ElementsAre("one", "two", "three", "four"));
+    EXPECT_FALSE(readUpTo(3));
+    EXPECT_THAT(seen, testing::ElementsAre("one", "two", "three"));
+
+    int calls = 0;
+    EXPECT_TRUE(TextEngine::forEachText(std::make_shared<Document>(), [&](const Text&) { return ++calls > 0; }));
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(Conductor, SwapsDocumentsAndEnginesUnderARunningWorker) {
     ust_reader_relativeposition_setOnChanged([](double, double) { ust_reader_currenttext_getWord(); });
     std::weak_ptr<Document> previous;
