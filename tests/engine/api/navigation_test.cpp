@@ -39,6 +39,7 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
          {"Last", "Sub", "four", "Three", "two", "Één", "title", "First"}},
         {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_TextSync, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
+        {nav_Paragraph, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_HeadingLevel1, {"Last"}, {"First"}},
         {nav_HeadingLevel2, {"Sub", "Last"}, {"Sub", "First"}},
         {nav_Page, {"Één", "Last"}, {"Één"}},
@@ -96,6 +97,24 @@ TEST_F(Navigation, ANarratedBookWithoutFragmentsStepsToTheNeighbouringText) {
         ust_reader_load_setReplaceMp3WithTTS(spoken);
         EXPECT_THAT(steps(nav_TextSync, true, ust_reader_currenttext_get), ElementsAre("Two", "Three"));
         EXPECT_THAT(steps(nav_TextSync, false, ust_reader_currenttext_get), ElementsAre("Two", "One"));
+    }
+}
+
+TEST_F(Navigation, AParagraphStepPassesOverTextsWithoutParagraphsThatStartWhereTheCurrentOneDoes) {
+    // A text without narration of its own starts where the next one's narration does.
+    const test::TalkingBook book{.chapters = {{{{"One"}, {"Two", 0}, {"Three"}, {"Four"}, {"Five", 0}}}}};
+    using Texts = std::vector<std::string>;
+    // Only the second book's texts are cut into paragraphs, sentences and words.
+    const std::tuple<std::string, Texts, Texts> cases[] = {
+        {book.daisy3().zipped(), {"Two", "Four", "Five"}, {"Four", "Three", "One"}},
+        {book.daisy202().zipped(), {"Two", "Three", "Four", "Five"}, {"Four", "Three", "Two", "One"}},
+    };
+    for (const auto& [zipped, forwards, backwards] : cases) {
+        ASSERT_TRUE(load("a.zip", zipped));
+        ust_reader_load_setReplaceMp3WithTTS(true);
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
+        EXPECT_EQ(steps(nav_Paragraph, true, ust_reader_currenttext_get), forwards);
+        EXPECT_EQ(steps(nav_Paragraph, false, ust_reader_currenttext_get), backwards);
     }
 }
 
