@@ -19,9 +19,17 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
+constexpr char wordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr char relationshipsNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char drawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr char placingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr char dublinCoreNamespace[] = "http://purl.org/dc/elements/1.1/";
+
 std::string part(const std::string& root, const std::string& content) {
-    return '<' + root + " xmlns:w='w' xmlns:r='r' xmlns:wp='wp' xmlns:a='a' xmlns:mc='mc' xmlns:dc='dc'>" + content +
-           "</" + root + '>';
+    return '<' + root + " xmlns:w='" + wordNamespace + "' xmlns:r='" + relationshipsNamespace + "' xmlns:wp='" +
+           placingNamespace + "' xmlns:a='" + drawingNamespace +
+           "' xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:dc='" + dublinCoreNamespace +
+           "'>" + content + "</" + root + '>';
 }
 
 std::string value(const std::string& element, const std::string& text) {
@@ -262,6 +270,37 @@ TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
     }
     EXPECT_TRUE(load(package("")));
     EXPECT_EQ(pageBodies().size(), 1u);
+}
+
+TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
+    test::BookFiles plain =
+        package(styled("T", "Title") + listItem(1, 0, "a") + paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat")));
+    plain["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
+    plain["word/media/cat.png"] = "CAT";
+    // Without the serial numbers of the items, which differ from load to load.
+    static const std::regex serial("\"[0-9A-F]{16}\"");
+    const auto read = [&](const test::BookFiles& files) {
+        if (!load(files))
+            return std::string("not loaded");
+        return std::regex_replace(structure(), serial, "") + '\n' + testing::PrintToString(headings()) +
+               ust_reader_meta_getDublinCoreMetaData(DC_Title);
+    };
+    const std::string expected = read(plain);
+    ASSERT_THAT(expected, AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
+                                HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
+
+    for (const auto& [change, twin] : test::respeltTwins(
+             plain,
+             {{"word/document.xml", "w", "x", wordNamespace},
+              {"word/document.xml", "r", "rel", relationshipsNamespace},
+              {"word/document.xml", "a", "draw", drawingNamespace},
+              {"word/document.xml", "wp", "place", placingNamespace},
+              {"word/styles.xml", "w", "x", wordNamespace},
+              {"word/numbering.xml", "w", "x", wordNamespace},
+              {"docProps/core.xml", "dc", "d", dublinCoreNamespace},
+              {"word/_rels/document.xml.rels", "", "p", "http://schemas.openxmlformats.org/package/2006/relationships"},
+              {"[Content_Types].xml", "", "t", "http://schemas.openxmlformats.org/package/2006/content-types"}}))
+        EXPECT_EQ(read(twin), expected) << change;
 }
 
 } // namespace
