@@ -84,6 +84,20 @@ TEST_F(DaisyBook, TheNavigationFileMayHaveAnyOfItsNames) {
     }
 }
 
+TEST_F(DaisyBook, ANavigationFileThatIsNotThereGivesWayToTheItemNamedSo) {
+    auto files = book.daisy3();
+    files["book.opf"] = ust::replaceAll(files["book.opf"], "media-type='application/x-dtbncx+xml'",
+                                        "media-type='text/xml'/><item id='toc' href='gone.ncx' "
+                                        "media-type='application/x-dtbncx+xml'");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    expectTheWholeBook();
+
+    files["book.opf"] = ust::replaceAll(files["book.opf"], "id='ncx'", "id='other'");
+    EXPECT_FALSE(load("book.zip", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_STREQ(ust_reader_load_errors_getText(0), "WARN : Could not find ncx file\n");
+}
+
 TEST_F(DaisyBook, LoadsOverTheHostsHttp) {
     static test::BookFiles served;
     served = book.daisy202().inFolder("http://library.invalid/");
