@@ -15,8 +15,10 @@ namespace ust {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsSupersetOf;
 using testing::Not;
 
 constexpr char wordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -199,6 +201,35 @@ TEST_F(Docx, PicturesComeFromTheBodysOwnRelationshipsAndOnlyFromThePackage) {
                 AllOf(HasSubstr("alt=\"A &quot;cat&quot;\" src=\"data:image/png;base64," + base64Encode("CAT")),
                       HasSubstr(base64Encode("DOG")), Not(HasSubstr(base64Encode("LOGO"))),
                       Not(HasSubstr(base64Encode("SECRET")))));
+}
+
+TEST_F(Docx, TellsWhoeverLooksIntoItWhatItFound) {
+    test::BookFiles files = package(paragraph(drawing("rId1", "")));
+    files["[Content_Types].xml"].insert(std::string_view("<Types>").size(),
+                                        "<Default Extension='png' ContentType='image/png'/>");
+    files["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
+    files["word/media/cat.png"] = "CAT";
+    ASSERT_TRUE(load(files));
+    std::vector<std::string> entries;
+    for (const std::string& line : loadErrors()) {
+        if (line.starts_with("ERRO : FILE: "))
+            entries.push_back(line.substr(std::string_view("ERRO : FILE: ").size()));
+    }
+    EXPECT_THAT(entries,
+                ElementsAre("[Content_Types].xml\n", "docProps/core.xml\n", "word/styles.xml\n", "word/numbering.xml\n",
+                            "word/document.xml\n", "word/_rels/document.xml.rels\n", "word/media/cat.png\n"));
+    // CTest runs each test in a process of its own, and a process lists the elements at its first document.
+    EXPECT_THAT(loadErrors(),
+                IsSupersetOf({"ERRO : Extension: image/png - png\n",
+                              "ERRO : Override: application/vnd.openxmlformats-officedocument.wordprocessingml."
+                              "document.main+xml - /word/document.xml\n",
+                              "ERRO : Supported word elements:\n", "ERRO : w:p -> p\n", "ERRO : w:tc -> td\n"}));
+    EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Found image at: word/media/cat.png\n")));
+    pageBodies();
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Found image at: word/media/cat.png\n"));
+
+    ASSERT_TRUE(load(files));
+    EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Supported word elements:\n")));
 }
 
 TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
