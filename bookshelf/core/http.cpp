@@ -39,7 +39,8 @@ private:
     void deliver() {
         const bool wanted = !released_ && (!future_ || future_->isPending());
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
-        if (wanted && future_)
+        // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
+        if (wanted && future_ && reply_)
             future_->networkFailed = response.networkFailed;
         const ReplyHandler handler = std::move(handler_);
         release();

@@ -55,7 +55,8 @@ QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QB
 void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
 
 /// The same for a reply that serves `future`: once the future has ended (replaced, timed out) the request is stopped
-/// and the handler is not called. A future that loses its owner is cancelled.
+/// and the handler is not called. A future that loses its owner is cancelled. The reply sets the future's
+/// `networkFailed`; a null reply leaves it as the previous step of the request left it.
 void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
                  ReplyHandler handler);
 
