@@ -133,6 +133,16 @@ QString percentEncoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QUrl addressWithId(const QString& address, const QString& id, const QString& rest) {
+    // Neither separates a path's segments nor a query's values, nor ends either of them.
+    constexpr char keptInIds[] = "/:@!$'()*,";
+    if (id.split('/').contains(".."))
+        return {};
+    const QUrl base(address);
+    const QUrl named(address + QString::fromLatin1(QUrl::toPercentEncoding(id, keptInIds)) + rest);
+    return isHttpUrl(named) && isSameOrigin(base, named) ? named : QUrl();
+}
+
 QByteArray formEncoded(const FormFields& fields) {
     QByteArrayList pairs;
     for (const auto& [name, value] : fields)

@@ -182,6 +182,44 @@ TEST_F(Services, AListedNameCannotLeaveTheBooksFolder) {
     }
 }
 
+TEST_F(Services, AnIdThatWouldClimbOrLeaveTheServiceIsNeverSent) {
+    // The session check of KDD finds the reader signed in.
+    server.on("GET", "/site/", [](const HttpRequest& request) {
+        return request.query.empty() ? HttpReply::redirect("?page=uzivatel") : HttpReply{"account"};
+    });
+    serve("GET", "/get/7/a", BookFiles{{"a.txt", "Ahoj."}}.zipped());
+    serve("POST", "/api/user/auth", "token");
+    const auto bookOf = [](const char* id) {
+        Book book;
+        book.title = "Title";
+        book.localId = id;
+        return book;
+    };
+    use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
+    EXPECT_TRUE(downloads(bookOf("7/a")));
+
+    for (const char* id : {"../admin", "7/../../admin"}) {
+        use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
+        EXPECT_FALSE(downloads(bookOf(id))) << id;
+        use("contentmeta/book/tpb");
+        EXPECT_FALSE(downloads(bookOf(id))) << id;
+        use("contentmeta2/calibre", {{"apiUrl", at("/api/")}});
+        ASSERT_EQ(signIn().status, LoginResult::Success);
+        EXPECT_EQ(resultOf(books().doBookAction(bookOf(id), ReturnBook)).result, BookActionResult::Failed) << id;
+        EXPECT_FALSE(provider->bookDeleted(id)) << id;
+    }
+    // From an address without a path, an id could name another port, or with "@" another host.
+    const QUrl site(at(""));
+    use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", "http://" + site.host()}});
+    const QByteArray otherPort = ':' + QByteArray::number(site.port()) + "/get/7/a";
+    EXPECT_FALSE(downloads(bookOf(otherPort.constData())));
+
+    EXPECT_EQ(server.requests("/get/*").size(), 1);
+    EXPECT_THAT(server.requests("/ndsWeb/lanaBok.do"), IsEmpty());
+    EXPECT_THAT(server.requests("/api//book/*"), IsEmpty());
+    EXPECT_THAT(server.requests("/api/book/*"), IsEmpty());
+}
+
 TEST_F(Services, AFormCannotSendThePasswordToAnotherHost) {
     const std::string elsewhere = at("/stolen").replace("http://127.0.0.1", "@localhost").toStdString();
     serve("GET", "*", R"(<form action=")" + elsewhere + R"(" method="post"><a href="/in" class="dl-link"/></form>)");
