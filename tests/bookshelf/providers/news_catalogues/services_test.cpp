@@ -352,6 +352,37 @@ TEST_F(Services, EachBooklinkFilterHasItsOwnRequest) {
     }
 }
 
+TEST_F(Services, ABooklinkItemIsAPeriodicalUnlessItsMarksReadFalse) {
+    const std::string asset = at("/ncc.html?v=1").toStdString();
+    for (const char* path : {"/get_assets", "/magazine/get_assets"})
+        serve("GET", path, "[\"" + asset + "\"]");
+    serve("GET", "/ncc.html", "<html/>");
+    serve("POST", "/newspaper/article", "[]");
+    serve("POST", "/in_library", R"({"7":true})");
+    const struct {
+        const char* mark;
+        const char* value;
+        const char* preparation;
+    } cases[] = {{"magazine", "true", "/magazine/get_assets"}, {"magazine", "TRUE", "/magazine/get_assets"},
+                 {"magazine", "1", "/magazine/get_assets"},    {"newspaper", "True", "/newspaper/article"},
+                 {"newspaper", "", "/newspaper/article"},      {"magazine", "FALSE", "/get_assets"},
+                 {"newspaper", "False", "/get_assets"}};
+    use("external/qvnhttp3");
+    for (const auto& [mark, value, preparation] : cases) {
+        Book book;
+        book.title = "Title";
+        book.localId = "7";
+        book.addLocation({"application/x-daisy202", "application/x-daisy202"});
+        book.setMetaValue(mark, value);
+        const bool periodical = std::string_view(preparation) != "/get_assets";
+        const std::size_t sent = server.requests().size();
+        resultOf(books().getBookInfo(book));
+        EXPECT_EQ(server.requests().size() - sent, periodical ? 0 : 1) << mark << '=' << value;
+        EXPECT_TRUE(downloads(book)) << mark << '=' << value;
+        EXPECT_EQ(server.requests().at(sent + (periodical ? 0 : 1)).path, preparation) << mark << '=' << value;
+    }
+}
+
 TEST_F(Services, AnArchiveWithoutAnEpubFailsTheCamiDownload) {
     serve("GET", "*", BookFiles{{"about.txt", "x"}}.zipped());
     use("external/cami");
