@@ -1,5 +1,6 @@
 #include "books/editions_screen.h"
 
+#include "account/server_manager.h"
 #include "books/last_read.h"
 #include "books/my_newspapers_screen.h"
 #include "library/book_facts.h"
@@ -33,6 +34,7 @@ void showReaderWithIssue(const Issue& issue, MagazinePtr magazine, const Locatio
     };
     source.actions.logOpened = [magazine](auto... outcome) { bookshelf().logBookOpened(magazine->record, outcome...); };
     source.actions.markRead = [issue, magazine] { bookshelf().logReadIssue(issue, magazine); };
+    source.actions.registerFailedBook = LQServerManager::registerFailedBook;
     if (library)
         source.actions.showServerMessage = [library](const std::string& text) { showServerMessage(text, library); };
     showReader(std::move(source));

@@ -42,7 +42,7 @@ void LQMyNewspapersVC::viewWillAppear() {
     magazineService_->startLoginToContentProvider.connect(
         [this](const LQContentProviderWrap& library) { beginFetch(library.name); });
     magazineService_->loginFailed.connect(
-        [](const LoginResult& result) { showLoginFailure(result.library->name + '\n' + *result.failure); });
+        [](const LoginResult& result) { showLoginFailure(result.library->name + '\n' + result.failure->reason); });
 }
 
 void LQMyNewspapersVC::viewDidAppear() {

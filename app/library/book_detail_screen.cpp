@@ -268,8 +268,10 @@ void LQBookDetailVC::action1BtnPressed() {
     if (actions_.first == FirstAction::Borrow) {
         doBookAction(bs::dll::Action_Borrow);
     } else if (actions_.first == FirstAction::Open || actions_.first == FirstAction::OpenStreamed) {
-        // The reader comes back to the list, not to these details.
-        close();
+        // The reader comes back to the list, not to these details. They stay when the book goes elsewhere, or is not
+        // here after all.
+        if (opensInReader(*book_))
+            close();
         showReaderWithBook(book_);
     } else {
         startDownloading(nullptr);

@@ -156,13 +156,13 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
         });
     case CallbackType::RegainedOnlineConnection:
         return postToMainThread([this] { engineIsOnline_ = true; });
-    case CallbackType::Categories: {
-        const HandleOwner owner = thread.own(handle);
-        bs::dll::Category* menu = bs_getUpdatedCategoriesResult(handle);
-        return postToMainThread([this, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt] {
-            std::exchange(categoriesAsked_, {})(copy);
-        });
-    }
+    case CallbackType::Categories:
+        // A menu that asks a question is answered under a handle of the engine's own, at the end of the questions. It
+        // can only be told whose it is while one request alone awaits an answer.
+        if (menusAwaited_.size() == 1)
+            return deliverMenu(std::exchange(menusAwaited_, {}).front(), handle);
+        bs_releaseHandle(handle);
+        return;
     case CallbackType::ShowMessage:
         return answerEngineMessage(handle);
     case CallbackType::DebugString:

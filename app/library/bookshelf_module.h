@@ -50,6 +50,15 @@ struct DownloadEvent {
 
 enum class Removal { DeleteAndReturn, DeleteOnly, ReturnOnly };
 
+/// Why a login did not succeed.
+struct LoginFailure {
+    /// The library's own words, which may be empty.
+    std::string reason;
+    /// The library turned the credentials down, and the engine has forgotten those it remembered. Otherwise the library
+    /// could not be reached or did not answer in time, which says nothing about the credentials, and they are kept.
+    bool refused = true;
+};
+
 class LQBookShelfModule {
 public:
     template <typename... Answer>
@@ -82,15 +91,15 @@ public:
     /// Null when there is none.
     LibraryPtr getProviderForID(const std::string& id) const;
 
-    /// Ends each login: with no value once the provider list has been reloaded, or else with the reason, if any.
-    sigc::signal<void(const std::optional<std::string>& failure)> loginSignal;
+    /// Ends each login: with no value once the provider list has been reloaded, or else with the failure.
+    sigc::signal<void(const std::optional<LoginFailure>& failure)> loginSignal;
     void loginWithContentProvider(LibraryPtr library, const std::string& user, const std::string& password,
                                   bool remember = true);
     void loginCached(LibraryPtr library);
     /// Signs out and forgets the remembered credentials. The library's record is replaced first.
     void logout(LibraryPtr library, Completion<bool> done);
 
-    /// A dynamic menu, or none. A request that a newer one overtakes gets none.
+    /// A dynamic menu, or none. A request that a newer one overtakes gets none at once, and its answer is dropped.
     void getUpdatedCategories(LibraryPtr library, const std::string& menuId,
                               Completion<const std::optional<Category>&> done);
     void makeSearchWithQuery(const SearchQuery& query, Completion<const SearchPage&> done);
@@ -148,11 +157,15 @@ private:
 
     /// On the bookshelf thread.
     void bsCallback(bs::dll::CallbackType type, bs::dll::Handle handle);
+    /// On the bookshelf thread: hands the menu to the request that asked for it, if that is still the newest.
+    void deliverMenu(unsigned request, bs::dll::Handle handle);
 
     void startMonitoringNetworkConnection();
     void setReachable(bool reachable);
     void loadContentProvider(const Libraries& providers);
     void loseProviderList();
+    /// What a login that the engine would not start ends with.
+    LoginFailure failureToStartLogin() const;
 
     bool reachable_ = false;
     bool engineIsOnline_ = false;
@@ -162,7 +175,11 @@ private:
     Libraries magazineContents_;
     Books localBooks_;
     Magazines userMagazines_;
+    /// The newest request for a menu, and what it is answered with.
+    unsigned menuRequest_ = 0;
     Completion<const std::optional<Category>&> categoriesAsked_;
+    /// On the bookshelf thread: the requests for menus that the engine has yet to answer, by number.
+    std::vector<unsigned> menusAwaited_;
 };
 
 /// The library as the provider list has it now, or else as given.

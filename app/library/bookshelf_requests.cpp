@@ -4,6 +4,7 @@
 #include "library/bookshelf_thread.h"
 #include "library/sorting.h"
 #include "platform/background.h"
+#include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <algorithm>
@@ -123,17 +124,24 @@ void LQBookShelfModule::setUserID(const std::string& userId, Completion<> done) 
 
 void LQBookShelfModule::loginWithContentProvider(LibraryPtr library, const std::string& user,
                                                  const std::string& password, bool remember) {
-    engine().post([=, this] {
+    engine().post([=, this, failure = failureToStartLogin()] {
         if (!bs_login(library->record.get(), user.c_str(), password.c_str(), remember))
-            postToMainThread([this] { loginSignal(""); });
+            postToMainThread([this, failure] { loginSignal(failure); });
     });
 }
 
 void LQBookShelfModule::loginCached(LibraryPtr library) {
-    engine().post([library, this] {
+    engine().post([library, this, failure = failureToStartLogin()] {
         if (!bs_loginCached(library->record.get()))
-            postToMainThread([this] { loginSignal(""); });
+            postToMainThread([this, failure] { loginSignal(failure); });
     });
+}
+
+LoginFailure LQBookShelfModule::failureToStartLogin() const {
+    // Offline the engine starts no login, and the library has not been asked. Online, it had nothing to sign in with.
+    if (!engineIsOnline_)
+        return {LocalizedString("general-connection_issue_msg"), false};
+    return {};
 }
 
 void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
@@ -151,11 +159,30 @@ void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
 
 void LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::string& menuId,
                                              Completion<const std::optional<Category>&> done) {
-    // A menu that asks a question is answered under another handle, so the answer comes through bsCallback.
     std::exchange(categoriesAsked_, std::move(done))(std::nullopt);
+    const unsigned request = ++menuRequest_;
     engine().post([=, this] {
-        if (!bs_getUpdatedCategories(library->record.get(), menuId.c_str()))
-            postToMainThread([this] { std::exchange(categoriesAsked_, {})(std::nullopt); });
+        const auto start = [&] {
+            const Handle handle = bs_getUpdatedCategories(library->record.get(), menuId.c_str());
+            if (handle)
+                menusAwaited_.push_back(request);
+            return handle;
+        };
+        // A menu that asks a question is not answered under this handle, but through bsCallback.
+        engine().follow(start, [this, request](CallbackType, Handle handle) {
+            std::erase(menusAwaited_, request);
+            deliverMenu(request, handle);
+            return true;
+        });
+    });
+}
+
+void LQBookShelfModule::deliverMenu(unsigned request, Handle handle) {
+    const HandleOwner owner = engine().own(handle);
+    bs::dll::Category* menu = handle ? bs_getUpdatedCategoriesResult(handle) : nullptr;
+    postToMainThread([this, request, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt] {
+        if (request == menuRequest_)
+            std::exchange(categoriesAsked_, {})(copy);
     });
 }
 

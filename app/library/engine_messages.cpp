@@ -103,7 +103,7 @@ void answerEngineMessage(Handle handle) {
     switch (message->kind) {
     case Message_FailedLogin:
         return postToMainThread(
-            [text = loginFailureText(*message)] { LQBookShelfModule::instance().loginSignal(text); });
+            [failure = loginFailureOf(*message)] { LQBookShelfModule::instance().loginSignal(failure); });
     case Message_Input: {
         // The engine still reads the record after this callback; the release is queued behind that.
         const HandleOwner owner = BookshelfThread::instance().own(handle);
@@ -118,12 +118,15 @@ void answerEngineMessage(Handle handle) {
     }
 }
 
-std::string loginFailureText(const Message& message) {
+LoginFailure loginFailureOf(const Message& message) {
+    // The engine's codes: 0 an error, 1 wrong credentials, 2 no answer in time or none at all, 3 blocked.
+    constexpr char unanswered[] = "2";
     const std::string code = message.params ? textOrEmpty(message.params->name) : "";
-    std::string text = code == "0" || code == "1" || code == "2" ? LocalizedString("general-login-error-" + code) : "";
+    std::string text =
+        code == "0" || code == "1" || code == unanswered ? LocalizedString("general-login-error-" + code) : "";
     if (const std::string reason = textOrEmpty(message.text); !reason.empty())
         text += "\n\n" + reason;
-    return text;
+    return {text, code != unanswered};
 }
 
 std::optional<Prompt> readMsg(const Message& message) {

@@ -1,7 +1,7 @@
 /// What the bookshelf engine has to tell or ask the reader while it works for a library.
 #pragma once
 
-#include "library/records.h"
+#include "library/bookshelf_module.h"
 
 namespace lq {
 
@@ -9,7 +9,7 @@ namespace lq {
 /// waits for the answer and writes it into the engine's record.
 void answerEngineMessage(bs::dll::Handle handle);
 
-std::string loginFailureText(const bs::dll::Message& message);
+LoginFailure loginFailureOf(const bs::dll::Message& message);
 
 struct Prompt {
     std::string text;

@@ -38,7 +38,7 @@ private:
             bookshelf.loginCached(latestRecordOf(login.library));
     }
 
-    void onResult(const std::optional<std::string>& failure) {
+    void onResult(const std::optional<LoginFailure>& failure) {
         if (logins_.empty())
             return;
         const Login ended = logins_.front();

@@ -2,6 +2,7 @@
 /// They belong to the main thread.
 #pragma once
 
+#include "library/bookshelf_module.h"
 #include "library/oauth_utils.h"
 
 #include <sigc++/slot.h>
@@ -11,8 +12,8 @@ namespace lq {
 struct LoginResult {
     /// As the provider list has it now.
     LibraryPtr library;
-    /// The reason, which may be empty. None after a success.
-    std::optional<std::string> failure;
+    /// None after a success.
+    std::optional<LoginFailure> failure;
 };
 
 /// Without credentials, those that the engine remembers are used. A success is reported to the account service.

@@ -72,7 +72,7 @@ void LQLoginVC::onResult(const LoginResult& result, const Credentials& sent) {
     endWait();
     if (result.failure) {
         passField_.grab_focus();
-        return showLoginFailure(*result.failure);
+        return showLoginFailure(result.failure->reason);
     }
     storeCredentials(content_->id, sent);
     exitToView_();

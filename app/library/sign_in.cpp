@@ -28,9 +28,11 @@ void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentia
         LQRouter::instance().hud().hideProgress();
         if (!result.failure)
             return signedIn();
-        // With the credentials forgotten, the next attempt asks for new ones.
-        LQBookShelfModule::instance().logout(result.library, {});
-        showLoginFailure(*result.failure);
+        // Once the library has turned them down, the next attempt asks for new credentials. A library that could not
+        // be reached has turned nothing down, and they are tried again next time.
+        if (result.failure->refused)
+            LQBookShelfModule::instance().logout(result.library, {});
+        showLoginFailure(result.failure->reason);
     });
 }
 

@@ -77,8 +77,6 @@ Attempt attemptLoad(const ReadingSource& source) {
     const BookLocation* location = source.getLocalLocation();
     if (!location)
         return {};
-    if (source.fileType == FileType::FileUrl)
-        return location->url.ends_with(".epub") ? Attempt(ust_reader_load_epub(location->url.c_str())) : std::nullopt;
     return loadLocation(*location);
 }
 

@@ -171,7 +171,6 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(on.LQWillShowMenuNotification, command([this] { startPlay(false); }));
     whileShown_.add(on.LQWillShowMenuNotification, pauseReadingTime);
     whileShown_.add(on.LQDidDissmissMenuNotification, resumeReadingTime);
-    whileShown_.add(on.LQDidDissmissMenuNotification, [this] { saveExternlaBook(); });
     whileShown_.add(on.enteredModal, pauseReadingTime);
     whileShown_.add(on.returnedFromModal, resumeReadingTime);
     whileShown_.add(on.applicationWillEnterForeground, [] { keepDisplayOn(true); });
@@ -279,13 +278,6 @@ void LQBookVC::showLoadedImagePDFAlert() {
     };
     LQAlert::show(LocalizedString("pdf-err_image_pdf_title"), LocalizedString("pdf-err_image_pdf_msg"),
                   {{"general-cancel", failToLoadBook}, {"general-yes", handOver}});
-}
-
-void LQBookVC::saveExternlaBook() {
-    if (source_.fileType == FileType::ExternalBook) {
-        LQAlert::show("", LocalizedString("reader-save_book_question"),
-                      {{"general-no", source_.actions.discard}, {"general-yes", source_.actions.keep}});
-    }
 }
 
 } // namespace lq

@@ -37,7 +37,6 @@ private:
     void showFailToLoadAlert(const LoadResult& result);
     void askForPdfPassword();
     void showLoadedImagePDFAlert();
-    void saveExternlaBook();
     void focusBook();
     void updateWebViewModes();
     /// Whether this screen's book is the open one. Until then the engine must be left alone.

@@ -10,15 +10,12 @@
 
 namespace lq {
 
+/// A file that another application hands over is imported first, and so opens as a book of the bookshelf.
 enum class FileType {
     Book,
-    /// Handed over by another application, and not on the bookshelf.
-    ExternalBook,
     Issue,
     /// Pasted into My Texts.
     Text,
-    /// An EPUB that is read where it lies.
-    FileUrl,
 };
 
 struct BookLocation {
@@ -36,16 +33,13 @@ struct SourceActions {
     std::function<void(const std::string& name, const std::string& value)> setMeta;
     std::function<void()> showDetails;
     std::function<void()> openInOtherApplication;
+    /// Reports a book or an issue that the engine would not load.
+    std::function<void(const std::string& json)> registerFailedBook;
 
     /// Set only when the source's library is known.
     std::function<void(const std::string& message)> showServerMessage;
-    std::function<void(const std::string& json)> registerFailedBook;
     /// Takes a book off the bookshelf without returning its loan.
     std::function<void()> removeFromShelf;
-
-    /// For a handed-over book: imports it, or deletes the application's own copy. Never the reader's file.
-    std::function<void()> keep;
-    std::function<void()> discard;
 };
 
 struct ReadingSource {
@@ -67,7 +61,7 @@ struct ReadingSource {
     std::string text;
     SourceActions actions;
 
-    bool isBook() const { return fileType == FileType::Book || fileType == FileType::ExternalBook; }
+    bool isBook() const { return fileType == FileType::Book; }
 
     /// The first location on this device, preferring one that is not streamed. Null when there is none.
     const BookLocation* getLocalLocation() const;

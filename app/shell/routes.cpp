@@ -31,6 +31,12 @@ void openInOtherApplication(const Location& location) {
         openUrl(url);
 }
 
+/// Links, and files of kinds that the reader cannot show, go to other programs.
+bool isHandedOn(const Location& location) {
+    return getBookFormat(location.mimeType) == BookFormat::Link ||
+           (location.exists && !isSupportedByReader(location.mimeType));
+}
+
 SourceActions actionsFor(BookPtr book, LibraryPtr library) {
     LQBookShelfModule& bookshelf = LQBookShelfModule::instance();
     SourceActions actions{
@@ -44,10 +50,10 @@ SourceActions actionsFor(BookPtr book, LibraryPtr library) {
                                       const std::string& value) { bookshelf.setBookMeta(book->id, name, value); },
         .showDetails = [book] { showBookDetailWithBook(book, {.isReadOnly = true}); },
         .openInOtherApplication = [book] { openInOtherApplication(*shownLocation(*book)); },
+        .registerFailedBook = LQServerManager::registerFailedBook,
     };
     if (library) {
         actions.showServerMessage = [library](const std::string& message) { showServerMessage(message, library); };
-        actions.registerFailedBook = LQServerManager::registerFailedBook;
         actions.removeFromShelf = [book] { removeFromShelf(book, Removal::DeleteOnly); };
     }
     return actions;
@@ -95,11 +101,15 @@ void showReaderWithBook(BookPtr book) {
     const Location* location = shownLocation(*book);
     if (!location || isRecentContent(location->mimeType))
         showRecentBookNotAvailable();
-    else if (getBookFormat(location->mimeType) == BookFormat::Link ||
-             (location->exists && !isSupportedByReader(location->mimeType)))
+    else if (isHandedOn(*location))
         openInOtherApplication(*location);
     else
         showReader(sourceOf(book));
+}
+
+bool opensInReader(const Book& book) {
+    const Location* location = shownLocation(book);
+    return location && !isRecentContent(location->mimeType) && !isHandedOn(*location);
 }
 
 void showReader(ReadingSource source) {

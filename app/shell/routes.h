@@ -15,6 +15,8 @@ void chooseBookToOpen();
 
 /// Opens the book in the reading screen, or hands a link or a file that the reader cannot show to the desktop.
 void showReaderWithBook(BookPtr book);
+/// Whether showReaderWithBook opens the reading screen, rather than saying that the book is not here or handing it on.
+bool opensInReader(const Book& book);
 /// Keeps the present screens for the way back.
 void showReader(ReadingSource source);
 

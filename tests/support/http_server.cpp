@@ -1,6 +1,7 @@
 #include "support/http_server.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <system_error>
 
@@ -172,11 +173,19 @@ HttpReply HttpReply::silence() {
     return {.gate = std::make_shared<Gate>()};
 }
 
-HttpServer::HttpServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+HttpServer::HttpServer() {
+    listen();
+}
+
+void HttpServer::listen() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The port is taken again after an outage, while the connections of before may still linger.
+    const int enabled = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &enabled, sizeof enabled);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     auto* generic = reinterpret_cast<sockaddr*>(&address);
     socklen_t size = sizeof address;
-    if (bind(listener_, generic, size) != 0 || listen(listener_, SOMAXCONN) != 0 ||
+    if (bind(listener_, generic, size) != 0 || ::listen(listener_, SOMAXCONN) != 0 ||
         getsockname(listener_, generic, &size) != 0)
         throw std::system_error(errno, std::generic_category(), "no loopback port");
     port_ = ntohs(address.sin_port);
@@ -209,12 +218,10 @@ std::vector<HttpRequest> HttpServer::requests(const std::string& path) const {
 }
 
 void HttpServer::stop() {
-    if (!acceptor_.joinable())
+    if (stopped_.waitFor(0ms))
         return;
     stopped_.open();
-    shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
-    close(listener_);
+    stopListening();
     {
         const std::scoped_lock lock(mutex_);
         for (const int connection : connections_)
@@ -223,9 +230,25 @@ void HttpServer::stop() {
     workers_.clear();
 }
 
+void HttpServer::stopListening() {
+    if (!acceptor_.joinable())
+        return;
+    shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    close(listener_);
+}
+
+void HttpServer::listenAgain() {
+    if (!acceptor_.joinable() && !stopped_.waitFor(0ms))
+        listen();
+}
+
 void HttpServer::acceptConnections() {
     while (!stopped_.waitFor(0ms)) {
         const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        // A listener that has been shut down fails at once, and for good.
+        if (connection < 0 && errno == EINVAL)
+            return;
         if (connection < 0)
             continue;
         const int enabled = 1;

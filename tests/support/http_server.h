@@ -100,6 +100,9 @@ public:
 
     /// Closes the port and every connection.
     void stop();
+    /// Closes the port, so that connections are refused, until `listenAgain` opens it once more. Open connections stay.
+    void stopListening();
+    void listenAgain();
 
 private:
     struct Route {
@@ -108,6 +111,8 @@ private:
         Handler handler;
     };
 
+    /// On `port_`, or on a free port when it is 0.
+    void listen();
     void acceptConnections();
     void serve(int connection);
     HttpReply answer(const HttpRequest& request);

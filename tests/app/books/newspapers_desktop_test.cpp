@@ -1,5 +1,8 @@
 #include "app/support/keyboard_reader.h"
 
+#include <glibmm/miscutils.h>
+#include <picojson.h>
+
 namespace {
 
 using namespace test;
@@ -120,6 +123,35 @@ TEST_F(Newspapers, OfflineTheStoredEditionsStillOpen) {
     seeFocusOn("Morning Post");
     press("Return");
     readEdition(today);
+}
+
+TEST_F(Newspapers, AnEditionThatWillNotOpenIsReportedToTheAccountService) {
+    signInToAccount("account-token");
+    configuration += "url=" + server.url() + '\n';
+    server.on("POST", "/contentproviderstats/failedbook", HttpReply{});
+    subscribe();
+    press("Return");
+    readEdition(today);
+    // Its stored page gives way to something that cannot be read.
+    std::vector<std::filesystem::path> pages;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::getenv("HOME"))) {
+        if (entry.is_regular_file() && readFile(entry.path()).find("Rain is expected") != std::string::npos)
+            pages.push_back(entry.path());
+    }
+    ASSERT_EQ(pages.size(), 1);
+    std::filesystem::remove(pages[0]);
+    std::filesystem::create_directory(pages[0]);
+
+    chooseRow(today);
+    see("Error code: 1");
+    pressButton("Close");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/contentproviderstats/failedbook").empty(); }));
+    picojson::value report;
+    picojson::parse(report, server.requests("/contentproviderstats/failedbook").at(0).body);
+    for (const auto& [name, value] :
+         {std::pair{"content_provider_id", "Kiosk-id"}, {"content_mimetype", "text/html"}, {"error_code", "1"}})
+        EXPECT_EQ(report.get(name).to_str(), value) << name;
+    EXPECT_EQ(report.get("content_id").to_str(), today);
 }
 
 } // namespace

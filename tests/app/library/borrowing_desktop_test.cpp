@@ -1,5 +1,7 @@
 #include "app/library/catalogue.h"
 
+#include <giomm/appinfo.h>
+#include <giomm/init.h>
 #include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 
@@ -58,6 +60,30 @@ TEST_F(Borrowing, ARefusedReturnIsNotShownAsDone) {
     pressButton("Yes");
     seeFocusOn("No books found");
     EXPECT_EQ(server.requests("/opds2/7").size(), 2);
+}
+
+TEST_F(Borrowing, ALinkGoesToTheBrowserAndItsDetailsStay) {
+    Gio::init();
+    const auto opened = folder / "opened";
+    const auto browser = folder.write("browser", "printf %s \"$1\" >\"$0.new\" && mv \"$0.new\" " + opened.string());
+    Gio::AppInfo::create_from_commandline("sh " + browser.string(), "Browser", Gio::APP_INFO_CREATE_SUPPORTS_URIS)
+        ->set_as_default_for_type("x-scheme-handler/http");
+    addCatalogue();
+    const std::string guide = server.url("/guide");
+    server.on("GET", "/books",
+              HttpReply{R"({"publications":[{"metadata":{"identifier":"1","title":"Web Guide"},"links":[)"
+                        R"({"rel":"http://opds-spec.org/acquisition","type":"application/hyperlink","href":")" +
+                        guide + "\"}]}]}"});
+    start();
+    chooseFromSideMenu("Town Library");
+    signIn("**SET_TOKEN**", "token");
+    chooseRow("Fiction");
+    chooseRow("All books");
+    chooseRow("Web Guide");
+    pressButton("Open Book");
+    ASSERT_TRUE(eventually([&] { return exists(opened); }));
+    EXPECT_EQ(readFile(opened), guide);
+    EXPECT_TRUE(isShowing("Book Information"));
 }
 
 TEST_F(Borrowing, TheAdvancedFilterReachesTheEngineAndOutlastsTheScreen) {

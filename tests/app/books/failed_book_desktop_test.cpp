@@ -1,0 +1,53 @@
+#include "app/support/keyboard_reader.h"
+#include "support/book_builder.h"
+
+#include <glibmm/base64.h>
+#include <picojson.h>
+
+namespace {
+
+using namespace test;
+
+/// A book of the reader's own that cannot be shown: the alert says what is known, and the account service hears of it.
+class FailedBook : public KeyboardReaderTest {
+protected:
+    FailedBook() {
+        signInToAccount("account-token");
+        configuration += "url=" + server.url() + '\n';
+        server.on("POST", "/contentproviderstats/failedbook", HttpReply{});
+    }
+
+    picojson::object report() {
+        const auto sent = [&] { return server.requests("/contentproviderstats/failedbook"); };
+        if (!eventually([&] { return !sent().empty(); })) {
+            ADD_FAILURE() << "No report";
+            return {};
+        }
+        picojson::value report;
+        picojson::parse(report, sent().at(0).body);
+        return report.is<picojson::object>() ? report.get<picojson::object>() : picojson::object{};
+    }
+};
+
+TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedAndNotCalledMissing) {
+    Epub pictures{.title = "Only Pictures", .manifest = "<item id='p1' href='p1.svg' media-type='image/svg+xml'/>"};
+    BookFiles files = pictures.files();
+    std::string& package = files["OEBPS/content.opf"];
+    package.replace(package.find("<spine></spine>"), 15, "<spine><itemref idref='p1'/></spine>");
+    files["OEBPS/p1.svg"] = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
+    const auto book = folder.write("pictures.epub", files.zipped());
+    start();
+    outputOf({buildFolder() / "bin/lumenquill", book});
+
+    see("could not be read as its format, or it has no pages that can be shown");
+    EXPECT_FALSE(isShowing("missing"));
+    picojson::object sent = report();
+    EXPECT_EQ(sent["error_code"].to_str(), "1");
+    EXPECT_EQ(sent["content_mimetype"].to_str(), "application/epub+zip");
+    EXPECT_EQ(Glib::Base64::decode(sent["content_title"].to_str()), "Only Pictures");
+    EXPECT_FALSE(sent["content_provider_id"].to_str().empty());
+    pressButton("Close");
+    see("Only Pictures");
+}
+
+} // namespace

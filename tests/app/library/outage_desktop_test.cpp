@@ -1,0 +1,118 @@
+#include "app/support/keyboard_reader.h"
+#include "support/daisy_online_service.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+
+/// Libraries whose passwords are remembered go away for a while, and come back.
+class Outage : public KeyboardReaderTest {
+public:
+    Outage() {
+        const std::string loans = categoryJson("My loans", "issued", {{"search_result_type", "B"}});
+        addLibrary({"Talking Library", "external/dodp", talking.url(), categoryJson("", "", {}, {loans})});
+        addLibrary({"Kiosk", "external/EKioskSBV", kiosk.url("/kiosk"), categoryJson("Papers", "", {}), "magazine"});
+        talking.on("logOn",
+                   [this](const HttpRequest&) { return stalls ? std::optional(HttpReply::silence()) : std::nullopt; });
+        kiosk.on("GET", "/kiosk", [this](const HttpRequest& request) {
+            if (stalls)
+                return HttpReply::silence();
+            if (request.query.starts_with("c=au"))
+                return HttpReply{"<r><status>0</status></r>"};
+            return HttpReply{R"(<r><epaper code="mp" name="Morning Post"/></r>)"};
+        });
+    }
+
+    // The ways in to a library, which are public for the table of them below.
+
+    struct Entry {
+        const char* name;
+        /// Signs in with a typed password, which is remembered.
+        void (Outage::*signInFirst)();
+        /// Opens the library, and returns once it shows what it holds.
+        void (Outage::*open)();
+        /// Gets as far as the library's sign-in.
+        void (Outage::*ask)();
+        HttpServer& (Outage::*server)();
+    };
+
+    HttpServer& talkingServer() { return talking.server; }
+    HttpServer& kioskServer() { return kiosk; }
+
+    void signInFromSideMenu() {
+        askFromSideMenu();
+        signIn("ann", talking.password);
+        see("My loans");
+    }
+    void askFromSideMenu() { chooseFromSideMenu("Talking Library"); }
+    void openFromSideMenu() {
+        askFromSideMenu();
+        see("My loans");
+    }
+
+    void signInFromNewspapers() {
+        askFromNewspapers();
+        signIn("ann", "secret");
+        see("Morning Post");
+    }
+    void askFromNewspapers() {
+        chooseFromSideMenu("My Newspapers");
+        seeFocusOn("Add a Newspaper");
+        press("Return");
+        chooseRow("Kiosk");
+    }
+    void openFromNewspapers() {
+        askFromNewspapers();
+        see("Morning Post");
+    }
+
+protected:
+    /// After a restart the library is signed out, and its password remembered.
+    void remember(const Entry& entry) {
+        start();
+        (this->*entry.signInFirst)();
+        start();
+    }
+
+    /// The reader is told, and the library is not signed out: once it is back, no password is asked for.
+    void failsAndThenSignsIn(const Entry& entry, std::chrono::seconds patience, const std::function<void()>& back) {
+        (this->*entry.ask)();
+        ASSERT_TRUE(eventually([&] { return isShowing("could not be reached, or did not answer in time"); }, patience))
+            << entry.name;
+        acknowledge("Could not sign in");
+        back();
+        (this->*entry.open)();
+        EXPECT_FALSE(isShowing("User name")) << entry.name;
+    }
+
+    std::atomic<bool> stalls = false;
+    DaisyOnlineService talking;
+    HttpServer kiosk;
+};
+
+class OutageAt : public Outage, public testing::WithParamInterface<Outage::Entry> {};
+
+TEST_P(OutageAt, ARememberedPasswordOutlastsAServerThatIsAwayOrStalls) {
+    const Entry& entry = GetParam();
+    HttpServer& server = (this->*entry.server)();
+    remember(entry);
+    server.stopListening();
+    failsAndThenSignsIn(entry, std::chrono::seconds(30), [&] { server.listenAgain(); });
+
+    // The engine gives up on a sign-in after a minute.
+    start();
+    stalls = true;
+    failsAndThenSignsIn(entry, std::chrono::seconds(90), [&] { stalls = false; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OutageAt,
+    testing::Values(Outage::Entry{"SideMenu", &Outage::signInFromSideMenu, &Outage::openFromSideMenu,
+                                  &Outage::askFromSideMenu, &Outage::talkingServer},
+                    Outage::Entry{"Newspapers", &Outage::signInFromNewspapers, &Outage::openFromNewspapers,
+                                  &Outage::askFromNewspapers, &Outage::kioskServer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
