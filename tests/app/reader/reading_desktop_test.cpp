@@ -298,15 +298,21 @@ TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAn
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
     EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
-    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for.
+    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for; with nothing
+    // selected, it has no word to add.
     const std::string selection = "Chapter 1\n\nThe ship sailed.";
     EXPECT_FALSE(app.shows(selection));
+    const auto addPronunciation = [&] {
+        ASSERT_TRUE(showStrip(app));
+        app.press("Tab");
+        app.press("Tab");
+        ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
+        app.press("Return");
+    };
+    addPronunciation();
+    EXPECT_FALSE(eventually([&] { return app.shows("Lexicon name"); }, 3s));
     app.press("ctrl+a");
-    ASSERT_TRUE(showStrip(app));
-    app.press("Tab");
-    app.press("Tab");
-    ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
-    app.press("Return");
+    addPronunciation();
     ASSERT_TRUE(app.comesToShow("Lexicon name"));
     app.type("Names");
     app.press("Return");
