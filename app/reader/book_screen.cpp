@@ -96,7 +96,11 @@ void LQBookVC::setupWebView() {
         "var meta = document.createElement('meta'); meta.name = 'viewport'; "
         "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no'; "
         "var head = document.getElementsByTagName('head')[0]; head.appendChild(meta);");
-    webView_.setBackground(Gdk::RGBA(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()).hex()));
+    // Around the page and while the next one loads, the view shows its own background: a white flash in a dark theme
+    // unless it follows the page's.
+    const auto setBackground = [this](const Colour& colour) { webView_.setBackground(Gdk::RGBA(colour.hex())); };
+    setBackground(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()));
+    forLife_.add(reader_.settings.backgroundChanged, setBackground);
     webView_.messageReceived.connect([this](const std::vector<std::string>& message) {
         if (isLoaded())
             reader_.pages.evalJS(message);

@@ -34,9 +34,13 @@ GtkWidget* findControl(const std::string& name) {
     });
 }
 
+GtkWidget* webView() {
+    return find(GTK_WIDGET(LQRouter::instance().window().gobj()),
+                [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
+}
+
 std::string evaluate(const std::string& script) {
-    GtkWidget* page = find(GTK_WIDGET(LQRouter::instance().window().gobj()),
-                           [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
+    GtkWidget* page = webView();
     if (!page)
         return {};
     std::optional<std::string> answer;
@@ -87,6 +91,14 @@ testing::AssertionResult OpenBook::pageGives(const std::string& script, const st
     if (test::eventually([&] { return (given = evaluate(script)) == expected; }))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << script << " gives \"" << given << '"';
+}
+
+std::string OpenBook::viewBackground() {
+    GdkRGBA colour{};
+    if (GtkWidget* view = webView())
+        webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(view), &colour);
+    const auto byte = [](double part) { return std::to_string(std::lround(part * 255)); };
+    return "rgb(" + byte(colour.red) + ", " + byte(colour.green) + ", " + byte(colour.blue) + ')';
 }
 
 Gtk::Widget& OpenBook::control(const std::string& name) {

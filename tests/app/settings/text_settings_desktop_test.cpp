@@ -54,7 +54,10 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
         // The focus stays on the row that was picked.
         EXPECT_EQ(announcement(), std::string(theme) + " selected");
         closeSheet();
-        EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(" + std::string(background) + ')'));
+        const std::string colour = "rgb(" + std::string(background) + ')';
+        EXPECT_TRUE(pageGives(page + ".backgroundColor", colour));
+        // Around the page and while the next one loads as well.
+        EXPECT_EQ(viewBackground(), colour) << theme;
     }
     EXPECT_TRUE(offers("Text colour: White"));
     press("Text colour");
@@ -68,6 +71,7 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_TRUE(offers("Font: Default font") && offers("Focus lines: Off"));
     EXPECT_TRUE(pageGives(lineSpacing, "150"));
     EXPECT_TRUE(pageGives(page + ".backgroundColor + " + paragraph + ".color", "rgb(255, 255, 255)rgb(0, 0, 0)"));
+    EXPECT_EQ(viewBackground(), "rgb(255, 255, 255)");
 }
 
 TEST_F(TextSettingsScreen, AListRowIsSelectedBeforeItTakesTheFocusAndSaysSo) {
@@ -160,6 +164,7 @@ TEST_F(TextSettingsScreen, ACustomColourCountsOnlyWhenSaved) {
     mixOnTheSpectrum();
     press("Save");
     EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(0, 255, 0)"));
+    EXPECT_EQ(viewBackground(), "rgb(0, 255, 0)");
 
     std::vector<int> saved;
     for (const char* answer : {"Cancel", "Save"}) {
