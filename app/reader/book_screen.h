@@ -5,6 +5,7 @@
 #include "reader/control_view.h"
 #include "reader/popup_toolbar.h"
 #include "reader/reader_module.h"
+#include "reader/resting_save.h"
 #include "reader/sleep_timer.h"
 #include "shell/base_view_controller.h"
 #include "shell/menu.h"
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<LQPopupToolbar> popupToolbar_;
     std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;
     double wheelTurns_ = 0;
+    RestingSave textSizeSaving_;
 
     SleepTimer sleepTimer_{[this] { sleepTimerOff(); }};
     Timer timerProgress_;
