@@ -192,6 +192,10 @@ void LQBookVC::observeNotifications() {
                         updateWebViewModes();
                         reader_.pages.setupLayoutStep2();
                     }));
+    whileShown_.add(reader_.audioEngine.narrationFailed, [] {
+        LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
+                        LocalizedString("reader-narration_failed_msg"));
+    });
     whileShown_.add(reader_.speech.failed(), command([this] {
                         startPlay(false);
                         LQAlert::showOK(LocalizedString("reader-speech_failed_title"),

@@ -153,6 +153,26 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     }
 }
 
+TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
+    const test::TalkingBook book{
+        .chapters = {{{{"First", 1}, {"Low tone", 1}}, ""}, {{{"Second", 1}, {"High tone", 1}}, ""}}};
+    RunningApp app(folder.write("silent.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Low tone"));
+    ASSERT_TRUE(eventually([&] { return app.standsOn("First", clipColour); }));
+    // By the keyboard and by the desktop's media controls.
+    for (const auto& play :
+         std::initializer_list<std::function<void()>>{[&] { app.press("ctrl+space"); }, [&] { app.player("play"); }}) {
+        play();
+        ASSERT_TRUE(app.comesToShow("The narration cannot be played"));
+        EXPECT_TRUE(app.shows("The sound files of this book are empty or damaged."));
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return !app.shows("The narration cannot be played"); }));
+        EXPECT_EQ(app.player("status"), "Paused");
+        EXPECT_EQ(app.nowPlaying(), "First");
+        EXPECT_TRUE(app.standsOn("First", clipColour));
+    }
+}
+
 TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
     const test::TalkingBook book{.chapters = {{{{"Long", 1}, {"Quiet", 239}}, test::mp3Of({{0, 240}})}}};
     RunningApp app(folder.write("long.zip", book.daisy202().zipped()));
