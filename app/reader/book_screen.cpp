@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr auto relayoutAfterSwitch = 2s;
+
 void failToLoadBook() {
     LQRouter::instance().returnToKeptScreens();
 }
@@ -190,7 +192,12 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(on.setBookmarkLongPress, [this](unsigned uid) { onBookmarkLongPress(uid); });
     whileShown_.add(ScreenReader::instance().statusChanged, command([this] {
                         updateWebViewModes();
-                        reader_.pages.setupLayoutStep2();
+                        // The page is made anew for the new state, once for switches that come in a burst.
+                        const auto now = std::chrono::steady_clock::now();
+                        if (now - timeLastLayout_ > relayoutAfterSwitch) {
+                            timeLastLayout_ = now;
+                            reader_.pages.setupLayoutStep2();
+                        }
                     }));
     whileShown_.add(reader_.audioEngine.narrationFailed, [] {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),

@@ -121,10 +121,14 @@ private:
     /// Counts the seconds since playback stopped, until the position has been sent.
     std::optional<int> ticksSincePlaying_;
     Timer delayedPlay_;
+    Timer showPlayState_;
+    Timer tellPagePlaying_;
     /// While it runs, presses of next and previous are dropped.
     Timer blockNextPress_;
     Timer resized_;
     bool resumePlay_ = false;
+    /// When the page was last made anew for a screen reader that was switched on or off.
+    std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();
     /// An index into the modes that the book supports; the one after the last is the speed.
     std::size_t rotor_ = 0;
 

@@ -39,7 +39,7 @@ GtkWidget* webView() {
                 [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
 }
 
-std::string evaluate(const std::string& script) {
+std::string evaluatePage(const std::string& script) {
     GtkWidget* page = webView();
     if (!page)
         return {};
@@ -88,9 +88,13 @@ void OpenBook::openText() {
 
 testing::AssertionResult OpenBook::pageGives(const std::string& script, const std::string& expected) {
     std::string given;
-    if (test::eventually([&] { return (given = evaluate(script)) == expected; }))
+    if (test::eventually([&] { return (given = evaluatePage(script)) == expected; }))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << script << " gives \"" << given << '"';
+}
+
+std::string OpenBook::evaluate(const std::string& script) {
+    return evaluatePage(script);
 }
 
 std::string OpenBook::viewBackground() {
