@@ -10,6 +10,7 @@
 #include "reader/position_sync.h"
 #include "reader/reader_settings.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -81,7 +82,7 @@ private:
     void onLoadEnded(const LoadResult& result);
     void setUpLoadedBook();
     void setUpPlayback();
-    void onPlayingChanged(bool playing);
+    void onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at);
     void onPositionChanged();
 
     ReadingSource source_;
