@@ -321,6 +321,11 @@ HttpReply DaisyOnlineService::contentReply(const std::string& operation, const s
         sessions_[session].insert(contentId);
         return soap::response(operation, metadataOf(contentId, item));
     }
+    if (operation == "issueContent") {
+        const std::lock_guard lock(mutex_);
+        if (!sessions_[session].contains(contentId))
+            return soap::fault("invalidOperation", "Metadata for content has not been requested");
+    }
     if (operation != "getContentResources")
         return soap::result(operation, true);
 

@@ -1,7 +1,8 @@
 /// A scripted DAISY Online library on loopback, with real cookie sessions, as strict as a standard server: it reads a
 /// body without a declared character set as US-ASCII, gives nothing of a range that runs past the end of a list, keeps
-/// the reserved question id "search" for asking for its search form, and ends a session that logs off. Fill it from
-/// the test's thread while no request is under way; overrides run on the server's threads.
+/// the reserved question id "search" for asking for its search form, issues only what the session has asked the
+/// metadata of, and ends a session that logs off. Fill it from the test's thread while no request is under way;
+/// overrides run on the server's threads.
 #pragma once
 
 #include "support/http_server.h"
