@@ -74,8 +74,10 @@ void LQReaderModule::startWaitingRequest() {
     ust_reader_load_setReplaceMp3WithTTS(false);
     ust_reader_playback_setOnChanged(
         [](bool playing) { postToMainThread([playing] { instance().onPlayingChanged(playing); }); });
-    ust_reader_relativeposition_setOnChanged(
-        [](double, double) { postToMainThread([] { instance().onPositionChanged(); }); });
+    ust_reader_relativeposition_setOnChanged([](double, double current) {
+        instance().eventPosition_ = current;
+        postToMainThread([] { instance().onPositionChanged(); });
+    });
     registerHostStreamCallbacks();
     streaming.beginBook(source_.id);
 
