@@ -119,7 +119,8 @@ void LQBookVC::updateTitleReadProgress() {
     if (const double shown = std::floor(position * 100) / 100; shown != readingProgress_.get_fraction())
         readingProgress_.set_fraction(shown);
     const Track track = currentTrack();
-    controlView_.updateTrackInfo(track.infoAt(track.isNarrated() ? ust_reader_audioposition_get() : position));
+    controlView_.updateTrackInfo(track.isNarrated() ? track.infoAt(ust_reader_audioposition_get())
+                                                    : track.infoAt(position, reader_.eventPosition()));
 }
 
 void LQBookVC::sliderTrackEnd(double slider) {

@@ -77,8 +77,10 @@ void LQReaderModule::startWaitingRequest() {
         postToMainThread(
             [playing, at = std::chrono::steady_clock::now()] { instance().onPlayingChanged(playing, at); });
     });
-    ust_reader_relativeposition_setOnChanged(
-        [](double, double) { postToMainThread([] { instance().onPositionChanged(); }); });
+    ust_reader_relativeposition_setOnChanged([](double, double current) {
+        instance().eventPosition_ = current;
+        postToMainThread([] { instance().onPositionChanged(); });
+    });
     registerHostStreamCallbacks();
     streaming.beginBook(source_.id);
 

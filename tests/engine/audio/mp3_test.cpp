@@ -189,9 +189,9 @@ TEST(Mp3, ScansAsManyFramesAsAskedBeforeTrustingABitRate) {
     // The change of bit rate comes after the frames that opening looks at by default.
     const std::string joined =
         test::mp3Of({{440, 1}}, {.sampleRate = 22050, .bitRate = 128}) + test::mp3Of({{440, 3}}, {.bitRate = 32});
-    for (const auto [limit, seconds] : {std::pair{Mp3Decoder::defaultScanFrameLimit, 1 + 3 * 32 / 128.0},
-                                        {std::int64_t{100}, 4.0},
-                                        {std::int64_t{-1}, 4.0}}) {
+    for (const auto& [limit, seconds] : {std::pair{Mp3Decoder::defaultScanFrameLimit, 1 + 3 * 32 / 128.0},
+                                         {std::int64_t{100}, 4.0},
+                                         {std::int64_t{-1}, 4.0}}) {
         // Each of the two files was padded to whole frames.
         EXPECT_NEAR(getMp3Duration(std::make_shared<memorystream>(joined), limit).value_or(0), seconds, 0.2) << limit;
     }
