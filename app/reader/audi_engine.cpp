@@ -13,6 +13,17 @@ namespace lq {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+/// Where narration has ended, its position may fall short of the book's length by a rounding.
+constexpr double endOfNarration = 0.1;
+/// In seconds: the position runs ahead of the sound by the highlight's advance and the buffers on their way.
+constexpr double soundAhead = 0.5;
+/// In seconds of sound: narration that stops sooner, by itself, may not have been heard at all.
+constexpr double stillSilent = 1.0;
+
+} // namespace
+
 LQAudiEngine::LQAudiEngine()
     : controls_({.command = [this](RemoteCommand command) { return performCommand(command); },
                  .changePosition = [this](double seconds) { return changePlaybackPosition(seconds); },
@@ -50,6 +61,7 @@ void LQAudiEngine::setCurrentBook(std::string title, std::string author, const s
 
 void LQAudiEngine::resetAudioEngine() {
     outline_ = nullptr;
+    attempt_.reset();
     controls_.publish({}, false);
 }
 
@@ -67,11 +79,38 @@ void LQAudiEngine::setupNowPlaying() {
 }
 
 void LQAudiEngine::playAudio() {
-    if (outline_ && ust_reader_playback_play())
-        LQReadingTimeHelper::instance().readingTimeActiveStart();
+    if (!outline_ || isPlaying())
+        return;
+    const double from = ust_reader_audioposition_get();
+    if (!ust_reader_playback_play())
+        return;
+    LQReadingTimeHelper::instance().readingTimeActiveStart();
+    // Nothing is left to play at the end of the book.
+    if (narrated_ && from < outline_->audioLength() - endOfNarration)
+        attempt_ = {from, std::chrono::steady_clock::now()};
+}
+
+void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at) {
+    if (playing || !attempt_)
+        return;
+    const Attempt attempt = *std::exchange(attempt_, std::nullopt);
+    const double heard =
+        std::chrono::duration<double>(at - attempt.started).count() * ust_reader_playback_getAudioSpeed();
+    const double position = ust_reader_audioposition_get();
+    const double moved = position - attempt.from;
+    // The engine goes on past the clips that it cannot decode, at once and in silence, and stops after a few or at the
+    // last. So narration that stops by itself at once, short of the end, having moved further than could have been
+    // heard or not at all, was never heard.
+    const bool silent = heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
+                        (moved <= 0 || moved > heard + soundAhead);
+    if (!silent)
+        return;
+    ust_reader_audioposition_navigateTo(attempt.from);
+    narrationFailed();
 }
 
 void LQAudiEngine::stopAudio() {
+    attempt_.reset();
     LQReadingTimeHelper::instance().readingTimeActiveEnd();
     endSeek();
     if (outline_)

@@ -7,7 +7,11 @@
 #include "platform/media_controls.h"
 #include "reader/book_outline.h"
 
+#include <sigc++/signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace lq {
 
@@ -28,9 +32,18 @@ public:
     /// Cheap while the reader stays within one heading.
     void setupNowPlaying();
 
+    /// Whether what plays is the book's own recording rather than speech.
+    void setNarrated(bool narrated) { narrated_ = narrated; }
+
     void playAudio();
     void stopAudio();
     bool isPlaying() const;
+    /// The engine started or stopped then, also by itself.
+    void onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at);
+
+    /// Narration that the reader started before the end of the book stopped by itself and was never heard: its sound
+    /// is missing, empty or cannot be decoded. The position is back where it was.
+    sigc::signal<void()> narrationFailed;
 
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
@@ -49,6 +62,13 @@ private:
     NowPlaying book_;
     Timer seekTimer_;
     bool seekingForward_ = true;
+    bool narrated_ = false;
+    /// Narration that the reader started, until it stops.
+    struct Attempt {
+        double from;
+        std::chrono::steady_clock::time_point started;
+    };
+    std::optional<Attempt> attempt_;
 };
 
 } // namespace lq

@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr auto relayoutAfterSwitch = 2s;
+
 void failToLoadBook() {
     LQRouter::instance().returnToKeptScreens();
 }
@@ -96,7 +98,11 @@ void LQBookVC::setupWebView() {
         "var meta = document.createElement('meta'); meta.name = 'viewport'; "
         "meta.content = 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no'; "
         "var head = document.getElementsByTagName('head')[0]; head.appendChild(meta);");
-    webView_.setBackground(Gdk::RGBA(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()).hex()));
+    // Around the page and while the next one loads, the view shows its own background: a white flash in a dark theme
+    // unless it follows the page's.
+    const auto setBackground = [this](const Colour& colour) { webView_.setBackground(Gdk::RGBA(colour.hex())); };
+    setBackground(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()));
+    forLife_.add(reader_.settings.backgroundChanged, setBackground);
     webView_.messageReceived.connect([this](const std::vector<std::string>& message) {
         if (isLoaded())
             reader_.pages.evalJS(message);
@@ -185,8 +191,17 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(on.setBookmarkLongPress, [this](unsigned uid) { onBookmarkLongPress(uid); });
     whileShown_.add(ScreenReader::instance().statusChanged, command([this] {
                         updateWebViewModes();
-                        reader_.pages.setupLayoutStep2();
+                        // The page is made anew for the new state, once for switches that come in a burst.
+                        const auto now = std::chrono::steady_clock::now();
+                        if (now - timeLastLayout_ > relayoutAfterSwitch) {
+                            timeLastLayout_ = now;
+                            reader_.pages.setupLayoutStep2();
+                        }
                     }));
+    whileShown_.add(reader_.audioEngine.narrationFailed, [] {
+        LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
+                        LocalizedString("reader-narration_failed_msg"));
+    });
     whileShown_.add(reader_.speech.failed(), command([this] {
                         startPlay(false);
                         LQAlert::showOK(LocalizedString("reader-speech_failed_title"),

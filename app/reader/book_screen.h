@@ -5,6 +5,7 @@
 #include "reader/control_view.h"
 #include "reader/popup_toolbar.h"
 #include "reader/reader_module.h"
+#include "reader/resting_save.h"
 #include "reader/sleep_timer.h"
 #include "shell/base_view_controller.h"
 #include "shell/menu.h"
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<LQPopupToolbar> popupToolbar_;
     std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;
     double wheelTurns_ = 0;
+    RestingSave textSizeSaving_;
 
     SleepTimer sleepTimer_{[this] { sleepTimerOff(); }};
     Timer timerProgress_;
@@ -118,10 +120,14 @@ private:
     /// Counts the seconds since playback stopped, until the position has been sent.
     std::optional<int> ticksSincePlaying_;
     Timer delayedPlay_;
+    Timer showPlayState_;
+    Timer tellPagePlaying_;
     /// While it runs, presses of next and previous are dropped.
     Timer blockNextPress_;
     Timer resized_;
     bool resumePlay_ = false;
+    /// When the page was last made anew for a screen reader that was switched on or off.
+    std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();
     /// An index into the modes that the book supports; the one after the last is the speed.
     std::size_t rotor_ = 0;
 

@@ -266,7 +266,11 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
 }
 
 void LQBookVC::addNewPronunciationToLexicon() {
-    webView_.evaluate("window.getSelection().toString()", openVoiceLexicon);
+    // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
+    webView_.evaluate("window.getSelection().toString()", [](const std::string& selected) {
+        if (!selected.empty())
+            openVoiceLexicon(selected);
+    });
 }
 
 void LQBookVC::showPopupToolbar() {

@@ -72,7 +72,6 @@ void LQBookVC::addPinch() {
     const auto initialSize = std::make_shared<int>();
     pinch->signal_begin().connect([this, initialSize](GdkEventSequence*) {
         *initialSize = ReaderSettings::storedTextSize();
-        datasync_lq_settings_beginChanges();
         webView_.evaluate("setDoFocus(false);");
     });
     pinch->signal_scale_changed().connect([this, initialSize](double scale) {
@@ -82,7 +81,7 @@ void LQBookVC::addPinch() {
             setTextSize(pinchedTextSize(textSizes(), *initialSize, scale));
     });
     pinch->signal_end().connect([this](GdkEventSequence*) {
-        datasync_lq_settings_endChanges();
+        textSizeSaving_.saveNow();
         webView_.evaluate("setDoFocus(true);");
     });
     gestures_.push_back(pinch);
@@ -141,6 +140,7 @@ void LQBookVC::zoom(bool larger) {
 void LQBookVC::setTextSize(std::optional<int> size) {
     if (!size || *size == ReaderSettings::storedTextSize())
         return;
+    textSizeSaving_.changing();
     LQDataService::instance().getTextSettings().textSize = *size;
     datasync_lq_settings_setTextSize(*size);
     reader_.settings.setTextSize(*size);

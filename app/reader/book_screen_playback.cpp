@@ -19,6 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr auto playStateSettles = 300ms;
+constexpr auto pageLearnsOfPlaying = 1s;
+
 std::vector<LQNavigationModel> supportedModes() {
     return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
         ust_reader_navigation_modeSupported);
@@ -42,9 +45,18 @@ void LQBookVC::playPressed() {
 }
 
 void LQBookVC::doUpdatePlayPauseState() {
-    const bool playing = reader_.audioEngine.isPlaying();
-    controlView_.setPlayAudioState(playing);
-    webView_.evaluate(playing ? "setIsPlaying(true);" : "setIsPlaying(false);");
+    // The button shows the state once it has settled, so that a start that ends at once does not flicker it.
+    if (!showPlayState_.isRunning())
+        showPlayState_.start(playStateSettles,
+                             [this] { controlView_.setPlayAudioState(reader_.audioEngine.isPlaying()); });
+    // A page that has just come learns of the playing late, so that the first sentence lit on it still takes the
+    // caret, from where a screen reader goes on once the playing stops. It learns of a stop at once.
+    if (reader_.audioEngine.isPlaying()) {
+        tellPagePlaying_.start(pageLearnsOfPlaying, [this] { webView_.evaluate("setIsPlaying(true);"); });
+    } else {
+        tellPagePlaying_.stop();
+        webView_.evaluate("setIsPlaying(false);");
+    }
 }
 
 void LQBookVC::step(bool forward) {
@@ -107,7 +119,8 @@ void LQBookVC::updateTitleReadProgress() {
     if (const double shown = std::floor(position * 100) / 100; shown != readingProgress_.get_fraction())
         readingProgress_.set_fraction(shown);
     const Track track = currentTrack();
-    controlView_.updateTrackInfo(track.infoAt(track.isNarrated() ? ust_reader_audioposition_get() : position));
+    controlView_.updateTrackInfo(track.isNarrated() ? track.infoAt(ust_reader_audioposition_get())
+                                                    : track.infoAt(position, reader_.eventPosition()));
 }
 
 void LQBookVC::sliderTrackEnd(double slider) {

@@ -170,19 +170,21 @@ void HTTPGetStream::reportFailure(const std::string& message) {
 }
 
 bool HTTPPostStream::open() {
-    if (data_ || book_.closed.stop_requested())
+    if (data_)
         return false;
     const auto answer = std::make_shared<Answer<std::string>>();
     book_.session.postAllToUrl(url_, headers_, body_, [answer](std::string body) { answer->set(std::move(body)); });
+    // A closed book still logs off from its service, but nobody waits for the answer.
+    if (book_.closed.stop_requested())
+        return false;
     std::string response = answer->take(book_.closed, book_.openLimit).value_or("");
     if (response.empty() || !g_utf8_validate(response.data(), std::ssize(response), nullptr)) {
         book_.observer.onServerMessage("");
         return false;
     }
-    if (const auto fault = faultTextIn(response)) {
+    // The engine reads a fault as it reads any answer. Its text is what the reader hears should the book not open.
+    if (const auto fault = faultTextIn(response))
         book_.observer.onServerMessage(*fault);
-        return false;
-    }
     if (response.find("issueContentResult>false") != std::string::npos)
         return false;
     data_ = std::move(response);

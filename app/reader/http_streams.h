@@ -73,7 +73,9 @@ private:
     std::int64_t position_ = 0;
 };
 
-/// Opening sends the request, and fails when the answer is a fault or refuses the loan.
+/// Opening sends the request, and fails when no answer comes or the answer refuses the loan. A fault is an answer,
+/// whose text also goes to the observer. Once the book is closed, the request is sent all the same and opening fails at
+/// once.
 class HTTPPostStream final : public NSDataReadStream {
 public:
     HTTPPostStream(StreamedBook book, std::string url, HeaderMap headers, std::string body)

@@ -72,10 +72,15 @@ void LQReaderModule::startWaitingRequest() {
 
     ust_reader_tts_setType(ust_reader_tts_typeExternal);
     ust_reader_load_setReplaceMp3WithTTS(false);
-    ust_reader_playback_setOnChanged(
-        [](bool playing) { postToMainThread([playing] { instance().onPlayingChanged(playing); }); });
-    ust_reader_relativeposition_setOnChanged(
-        [](double, double) { postToMainThread([] { instance().onPositionChanged(); }); });
+    // Timed here, as the main thread may be busy for a while.
+    ust_reader_playback_setOnChanged([](bool playing) {
+        postToMainThread(
+            [playing, at = std::chrono::steady_clock::now()] { instance().onPlayingChanged(playing, at); });
+    });
+    ust_reader_relativeposition_setOnChanged([](double, double current) {
+        instance().eventPosition_ = current;
+        postToMainThread([] { instance().onPositionChanged(); });
+    });
     registerHostStreamCallbacks();
     streaming.beginBook(source_.id);
 
@@ -133,6 +138,7 @@ void LQReaderModule::setUpLoadedBook() {
 
 /// All this belongs to the engine that plays the book, and is lost when another takes over.
 void LQReaderModule::setUpPlayback() {
+    audioEngine.setNarrated(usingBookAudio());
     setupNavigationMode();
     settings.setupSkippability();
     settings.setAudioSpeed(LQDataService::instance().getAudioSettings().audioSpeed);
@@ -163,12 +169,13 @@ void LQReaderModule::shutDown() {
     ust_reader_free_document();
 }
 
-void LQReaderModule::onPlayingChanged(bool playing) {
+void LQReaderModule::onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at) {
     if (!bookLoaded_)
         return;
     // The engine also starts and stops by itself: at the end of the book, or at the page's request.
     if (!audioEngine.isPlaying())
         LQReadingTimeHelper::instance().readingTimeActiveEnd();
+    audioEngine.onPlayingChanged(playing, at);
     audioEngine.setupNowPlaying();
     notifications().updatePlayPauseState();
     position_->onPlayingChanged(playing);

@@ -10,6 +10,8 @@
 #include "reader/position_sync.h"
 #include "reader/reader_settings.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +42,8 @@ public:
     const BookOutline& outline() const { return outline_; }
     /// Null while no book is loaded.
     PositionSync* position() { return position_ ? &*position_ : nullptr; }
+    /// The place of the reader's text or clip, not of the word, as the engine last told it. Any thread.
+    double eventPosition() const { return eventPosition_; }
     /// The cover, or the application's own picture for a source without one.
     std::filesystem::path artwork() const;
 
@@ -81,7 +85,7 @@ private:
     void onLoadEnded(const LoadResult& result);
     void setUpLoadedBook();
     void setUpPlayback();
-    void onPlayingChanged(bool playing);
+    void onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at);
     void onPositionChanged();
 
     ReadingSource source_;
@@ -89,6 +93,7 @@ private:
     std::optional<PositionSync> position_;
     bool bookLoaded_ = false;
     bool useTTSAudio_ = false;
+    std::atomic<double> eventPosition_ = 0;
 
     /// Waits for the load that is under way, which cannot be interrupted.
     std::optional<Request> waiting_;

@@ -128,6 +128,7 @@ void ReaderSettings::setTextColor(const Colour& colour) {
 
 void ReaderSettings::setBackgroundColor(const Colour& colour) {
     setOption(layoutOption_BackgroundColor, colour.hex());
+    backgroundChanged(colour);
 }
 
 void ReaderSettings::setSentenceTextColor(const Colour& colour) {
@@ -149,6 +150,7 @@ void ReaderSettings::setWordHighlightColor(const Colour& colour) {
 void ReaderSettings::setColors() {
     for (const ColourSetting& setting : colourSettings)
         setOption(setting.option, Colour::fromRgb(setting.get()).hex());
+    backgroundChanged(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()));
 }
 
 void ReaderSettings::setColorsByTheme(int themeId) {

@@ -4,6 +4,8 @@
 
 #include "reader/colour.h"
 
+#include <sigc++/signal.h>
+
 namespace lq {
 
 class ReaderSettings {
@@ -44,6 +46,9 @@ public:
 
     /// Whether the open book is a PDF that is shown as page images.
     bool isPdfViewShown() const;
+
+    /// The page's background colour has been sent: what shows around the page and while one loads should match.
+    sigc::signal<void(const Colour&)> backgroundChanged;
 
     bool inPDFView = false;
     /// Start playing after every jump.

@@ -17,9 +17,11 @@ Track::Track(const BookOutline& outline, std::optional<unsigned> heading, bool n
     end_ = std::max(start_, startOf(heading ? *heading + 1 : 0));
 }
 
-TrackInfo Track::infoAt(double position) const {
+TrackInfo Track::infoAt(double position, std::optional<double> textPosition) const {
     if (!narrated_ && position >= 1)
         return infoAtSlider(1);
+    if (!narrated_ && textPosition && *textPosition <= start_)
+        position = start_;
     const double offset = std::clamp(position - start_, 0.0, end_ - start_);
     return describe(offset, end_ > start_ ? offset / (end_ - start_) : 0);
 }

@@ -24,7 +24,10 @@ public:
     bool isNarrated() const { return narrated_; }
     std::optional<unsigned> heading() const { return heading_; }
 
-    TrackInfo infoAt(double position) const;
+    /// Where narration plays, `position` is in seconds. Otherwise it is the reader's word, and `textPosition` the place
+    /// of the text that holds it: a text's words come a few events after the text itself, so while the reader is in the
+    /// text where the track begins, the track stands at its start.
+    TrackInfo infoAt(double position, std::optional<double> textPosition = {}) const;
     TrackInfo infoAtSlider(double slider) const;
     /// The slider's right end stays within the track.
     double positionAtSlider(double slider) const;

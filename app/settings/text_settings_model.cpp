@@ -12,10 +12,8 @@
 namespace lq {
 namespace {
 
-using namespace std::chrono_literals;
 using Model = LQTextSettingsViewModel;
 
-constexpr auto restBeforeSaving = 500ms;
 constexpr int leastSpacingWithFocusLines = 200;
 constexpr char normalScrolling[] = "normal";
 
@@ -109,7 +107,7 @@ void Model::setNumber(const NumberSetting& setting, int value) {
         value = std::max(value, leastSpacingWithFocusLines);
     if (value == setting.get())
         return;
-    deferSaving();
+    saving_.changing();
     setting.store(value);
     (page_.*setting.send)(value);
 }
@@ -182,17 +180,8 @@ void Model::resetToDefault() {
     save();
 }
 
-void Model::deferSaving() {
-    if (!std::exchange(savingDeferred_, true))
-        datasync_lq_settings_beginChanges();
-    rest_.start(restBeforeSaving, [this] { save(); });
-}
-
 void Model::save() {
-    rest_.stop();
-    if (std::exchange(savingDeferred_, false))
-        datasync_lq_settings_endChanges();
-    LQDataService::instance().saveContext();
+    saving_.saveNow();
 }
 
 } // namespace lq

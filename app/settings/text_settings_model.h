@@ -3,8 +3,8 @@
 #pragma once
 
 #include "account/data_service.h"
-#include "platform/main_thread.h"
 #include "reader/reader_settings.h"
+#include "reader/resting_save.h"
 
 namespace lq {
 
@@ -37,7 +37,6 @@ public:
 
     /// `bookType` is as the reading engine reports it.
     LQTextSettingsViewModel(ReaderSettings& page, int bookType) : page_(page), bookType_(bookType) {}
-    ~LQTextSettingsViewModel() { save(); }
 
     bool offersAltText() const;
     bool offersFocusLines() const;
@@ -65,12 +64,9 @@ public:
     void save();
 
 private:
-    void deferSaving();
-
     ReaderSettings& page_;
     const int bookType_;
-    bool savingDeferred_ = false;
-    Timer rest_;
+    RestingSave saving_;
 };
 
 } // namespace lq

@@ -39,7 +39,8 @@ private:
     void deliver() {
         const bool wanted = !released_ && (!future_ || future_->isPending());
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
-        if (wanted && future_)
+        // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
+        if (wanted && future_ && reply_)
             future_->networkFailed = response.networkFailed;
         const ReplyHandler handler = std::move(handler_);
         release();
@@ -130,6 +131,16 @@ bool isSameOrigin(const QUrl& one, const QUrl& other) {
 
 QString percentEncoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QUrl addressWithId(const QString& address, const QString& id, const QString& rest) {
+    // Neither separates a path's segments nor a query's values, nor ends either of them.
+    constexpr char keptInIds[] = "/:@!$'()*,";
+    if (id.split('/').contains(".."))
+        return {};
+    const QUrl base(address);
+    const QUrl named(address + QString::fromLatin1(QUrl::toPercentEncoding(id, keptInIds)) + rest);
+    return isHttpUrl(named) && isSameOrigin(base, named) ? named : QUrl();
 }
 
 QByteArray formEncoded(const FormFields& fields) {

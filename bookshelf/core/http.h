@@ -55,7 +55,8 @@ QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QB
 void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
 
 /// The same for a reply that serves `future`: once the future has ended (replaced, timed out) the request is stopped
-/// and the handler is not called. A future that loses its owner is cancelled.
+/// and the handler is not called. A future that loses its owner is cancelled. The reply sets the future's
+/// `networkFailed`; a null reply leaves it as the previous step of the request left it.
 void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
                  ReplyHandler handler);
 
@@ -68,6 +69,11 @@ bool isSameOrigin(const QUrl& one, const QUrl& other);
 
 /// For a text that goes into a path segment or a query value: all but letters, digits and "-._~" is escaped.
 QString percentEncoded(const QString& text);
+/// `address` followed by an id that the service gave and then by `rest`, for the services that name their items by
+/// appending the id to an address. The id keeps its "/", since it may be a path below the address or an address of its
+/// own; what may stand neither in a path nor in a query value is escaped. Empty when a segment of the id is "..", or
+/// when the address that results is not HTTP or leaves the origin of `address`.
+QUrl addressWithId(const QString& address, const QString& id, const QString& rest = {});
 /// "name=value&name=value", with names and values percent-encoded.
 QByteArray formEncoded(const FormFields& fields);
 

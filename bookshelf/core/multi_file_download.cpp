@@ -22,7 +22,8 @@ void MultiFileDownload::addFileDownload(FileDownload* download, qint64 size) {
     download->id = QUuid::createUuid().toString();
     connect(download, &FileDownload::downloadProgress, this,
             [this, index](FileDownload*, double, double, int, qint64 total) { onFileProgress(index, total); });
-    connect(download, &FileDownload::downloadComplete, this, [this, index] { onFileFinished(index); });
+    connect(download, &FileDownload::downloadComplete, this,
+            [this, index] { onFileEnded(index, FileState::Finished); });
     // A book that lacks a file is of no use, however the file was lost.
     connect(download, &FileDownload::downloadFailed, this, &MultiFileDownload::OnDownloadFailed);
     connect(download, &FileDownload::downloadAborted, this, &MultiFileDownload::OnDownloadFailed);
@@ -35,6 +36,10 @@ QStringList MultiFileDownload::fileNames() const {
     for (const FileEntry& entry : files_)
         names.append(entry.download->file.fileName());
     return names;
+}
+
+bool MultiFileDownload::allIn(FileState state) const {
+    return std::ranges::all_of(files_, [state](const FileEntry& entry) { return entry.state == state; });
 }
 
 bool MultiFileDownload::startTransfer() {
@@ -51,6 +56,7 @@ void MultiFileDownload::startNext() {
     while (!hasEnded() && runningCount() < maxRunningFiles && nextToStart_ < files_.size()) {
         const std::size_t index = nextToStart_++;
         running_.insert(index);
+        files_[index].state = FileState::Running;
         files_[index].download->start();
     }
 }
@@ -69,26 +75,30 @@ void MultiFileDownload::reportCombinedProgress() {
 }
 
 double MultiFileDownload::finishedFraction() const {
-    return files_.empty() ? 0.0 : static_cast<double>(finishedCount_) / static_cast<double>(files_.size());
+    return files_.empty() ? 0.0 : static_cast<double>(endedCount_) / static_cast<double>(files_.size());
 }
 
 void MultiFileDownload::dropFile(FileDownload* download) {
     const auto entry = std::ranges::find(files_, download, &FileEntry::download);
     download->file.remove();
     expectedTotal_ -= std::max<qint64>(std::exchange(entry->size, 0), 0);
-    onFileFinished(static_cast<std::size_t>(entry - files_.begin()));
+    onFileEnded(static_cast<std::size_t>(entry - files_.begin()), FileState::Failed);
 }
 
-void MultiFileDownload::onFileFinished(std::size_t index) {
+void MultiFileDownload::onFileEnded(std::size_t index, FileState outcome) {
     running_.remove(index);
-    ++finishedCount_;
+    files_[index].state = outcome;
+    ++endedCount_;
     finishedBytes_ += bytesDone(files_[index]);
     startNext();
-    if (allFinished() && !hasEnded())
+    if (endedCount_ == files_.size() && !hasEnded())
         onAllFilesFinished();
 }
 
 void MultiFileDownload::OnDownloadFailed(FileDownload* download) {
+    // The book fails with its file, and so do the others.
+    for (FileEntry& entry : files_)
+        entry.state = FileState::Failed;
     fail(download->errorMessage);
 }
 
@@ -100,7 +110,7 @@ qint64 MultiFileDownload::bytesDone(const FileEntry& entry) const {
 }
 
 double MultiFileDownload::combinedProgress() const {
-    double filesDone = static_cast<double>(finishedCount_);
+    double filesDone = static_cast<double>(endedCount_);
     qint64 bytes = finishedBytes_;
     for (const std::size_t index : running_) {
         filesDone += std::max(files_[index].download->progress(), 0.0);
@@ -119,7 +129,7 @@ void MultiFileDownload::discardOutput() {
             entry.download->file.remove();
     }
     running_.clear();
-    finishedCount_ = 0;
+    endedCount_ = 0;
     BookDownload::discardOutput();
 }
 

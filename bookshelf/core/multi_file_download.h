@@ -25,7 +25,9 @@ public:
 
     QStringList fileNames() const;
     int runningCount() const { return static_cast<int>(running_.size()); }
-    bool allFinished() const { return finishedCount_ == files_.size(); }
+    /// Each is true for a download without files, also once its files have been removed.
+    bool allFinished() const { return allIn(FileState::Finished); }
+    bool allFailed() const { return allIn(FileState::Failed); }
 
     /// Every file counts the same share of the progress, whatever its size.
     bool progressByCount = false;
@@ -49,22 +51,27 @@ protected:
     void discardOutput() override;
 
 private:
+    enum class FileState { Waiting, Running, Failed, Finished };
+
     struct FileEntry {
         /// A child of this download.
         FileDownload* download;
         qint64 size;
+        FileState state = FileState::Waiting;
     };
 
+    bool allIn(FileState state) const;
     void startNext();
     void onFileProgress(std::size_t index, qint64 total);
-    void onFileFinished(std::size_t index);
+    /// A file that has arrived, or that was dropped.
+    void onFileEnded(std::size_t index, FileState outcome);
     double combinedProgress() const;
     qint64 bytesDone(const FileEntry& entry) const;
 
     std::vector<FileEntry> files_;
     QSet<std::size_t> running_;
     std::size_t nextToStart_ = 0;
-    std::size_t finishedCount_ = 0;
+    std::size_t endedCount_ = 0;
     qint64 expectedTotal_ = 0;
     qint64 finishedBytes_ = 0;
 };

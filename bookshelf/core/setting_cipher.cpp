@@ -86,12 +86,4 @@ QByteArray SettingCipher::decrypt(const QByteArray& cipher) {
     return flags & Compressed ? qUncompress(payload) : payload;
 }
 
-QString SettingCipher::encryptText(const QString& plain) {
-    return QString::fromLatin1(encrypt(plain.toUtf8()).toBase64());
-}
-
-QString SettingCipher::decryptText(const QString& cipherText) {
-    return QString::fromUtf8(decrypt(QByteArray::fromBase64(cipherText.toLatin1())).constData());
-}
-
 } // namespace qts

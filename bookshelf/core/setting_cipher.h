@@ -20,11 +20,16 @@ public:
     explicit SettingCipher(quint64 key) : key_(key) {}
     void setKey(quint64 key) { key_ = key; }
 
+    // A ciphertext as a QByteArray is in its byte form, as a QString in its Base64 form; a plain text is taken and
+    // given as UTF-8, and given up to its first zero byte.
     QByteArray encrypt(const QByteArray& plain);
+    QByteArray encrypt(const QString& plain) { return encrypt(plain.toUtf8()); }
     QByteArray decrypt(const QByteArray& cipher);
-    /// The same between a text and the Base64 form of its ciphertext.
-    QString encryptText(const QString& plain);
-    QString decryptText(const QString& cipherText);
+    QByteArray decrypt(const QString& cipherText) { return decrypt(QByteArray::fromBase64(cipherText.toLatin1())); }
+    QString encryptText(const QByteArray& plain) { return QString::fromLatin1(encrypt(plain).toBase64()); }
+    QString encryptText(const QString& plain) { return encryptText(plain.toUtf8()); }
+    QString decryptText(const QByteArray& cipher) { return QString::fromUtf8(decrypt(cipher).constData()); }
+    QString decryptText(const QString& cipherText) { return QString::fromUtf8(decrypt(cipherText).constData()); }
 
     Error lastError() const { return lastError_; }
 

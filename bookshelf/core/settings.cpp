@@ -41,6 +41,13 @@ QSharedPointer<Setting> SettingsGroup::findSetting(const QString& key) const {
     return findNamed(settings, key);
 }
 
+bool SettingsGroup::findSetting(const QString& key, Setting*& found) const {
+    const QSharedPointer<Setting> setting = findSetting(key);
+    if (setting)
+        found = setting.data();
+    return !setting.isNull();
+}
+
 bool SettingsGroup::removeSetting(const QString& key) {
     return settings.removeOne(findSetting(key));
 }

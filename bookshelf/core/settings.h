@@ -71,6 +71,8 @@ public:
 
     bool hasSetting(const QString& key) const { return !findSetting(key).isNull(); }
     QSharedPointer<Setting> findSetting(const QString& key) const;
+    /// Points `found` at the setting when there is one, and leaves it alone otherwise.
+    bool findSetting(const QString& key, Setting*& found) const;
     bool removeSetting(const QString& key);
 
     /// The setting, which is made with `defaultValue` when it is missing.

@@ -72,20 +72,30 @@ qts::FuturePtr<bool> SubscriptionManager::updateIssueLists() {
     if (updateFuture_)
         updateFuture_->abandon();
     updateFuture_ = qts::makeFuture(false);
-    for (const Magazine& magazine : getSubscribedMagazines(true)) {
-        ++awaitedIssueLists_;
-        updater_.getIssues(magazine);
-    }
-    if (awaitedIssueLists_ == 0)
+    for (const Magazine& magazine : getSubscribedMagazines(true))
+        requestIssues(magazine);
+    if (pendingMagazines_.isEmpty())
         updateFuture_->resolve(true);
     return updateFuture_;
+}
+
+void SubscriptionManager::requestIssues(const Magazine& magazine) {
+    pendingMagazines_.append(magazine);
+    updater_.getIssues(magazine);
 }
 
 void SubscriptionManager::onIssuesUpdated(const Magazine& magazine, const Content::IssueList& issues) {
     // The reader may have unsubscribed while the list was on its way.
     if (db_.hasMagazine(magazine))
         db_.addIssues(magazine, issues);
-    if (awaitedIssueLists_ > 0 && --awaitedIssueLists_ == 0)
+    // A magazine of another user or provider may share the id.
+    const auto same = [&](const Magazine& pending) {
+        return pending.id == magazine.id && pending.user == magazine.user &&
+               pending.contentProviderId == magazine.contentProviderId;
+    };
+    pendingMagazines_.erase(std::remove_if(pendingMagazines_.begin(), pendingMagazines_.end(), same),
+                            pendingMagazines_.end());
+    if (pendingMagazines_.isEmpty() && updateFuture_)
         updateFuture_->resolve(true);
 }
 

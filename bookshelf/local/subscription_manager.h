@@ -47,8 +47,11 @@ public:
     qts::FuturePtr<bool> unsubscribe(const Magazine& magazine);
     qts::FuturePtr<bool> removeIssue(const Magazine& magazine, const Issue& issue);
 
-    /// Completes when the issue list of every magazine of a signed-in account has arrived.
+    /// Completes when the issue list of every magazine of a signed-in account has arrived, and of every magazine whose
+    /// list was requested before.
     qts::FuturePtr<bool> updateIssueLists();
+    /// Asks the updater for one magazine's issue list, which is stored when it comes.
+    void requestIssues(const Magazine& magazine);
 
     /// Ends the download before it, if that still runs.
     IssueDownload downloadIssue(const Magazine& magazine, const Issue& issue, const Content::Location& location);
@@ -68,7 +71,8 @@ private:
     SubscriptionDb db_;
     Content::Store store_;
     qts::FuturePtr<bool> updateFuture_;
-    int awaitedIssueLists_ = 0;
+    /// Those whose issue list has been asked for and has not arrived.
+    QList<Magazine> pendingMagazines_;
     IssueDownload current_;
     std::optional<std::shared_future<QString>> storing_; ///< The pool's move of the current issue.
 };

@@ -37,10 +37,8 @@ double ust_reader_relativeposition_get() {
 
 double ust_reader_relativeposition_paragraph_get() {
     return withOpenBook(0.0, [](Engine& engine) {
-        DocumentPosition position = engine.getPosition();
-        if (position.fragment)
-            position.fragment = position.fragment->enclosing(TextFragment::Types::Paragraph);
-        return engine.getTextPosition(position) ? relativePositionOf(position) : -1;
+        const DocumentPosition position = engine.getPosition();
+        return engine.getTextPosition(position) ? relativeParagraphPositionOf(position) : -1;
     });
 }
 

@@ -12,9 +12,6 @@
 namespace ust {
 namespace {
 
-/// A frame's data may begin in those before it, so decoding starts this many frames before a seek's target.
-constexpr int seekBackFrames = 15;
-
 void dropMessage(const char*, va_list) {}
 
 } // namespace
@@ -61,7 +58,8 @@ bool LameDecoder::seekSeconds(double seconds) {
     if (seconds == tellSeconds())
         return true;
     forget();
-    if (!Mp3Decoder::seekSeconds(seconds - seekBackFrames * frameSeconds()))
+    // A frame's data may begin in those before it, so decoding starts some frames before the target.
+    if (!Mp3Decoder::seekSeconds(seconds - static_cast<double>(seekBackFrames()) * frameSeconds()))
         return false;
 
     while (Mp3Decoder::tellSeconds() <= seconds) {

@@ -6,7 +6,6 @@
 namespace ust {
 namespace {
 
-constexpr int scanFrameLimit = 16;
 /// A variable bit rate stays at its lowest through silence, so such a start says nothing about the rest.
 constexpr double longestOpeningSilence = 20;
 
@@ -49,7 +48,7 @@ bool Mp3Decoder::analyzeFrames() {
         bytes += frame->info.meanSize();
         seconds += frame->info.seconds();
         const bool maybeSilence = !summary && frame->info.lowestBitRate && seconds < longestOpeningSilence;
-        if (count >= scanFrameLimit && !maybeSilence)
+        if (scanFrameLimit_ >= 0 && count > scanFrameLimit_ && !maybeSilence)
             break;
         frame = reader_->next();
     }
@@ -131,8 +130,9 @@ Mp3Place Mp3Decoder::placeBefore(double seconds) {
     return index().placeBefore(seconds, *reader_);
 }
 
-std::optional<double> getMp3Duration(StreamPtr stream) {
+std::optional<double> getMp3Duration(StreamPtr stream, std::int64_t scanFrameLimit) {
     Mp3Decoder decoder(std::move(stream));
+    decoder.setScanFrameLimit(scanFrameLimit);
     return decoder.open() ? std::optional(decoder.getDuration()) : std::nullopt;
 }
 

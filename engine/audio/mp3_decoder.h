@@ -5,6 +5,8 @@
 #include "audio/decoder.h"
 #include "audio/mp3_index.h"
 
+#include <algorithm>
+
 namespace ust {
 
 class Mp3Decoder : public Decoder {
@@ -33,9 +35,19 @@ public:
     /// Scans a local file with a variable bit rate whole, unless it declares its length.
     double getDuration();
 
+    /// How many frames after the first one opening looks at to tell a constant bit rate, which is then trusted for the
+    /// whole stream; -1 looks at them all. Set it before opening.
+    void setScanFrameLimit(std::int64_t frames) { scanFrameLimit_ = frames; }
+    /// How many frames before a seek's target are decoded and dropped, so that the target's data, which may begin in
+    /// them, is whole.
+    void setSeekBackFrames(std::int64_t frames) { seekBackFrames_ = std::max<std::int64_t>(frames, 0); }
+
+    static constexpr std::int64_t defaultScanFrameLimit = 15;
+
 protected:
     std::optional<Mp3Frame> nextFrame();
     double frameSeconds() const { return format_.seconds(); }
+    std::int64_t seekBackFrames() const { return seekBackFrames_; }
 
 private:
     bool analyzeFrames();
@@ -54,9 +66,11 @@ private:
     std::optional<double> declaredSeconds_;
     std::shared_ptr<Mp3Index> index_;
     double seconds_ = 0;
+    std::int64_t scanFrameLimit_ = defaultScanFrameLimit;
+    std::int64_t seekBackFrames_ = 15;
 };
 
 /// In seconds; nothing when the stream is no MP3 file.
-std::optional<double> getMp3Duration(StreamPtr stream);
+std::optional<double> getMp3Duration(StreamPtr stream, std::int64_t scanFrameLimit = Mp3Decoder::defaultScanFrameLimit);
 
 } // namespace ust

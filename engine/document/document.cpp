@@ -73,14 +73,6 @@ bool Document::isWordSynchronised() const {
     return level && *level == "word";
 }
 
-double Document::eventPosition(const TextFragment& fragment) const {
-    // The text's paragraph and sentence come before its first word, and the text itself comes before them.
-    const Text& text = fragment.owner();
-    const auto* firstWord = text.find<TextFragment>(TextFragment::ofType(TextFragment::Types::Word));
-    const std::uint32_t lead = firstWord ? firstWord->index - text.index : 0;
-    return static_cast<double>(std::max(fragment.index - std::min(lead, fragment.index), text.index)) / eventCount;
-}
-
 double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {
     if (item && item->as<TextFragment>())
         item = &item->as<TextFragment>()->owner();

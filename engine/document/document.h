@@ -152,8 +152,10 @@ public:
 
     /// -1 for an item that is no event. A fragment has the position of its text.
     static double getRelativePosition(PositionKind kind, const SyncItem* item);
-    /// A text's first word begins where the text does, so that a section begins with its heading's first word.
-    double eventPosition(const TextFragment& fragment) const;
+    /// The fragment's event index over the event count: bookmarks and other devices take a place to be exactly that.
+    double eventPosition(const TextFragment& fragment) const {
+        return static_cast<double>(fragment.index) / eventCount;
+    }
     /// The last event at or before the position, or the first of all; null in a book without events.
     Event* getPositionIndexEntry(PositionKind kind, double position) const;
     /// A little further on, so that a position that was rounded down still finds its own event.

@@ -77,7 +77,8 @@ DocumentPosition Engine::getAudioPosition() const {
     DocumentPosition position = getPosition();
     if (position.item && !position.audio()) {
         const Par* group = document_->hasAudio() ? groupOf(*position.item) : nullptr;
-        position.item = group ? group->findFirst<Audio>() : nullptr;
+        // Only the group's own: a text that is not heard has no clip, not the next group's.
+        position.item = group ? group->find<Audio>() : nullptr;
     }
     return position;
 }

@@ -55,7 +55,7 @@ public:
     /// The text that goes with a clip; a text's position comes back as it is.
     DocumentPosition getTextPosition(const DocumentPosition& position) const;
     DocumentPosition getTextPosition() const { return getTextPosition(getPosition()); }
-    /// The clip that goes with the current position.
+    /// The clip that goes with the current position: the first of its group. No clip when the group has none.
     DocumentPosition getAudioPosition() const;
 
     /// The place of an element. With `allSections` it is also looked for in the other sections.

@@ -1,5 +1,7 @@
 #include "document/navigation.h"
 
+#include "document/relative_position.h"
+
 #include <algorithm>
 
 namespace ust::Navigation {
@@ -105,7 +107,32 @@ private:
     bool byParagraph() {
         if (document_->type == DocumentType::TextAndAudioWordSync)
             return (engine_.renderer && engine_.renderer->navigateByParagraph(forward_)) || take(nav_Default);
-        return forward_ ? byFragment(Types::Paragraph) : take(nav_TextSync);
+        if (forward_) {
+            const DocumentPosition next = fragmentStepWithin(engine_.getTextPosition(), Types::Paragraph, direction_);
+            return next ? moveTo(next) : byTextUntilTheParagraphChanges();
+        }
+        // Backwards the step goes to the start of the previous text.
+        DocumentPosition previous = textStep(engine_.getTextPosition(), direction_);
+        if (!previous)
+            return false;
+        if (TextFragment* paragraph = previous.fragment ? previous.fragment->enclosing(Types::Paragraph) : nullptr) {
+            previous.fragment = paragraph;
+            return moveTo(previous);
+        }
+        return byTextUntilTheParagraphChanges();
+    }
+
+    /// Texts without paragraphs of their own, or that start where the current one does, are passed over.
+    bool byTextUntilTheParagraphChanges() {
+        const auto paragraphStart = [this] { return relativeParagraphPositionOf(engine_.getPosition()); };
+        const double start = paragraphStart();
+        bool moved = false;
+        do {
+            // A narrated book's last text may have no clip, and the engine stay on the one before it.
+            const DocumentPosition before = engine_.getPosition();
+            moved = take(nav_TextSync) && engine_.getPosition() != before;
+        } while (moved && paragraphStart() == start);
+        return moved;
     }
 
     bool byPage() {

@@ -12,6 +12,12 @@ double relativePositionOf(const DocumentPosition& position) {
     return Document::getRelativePosition(PositionKind::Automatic, position.item);
 }
 
+double relativeParagraphPositionOf(const DocumentPosition& position) {
+    const TextFragment* paragraph =
+        position.fragment ? position.fragment->enclosing(TextFragment::Types::Paragraph) : nullptr;
+    return paragraph ? position.document->eventPosition(*paragraph) : relativePositionOf(position);
+}
+
 DocumentPosition positionAt(const DocumentPtr& document, double relativePosition) {
     // Half an event forgives any rounding, and cannot reach the next word.
     const double target = document->hasAudio()

@@ -6,6 +6,9 @@
 namespace ust {
 
 double relativePositionOf(const DocumentPosition& position);
+/// By event index where the position stands on a paragraph, also in a narrated book, as then no two paragraphs share
+/// one; else where the position is.
+double relativeParagraphPositionOf(const DocumentPosition& position);
 
 /// In a book without narration this is the very word that the fraction was taken from.
 DocumentPosition positionAt(const DocumentPtr& document, double relativePosition);

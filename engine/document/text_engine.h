@@ -2,6 +2,8 @@
 
 #include "document/engine.h"
 
+#include <functional>
+
 namespace ust {
 
 /// The texts next to a position within its section, each with its first word, as Engine::getNextEnginePosition and
@@ -24,6 +26,10 @@ public:
     DocumentPosition getNextEnginePosition(const DocumentPosition& from) override { return nextTextPosition(from); }
     DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override { return previousTextPosition(from); }
     bool hasTextPositions() const override { return true; }
+
+    /// Calls `visit` for each text in the order that reading takes, until it answers false; the walk then gives false.
+    /// For whoever must see every text as a reader meets it, on the calling thread.
+    static bool forEachText(const DocumentPtr& document, const std::function<bool(Text&)>& visit);
 };
 
 } // namespace ust

@@ -45,13 +45,18 @@ DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
                                     neighbour<Text>(*from.document, *shownText(from), direction, isReadable));
 }
 
+DocumentPosition fragmentStepWithin(const DocumentPosition& from, Types type, Direction direction) {
+    if (!from.fragment)
+        return {};
+    TextFragment* unit = from.fragment->enclosing(type);
+    TextFragment* target = nextWithin(*shownText(from), unit ? *unit : *from.fragment, type, direction);
+    return DocumentPosition::atFragment(
+        from.document, !target || type == Types::Word ? target : target->firstFragmentOfType(Types::Word));
+}
+
 DocumentPosition fragmentStep(const DocumentPosition& from, Types type, Direction direction) {
-    if (from.fragment) {
-        TextFragment* unit = from.fragment->enclosing(type);
-        if (TextFragment* target = nextWithin(*shownText(from), unit ? *unit : *from.fragment, type, direction))
-            return DocumentPosition::atFragment(
-                from.document, type == Types::Word ? target : target->firstFragmentOfType(Types::Word));
-    }
+    if (DocumentPosition within = fragmentStepWithin(from, type, direction))
+        return within;
     DocumentPosition target = textStep(from, direction);
     if (target && type == Types::Word && direction == Direction::Backward)
         target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Word));

@@ -11,6 +11,9 @@ enum class Direction { Backward = -1, Forward = 1 };
 /// The neighbouring text that has something to read, at its first word.
 DocumentPosition textStep(const DocumentPosition& from, Direction direction);
 
+/// The neighbouring word, sentence or paragraph within the same text, or no place.
+DocumentPosition fragmentStepWithin(const DocumentPosition& from, TextFragment::Types type, Direction direction);
+
 /// The neighbouring word, sentence or paragraph. Backwards, a sentence step enters the previous text at its start.
 DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types type, Direction direction);
 

@@ -23,9 +23,13 @@ std::string flattened(std::string_view text) {
 
 } // namespace
 
-void EventProcessor::startElement(std::string_view name, AttributeList attributes) {
+void EventProcessor::startElement(std::string_view writtenName, AttributeList attributes) {
+    namespaces_.enter(attributes);
     if (++depth_ > deepestNesting || !handlers_.onStart)
         return;
+    std::string spelt;
+    const std::string_view name = namespaces_.elementName(writtenName, spelt);
+    namespaces_.respellAttributes(attributes);
     deliverRun();
     justOpened_ = true;
     inPre_ = inPre_ || name == "pre";
@@ -41,7 +45,10 @@ void EventProcessor::startElement(std::string_view name, AttributeList attribute
     handlers_.onStart(name, attributes);
 }
 
-void EventProcessor::endElement(std::string_view name) {
+void EventProcessor::endElement(std::string_view writtenName) {
+    std::string spelt;
+    const std::string_view name = namespaces_.elementName(writtenName, spelt);
+    namespaces_.leave();
     if (depth_-- > deepestNesting || !handlers_.onEnd)
         return;
     deliverRun();

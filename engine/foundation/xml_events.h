@@ -2,11 +2,14 @@
 ///
 /// - Text that follows an end tag is wrapped in a synthetic "span", except within "pre".
 /// - After each "math" element comes a span of the class "mathAlt" that carries the formula.
+/// - Names in the namespaces that books are made of are spelt one way, whatever prefix a file chose (see
+///   xml_namespaces.h).
 /// - On request, elements without an id get one from a counter. The reading model, the pages and stored bookmarks are
 ///   matched by these ids, so their order must never change.
 #pragma once
 
 #include "foundation/attribute_list.h"
+#include "foundation/xml_namespaces.h"
 
 #include <functional>
 #include <optional>
@@ -39,8 +42,8 @@ public:
 
     explicit EventProcessor(Handlers handlers) : handlers_(std::move(handlers)) {}
 
-    void startElement(std::string_view name, AttributeList attributes);
-    void endElement(std::string_view name);
+    void startElement(std::string_view writtenName, AttributeList attributes);
+    void endElement(std::string_view writtenName);
     void characters(std::string_view text) { run_ += text; }
     /// Delivers the text that a broken document ended in.
     void finish() { deliverRun(); }
@@ -58,6 +61,7 @@ private:
     void addGeneratedId(AttributeList& attributes);
 
     Handlers handlers_;
+    NamespaceScopes namespaces_;
     std::string run_;
     std::optional<Formula> formula_;
     unsigned nextId_ = 0;

@@ -90,6 +90,22 @@ std::string_view withoutDeclaration(std::string_view markup) {
     return markup.substr(end + 1);
 }
 
+/// Only XML gives names prefixes. The HTML parser would take such a root for an element of a body that it opens itself.
+bool hasPrefixedRoot(std::string_view markup) {
+    for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
+        const std::string_view tag = markup.substr(at + 1);
+        if (tag.starts_with("!--"))
+            at = markup.find("-->", at);
+        else if (tag.starts_with('!') || tag.starts_with('?'))
+            at = markup.find('>', at);
+        else
+            return contains(tag.substr(0, tag.find_first_of(" \t\r\n/>")), ":");
+        if (at == std::string_view::npos)
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool parseText(std::string_view xml, Handlers handlers) {
@@ -106,6 +122,11 @@ bool parseText(std::string_view xml, Handlers handlers) {
 }
 
 void parseHtmlText(std::string_view html, Handlers handlers) {
+    if (hasPrefixedRoot(html)) {
+        handlers.recover = true;
+        parseText(html, std::move(handlers));
+        return;
+    }
     Parse parse(htmlCreateMemoryParserCtxt, withoutDeclaration(html), std::move(handlers));
     if (!parse.context())
         return;

@@ -68,6 +68,11 @@ std::string_view skipToHtmlTag(std::string_view markup) {
     return start == std::string_view::npos ? markup : markup.substr(start);
 }
 
+/// Which of the folders that a book may be in was meant.
+void logFolder(const Document& document) {
+    ustLog(LogLevel::Error, logTag, "In path: %s", document.resourceManager.getRelPath().c_str());
+}
+
 bool readNcc(Document& document, const std::string& otherName) {
     for (const std::string& name : {std::string("ncc.html"), otherName}) {
         const StreamPtr stream = document.resourceManager.loadResource(name, "multipart/x-daisy202");
@@ -76,6 +81,7 @@ bool readNcc(Document& document, const std::string& otherName) {
         const auto markup = XML::readMarkup(stream);
         if (!markup) {
             ustLog(LogLevel::Error, logTag, "Failed to parse ncc file: %s", name.c_str());
+            logFolder(document);
             setLoadError(LoadError::NccBroken);
             return false;
         }
@@ -85,6 +91,7 @@ bool readNcc(Document& document, const std::string& otherName) {
         return true;
     }
     ustLog(LogLevel::Error, logTag, "Failed to find ncc file: %s", otherName.empty() ? "ncc.html" : otherName.c_str());
+    logFolder(document);
     setLoadError(LoadError::Unreadable);
     return false;
 }

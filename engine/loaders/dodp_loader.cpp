@@ -5,9 +5,23 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "loaders/dodp_sessions.h"
 
 namespace ust {
 namespace {
+
+StreamPtr postTo(const std::string& serviceUrl, HttpHeaders headers, const dodp::Request& request) {
+    headers.push_back("Content-Length:" + std::to_string(request.envelope.size()));
+    headers.push_back("Content-Type:text/xml;charset=utf-8");
+    headers.push_back("SOAPAction: \"/" + request.operation + '"');
+    return dodp::isWebAddress(serviceUrl) ? httpPost(serviceUrl, headers, request.envelope) : nullptr;
+}
+
+/// Whatever the answer, the session is over for this side.
+void logOff(const std::vector<dodp::LiveSession>& sessions) {
+    for (const dodp::LiveSession& session : sessions)
+        readWhole(postTo(session.serviceUrl, session.extraHeaders, dodp::logOff()));
+}
 
 bool fail(const std::string& message, LoadError error) {
     ustLog(LogLevel::Error, "load", "%s", message.c_str());
@@ -34,16 +48,21 @@ bool isRefusal(std::string reply) {
 } // namespace
 
 DODPv1ResourceLoader::~DODPv1ResourceLoader() {
+    logOff(dodp::takeLiveSessionsOf(this));
     notifyResourceState(ResourceState::Released);
 }
 
 bool DODPv1ResourceLoader::load() {
     const auto start = logClockNow();
+    // The session that this log-on takes the place of ends first.
+    logOff(dodp::takeLiveSessionsAt(loan_.serviceUrl));
     const auto answer = [this](const dodp::QuestionResponse& response) {
         return exchange(dodp::getQuestions(response)).has_value();
     };
+    // A service issues only what the session has asked the metadata of.
     const bool listed = logOn() && exchange(dodp::getServiceAttributes()) &&
                         exchange(dodp::setReadingSystemAttributes()) && std::ranges::all_of(loan_.responses, answer) &&
+                        exchange(dodp::getContentMetadata(loan_.contentId)) &&
                         exchange(dodp::issueContent(loan_.contentId), LoadError::StreamIssueFailed) && listResources();
     if (!listed)
         return false;
@@ -65,11 +84,7 @@ StreamPtr DODPv1ResourceLoader::loadResource(const std::string& name, const std:
 }
 
 StreamPtr DODPv1ResourceLoader::post(const dodp::Request& request) const {
-    HttpHeaders headers = loan_.extraHeaders;
-    headers.push_back("Content-Length:" + std::to_string(request.envelope.size()));
-    headers.push_back("Content-Type:text/xml;charset=utf-8");
-    headers.push_back("SOAPAction: \"/" + request.operation + '"');
-    return dodp::isWebAddress(loan_.serviceUrl) ? httpPost(loan_.serviceUrl, headers, request.envelope) : nullptr;
+    return postTo(loan_.serviceUrl, loan_.extraHeaders, request);
 }
 
 std::optional<std::string> DODPv1ResourceLoader::exchange(const dodp::Request& request, LoadError error) const {
@@ -85,9 +100,12 @@ std::optional<std::string> DODPv1ResourceLoader::exchange(const dodp::Request& r
 
 bool DODPv1ResourceLoader::logOn() const {
     auto reply = exchange(dodp::logOn(loan_.userName, loan_.password), LoadError::StreamLogOnFailed);
-    if (reply && isRefusal(std::move(*reply)))
+    if (!reply)
+        return false;
+    if (isRefusal(std::move(*reply)))
         return fail("DODP stream: logOn was refused", LoadError::StreamLogOnFailed);
-    return reply.has_value();
+    dodp::addLiveSession({this, loan_.serviceUrl, loan_.extraHeaders});
+    return true;
 }
 
 bool DODPv1ResourceLoader::listResources() {

@@ -1,5 +1,6 @@
-/// Reads a book straight from a DAISY Online service. The host carries out every request, and keeps the session's
-/// cookies. `load` blocks its thread; afterwards any thread may ask for resources.
+/// Reads a book straight from a DAISY Online service, in a session of its own that ends with the loader, or sooner when
+/// another loader logs on to the same service. The host carries out every request, and keeps the session's cookies.
+/// `load` blocks its thread; afterwards any thread may ask for resources.
 #pragma once
 
 #include "foundation/load_error.h"
@@ -28,8 +29,8 @@ public:
     explicit DODPv1ResourceLoader(DODPLoan loan) : loan_(std::move(loan)) {}
     ~DODPv1ResourceLoader() override;
 
-    /// Logs on, borrows the book, reads the list of its files and tells the host which to fetch ahead. A failure sets
-    /// the load error.
+    /// Logs on, asks for the book's metadata, borrows it, reads the list of its files and tells the host which to fetch
+    /// ahead. A failure sets the load error.
     bool load();
 
     StreamPtr loadResource(const std::string& name, const std::string& mediaType) override;

@@ -86,10 +86,18 @@ void writeConfig(Envelope& envelope) {
     envelope.close();
 }
 
+Request withContentId(const std::string& operation, const std::string& contentId) {
+    return Envelope(operation).openOperation().text("contentID", contentId).finish();
+}
+
 } // namespace
 
 Request logOn(const std::string& userName, const std::string& password) {
     return Envelope("logOn").openOperation().text("username", userName).text("password", password).finish();
+}
+
+Request logOff() {
+    return Envelope("logOff").emptyOperation().finish();
 }
 
 Request getServiceAttributes() {
@@ -112,12 +120,16 @@ Request getQuestions(const QuestionResponse& response) {
     return envelope.finish();
 }
 
+Request getContentMetadata(const std::string& contentId) {
+    return withContentId("getContentMetadata", contentId);
+}
+
 Request issueContent(const std::string& contentId) {
-    return Envelope("issueContent").openOperation().text("contentID", contentId).finish();
+    return withContentId("issueContent", contentId);
 }
 
 Request getContentResources(const std::string& contentId) {
-    return Envelope("getContentResources").openOperation().text("contentID", contentId).finish();
+    return withContentId("getContentResources", contentId);
 }
 
 void setManufacturer(std::string name) {

@@ -16,9 +16,11 @@ struct QuestionResponse {
 };
 
 Request logOn(const std::string& userName, const std::string& password);
+Request logOff();
 Request getServiceAttributes();
 Request setReadingSystemAttributes();
 Request getQuestions(const QuestionResponse& response);
+Request getContentMetadata(const std::string& contentId);
 Request issueContent(const std::string& contentId);
 Request getContentResources(const std::string& contentId);
 

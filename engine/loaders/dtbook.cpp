@@ -27,6 +27,7 @@ public:
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
         separateWords(name);
+        // An element without an id is not worth a warning: in ordinary books a third of them have none.
         if (isInHead(open_) || !attributes.getAttribute("id"))
             return;
         if (const auto found = wanted_.find(attributes["id"]); found != wanted_.end()) {
@@ -148,6 +149,7 @@ struct SectionBuilder {
         const std::string& name = open.top().name;
         if (isInHead(open))
             return;
+        // Neither elements without an id nor those of other names are worth a warning: ordinary books have hundreds.
         if (isOneOf(name, {"frontmatter", "bodymatter", "rearmatter", "level1", "level2", "level3", "level4", "level5",
                            "level6"})) {
             seq = &document.makeMainSeq(document.addSection(""));

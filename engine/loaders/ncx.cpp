@@ -75,15 +75,25 @@ const ManifestItem* findNcx(const Document& document) {
 }
 
 bool loadNCX(Document& document, const PackageLinks& links) {
-    const ManifestItem* item = findNcx(document);
-    NcxReader reader{document};
-    if (!item || !XML::parseStream(document.load(*item), XML::handlersOf(reader))) {
-        ustLog(LogLevel::Warning, "loadNCX", item ? "Loading NCX FAILED!" : "Could not find ncx file");
-        setLoadError(LoadError::XmlBroken);
-        return false;
+    // A package may type another item as its navigation file than the one it names so, and only one may be there.
+    const auto typed = document.manifest.withMediaType("application/x-dtbncx+xml");
+    const ManifestItem* const named = document.manifest.findById("ncx");
+    for (const ManifestItem* item : {typed.empty() ? named : typed.front(), named}) {
+        const StreamPtr stream = item ? document.load(*item) : nullptr;
+        if (!stream || !stream->ensureOpen())
+            continue;
+        NcxReader reader{document};
+        if (!XML::parseStream(stream, XML::handlersOf(reader))) {
+            ustLog(LogLevel::Warning, "loadNCX", "Loading NCX FAILED!");
+            setLoadError(LoadError::XmlBroken);
+            return false;
+        }
+        links.resolveLandmarks(document, item->href);
+        return true;
     }
-    links.resolveLandmarks(document, item->href);
-    return true;
+    ustLog(LogLevel::Warning, "loadNCX", "Could not find ncx file");
+    setLoadError(LoadError::XmlBroken);
+    return false;
 }
 
 } // namespace ust

@@ -1,5 +1,6 @@
 #include "office/docx_html_generator.h"
 
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "html/fragment_markup.h"
@@ -149,6 +150,7 @@ private:
     void writePicture(const DocxPicture& picture, const std::string& id) {
         if (!picture.file)
             return;
+        ustLog(LogLevel::Error, "writeHtml", "Found image at: %s", picture.file->href.c_str());
         // The manifest has the kind of relationship where other books have a media type.
         const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
         page_ << "<br/><span";

@@ -2,6 +2,7 @@
 
 #include "foundation/block_memory_stream.h"
 #include "foundation/filestream.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/xml_node.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::string_view mainDocumentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+/// The loader's diagnostics are errors, so that they reach whoever looks into a document that reads badly.
+constexpr char logTag[] = "loadDocxDocument";
 constexpr std::string_view relationshipsType = "application/vnd.openxmlformats-package.relationships+xml";
 
 /// Part names start with a slash, and the archive's entries do not.
@@ -29,6 +32,7 @@ public:
         const auto archive = std::make_shared<EpubResourceLoader>(stream);
         document_->resourceManager.documentLoader = archive;
         for (const std::string& entry : archive->archive().fileNames()) {
+            ustLog(LogLevel::Error, logTag, "FILE: %s", entry.c_str());
             if (getFileExtension(entry) == ".rels")
                 readRelationships(entry);
         }
@@ -90,12 +94,17 @@ private:
     void readContentTypes() {
         int overrides = 0;
         for (const XML::Node& element : elementsOf("[Content_Types].xml")) {
-            if (element.name != "Override")
-                continue;
-            const ManifestItem& item = addItem("manifest_" + std::to_string(++overrides),
-                                               element.attributes["PartName"], element.attributes["ContentType"]);
-            if (item.mediaType == mainDocumentType)
-                mainPart_ = &item;
+            const XML::AttributeList& attributes = element.attributes;
+            const std::string& type = attributes["ContentType"];
+            if (element.name == "Default") {
+                ustLog(LogLevel::Error, logTag, "Extension: %s - %s", type.c_str(), attributes["Extension"].c_str());
+            } else if (element.name == "Override") {
+                ustLog(LogLevel::Error, logTag, "Override: %s - %s", type.c_str(), attributes["PartName"].c_str());
+                const ManifestItem& item =
+                    addItem("manifest_" + std::to_string(++overrides), attributes["PartName"], type);
+                if (item.mediaType == mainDocumentType)
+                    mainPart_ = &item;
+            }
         }
     }
 

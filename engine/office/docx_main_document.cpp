@@ -1,5 +1,6 @@
 #include "office/docx_main_document.h"
 
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
 #include "office/docx_paragraph.h"
@@ -10,6 +11,24 @@ namespace ust {
 namespace {
 
 using XML::AttributeList;
+
+/// Those that make an element of the page of their own, and the element that each makes, in the order of their names.
+constexpr std::pair<std::string_view, std::string_view> pageElements[] = {
+    {"w:br", "br"},  {"w:drawing", "span"}, {"w:hyperlink", "a"}, {"w:p", "p"},   {"w:r", "span"},
+    {"w:t", "span"}, {"w:tbl", "table"},    {"w:tc", "td"},       {"w:tr", "tr"},
+};
+
+/// For whoever looks into a document that reads badly: once a process, since the list never changes.
+void logPageElements() {
+    [[maybe_unused]] static const bool logged = [] {
+        constexpr char tag[] = "initSyncElementMap";
+        ustLog(LogLevel::Error, tag, "Supported word elements:");
+        for (const auto& [element, html] : pageElements)
+            ustLog(LogLevel::Error, tag, "%.*s -> %.*s", int(element.size()), element.data(), int(html.size()),
+                   html.data());
+        return true;
+    }();
+}
 
 /// The HTML element for an element of a table; empty for any other.
 std::string_view tableTag(std::string_view name) {
@@ -266,6 +285,7 @@ void MainDocumentParser::finish() {
 
 bool parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
                        const WordStyles& styles, const DocxNumbering& numbering) {
+    logPageElements();
     MainDocumentParser parser(document, part, relationships, styles, numbering);
     const bool readable = XML::parseStream(document.load(part),
                                            {.onStart = std::bind_front(&MainDocumentParser::startElement, &parser),

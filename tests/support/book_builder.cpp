@@ -1,6 +1,7 @@
 #include "support/book_builder.h"
 
 #include <algorithm>
+#include <regex>
 #include <zip.h>
 
 namespace test {
@@ -105,6 +106,61 @@ std::string xhtmlOf(std::string_view body) {
     return "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
            "xmlns:epub='http://www.idpf.org/2007/ops'><head><title>Page</title></head><body>" +
            std::string(body) + "</body></html>";
+}
+
+std::string respelt(std::string_view xml, std::string_view from, std::string_view to, std::string_view uri) {
+    const std::string oldPrefix = from.empty() ? "" : std::string(from) + ':';
+    const std::string newPrefix = to.empty() ? "" : std::string(to) + ':';
+    const std::regex oldDeclaration("\\s+xmlns" + (from.empty() ? "" : ':' + std::string(from)) +
+                                    "=('[^']*'|\"[^\"]*\")");
+    const std::regex attribute("(\\s)" + oldPrefix + "([\\w.-]+=)");
+    std::string out;
+    bool atRoot = true;
+    for (std::size_t at = 0; at < xml.size();) {
+        const std::size_t open = xml.find('<', at);
+        const std::size_t close = xml.find('>', open);
+        out += xml.substr(at, close == std::string_view::npos ? close : open - at);
+        if (close == std::string_view::npos)
+            break;
+        std::string tag(xml.substr(open, close + 1 - open));
+        at = close + 1;
+        if (tag[1] == '?' || tag[1] == '!') {
+            out += tag;
+            continue;
+        }
+        const std::size_t nameStart = tag[1] == '/' ? 2 : 1;
+        const std::size_t nameEnd = tag.find_first_of(" \t\r\n/>", nameStart);
+        const std::string name = tag.substr(nameStart, nameEnd - nameStart);
+        const bool renamed = from.empty() ? name.find(':') == std::string::npos : name.starts_with(oldPrefix);
+        if (renamed)
+            tag.replace(nameStart, nameEnd - nameStart, newPrefix + name.substr(oldPrefix.size()));
+        if (nameStart == 1) {
+            tag = std::regex_replace(tag, oldDeclaration, "");
+            if (!from.empty())
+                tag = std::regex_replace(tag, attribute, "$1" + newPrefix + "$2");
+        }
+        if (nameStart == 1 && std::exchange(atRoot, false)) {
+            const std::string declaration =
+                " xmlns" + (to.empty() ? "" : ':' + std::string(to)) + "='" + std::string(uri) + "'";
+            tag.insert(tag.find_first_of(" \t\r\n/>", 1), declaration);
+        }
+        out += tag;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, BookFiles>> respeltTwins(const BookFiles& plain,
+                                                            const std::vector<Respelling>& respellings) {
+    std::vector<std::pair<std::string, BookFiles>> twins;
+    BookFiles all = plain;
+    for (const auto& [file, from, to, uri] : respellings) {
+        BookFiles one = plain;
+        one[file] = respelt(one[file], from, to, uri);
+        all[file] = respelt(all[file], from, to, uri);
+        twins.emplace_back(file + " with " + to + ":\n" + one[file], std::move(one));
+    }
+    twins.emplace_back("every file respelt", std::move(all));
+    return twins;
 }
 
 BookFiles Epub::files() const {

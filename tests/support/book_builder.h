@@ -26,6 +26,23 @@ public:
 
 std::string xhtmlOf(std::string_view body);
 
+/// The same markup with the names of one prefix written with another, which its root declares for `uri` in place of the
+/// old declaration. An empty `from` stands for element names without a prefix, and an empty `to` for the default
+/// namespace. Only tags are looked at, and each is taken to end at the first ">".
+std::string respelt(std::string_view xml, std::string_view from, std::string_view to, std::string_view uri);
+
+/// One file of a book written with other names, as `respelt` writes them.
+struct Respelling {
+    std::string file;
+    std::string from;
+    std::string to;
+    std::string uri;
+};
+
+/// The book with each respelling alone, and last with all of them, each under a label that says what changed.
+std::vector<std::pair<std::string, BookFiles>> respeltTwins(const BookFiles& plain,
+                                                            const std::vector<Respelling>& respellings);
+
 /// An EPUB 3 with the package "OEBPS/content.opf" and the chapters "OEBPS/ch1.xhtml" and so on.
 struct Epub {
     std::string title = "A Small Book";

@@ -1,5 +1,8 @@
 #include "support/daisy_online_service.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace test {
 
 namespace {
@@ -57,6 +60,53 @@ std::string operationOf(const HttpRequest& request) {
 
 std::string userResponse(const HttpRequest& request) {
     return between(request.body, " questionID=\"", '"') + '=' + between(request.body, " value=\"", '"');
+}
+
+std::string lowered(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char letter) { return std::tolower(letter); });
+    return text;
+}
+
+/// A text/xml body is UTF-8 where its Content-Type or its XML declaration says so, and US-ASCII otherwise.
+bool declaresUtf8(const HttpRequest& request) {
+    const std::string type = lowered(request.header("Content-Type"));
+    const std::size_t charset = type.find("charset=");
+    if (charset != std::string::npos)
+        return type.find("utf-8", charset) != std::string::npos;
+    const std::string declaration = lowered(request.body.substr(0, request.body.find("?>")));
+    return declaration.starts_with("<?xml") && declaration.find("encoding=\"utf-8\"") != std::string::npos;
+}
+
+/// The request as a strict server reads it: every byte that US-ASCII lacks becomes a replacement character.
+HttpRequest asReadStrictly(HttpRequest request) {
+    if (declaresUtf8(request))
+        return request;
+    std::string ascii;
+    for (const char letter : request.body)
+        ascii += static_cast<unsigned char>(letter) < 0x80 ? std::string(1, letter) : "\xEF\xBF\xBD";
+    request.body = std::move(ascii);
+    return request;
+}
+
+constexpr char searchQuestion[] = "search";
+constexpr char titleQuestion[] = "title";
+/// The list that answers a search by title is named by the search's text, in hexadecimal, after this.
+constexpr char foundPrefix[] = "found-";
+
+std::string hexOf(const std::string& text) {
+    std::string hex;
+    for (const unsigned char letter : text) {
+        constexpr char digits[] = "0123456789abcdef";
+        hex += {digits[letter / 16], digits[letter % 16]};
+    }
+    return hex;
+}
+
+std::string fromHex(const std::string& hex) {
+    std::string text;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        text += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return text;
 }
 
 std::string serviceAttributes() {
@@ -164,28 +214,40 @@ void DaisyOnlineService::loseSessions() {
     sessions_.clear();
 }
 
-bool DaisyOnlineService::hasSession(const HttpRequest& request) {
+std::size_t DaisyOnlineService::openSessions() const {
     const std::lock_guard lock(mutex_);
-    return sessions_.contains(request.cookie("session"));
+    return sessions_.size();
 }
 
-HttpReply DaisyOnlineService::usualReply(const HttpRequest& request) {
+std::size_t DaisyOnlineService::sessionsLoggedOff() const {
+    const std::lock_guard lock(mutex_);
+    return loggedOff_;
+}
+
+bool DaisyOnlineService::hasSession(const std::string& session) const {
+    const std::lock_guard lock(mutex_);
+    return sessions_.contains(session);
+}
+
+HttpReply DaisyOnlineService::usualReply(const HttpRequest& sent) {
+    const HttpRequest request = asReadStrictly(sent);
     const std::string operation = operationOf(request);
     if (operation == "logOn")
         return logOn(request);
-    if (!hasSession(request))
+    const std::string session = request.cookie("session");
+    if (!hasSession(session))
         return soap::fault("noActiveSession");
     if (operation == "getServiceAttributes")
         return soap::response(operation, serviceAttributes());
     if (operation == "getContentList")
         return contentList(request);
-    if (operation == "getQuestions") {
-        const auto answer = answers.find(userResponse(request));
-        return answer == answers.end() ? soap::fault("invalidParameter", "No such question") : answer->second;
-    }
-    if (operation == "logOff" || operation == "setReadingSystemAttributes")
+    if (operation == "getQuestions")
+        return questions(request);
+    if (operation == "logOff")
+        return logOff(session);
+    if (operation == "setReadingSystemAttributes")
         return soap::result(operation, true);
-    return contentReply(operation, argument(request, "contentID"));
+    return contentReply(operation, argument(request, "contentID"), session);
 }
 
 HttpReply DaisyOnlineService::logOn(const HttpRequest& request) {
@@ -194,29 +256,76 @@ HttpReply DaisyOnlineService::logOn(const HttpRequest& request) {
     if (accepted) {
         const std::lock_guard lock(mutex_);
         const std::string session = "ticket-" + std::to_string(++sessionCount_);
-        sessions_.insert(session);
+        sessions_[session];
         reply.headers.emplace_back("Set-Cookie", "session=" + session + "; Path=/");
     }
     return reply;
 }
 
+HttpReply DaisyOnlineService::logOff(const std::string& session) {
+    const std::lock_guard lock(mutex_);
+    sessions_.erase(session);
+    ++loggedOff_;
+    return soap::result("logOff", true);
+}
+
 HttpReply DaisyOnlineService::contentList(const HttpRequest& request) const {
     const std::string listId = argument(request, "id");
-    const auto ids = lists.contains(listId) ? lists.at(listId) : std::vector<std::string>();
+    const std::vector<std::string> ids = listed(listId);
     const int total = static_cast<int>(ids.size());
+    const int first = std::stoi(argument(request, "firstItem"));
     const int last = std::stoi(argument(request, "lastItem"));
     soap::Pairs page;
-    for (int index = std::stoi(argument(request, "firstItem")); index < total && (last < 0 || index <= last); ++index)
-        page.emplace_back(ids.at(index), items.at(ids.at(index)).title);
+    // A range that runs past the end of the list gets none of it, only the list's size.
+    if (first >= 0 && first < total && last < total) {
+        for (int index = first; index <= (last < 0 ? total - 1 : last); ++index)
+            page.emplace_back(ids.at(index), items.at(ids.at(index)).title);
+    }
     return soap::contentList(listId, total, page);
 }
 
-HttpReply DaisyOnlineService::contentReply(const std::string& operation, const std::string& contentId) const {
+std::vector<std::string> DaisyOnlineService::listed(const std::string& listId) const {
+    if (!listId.starts_with(foundPrefix))
+        return lists.contains(listId) ? lists.at(listId) : std::vector<std::string>();
+    const std::string words = lowered(fromHex(listId.substr(std::string_view(foundPrefix).size())));
+    std::vector<std::string> found;
+    for (const auto& [id, item] : items) {
+        if (lowered(escaped(item.title)).find(words) != std::string::npos)
+            found.push_back(id);
+    }
+    return found;
+}
+
+HttpReply DaisyOnlineService::questions(const HttpRequest& request) const {
+    const std::string questionId = between(request.body, " questionID=\"", '"');
+    const std::string value = between(request.body, " value=\"", '"');
+    const bool hasValue = request.body.find(" value=\"") != std::string::npos;
+    if (questionId == searchQuestion && hasValue)
+        return soap::fault("invalidParameter", "The question id search is reserved, and takes no value");
+    if (const auto answer = answers.find(userResponse(request)); answer != answers.end())
+        return answer->second;
+    if (questionId == searchQuestion)
+        return soap::form({{titleQuestion, "Words of the title"}});
+    if (questionId == titleQuestion && !value.empty())
+        return soap::listReference(foundPrefix + hexOf(lowered(value)));
+    return soap::fault("invalidParameter", "No such question");
+}
+
+HttpReply DaisyOnlineService::contentReply(const std::string& operation, const std::string& contentId,
+                                           const std::string& session) {
     if (!items.contains(contentId))
         return soap::fault("invalidParameter", "No such item");
     const Item& item = items.at(contentId);
-    if (operation == "getContentMetadata")
+    if (operation == "getContentMetadata") {
+        const std::lock_guard lock(mutex_);
+        sessions_[session].insert(contentId);
         return soap::response(operation, metadataOf(contentId, item));
+    }
+    if (operation == "issueContent") {
+        const std::lock_guard lock(mutex_);
+        if (!sessions_[session].contains(contentId))
+            return soap::fault("invalidOperation", "Metadata for content has not been requested");
+    }
     if (operation != "getContentResources")
         return soap::result(operation, true);
 
@@ -233,7 +342,7 @@ HttpReply DaisyOnlineService::contentReply(const std::string& operation, const s
 }
 
 HttpReply DaisyOnlineService::file(const HttpRequest& request) {
-    if (!hasSession(request))
+    if (!hasSession(request.cookie("session")))
         return HttpReply::withStatus(403);
     const Item& item = items.at(request.parameter("item"));
     return HttpReply::withStatus(200, item.resources.at(std::stoul(request.parameter("index"))).content);

@@ -1,5 +1,8 @@
-/// A scripted DAISY Online library on loopback, with real cookie sessions. Fill it from the test's thread while no
-/// request is under way; overrides run on the server's threads.
+/// A scripted DAISY Online library on loopback, with real cookie sessions, as strict as a standard server: it reads a
+/// body without a declared character set as US-ASCII, gives nothing of a range that runs past the end of a list, keeps
+/// the reserved question id "search" for asking for its search form, issues only what the session has asked the
+/// metadata of, and ends a session that logs off. Fill it from the test's thread while no request is under way;
+/// overrides run on the server's threads.
 #pragma once
 
 #include "support/http_server.h"
@@ -68,25 +71,36 @@ public:
     /// The summaries so far that begin with `prefix`, oldest first.
     std::vector<std::string> calls(const std::string& prefix = {}) const;
 
+    /// The sessions that have not been logged off, nor lost.
+    std::size_t openSessions() const;
+    /// The number of sessions that the clients have logged off.
+    std::size_t sessionsLoggedOff() const;
+
     /// Any user name goes with it.
     std::string password = "s3cret&<";
     std::map<std::string, Item> items;
     /// The content ids of each list.
     std::map<std::string, std::vector<std::string>> lists;
-    /// By "questionId=value".
+    /// By "questionId=value", or "questionId=" for a response without a value. Without an answer of its own, the
+    /// reserved "search=" gets a form with the one input "title", whose answer lists the items whose titles hold it.
     std::map<std::string, HttpReply> answers;
 
 private:
     HttpReply logOn(const HttpRequest& request);
+    HttpReply logOff(const std::string& session);
     HttpReply contentList(const HttpRequest& request) const;
-    HttpReply contentReply(const std::string& operation, const std::string& contentId) const;
+    std::vector<std::string> listed(const std::string& listId) const;
+    HttpReply questions(const HttpRequest& request) const;
+    HttpReply contentReply(const std::string& operation, const std::string& contentId, const std::string& session);
     HttpReply file(const HttpRequest& request);
-    bool hasSession(const HttpRequest& request);
+    bool hasSession(const std::string& session) const;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::string, std::function<std::optional<HttpReply>(const HttpRequest&)>> overrides_;
-    std::set<std::string> sessions_;
+    /// By ticket, the content ids whose metadata the session has asked for.
+    std::map<std::string, std::set<std::string>> sessions_;
     int sessionCount_ = 0;
+    std::size_t loggedOff_ = 0;
 
 public:
     /// Last, so that its threads end before what they read.

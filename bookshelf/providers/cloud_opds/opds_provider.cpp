@@ -97,7 +97,10 @@ void opdsProvider::parseBookInfoReply(Content::Book& book, const QByteArray& bod
 }
 
 QNetworkReply* opdsProvider::createBookActionRequest(const Content::Book& book, BookActionType type) {
-    const QNetworkRequest request = makeRequest(url + "opds2/" + pathSegment(book.localId), authorization());
+    const QUrl address = addressWithId(url + "opds2/", book.localId);
+    if (address.isEmpty())
+        return nullptr;
+    const QNetworkRequest request = makeRequest(address, authorization());
     if (type == BorrowBook)
         return NetworkManager::networkAccessManager()->put(request, QByteArray());
     return type == ReturnBook ? NetworkManager::networkAccessManager()->deleteResource(request) : nullptr;

@@ -52,6 +52,7 @@ protected:
         QString contentListId = query.categoryFilter;
         int page = query.pageNum;
         int pageSize = query.pageSize;
+        /// The page has been asked for a second time.
         bool askedAgain = false;
     };
 
@@ -59,8 +60,8 @@ protected:
     virtual void startSearch(const SearchContext& context);
     virtual dodp::ItemRange pageRangeHook(const SearchContext& context) const;
     virtual void onBrowseResult(const SearchContext& context, dodp::ContentList list);
-    /// May change a page as it came, or ask for it again and return true. By default a short last page is asked for
-    /// with its exact range, which some services need.
+    /// May change a page as it came, or ask for it again and return true. By default a page that holds fewer items
+    /// than the list has in its range is asked for once more, within the list.
     virtual bool browseResultHook(const SearchContext& context, dodp::contentList& list);
     /// The last change to each book of a result.
     virtual void searchResultHook(const SearchContext&, Content::Book&) {}
@@ -98,8 +99,13 @@ private:
 
     void searchMergedLists(const SearchContext& context);
     void onSearchResult(SearchContext context, const dodp::Question& answer);
+    /// Searches as the protocol has it: asks for the service's search questions, and answers them with the text.
+    void askForSearchForm(const SearchContext& context);
+    /// Ends the search as failed, which the host tells from an empty result.
+    void failSearch(const SearchContext& context, const dodp::Outcome& answer);
     /// Ends the search as empty after a fault, and reconnects when the session is lost.
     bool endedByFault(const SearchContext& context, const dodp::Outcome& answer);
+    void reconnectIfLost(const dodp::Outcome& answer);
     void finishSearch(const SearchContext& context, QVector<Content::Book> books);
 
     bool enableStreaming_ = true;

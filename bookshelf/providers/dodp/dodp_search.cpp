@@ -8,6 +8,9 @@ namespace bs::ContentProvider::Implementations {
 namespace {
 
 constexpr char mergeKey[] = "merge";
+/// The protocol keeps this question id, without a value, for asking a service for its search questions. Some services
+/// also take it with the text to search for.
+constexpr char searchQuestionId[] = "search";
 constexpr int reconnectAttempts = 2;
 
 bool filterIs(const SearchQuery& query, const char* name) {
@@ -28,9 +31,15 @@ void DODP::startSearch(const SearchContext& context) {
     if (isMergedList(query.categoryFilter)) {
         searchMergedLists(context);
     } else if (!query.searchString.isEmpty()) {
-        const QString questionId = filterIs(query, "SEARCH") ? "search" : query.categoryFilter;
-        const auto onAnswer = [this, context](const dodp::Question& answer) { onSearchResult(context, answer); };
-        client.getQuestions({{questionId, query.searchString}}, {context.request, onAnswer});
+        const bool isSearch = filterIs(query, "SEARCH");
+        const auto onAnswer = [this, context, isSearch](const dodp::Question& answer) {
+            if (isSearch && answer.refused())
+                askForSearchForm(context);
+            else
+                onSearchResult(context, answer);
+        };
+        client.getQuestions({{isSearch ? searchQuestionId : query.categoryFilter, query.searchString}},
+                            {context.request, onAnswer});
     } else if (filterIs(query, "EXPIRED")) {
         SearchContext wholeList = context;
         wholeList.pageSize = 0;
@@ -71,6 +80,30 @@ void DODP::onSearchResult(SearchContext context, const dodp::Question& answer) {
     requestItems(context, pageRangeHook(context));
 }
 
+void DODP::askForSearchForm(const SearchContext& context) {
+    const auto onForm = [this, context](const dodp::Question& answer) {
+        const auto* form = dodp::questionAs<dodp::InputQuestion>(answer);
+        if (!form || form->inputs.isEmpty()) {
+            failSearch(context, answer);
+            return;
+        }
+        // The first input is where a service asks for the text; any further ones narrow the search down.
+        const auto onResult = [this, context](const dodp::Question& result) {
+            if (dodp::questionAs<dodp::ContentListQuestion>(result))
+                onSearchResult(context, result);
+            else
+                failSearch(context, result);
+        };
+        client.getQuestions({{form->inputs.first().id, context.query.searchString}}, {context.request, onResult});
+    };
+    client.getQuestions({{searchQuestionId, {}}}, {context.request, onForm});
+}
+
+void DODP::failSearch(const SearchContext& context, const dodp::Outcome& answer) {
+    reconnectIfLost(answer);
+    context.request->abandon(true);
+}
+
 dodp::ItemRange DODP::pageRangeHook(const SearchContext& context) const {
     return {(context.page - 1) * context.pageSize, context.page * context.pageSize - 1};
 }
@@ -86,28 +119,31 @@ void DODP::onBrowseResult(const SearchContext& context, dodp::ContentList list) 
 }
 
 bool DODP::browseResultHook(const SearchContext& context, dodp::contentList& list) {
+    // A standard service answers a range that runs past the end of its list with no items at all, and the list's
+    // size. So a page that holds less than the list has in its range is asked for once more, within the list.
     const auto [first, last] = pageRangeHook(context);
-    const int received = list.items.size();
-    const int total = list.totalItems;
-    const bool lastPageIsShort =
-        received < last - first && first + received != total && total < last && total > first && total != 1;
-    if (!lastPageIsShort)
+    const int lastInList = last < 0 ? list.totalItems - 1 : std::min(last, list.totalItems - 1);
+    const int inRange = std::max(0, lastInList - first + 1);
+    if (context.askedAgain || list.items.size() >= inRange)
         return false;
-    // The smaller page size also keeps the next answer from counting as short.
-    SearchContext shorter = context;
-    shorter.pageSize = total - 1 - first;
-    requestItems(shorter, {first, total - 1});
+    SearchContext again = context;
+    again.askedAgain = true;
+    requestItems(again, {first, lastInList});
     return true;
 }
 
 bool DODP::endedByFault(const SearchContext& context, const dodp::Outcome& answer) {
+    reconnectIfLost(answer);
+    if (answer.failed())
+        finishSearch(context, {});
+    return answer.failed();
+}
+
+void DODP::reconnectIfLost(const dodp::Outcome& answer) {
     if (answer.error == dodp::NoActiveSession) {
         session->loggedIn = false;
         doReconnect(reconnectAttempts);
     }
-    if (answer.failed())
-        finishSearch(context, {});
-    return answer.failed();
 }
 
 void DODP::deliverBooks(const SearchContext& context, QVector<Content::Book> books) {

@@ -67,6 +67,11 @@ TEST_F(Streaming, PlaysATalkingBookFromTheLibrary) {
     ASSERT_TRUE(eventually([&] { return !sink.tones().empty() && sink.tones().back().hertz > 700; }));
     EXPECT_NEAR(sink.tones().front().hertz, 400, 20);
     EXPECT_THAT(log(), testing::Not(testing::HasSubstr("s3cret")));
+
+    // The book's own session ends with it, and the library's stays.
+    press("ctrl+w");
+    EXPECT_TRUE(eventually([&] { return service.sessionsLoggedOff() == 1; }));
+    EXPECT_EQ(service.openSessions(), 1);
 }
 
 TEST_F(Streaming, AVeryLongRecordingPlaysAfterLittleOfItHasCome) {
@@ -201,11 +206,7 @@ TEST_F(Streaming, APageWhosePictureIsStalledLeavesTheWindowAliveAndTheBookClosab
 }
 
 TEST_F(Streaming, TheLibrarysFaultIsShown) {
-    service.on("getContentResources", [](const HttpRequest& request) -> std::optional<HttpReply> {
-        if (request.header("Content-Type").find("charset") == std::string::npos)
-            return {};
-        return soap::fault("invalidOperation", "Your loan has ended");
-    });
+    service.on("getContentResources", soap::fault("invalidOperation", "Your loan has ended"));
     openLoan();
     see("Your loan has ended");
 }

@@ -63,18 +63,40 @@ TEST_F(HttpStreams, APostSendsItsHeadersAndItsCookieServesTheResources) {
     EXPECT_EQ(server.requests().back().cookie("session"), "42");
 }
 
-TEST_F(HttpStreams, FaultsAndRefusalsFailThePost) {
-    const std::pair<std::string, const char*> cases[] = {{"<faultstring> No loan</faultstring>", " No loan"},
-                                                         {"</faultstring><faultstring>", ""},
-                                                         {"<issueContentResult>false<", nullptr},
-                                                         {"\xff", ""},
-                                                         {"", ""}};
-    for (const auto& [answer, message] : cases) {
+TEST_F(HttpStreams, AFaultReachesTheEngineAndItsTextTheObserver) {
+    struct Case {
+        std::string answer;
+        const char* message;
+        bool opens;
+    };
+    for (const auto& [answer, message, opens] :
+         std::vector<Case>{{"<faultstring> No loan</faultstring>", " No loan", true},
+                           {"</faultstring><faultstring>", "", true},
+                           {"<issueContentResult>false<", nullptr, false},
+                           {"\xff", "", false},
+                           {"", "", false}}) {
         server.on("POST", "/service", HttpReply::withStatus(500, answer));
         if (message)
             EXPECT_CALL(observer, onServerMessage(message)).RetiresOnSaturation();
-        EXPECT_FALSE(HTTPPostStream(book, server.url("/service"), {}, "<a/>").open()) << answer;
+        HTTPPostStream post(book, server.url("/service"), {}, "<a/>");
+        ASSERT_EQ(post.open(), opens) << answer;
+        if (opens) {
+            EXPECT_EQ(post.size(), std::ssize(answer));
+        }
     }
+}
+
+TEST_F(HttpStreams, AClosedBookStillSendsItsPostButAwaitsNoAnswer) {
+    HttpReply welcome = HttpReply::withStatus(200, "<yes/>");
+    welcome.gate = gate;
+    server.on("POST", "/service", welcome);
+    closed.request_stop();
+    EXPECT_FALSE(HTTPPostStream(book, server.url("/service"), {}, "<logOff/>").open());
+    gate->open();
+    for (int wait = 0; wait < 500 && server.requests("/service").empty(); ++wait)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.requests("/service").size(), 1);
+    EXPECT_EQ(server.requests("/service").at(0).body, "<logOff/>");
 }
 
 TEST_F(HttpStreams, AStalledReadBuffersThenFailsAndItsLateAnswerTouchesNothing) {

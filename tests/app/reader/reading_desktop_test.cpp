@@ -153,6 +153,26 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     }
 }
 
+TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
+    const test::TalkingBook book{
+        .chapters = {{{{"First", 1}, {"Low tone", 1}}, ""}, {{{"Second", 1}, {"High tone", 1}}, ""}}};
+    RunningApp app(folder.write("silent.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Low tone"));
+    ASSERT_TRUE(eventually([&] { return app.standsOn("First", clipColour); }));
+    // By the keyboard and by the desktop's media controls.
+    for (const auto& play :
+         std::initializer_list<std::function<void()>>{[&] { app.press("ctrl+space"); }, [&] { app.player("play"); }}) {
+        play();
+        ASSERT_TRUE(app.comesToShow("The narration cannot be played"));
+        EXPECT_TRUE(app.shows("The sound files of this book are empty or damaged."));
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return !app.shows("The narration cannot be played"); }));
+        EXPECT_EQ(app.player("status"), "Paused");
+        EXPECT_EQ(app.nowPlaying(), "First");
+        EXPECT_TRUE(app.standsOn("First", clipColour));
+    }
+}
+
 TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
     const test::TalkingBook book{.chapters = {{{{"Long", 1}, {"Quiet", 239}}, test::mp3Of({{0, 240}})}}};
     RunningApp app(folder.write("long.zip", book.daisy202().zipped()));
@@ -298,15 +318,21 @@ TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAn
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
     EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
-    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for.
+    // The third adds a pronunciation for the selected text, to a lexicon that it first asks for; with nothing
+    // selected, it has no word to add.
     const std::string selection = "Chapter 1\n\nThe ship sailed.";
     EXPECT_FALSE(app.shows(selection));
+    const auto addPronunciation = [&] {
+        ASSERT_TRUE(showStrip(app));
+        app.press("Tab");
+        app.press("Tab");
+        ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
+        app.press("Return");
+    };
+    addPronunciation();
+    EXPECT_FALSE(eventually([&] { return app.shows("Lexicon name"); }, 3s));
     app.press("ctrl+a");
-    ASSERT_TRUE(showStrip(app));
-    app.press("Tab");
-    app.press("Tab");
-    ASSERT_TRUE(eventually([&] { return app.selected() == "Add Pronunciation"; }));
-    app.press("Return");
+    addPronunciation();
     ASSERT_TRUE(app.comesToShow("Lexicon name"));
     app.type("Names");
     app.press("Return");

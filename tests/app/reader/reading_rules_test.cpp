@@ -29,6 +29,13 @@ TEST(Track, ShowsThePositionWithinItsSection) {
     EXPECT_EQ(Track({{}, 60}, {}, true).infoAt(30), (TrackInfo{"0:30", 0.5, "-0:30"}));
 }
 
+TEST(Track, StandsAtItsStartWhileTheReaderIsInItsFirstText) {
+    const BookOutline book({{"Cover", 1, 0.5, 0}, {"Chapter", 1, 0.6, 0}}, 0);
+    EXPECT_EQ(Track(book, 0, false).infoAt(0.53, 0.5).remaining, "0.0%");
+    EXPECT_EQ(Track(book, 0, false).infoAt(0.53, 0.52).remaining, "30.0%");
+    EXPECT_EQ(Track(book, 0, false).infoAt(0.53).remaining, "30.0%");
+}
+
 TEST(Track, StartsBeforeTheFirstHeadingWhereTheBookDoes) {
     const BookOutline book({{"Chapter", 1, 0.05, 0}}, 0, 0.04);
     EXPECT_EQ(Track(book, {}, false).infoAt(0.04), (TrackInfo{"", 0, "0.0%"}));

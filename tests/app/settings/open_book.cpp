@@ -34,9 +34,13 @@ GtkWidget* findControl(const std::string& name) {
     });
 }
 
-std::string evaluate(const std::string& script) {
-    GtkWidget* page = find(GTK_WIDGET(LQRouter::instance().window().gobj()),
-                           [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
+GtkWidget* webView() {
+    return find(GTK_WIDGET(LQRouter::instance().window().gobj()),
+                [](GtkWidget* widget) -> bool { return WEBKIT_IS_WEB_VIEW(widget); });
+}
+
+std::string evaluatePage(const std::string& script) {
+    GtkWidget* page = webView();
     if (!page)
         return {};
     std::optional<std::string> answer;
@@ -84,9 +88,21 @@ void OpenBook::openText() {
 
 testing::AssertionResult OpenBook::pageGives(const std::string& script, const std::string& expected) {
     std::string given;
-    if (test::eventually([&] { return (given = evaluate(script)) == expected; }))
+    if (test::eventually([&] { return (given = evaluatePage(script)) == expected; }))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << script << " gives \"" << given << '"';
+}
+
+std::string OpenBook::evaluate(const std::string& script) {
+    return evaluatePage(script);
+}
+
+std::string OpenBook::viewBackground() {
+    GdkRGBA colour{};
+    if (GtkWidget* view = webView())
+        webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(view), &colour);
+    const auto byte = [](double part) { return std::to_string(std::lround(part * 255)); };
+    return "rgb(" + byte(colour.red) + ", " + byte(colour.green) + ", " + byte(colour.blue) + ')';
 }
 
 Gtk::Widget& OpenBook::control(const std::string& name) {

@@ -21,6 +21,10 @@ protected:
 
     /// Whether a script in the real page comes to give this.
     testing::AssertionResult pageGives(const std::string& script, const std::string& expected);
+    /// What a script in the real page gives now, as a text.
+    static std::string evaluate(const std::string& script);
+    /// What the web view shows where the page does not reach, as "rgb(r, g, b)".
+    static std::string viewBackground();
 
     /// The shown control of the front window whose spoken name begins so. Throws when there is none.
     Gtk::Widget& control(const std::string& name);

@@ -1,6 +1,7 @@
 #include "account/data_service.h"
 #include "app/settings/open_book.h"
 #include "app/support/running_app.h"
+#include "platform/key_value_store.h"
 #include "settings/colour_pickers.h"
 #include "settings/routes.h"
 #include "settings/text_settings_model.h"
@@ -54,7 +55,10 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
         // The focus stays on the row that was picked.
         EXPECT_EQ(announcement(), std::string(theme) + " selected");
         closeSheet();
-        EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(" + std::string(background) + ')'));
+        const std::string colour = "rgb(" + std::string(background) + ')';
+        EXPECT_TRUE(pageGives(page + ".backgroundColor", colour));
+        // Around the page and while the next one loads as well.
+        EXPECT_EQ(viewBackground(), colour) << theme;
     }
     EXPECT_TRUE(offers("Text colour: White"));
     press("Text colour");
@@ -68,6 +72,7 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_TRUE(offers("Font: Default font") && offers("Focus lines: Off"));
     EXPECT_TRUE(pageGives(lineSpacing, "150"));
     EXPECT_TRUE(pageGives(page + ".backgroundColor + " + paragraph + ".color", "rgb(255, 255, 255)rgb(0, 0, 0)"));
+    EXPECT_EQ(viewBackground(), "rgb(255, 255, 255)");
 }
 
 TEST_F(TextSettingsScreen, AListRowIsSelectedBeforeItTakesTheFocusAndSaysSo) {
@@ -160,6 +165,7 @@ TEST_F(TextSettingsScreen, ACustomColourCountsOnlyWhenSaved) {
     mixOnTheSpectrum();
     press("Save");
     EXPECT_TRUE(pageGives(page + ".backgroundColor", "rgb(0, 255, 0)"));
+    EXPECT_EQ(viewBackground(), "rgb(0, 255, 0)");
 
     std::vector<int> saved;
     for (const char* answer : {"Cancel", "Save"}) {
@@ -220,6 +226,33 @@ TEST(TextSettingsByKeyboard, SurviveARestart) {
         ASSERT_TRUE(eventually([&] { return !app.shows("Reset to Defaults"); }));
         EXPECT_TRUE(app.quit());
     }
+}
+
+TEST(TextSizeByWheel, IsSavedBeforeTheProgramEnds) {
+    const test::TempFolder folder;
+    const auto book =
+        folder.write("book.epub", test::Epub{.chapters = {"<h1>One</h1><p>First words.</p>"}}.files().zipped());
+    {
+        test::RunningApp app(book);
+        ASSERT_TRUE(app.comesToShow("First words."));
+        // Over the page, two turns towards a larger text.
+        test::outputOf(
+            {"xdotool", "mousemove", "640", "450", "keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"});
+        ASSERT_TRUE(app.comesToShow("140 %"));
+        const std::filesystem::path store =
+            std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/local.sqlite";
+        EXPECT_TRUE(eventually([&] { return KeyValueStore(store).get("TextSettings/textSize") == "140"; }));
+        app.kill();
+    }
+    test::RunningApp app(book);
+    ASSERT_TRUE(app.comesToShow("already"));
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("First words."));
+    ASSERT_TRUE(eventually([&] {
+        app.press("F7");
+        return eventually([&] { return app.activeWindow() == "Text Settings"; }, std::chrono::seconds(3));
+    }));
+    EXPECT_TRUE(app.comesToShow("140%"));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "bookshelf/api/engine_fixture.h"
+#include "providers/bookshare_nls_rnib/family.h"
+#include "providers/families.h"
 
 #include <cstring>
 
@@ -70,7 +72,30 @@ TEST_F(Accounts, OnlyARefusalForgetsRememberedCredentials) {
     EXPECT_THAT(shown[1].paramNames, ElementsAre("1"));
 }
 
-TEST_F(Accounts, AServerThatRefusesConnectionsOrNeverAnswersRefusesNoPassword) {
+/// Every implementation id that the engine serves, but those of services whose protocol it does not speak.
+std::vector<std::string> implementationsThatSpeak() {
+    bs::ContentProvider::ImplementationRegistry all;
+    bs::ContentProvider::addProviderFamilies(all, true);
+    bs::ContentProvider::ImplementationRegistry unspoken;
+    bs::ContentProvider::Implementations::addBookshareNlsRnibProviders(unspoken, true);
+    std::vector<std::string> ids;
+    for (const QString& id : all.loaders.keys()) {
+        if (!unspoken.loaders.contains(id))
+            ids.push_back(id.toStdString());
+    }
+    return ids;
+}
+
+/// The settings under which each kind of provider finds its service at `address`.
+std::string rootLeadingTo(const std::string& address) {
+    std::string settings;
+    for (const char* name : {"apiBaseUrl", "apiDownloadUrl", "apiUrl", "authurl", "baseUrl", "libroUrl", "loginUrl",
+                             "tokenValidationUrl", "url"})
+        settings += std::string(settings.empty() ? "" : ",") + R"([")" + name + R"(",")" + address + R"("])";
+    return R"({"ri":[)" + settings + "]}";
+}
+
+TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordWhileItCannotBeReached) {
     HttpServer refusing;
     refusing.stop();
     HttpServer silent;
@@ -81,34 +106,55 @@ TEST_F(Accounts, AServerThatRefusesConnectionsOrNeverAnswersRefusesNoPassword) {
         // An answer counts even when the connection breaks before the end of its body.
         answering.on(method, "/forbidden/*", HttpReply{.body = "Not yours", .status = 403, .cutAfter = 3});
     }
-    // Libraries of each kind of sign-in: REST, forms, SOAP, device codes, Basic authentication and the e-kiosk.
-    const std::vector<std::string> implementations = {"external/nnels",       "external/cami",     "external/nfb",
-                                                      "external/uici",        "external/dodp",     "external/eole3",
-                                                      "internal/quorvintest", "external/EKioskSBV"};
-    std::vector<std::string> unreachable;
-    for (const std::string& implementation : implementations) {
-        for (const auto& [id, server] :
-             {std::pair{"refusing " + implementation, &refusing}, {"silent " + implementation, &silent}}) {
-            host.addProvider({id, implementation, server->url()});
-            unreachable.push_back(id);
-        }
+    // Some services sign in at an address of the installation, not of the provider list, which they read as they start.
+    const auto leadServicesTo = [](const HttpServer& server) {
+        for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url", "opds_reachability_url"})
+            bs_setDeploymentValue(key, server.url("").c_str());
+    };
+    // These take an access token in place of a password.
+    const std::set<std::string> takingTokens = {"external/abc",
+                                                "external/opds",
+                                                "external/opds2",
+                                                "external/googleDrive",
+                                                "external/MSOneDrive",
+                                                "external/googleClassroomv2",
+                                                "external/office365Educationv2"};
+    const std::vector<std::pair<std::string, HttpServer*>> outages = {{"refusing", &refusing}, {"silent", &silent}};
+    for (const std::string& implementation : implementationsThatSpeak()) {
+        for (const auto& [outage, server] : outages)
+            host.addProvider({outage + ' ' + implementation, implementation, server->url("/"), "book",
+                              rootLeadingTo(server->url("/"))});
     }
     for (const char* answer : {"refused", "forbidden"})
         host.addProvider({answer, "external/nnels", answering.url("/") + answer});
     host.params.loginTimeout = 300;
-    host.start();
 
-    for (const std::string& id : unreachable) {
-        EXPECT_FALSE(host.login(id, "ann", "secret", true)) << id;
-        EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
+    std::vector<std::string> signingIn;
+    for (const auto& [outage, server] : outages) {
+        leadServicesTo(*server);
+        host.restart();
+        for (const std::string& implementation : implementationsThatSpeak()) {
+            const std::string id = outage + ' ' + implementation;
+            if (host.provider(id)->loginStatus == LoginStatus::NotNeeded)
+                continue;
+            signingIn.push_back(id);
+            const char* user = takingTokens.contains(implementation) ? "**SET_TOKEN**" : "ann";
+            EXPECT_FALSE(host.login(id, user, "secret", true)) << id;
+            EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
+        }
     }
     for (const auto& [answer, reason] : {std::pair{"refused", "1"}, {"forbidden", "0"}}) {
         EXPECT_FALSE(host.login(answer, "ann", "secret", true));
         EXPECT_THAT(host.shown().back().paramNames, ElementsAre(reason)) << answer;
     }
+    // The kinds of sign-in: forms, REST, SOAP, device codes, Basic authentication, tokens and the e-kiosk.
+    for (const char* kind :
+         {"contentmeta/book/tpb", "external/nass", "contentmeta2/kdd", "external/uici", "external/dodp",
+          "external/eole3", "internal/quorvintest", "external/opds2", "external/EKioskSBV"})
+        EXPECT_THAT(signingIn, testing::Contains(std::string("refusing ") + kind));
 
     host.restart();
-    for (const std::string& id : unreachable)
+    for (const std::string& id : signingIn)
         EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
     for (const char* answer : {"refused", "forbidden"})
         EXPECT_EQ(host.provider(answer)->loginStatus, LoginStatus::SignedOut) << answer;

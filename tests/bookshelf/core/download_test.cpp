@@ -143,4 +143,28 @@ TEST_F(Downloads, ABookOfManyFilesIsWholeOrGone) {
     EXPECT_THAT(ends, ElementsAre("complete", "failed", "failed"));
 }
 
+/// Goes on without the files that fail, as the books of some libraries may.
+class SparingDownload : public MultiFileDownload {
+    void OnDownloadFailed(FileDownload* download) override { dropFile(download); }
+};
+
+TEST_F(Downloads, ABookKnowsWhetherAllItsFilesArrivedOrAllFailed) {
+    server.on("GET", "/*", HttpReply{"part"});
+    server.on("GET", "/gone*", HttpReply::withStatus(404));
+    const struct {
+        std::vector<std::string> paths;
+        bool finished;
+        bool failed;
+    } cases[] = {{{"/a", "/b"}, true, false}, {{"/a", "/gone"}, false, false}, {{"/gone1", "/gone2"}, false, true}};
+    for (const auto& [paths, finished, failed] : cases) {
+        SparingDownload book;
+        for (const std::string& path : paths)
+            book.addFile(address(path), output(path.substr(1)), 0);
+        EXPECT_FALSE(book.allFinished() || book.allFailed()) << paths.back();
+        completes(book);
+        EXPECT_EQ(book.allFinished(), finished) << paths.back();
+        EXPECT_EQ(book.allFailed(), failed) << paths.back();
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/copy_dir_progress.h"
 #include "core/file_names.h"
 #include "core/formats.h"
+#include "core/http.h"
 #include "core/id3_tags.h"
 #include "core/xml_reader.h"
 #include "support/folders.h"
@@ -53,6 +54,31 @@ TEST(Folders, AreCopiedAndEmptiedWithHiddenEntriesButNotThroughLinks) {
     EXPECT_TRUE(removeDir(book.path().c_str(), true));
     EXPECT_TRUE(isEmptyDir(book.path().c_str()));
     EXPECT_TRUE(exists(outside / "precious"));
+}
+
+TEST(Addresses, AnIdKeepsItsPathButCannotClimbOrLeaveTheService) {
+    const struct {
+        const char* address;
+        const char* id;
+        const char* rest;
+        const char* named;
+    } cases[] = {
+        {"https://news.example/Url/", "12/34", "", "https://news.example/Url/12/34"},
+        {"https://news.example/opds2/", "https://other.example/b?x=1", "",
+         "https://news.example/opds2/https://other.example/b%3Fx%3D1"},
+        {"https://news.example/get?id=", "a&b=c#d+e f%2F", "",
+         "https://news.example/get?id=a%26b%3Dc%23d%2Be%20f%252F"},
+        {"https://news.example/book/", "7/a", "/borrow", "https://news.example/book/7/a/borrow"},
+        {"https://news.example/get/", "..a/b..", "", "https://news.example/get/..a/b.."},
+        {"https://news.example/get/", "..", "", ""},
+        {"https://news.example/get/", "7/../../admin", "", ""},
+        {"https://news.example", "@elsewhere.example/x", "", ""},
+        {"https://news.example", ".elsewhere.example/x", "", ""},
+        {"https://news.example", ":8080/x", "", ""},
+        {"", "7", "", ""},
+    };
+    for (const auto& [address, id, rest, named] : cases)
+        EXPECT_EQ(bs::addressWithId(address, id, rest).toString(QUrl::FullyEncoded).toStdString(), named) << id;
 }
 
 TEST(Formats, AreFoundExactlyAndGiveTheirCharset) {

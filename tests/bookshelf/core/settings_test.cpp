@@ -69,11 +69,40 @@ TEST(SettingCipher, ReadsTheStoredFormatAndNoticesDamage) {
         cipher.integrity = integrity;
         for (const QString& text : {QString("pässword"), QString(500, 'x')})
             EXPECT_EQ(cipher.decryptText(cipher.encryptText(text)), text);
-        QByteArray damaged = cipher.encrypt("password");
+        QByteArray damaged = cipher.encrypt(QByteArray("password"));
         damaged.back() = static_cast<char>(~damaged.back());
         EXPECT_EQ(cipher.decrypt(damaged), "");
         EXPECT_EQ(cipher.lastError(), SettingCipher::Error::IntegrityFailed);
     }
+}
+
+TEST(SettingCipher, TakesTextsAndBytesAndGivesEitherForm) {
+    SettingCipher cipher(0x0102030405060708);
+    const QString text = "pässword";
+    const QByteArray bytes = text.toUtf8();
+    EXPECT_EQ(cipher.decrypt(cipher.encrypt(text)), bytes);
+    EXPECT_EQ(cipher.decryptText(cipher.encrypt(bytes)), text);
+    EXPECT_EQ(cipher.decrypt(cipher.encryptText(bytes)), bytes);
+    EXPECT_EQ(cipher.decryptText(cipher.encryptText(text)), text);
+    // The Base64 form is read as Base64, the byte form as bytes.
+    EXPECT_EQ(cipher.decrypt(QString::fromLatin1(cipher.encrypt(text).toBase64())), bytes);
+    EXPECT_EQ(cipher.decrypt(cipher.encryptText(text).toLatin1()), "");
+
+    const QByteArray withZero("ab\0cd", 5);
+    EXPECT_EQ(cipher.decrypt(cipher.encrypt(withZero)), withZero);
+    EXPECT_EQ(cipher.decryptText(cipher.encrypt(withZero)), "ab");
+    EXPECT_EQ(cipher.decryptText(cipher.encryptText(withZero)), "ab");
+}
+
+TEST(SettingsGroup, FindsAKeyExactlyAndTheFirstOfTwins) {
+    SettingsGroup group;
+    group.settings = {QSharedPointer<Setting>::create("key", "first"),
+                      QSharedPointer<Setting>::create("key", "second")};
+    Setting* found = nullptr;
+    ASSERT_TRUE(group.findSetting("key", found));
+    EXPECT_EQ(found->value, "first");
+    EXPECT_FALSE(group.findSetting("Key", found));
+    EXPECT_EQ(found->value, "first");
 }
 
 } // namespace

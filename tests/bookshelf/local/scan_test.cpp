@@ -1,6 +1,7 @@
 #include "local/audio_folder.h"
 #include "local/daisy_metadata.h"
 #include "local/escape_html.h"
+#include "local/file_metadata.h"
 #include "local/folder_scan.h"
 #include "local/pre_import.h"
 #include "local/reading_engine.h"
@@ -22,6 +23,18 @@ std::string id3v1Of(std::string album, std::string artist) {
     album.resize(30);
     artist.resize(30);
     return "audioTAG" + std::string(30, '\0') + artist + album + std::string(35, '\0');
+}
+
+/// What a record says of a book, apart from the sizes of its files.
+std::string describe(const std::optional<Book>& book) {
+    if (!book)
+        return "none";
+    QStringList fields{book->id, book->title, book->author, book->edition, book->language, book->localId};
+    for (const Location& location : book->locations)
+        fields << location.mimetype;
+    for (const auto& [name, value] : book->metaNvp)
+        fields << name + '=' + value;
+    return fields.join('|').toStdString();
 }
 
 struct Scan : testing::Test {
@@ -49,6 +62,62 @@ TEST_F(Scan, ADaisyFolderIsOneBookAndHidesWhatIsBelowIt) {
     EXPECT_EQ(book.locations[0].mimetype, "application/x-daisy202AudioOnly");
     EXPECT_EQ(book.metaValue("X-TotalTime"), "1:00:00");
     EXPECT_EQ(book.metaNvp.size(), 3);
+}
+
+TEST_F(Scan, ABookFileWithPrefixesGivesTheRecordOfItsPlainTwin) {
+    constexpr char dublinCore[] = "http://purl.org/dc/elements/1.1/";
+    /// Puts the files below the folder of that name, and reads them there.
+    using Reader = std::function<std::optional<Book>(const test::BookFiles&, const std::string&)>;
+    const auto unpacked = [&](const char* startFile, std::optional<Book> (*read)(const QString&)) -> Reader {
+        return [=, this](const test::BookFiles& files, const std::string& where) {
+            files.writeTo(folder / where);
+            return read(QString::fromStdString((folder / where / startFile).string()));
+        };
+    };
+    const auto packed = [&](const char* name, const auto& read) -> Reader {
+        return [=, this](const test::BookFiles& files, const std::string& where) {
+            return read(QFileInfo(QString::fromStdString(folder.write(where + '/' + name, files.zipped()).string())));
+        };
+    };
+    const auto expectTheSameRecord = [&](const test::BookFiles& plain, const Reader& read,
+                                         const std::vector<test::Respelling>& respellings) {
+        const std::string expected = describe(read(plain, "plain"));
+        ASSERT_THAT(expected, testing::HasSubstr("|Ann Author|")) << expected;
+        int variant = 0;
+        for (const auto& [change, twin] : test::respeltTwins(plain, respellings))
+            EXPECT_EQ(describe(read(twin, std::to_string(++variant))), expected) << change;
+    };
+
+    const test::TalkingBook talkingBook{.chapters = {{{{"One"}}}}};
+    test::BookFiles daisy3 = talkingBook.daisy3();
+    std::string& package = daisy3["book.opf"];
+    package.insert(package.find("</metadata>"),
+                   "<x-metadata><meta name='dtb:multimediaType' content='audioFullText'/></x-metadata>");
+    expectTheSameRecord(daisy3, unpacked("book.opf", parseOpf),
+                        {{"book.opf", "", "o", "http://openebook.org/namespaces/oeb-package/1.0/"},
+                         {"book.opf", "dc", "d", dublinCore}});
+    expectTheSameRecord(talkingBook.daisy202(), unpacked("ncc.html", parseNcc),
+                        {{"ncc.html", "", "h", "http://www.w3.org/1999/xhtml"}});
+    expectTheSameRecord(test::Epub{.chapters = {"<p>Text</p>"}}.files(),
+                        packed("book.epub", [](const QFileInfo& file) { return parseEpub(file, false); }),
+                        {{"META-INF/container.xml", "", "c", "urn:oasis:names:tc:opendocument:xmlns:container"},
+                         {"OEBPS/content.opf", "", "opf", "http://www.idpf.org/2007/opf"},
+                         {"OEBPS/content.opf", "dc", "d", dublinCore}});
+    const test::BookFiles docx{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+        {"word/document.xml", "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+                              "<w:body><w:p><w:r><w:t>Text</w:t></w:r></w:p></w:body></w:document>"},
+        {"docProps/core.xml", std::string("<cp:coreProperties xmlns:cp='http://schemas.openxmlformats.org/package/"
+                                          "2006/metadata/core-properties' xmlns:dc='") +
+                                  dublinCore +
+                                  "'><dc:title>Report</dc:title><dc:creator>Ann Author</dc:creator>"
+                                  "</cp:coreProperties>"},
+    };
+    expectTheSameRecord(
+        docx, packed("book.docx", parseDocx),
+        {{"docProps/core.xml", "dc", "d", dublinCore},
+         {"[Content_Types].xml", "", "t", "http://schemas.openxmlformats.org/package/2006/content-types"}});
 }
 
 TEST_F(Scan, DiscLinksStayOnTheDisc) {

@@ -39,6 +39,7 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
          {"Last", "Sub", "four", "Three", "two", "Één", "title", "First"}},
         {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_TextSync, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
+        {nav_Paragraph, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_HeadingLevel1, {"Last"}, {"First"}},
         {nav_HeadingLevel2, {"Sub", "Last"}, {"Sub", "First"}},
         {nav_Page, {"Één", "Last"}, {"Één"}},
@@ -64,16 +65,20 @@ TEST_F(Navigation, EveryWordsPositionLeadsBackToIt) {
     }
 }
 
-TEST_F(Navigation, ASectionBeginsAtItsHeadingsFirstWord) {
-    const auto positionOf = [](const std::string& word) {
-        ust_reader_relativeposition_navigateTo(0);
-        while (ust_reader_currenttext_getWord() != word && ust_reader_navigation_nextOfMode(nav_Word)) {
-        }
-        return ust_reader_relativeposition_get();
-    };
-    EXPECT_DOUBLE_EQ(positionOf("Sub"), ust_reader_headings_getRelativePosition(3));
-    EXPECT_DOUBLE_EQ(positionOf("Last"), ust_reader_headings_getRelativePosition(4));
-    EXPECT_LT(positionOf("Last"), positionOf("words"));
+TEST_F(Navigation, AWordsPlaceIsItsEventIndexOverTheEventCount) {
+    // As another device counts them: each text, then its paragraph, sentence, words and spaces, in reading order.
+    ASSERT_TRUE(load("a.txt", "One two.\nThree"));
+    const std::vector<std::pair<std::string, double>> expected{
+        {"One", 4 / 10.0}, {"two.", 6 / 10.0}, {"Three", 10 / 10.0}};
+    std::vector<std::pair<std::string, double>> places;
+    do
+        places.emplace_back(ust_reader_currenttext_getWord(), ust_reader_relativeposition_get());
+    while (ust_reader_navigation_nextOfMode(nav_Word));
+    EXPECT_EQ(places, expected);
+    for (const auto& [word, position] : expected) {
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(position)) << word;
+        EXPECT_EQ(ust_reader_currenttext_getWord(), word);
+    }
 }
 
 TEST_F(Navigation, TimeIsCountedInWordsWithoutNarration) {
@@ -92,6 +97,24 @@ TEST_F(Navigation, ANarratedBookWithoutFragmentsStepsToTheNeighbouringText) {
         ust_reader_load_setReplaceMp3WithTTS(spoken);
         EXPECT_THAT(steps(nav_TextSync, true, ust_reader_currenttext_get), ElementsAre("Two", "Three"));
         EXPECT_THAT(steps(nav_TextSync, false, ust_reader_currenttext_get), ElementsAre("Two", "One"));
+    }
+}
+
+TEST_F(Navigation, AParagraphStepPassesOverTextsWithoutParagraphsThatStartWhereTheCurrentOneDoes) {
+    // A text without narration of its own starts where the next one's narration does.
+    const test::TalkingBook book{.chapters = {{{{"One"}, {"Two", 0}, {"Three"}, {"Four"}, {"Five", 0}}}}};
+    using Texts = std::vector<std::string>;
+    // Only the second book's texts are cut into paragraphs, sentences and words.
+    const std::tuple<std::string, Texts, Texts> cases[] = {
+        {book.daisy3().zipped(), {"Two", "Four", "Five"}, {"Four", "Three", "One"}},
+        {book.daisy202().zipped(), {"Two", "Three", "Four", "Five"}, {"Four", "Three", "Two", "One"}},
+    };
+    for (const auto& [zipped, forwards, backwards] : cases) {
+        ASSERT_TRUE(load("a.zip", zipped));
+        ust_reader_load_setReplaceMp3WithTTS(true);
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
+        EXPECT_EQ(steps(nav_Paragraph, true, ust_reader_currenttext_get), forwards);
+        EXPECT_EQ(steps(nav_Paragraph, false, ust_reader_currenttext_get), backwards);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <ust/stream.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -182,6 +183,38 @@ TEST(Mp3, SeeksAStreamedVariableBitRateExactlyAndFetchesOnlyWhatTheSeekNeeds) {
     expectAt(again, 64.9);
     EXPECT_LT(file.bytesRead - fetchedBefore, file.size() / 4);
     expectAt(again, 88.1);
+}
+
+TEST(Mp3, ScansAsManyFramesAsAskedBeforeTrustingABitRate) {
+    // The change of bit rate comes after the frames that opening looks at by default.
+    const std::string joined =
+        test::mp3Of({{440, 1}}, {.sampleRate = 22050, .bitRate = 128}) + test::mp3Of({{440, 3}}, {.bitRate = 32});
+    for (const auto& [limit, seconds] : {std::pair{Mp3Decoder::defaultScanFrameLimit, 1 + 3 * 32 / 128.0},
+                                         {std::int64_t{100}, 4.0},
+                                         {std::int64_t{-1}, 4.0}}) {
+        // Each of the two files was padded to whole frames.
+        EXPECT_NEAR(getMp3Duration(std::make_shared<memorystream>(joined), limit).value_or(0), seconds, 0.2) << limit;
+    }
+}
+
+TEST(Mp3, DecodesTheFramesBeforeASeeksTargetSoThatItsDataIsWhole) {
+    // At a low bit rate a frame's data begins in the frames before it.
+    const std::string bytes = test::mp3Of({{440, 4}}, {.sampleRate = 22050, .bitRate = 32});
+    const auto loudnessAfterSeek = [&](std::optional<std::int64_t> seekBackFrames) {
+        LameDecoder decoder(std::make_shared<memorystream>(bytes));
+        if (seekBackFrames)
+            decoder.setSeekBackFrames(*seekBackFrames);
+        EXPECT_TRUE(decoder.open() && decoder.seekSeconds(2));
+        test::Samples samples(decoder.getSamplesPerSecond() / 50);
+        EXPECT_EQ(decoder.read(samples.data(), std::ssize(samples) * 2), std::ssize(samples) * 2);
+        double sum = 0;
+        for (const std::int16_t sample : samples)
+            sum += static_cast<double>(sample) * sample;
+        return std::sqrt(sum / static_cast<double>(samples.size()));
+    };
+    constexpr double toneLoudness = 5000;
+    EXPECT_GT(loudnessAfterSeek({}), toneLoudness);
+    EXPECT_LT(loudnessAfterSeek(0), toneLoudness / 10);
 }
 
 TEST(Mp3, RefusesWhatHoldsNoFramesAndSurvivesDamage) {

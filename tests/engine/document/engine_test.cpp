@@ -2,6 +2,8 @@
 #include "document/text_engine.h"
 #include "engine/support/reader_fixture.h"
 #include "loaders/custom_document.h"
+#include "loaders/daisy202.h"
+#include "support/sound.h"
 
 #include <future>
 #include <ust/load.h>
@@ -48,6 +50,47 @@ TEST(Engine, RunsTasksInOrderAndCanBeStoppedFromOne) {
     stopped.get_future().wait();
     EXPECT_EQ(order, "abc");
     EXPECT_FALSE(engine->isThreadRunning());
+}
+
+TEST(Engine, GivesATextOnlyTheClipsOfItsOwnGroup) {
+    const test::TempFolder folder;
+    test::TalkingBook{.chapters = {{{{"One"}, {"Unheard", 0}, {"Three"}}, test::mp3Of({{440, 2}})}}}.daisy202().writeTo(
+        folder.path());
+    const auto engine = std::make_shared<TextEngine>(loadDaisy202Document(folder / "ncc.html"));
+    const auto clipOf = [&](const char* id) {
+        EXPECT_TRUE(engine->setPosition(engine->getDocumentPositionFromId("text.html", id, false))) << id;
+        const Audio* clip = engine->getAudioPosition().audio();
+        return clip ? clip->clipBegin : -1;
+    };
+    EXPECT_EQ(clipOf("p3"), 1);
+    EXPECT_EQ(clipOf("p2"), -1);
+    EXPECT_EQ(clipOf("p1"), 0);
+}
+
+TEST(TextEngine, WalksEveryTextInReadingOrderUntilTold) {
+    const auto book = loadCustomDocument([](CustomDocumentState& book) {
+        using enum CustomItemType;
+        return book.addItem(Section, "1") && book.addItem(Paragraph, "one") && book.addItem(Paragraph, "two") &&
+               book.addItem(Section, "2") && book.addItem(Section, "3") && book.addItem(Paragraph, "three") &&
+               book.addItem(Paragraph, "four");
+    });
+    std::vector<std::string> seen;
+    const auto readUpTo = [&](std::size_t count) {
+        seen.clear();
+        return TextEngine::forEachText(book, [&](const Text& text) {
+            if (!text.content.empty())
+                seen.push_back(text.content);
+            return seen.size() < count;
+        });
+    };
+    EXPECT_TRUE(readUpTo(10));
+    EXPECT_THAT(seen, testing::ElementsAre("one", "two", "three", "four"));
+    EXPECT_FALSE(readUpTo(3));
+    EXPECT_THAT(seen, testing::ElementsAre("one", "two", "three"));
+
+    int calls = 0;
+    EXPECT_TRUE(TextEngine::forEachText(std::make_shared<Document>(), [&](const Text&) { return ++calls > 0; }));
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(Conductor, SwapsDocumentsAndEnginesUnderARunningWorker) {

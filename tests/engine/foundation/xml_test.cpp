@@ -16,6 +16,7 @@ namespace {
 struct Recorder {
     std::string events;
     std::string text;
+    std::string ends;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         (events += '<') += name;
@@ -23,7 +24,10 @@ struct Recorder {
             events += ' ' + key + '=' + value;
         events += '>';
     }
-    void onEnd(std::string_view) { events += "</>"; }
+    void onEnd(std::string_view name) {
+        events += "</>";
+        (ends += name) += ' ';
+    }
     void onCharacters(std::string_view run) {
         events += run;
         text += run;
@@ -50,6 +54,42 @@ TEST(Xml, AnnouncesAFormulaWithWellFormedMarkup) {
     EXPECT_THAT(parse("<p><math><mi a='1'>x &amp; y &lt; 2</mi><annotation>spoken</annotation></math></p>").events,
                 testing::EndsWith("<span class=mathAlt alt=x & y < 2 original=<math><mi>x &amp; y &lt; 2</mi></math> "
                                   "annotation=spoken>e</></>"));
+}
+
+TEST(Xml, SpellsTheNamesOfBookVocabulariesOneWayWhateverTheirPrefix) {
+    constexpr char opf[] = "xmlns:o='http://www.idpf.org/2007/opf'";
+    constexpr char xhtml[] = "xmlns:h='http://www.w3.org/1999/xhtml'";
+    const struct {
+        std::string markup;
+        const char* events;
+        const char* ends;
+    } cases[] = {
+        // A main vocabulary loses its prefix; attributes in it get theirs, and those in no namespace stay.
+        {std::string("<o:package ") + opf + "><o:item id='i' o:role='r'/></o:package>",
+         "<package xmlns:o=http://www.idpf.org/2007/opf><item id=i opf:role=r></></>", "item package "},
+        // A borrowed one gets its usual prefix, also as the default namespace.
+        {"<title xmlns='http://purl.org/dc/elements/1.1/'>T</title>",
+         "<dc:title xmlns=http://purl.org/dc/elements/1.1/>T</>", "dc:title "},
+        {std::string("<h:nav ") + xhtml + " xmlns:ops='http://www.idpf.org/2007/ops' ops:type='toc'/>",
+         "<nav xmlns:h=http://www.w3.org/1999/xhtml xmlns:ops=http://www.idpf.org/2007/ops epub:type=toc></>", "nav "},
+        // Other namespaces and undeclared prefixes stay as written, and a declaration holds only within its element.
+        {std::string("<x:a xmlns:x='urn:x'><dc:b/><h:c ") + xhtml + "><h:d xmlns:h='urn:x'/><h:e/></h:c><h:f/></x:a>",
+         "<x:a xmlns:x=urn:x><dc:b></><c xmlns:h=http://www.w3.org/1999/xhtml><h:d "
+         "xmlns:h=urn:x></><e></></><h:f></></>",
+         "dc:b h:d e c h:f x:a "},
+        {"<p xmlns='urn:x'><i xmlns=''/></p>", "<p xmlns=urn:x><i xmlns=></></>", "i p "},
+    };
+    for (const auto& [markup, events, ends] : cases) {
+        const Recorder recorder = parse(markup);
+        EXPECT_EQ(recorder.events, events) << markup;
+        EXPECT_EQ(recorder.ends, ends) << markup;
+    }
+
+    // A prefixed formula is announced, and a prefixed root makes a page XML, which has no body until it opens one.
+    EXPECT_THAT(parse("<p><m:math xmlns:m='http://www.w3.org/1998/Math/MathML'><m:mi>x</m:mi></m:math></p>").events,
+                testing::HasSubstr("original=<math><mi>x</mi></math>"));
+    const std::string page = std::string("<!DOCTYPE html><h:html ") + xhtml + "><h:head/><h:body>x</h:body></h:html>";
+    EXPECT_EQ(parse(page, true).ends, "head body html ");
 }
 
 TEST(Xml, KeepsEveryLetterAndSpaceInEveryEncoding) {

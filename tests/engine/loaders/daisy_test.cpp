@@ -13,6 +13,8 @@
 #include <ust/meta.h>
 #include <ust/stream.h>
 
+#include <numeric>
+
 using namespace testing;
 
 namespace {
@@ -84,6 +86,37 @@ TEST_F(DaisyBook, TheNavigationFileMayHaveAnyOfItsNames) {
     }
 }
 
+TEST_F(DaisyBook, ANavigationFileThatIsNotThereGivesWayToTheItemNamedSo) {
+    auto files = book.daisy3();
+    files["book.opf"] = ust::replaceAll(files["book.opf"], "media-type='application/x-dtbncx+xml'",
+                                        "media-type='text/xml'/><item id='toc' href='gone.ncx' "
+                                        "media-type='application/x-dtbncx+xml'");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    expectTheWholeBook();
+
+    files["book.opf"] = ust::replaceAll(files["book.opf"], "id='ncx'", "id='other'");
+    EXPECT_FALSE(load("book.zip", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_THAT(loadErrors(), Contains("WARN : Could not find ncx file\n"));
+}
+
+TEST_F(DaisyBook, SaysInWhichFolderItLookedForANavigationFileThatItCannotRead) {
+    const std::string where = (folder / "book/").string();
+    for (auto [content, first, code] : {std::tuple{std::optional<std::string>(), "find", Err_FileNotFound},
+                                        {std::optional<std::string>(""), "parse", Err_NccParseError}}) {
+        std::filesystem::remove_all(where);
+        std::filesystem::create_directories(where);
+        if (content)
+            test::writeFile(where + "ncc.html", *content);
+        EXPECT_FALSE(ust_reader_load_daisy202((where + "ncc.html").c_str()));
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code);
+        const std::string lines =
+            "ERRO : Failed to " + std::string(first) + " ncc file: ncc.html\nERRO : In path: " + where;
+        const auto errors = loadErrors();
+        EXPECT_THAT(std::accumulate(errors.begin(), errors.end(), std::string()), HasSubstr(lines));
+    }
+}
+
 TEST_F(DaisyBook, LoadsOverTheHostsHttp) {
     static test::BookFiles served;
     served = book.daisy202().inFolder("http://library.invalid/");
@@ -99,10 +132,7 @@ TEST_F(DaisyBook, ReportsTextsThatNameNoFileAndStillLoads) {
     auto files = book.daisy202();
     files["2.smil"] = ust::replaceAll(files["2.smil"], "src='text.html#p4'", "src='#p4'");
     ASSERT_TRUE(load("book.zip", files.zipped()));
-    std::vector<std::string> errors;
-    for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
-        errors.emplace_back(ust_reader_load_errors_getText(index));
-    EXPECT_THAT(errors, ElementsAre("WARN : Found 1 invalid text anchors.\n", "WARN : Invalid SRC: #p4\n"));
+    EXPECT_THAT(loadErrors(), ElementsAre("WARN : Found 1 invalid text anchors.\n", "WARN : Invalid SRC: #p4\n"));
     EXPECT_THAT(texts(), ElementsAre("One", "Hello world & café", "12"));
 }
 

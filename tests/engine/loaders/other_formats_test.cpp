@@ -71,12 +71,9 @@ TEST_F(Book, ANewspaperFollowsItsIndexesAndLosesNoArticle) {
     EXPECT_THAT(headings(), ElementsAre("1:news", "2:Perché", "2:news-001.txt", "1:sport", "2:Calcio",
                                         "1:Altri articoli", "2:arte-005.txt"));
     EXPECT_THAT(texts(), IsSupersetOf({"Così è.", "Due", "Solo", "Gol", "Altro"}));
-    std::vector<std::string> messages;
-    for (unsigned i = 0; i < ust_reader_load_errors_getCount(); ++i)
-        messages.emplace_back(ust_reader_load_errors_getText(i));
-    EXPECT_THAT(messages, ElementsAre("WARN : Failed to find article: news, 9, Missing\n",
-                                      "WARN : Printing non-found article: news, 1, news\n",
-                                      "WARN : Printing non-found article: 5, arte\n"));
+    EXPECT_THAT(loadErrors(), ElementsAre("WARN : Failed to find article: news, 9, Missing\n",
+                                          "WARN : Printing non-found article: news, 1, news\n",
+                                          "WARN : Printing non-found article: 5, arte\n"));
 }
 
 TEST_F(Book, AHostCanBuildOneItemByItem) {

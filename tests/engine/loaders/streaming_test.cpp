@@ -9,6 +9,7 @@
 #include <libsoup/soup.h>
 #include <ust/load.h>
 #include <ust/meta.h>
+#include <ust/reader.h>
 #include <ust/stream.h>
 
 using namespace testing;
@@ -126,8 +127,9 @@ TEST_F(StreamedBook, OpensAsTheDescriptorsMediaTypeSays) {
     ASSERT_TRUE(loadVuv("application/x-daisy202+vuv", "daisy"));
     EXPECT_THAT(texts(), ElementsAre("One", "Hello", "Two"));
     EXPECT_EQ(ust_reader_meta_getAudioLength(), 3);
-    EXPECT_THAT(service.calls(), ElementsAre("logOn ann", "getServiceAttributes", "setReadingSystemAttributes",
-                                             "issueContent daisy", "getContentResources daisy"));
+    EXPECT_THAT(service.calls(),
+                ElementsAre("logOn ann", "getServiceAttributes", "setReadingSystemAttributes",
+                            "getContentMetadata daisy", "issueContent daisy", "getContentResources daisy"));
     for (const char* mediaType : {"application/epub+dodp+vuv", "application/epub+dodp+audio+vuv"}) {
         ASSERT_TRUE(loadVuv(mediaType, "epub"));
         EXPECT_THAT(texts(), ElementsAre("First", "Second"));
@@ -145,7 +147,8 @@ TEST_F(StreamedBook, OpensWithoutADescriptor) {
     EXPECT_TRUE(ust_reader_load_daisy202_DODPv1(url.c_str(), "ann", service.password.c_str(), "daisy"));
     ust_reader_load_setManufacturer(nullptr);
     EXPECT_THAT(headings(), ElementsAre("1:One", "1:Two"));
-    EXPECT_THAT(service.server.requests("/service").at(7).body, HasSubstr("<manufacturer>Quill &amp; Co<"));
+    EXPECT_THAT(service.server.requests("/service").at(service.calls().size() - 4).body,
+                HasSubstr("<manufacturer>Quill &amp; Co<"));
 }
 
 TEST_F(StreamedBook, GivesEachServiceWhatItWants) {
@@ -168,8 +171,9 @@ TEST_F(StreamedBook, GivesEachServiceWhatItWants) {
         ASSERT_TRUE(loadVuv("", "daisy", kind));
         const auto asked = service.calls("getQuestions");
         EXPECT_EQ(std::vector(asked.begin() + questionsBefore, asked.end()), questions);
+        // The first ends the session of the book before, as that book's service wants.
         const auto requests = service.server.requests();
-        for (std::size_t index = requestsBefore; index < requests.size(); ++index)
+        for (std::size_t index = requestsBefore + (requestsBefore > 0); index < requests.size(); ++index)
             EXPECT_EQ(requests[index].header("User-Agent"), userAgent);
     }
 }
@@ -206,6 +210,7 @@ TEST_F(StreamedBook, StopsAtTheStepThatFailsAndKeepsTheOpenBook) {
              {"getServiceAttributes", {}, Err_DODPStreamError},
              {"setReadingSystemAttributes", {}, Err_DODPStreamError},
              {"getQuestions", {}, Err_DODPStreamError},
+             {"getContentMetadata", {}, Err_DODPStreamError},
              {"issueContent", {}, Err_DODPStreamIssueContentError},
              {"getContentResources", {}, Err_DODPStreamError},
              {"getContentResources", soap::fault("invalidParameter"), Err_DODPStreamError},
@@ -218,13 +223,35 @@ TEST_F(StreamedBook, StopsAtTheStepThatFailsAndKeepsTheOpenBook) {
         EXPECT_FALSE(loadVuv("", "daisy", "362e694e-a745-494b-af1e-792f42299b79"));
         service.restore(operation);
         EXPECT_EQ(ust_reader_load_errors_getLatest(), error);
-        EXPECT_THAT(service.calls().back(), StartsWith(operation));
+        // A session that was opened is ended.
+        std::vector<std::string> calls = service.calls();
+        if (operation != "logOn") {
+            EXPECT_EQ(calls.back(), "logOff");
+            calls.pop_back();
+        }
+        EXPECT_THAT(calls.back(), StartsWith(operation));
+        EXPECT_EQ(service.openSessions(), 0);
         EXPECT_THAT(announced, ElementsAre("2"));
         EXPECT_THAT(texts(), ElementsAre("Open"));
     }
     // Some services refuse to issue what is on loan already.
     service.on("issueContent", soap::fault("invalidOperation"));
     EXPECT_TRUE(loadVuv("", "daisy"));
+}
+
+TEST_F(StreamedBook, LogsOffWhenTheBookClosesOrAnotherLogsOnInItsPlace) {
+    ASSERT_TRUE(loadVuv("application/x-daisy202+vuv", "daisy"));
+    EXPECT_EQ(service.openSessions(), 1);
+    // Had it waited for the book to close, its log-off would have carried the new session's cookie.
+    ASSERT_TRUE(loadVuv("application/epub+dodp+vuv", "epub"));
+    const std::vector<std::string> calls = service.calls();
+    EXPECT_THAT(std::vector(calls.begin() + 5, calls.begin() + 8),
+                ElementsAre("getContentResources daisy", "logOff", "logOn ann"));
+    EXPECT_EQ(service.openSessions(), 1);
+
+    ust_reader_free_document();
+    EXPECT_EQ(service.openSessions(), 0);
+    EXPECT_EQ(service.sessionsLoggedOff(), 2);
 }
 
 TEST_F(StreamedBook, AnnouncesItsFilesInTheOrderOfNeed) {

@@ -15,13 +15,23 @@ namespace ust {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsSupersetOf;
 using testing::Not;
 
+constexpr char wordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr char relationshipsNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char drawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr char placingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr char dublinCoreNamespace[] = "http://purl.org/dc/elements/1.1/";
+
 std::string part(const std::string& root, const std::string& content) {
-    return '<' + root + " xmlns:w='w' xmlns:r='r' xmlns:wp='wp' xmlns:a='a' xmlns:mc='mc' xmlns:dc='dc'>" + content +
-           "</" + root + '>';
+    return '<' + root + " xmlns:w='" + wordNamespace + "' xmlns:r='" + relationshipsNamespace + "' xmlns:wp='" +
+           placingNamespace + "' xmlns:a='" + drawingNamespace +
+           "' xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:dc='" + dublinCoreNamespace +
+           "'>" + content + "</" + root + '>';
 }
 
 std::string value(const std::string& element, const std::string& text) {
@@ -193,6 +203,35 @@ TEST_F(Docx, PicturesComeFromTheBodysOwnRelationshipsAndOnlyFromThePackage) {
                       Not(HasSubstr(base64Encode("SECRET")))));
 }
 
+TEST_F(Docx, TellsWhoeverLooksIntoItWhatItFound) {
+    test::BookFiles files = package(paragraph(drawing("rId1", "")));
+    files["[Content_Types].xml"].insert(std::string_view("<Types>").size(),
+                                        "<Default Extension='png' ContentType='image/png'/>");
+    files["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
+    files["word/media/cat.png"] = "CAT";
+    ASSERT_TRUE(load(files));
+    std::vector<std::string> entries;
+    for (const std::string& line : loadErrors()) {
+        if (line.starts_with("ERRO : FILE: "))
+            entries.push_back(line.substr(std::string_view("ERRO : FILE: ").size()));
+    }
+    EXPECT_THAT(entries,
+                ElementsAre("[Content_Types].xml\n", "docProps/core.xml\n", "word/styles.xml\n", "word/numbering.xml\n",
+                            "word/document.xml\n", "word/_rels/document.xml.rels\n", "word/media/cat.png\n"));
+    // CTest runs each test in a process of its own, and a process lists the elements at its first document.
+    EXPECT_THAT(loadErrors(),
+                IsSupersetOf({"ERRO : Extension: image/png - png\n",
+                              "ERRO : Override: application/vnd.openxmlformats-officedocument.wordprocessingml."
+                              "document.main+xml - /word/document.xml\n",
+                              "ERRO : Supported word elements:\n", "ERRO : w:p -> p\n", "ERRO : w:tc -> td\n"}));
+    EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Found image at: word/media/cat.png\n")));
+    pageBodies();
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Found image at: word/media/cat.png\n"));
+
+    ASSERT_TRUE(load(files));
+    EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Supported word elements:\n")));
+}
+
 TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     const auto link = [](const std::string& attribute) {
         return "<w:hyperlink " + attribute + ">" + run("see") + "</w:hyperlink>";
@@ -262,6 +301,37 @@ TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
     }
     EXPECT_TRUE(load(package("")));
     EXPECT_EQ(pageBodies().size(), 1u);
+}
+
+TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
+    test::BookFiles plain =
+        package(styled("T", "Title") + listItem(1, 0, "a") + paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat")));
+    plain["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
+    plain["word/media/cat.png"] = "CAT";
+    // Without the serial numbers of the items, which differ from load to load.
+    static const std::regex serial("\"[0-9A-F]{16}\"");
+    const auto read = [&](const test::BookFiles& files) {
+        if (!load(files))
+            return std::string("not loaded");
+        return std::regex_replace(structure(), serial, "") + '\n' + testing::PrintToString(headings()) +
+               ust_reader_meta_getDublinCoreMetaData(DC_Title);
+    };
+    const std::string expected = read(plain);
+    ASSERT_THAT(expected, AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
+                                HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
+
+    for (const auto& [change, twin] : test::respeltTwins(
+             plain,
+             {{"word/document.xml", "w", "x", wordNamespace},
+              {"word/document.xml", "r", "rel", relationshipsNamespace},
+              {"word/document.xml", "a", "draw", drawingNamespace},
+              {"word/document.xml", "wp", "place", placingNamespace},
+              {"word/styles.xml", "w", "x", wordNamespace},
+              {"word/numbering.xml", "w", "x", wordNamespace},
+              {"docProps/core.xml", "dc", "d", dublinCoreNamespace},
+              {"word/_rels/document.xml.rels", "", "p", "http://schemas.openxmlformats.org/package/2006/relationships"},
+              {"[Content_Types].xml", "", "t", "http://schemas.openxmlformats.org/package/2006/content-types"}}))
+        EXPECT_EQ(read(twin), expected) << change;
 }
 
 } // namespace

@@ -57,6 +57,13 @@ std::vector<std::string> ReaderFixture::pages() {
     return all;
 }
 
+std::vector<std::string> ReaderFixture::loadErrors() {
+    std::vector<std::string> all;
+    for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
+        all.emplace_back(ust_reader_load_errors_getText(index));
+    return all;
+}
+
 std::vector<std::string> ReaderFixture::steps(int mode, bool forward, const char* (*read)()) {
     // A step that sticks must fail the test and not hang it.
     constexpr std::size_t mostSteps = 1000;

@@ -21,6 +21,8 @@ protected:
     /// Each heading as its level, a colon and its label.
     static std::vector<std::string> headings();
     static std::vector<std::string> pages();
+    /// The lines of the load-error list, such as "WARN : text\n".
+    static std::vector<std::string> loadErrors();
     /// What `read` gives after each step, until there is none.
     static std::vector<std::string> steps(int mode, bool forward, const char* (*read)());
 

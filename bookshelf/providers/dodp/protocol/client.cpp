@@ -13,6 +13,8 @@ namespace reader = dodpXmlResponseReader;
 namespace writer = dodpXmlRequestWriter;
 
 constexpr char hiddenValue[] = "***";
+/// The bodies have no XML declaration, and without a charset a strict service reads text/xml as US-ASCII.
+constexpr char contentType[] = "text/xml; charset=utf-8";
 
 QNetworkCookieJar& cookieJar() {
     return *NetworkManager::networkAccessManager()->cookieJar();
@@ -98,7 +100,7 @@ QNetworkReply* dodpClient::send(const QString& operation, const QByteArray& body
     if (!session_->userAgent.isEmpty())
         headers.append({"User-Agent", session_->userAgent.toLocal8Bit()});
     traceText(QString::fromUtf8(operation == "logOn" ? writer::logOn(session_->userName, hiddenValue) : body));
-    return httpPost(QUrl(session_->serviceUrl), "text/xml", body, headers);
+    return httpPost(QUrl(session_->serviceUrl), contentType, body, headers);
 }
 
 QString dodpClient::receive(const QString& operation, const HttpResponse& response) {

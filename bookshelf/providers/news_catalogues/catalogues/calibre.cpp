@@ -79,16 +79,19 @@ void calibre::parseSearchReply(const SearchQuery& query, const QByteArray& body,
     }
 }
 
-QNetworkReply* calibre::requestLoanChange(const QString& path) const {
-    return httpGet(QUrl(apiUrl_ + path),
-                   {{"Authorization", bearerAuthorization(token_)}, {"Content-Type", bareFormContentType}});
+QNetworkReply* calibre::requestLoanChange(const QString& path, const QString& bookLocalId,
+                                          const QString& change) const {
+    const QUrl address = addressWithId(apiUrl_ + path, bookLocalId, change);
+    if (address.isEmpty())
+        return nullptr;
+    return httpGet(address, {{"Authorization", bearerAuthorization(token_)}, {"Content-Type", bareFormContentType}});
 }
 
 QNetworkReply* calibre::createBookActionRequest(const Content::Book& book, BookActionType type) {
     if (type != BorrowBook && type != ReturnBook)
         return nullptr;
     // The server is used to the doubled slash that this makes.
-    return requestLoanChange("/book/" + percentEncoded(book.localId) + (type == BorrowBook ? "/borrow" : "/return"));
+    return requestLoanChange("/book/", book.localId, type == BorrowBook ? "/borrow" : "/return");
 }
 
 BookActionResultFuturePtr calibre::doBookAction(const Content::Book& book, BookActionType type) {
@@ -104,9 +107,10 @@ BookActionResultFuturePtr calibre::doBookAction(const Content::Book& book, BookA
 }
 
 bool calibre::bookDeleted(const QString& bookLocalID) {
-    if (token_.isEmpty())
+    QNetworkReply* reply = token_.isEmpty() ? nullptr : requestLoanChange("book/", bookLocalID, "/return");
+    if (!reply)
         return false;
-    whenReplied(requestLoanChange("book/" + percentEncoded(bookLocalID) + "/return"), this, [](const HttpResponse&) {});
+    whenReplied(reply, this, [](const HttpResponse&) {});
     return true;
 }
 

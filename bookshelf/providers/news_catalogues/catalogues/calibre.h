@@ -26,7 +26,8 @@ private:
     void onSearchResult(const HttpResponse& response) override;
     void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
     QNetworkReply* createBookActionRequest(const Content::Book& book, BookActionType type) override;
-    QNetworkReply* requestLoanChange(const QString& path) const;
+    /// Null for a book id that would lead elsewhere.
+    QNetworkReply* requestLoanChange(const QString& path, const QString& bookLocalId, const QString& change) const;
 
     QString apiUrl_;
     int loanDays_ = 30;

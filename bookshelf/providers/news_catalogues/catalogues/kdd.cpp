@@ -93,7 +93,7 @@ void KDD::parseSearchReply(const SearchQuery& query, const QByteArray& body, Sea
 }
 
 FileDownload* KDD::getFileDownload(const Content::Book& book, const Content::Location&) {
-    auto* download = new KDDDownload(*this, apiDownloadUrl_ + percentEncoded(book.localId));
+    auto* download = new KDDDownload(*this, addressWithId(apiDownloadUrl_, book.localId).toString(QUrl::FullyEncoded));
     download->reserveOutput(workFolder, book.title, {}, book.id);
     return download;
 }

@@ -19,8 +19,9 @@ QString loginPageUrl() {
 }
 
 QUrl mtmDownloadUrl(const QString& bookId) {
-    return QUrl(archiveBase() + "/ndsWeb/lanaBok.do?target=download&media=zip&method=direct&tpbCatUrl=" +
-                Deployment::value("mtm_catalogue_url") + "&bookId=" + percentEncoded(bookId));
+    return addressWithId(archiveBase() + "/ndsWeb/lanaBok.do?target=download&media=zip&method=direct&tpbCatUrl=" +
+                             Deployment::value("mtm_catalogue_url") + "&bookId=",
+                         bookId);
 }
 
 /// Null when the page has no login form, or one that leads away from the archive.

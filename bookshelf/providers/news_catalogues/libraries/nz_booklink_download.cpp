@@ -30,12 +30,17 @@ QString newspaperPage(const QString& title, const QJsonArray& articles) {
     return page + "</body></html>\n";
 }
 
+/// The provider writes "true", but anything but "false", in any letter case, marks a periodical; missing is "false".
+bool isMarked(const Content::Book& book, const QString& name) {
+    return !equalsIgnoringCase(book.metaValue(name, "false"), "false");
+}
+
 } // namespace
 
 ItemKind booklink::kindOf(const Content::Book& book) {
-    if (book.metaValue("newspaper") == "true")
+    if (isMarked(book, "newspaper"))
         return ItemKind::Newspaper;
-    if (book.metaValue("magazine") == "true")
+    if (isMarked(book, "magazine"))
         return ItemKind::Magazine;
     return equalsIgnoringCase(book.locations.value(0).mimetype, epubMarker) ? ItemKind::Epub : ItemKind::Daisy;
 }

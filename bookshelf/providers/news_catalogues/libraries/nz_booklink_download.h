@@ -14,6 +14,7 @@ inline constexpr char htmlMarker[] = "text/html";
 
 enum class ItemKind { Daisy, Epub, Magazine, Newspaper };
 
+/// A newspaper date or a magazine issue when its metadata value of that name is other than "false".
 ItemKind kindOf(const Content::Book& book);
 
 } // namespace booklink

@@ -98,7 +98,7 @@ FileDownload* NASS::getFileDownload(const Content::Magazine& magazine, const Con
                                     const Content::Location& location) {
     const QString formatId = location.url.mid(NASS_API::locationPrefix.size());
     const auto format = Content::getFormat(location.mimetype);
-    auto* download = new NASSDownload(credentials, authUrl_, baseUrl + "Url/" + percentEncoded(formatId));
+    auto* download = new NASSDownload(credentials, authUrl_, addressWithId(baseUrl + "Url/", formatId));
     download->reserveOutput(workFolder, magazine.name + " - " + issue.name, format ? format->extension : "", issue.id);
     return download;
 }

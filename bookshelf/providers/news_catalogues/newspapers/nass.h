@@ -34,7 +34,7 @@ private:
 /// Signs in, asks for the file's address and fetches it.
 class NASSDownload : public news::PreparedDownload {
 public:
-    NASSDownload(UserCredentials credentials, QString authUrl, QString addressRequest)
+    NASSDownload(UserCredentials credentials, QString authUrl, QUrl addressRequest)
         : credentials_(std::move(credentials)), authUrl_(std::move(authUrl)),
           addressRequest_(std::move(addressRequest)) {}
 
@@ -45,7 +45,7 @@ private:
 
     UserCredentials credentials_;
     QString authUrl_;
-    QString addressRequest_;
+    QUrl addressRequest_;
 };
 
 } // namespace bs::ContentProvider::Implementations

@@ -52,9 +52,11 @@ QString mimeTypeOf(const QString& formatText) {
 
 } // namespace
 
-QNetworkReply* NASS_API::get(const QString& address) {
+QNetworkReply* NASS_API::get(const QUrl& address) {
+    if (address.isEmpty())
+        return nullptr;
     const QString credential = Deployment::value("nass_credential", "c.ybfwojcr:uwb521");
-    return httpGet(QUrl(address), {{"Authorization", "Basic " + credential.toUtf8().toBase64()}});
+    return httpGet(address, {{"Authorization", "Basic " + credential.toUtf8().toBase64()}});
 }
 
 void NASS_API::fetchTitles(Ready ready) {
@@ -62,7 +64,7 @@ void NASS_API::fetchTitles(Ready ready) {
         return ready();
     waitingForTitles_.append(std::move(ready));
     if (waitingForTitles_.size() == 1)
-        whenReplied(get(baseUrl + "Titles"), this, [this](const HttpResponse& response) { onTitles(response); });
+        whenReplied(get(QUrl(baseUrl + "Titles")), this, [this](const HttpResponse& response) { onTitles(response); });
 }
 
 void NASS_API::onTitles(const HttpResponse& response) {
@@ -110,7 +112,7 @@ void NASS_API::fetch(Level& level, const QStringList& ids, Ready ready) {
         if (level.entries.contains(id) || level.requested.contains(id))
             continue;
         level.requested.insert(id);
-        whenReplied(get(baseUrl + level.path + percentEncoded(id)), this,
+        whenReplied(get(addressWithId(baseUrl + level.path, id)), this,
                     [&level, id](const HttpResponse& response) { onEntries(level, id, response); });
     }
     if (level.requested.isEmpty())

@@ -26,8 +26,8 @@ public:
 
     explicit NASS_API(qint64 titlesMaxAgeMs) : titlesMaxAgeMs_(titlesMaxAgeMs) {}
 
-    /// Sends a GET with the service's credential, which is the same for every reader.
-    static QNetworkReply* get(const QString& address);
+    /// Sends a GET with the service's credential, which is the same for every reader. Null for an empty address.
+    static QNetworkReply* get(const QUrl& address);
 
     void fetchTitles(Ready ready);
     void fetchParts(const QString& magazineId, Ready ready);

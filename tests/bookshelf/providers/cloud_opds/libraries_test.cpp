@@ -19,7 +19,7 @@ protected:
         serve("GET", "/public", "");
         server.on("GET", "/book.epub", HttpReply{smallEpub()});
         serve("GET", "/find", R"({"publications": [{
-            "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978"},
+            "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978/2"},
             "images": [],
             "links": [{"rel": "self", "href": "emma"},
                       {"rel": "http://opds-spec.org/acquisition", "href": "a.pdf", "type": "application/pdf", "x-download-size-in-bytes": "7"},
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Libraries, OpdsGoesFromSignInToAnOpenBook) {
     serve("GET", "/emma", R"({"groups": [{"publications": [{"metadata": {"narrator": {"name": "Nina"}}}]}]})");
-    serve("PUT", "/opds2/978", "");
+    serve("PUT", "/opds2/978/2", "");
     ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
     EXPECT_EQ(server.requests("/public").at(0).header("Authorization"), "");
 

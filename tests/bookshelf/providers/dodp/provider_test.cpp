@@ -1,5 +1,7 @@
 #include "daisy_online_fixture.h"
 
+#include <ranges>
+
 namespace {
 
 using namespace bs::ContentProvider;
@@ -13,6 +15,8 @@ using testing::Not;
 using DaisyOnline = DaisyOnlineTest;
 
 TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
+    // A strict service reads a body whose character set it is not told as US-ASCII.
+    service.password = "s3cret&<\u00c5sa";
     QString trace;
     traceSink = [&](const QString& line) { trace += line + '\n'; };
     regionCode = 33;
@@ -25,7 +29,7 @@ TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
     EXPECT_THAT(service.calls(), ElementsAre("logOn ann", "getServiceAttributes", "setReadingSystemAttributes"));
     const HttpRequest last = service.server.requests().back();
     EXPECT_EQ(last.header("SOAPAction"), "\"/setReadingSystemAttributes\"");
-    EXPECT_EQ(last.header("Content-Type"), "text/xml");
+    EXPECT_EQ(last.header("Content-Type"), "text/xml; charset=utf-8");
     EXPECT_THAT(last.body, AllOf(HasSubstr("<model>Quill<"), HasSubstr("<preferredUILanguage>fr<")));
     EXPECT_THAT(trace.toStdString(),
                 AllOf(HasSubstr("DODP cookie: session="), Not(HasSubstr("s3cret")), Not(HasSubstr("ticket"))));
@@ -89,22 +93,50 @@ TEST_F(DaisyOnline, ReadsLatin1WhereTheProviderSaysSo) {
 TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {
     start();
     service.addList("new", 23);
-    service.addList("hits", 1);
-    service.answers["search=owls"] = soap::listReference("hits");
-    service.answers["author=Poe"] = soap::notice("Nothing");
+    service.addList("hits", 10);
+    service.answers["author=Poe"] = soap::listReference("hits");
+    service.answers["author=Twain"] = soap::notice("Nothing");
 
     const SearchResult page = search("new", 3);
     EXPECT_THAT(titlesOf(page), ElementsAre("Book 20", "Book 21", "Book 22"));
     EXPECT_EQ(page.page, 3);
     EXPECT_EQ(page.items[0].contentProviderId, "library");
     EXPECT_NE(page.items[0].id, page.items[1].id);
-    EXPECT_THAT(titlesOf(search("Search", 1, "owls")), ElementsAre("Book 0"));
+    EXPECT_EQ(search("author", 1, "Poe").items.size(), 10);
     search("Expired", 4);
-    EXPECT_THAT(service.calls("getContentList"),
-                ElementsAre("getContentList new 20 29", "getContentList hits 0 9", "getContentList Expired 0 -1"));
+    EXPECT_THAT(service.calls("getContentList"), ElementsAre("getContentList new 20 29", "getContentList new 20 22",
+                                                             "getContentList hits 0 9", "getContentList Expired 0 -1"));
 
-    EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Poe"))));
-    EXPECT_THAT(search("title", 1, "unknown").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Twain"))));
+    EXPECT_THAT(search("subject", 1, "unknown").items, IsEmpty());
+    EXPECT_THAT(service.calls("getQuestions"),
+                ElementsAre("getQuestions author=Poe", "getQuestions author=Twain", "getQuestions subject=unknown"));
+}
+
+// A standard service gives nothing of a range that runs past the end of its list, only the list's size.
+TEST_F(DaisyOnline, AsksAgainWithinTheListForWhatAPageLacks) {
+    struct Case {
+        int size;
+        int page;
+        std::vector<std::string> calls;
+        std::size_t books;
+    };
+    start();
+    for (const auto& [size, page, calls, books] : std::vector<Case>{
+             {1, 1, {"0 9", "0 0"}, 1},
+             {15, 2, {"10 19", "10 14"}, 5},
+             {10, 2, {"10 19"}, 0},
+             {0, 1, {"0 9"}, 0},
+         }) {
+        service.lists.clear();
+        service.addList("issued", size);
+        const std::size_t before = service.calls("getContentList").size();
+        EXPECT_EQ(search("issued", page).items.size(), books) << size;
+        std::vector<std::string> sent;
+        for (const std::string& call : std::views::drop(service.calls("getContentList"), before))
+            sent.push_back(call.substr(std::string("getContentList issued ").size()));
+        EXPECT_EQ(sent, calls) << size;
+    }
 }
 
 TEST_F(DaisyOnline, AsksOnceMoreForAShortLastPage) {
@@ -112,6 +144,32 @@ TEST_F(DaisyOnline, AsksOnceMoreForAShortLastPage) {
     service.on("getContentList", soap::contentList("new", 25, {{"a", "A"}}));
     EXPECT_THAT(titlesOf(search("new", 3)), ElementsAre("A"));
     EXPECT_THAT(service.calls("getContentList"), ElementsAre("getContentList new 20 29", "getContentList new 20 24"));
+}
+
+TEST_F(DaisyOnline, SearchesAsTheProtocolHasItWhereTheServiceRefusesTheTextWithTheReservedId) {
+    start();
+    service.items["owl"] = {"The Owl Wakes"};
+    service.items["fox"] = {"Fox Tales"};
+    EXPECT_THAT(titlesOf(search("SEARCH", 1, "owl")), ElementsAre("The Owl Wakes"));
+    EXPECT_THAT(service.calls("getQuestions"),
+                ElementsAre("getQuestions search=owl", "getQuestions search=", "getQuestions title=owl"));
+
+    const std::pair<std::string, HttpReply> failures[] = {{"search=", soap::notice("Searching is closed")},
+                                                          {"search=", soap::fault("operationNotSupported")},
+                                                          {"title=owl", soap::notice("Try other words")},
+                                                          {"title=owl", soap::fault("internalServerError")}};
+    for (const auto& [response, reply] : failures) {
+        service.answers[response] = reply;
+        EXPECT_TRUE(endsCanceled(provider->search(query("SEARCH", 1, "owl")))) << response << reply.body;
+        service.answers.erase(response);
+    }
+
+    // A service that takes the text with the reserved id is asked but once.
+    service.lists["hits"] = {"fox"};
+    service.on("getQuestions", soap::listReference("hits"));
+    const std::size_t before = service.calls("getQuestions").size();
+    EXPECT_THAT(titlesOf(search("search", 1, "fox")), ElementsAre("Fox Tales"));
+    EXPECT_EQ(service.calls("getQuestions").size(), before + 1);
 }
 
 TEST_F(DaisyOnline, ReconnectsAfterALostSessionButNotForever) {

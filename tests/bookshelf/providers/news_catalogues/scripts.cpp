@@ -61,14 +61,15 @@ Script mtm(const string& base) {
          {SignIn, "GET /home", {"<html><h1>VÄLKOMMEN Ann</h1></html>"}, cookie},
          {Find,
           "GET /search/library//UsO2ZGEgJiBydW1tZXQ=/default/1/",
-          {R"([{"id":"b","title":"Röda rummet","metadata":[{"content_provider_id":"library","local_id":"7",)"
+          {R"([{"id":"b","title":"Röda rummet","metadata":[{"content_provider_id":"library","local_id":"7/a",)"
            R"("locations":[{"url":"x","mime_type":"application/x-daisy202+zip"}]}]}])"}},
          {Find,
           "GET /view/library/b/",
-          {R"({"id":"b","title":"Röda rummet","metadata":[{"content_provider_id":"library","local_id":"7",)"
+          {R"({"id":"b","title":"Röda rummet","metadata":[{"content_provider_id":"library","local_id":"7/a",)"
            R"("locations":[{"url":"x","mime_type":"application/x-daisy202+zip"}]}]})"}},
          {Download,
-          "GET /ndsWeb/lanaBok.do?target=download&media=zip&method=direct&tpbCatUrl=http://catalogue.example&bookId=7",
+          "GET "
+          "/ndsWeb/lanaBok.do?target=download&media=zip&method=direct&tpbCatUrl=http://catalogue.example&bookId=7/a",
           loginPage},
          {Download, "POST /in", HttpReply::redirect(base + "/loan"), form + rawCookie, filledIn},
          {Download, "GET /loan", {R"(<html><p class="status"/><a href=")" + base + R"(/7.zip"/></html>)"}, cookie},
@@ -131,7 +132,7 @@ Script kdd(const string& base) {
              catalogueSearch("c", "x", "text/plain"),
              {Download, "GET /site/", HttpReply::redirect(base + "/site/?page=Uzivatel"), cookie},
              {Download, "GET /site/?page=Uzivatel", {"account"}, cookie},
-             {Download, "GET /get?id=7%2Fa", {BookFiles{{"a.txt", "Ahoj."}}.zipped()}, cookie}},
+             {Download, "GET /get?id=7/a", {BookFiles{{"a.txt", "Ahoj."}}.zipped()}, cookie}},
             {{"providerIdentifier", "c"}, {"apiBaseUrl", base + "/site/"}, {"apiDownloadUrl", base + "/get?id="}}};
 }
 
@@ -273,26 +274,26 @@ Script booklink(const string& base) {
 Script nass(const string& base) {
     const string filledIn = "UserName=ann&Password=" + encodedPassword + "&submit=Login";
     const Pairs service = {{"Authorization", "Basic YXBwOnB3"}};
-    return {
-        .exchanges = {{SignIn, "POST /login", withSession(HttpReply::redirect("/MENU")), form, filledIn},
-                      {Find,
-                       "GET /Titles",
-                       {R"(<r><Title Id="t" Text="The_Daily - 1 May" Subcategory="News" Subtitle="1 May 2015"/></r>)"},
-                       service + cookie},
-                      {Find,
-                       "GET /Titles/t",
-                       {R"(<r><Part Id="a" Text="D - All"/><Part Id="p" Text="D - Sport"/></r>)"},
-                       service},
-                      {Find,
-                       "GET /Formats/p",
-                       {R"(<r><Format Id="m" Text="x-_mobi.mobi"/><Format Id="f" Text="x-_daisy.ZIP"/></r>)"},
-                       service},
-                      {Download, "POST /login", HttpReply::redirect("/menu"), form, filledIn},
-                      {Download, "GET /Url/f", {"<r><Url>" + base + "/f.zip?a=1&amp;b=2</Url></r>"}, service},
-                      {Download, "GET /f.zip?a=1&b=2", daisy(), {{"Authorization", ""}}}},
-        .settings = {{"authurl", base + "/login"}},
-        .filter = "*|News",
-        .menu = "Magazines by category"};
+    return {.exchanges =
+                {{SignIn, "POST /login", withSession(HttpReply::redirect("/MENU")), form, filledIn},
+                 {Find,
+                  "GET /Titles",
+                  {R"(<r><Title Id="t/1" Text="The_Daily - 1 May" Subcategory="News" Subtitle="1 May 2015"/></r>)"},
+                  service + cookie},
+                 {Find,
+                  "GET /Titles/t/1",
+                  {R"(<r><Part Id="a" Text="D - All"/><Part Id="p/2" Text="D - Sport"/></r>)"},
+                  service},
+                 {Find,
+                  "GET /Formats/p/2",
+                  {R"(<r><Format Id="m" Text="x-_mobi.mobi"/><Format Id="f/3" Text="x-_daisy.ZIP"/></r>)"},
+                  service},
+                 {Download, "POST /login", HttpReply::redirect("/menu"), form, filledIn},
+                 {Download, "GET /Url/f/3", {"<r><Url>" + base + "/f.zip?a=1&amp;b=2</Url></r>"}, service},
+                 {Download, "GET /f.zip?a=1&b=2", daisy(), {{"Authorization", ""}}}},
+            .settings = {{"authurl", base + "/login"}},
+            .filter = "*|News",
+            .menu = "Magazines by category"};
 }
 
 Script nfb(const string& base) {

@@ -182,6 +182,44 @@ TEST_F(Services, AListedNameCannotLeaveTheBooksFolder) {
     }
 }
 
+TEST_F(Services, AnIdThatWouldClimbOrLeaveTheServiceIsNeverSent) {
+    // The session check of KDD finds the reader signed in.
+    server.on("GET", "/site/", [](const HttpRequest& request) {
+        return request.query.empty() ? HttpReply::redirect("?page=uzivatel") : HttpReply{"account"};
+    });
+    serve("GET", "/get/7/a", BookFiles{{"a.txt", "Ahoj."}}.zipped());
+    serve("POST", "/api/user/auth", "token");
+    const auto bookOf = [](const char* id) {
+        Book book;
+        book.title = "Title";
+        book.localId = id;
+        return book;
+    };
+    use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
+    EXPECT_TRUE(downloads(bookOf("7/a")));
+
+    for (const char* id : {"../admin", "7/../../admin"}) {
+        use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
+        EXPECT_FALSE(downloads(bookOf(id))) << id;
+        use("contentmeta/book/tpb");
+        EXPECT_FALSE(downloads(bookOf(id))) << id;
+        use("contentmeta2/calibre", {{"apiUrl", at("/api/")}});
+        ASSERT_EQ(signIn().status, LoginResult::Success);
+        EXPECT_EQ(resultOf(books().doBookAction(bookOf(id), ReturnBook)).result, BookActionResult::Failed) << id;
+        EXPECT_FALSE(provider->bookDeleted(id)) << id;
+    }
+    // From an address without a path, an id could name another port, or with "@" another host.
+    const QUrl site(at(""));
+    use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", "http://" + site.host()}});
+    const QByteArray otherPort = ':' + QByteArray::number(site.port()) + "/get/7/a";
+    EXPECT_FALSE(downloads(bookOf(otherPort.constData())));
+
+    EXPECT_EQ(server.requests("/get/*").size(), 1);
+    EXPECT_THAT(server.requests("/ndsWeb/lanaBok.do"), IsEmpty());
+    EXPECT_THAT(server.requests("/api//book/*"), IsEmpty());
+    EXPECT_THAT(server.requests("/api/book/*"), IsEmpty());
+}
+
 TEST_F(Services, AFormCannotSendThePasswordToAnotherHost) {
     const std::string elsewhere = at("/stolen").replace("http://127.0.0.1", "@localhost").toStdString();
     serve("GET", "*", R"(<form action=")" + elsewhere + R"(" method="post"><a href="/in" class="dl-link"/></form>)");
@@ -311,6 +349,37 @@ TEST_F(Services, EachBooklinkFilterHasItsOwnRequest) {
         HttpRequest sent = server.requests().back();
         std::erase_if(sent.body, [](char letter) { return letter == ' ' || letter == '\n'; });
         EXPECT_EQ(sent.path + sent.body, expected);
+    }
+}
+
+TEST_F(Services, ABooklinkItemIsAPeriodicalUnlessItsMarksReadFalse) {
+    const std::string asset = at("/ncc.html?v=1").toStdString();
+    for (const char* path : {"/get_assets", "/magazine/get_assets"})
+        serve("GET", path, "[\"" + asset + "\"]");
+    serve("GET", "/ncc.html", "<html/>");
+    serve("POST", "/newspaper/article", "[]");
+    serve("POST", "/in_library", R"({"7":true})");
+    const struct {
+        const char* mark;
+        const char* value;
+        const char* preparation;
+    } cases[] = {{"magazine", "true", "/magazine/get_assets"}, {"magazine", "TRUE", "/magazine/get_assets"},
+                 {"magazine", "1", "/magazine/get_assets"},    {"newspaper", "True", "/newspaper/article"},
+                 {"newspaper", "", "/newspaper/article"},      {"magazine", "FALSE", "/get_assets"},
+                 {"newspaper", "False", "/get_assets"}};
+    use("external/qvnhttp3");
+    for (const auto& [mark, value, preparation] : cases) {
+        Book book;
+        book.title = "Title";
+        book.localId = "7";
+        book.addLocation({"application/x-daisy202", "application/x-daisy202"});
+        book.setMetaValue(mark, value);
+        const bool periodical = std::string_view(preparation) != "/get_assets";
+        const std::size_t sent = server.requests().size();
+        resultOf(books().getBookInfo(book));
+        EXPECT_EQ(server.requests().size() - sent, periodical ? 0 : 1) << mark << '=' << value;
+        EXPECT_TRUE(downloads(book)) << mark << '=' << value;
+        EXPECT_EQ(server.requests().at(sent + (periodical ? 0 : 1)).path, preparation) << mark << '=' << value;
     }
 }
 
