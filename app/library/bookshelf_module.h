@@ -26,6 +26,8 @@ struct SearchPage {
     /// False when offline or refused.
     bool started = false;
     bool timedOut = false;
+    /// The library could not carry the search out: it ended, but not by its time-out, with no page.
+    bool failed = false;
 
     bool moreMayFollow() const { return books.size() == 10; }
 };

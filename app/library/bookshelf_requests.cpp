@@ -193,8 +193,13 @@ void LQBookShelfModule::makeSearchWithQuery(const SearchQuery& query, Completion
         return online ? bs_search(&record) : Handle{};
     };
     request(std::move(done), start, [](Handle handle, const HandleOwner& owner) {
-        return handle ? SearchPage{booksOf(bs_getSearchResult(handle), owner), true, bs_getRequestTimedOut(handle)}
-                      : SearchPage{};
+        if (!handle)
+            return SearchPage{};
+        // The engine numbers the page of a search that it had to give up -1, also after the time-out.
+        constexpr int givenUp = -1;
+        const bs::dll::SearchResult* result = bs_getSearchResult(handle);
+        const bool timedOut = bs_getRequestTimedOut(handle);
+        return SearchPage{booksOf(result, owner), true, timedOut, !timedOut && result && result->pageNum == givenUp};
     });
 }
 

@@ -53,7 +53,8 @@ std::optional<SearchQuery> SearchResults::nextPage() {
 bool SearchResults::add(const SearchPage& page) {
     if (query_.pageNum == 1)
         books_.clear();
-    if (page.timedOut && page.books.empty()) {
+    failed_ = page.failed && page.books.empty();
+    if ((page.timedOut || page.failed) && page.books.empty()) {
         abandonPage();
         return false;
     }

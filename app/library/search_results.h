@@ -31,6 +31,8 @@ public:
     std::optional<SearchQuery> nextPage();
     /// False when the page did not come. A further page is then asked for again.
     bool add(const SearchPage& page);
+    /// The last page did not come because the library could not carry the search out, which is no empty result.
+    bool lastPageFailed() const { return failed_; }
     /// The page that is loading will not be added.
     void abandonPage();
 
@@ -51,6 +53,7 @@ private:
     bool hasList_ = false;
     bool loading_ = false;
     bool shouldFetch_ = false;
+    bool failed_ = false;
 };
 
 } // namespace lq

@@ -98,14 +98,18 @@ void LQSearchResultsVC::onPage(const SearchPage& page, bool isFirst) {
         focusList();
     if (std::exchange(loadAfterLazy_, false))
         openBookDetailForBook(lastViewedBook_);
+    else if (!arrived && results_.lastPageFailed())
+        LQAlert::showOK(LocalizedString("library-search_failed"), LocalizedString("library-search_failed_msg"));
     else if (!arrived)
         showConnectionIssue();
 }
 
 void LQSearchResultsVC::showBooks() {
     const bool isEmpty = results_.books().empty() && !results_.isLoading();
-    noItems_.setTitle(LocalizedString(results_.hasList() ? "general-no_book_found" : "general-connection_issue_title"),
-                      "edit-find-symbolic", "");
+    const char* empty = results_.hasList()          ? "general-no_book_found"
+                        : results_.lastPageFailed() ? "library-search_failed"
+                                                    : "general-connection_issue_title";
+    noItems_.setTitle(LocalizedString(empty), "edit-find-symbolic", "");
     noItems_.set_visible(isEmpty);
     loadingLabel_.hide();
     list_.set_visible(!isEmpty);

@@ -40,6 +40,21 @@ TEST(SearchResults, LoadsOnePageAtATimeAndAsksAgainForOneThatTimedOut) {
     EXPECT_EQ(results.books().size(), 19);
 }
 
+TEST(SearchResults, APageThatTheLibraryCouldNotSearchIsNoEmptyResult) {
+    SearchResults results({});
+    results.firstPage("");
+    SearchPage failed = pageOf(0);
+    failed.failed = true;
+    EXPECT_FALSE(results.add(failed));
+    EXPECT_TRUE(results.lastPageFailed());
+    EXPECT_FALSE(results.hasList());
+
+    results.firstPage("");
+    EXPECT_TRUE(results.add(pageOf(3)));
+    EXPECT_FALSE(results.lastPageFailed());
+    EXPECT_TRUE(results.hasList());
+}
+
 TEST(SearchResults, AMergedRootListsOneCategoryAndSearchesTheOtherWithAtMost100Characters) {
     SearchResults results(
         {.searchCategory = {.children = {{"Find", "search", {{"default_search", "1"}}}, {"Loans", "issued"}}}});

@@ -69,4 +69,18 @@ TEST_F(DaisyOnlineLibrary, ALoanOfOneIsListedFoundStreamedAndReturned) {
     EXPECT_EQ(service.sessionsLoggedOff(), 2);
 }
 
+TEST_F(DaisyOnlineLibrary, ASearchThatTheLibraryCannotCarryOutIsSaidToHaveFailed) {
+    // Neither the short search nor the search form is taken.
+    service.on("getQuestions", soap::fault("invalidParameterFault", "No searching today"));
+    start();
+    chooseFromSideMenu("Talking Library");
+    signIn("ann", service.password);
+    moveTo("Search this library", "Tab");
+    enter("evening");
+    acknowledge("The library could not carry out this search.");
+    see("Search failed");
+    seeNo("No books found");
+    EXPECT_EQ(service.calls("getQuestions").size(), 2);
+}
+
 } // namespace

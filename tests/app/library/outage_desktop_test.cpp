@@ -1,7 +1,10 @@
+#include "app/library/sync_service.h"
 #include "app/support/keyboard_reader.h"
+#include "support/book_builder.h"
 #include "support/daisy_online_service.h"
+#include "support/sound.h"
 
-#include <gmock/gmock.h>
+#include <glibmm/miscutils.h>
 
 namespace {
 
@@ -114,5 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
                     Outage::Entry{"Newspapers", &Outage::signInFromNewspapers, &Outage::openFromNewspapers,
                                   &Outage::askFromNewspapers, &Outage::kioskServer}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Outage, ARecentBookOfARememberedLibraryShowsItsDetailsOnceTheLibraryIsBack) {
+    const SyncService sync;
+    configuration += "[account]\nuser=ann\n[sync]\nurl=" + sync.url() + '\n';
+    const auto startIn = [&](const std::string& home) {
+        const auto token = folder.write(home + "/lumenquill/secrets/token-for-service-datasync", "token");
+        permissions(token, std::filesystem::perms::owner_read);
+        Glib::setenv("XDG_DATA_HOME", folder / home);
+        start();
+    };
+    DaisyOnlineService::Item& loan = talking.items["tones"];
+    loan = {.title = "Tones", .resources = {}};
+    for (const auto& [name, content] : TalkingBook{.chapters = {{{{"Low tone", 1}}, mp3Of({{400, 1}})}}}.daisy202())
+        loan.resources.push_back({name, content});
+    talking.lists["issued"] = {"tones"};
+
+    // Read on another computer.
+    startIn("first");
+    signInFromSideMenu();
+    chooseRow("My loans");
+    chooseRow("Tones");
+    pressButton("Add to Bookshelf");
+    pressButton("Open Book, streamed");
+    seeContent("Low tone");
+    press("ctrl+w");
+
+    startIn("second");
+    signInFromSideMenu();
+    startIn("second");
+    chooseFromSideMenu("My Books");
+    seeFocusOn("Tones");
+    talking.server.stopListening();
+    press("alt+Return");
+    acknowledge("could not be reached, or did not answer in time");
+    talking.server.listenAgain();
+    seeFocusOn("Tones");
+    press("alt+Return");
+    see("Book Information");
+    EXPECT_FALSE(isShowing("User name"));
+}
 
 } // namespace

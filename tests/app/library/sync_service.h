@@ -1,0 +1,27 @@
+/// A scripted sync service, which keeps the latest upload of every setting as the real one does, so that a reader's
+/// settings follow them from one home folder to another.
+#pragma once
+
+#include "support/http_server.h"
+
+#include <mutex>
+#include <picojson.h>
+
+namespace test {
+
+class SyncService {
+public:
+    SyncService();
+
+    std::string url() const { return server_.url(); }
+
+private:
+    HttpReply answer(const HttpRequest& request);
+    void store(const HttpRequest& request);
+
+    std::mutex mutex_;
+    picojson::object settings_;
+    HttpServer server_;
+};
+
+} // namespace test
