@@ -24,6 +24,7 @@ public:
                                                bool allSections) override;
     /// A text stands for the clip that follows it.
     bool setPosition(const DocumentPosition& position) override;
+    DocumentPosition placeFor(const DocumentPosition& position) const override { return clipPositionFor(position); }
 
     bool playsRecording() const override { return true; }
     bool navigateByTime(double seconds) override { return navigateByAbsoluteTime(getAbsoluteTime() + seconds); }

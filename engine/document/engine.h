@@ -49,6 +49,8 @@ public:
     DocumentPosition getPosition() const;
     /// False, with nothing changed, for a position that is no place.
     virtual bool setPosition(const DocumentPosition& position);
+    /// Where setPosition puts the engine for this position.
+    virtual DocumentPosition placeFor(const DocumentPosition& position) const { return position; }
     /// While blocked, moves are neither shown nor reported.
     void setBlockPositionChange(bool block) { positionChangeBlocked_ = block; }
 

@@ -58,7 +58,7 @@ public:
         case nav_Paragraph:
             return byParagraph();
         case nav_TextSync:
-            return engine_.setPosition(textStep(engine_.getTextPosition(), direction_));
+            return byText();
         case nav_AudioSync:
             return playback_ && playback_->playsRecording() && take(nav_EngineDefault);
         case nav_Page:
@@ -102,6 +102,15 @@ private:
         return moveTo(timeStep(engine_.getTextPosition(), seconds));
     }
 
+    /// A text without a clip of its own leads to a neighbour's clip, which may be where the engine already stands.
+    bool byText() {
+        const SyncItem* here = engine_.getPosition().item;
+        DocumentPosition target = textStep(engine_.getTextPosition(), direction_);
+        while (target && engine_.placeFor(target).item == here)
+            target = textStep(target, direction_);
+        return engine_.setPosition(target);
+    }
+
     bool byFragment(Types type) { return moveTo(fragmentStep(engine_.getTextPosition(), type, direction_)); }
 
     bool byParagraph() {
@@ -127,11 +136,9 @@ private:
         const auto paragraphStart = [this] { return relativeParagraphPositionOf(engine_.getPosition()); };
         const double start = paragraphStart();
         bool moved = false;
-        do {
-            // A narrated book's last text may have no clip, and the engine stay on the one before it.
-            const DocumentPosition before = engine_.getPosition();
-            moved = take(nav_TextSync) && engine_.getPosition() != before;
-        } while (moved && paragraphStart() == start);
+        do
+            moved = byText();
+        while (moved && paragraphStart() == start);
         return moved;
     }
 

@@ -100,6 +100,14 @@ TEST_F(Navigation, ANarratedBookWithoutFragmentsStepsToTheNeighbouringText) {
     }
 }
 
+TEST_F(Navigation, ATextStepWithNarrationPassesOverTextsThatLeadToTheClipWhereItIs) {
+    // A text without a clip of its own stands for the next clip, or at the end for the one before it.
+    ASSERT_TRUE(load(
+        "a.zip", test::TalkingBook{.chapters = {{{{"One"}, {"Two", 0}, {"Three"}, {"Four", 0}}}}}.daisy3().zipped()));
+    EXPECT_THAT(steps(nav_TextSync, true, ust_reader_currenttext_get), ElementsAre("Three"));
+    EXPECT_THAT(steps(nav_TextSync, false, ust_reader_currenttext_get), ElementsAre("One"));
+}
+
 TEST_F(Navigation, AParagraphStepPassesOverTextsWithoutParagraphsThatStartWhereTheCurrentOneDoes) {
     // A text without narration of its own starts where the next one's narration does.
     const test::TalkingBook book{.chapters = {{{{"One"}, {"Two", 0}, {"Three"}, {"Four"}, {"Five", 0}}}}};
