@@ -9,6 +9,8 @@
 #include <ust/playback.h>
 #include <ust/position.h>
 
+#include <algorithm>
+
 namespace lq {
 
 using namespace std::chrono_literals;
@@ -91,11 +93,12 @@ void LQAudiEngine::playAudio() {
 }
 
 void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at) {
-    if (playing || !attempt_)
+    // Reports come late: a stop may be one from before the reader started again, while the engine plays on.
+    if (playing || !attempt_ || isPlaying())
         return;
     const Attempt attempt = *std::exchange(attempt_, std::nullopt);
-    const double heard =
-        std::chrono::duration<double>(at - attempt.started).count() * ust_reader_playback_getAudioSpeed();
+    const double heard = std::max(std::chrono::duration<double>(at - attempt.started).count(), 0.0) *
+                         ust_reader_playback_getAudioSpeed();
     const double position = ust_reader_audioposition_get();
     const double moved = position - attempt.from;
     // The engine goes on past the clips that it cannot decode, at once and in silence, and stops after a few or at the

@@ -164,7 +164,7 @@ TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
          std::initializer_list<std::function<void()>>{[&] { app.press("ctrl+space"); }, [&] { app.player("play"); }}) {
         play();
         ASSERT_TRUE(app.comesToShow("The narration cannot be played"));
-        EXPECT_TRUE(app.shows("The sound files of this book are empty or damaged."));
+        EXPECT_TRUE(app.shows("The sound files of this book are missing, empty or damaged."));
         app.press("Return");
         ASSERT_TRUE(eventually([&] { return !app.shows("The narration cannot be played"); }));
         EXPECT_EQ(app.player("status"), "Paused");

@@ -4,6 +4,7 @@
 #include "reader/reader_module.h"
 #include "shell/notifications.h"
 #include "support/book_builder.h"
+#include "support/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,25 @@ TEST_F(ReadingScreen, ThePlayButtonFollowsOnceSettledAndThePageLearnsOfPlayingLa
     reader.audioEngine.stopAudio();
     EXPECT_TRUE(pageGives("String($.reader.isPlaying)", "false"));
     EXPECT_TRUE(eventually([&] { return !offers("Pause"); }));
+}
+
+TEST_F(ReadingScreen, NarrationStoppedAndStartedAtOnceGoesOnUnremarked) {
+    const test::TempFolder folder;
+    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 3}}, test::mp3Of({{400, 4}})}}};
+    open({.id = "tones",
+          .title = "Tones",
+          .locations = {{"application/x-daisy202+zip", folder.write("tones.zip", book.daisy202().zipped()), true}}});
+    LQAudiEngine& player = LQReaderModule::instance().audioEngine;
+    int failures = 0;
+    Subscriptions counting;
+    counting.add(player.narrationFailed, [&] { ++failures; });
+    player.playAudio();
+    ASSERT_TRUE(eventually([&] { return player.isPlaying(); }));
+    // The engine reports the first start and the stop only after the new start.
+    player.stopAudio();
+    player.playAudio();
+    EXPECT_FALSE(eventually([&] { return failures > 0 || !player.isPlaying(); }, 1500ms));
+    player.stopAudio();
 }
 
 TEST_F(ReadingScreen, ScreenReaderSwitchesInABurstLayThePageOutOnce) {
