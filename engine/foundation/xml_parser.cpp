@@ -90,8 +90,8 @@ std::string_view withoutDeclaration(std::string_view markup) {
     return markup.substr(end + 1);
 }
 
-/// An html root with a prefix can only be XML. The HTML parser would take it for an element of a body that it opens
-/// itself, as it does for other roots, which their twins without a prefix get too.
+/// An html root with a prefix can only be XML, and the HTML parser would read it as an element of a body that it opens
+/// itself. Other roots it reads into such a body with or without a prefix, so they stay with it.
 bool hasPrefixedHtmlRoot(std::string_view markup) {
     for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
         const std::string_view tag = markup.substr(at + 1);
