@@ -90,8 +90,9 @@ std::string_view withoutDeclaration(std::string_view markup) {
     return markup.substr(end + 1);
 }
 
-/// Only XML gives names prefixes. The HTML parser would take such a root for an element of a body that it opens itself.
-bool hasPrefixedRoot(std::string_view markup) {
+/// An html root with a prefix can only be XML, and the HTML parser would read it as an element of a body that it opens
+/// itself. Other roots it reads into such a body with or without a prefix, so they stay with it.
+bool hasPrefixedHtmlRoot(std::string_view markup) {
     for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
         const std::string_view tag = markup.substr(at + 1);
         if (tag.starts_with("!--"))
@@ -99,7 +100,7 @@ bool hasPrefixedRoot(std::string_view markup) {
         else if (tag.starts_with('!') || tag.starts_with('?'))
             at = markup.find('>', at);
         else
-            return contains(tag.substr(0, tag.find_first_of(" \t\r\n/>")), ":");
+            return toLower(tag.substr(0, tag.find_first_of(" \t\r\n/>"))).ends_with(":html");
         if (at == std::string_view::npos)
             break;
     }
@@ -122,7 +123,7 @@ bool parseText(std::string_view xml, Handlers handlers) {
 }
 
 void parseHtmlText(std::string_view html, Handlers handlers) {
-    if (hasPrefixedRoot(html)) {
+    if (hasPrefixedHtmlRoot(html)) {
         handlers.recover = true;
         parseText(html, std::move(handlers));
         return;

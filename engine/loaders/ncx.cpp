@@ -75,7 +75,7 @@ const ManifestItem* findNcx(const Document& document) {
 }
 
 bool loadNCX(Document& document, const PackageLinks& links) {
-    // A package may type another item as its navigation file than the one it names so, and only one may be there.
+    // The item typed as the navigation file may be missing where the one with the id "ncx" is there.
     const auto typed = document.manifest.withMediaType("application/x-dtbncx+xml");
     const ManifestItem* const named = document.manifest.findById("ncx");
     for (const ManifestItem* item : {typed.empty() ? named : typed.front(), named}) {

@@ -85,11 +85,14 @@ TEST(Xml, SpellsTheNamesOfBookVocabulariesOneWayWhateverTheirPrefix) {
         EXPECT_EQ(recorder.ends, ends) << markup;
     }
 
-    // A prefixed formula is announced, and a prefixed root makes a page XML, which has no body until it opens one.
+    // A prefixed formula is announced. A prefixed html root makes a page XML, which has no body until it opens one;
+    // the HTML parser still reads other prefixed roots as their twins, into a body of its own.
     EXPECT_THAT(parse("<p><m:math xmlns:m='http://www.w3.org/1998/Math/MathML'><m:mi>x</m:mi></m:math></p>").events,
                 testing::HasSubstr("original=<math><mi>x</mi></math>"));
     const std::string page = std::string("<!DOCTYPE html><h:html ") + xhtml + "><h:head/><h:body>x</h:body></h:html>";
     EXPECT_EQ(parse(page, true).ends, "head body html ");
+    EXPECT_EQ(parse("<d:dtbook xmlns:d='http://www.daisy.org/z3986/2005/dtbook/'><d:p>x</d:p></d:dtbook>", true).ends,
+              parse("<dtbook><p>x</p></dtbook>", true).ends);
 }
 
 TEST(Xml, KeepsEveryLetterAndSpaceInEveryEncoding) {

@@ -60,8 +60,9 @@ std::string describe(const ust::Document& document) {
 
 class NamespacedFiles : public test::ReaderFixture {
 protected:
+    /// A book of one file is loaded as that file.
     std::string loaded(const std::string& name, const test::BookFiles& files) {
-        if (!load(name, files.zipped()))
+        if (!load(name, files.size() == 1 ? files.front().second : files.zipped()))
             return "not loaded";
         return describe(*ust::reader().document());
     }
@@ -130,5 +131,9 @@ TEST_F(NamespacedFiles, DaisyBooksLoadTheSameWhateverPrefixesTheirFilesUse) {
                        {"1.smil", "", "s", smil2},
                        {"text.xml", "", "d", dtbook}});
     talkingBook.chapters = {{{{"One", 0}, {"Two", 0}}}};
-    expectTheSameBook("book.zip", talkingBook.daisy3(), {{"text.xml", "", "d", dtbook}});
+    test::BookFiles textOnly = talkingBook.daisy3();
+    expectTheSameBook("book.zip", textOnly, {{"text.xml", "", "d", dtbook}});
+    const std::string dtbookFile =
+        ust::replaceAll(textOnly["text.xml"], "<book>", "<head><meta name='dc:Title' content='Alone'/></head><book>");
+    expectTheSameBook("text.xml", {{"text.xml", dtbookFile}}, {{"text.xml", "", "d", dtbook}});
 }
