@@ -94,8 +94,21 @@ std::vector<std::string> seeds() {
         "<w:p><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr>"
         "<w:r><w:rPr><w:b/></w:rPr><w:t>One</w:t><w:br w:type='page'/></w:r></w:p>"
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:body></w:document>";
+    constexpr char xhtml[] = "http://www.w3.org/1999/xhtml";
+    const test::BookFiles epub = test::Epub{.chapters = {body, "<p>Two.</p>"}}.files();
+    // Names with prefixes of their own take other paths through the parser.
+    const auto prefixed = [](const test::BookFiles& plain, const std::vector<test::Respelling>& respellings) {
+        return test::respeltTwins(plain, respellings).back().second;
+    };
     return {
-        joined(Epub, test::Epub{.chapters = {body, "<p>Two.</p>"}}.files()),
+        joined(Epub, epub),
+        joined(Epub,
+               prefixed(epub, {{"META-INF/container.xml", "", "c", "urn:oasis:names:tc:opendocument:xmlns:container"},
+                               {"OEBPS/content.opf", "", "o", "http://www.idpf.org/2007/opf"},
+                               {"OEBPS/nav.xhtml", "", "h", xhtml},
+                               {"OEBPS/ch1.xhtml", "", "h", xhtml}})),
+        joined(Daisy3, prefixed(talking.daisy3(), {{"book.ncx", "", "n", "http://www.daisy.org/z3986/2005/ncx/"},
+                                                   {"text.xml", "", "d", "http://www.daisy.org/z3986/2005/dtbook/"}})),
         joined(Daisy202, talking.daisy202()),
         joined(Daisy3, talking.daisy3()),
         joined(Docx, {{"word/document.xml", word}}),
