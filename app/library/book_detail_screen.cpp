@@ -159,6 +159,7 @@ void LQBookDetailVC::viewDidAppear() {
 
 void LQBookDetailVC::viewWillDisappear() {
     whileShown_.clear();
+    pressedWhileFetching_ = nullptr;
     audioPlayer_.stop();
     hud().hideProgress();
     notifications().downloadFromBookDetail(book_);
@@ -183,12 +184,16 @@ void LQBookDetailVC::followDownloads() {
 
 void LQBookDetailVC::fetchInformation() {
     hud().showProgress(LocalizedString("general-loading"), book_->title);
+    fetchingInformation_ = true;
     const auto show = [this](BookPtr details) {
         hud().hideProgress();
+        fetchingInformation_ = false;
         if (details && details->id == book_->id) {
             book_ = details;
             updateBookInformation();
         }
+        if (const auto pressed = std::exchange(pressedWhileFetching_, nullptr))
+            (this->*pressed)();
     };
     bookshelf().getDetailInformationAboutBookL(book_, sigc::track_obj(show, *this));
 }
@@ -288,6 +293,12 @@ void LQBookDetailVC::action2BtnPressed() {
 }
 
 void LQBookDetailVC::startDownloading(const Location* location) {
+    // The details may bring what the download asks first, such as the groups of a school library to choose from. The
+    // button is pressed again once they are in, and does what it then says.
+    if (fetchingInformation_) {
+        pressedWhileFetching_ = location ? &LQBookDetailVC::action2BtnPressed : &LQBookDetailVC::action1BtnPressed;
+        return;
+    }
     if (requireOnline() && LQBookDownloadManager::instance().downloadBook(book_, location))
         downloadView_.abortBtn.grab_focus();
 }

@@ -59,6 +59,9 @@ private:
 
     SoundPlayer audioPlayer_;
     bool informationAsked_ = false;
+    bool fetchingInformation_ = false;
+    /// The button that asked for a download while the details were on their way.
+    void (LQBookDetailVC::*pressedWhileFetching_)() = nullptr;
     Subscriptions whileShown_;
 };
 

@@ -163,10 +163,15 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
          R"({"download_details":{"title":"Owls","type":"Epub","groups":{"4":"Year four","5":"Year five","6":"Year six"}}})"},
         {"do_purchase", R"({"download_url":")" + server.url("/owls") + "\"}"},
     };
-    server.on("POST", "/api/api_actions.php", [replies](const HttpRequest& request) {
+    // The groups come with the details, which are still on their way when the reader asks for the download.
+    const auto details = std::make_shared<Gate>();
+    server.on("POST", "/api/api_actions.php", [replies, details](const HttpRequest& request) {
         if (request.field("action") == "do_login" && request.field("password") != "open-sesame")
             return HttpReply{R"({"error":"Unknown password"})"};
-        return HttpReply{replies.contains(request.field("action")) ? replies.at(request.field("action")) : "{}"};
+        HttpReply reply{replies.contains(request.field("action")) ? replies.at(request.field("action")) : "{}"};
+        if (request.field("action") == "get_download_details")
+            reply.gate = details;
+        return reply;
     });
     server.on("GET", "/owls", bookFile("Owls"));
 
@@ -188,6 +193,7 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     moveTo("Search this library", "Tab");
     enter("owls");
     startDownload("Owls");
+    details->open();
     chooseRow("Year five");
     see("Open Book");
     EXPECT_THAT(server.requests("/api/api_actions.php"),

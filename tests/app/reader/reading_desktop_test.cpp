@@ -241,8 +241,13 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
         return inWindow(app, title);
     };
     const auto addBookmark = [&](RunningApp& app, const std::string& note) {
-        // The note editor opens only on a bookmark.
+        // The note editor opens only on a bookmark, so the reader hears it added first. Until the toolkit next idles,
+        // the shortcuts of a book that has just opened are unknown to the window: Ctrl+B goes round the page and may
+        // be handled after the Ctrl+Alt+B that follows it. The announcement of the bookmark before is gone first.
+        constexpr char added[] = "Bookmark added";
+        ASSERT_TRUE(eventually([&] { return !app.showsNow(added); }));
         app.press("ctrl+b");
+        ASSERT_TRUE(eventually([&] { return app.showsNow(added); }));
         ASSERT_TRUE(open(app, "ctrl+alt+b", "Bookmark"));
         app.type(note);
         ASSERT_TRUE(open(app, "Escape", "Lumenquill"));

@@ -37,15 +37,21 @@ bool anyChild(AtspiAccessible* parent, const std::function<bool(AtspiAccessible*
     return false;
 }
 
-bool holds(AtspiAccessible* node, const std::string& wanted, bool names) {
+/// With `onScreen`, hidden nodes and all within them are passed over.
+bool holds(AtspiAccessible* node, const std::string& wanted, bool names, bool onScreen = false) {
     atspi_accessible_clear_cache(node);
-    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
+    const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+    if (role == ATSPI_ROLE_MENU_BAR)
+        return false;
+    if (onScreen && role != ATSPI_ROLE_APPLICATION &&
+        !atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+                                  ATSPI_STATE_SHOWING))
         return false;
     std::string said = names ? take(atspi_accessible_get_name(node, nullptr)) : "";
     if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)})
         said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
     return said.find(wanted) != std::string::npos ||
-           anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names); });
+           anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names, onScreen); });
 }
 
 std::string onBackground(AtspiAccessible* node, const std::string& colour) {
@@ -193,6 +199,10 @@ bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) c
 
 bool RunningApp::shows(const std::string& text, bool names) const {
     return inProgram([&](AtspiAccessible* program) { return holds(program, text, names); });
+}
+
+bool RunningApp::showsNow(const std::string& text) const {
+    return inProgram([&](AtspiAccessible* program) { return holds(program, text, true, true); });
 }
 
 std::string RunningApp::textOnBackground(const std::string& colour) const {

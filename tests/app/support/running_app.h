@@ -49,6 +49,8 @@ public:
     /// Whether a name or a text in one of the program's windows holds this. Without names, a picture's description
     /// counts only where it is written out.
     bool shows(const std::string& text, bool names = true) const;
+    /// Only what is on the screen now, such as an announcement, and not a hidden text that has been said before.
+    bool showsNow(const std::string& text) const;
     bool comesToShow(const std::string& text) const {
         return eventually([&] { return shows(text); });
     }
