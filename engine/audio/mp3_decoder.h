@@ -43,6 +43,7 @@ public:
     void setSeekBackFrames(std::int64_t frames) { seekBackFrames_ = std::max<std::int64_t>(frames, 0); }
 
     static constexpr std::int64_t defaultScanFrameLimit = 15;
+    static constexpr std::int64_t defaultSeekBackFrames = 15;
 
 protected:
     std::optional<Mp3Frame> nextFrame();
@@ -67,7 +68,7 @@ private:
     std::shared_ptr<Mp3Index> index_;
     double seconds_ = 0;
     std::int64_t scanFrameLimit_ = defaultScanFrameLimit;
-    std::int64_t seekBackFrames_ = 15;
+    std::int64_t seekBackFrames_ = defaultSeekBackFrames;
 };
 
 /// In seconds; nothing when the stream is no MP3 file.

@@ -76,9 +76,9 @@ const ManifestItem* findNcx(const Document& document) {
 
 bool loadNCX(Document& document, const PackageLinks& links) {
     // The item typed as the navigation file may be missing where the one with the id "ncx" is there.
-    const auto typed = document.manifest.withMediaType("application/x-dtbncx+xml");
+    const ManifestItem* const first = findNcx(document);
     const ManifestItem* const named = document.manifest.findById("ncx");
-    for (const ManifestItem* item : {typed.empty() ? named : typed.front(), named}) {
+    for (const ManifestItem* item : {first, first == named ? nullptr : named}) {
         const StreamPtr stream = item ? document.load(*item) : nullptr;
         if (!stream || !stream->ensureOpen())
             continue;
