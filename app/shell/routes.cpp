@@ -31,10 +31,16 @@ void openInOtherApplication(const Location& location) {
         openUrl(url);
 }
 
+enum class Destination { NotHere, OtherApplication, Reader };
+
 /// Links, and files of kinds that the reader cannot show, go to other programs.
-bool isHandedOn(const Location& location) {
-    return getBookFormat(location.mimeType) == BookFormat::Link ||
-           (location.exists && !isSupportedByReader(location.mimeType));
+Destination destinationOf(const Location* location) {
+    if (!location || isRecentContent(location->mimeType))
+        return Destination::NotHere;
+    if (getBookFormat(location->mimeType) == BookFormat::Link ||
+        (location->exists && !isSupportedByReader(location->mimeType)))
+        return Destination::OtherApplication;
+    return Destination::Reader;
 }
 
 SourceActions actionsFor(BookPtr book, LibraryPtr library) {
@@ -99,17 +105,18 @@ void chooseBookToOpen() {
 
 void showReaderWithBook(BookPtr book) {
     const Location* location = shownLocation(*book);
-    if (!location || isRecentContent(location->mimeType))
-        showRecentBookNotAvailable();
-    else if (isHandedOn(*location))
-        openInOtherApplication(*location);
-    else
-        showReader(sourceOf(book));
+    switch (destinationOf(location)) {
+    case Destination::NotHere:
+        return showRecentBookNotAvailable();
+    case Destination::OtherApplication:
+        return openInOtherApplication(*location);
+    case Destination::Reader:
+        return showReader(sourceOf(book));
+    }
 }
 
 bool opensInReader(const Book& book) {
-    const Location* location = shownLocation(book);
-    return location && !isRecentContent(location->mimeType) && !isHandedOn(*location);
+    return destinationOf(shownLocation(book)) == Destination::Reader;
 }
 
 void showReader(ReadingSource source) {
