@@ -110,7 +110,8 @@ TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {
     for (int number = 1; number <= 40; ++number)
         paragraphs += "<p>Paragraph " + std::to_string(number) + " goes on.</p>";
     const test::TempFolder folder;
-    open({.id = "long",
+    // An id that no other test reads, so that the book opens at its start.
+    open({.id = "kite",
           .title = "Long",
           .locations = {{"application/epub+zip",
                          folder.write("long.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()), true}}});
