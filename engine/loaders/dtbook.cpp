@@ -6,6 +6,8 @@
 #include "loaders/content_texts.h"
 #include "loaders/element_stack.h"
 
+#include <set>
+
 namespace ust {
 namespace {
 
@@ -19,6 +21,35 @@ bool isInline(std::string_view name) {
                           "dfn", "kbd", "q", "samp"});
 }
 
+constexpr const char* parserTag = "DTBookParser";
+
+/// For the lines about elements that an ordinary book has by the hundred: only the first element of each name is told,
+/// and the rest are counted for one line at the end of the file.
+class ElementNotes {
+public:
+    /// Such as "Elements without id".
+    explicit ElementNotes(const char* what) : what_(what) {}
+
+    /// Whether this is the first element of its name, whose line is to be logged.
+    bool isFirst(const std::string& name) {
+        const bool first = names_.insert(name).second;
+        more_ += !first;
+        return first;
+    }
+
+    void logMore(const ManifestItem& file) const {
+        if (more_)
+            ustLog(LogLevel::Warning, parserTag, "%s: %zu more in %s", what_, more_, file.href.c_str());
+    }
+
+private:
+    const char* what_;
+    std::set<std::string, std::less<>> names_;
+    std::size_t more_ = 0;
+};
+
+constexpr const char* missingIdNotes = "Elements without id";
+
 class TextFiller {
 public:
     TextFiller(Document& document, const ManifestItem& item, const TextsById& wanted, bool textOnly)
@@ -27,9 +58,14 @@ public:
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
         separateWords(name);
-        // An element without an id is not worth a warning: in ordinary books a third of them have none.
-        if (isInHead(open_) || !attributes.getAttribute("id"))
+        if (isInHead(open_))
             return;
+        if (!attributes.getAttribute("id")) {
+            if (missingIds_.isFirst(open_.top().name))
+                ustLog(LogLevel::Warning, parserTag, "Missing id on element: [%.*s], %s", static_cast<int>(name.size()),
+                       name.data(), open_.path().c_str());
+            return;
+        }
         if (const auto found = wanted_.find(attributes["id"]); found != wanted_.end()) {
             placeHeldBack(*found->second);
             begin(*found->second);
@@ -59,6 +95,7 @@ public:
 
     /// What is still held back belongs to a file in which no referenced id was found.
     void finish() {
+        missingIds_.logMore(item_);
         placeHeldBack(
             *std::ranges::min_element(wanted_, {}, [](const auto& entry) { return entry.second->index; })->second);
     }
@@ -127,6 +164,7 @@ private:
     Text* latest_ = nullptr;
     /// Unreferenced texts that came before the first referenced one.
     std::vector<Text*> heldBack_;
+    ElementNotes missingIds_{missingIdNotes};
 };
 
 struct SectionBuilder {
@@ -135,6 +173,9 @@ struct SectionBuilder {
     Seq* seq = &document.makeMainSeq(document.addSection(""));
     ElementStack open;
     std::vector<std::pair<Text*, std::size_t>> openTexts;
+    std::size_t elementCount = 0;
+    ElementNotes missingIds{missingIdNotes};
+    ElementNotes unrecognized{"Unrecognized elements"};
 
     Text& addText(const std::string& element) {
         auto& text =
@@ -146,22 +187,34 @@ struct SectionBuilder {
 
     void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
         open.push(toLower(writtenName));
+        ++elementCount;
         const std::string& name = open.top().name;
         if (isInHead(open))
             return;
-        // Neither elements without an id nor those of other names are worth a warning: ordinary books have hundreds.
         if (isOneOf(name, {"frontmatter", "bodymatter", "rearmatter", "level1", "level2", "level3", "level4", "level5",
                            "level6"})) {
             seq = &document.makeMainSeq(document.addSection(""));
-        } else if (attributes.getAttribute("id") &&
-                   isOneOf(name, {"doctitle", "docauthor", "p",   "a",   "span", "div",       "em", "strong",
-                                  "pagenum",  "img",       "sup", "sub", "list", "li",        "br", "table",
-                                  "tr",       "td",        "h1",  "h2",  "h3",   "blockquote"})) {
+        } else if (!isOneOf(name, {"doctitle", "docauthor", "p",   "a",   "span", "div",       "em", "strong",
+                                   "pagenum",  "img",       "sup", "sub", "list", "li",        "br", "table",
+                                   "tr",       "td",        "h1",  "h2",  "h3",   "blockquote"})) {
+            if (unrecognized.isFirst(name))
+                ustLog(LogLevel::Warning, parserTag, "Unrecognized element: %zu:[%s], %s", elementCount, name.c_str(),
+                       open.path().c_str());
+        } else if (!attributes.getAttribute("id")) {
+            if (missingIds.isFirst(name))
+                ustLog(LogLevel::Warning, parserTag, "Missing id on element: %zu:[%s], %s", elementCount, name.c_str(),
+                       open.path().c_str());
+        } else {
             Text& text = addText(name);
             text.src = attributes["smilref"];
             text.attributes = attributes;
             openTexts.emplace_back(&text, open.depth());
         }
+    }
+
+    void finish() const {
+        missingIds.logMore(item);
+        unrecognized.logMore(item);
     }
 
     void onCharacters(std::string_view characters) {
@@ -205,7 +258,9 @@ bool loadDTBooks(Document& document, bool textOnly) {
 
 bool loadDTBook(Document& document, const ManifestItem& item, const StreamPtr& stream) {
     SectionBuilder builder{document, item};
-    return read(stream, builder);
+    const bool parsed = read(stream, builder);
+    builder.finish();
+    return parsed;
 }
 
 } // namespace ust

@@ -1,10 +1,10 @@
+#include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
 #include "platform/web_view.h"
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
 namespace lq {
@@ -29,7 +29,7 @@ protected:
         return value.value_or("");
     }
 
-    const Gtk::Main gtk{true};
+    const test::GtkMain gtk;
     const test::TempFolder folder;
     Gtk::Window window;
     WebView view{folder / "resources"};

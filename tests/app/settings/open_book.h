@@ -2,10 +2,10 @@
 /// `*_desktop_test.cpp`.
 #pragma once
 
+#include "app/support/gtk_main.h"
 #include "reader/reading_source.h"
 
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 
 namespace lq {
@@ -44,7 +44,7 @@ protected:
     std::string announcement();
 
 private:
-    const Gtk::Main gtk_{true};
+    const test::GtkMain gtk_;
     int textCount_ = 0;
 };
 

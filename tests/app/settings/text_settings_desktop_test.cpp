@@ -87,15 +87,17 @@ TEST_F(TextSettingsScreen, AListRowIsSelectedBeforeItTakesTheFocusAndSaysSo) {
     EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_SELECTED));
     g_object_unref(states);
 
-    // What the screen reader hears, row by row.
+    // What the screen reader hears, row by row. The rows outlive the test, for the sheet goes only once it is closed.
     std::vector<std::string> heard;
+    const sigc::trackable listening;
     const auto rows = list->get_children();
     for (std::size_t index = 0; index < rows.size(); ++index)
-        rows[index]->get_accessible()->signal_state_change().connect(
+        rows[index]->get_accessible()->signal_state_change().connect(sigc::track_obj(
             [&heard, index](const Glib::ustring& state, bool on) {
                 if (state == "selected" || state == "focused")
                     heard.push_back(std::to_string(index) + ' ' + state.raw() + (on ? " on" : " off"));
-            });
+            },
+            listening));
     test::outputOf({"xdotool", "key", "Down"});
     ASSERT_TRUE(eventually([&] { return sheet.get_focus() == rows[1]; }));
     EXPECT_THAT(heard, testing::IsSupersetOf({"0 selected off", "1 selected on", "1 focused on"}));
@@ -108,7 +110,8 @@ TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {
     for (int number = 1; number <= 40; ++number)
         paragraphs += "<p>Paragraph " + std::to_string(number) + " goes on.</p>";
     const test::TempFolder folder;
-    open({.id = "long",
+    // An id that no other test reads, so that the book opens at its start.
+    open({.id = "kite",
           .title = "Long",
           .locations = {{"application/epub+zip",
                          folder.write("long.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()), true}}});

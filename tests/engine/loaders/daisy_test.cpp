@@ -1,5 +1,6 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/log.h"
 #include "foundation/memorystream.h"
 #include "foundation/stream_handles.h"
 #include "foundation/text.h"
@@ -150,6 +151,20 @@ TEST_F(DaisyBook, ATextOnlyBookKeepsWhatNoSynchronisationFileNames) {
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
 }
 
+TEST_F(DaisyBook, TellsOfTheFirstElementWithoutAnIdOfEachNameAndCountsTheRest) {
+    book.chapters = {{{{"One", 0}, {"Two", 0}}}};
+    auto files = book.daisy3();
+    files["text.xml"] = "<DTBook><Head><title>no</title><meta/></Head><book><h1 id='p1'>One</h1><p>a</p><P>b</P>"
+                        "<p>c <em>d</em> <em>e</em></p><span id='p2'>Two</span></book></DTBook>";
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_THAT(loadErrors(), ElementsAre("WARN : Missing id on element: [DTBook], dtbook/\n",
+                                          "WARN : Missing id on element: [book], dtbook/book/\n",
+                                          "WARN : Missing id on element: [p], dtbook/book/p/\n",
+                                          "WARN : Missing id on element: [em], dtbook/book/p/em/\n",
+                                          "WARN : Elements without id: 3 more in text.xml\n"));
+    EXPECT_THAT(texts(), ElementsAre("One", "a", "b", "c d e", "Two"));
+}
+
 TEST_F(DaisyBook, ANarratedBookPlaysWithoutItsText) {
     auto files = book.daisy3();
     files.remove("text.xml");
@@ -164,4 +179,27 @@ TEST(DtBook, AloneGivesASectionForEachDivision) {
     ASSERT_TRUE(ust::loadDTBook(document, document.manifest.append({}), stream));
     ASSERT_EQ(document.sections.size(), 3u);
     EXPECT_EQ(document.sections[2].mainSeq->find<ust::Text>()->content, "a b");
+}
+
+TEST_F(DaisyBook, AloneTellsOfTheFirstElementOfEachNameThatItCannotUseAndCountsTheRest) {
+    ust::Document document;
+    ust::ManifestItem item;
+    item.href = "book.xml";
+    const auto stream = std::make_shared<ust::memorystream>(
+        "<dtbook><head><title/></head><book><frontmatter><doctitle>T</doctitle></frontmatter><bodymatter><level1>"
+        "<sidebar><p id='p'>a</p><p>b</p></sidebar><sidebar><p>c</p></sidebar><note/><sidebar/></level1>"
+        "</bodymatter></book></dtbook>");
+    ust::clearLoadErrors();
+    ASSERT_TRUE(ust::loadDTBook(document, document.manifest.append(item), stream));
+    const std::string level = "dtbook/book/bodymatter/level1/";
+    EXPECT_THAT(loadErrors(),
+                ElementsAre("WARN : Unrecognized element: 1:[dtbook], dtbook/\n",
+                            "WARN : Unrecognized element: 4:[book], dtbook/book/\n",
+                            "WARN : Missing id on element: 6:[doctitle], dtbook/book/frontmatter/doctitle/\n",
+                            "WARN : Unrecognized element: 9:[sidebar], " + level + "sidebar/\n",
+                            "WARN : Missing id on element: 11:[p], " + level + "sidebar/p/\n",
+                            "WARN : Unrecognized element: 14:[note], " + level + "note/\n",
+                            "WARN : Elements without id: 1 more in book.xml\n",
+                            "WARN : Unrecognized elements: 2 more in book.xml\n"));
+    EXPECT_EQ(document.sections[3].mainSeq->find<ust::Text>()->content, "a");
 }
