@@ -197,3 +197,46 @@ TEST_F(Reading, DefaultLibrariesHoldUntilTheFirstChoice) {
         EXPECT_EQ(datasync_lumenquill_isProviderEnabled(id), enabled) << id;
     EXPECT_EQ(device->libraryNotices, 1);
 }
+
+TEST_F(Reading, OnlyAListRemovesWhatTheServiceNoLongerHas) {
+    datasync_lq_lexicons_addWord("Names", "Dr", "doctor");
+    device->open("book");
+    service().answerAll();
+    const auto answerList = [this](const std::string& group, const StandInService::Reply& reply) {
+        const auto list = std::ranges::find(service().waiting, group + '/', &StandInService::Request::path);
+        ASSERT_NE(list, service().waiting.end()) << group;
+        const StandInService::Request request = *list;
+        service().waiting.erase(list);
+        StandInService::deliver(request, reply);
+    };
+    const StandInService::Reply broken[] = {
+        {200, "{}"},
+        {200, R"("[]")"},
+        {200, "null"},
+        {200, "[{}]"},
+        {200, R"({"TmFtZXM":1})"},
+        {200, R"({"TmFtZXM":{"revision":1})"},
+        {503, "[]"},
+        {0, ""},
+    };
+    for (const auto& reply : broken) {
+        datasync_lq_lexicons_sync();
+        answerList("pronunciations", reply);
+        datasync_lumenquill_syncRecentBooks();
+        answerList("my-books", reply);
+        service().answerAll();
+        EXPECT_EQ(datasync_lq_lexicons_count(), 1) << reply.body;
+        EXPECT_TRUE(datasync_lumenquill_hasRecentBook("book")) << reply.body;
+    }
+
+    // The service's empty list, which takes what has nothing left to send and leaves what has.
+    datasync_lq_lexicons_addWord("Mine", "St", "street");
+    datasync_lq_lexicons_sync();
+    answerList("pronunciations", {200, "[]"});
+    service().failAll();
+    ASSERT_EQ(datasync_lq_lexicons_count(), 1);
+    EXPECT_STREQ(datasync_lq_lexicons_getNameAt(0), "Mine");
+    datasync_lumenquill_syncRecentBooks();
+    answerList("my-books", {200, "[]"});
+    EXPECT_FALSE(datasync_lumenquill_hasRecentBook("book"));
+}
