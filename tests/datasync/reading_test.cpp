@@ -240,3 +240,66 @@ TEST_F(Reading, OnlyAListRemovesWhatTheServiceNoLongerHas) {
     answerList("my-books", {200, "[]"});
     EXPECT_FALSE(datasync_lumenquill_hasRecentBook("book"));
 }
+
+TEST_F(Reading, ClosingSendsThePlaceOnceAndALaterMoveOnItsOwn) {
+    device->open("book");
+    service().answerAll();
+    device->position = 0.5;
+    datasync_lumenquill_onStop();
+    // Leaving the screen, releasing the book and closing it each ask for the place to go.
+    datasync_lumenquill_syncReadingPosition();
+    datasync_lumenquill_syncReadingPosition();
+    EXPECT_TRUE(datasync_lumenquill_onCloseBook());
+    EXPECT_EQ(std::ranges::count(service().seen, "POST reading-position/book/"), 1);
+
+    device->open("book");
+    device->position = 0.75;
+    datasync_lumenquill_onStop();
+    datasync_lumenquill_syncReadingPosition();
+    static int told = 0;
+    const datasync_lumenquill_book book{.id = "book", .providerid = "library-7"};
+    const auto onPosition = [](const char*, bool found, double position, void*) { told += found && position == 0.75; };
+    EXPECT_TRUE(datasync_lumenquill_onDownloadBook(&book, onPosition, nullptr));
+    EXPECT_EQ(std::ranges::count(service().seen, "POST reading-position/book/"), 2) << "the move after it left";
+    service().answerAll();
+    EXPECT_EQ(told, 1) << "the caller that rode on the request in flight";
+}
+
+TEST_F(Reading, WhatWaitedGoesAtTheNextAnswerOfAnyKindInTheOrderMade) {
+    datasync_lumenquill_setOrganisationUser(true);
+    device->open("first");
+    service().failAll();
+    datasync_lumenquill_saveReadingTime(10, 5, 2);
+    device->position = 0.25;
+    Device::addBookmark();
+    datasync_lumenquill_onCloseBook();
+    device->open("second");
+    device->position = 0.5;
+    datasync_lumenquill_onStop();
+    datasync_lumenquill_syncReadingPosition();
+    service().failAll();
+
+    service().seen.clear();
+    datasync_lumenquill_syncProviderList();
+    service().answerAll();
+    std::vector<std::string> posts;
+    std::ranges::copy_if(service().seen, std::back_inserter(posts),
+                         [](const std::string& seen) { return seen.starts_with("POST"); });
+    EXPECT_THAT(posts,
+                ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST reading-position/first/",
+                            "POST bookmarks/first/", "POST my-books/second/", "POST reading-position/second/"));
+
+    // And what waited when the program ended goes at its first answer after the start.
+    device->position = 0.625;
+    datasync_lumenquill_onStop();
+    service().failAll();
+    start();
+    start("other");
+    device->open("first");
+    service().answerAll();
+    EXPECT_EQ(device->wentTo, 0.25);
+    EXPECT_THAT(Device::bookmarkIds(), ElementsAre(101));
+    device->open("second");
+    service().answerAll();
+    EXPECT_EQ(device->wentTo, 0.625);
+}
