@@ -266,34 +266,44 @@ TEST_F(Reading, ClosingSendsThePlaceOnceAndALaterMoveOnItsOwn) {
 }
 
 TEST_F(Reading, WhatWaitedGoesAtTheNextAnswerOfAnyKindInTheOrderMade) {
-    datasync_lumenquill_setOrganisationUser(true);
-    device->open("first");
-    service().failAll();
-    datasync_lumenquill_saveReadingTime(10, 5, 2);
-    device->position = 0.25;
-    Device::addBookmark();
-    datasync_lumenquill_onCloseBook();
-    device->open("second");
-    device->position = 0.5;
-    datasync_lumenquill_onStop();
-    datasync_lumenquill_syncReadingPosition();
-    service().failAll();
+    const StandInService::Reply away[] = {
+        {0, ""},
+        {503, "<html>Service Unavailable</html>"},
+        {200, "<html>Sign in to the network</html>"},
+        {200, R"({"setting":{"data":0.2)"},
+    };
+    for (const StandInService::Reply& reply : away) {
+        const std::string home = "away " + std::to_string(&reply - away);
+        start(home.c_str());
+        datasync_lumenquill_setOrganisationUser(true);
+        device->open("first");
+        service().failAll(reply);
+        datasync_lumenquill_saveReadingTime(10, 5, 2);
+        device->position = 0.25;
+        Device::addBookmark();
+        datasync_lumenquill_onCloseBook();
+        device->open("second");
+        device->position = 0.5;
+        datasync_lumenquill_onStop();
+        datasync_lumenquill_syncReadingPosition();
+        service().failAll(reply);
 
-    service().seen.clear();
-    datasync_lumenquill_syncProviderList();
-    service().answerAll();
-    std::vector<std::string> posts;
-    std::ranges::copy_if(service().seen, std::back_inserter(posts),
-                         [](const std::string& seen) { return seen.starts_with("POST"); });
-    EXPECT_THAT(posts,
-                ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST reading-position/first/",
-                            "POST bookmarks/first/", "POST my-books/second/", "POST reading-position/second/"));
+        service().seen.clear();
+        datasync_lumenquill_syncProviderList();
+        service().answerAll();
+        std::vector<std::string> posts;
+        std::ranges::copy_if(service().seen, std::back_inserter(posts),
+                             [](const std::string& seen) { return seen.starts_with("POST"); });
+        EXPECT_THAT(posts,
+                    ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST reading-position/first/",
+                                "POST bookmarks/first/", "POST my-books/second/", "POST reading-position/second/"))
+            << reply.body;
+    }
 
-    // And what waited when the program ended goes at its first answer after the start.
+    // What waited when the program ended goes at its first answer after the start, and reaches another device.
     device->position = 0.625;
     datasync_lumenquill_onStop();
-    service().failAll();
-    start();
+    start(("away " + std::to_string(std::size(away) - 1)).c_str());
     start("other");
     device->open("first");
     service().answerAll();
