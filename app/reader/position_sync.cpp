@@ -86,11 +86,25 @@ PositionSync::~PositionSync() {
 void PositionSync::onPlayingChanged(bool playing) {
     navigateEvent_.stop();
     playing ? datasync_lumenquill_onPlay() : datasync_lumenquill_onStop();
+    QIDHelper::saveDataSyncStore();
 }
 
 void PositionSync::onPositionChanged() {
     if (!navigateEvent_.isRunning())
-        navigateEvent_.start(1s, datasync_lumenquill_onNavigate);
+        navigateEvent_.start(1s, [this] { recordMove(); });
+}
+
+void PositionSync::recordMove() {
+    const char* id = source_.id.c_str();
+    const auto stored = [id] {
+        return datasync_lumenquill_hasStoredPosition(id) ? std::optional(datasync_lumenquill_getStoredPosition(id))
+                                                         : std::nullopt;
+    };
+    const std::optional<double> before = stored();
+    datasync_lumenquill_onNavigate();
+    // The service hears of it later; the disk at once, so that a crash or a power cut takes back no more than a second.
+    if (stored() != before)
+        QIDHelper::saveDataSyncStore();
 }
 
 void PositionSync::updateProgress() {

@@ -14,8 +14,9 @@ public:
     /// Stores the position and the reading time, and tells the client that the book is closed.
     ~PositionSync();
 
+    /// The store is written at once.
     void onPlayingChanged(bool playing);
-    /// Reports come with every spoken word; the client hears of them at most once a second.
+    /// Reports come with every spoken word; the client hears of them, and the store is written, at most once a second.
     void onPositionChanged();
 
     /// Writes the position to disk if it has changed, so that a crash loses no more than the time since.
@@ -27,6 +28,7 @@ public:
 
 private:
     void handOverBook();
+    void recordMove();
     /// Writes only a value that has changed, since the bookshelf saves its whole database each time.
     void setMeta(const std::string& name, const std::string& value);
 

@@ -25,6 +25,13 @@ std::shared_ptr<SettingsGroup> SettingStore::getGroup(Name group) const {
     return found == groups_.end() ? nullptr : found->second;
 }
 
+std::vector<std::string> SettingStore::groupNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, group] : groups_)
+        names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<SettingsGroup> SettingStore::getOrCreateGroup(Name group) {
     auto& found = groups_[group];
     if (!found)

@@ -13,6 +13,7 @@ public:
 
     std::shared_ptr<SettingsGroup> getGroup(Name group) const;
     std::shared_ptr<SettingsGroup> getOrCreateGroup(Name group);
+    std::vector<std::string> groupNames() const;
 
     /// Of any type, deleted or not.
     std::shared_ptr<Setting> getSetting(Name group, Name name) const;

@@ -34,8 +34,20 @@ bool Bookmarks::sync(const std::string& bookId, bool closing) {
         if (folder_->packedBooks.save(folder_->file()))
             open_->markPacked();
     }
-    const Exchange exchange{folder_, bookId, open_, closing, entryOf(*folder_, bookId)};
-    return service_.sync(folder_->packedBooks, bookmarkGroup, bookId,
+    return send({folder_, bookId, open_, closing, entryOf(*folder_, bookId)});
+}
+
+void Bookmarks::collectPending(std::vector<PendingChange>& pending) {
+    if (!folder_)
+        return;
+    const auto sendBook = [this, folder = folder_](const std::string& bookId) {
+        send({folder, bookId, {}, false, entryOf(*folder, bookId)});
+    };
+    service_.collectPending(folder_->packedBooks, bookmarkGroup, sendBook, pending);
+}
+
+bool Bookmarks::send(const Exchange& exchange) {
+    return service_.sync(exchange.folder->packedBooks, bookmarkGroup, exchange.bookId,
                          service_.then([this, exchange] { finish(exchange); }));
 }
 

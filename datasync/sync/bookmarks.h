@@ -23,6 +23,8 @@ public:
 
     /// True when a request started. After its reply the book is closed if `closing`, and otherwise the host is told.
     bool sync(const std::string& bookId, bool closing);
+    /// Books whose bookmarks were packed and not yet accepted, whether open or not.
+    void collectPending(std::vector<PendingChange>& pending);
 
 private:
     struct Folder {
@@ -43,6 +45,7 @@ private:
     };
 
     static std::string entryOf(const Folder& folder, const std::string& bookId);
+    bool send(const Exchange& exchange);
     void finish(const Exchange& exchange);
 
     Host& host_;

@@ -3,6 +3,8 @@
 #include "store/number_text.h"
 #include "store/text_encoding.h"
 
+#include <algorithm>
+
 namespace datasync {
 namespace {
 
@@ -21,6 +23,10 @@ std::string encoded(const char* text) {
 std::unique_ptr<Client>& Client::instance() {
     static auto instance = std::make_unique<Client>();
     return instance;
+}
+
+Client::Client() {
+    service.onAnswerAfterGap = [this] { sendPending(); };
 }
 
 void Client::onLoadBook(const Book& book) {
@@ -95,14 +101,46 @@ void Client::saveReadingTime(unsigned passive, unsigned active, unsigned closed)
 }
 
 bool Client::syncBookStatistics() {
-    return host.syncEnabled() && host.clientInfo->isOrganisationUser &&
-           service.sync(settings.store(), statisticsGroup, current_.id, service.then([this] { settings.save(); }));
+    return host.syncEnabled() && host.clientInfo->isOrganisationUser && sendStatistics(current_.id);
+}
+
+bool Client::sendStatistics(const std::string& bookId) {
+    return service.sync(settings.store(), statisticsGroup, bookId, service.then([this] { settings.save(); }));
 }
 
 void Client::clearUserData() {
     libraries.clearDefaults();
     // A new store, so that a late reply for the old account finds nothing of the next one.
     generalStore = std::make_shared<SettingStore>();
+    service.noteGap();
+}
+
+void Client::sendPending() {
+    if (!host.syncAllowed())
+        return;
+    std::vector<PendingChange> pending;
+    const auto inGeneralStore = [this](const std::string& group) {
+        return [this, group](const std::string& name) { service.sync(*generalStore, group, name, service.then({})); };
+    };
+    service.collectPending(*generalStore, ReadingPositions::group, inGeneralStore(ReadingPositions::group), pending);
+    if (host.syncEnabled()) {
+        libraries.collectPending(pending);
+        for (const std::string& group : generalStore->groupNames()) {
+            if (group != ReadingPositions::group && group != LibraryList::group)
+                service.collectPending(*generalStore, group, inGeneralStore(group), pending);
+        }
+        settings.collectPending(pending);
+        lexicons.collectPending(pending);
+        bookmarks.collectPending(pending);
+        if (host.clientInfo->isOrganisationUser) {
+            const auto send = [this](const std::string& id) { sendStatistics(id); };
+            service.collectPending(settings.store(), statisticsGroup, send, pending);
+        }
+    }
+    std::ranges::stable_sort(pending, {},
+                             [](const PendingChange& change) { return std::pair(change.changed, change.lastEdit); });
+    for (const PendingChange& change : pending)
+        change.send();
 }
 
 void Client::goToSyncedPosition() {

@@ -23,7 +23,7 @@ public:
     /// The owner of the process's client. Replacing it is a restart, and is safe only while no request is in flight.
     static std::unique_ptr<Client>& instance();
 
-    Client() = default;
+    Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
@@ -50,8 +50,12 @@ public:
 
     void clearUserData();
 
+    /// Sends every change that waits for the service, in the order in which they were made.
+    void sendPending();
+
 private:
     void goToSyncedPosition();
+    bool sendStatistics(const std::string& bookId);
 
     CurrentBook current_;
 };

@@ -123,6 +123,14 @@ bool Lexicons::sync() {
     return started;
 }
 
+void Lexicons::collectPending(std::vector<PendingChange>& pending) {
+    SettingStore& store = settings_.store();
+    const auto upload = [this, &store](const std::string& name) {
+        requests_.sync(service_, store, lexiconGroup, name);
+    };
+    service_.collectPending(store, lexiconGroup, upload, pending);
+}
+
 void Lexicons::onLexiconMetaFetched() {
     if (const auto group = settings_.store().getGroup(lexiconGroup)) {
         for (const std::string& name : group->metaNames())

@@ -32,6 +32,8 @@ public:
 
     /// Sends what changed, fetches what the service lists and drops what it no longer has. True when that started.
     bool sync();
+    /// The lexicons are saved and the host told once the last of them has been answered.
+    void collectPending(std::vector<PendingChange>& pending);
 
 private:
     std::shared_ptr<Setting> find(const std::string& storedName) const;

@@ -3,7 +3,7 @@
 namespace datasync {
 namespace {
 
-constexpr char listGroup[] = "library-list";
+constexpr const char* listGroup = LibraryList::group;
 constexpr char listName[] = "enabled-providers";
 constexpr char on[] = "on";
 constexpr char off[] = "off";
@@ -35,6 +35,11 @@ bool LibraryList::setEnabled(const std::string& providerId, bool enabled) {
 bool LibraryList::sync() {
     const auto tellHost = [this] { notify(host_.slots.libraryListChanged); };
     return host_.syncEnabled() && service_.sync(*store_, listGroup, listName, service_.then(tellHost));
+}
+
+void LibraryList::collectPending(std::vector<PendingChange>& pending) {
+    service_.collectPending(
+        *store_, listGroup, [this](const std::string&) { sync(); }, pending);
 }
 
 } // namespace datasync

@@ -9,6 +9,8 @@ namespace datasync {
 
 class LibraryList {
 public:
+    static constexpr char group[] = "library-list";
+
     LibraryList(Host& host, Service& service, const std::shared_ptr<SettingStore>& store)
         : host_(host), service_(service), store_(store) {}
 
@@ -20,6 +22,7 @@ public:
 
     /// True when a request started; the host is told after its reply.
     bool sync();
+    void collectPending(std::vector<PendingChange>& pending);
 
 private:
     Host& host_;

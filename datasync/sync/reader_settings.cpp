@@ -24,6 +24,12 @@ bool ReaderSettings::sync() {
            service_.sync(store_, syncedGroup, settingName, service_.then([this] { refreshWorkingCopy(); }));
 }
 
+void ReaderSettings::collectPending(std::vector<PendingChange>& pending) {
+    // The working copy stays here.
+    service_.collectPending(
+        store_, syncedGroup, [this](const std::string&) { sync(); }, pending);
+}
+
 std::optional<std::string> ReaderSettings::get(const std::string& key) const {
     const auto working = store_.getSetting(workingGroup, settingName);
     if (!working || !working->values.contains(key))

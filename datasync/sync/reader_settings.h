@@ -20,6 +20,7 @@ public:
     void open(const std::filesystem::path& file);
     /// True when a request started.
     bool sync();
+    void collectPending(std::vector<PendingChange>& pending);
 
     std::optional<std::string> get(const std::string& key) const;
     void set(const std::string& key, const std::string& value);

@@ -153,9 +153,16 @@ bool handleMetaListReply(int status, std::string_view body, const MetaRequest& r
     try {
         const json::Value reply = json::parse(body);
         std::map<std::string, ServerMeta> list;
-        // The service writes an empty list as an array.
-        if (!reply.is<json::Array>()) {
-            for (const auto& [name, entry] : json::as<json::Object>(reply))
+        // The service writes its empty list as an empty array, and any other as an object of entries. Since a list
+        // removes what it leaves out, nothing else may pass for one: not an empty object, nor an array of anything.
+        if (reply.is<json::Array>()) {
+            if (!reply.get<json::Array>().empty())
+                throw json::MalformedJson("a list of settings is an array with members");
+        } else {
+            const auto& entries = json::as<json::Object>(reply);
+            if (entries.empty())
+                throw json::MalformedJson("a list of settings is an empty object");
+            for (const auto& [name, entry] : entries)
                 list[name] = readServerMeta(json::as<json::Object>(entry));
         }
         request.group->setServerMeta(std::move(list), request.baseline);

@@ -197,3 +197,119 @@ TEST_F(Reading, DefaultLibrariesHoldUntilTheFirstChoice) {
         EXPECT_EQ(datasync_lumenquill_isProviderEnabled(id), enabled) << id;
     EXPECT_EQ(device->libraryNotices, 1);
 }
+
+TEST_F(Reading, OnlyAListRemovesWhatTheServiceNoLongerHas) {
+    datasync_lq_lexicons_addWord("Names", "Dr", "doctor");
+    device->open("book");
+    service().answerAll();
+    const auto answerList = [this](const std::string& group, const StandInService::Reply& reply) {
+        const auto list = std::ranges::find(service().waiting, group + '/', &StandInService::Request::path);
+        ASSERT_NE(list, service().waiting.end()) << group;
+        const StandInService::Request request = *list;
+        service().waiting.erase(list);
+        StandInService::deliver(request, reply);
+    };
+    const StandInService::Reply broken[] = {
+        {200, "{}"},
+        {200, R"("[]")"},
+        {200, "null"},
+        {200, "[{}]"},
+        {200, R"({"TmFtZXM":1})"},
+        {200, R"({"TmFtZXM":{"revision":1})"},
+        {503, "[]"},
+        {0, ""},
+    };
+    for (const auto& reply : broken) {
+        datasync_lq_lexicons_sync();
+        answerList("pronunciations", reply);
+        datasync_lumenquill_syncRecentBooks();
+        answerList("my-books", reply);
+        service().answerAll();
+        EXPECT_EQ(datasync_lq_lexicons_count(), 1) << reply.body;
+        EXPECT_TRUE(datasync_lumenquill_hasRecentBook("book")) << reply.body;
+    }
+
+    // The service's empty list, which takes what has nothing left to send and leaves what has.
+    datasync_lq_lexicons_addWord("Mine", "St", "street");
+    datasync_lq_lexicons_sync();
+    answerList("pronunciations", {200, "[]"});
+    service().failAll();
+    ASSERT_EQ(datasync_lq_lexicons_count(), 1);
+    EXPECT_STREQ(datasync_lq_lexicons_getNameAt(0), "Mine");
+    datasync_lumenquill_syncRecentBooks();
+    answerList("my-books", {200, "[]"});
+    EXPECT_FALSE(datasync_lumenquill_hasRecentBook("book"));
+}
+
+TEST_F(Reading, ClosingSendsThePlaceOnceAndALaterMoveOnItsOwn) {
+    device->open("book");
+    service().answerAll();
+    device->position = 0.5;
+    datasync_lumenquill_onStop();
+    // Leaving the screen, releasing the book and closing it each ask for the place to go.
+    datasync_lumenquill_syncReadingPosition();
+    datasync_lumenquill_syncReadingPosition();
+    EXPECT_TRUE(datasync_lumenquill_onCloseBook());
+    EXPECT_EQ(std::ranges::count(service().seen, "POST reading-position/book/"), 1);
+
+    device->open("book");
+    device->position = 0.75;
+    datasync_lumenquill_onStop();
+    datasync_lumenquill_syncReadingPosition();
+    static int told = 0;
+    const datasync_lumenquill_book book{.id = "book", .providerid = "library-7"};
+    const auto onPosition = [](const char*, bool found, double position, void*) { told += found && position == 0.75; };
+    EXPECT_TRUE(datasync_lumenquill_onDownloadBook(&book, onPosition, nullptr));
+    EXPECT_EQ(std::ranges::count(service().seen, "POST reading-position/book/"), 2) << "the move after it left";
+    service().answerAll();
+    EXPECT_EQ(told, 1) << "the caller that rode on the request in flight";
+}
+
+TEST_F(Reading, WhatWaitedGoesAtTheNextAnswerOfAnyKindInTheOrderMade) {
+    const StandInService::Reply away[] = {
+        {0, ""},
+        {503, "<html>Service Unavailable</html>"},
+        {200, "<html>Sign in to the network</html>"},
+        {200, R"({"setting":{"data":0.2)"},
+    };
+    for (const StandInService::Reply& reply : away) {
+        const std::string home = "away " + std::to_string(&reply - away);
+        start(home.c_str());
+        datasync_lumenquill_setOrganisationUser(true);
+        device->open("first");
+        service().failAll(reply);
+        datasync_lumenquill_saveReadingTime(10, 5, 2);
+        device->position = 0.25;
+        Device::addBookmark();
+        datasync_lumenquill_onCloseBook();
+        device->open("second");
+        device->position = 0.5;
+        datasync_lumenquill_onStop();
+        datasync_lumenquill_syncReadingPosition();
+        service().failAll(reply);
+
+        service().seen.clear();
+        datasync_lumenquill_syncProviderList();
+        service().answerAll();
+        std::vector<std::string> posts;
+        std::ranges::copy_if(service().seen, std::back_inserter(posts),
+                             [](const std::string& seen) { return seen.starts_with("POST"); });
+        EXPECT_THAT(posts,
+                    ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST reading-position/first/",
+                                "POST bookmarks/first/", "POST my-books/second/", "POST reading-position/second/"))
+            << reply.body;
+    }
+
+    // What waited when the program ended goes at its first answer after the start, and reaches another device.
+    device->position = 0.625;
+    datasync_lumenquill_onStop();
+    start(("away " + std::to_string(std::size(away) - 1)).c_str());
+    start("other");
+    device->open("first");
+    service().answerAll();
+    EXPECT_EQ(device->wentTo, 0.25);
+    EXPECT_THAT(Device::bookmarkIds(), ElementsAre(101));
+    device->open("second");
+    service().answerAll();
+    EXPECT_EQ(device->wentTo, 0.625);
+}

@@ -24,7 +24,13 @@ HttpReply SyncService::answer(const HttpRequest& request) {
     return group.empty() ? HttpReply::withStatus(404) : HttpReply{picojson::value(group).serialize()};
 }
 
+std::size_t SyncService::uploadsTo(std::string_view path) {
+    const std::scoped_lock lock(mutex_);
+    return std::ranges::count_if(uploads_, [&](const std::string& upload) { return upload.starts_with(path); });
+}
+
 void SyncService::store(const HttpRequest& request) {
+    uploads_.push_back(request.path);
     picojson::value upload;
     picojson::parse(upload, request.body);
     const picojson::value& data = upload.get("data");

@@ -14,6 +14,8 @@ public:
     SyncService();
 
     std::string url() const { return server_.url(); }
+    /// How many uploads have come to settings whose path starts like this, such as "/setting/reading-position/".
+    std::size_t uploadsTo(std::string_view path);
 
 private:
     HttpReply answer(const HttpRequest& request);
@@ -21,6 +23,7 @@ private:
 
     std::mutex mutex_;
     picojson::object settings_;
+    std::vector<std::string> uploads_;
     HttpServer server_;
 };
 

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
-    const SyncService sync;
+    SyncService sync;
     addCatalogue({}, false);
     configuration += "[account]\nuser=ann\n[sync]\nurl=" + sync.url() + '\n';
 
@@ -40,6 +40,8 @@ TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
 
     // The library's password has followed too.
     startIn("second");
+    // Leaving the book, releasing it and closing it each asked for the place to go, and it went once.
+    EXPECT_EQ(sync.uploadsTo("/setting/reading-position/"), 1u);
     chooseFromSideMenu("Town Library");
     seeContent("**SET_TOKEN**");
     pressButton("Sign In");

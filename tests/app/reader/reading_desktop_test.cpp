@@ -234,6 +234,34 @@ TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
     EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."})) << app.textOnBackground(wordColour);
 }
 
+TEST_F(Reading, AKillSoonAfterAMoveOrAPauseReopensThere) {
+    const std::filesystem::path book = threeChapters();
+    {
+        RunningApp app(book);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        for (const char* heading : {"Chapter 2", "Chapter 3"}) {
+            app.press("ctrl+Down");
+            ASSERT_TRUE(reaches(app, heading));
+        }
+        std::this_thread::sleep_for(2s);
+    }
+    {
+        RunningApp app(book);
+        confirmReopening(app);
+        ASSERT_TRUE(reaches(app, "Chapter 3"));
+        app.player("play");
+        ASSERT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "reached"; }));
+        app.player("pause");
+        ASSERT_TRUE(stops(app));
+    }
+    RunningApp app(book);
+    confirmReopening(app);
+    ASSERT_TRUE(reaches(app, "Chapter 3"));
+    const std::initializer_list<std::string_view> sentence{"They", "reached", "land."};
+    EXPECT_TRUE(eventually([&] { return std::ranges::count(sentence, app.textOnBackground(wordColour)) == 1; }, 20s))
+        << app.textOnBackground(wordColour);
+}
+
 TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     const std::filesystem::path book = threeChapters();
     const auto open = [](RunningApp& app, const std::string& key, const std::string& title) {

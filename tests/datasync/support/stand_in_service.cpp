@@ -105,8 +105,12 @@ void StandInService::answerAll() {
 }
 
 void StandInService::failAll() {
+    failAll(Reply{});
+}
+
+void StandInService::failAll(const Reply& reply) {
     while (!waiting.empty())
-        deliver(take(), {});
+        deliver(take(), reply);
 }
 
 } // namespace test

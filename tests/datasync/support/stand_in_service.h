@@ -48,8 +48,9 @@ public:
     static bool deliver(const Request& request, const Reply& reply);
 
     void answerAll();
-    /// Ends every request as a broken network would.
+    /// Ends every request as a broken network would, or with a reply that a broken service or network gives.
     void failAll();
+    void failAll(const Reply& reply);
 
 private:
     Reply serve(const Request& request, datasync::json::Object& group, const std::string& name);
