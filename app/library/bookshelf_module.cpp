@@ -157,12 +157,7 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
     case CallbackType::RegainedOnlineConnection:
         return postToMainThread([this] { engineIsOnline_ = true; });
     case CallbackType::Categories:
-        // A menu that asks a question is answered under a handle of the engine's own, at the end of the questions. It
-        // can only be told whose it is while one request alone awaits an answer.
-        if (menusAwaited_.size() == 1)
-            return deliverMenu(std::exchange(menusAwaited_, {}).front(), handle);
-        bs_releaseHandle(handle);
-        return;
+        return deliverAskedMenu(handle);
     case CallbackType::ShowMessage:
         return answerEngineMessage(handle);
     case CallbackType::DebugString:

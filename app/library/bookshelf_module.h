@@ -161,6 +161,9 @@ private:
     void bsCallback(bs::dll::CallbackType type, bs::dll::Handle handle);
     /// On the bookshelf thread: hands the menu to the request that asked for it, if that is still the newest.
     void deliverMenu(unsigned request, bs::dll::Handle handle);
+    /// On the bookshelf thread: the menu at the end of a request's questions, which the engine gives under a handle of
+    /// its own.
+    void deliverAskedMenu(bs::dll::Handle handle);
 
     void startMonitoringNetworkConnection();
     void setReachable(bool reachable);
@@ -180,8 +183,13 @@ private:
     /// The newest request for a menu, and what it is answered with.
     unsigned menuRequest_ = 0;
     Completion<const std::optional<Category>&> categoriesAsked_;
-    /// On the bookshelf thread: the requests for menus that the engine has yet to answer, by number.
-    std::vector<unsigned> menusAwaited_;
+    /// On the bookshelf thread: a request for a menu that the engine has yet to answer, and the handle that it began.
+    struct AwaitedMenu {
+        unsigned request;
+        bs::dll::Handle first;
+    };
+    /// Oldest first.
+    std::vector<AwaitedMenu> menusAwaited_;
 };
 
 /// The library as the provider list has it now, or else as given.

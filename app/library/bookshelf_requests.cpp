@@ -165,16 +165,32 @@ void LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::stri
         const auto start = [&] {
             const Handle handle = bs_getUpdatedCategories(library->record.get(), menuId.c_str());
             if (handle)
-                menusAwaited_.push_back(request);
+                menusAwaited_.push_back({request, handle});
             return handle;
         };
-        // A menu that asks a question is not answered under this handle, but through bsCallback.
+        // A menu that asks a question is not answered under this handle, but through deliverAskedMenu.
         engine().follow(start, [this, request](CallbackType, Handle handle) {
-            std::erase(menusAwaited_, request);
+            std::erase_if(menusAwaited_, [&](const AwaitedMenu& menu) { return menu.request == request; });
             deliverMenu(request, handle);
             return true;
         });
     });
+}
+
+void LQBookShelfModule::deliverAskedMenu(Handle handle) {
+    // A request whose first menu has come without being delivered has asked the reader a question. Such requests are
+    // answered in the order in which they were made; any others that still wait take no part.
+    const auto asked = std::ranges::find_if(
+        menusAwaited_, [](const AwaitedMenu& menu) { return bs_getUpdatedCategoriesResult(menu.first) != nullptr; });
+    if (asked == menusAwaited_.end()) {
+        bs_releaseHandle(handle);
+        return;
+    }
+    const AwaitedMenu menu = *asked;
+    menusAwaited_.erase(asked);
+    engine().unfollow(menu.first);
+    bs_releaseHandle(menu.first);
+    deliverMenu(menu.request, handle);
 }
 
 void LQBookShelfModule::deliverMenu(unsigned request, Handle handle) {

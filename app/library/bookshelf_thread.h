@@ -36,6 +36,8 @@ public:
     /// On this thread: runs `request`, and gives `follower` the callbacks for the handle that it returns, including
     /// those that were raised before it returned.
     void follow(const std::function<Handle()>& request, Follower follower);
+    /// On this thread: drops the follower of a request that the engine has gone on to answer under another handle.
+    void unfollow(Handle handle) { followers_.erase(handle.id); }
 
     /// The handle is released when the owner and all its copies have gone, on whichever thread that happens.
     HandleOwner own(Handle handle);

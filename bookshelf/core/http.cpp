@@ -136,7 +136,8 @@ QString percentEncoded(const QString& text) {
 QUrl addressWithId(const QString& address, const QString& id, const QString& rest) {
     // Neither separates a path's segments nor a query's values, nor ends either of them.
     constexpr char keptInIds[] = "/:@!$'()*,";
-    if (id.split('/').contains(".."))
+    // Some servers read a backslash, as it stands or escaped, as a path separator too.
+    if (QString(id).replace('\\', '/').split('/').contains(".."))
         return {};
     const QUrl base(address);
     const QUrl named(address + QString::fromLatin1(QUrl::toPercentEncoding(id, keptInIds)) + rest);

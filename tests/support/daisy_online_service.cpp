@@ -90,8 +90,20 @@ HttpRequest asReadStrictly(HttpRequest request) {
 
 constexpr char searchQuestion[] = "search";
 constexpr char titleQuestion[] = "title";
+constexpr char authorQuestion[] = "author";
+constexpr char choiceQuestion[] = "searchBy";
 /// The list that answers a search by title is named by the search's text, in hexadecimal, after this.
 constexpr char foundPrefix[] = "found-";
+/// The one list that answers every search of a service that asks what to search by.
+constexpr char resultsList[] = "results";
+
+std::string titleOf(const std::string&, const DaisyOnlineService::Item& item) {
+    return item.title;
+}
+
+std::string authorOf(const std::string& id, const DaisyOnlineService::Item& item) {
+    return item.author.empty() ? "Author of " + id : item.author;
+}
 
 std::string hexOf(const std::string& text) {
     std::string hex;
@@ -120,7 +132,7 @@ std::string serviceAttributes() {
 
 std::string metadataOf(const std::string& id, const DaisyOnlineService::Item& item) {
     std::string fields = element("dc:title", escaped(item.title)) + element("dc:identifier", escaped("urn:" + id)) +
-                         element("dc:format", item.format) + element("dc:creator", escaped("Author of " + id)) +
+                         element("dc:format", item.format) + element("dc:creator", escaped(authorOf(id, item))) +
                          element("size", std::to_string(item.size));
     for (const auto& [name, content] : item.meta)
         fields += element("meta", "", {{"name", name}, {"content", content}});
@@ -271,7 +283,7 @@ HttpReply DaisyOnlineService::logOff(const std::string& session) {
 
 HttpReply DaisyOnlineService::contentList(const HttpRequest& request) const {
     const std::string listId = argument(request, "id");
-    const std::vector<std::string> ids = listed(listId);
+    const std::vector<std::string> ids = listed(listId, request.cookie("session"));
     const int total = static_cast<int>(ids.size());
     const int first = std::stoi(argument(request, "firstItem"));
     const int last = std::stoi(argument(request, "lastItem"));
@@ -284,19 +296,27 @@ HttpReply DaisyOnlineService::contentList(const HttpRequest& request) const {
     return soap::contentList(listId, total, page);
 }
 
-std::vector<std::string> DaisyOnlineService::listed(const std::string& listId) const {
+std::vector<std::string> DaisyOnlineService::listed(const std::string& listId, const std::string& session) const {
+    if (searchesByChoice && listId == resultsList) {
+        const std::lock_guard lock(mutex_);
+        return results_.contains(session) ? results_.at(session) : std::vector<std::string>();
+    }
     if (!listId.starts_with(foundPrefix))
         return lists.contains(listId) ? lists.at(listId) : std::vector<std::string>();
-    const std::string words = lowered(fromHex(listId.substr(std::string_view(foundPrefix).size())));
-    std::vector<std::string> found;
-    for (const auto& [id, item] : items) {
-        if (lowered(escaped(item.title)).find(words) != std::string::npos)
-            found.push_back(id);
-    }
-    return found;
+    return found(fromHex(listId.substr(std::string_view(foundPrefix).size())), titleOf);
 }
 
-HttpReply DaisyOnlineService::questions(const HttpRequest& request) const {
+std::vector<std::string> DaisyOnlineService::found(const std::string& words,
+                                                   std::string (*field)(const std::string&, const Item&)) const {
+    std::vector<std::string> ids;
+    for (const auto& [id, item] : items) {
+        if (lowered(escaped(field(id, item))).find(lowered(words)) != std::string::npos)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+HttpReply DaisyOnlineService::questions(const HttpRequest& request) {
     const std::string questionId = between(request.body, " questionID=\"", '"');
     const std::string value = between(request.body, " value=\"", '"');
     const bool hasValue = request.body.find(" value=\"") != std::string::npos;
@@ -304,10 +324,26 @@ HttpReply DaisyOnlineService::questions(const HttpRequest& request) const {
         return soap::fault("invalidParameter", "The question id search is reserved, and takes no value");
     if (const auto answer = answers.find(userResponse(request)); answer != answers.end())
         return answer->second;
+    if (!searchesByChoice) {
+        if (questionId == searchQuestion)
+            return soap::form({{titleQuestion, "Words of the title"}});
+        if (questionId == titleQuestion && !value.empty())
+            return soap::listReference(foundPrefix + hexOf(lowered(value)));
+        return soap::fault("invalidParameter", "No such question");
+    }
     if (questionId == searchQuestion)
+        return soap::menu(choiceQuestion, "What do you want to search by?",
+                          {{"byAuthor", "By author"}, {"byTitle", "By title"}});
+    if (questionId == choiceQuestion && value == "byAuthor")
+        return soap::form({{authorQuestion, "Name of the author"}});
+    if (questionId == choiceQuestion && value == "byTitle")
         return soap::form({{titleQuestion, "Words of the title"}});
-    if (questionId == titleQuestion && !value.empty())
-        return soap::listReference(foundPrefix + hexOf(lowered(value)));
+    if ((questionId == authorQuestion || questionId == titleQuestion) && !value.empty()) {
+        std::vector<std::string> ids = found(value, questionId == titleQuestion ? titleOf : authorOf);
+        const std::lock_guard lock(mutex_);
+        results_[request.cookie("session")] = std::move(ids);
+        return soap::listReference(resultsList);
+    }
     return soap::fault("invalidParameter", "No such question");
 }
 

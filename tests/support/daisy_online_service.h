@@ -1,7 +1,8 @@
 /// A scripted DAISY Online library on loopback, with real cookie sessions, as strict as a standard server: it reads a
 /// body without a declared character set as US-ASCII, gives nothing of a range that runs past the end of a list, keeps
 /// the reserved question id "search" for asking for its search form, issues only what the session has asked the
-/// metadata of, and ends a session that logs off. Fill it from the test's thread while no request is under way;
+/// metadata of, and ends a session that logs off. Its search form is one input for words of the title, or a choice
+/// between searching by author and by title. Fill it from the test's thread while no request is under way;
 /// overrides run on the server's threads.
 #pragma once
 
@@ -50,6 +51,8 @@ public:
         soap::Pairs meta = {};
         std::vector<Resource> resources = {{"ncc.html", "<html/>"}};
         std::string returnBy = "2031-05-01T00:00:00";
+        /// "Author of" and the item's id when empty.
+        std::string author = {};
     };
 
     DaisyOnlineService();
@@ -84,13 +87,20 @@ public:
     /// By "questionId=value", or "questionId=" for a response without a value. Without an answer of its own, the
     /// reserved "search=" gets a form with the one input "title", whose answer lists the items whose titles hold it.
     std::map<std::string, HttpReply> answers;
+    /// The reserved "search=" gets instead the question "searchBy", "What do you want to search by?", whose choices
+    /// "byAuthor" and "byTitle" each lead to an input, "author" or "title". Each answer names the one list "results",
+    /// which holds the items found by the session's last answer.
+    bool searchesByChoice = false;
 
 private:
     HttpReply logOn(const HttpRequest& request);
     HttpReply logOff(const std::string& session);
     HttpReply contentList(const HttpRequest& request) const;
-    std::vector<std::string> listed(const std::string& listId) const;
-    HttpReply questions(const HttpRequest& request) const;
+    std::vector<std::string> listed(const std::string& listId, const std::string& session) const;
+    /// The items whose field, as `field` reads it, holds the words.
+    std::vector<std::string> found(const std::string& words,
+                                   std::string (*field)(const std::string&, const Item&)) const;
+    HttpReply questions(const HttpRequest& request);
     HttpReply contentReply(const std::string& operation, const std::string& contentId, const std::string& session);
     HttpReply file(const HttpRequest& request);
     bool hasSession(const std::string& session) const;
@@ -99,6 +109,8 @@ private:
     std::map<std::string, std::function<std::optional<HttpReply>(const HttpRequest&)>> overrides_;
     /// By ticket, the content ids whose metadata the session has asked for.
     std::map<std::string, std::set<std::string>> sessions_;
+    /// By ticket, what the list "results" holds.
+    std::map<std::string, std::vector<std::string>> results_;
     int sessionCount_ = 0;
     std::size_t loggedOff_ = 0;
 

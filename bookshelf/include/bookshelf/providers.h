@@ -20,6 +20,8 @@ bool bs_loginCached(const bs::dll::ContentProvider* provider);
 /// Requests the categories below a dynamic menu's entry, and raises Categories. A category that asks for input raises
 /// ShowMessage first, and Categories then carries the handle of the last request of the chain.
 bs::dll::Handle bs_getUpdatedCategories(const bs::dll::ContentProvider* provider, const char* menuId);
+/// Null until the request has ended. A category that asked for input stays under the handle that asked for it, so a
+/// host can tell which of its requests went on to ask.
 bs::dll::Category* bs_getUpdatedCategoriesResult(bs::dll::Handle handle);
 
 /// Searches for at most 250 characters, and raises SearchResult. Local copies add their locations and pairs to a

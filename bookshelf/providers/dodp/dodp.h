@@ -101,6 +101,13 @@ private:
     void onSearchResult(SearchContext context, const dodp::Question& answer);
     /// Searches as the protocol has it: asks for the service's search questions, and answers them with the text.
     void askForSearchForm(const SearchContext& context);
+    /// A search question that is a choice, such as by author or by title, and the books that its choices have found.
+    struct ChoiceSearch;
+    /// Answers the next choice, and its input with the text; or else lists what every choice found.
+    void followNextChoice(const SearchContext& context, std::shared_ptr<ChoiceSearch> search);
+    /// Reads the list that the answer to a choice names, before the next choice may fill the same list anew.
+    void readChoiceList(const SearchContext& context, std::shared_ptr<ChoiceSearch> search,
+                        const dodp::Question& answer);
     /// Ends the search as failed, which the host tells from an empty result.
     void failSearch(const SearchContext& context, const dodp::Outcome& answer);
     /// Ends the search as empty after a fault, and reconnects when the session is lost.

@@ -80,8 +80,22 @@ void DODP::onSearchResult(SearchContext context, const dodp::Question& answer) {
     requestItems(context, pageRangeHook(context));
 }
 
+struct DODP::ChoiceSearch {
+    QString questionId;
+    QList<dodp::questionItem> choices;
+    qsizetype next = 0;
+    /// In the service's order, each book once.
+    QVector<Content::Book> found;
+    QSet<QString> foundIds;
+    bool listed = false;
+};
+
 void DODP::askForSearchForm(const SearchContext& context) {
     const auto onForm = [this, context](const dodp::Question& answer) {
+        if (const auto* menu = dodp::questionAs<dodp::MultiChoice>(answer); menu && !menu->choices.isEmpty()) {
+            followNextChoice(context, std::make_shared<ChoiceSearch>(menu->id, menu->choices));
+            return;
+        }
         const auto* form = dodp::questionAs<dodp::InputQuestion>(answer);
         if (!form || form->inputs.isEmpty()) {
             failSearch(context, answer);
@@ -97,6 +111,57 @@ void DODP::askForSearchForm(const SearchContext& context) {
         client.getQuestions({{form->inputs.first().id, context.query.searchString}}, {context.request, onResult});
     };
     client.getQuestions({{searchQuestionId, {}}}, {context.request, onForm});
+}
+
+void DODP::followNextChoice(const SearchContext& context, std::shared_ptr<ChoiceSearch> search) {
+    if (search->next == search->choices.size()) {
+        if (!search->listed) {
+            failSearch(context, {});
+            return;
+        }
+        const qsizetype first = qsizetype(context.page - 1) * context.pageSize;
+        deliverBooks(context, search->found.mid(first, context.pageSize));
+        return;
+    }
+    const auto onChoice = [this, context, search](const dodp::Question& answer) {
+        const auto* form = dodp::questionAs<dodp::InputQuestion>(answer);
+        if (!form || form->inputs.isEmpty()) {
+            readChoiceList(context, search, answer);
+            return;
+        }
+        const auto onResult = [this, context, search](const dodp::Question& result) {
+            readChoiceList(context, search, result);
+        };
+        client.getQuestions({{form->inputs.first().id, context.query.searchString}}, {context.request, onResult});
+    };
+    client.getQuestions({{search->questionId, search->choices[search->next++].id}}, {context.request, onChoice});
+}
+
+void DODP::readChoiceList(const SearchContext& context, std::shared_ptr<ChoiceSearch> search,
+                          const dodp::Question& answer) {
+    if (answer.failed()) {
+        failSearch(context, answer);
+        return;
+    }
+    // A choice that finds nothing may say so with a label in place of a list.
+    const auto* list = dodp::questionAs<dodp::ContentListQuestion>(answer);
+    if (!list) {
+        followNextChoice(context, search);
+        return;
+    }
+    search->listed = true;
+    const auto onList = [this, context, search](const dodp::ContentList& books) {
+        if (endedByFault(context, books))
+            return;
+        for (const Content::Book& book : books.value.items) {
+            if (!search->foundIds.contains(book.localId)) {
+                search->foundIds.insert(book.localId);
+                search->found.append(book);
+            }
+        }
+        followNextChoice(context, search);
+    };
+    client.getContentList(list->contentListRef, {}, {context.request, onList});
 }
 
 void DODP::failSearch(const SearchContext& context, const dodp::Outcome& answer) {

@@ -69,6 +69,19 @@ TEST_F(DaisyOnlineLibrary, ALoanOfOneIsListedFoundStreamedAndReturned) {
     EXPECT_EQ(service.sessionsLoggedOff(), 2);
 }
 
+TEST_F(DaisyOnlineLibrary, AWordOfATitleFindsTheBookWhereTheLibraryAsksWhatToSearchBy) {
+    service.searchesByChoice = true;
+    start();
+    chooseFromSideMenu("Talking Library");
+    signIn("ann", service.password);
+    moveTo("Search this library", "Tab");
+    enter("evening");
+    seeFocusOn("Tones of the Evening");
+    EXPECT_FALSE(isShowing("Owls"));
+    EXPECT_THAT(service.calls("getQuestions searchBy"),
+                testing::ElementsAre("getQuestions searchBy=byAuthor", "getQuestions searchBy=byTitle"));
+}
+
 TEST_F(DaisyOnlineLibrary, ASearchThatTheLibraryCannotCarryOutIsSaidToHaveFailed) {
     // Neither the short search nor the search form is taken.
     service.on("getQuestions", soap::fault("invalidParameterFault", "No searching today"));

@@ -217,6 +217,14 @@ TEST_F(Accounts, AMenuThatAsksSendsWhatTheReaderTyped) {
     host.start();
     EXPECT_STREQ(host.categories("shelf", "search")->name, "One book");
     EXPECT_THAT(host.shown().at(0).paramNames, ElementsAre("By title", "title", "Type"));
+    // The category that asked stays under the first handle, by which a host tells which of its requests asked.
+    Handle first;
+    const Handle last =
+        host.request([&, shelf = host.provider("shelf")] { return first = bs_getUpdatedCategories(shelf, "search"); },
+                     {CallbackType::Categories})
+            .handle;
+    EXPECT_NE(first.id, last.id);
+    host.call([&] { EXPECT_STREQ(bs_getUpdatedCategoriesResult(first)->name, "Find"); });
 
     host.call([&] { host.onMessage = nullptr; });
     host.categories("shelf", "search");

@@ -172,6 +172,46 @@ TEST_F(DaisyOnline, SearchesAsTheProtocolHasItWhereTheServiceRefusesTheTextWithT
     EXPECT_EQ(service.calls("getQuestions").size(), before + 1);
 }
 
+// Each answer names the one list "results", so a list is of use only until the next choice is answered.
+TEST_F(DaisyOnline, SearchesByEveryChoiceWhereTheServiceAsksWhatToSearchBy) {
+    start();
+    service.searchesByChoice = true;
+    service.items = {{"a-owl", {.title = "The Owl Wakes", .author = "Mary Finch"}},
+                     {"b-both", {.title = "Owl and Owlet", .author = "Owen Owl"}},
+                     {"c-finch", {.title = "Finches", .author = "Olga Owlsley"}},
+                     {"d-fox", {.title = "Fox Tales", .author = "Rex Fox"}}};
+    const std::size_t before = service.calls().size();
+    const SearchResult page = search("SEARCH", 1, "owl");
+    EXPECT_THAT(titlesOf(page), ElementsAre("Owl and Owlet", "Finches", "The Owl Wakes"));
+    EXPECT_EQ(page.items[0].contentProviderId, "library");
+    const std::vector<std::string> calls = service.calls();
+    EXPECT_THAT(std::vector(calls.begin() + static_cast<long>(before), calls.end()),
+                ElementsAre("getQuestions search=owl", "getQuestions search=", "getQuestions searchBy=byAuthor",
+                            "getQuestions author=owl", "getContentList results 0 -1", "getQuestions searchBy=byTitle",
+                            "getQuestions title=owl", "getContentList results 0 -1"));
+
+    // Pages are cut from all that the choices found, which the service lists by id: shelf0, shelf1, shelf10 and on.
+    service.items.clear();
+    service.addList("shelf", 12);
+    EXPECT_EQ(search("SEARCH", 1, "book").items.size(), 10);
+    EXPECT_THAT(titlesOf(search("SEARCH", 2, "book")), ElementsAre("Book 8", "Book 9"));
+
+    // A choice that finds nothing may say so; a fault ends the search, as does finding no list at all.
+    service.answers["author=book"] = soap::notice("No author of that name");
+    EXPECT_EQ(search("SEARCH", 1, "book").items.size(), 10);
+    for (const auto& [response, reply] : std::vector<std::pair<std::string, HttpReply>>{
+             {"searchBy=byTitle", soap::notice("Not offered")},
+             {"searchBy=byTitle", soap::fault("internalServerError")},
+             {"title=book", soap::fault("invalidParameter")},
+         }) {
+        service.answers[response] = reply;
+        EXPECT_TRUE(endsCanceled(provider->search(query("SEARCH", 1, "book")))) << response << reply.body;
+        service.answers.erase(response);
+    }
+    service.on("getContentList", soap::fault("internalServerError"));
+    EXPECT_THAT(search("SEARCH", 1, "book").items, IsEmpty());
+}
+
 TEST_F(DaisyOnline, ReconnectsAfterALostSessionButNotForever) {
     start();
     service.addList("new", 1);

@@ -198,7 +198,7 @@ TEST_F(Services, AnIdThatWouldClimbOrLeaveTheServiceIsNeverSent) {
     use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
     EXPECT_TRUE(downloads(bookOf("7/a")));
 
-    for (const char* id : {"../admin", "7/../../admin"}) {
+    for (const char* id : {"../admin", "7/../../admin", "..\\admin", "7\\..\\..\\admin"}) {
         use("contentmeta2/kdd", {{"apiBaseUrl", at("/site/")}, {"apiDownloadUrl", at("/get/")}});
         EXPECT_FALSE(downloads(bookOf(id))) << id;
         use("contentmeta/book/tpb");
