@@ -130,10 +130,14 @@ void FileDownload::releaseReply() {
 }
 
 void FileDownload::OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
-    // A server that does not say how long the body is still sends a file whose size is known.
-    if (bytesTotal <= 0 && expectedSize > 0)
-        bytesTotal = std::max(expectedSize, bytesReceived);
-    const double fraction = bytesTotal > 0 ? static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal) : 0.0;
+    // The body of an error or a redirect is not the file.
+    if (httpStatusOf(*reply) >= firstUnsuccessfulStatus)
+        return;
+    // A known size holds also where the server does not say how long the body is, or counts what it sent as the whole.
+    if (expectedSize > 0)
+        bytesTotal = expectedSize;
+    const double fraction =
+        bytesTotal > 0 ? std::min(1.0, static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal)) : 0.0;
     reportProgress(fraction, bytesTotal, static_cast<int>(clock.elapsed()));
 }
 
