@@ -24,13 +24,6 @@ qint64 completeLengthOf(const QNetworkReply& reply) {
     return isNumber && length > 0 ? length : 0;
 }
 
-/// What went wrong, for a server whose download did not say.
-QString failureOf(int status) {
-    if (status == HttpStatus::None)
-        return "The connection broke off before the download was whole. Please try again.";
-    return QString("The server could not send the file (status %1). Please try again later.").arg(status);
-}
-
 } // namespace
 
 FileDownload::FileDownload() = default;
@@ -180,9 +173,8 @@ void FileDownload::OnDownloadFinished() {
     } else if (status == HttpStatus::Found) {
         followRedirect();
     } else {
-        const int failedStatus = status == HttpStatus::Ok ? HttpStatus::None : status;
-        OnHttpError(failedStatus);
-        fail(errorMessage.isEmpty() ? failureOf(failedStatus) : QString());
+        OnHttpError(status == HttpStatus::Ok ? HttpStatus::None : status);
+        fail();
     }
 }
 

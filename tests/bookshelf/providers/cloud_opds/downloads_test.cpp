@@ -75,19 +75,20 @@ TEST_F(CatalogueDownloads, AFileThatIsCutDamagedOrNotItsFormatFailsAndADownloadA
         /// The file as the catalogue describes it.
         std::string file;
         HttpReply reply;
+        /// What the reader is told, where the host's own word for a failed download would say less.
         const char* message;
         /// What arrived, as the record tells it.
         double leastProgress;
         double mostProgress;
     } cases[] = {
-        {"a reset", epub, book, {.body = book, .cutAfter = half, .reset = true}, "broke off", 0, 0.6},
-        {"a 503", epub, book, HttpReply::withStatus(503, "Come back later"), "status 503", 0, 0},
-        {"fewer bytes than Content-Length", epub, book, {.body = book, .cutAfter = half}, "broke off", 0, 0.6},
+        {"a reset", epub, book, {.body = book, .cutAfter = half, .reset = true}, "", 0, 0.6},
+        {"a 503", epub, book, HttpReply::withStatus(503, "Come back later"), "", 0, 0},
+        {"fewer bytes than Content-Length", epub, book, {.body = book, .cutAfter = half}, "", 0, 0.6},
         {"chunks without the last",
          epub,
          book,
          {.body = chunksOf(book, half), .headers = {{"Transfer-Encoding", "chunked"}}, .withoutLength = true},
-         "broke off",
+         "",
          0,
          0.6},
         {"fewer bytes without Content-Length",
@@ -110,7 +111,9 @@ TEST_F(CatalogueDownloads, AFileThatIsCutDamagedOrNotItsFormatFailsAndADownloadA
         const BookDownload* download = host.download(offer(mimeType, file.size()));
         ASSERT_TRUE(download) << what;
         EXPECT_EQ(download->state, DownloadState::Failed) << what;
-        EXPECT_THAT(download->message.load() ? download->message.load() : "", HasSubstr(message)) << what;
+        const std::string told = download->message ? download->message.load() : "";
+        EXPECT_THAT(told, HasSubstr(message)) << what;
+        EXPECT_EQ(told.empty(), !*message) << what;
         EXPECT_GE(download->progress, leastProgress) << what;
         EXPECT_LE(download->progress, mostProgress) << what;
         EXPECT_THAT(host.localBooks(), testing::IsEmpty()) << what;
