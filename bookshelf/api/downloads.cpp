@@ -28,10 +28,16 @@ auto becomes(DownloadState state) {
 constexpr char notStored[] =
     "The downloaded book could not be added to the library. Please check that the disk has room, and try again.";
 
+constexpr char unreadable[] = "The library sent the book in a format that cannot be read here.";
+
 /// A download of one file, which is ours to remove once it has failed.
 bool isSingleFile(const ImportParam& param) {
     const auto format = Content::getFormat(param.mimeType);
-    return format && QFileInfo(param.sourcePath).isFile() && !isFolderBook(*format, param.sourcePath);
+    return QFileInfo(param.sourcePath).isFile() && !(format && isFolderBook(*format, param.sourcePath));
+}
+
+QString whyNotAdded(const ImportParam& param) {
+    return Content::getFormat(param.mimeType) ? notStored : unreadable;
 }
 
 bool hasEnded(DownloadState state) {
@@ -124,7 +130,8 @@ void Downloads::importBook(Handle handle, const ImportParam& param) {
                 removeOlderCopies(before, outcome.result.book);
             else if (isSingleFile(param))
                 QFile::remove(param.sourcePath);
-            endImport(handle, added ? std::optional(outcome.result.book) : std::nullopt, added ? "" : notStored);
+            endImport(handle, added ? std::optional(outcome.result.book) : std::nullopt,
+                      added ? QString() : whyNotAdded(param));
         });
     });
 }
