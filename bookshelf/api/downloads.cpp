@@ -2,6 +2,9 @@
 
 #include "api/conversion.h"
 #include "core/book_download.h"
+#include "local/async.h"
+#include "local/book_check.h"
+#include "local/start_file.h"
 
 namespace bs::dll {
 namespace {
@@ -20,6 +23,21 @@ auto becomes(DownloadState state) {
             record.progress = 1;
         record.state = state;
     };
+}
+
+constexpr char notStored[] =
+    "The downloaded book could not be added to the library. Please check that the disk has room, and try again.";
+
+constexpr char unreadable[] = "The library sent the book in a format that cannot be read here.";
+
+/// A download of one file, which is ours to remove once it has failed.
+bool isSingleFile(const ImportParam& param) {
+    const auto format = Content::getFormat(param.mimeType);
+    return QFileInfo(param.sourcePath).isFile() && !(format && isFolderBook(*format, param.sourcePath));
+}
+
+QString whyNotAdded(const ImportParam& param) {
+    return Content::getFormat(param.mimeType) ? notStored : unreadable;
 }
 
 bool hasEnded(DownloadState state) {
@@ -92,16 +110,51 @@ void Downloads::addBookDownload(Handle handle, Transfer* download, const Content
     bookshelf_.callback(CallbackType::BookDownload, handle);
 }
 
+/// A file that is not what its type says is removed before the library sees it. Once the new copy is listed, the
+/// copies of the same book in the same form that the library had are removed, so that a download made again replaces
+/// the one before.
 void Downloads::importBook(Handle handle, const ImportParam& param) {
-    whenEnded(library_.importBook(param), this, [this, handle](const Outcome<ImportReturnStatus>& outcome) {
-        --unfinishedBooks_;
-        update<BookDownload>(handle, [imported = outcome.result](BookDownload& record, RecordArena& arena) {
-            const bool added = imported.status == ImportReturnStatus::Added;
+    const auto check = [param] {
+        QString damage = damageOf(param.sourcePath, param.mimeType);
+        if (!damage.isEmpty())
+            QFile::remove(param.sourcePath);
+        return damage;
+    };
+    runInPool(this, check, [this, handle, param](const QString& damage) {
+        if (!damage.isEmpty())
+            return endImport(handle, std::nullopt, damage);
+        const QList<Content::Book> before = library_.database().findBooks(param.book.id);
+        whenEnded(library_.importBook(param), this, [=, this](const Outcome<ImportReturnStatus>& outcome) {
+            const bool added = outcome.result.status == ImportReturnStatus::Added;
             if (added)
-                record.book = toRecord(arena, imported.book);
-            record.state = added ? DownloadState::Complete : DownloadState::Failed;
+                removeOlderCopies(before, outcome.result.book);
+            else if (isSingleFile(param))
+                QFile::remove(param.sourcePath);
+            endImport(handle, added ? std::optional(outcome.result.book) : std::nullopt,
+                      added ? QString() : whyNotAdded(param));
         });
     });
+}
+
+void Downloads::endImport(Handle handle, const std::optional<Content::Book>& added, const QString& message) {
+    --unfinishedBooks_;
+    update<BookDownload>(handle, [added, message](BookDownload& record, RecordArena& arena) {
+        if (added)
+            record.book = toRecord(arena, *added);
+        else
+            record.message = arena.copyStringOrNull(message);
+        record.state = added ? DownloadState::Complete : DownloadState::Failed;
+    });
+}
+
+void Downloads::removeOlderCopies(const QList<Content::Book>& before, const Content::Book& added) {
+    const QString form = added.metaValue("org_mimetype");
+    for (const Content::Book& copy : before) {
+        // A returned loan that awaits its provider's word has no path, and stays.
+        const QString path = copy.locations.value(0).url;
+        if (!path.isEmpty() && copy.metaValue("org_mimetype") == form && path != added.locations.value(0).url)
+            library_.deleteBook(path, false);
+    }
 }
 
 void Downloads::addFileDownload(Handle handle, Transfer* download) {

@@ -33,6 +33,9 @@ private:
     template <class Record>
     void follow(Handle handle, bs::FileDownload* download);
     void importBook(Handle handle, const ImportParam& param);
+    /// Ends a book's download with the book that the library added, or as failed with the message.
+    void endImport(Handle handle, const std::optional<Content::Book>& added, const QString& message);
+    void removeOlderCopies(const QList<Content::Book>& before, const Content::Book& added);
 
     Bookshelf& bookshelf_;
     LocalContent& library_;

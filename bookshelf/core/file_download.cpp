@@ -15,6 +15,15 @@ constexpr int maxErrorBodyBytes = 64 * 1024;
 /// Bounds the memory that a transfer takes when the disk is slower than the network.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 
+/// The whole length that "Content-Range: bytes 0-99/1000" names; 0 when the header is missing or leaves it open.
+qint64 completeLengthOf(const QNetworkReply& reply) {
+    const QByteArray range = reply.rawHeader("Content-Range");
+    const int slash = range.lastIndexOf('/');
+    bool isNumber = false;
+    const qint64 length = slash < 0 ? 0 : range.mid(slash + 1).trimmed().toLongLong(&isNumber);
+    return isNumber && length > 0 ? length : 0;
+}
+
 } // namespace
 
 FileDownload::FileDownload() = default;
@@ -114,7 +123,14 @@ void FileDownload::releaseReply() {
 }
 
 void FileDownload::OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
-    const double fraction = bytesTotal > 0 ? static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal) : 0.0;
+    // The body of an error or a redirect is not the file.
+    if (httpStatusOf(*reply) >= firstUnsuccessfulStatus)
+        return;
+    // A known size holds also where the server does not say how long the body is, or counts what it sent as the whole.
+    if (expectedSize > 0)
+        bytesTotal = expectedSize;
+    const double fraction =
+        bytesTotal > 0 ? std::min(1.0, static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal)) : 0.0;
     reportProgress(fraction, bytesTotal, static_cast<int>(clock.elapsed()));
 }
 
@@ -146,7 +162,9 @@ void FileDownload::OnDownloadFinished() {
     const int status = httpStatusOf(*reply);
     const bool whole = reply->error() == QNetworkReply::NoError;
     if (whole && (status == HttpStatus::Ok || status == HttpStatus::None)) {
-        if (VerifyFinishedDownload())
+        if (const QString wrong = wrongLength(); !wrong.isEmpty())
+            fail(wrong);
+        else if (VerifyFinishedDownload())
             succeed();
         else
             retryOrFail(rejectedRetryMs);
@@ -158,6 +176,16 @@ void FileDownload::OnDownloadFinished() {
         OnHttpError(status == HttpStatus::Ok ? HttpStatus::None : status);
         fail();
     }
+}
+
+QString FileDownload::wrongLength() const {
+    const qint64 expected = expectedSize > 0 ? expectedSize : completeLengthOf(*reply);
+    const qint64 received = file.size();
+    if (!writeToFile || expected <= 0 || received == expected)
+        return {};
+    const QString message = received < expected ? "The download broke off after %1 of %2 bytes."
+                                                : "The download brought %1 bytes where %2 were expected.";
+    return message.arg(received).arg(expected) + " Please try again.";
 }
 
 void FileDownload::retryOrFail(int delayMs) {

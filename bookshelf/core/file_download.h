@@ -47,6 +47,9 @@ public:
     QString errorMessage;
     /// Set by a subclass that has put its failure into the usage statistics itself.
     bool failureRecorded = false;
+    /// The length in bytes that the file must have, where its source gave one; 0 when it is unknown. A body that ends
+    /// shorter or longer is a failure, also when the server did not say how long it would be.
+    qint64 expectedSize = 0;
 
 signals:
     void downloadComplete(bs::FileDownload* download);
@@ -106,6 +109,8 @@ private:
     void OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void OnDownloadReadyRead();
     void OnDownloadFinished();
+    /// Empty when the file has the length that the download or the reply's Content-Range gives, or when neither does.
+    QString wrongLength() const;
     void retryOrFail(int delayMs);
     void followRedirect();
     void end(EndSignal signal);

@@ -5,6 +5,7 @@
 #include <ust/zip.h>
 
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 namespace bs {
 namespace {
@@ -68,6 +69,30 @@ bool unzipFile(const QString& zipPath, const QDir& target) {
             extractedAll &= extract(archive, name, target.absoluteFilePath(QString::fromUtf8(name)));
     }
     return extractedAll;
+}
+
+QStringList zipEntryNames(const QString& zipPath) {
+    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream archive(ust_zip_open(file));
+    QStringList names;
+    for (int index = 0, count = ust_zip_fileCount(archive); index < count; ++index)
+        names.append(QString::fromUtf8(ust_zip_fileName(archive, index)));
+    return names;
+}
+
+std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& name, qint64 headLength) {
+    QTemporaryFile copy;
+    if (!copy.open())
+        return std::nullopt;
+    {
+        const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+        const Stream archive(ust_zip_open(file));
+        const Stream entry(ust_zip_getFile(archive, name.toUtf8().constData()));
+        const Stream output(ust_stream_newWriteFileStream(qUtf8Printable(copy.fileName())));
+        if (!ust_stream_copyTo(entry, output))
+            return std::nullopt;
+    }
+    return copy.read(headLength);
 }
 
 std::optional<MetadataMap> readEpubMetadata(const QString& path) {

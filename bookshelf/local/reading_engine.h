@@ -13,6 +13,13 @@ namespace bs {
 /// cannot be opened or an entry cannot be written.
 bool unzipFile(const QString& zipPath, const QDir& target);
 
+/// The names of an archive's entries, in its order; none for a file that is no archive, or whose directory is damaged.
+QStringList zipEntryNames(const QString& zipPath);
+
+/// Reads an entry to its end, which checks it against its checksum, and gives its first `headLength` bytes. Nothing
+/// when the entry is missing or damaged.
+std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& name, qint64 headLength = 0);
+
 /// The fifteen Dublin Core values, empty where the file has none. "edition" is its format and "id" its identifier.
 using MetadataMap = QMap<QString, QString>;
 

@@ -111,7 +111,9 @@ bool sendReply(int connection, const HttpReply& reply, bool withBody) {
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (!sendAll(connection, head + "Content-Length: " + std::to_string(length) + "\r\n\r\n"))
+    if (!reply.withoutLength)
+        head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (!sendAll(connection, head + "\r\n"))
         return false;
     const std::size_t sent = reply.cutAfter.value_or(reply.stallAfter.value_or(length));
     for (std::size_t left = withBody ? std::min(length, sent) : 0; left > 0;) {
@@ -120,7 +122,7 @@ bool sendReply(int connection, const HttpReply& reply, bool withBody) {
             return false;
         left -= piece.size();
     }
-    return !reply.cutAfter;
+    return !reply.cutAfter && !reply.withoutLength && !reply.reset;
 }
 
 } // namespace
@@ -263,6 +265,10 @@ void HttpServer::serve(int connection) {
     std::string buffer;
     while (const auto request = receiveRequest(connection, buffer)) {
         const HttpReply reply = answer(*request);
+        if (reply.reset) {
+            const linger abrupt{.l_onoff = 1, .l_linger = 0};
+            setsockopt(connection, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        }
         if (!holdBack(reply) || !sendReply(connection, reply, request->method != "HEAD"))
             break;
         if (reply.stallAfter) {

@@ -68,6 +68,10 @@ struct HttpReply {
     std::optional<std::size_t> cutAfter;
     /// Announces the whole body, but sends only this many bytes of it and then nothing, until the server stops.
     std::optional<std::size_t> stallAfter;
+    /// Sends no Content-Length, and marks the end of the body by closing the connection.
+    bool withoutLength = false;
+    /// Ends the connection with a reset where it would close it.
+    bool reset = false;
     std::chrono::milliseconds delay{0};
     std::shared_ptr<Gate> gate;
 };

@@ -151,6 +151,62 @@ TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
     }
 }
 
+TEST_F(Borrowing, ABookCutShortOrDamagedIsExplainedAndOnceDownloadedWholeIsListedOnceAndOpens) {
+    addCatalogue();
+    const std::string first = bookFile("Volume 01").body;
+    const std::string second = bookFile("Volume 02").body;
+    std::string publications;
+    for (const auto& [number, file] : {std::pair{"1", first}, {"2", second}}) {
+        publications += std::string(publications.empty() ? "" : ",") + R"({"metadata":{"identifier":")" + number +
+                        R"(","title":"Volume 0)" + number + R"(","author":"Ann Author"},"links":[{"rel":)" +
+                        R"("http://opds-spec.org/acquisition","type":"application/epub+zip","href":")" +
+                        files.url("/file/") + number + R"(","x-download-size-in-bytes":)" +
+                        std::to_string(file.size()) + "}]}";
+    }
+    server.on("GET", "/books", HttpReply{R"({"publications":[)" + publications + "]}"});
+    files.on("GET", "/file/1", HttpReply{.body = first.substr(0, first.size() / 2), .withoutLength = true});
+    std::string damaged = second;
+    damaged.replace(damaged.size() - 40, 40, 40, '\0');
+    files.on("GET", "/file/2", HttpReply{damaged});
+    start();
+    openBooks();
+
+    for (const auto& [title, told] :
+         {std::pair{"Volume 01", "The download broke off after"}, {"Volume 02", "The downloaded book is damaged"}}) {
+        startDownload(title);
+        seeFocusOn(told);
+        pressButton("Back");
+        see("Download");
+        pressButton("Back");
+    }
+    chooseFromSideMenu("My Books");
+    seeNo("on this device");
+
+    files.on("GET", "/file/1", HttpReply{.body = first, .withoutLength = true});
+    files.on("GET", "/file/2", HttpReply{second});
+    chooseFromSideMenu("Town Library");
+    chooseRow("Fiction");
+    chooseRow("All books");
+    for (const char* title : {"Volume 01", "Volume 02"}) {
+        startDownload(title);
+        see("Open Book");
+        pressButton("Back");
+    }
+    chooseFromSideMenu("My Books");
+    see("Volume 01, Ann Author, on this device, EPUB");
+    see("Volume 02, Ann Author, on this device, EPUB");
+    // The list shows a title once however often it is listed, so the library's own file is counted.
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::getenv("HOME"))) {
+        const std::string text = entry.path().filename() == "localcontent.db3" ? readFile(entry.path()) : "";
+        for (std::size_t at = text.find(" title=\""); at != std::string::npos; at = text.find(" title=\"", at + 1))
+            listed.push_back(text.substr(at + 8, text.find('"', at + 8) - at - 8));
+    }
+    EXPECT_THAT(listed, testing::UnorderedElementsAre("Volume 01", "Volume 02"));
+    chooseRow("Volume 02, Ann Author");
+    seeContent("The lamp was lit.");
+}
+
 TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     addLibrary({"School Library", "external/dyn_load2learn", server.url(),
                 categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}},

@@ -35,6 +35,9 @@ TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
     for (const Book* book : offered())
         EXPECT_EQ(host.download(*book)->state, DownloadState::Failed) << book->title;
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+    EXPECT_THAT(host.download(*offered()[1])->message.load(), testing::HasSubstr("cannot be read"));
+    for (const auto& entry : fs::recursive_directory_iterator(host.folder("tmp")))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 
     Location other = *offered()[0]->locations;
     other.size += 1;
