@@ -1,6 +1,7 @@
 #include "account/user_storage.h"
 
 #include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "shell/text_format.h"
 
@@ -11,7 +12,21 @@ std::string userKey(const std::string& key) {
     return key + '_' + QIDHelper::getUserID();
 }
 
+constexpr char readingOwner[] = "user storage, read";
+constexpr char savingOwner[] = "user storage, saved";
+
 } // namespace
+
+LQUserStorage::LQUserStorage(const std::filesystem::path& file) : store_(file) {
+    if (!store_.isReadable())
+        unsaved::report(readingOwner, {"storage-settings_unreadable", "storage-settings_read_again"},
+                        [this] { return store_.retryReading(); });
+}
+
+LQUserStorage::~LQUserStorage() {
+    unsaved::withdraw(readingOwner);
+    unsaved::withdraw(savingOwner);
+}
 
 LQUserStorage& LQUserStorage::instance() {
     static LQUserStorage storage(documentsFolder() / "defaults.sqlite");
@@ -24,7 +39,9 @@ std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) co
 
 void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
     store_.set(userKey(key), std::move(value));
-    store_.save();
+    if (!store_.save())
+        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"},
+                        [this] { return store_.save(); });
 }
 
 long long LQUserStorage::integerForKey(const std::string& key) const {

@@ -2,12 +2,14 @@
 
 #include "account/data_service.h"
 #include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
 #include "platform/http.h"
 #include "platform/redirect_receiver.h"
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
+#include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
@@ -27,6 +29,16 @@ void saveStores() {
     QIDHelper::saveDataSyncStore();
 }
 
+/// A setting, bookmark or note that is not safe on disk is said at once; so is its recovery.
+void tellOfUnsavedChanges() {
+    unsaved::tellTo([](const std::string& key, bool failed) {
+        if (failed)
+            return LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key));
+        LQRouter::instance().hud().announce(LocalizedString(key));
+        LQRouter::instance().hud().showHint(LocalizedString(key), 4s);
+    });
+}
+
 } // namespace
 
 LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", Gio::APPLICATION_HANDLES_OPEN) {
@@ -43,6 +55,7 @@ void LQAppDelegate::on_startup() {
     router.sideMenuEntries = sideMenuEntries;
     showMyBooks();
     add_window(router.window());
+    tellOfUnsavedChanges();
 
     router.window().signal_delete_event().connect([this](GdkEventAny*) {
         terminate();
