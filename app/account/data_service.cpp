@@ -79,7 +79,7 @@ LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
     readFields();
     if (!store_.isReadable())
         unsaved::report(readingOwner, {"storage-settings_unreadable", "storage-settings_read_again"},
-                        [this] { return retryReading(); });
+                        [this] { return retryReading() && save(); });
 }
 
 LQDataService::~LQDataService() {
@@ -119,8 +119,9 @@ bool LQDataService::saveContext() {
 bool LQDataService::save() {
     if (store_.save())
         return true;
-    unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"},
-                    [this] { return retryReading() && store_.save(); });
+    // Until the file has been read, the retry of reading it saves too.
+    if (store_.isReadable())
+        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"}, [this] { return save(); });
     return false;
 }
 

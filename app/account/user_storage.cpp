@@ -20,7 +20,7 @@ constexpr char savingOwner[] = "user storage, saved";
 LQUserStorage::LQUserStorage(const std::filesystem::path& file) : store_(file) {
     if (!store_.isReadable())
         unsaved::report(readingOwner, {"storage-settings_unreadable", "storage-settings_read_again"},
-                        [this] { return store_.retryReading(); });
+                        [this] { return store_.retryReading() && save(); });
 }
 
 LQUserStorage::~LQUserStorage() {
@@ -39,9 +39,16 @@ std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) co
 
 void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
     store_.set(userKey(key), std::move(value));
-    if (!store_.save())
-        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"},
-                        [this] { return store_.save(); });
+    save();
+}
+
+bool LQUserStorage::save() {
+    if (store_.save())
+        return true;
+    // Until the file has been read, the retry of reading it saves too.
+    if (store_.isReadable())
+        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"}, [this] { return save(); });
+    return false;
 }
 
 long long LQUserStorage::integerForKey(const std::string& key) const {

@@ -31,11 +31,22 @@ void saveStores() {
 
 /// A setting, bookmark or note that is not safe on disk is said at once; so is its recovery.
 void tellOfUnsavedChanges() {
+    static std::vector<std::string> recoveries;
     unsaved::tellTo([](const std::string& key, bool failed) {
+        // Not before the window is up, which a store read at start would be.
         if (failed)
-            return LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key));
-        LQRouter::instance().hud().announce(LocalizedString(key));
-        LQRouter::instance().hud().showHint(LocalizedString(key), 4s);
+            return Glib::signal_idle().connect_once(
+                [key] { LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key)); });
+        // Recoveries that come together are said together, as one announcement takes the place of another.
+        if (recoveries.emplace_back(LocalizedString(key)); recoveries.size() > 1)
+            return;
+        Glib::signal_idle().connect_once([] {
+            std::string text;
+            for (const std::string& recovery : std::exchange(recoveries, {}))
+                text += (text.empty() ? "" : " ") + recovery;
+            LQRouter::instance().hud().announce(text);
+            LQRouter::instance().hud().showHint(text, 4s);
+        });
     });
 }
 

@@ -47,13 +47,12 @@ TEST_F(LocalStore, AStoreThatAFullDiskKeepsFromBeingReadIsNotOverwrittenWithDefa
         EXPECT_TRUE(unsaved::retryAll());
         EXPECT_EQ(service.getVoiceSettings().rate, 90);
         EXPECT_EQ(service.getVoiceSettings().pitch, 140);
-        EXPECT_TRUE(service.saveContext());
     }
     LQDataService restarted(file);
     EXPECT_EQ(restarted.getVoiceSettings().rate, 90);
     EXPECT_EQ(restarted.getVoiceSettings().pitch, 140);
-    EXPECT_THAT(told, ElementsAre(Pair("storage-settings_unreadable", true), Pair("storage-settings_not_saved", true),
-                                  Pair("storage-settings_read_again", false), Pair("storage-saved_again", false)));
+    EXPECT_THAT(told,
+                ElementsAre(Pair("storage-settings_unreadable", true), Pair("storage-settings_read_again", false)));
 }
 
 TEST_F(LocalStore, ASettingThatCouldNotBeSavedIsKeptAndSavedOnceThereIsRoom) {
@@ -67,6 +66,7 @@ TEST_F(LocalStore, ASettingThatCouldNotBeSavedIsKeptAndSavedOnceThereIsRoom) {
     EXPECT_THAT(told, ElementsAre(Pair("storage-settings_not_saved", true)));
     disk.makeRoom();
     EXPECT_TRUE(unsaved::retryAll());
+    EXPECT_THAT(told, ElementsAre(Pair("storage-settings_not_saved", true), Pair("storage-saved_again", false)));
     EXPECT_EQ(LQDataService(file).getVoiceSettings().rate, 90);
 }
 
