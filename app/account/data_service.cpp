@@ -21,8 +21,7 @@ std::string textOf(const Field& field) {
         return std::to_string(field);
 }
 
-constexpr char readingOwner[] = "local store, read";
-constexpr char savingOwner[] = "local store, saved";
+constexpr char owner[] = "local store";
 
 } // namespace
 
@@ -78,13 +77,11 @@ LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
         themes_.emplace(theme.Id, Theme::of(theme));
     readFields();
     if (!store_.isReadable())
-        unsaved::report(readingOwner, {"storage-settings_unreadable", "storage-settings_read_again"},
-                        [this] { return retryReading() && save(); });
+        unsaved::tellUnreadable(store_, owner, [this] { return retryReading(); });
 }
 
 LQDataService::~LQDataService() {
-    unsaved::withdraw(readingOwner);
-    unsaved::withdraw(savingOwner);
+    unsaved::withdrawSettings(owner);
 }
 
 void LQDataService::readFields() {
@@ -117,12 +114,7 @@ bool LQDataService::saveContext() {
 }
 
 bool LQDataService::save() {
-    if (store_.save())
-        return true;
-    // Until the file has been read, the retry of reading it saves too.
-    if (store_.isReadable())
-        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"}, [this] { return save(); });
-    return false;
+    return unsaved::saveSettings(store_, owner);
 }
 
 Theme* LQDataService::getThemeForId(int id) {

@@ -81,4 +81,23 @@ sigc::connection tellTo(Told told) {
     return state().told.connect(std::move(told));
 }
 
+void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read) {
+    report(owner + ", read", {"storage-settings_unreadable", "storage-settings_read_again"},
+           [&store, owner, read] { return read() && saveSettings(store, owner); });
+}
+
+bool saveSettings(KeyValueStore& store, const std::string& owner) {
+    if (store.save())
+        return true;
+    if (store.isReadable())
+        report(owner + ", saved", {"storage-settings_not_saved", "storage-saved_again"},
+               [&store, owner] { return saveSettings(store, owner); });
+    return false;
+}
+
+void withdrawSettings(const std::string& owner) {
+    withdraw(owner + ", read");
+    withdraw(owner + ", saved");
+}
+
 } // namespace lq::unsaved

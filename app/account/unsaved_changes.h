@@ -2,6 +2,8 @@
 /// reader hears of it at once, and it is tried again every few seconds until it holds. It belongs to the main thread.
 #pragma once
 
+#include "platform/key_value_store.h"
+
 #include <sigc++/signal.h>
 
 #include <chrono>
@@ -34,5 +36,11 @@ using Told = sigc::slot<void(const std::string& key, bool failed)>;
 sigc::connection tellTo(Told told);
 
 constexpr std::chrono::seconds retryInterval{5};
+
+/// For the stores of the reader's settings, each under its owner's name. Until the file has been read, a save is left
+/// to the retry of reading, which saves too.
+void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read);
+bool saveSettings(KeyValueStore& store, const std::string& owner);
+void withdrawSettings(const std::string& owner);
 
 } // namespace lq::unsaved

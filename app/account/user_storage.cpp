@@ -12,20 +12,17 @@ std::string userKey(const std::string& key) {
     return key + '_' + QIDHelper::getUserID();
 }
 
-constexpr char readingOwner[] = "user storage, read";
-constexpr char savingOwner[] = "user storage, saved";
+constexpr char owner[] = "user storage";
 
 } // namespace
 
 LQUserStorage::LQUserStorage(const std::filesystem::path& file) : store_(file) {
     if (!store_.isReadable())
-        unsaved::report(readingOwner, {"storage-settings_unreadable", "storage-settings_read_again"},
-                        [this] { return store_.retryReading() && save(); });
+        unsaved::tellUnreadable(store_, owner, [this] { return store_.retryReading(); });
 }
 
 LQUserStorage::~LQUserStorage() {
-    unsaved::withdraw(readingOwner);
-    unsaved::withdraw(savingOwner);
+    unsaved::withdrawSettings(owner);
 }
 
 LQUserStorage& LQUserStorage::instance() {
@@ -39,16 +36,7 @@ std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) co
 
 void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
     store_.set(userKey(key), std::move(value));
-    save();
-}
-
-bool LQUserStorage::save() {
-    if (store_.save())
-        return true;
-    // Until the file has been read, the retry of reading it saves too.
-    if (store_.isReadable())
-        unsaved::report(savingOwner, {"storage-settings_not_saved", "storage-saved_again"}, [this] { return save(); });
-    return false;
+    unsaved::saveSettings(store_, owner);
 }
 
 long long LQUserStorage::integerForKey(const std::string& key) const {

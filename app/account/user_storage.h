@@ -26,8 +26,6 @@ public:
     void setBool(bool value, const std::string& key) { setInteger(value, key); }
 
 private:
-    bool save();
-
     KeyValueStore store_;
 };
 

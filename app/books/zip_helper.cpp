@@ -156,7 +156,9 @@ UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::p
     if (room < packed)
         return UnzipResult::NoRoom;
     const std::uintmax_t allowed =
-        packed >= limits.largestTotal / limits.largestRatio ? limits.largestTotal : packed * limits.largestRatio;
+        std::min(limits.largestTotal, std::max(limits.allowance, packed >= limits.largestTotal / limits.largestRatio
+                                                                     ? limits.largestTotal
+                                                                     : packed * limits.largestRatio));
     Budget budget{std::min(allowed, room), room < allowed ? UnzipResult::NoRoom : UnzipResult::TooLarge};
     budget.stop = stop;
 

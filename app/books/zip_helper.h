@@ -27,8 +27,10 @@ enum class UnzipResult {
 /// room that the disk has beyond `reserve`, which is left for the reader's settings and bookmarks.
 struct UnzipLimits {
     std::uintmax_t largestTotal = std::uintmax_t{8} << 30;
-    /// Of unpacked to packed bytes, over the whole archive.
+    /// Of unpacked to packed bytes, over the whole archive, past the allowance that any archive has: the silence of a
+    /// recording packs well, and so does a small book's text.
     std::uintmax_t largestRatio = 100;
+    std::uintmax_t allowance = std::uintmax_t{256} << 20;
     std::uintmax_t reserve = std::uintmax_t{64} << 20;
 };
 

@@ -59,20 +59,25 @@ std::string noise(std::size_t size) {
 }
 
 TEST_F(Import, RefusesAnArchiveThatWouldBecomeFarLargerThanItIs) {
-    // A SMIL file of 64 MB that packs into some 64 KB: the ratio is past any real book's.
+    using LQZipHelper::UnzipResult;
+    const auto unzip = [&](const test::BookFiles& files, const std::filesystem::path& to,
+                           const LQZipHelper::UnzipLimits& limits) {
+        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), folder / to, {}, limits);
+    };
+    // A SMIL file of 8 MB that packs into some 8 KB: the ratio is past any real book's, once past the allowance.
     const std::string smil =
-        "<smil><body><par><text src='a.html#p1'/></par>" + std::string(64 << 20, ' ') + "</body></smil>";
-    const PreparedImport refused =
-        prepare("large.zip", test::BookFiles{{"ncc.html", "ncc"}, {"a.smil", smil}}.zipped());
-    EXPECT_EQ(refused.failureKey, "import-error-message-too_large");
-    EXPECT_LT(file_size(scratch / "a.smil"), smil.size());
+        "<smil><body><par><text src='a.html#p1'/></par>" + std::string(8 << 20, ' ') + "</body></smil>";
+    const test::BookFiles large{{"ncc.html", "ncc"}, {"a.smil", smil}};
+    EXPECT_EQ(unzip(large, "large", {.allowance = 1 << 20}), UnzipResult::TooLarge);
+    EXPECT_LE(file_size(folder / "large/a.smil"), 1 << 20);
+    // Within it, as is a small archive such as that of a recording of silence, it may become much larger than it is.
+    EXPECT_EQ(prepare("small.zip", large.zipped()).path, scratch);
+    EXPECT_EQ(test::readFile(scratch / "a.smil"), smil);
 
     // A real audio book packs hardly at all, and is unpacked whatever its size below the cap on the total.
     const test::BookFiles audio{{"ncc.html", "ncc"}, {"1.mp3", noise(3000)}, {"2.mp3", noise(3000)}};
-    const auto archive = folder.write("audio.zip", audio.zipped());
-    using LQZipHelper::UnzipResult;
-    EXPECT_EQ(LQZipHelper::unzip(archive, folder / "whole", {}, {.largestTotal = 6100}), UnzipResult::Unpacked);
-    EXPECT_EQ(LQZipHelper::unzip(archive, folder / "cut", {}, {.largestTotal = 5000}), UnzipResult::TooLarge);
+    EXPECT_EQ(unzip(audio, "whole", {.largestTotal = 6100}), UnzipResult::Unpacked);
+    EXPECT_EQ(unzip(audio, "cut", {.largestTotal = 5000}), UnzipResult::TooLarge);
     EXPECT_EQ(test::readFile(folder / "whole/2.mp3"), noise(3000));
 }
 
