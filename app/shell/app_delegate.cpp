@@ -38,7 +38,10 @@ void tellOfUnsavedChanges() {
             return Glib::signal_idle().connect_once(
                 [key] { LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key)); });
         // Recoveries that come together are said together, as one announcement takes the place of another.
-        if (recoveries.emplace_back(LocalizedString(key)); recoveries.size() > 1)
+        const bool waiting = !recoveries.empty();
+        if (std::ranges::count(recoveries, LocalizedString(key)) == 0)
+            recoveries.push_back(LocalizedString(key));
+        if (waiting)
             return;
         Glib::signal_idle().connect_once([] {
             std::string text;
