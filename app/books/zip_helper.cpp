@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <glib.h>
+#include <limits>
 #include <unistd.h>
 #include <ust/stream.h>
 #include <ust/zip.h>
@@ -124,13 +125,13 @@ bool extract(const Archive& archive, const std::string& name, const std::filesys
     return copied && !file->failed();
 }
 
-/// The room that the disk holding the destination has, or is to hold it.
+/// The room that the disk holding the destination has, or is to hold it. A disk that does not say is not held back.
 std::uintmax_t availableAt(std::filesystem::path folder) {
     std::error_code error;
     while (!exists(folder, error) && folder.has_relative_path())
         folder = folder.parent_path();
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    return error ? 0 : space.available;
+    return error ? std::numeric_limits<std::uintmax_t>::max() : space.available;
 }
 
 } // namespace

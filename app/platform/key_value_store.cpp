@@ -76,7 +76,8 @@ std::vector<std::string> KeyValueStore::keysBeginningWith(const std::string& pre
 }
 
 void KeyValueStore::set(const std::string& key, std::optional<std::string> value) {
-    if (get(key) == value)
+    // Before the file has been read, a removal is a change too.
+    if (isReadable() && get(key) == value)
         return;
     changed_.insert(key);
     if (value)
