@@ -1,5 +1,6 @@
 #include "account/data_service.h"
 
+#include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "shell/text_format.h"
 
@@ -11,6 +12,16 @@ constexpr char notesEntity[] = "MyNotes/";
 std::string notePrefix(int uid) {
     return notesEntity + std::to_string(uid) + '/';
 }
+
+template <typename Field>
+std::string textOf(const Field& field) {
+    if constexpr (std::is_same_v<Field, std::string>)
+        return field;
+    else
+        return std::to_string(field);
+}
+
+constexpr char owner[] = "local store";
 
 } // namespace
 
@@ -64,23 +75,46 @@ void LQDataService::forEachField(Visit visit) {
 LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
     for (const LQDefaultTheme& theme : textSettingsProvider.defaultThemes)
         themes_.emplace(theme.Id, Theme::of(theme));
+    readFields();
+    if (!store_.isReadable())
+        unsaved::tellUnreadable(store_, owner, [this] { return retryReading(); });
+}
+
+LQDataService::~LQDataService() {
+    unsaved::withdrawSettings(owner);
+}
+
+void LQDataService::readFields() {
     forEachField([this]<typename Field>(const std::string& key, Field& field) {
         const std::optional<std::string> stored = store_.get(key);
         if constexpr (std::is_same_v<Field, std::string>)
             field = stored.value_or(field);
         else if (stored)
             field = static_cast<Field>(leadingNumber(*stored));
+        readTexts_[key] = textOf(field);
     });
 }
 
-void LQDataService::saveContext() {
+bool LQDataService::retryReading() {
+    if (store_.isReadable())
+        return true;
+    if (!store_.retryReading())
+        return false;
+    readFields();
+    return true;
+}
+
+bool LQDataService::saveContext() {
     forEachField([this]<typename Field>(const std::string& key, const Field& field) {
-        if constexpr (std::is_same_v<Field, std::string>)
-            store_.set(key, field);
-        else
-            store_.set(key, std::to_string(field));
+        std::string text = textOf(field);
+        if (store_.isReadable() || text != readTexts_[key])
+            store_.set(key, std::move(text));
     });
-    store_.save();
+    return save();
+}
+
+bool LQDataService::save() {
+    return unsaved::saveSettings(store_, owner);
 }
 
 Theme* LQDataService::getThemeForId(int id) {
@@ -128,7 +162,7 @@ void LQDataService::saveNavigationModelWithId(int mode) {
 
 void LQDataService::addLibraryID(const std::string& providerId) {
     store_.set("SelectedBookLibraries/" + providerId, "");
-    store_.save();
+    save();
 }
 
 std::vector<MyNotes> LQDataService::getAllNotes() const {
@@ -148,7 +182,7 @@ void LQDataService::removeNoteWithId(int uid) {
         std::filesystem::remove(documentsFolder() / safeFileName(*soundFile), error);
     for (const std::string& key : store_.keysBeginningWith(notePrefix(uid)))
         store_.set(key, {});
-    store_.save();
+    save();
 }
 
 } // namespace lq

@@ -1,6 +1,8 @@
 /// The local store: the settings and records that stay on this device. It belongs to the main thread.
 ///
-/// Records are handed out by reference. A change to one is written at the next `saveContext`.
+/// Records are handed out by reference. A change to one is written at the next `saveContext`. While the file cannot be
+/// read the records hold their defaults, and only what the reader changes is written once it can; a save that fails is
+/// told and tried again (`unsaved`).
 #pragma once
 
 #include "platform/key_value_store.h"
@@ -50,8 +52,14 @@ public:
 
     static LQDataService& instance();
     explicit LQDataService(const std::filesystem::path& file);
+    ~LQDataService();
+    LQDataService(const LQDataService&) = delete;
+    LQDataService& operator=(const LQDataService&) = delete;
 
-    void saveContext();
+    /// False when the changes could not be written; they are then kept and tried again.
+    bool saveContext();
+    /// Reads the file if it could not be read before, and then the records from it. True when it has been read.
+    bool retryReading();
 
     TextSettings& getTextSettings() { return textSettings_; }
     /// Begins as the default theme of that id. Null when there is no such theme.
@@ -89,9 +97,13 @@ private:
     void forEachField(Visit visit);
 
     void setCurrentVoice(const std::string& vocalizerId);
+    void readFields();
+    bool save();
 
     KeyValueStore store_;
-    const bool firstLaunch_ = store_.keysBeginningWith("").empty();
+    const bool firstLaunch_ = store_.isReadable() && store_.keysBeginningWith("").empty();
+    /// Each field as it was last read, so that a store not yet read gets only what changed.
+    std::map<std::string, std::string> readTexts_;
     TextSettings textSettings_;
     std::map<int, Theme> themes_;
     AudioSettings audioSettings_;

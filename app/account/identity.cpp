@@ -1,6 +1,7 @@
 #include "account/identity.h"
 
 #include "account/data_sync_queue.h"
+#include "account/unsaved_changes.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/secrets.h"
@@ -53,8 +54,11 @@ void loadDataSyncStores() {
 }
 
 void saveDataSyncStore() {
-    if (!datasync_lumenquill_saveStore(getDataSyncFile().c_str()))
-        g_warning("Could not save %s", getDataSyncFile().c_str());
+    const auto save = [] { return datasync_lumenquill_saveStore(getDataSyncFile().c_str()); };
+    if (save())
+        return;
+    g_warning("Could not save %s", getDataSyncFile().c_str());
+    unsaved::report("data-sync store", {"storage-reading_not_saved", "storage-saved_again"}, save);
 }
 
 } // namespace lq::QIDHelper

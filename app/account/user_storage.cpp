@@ -1,6 +1,7 @@
 #include "account/user_storage.h"
 
 #include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "shell/text_format.h"
 
@@ -11,7 +12,18 @@ std::string userKey(const std::string& key) {
     return key + '_' + QIDHelper::getUserID();
 }
 
+constexpr char owner[] = "user storage";
+
 } // namespace
+
+LQUserStorage::LQUserStorage(const std::filesystem::path& file) : store_(file) {
+    if (!store_.isReadable())
+        unsaved::tellUnreadable(store_, owner, [this] { return store_.retryReading(); });
+}
+
+LQUserStorage::~LQUserStorage() {
+    unsaved::withdrawSettings(owner);
+}
 
 LQUserStorage& LQUserStorage::instance() {
     static LQUserStorage storage(documentsFolder() / "defaults.sqlite");
@@ -24,7 +36,7 @@ std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) co
 
 void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
     store_.set(userKey(key), std::move(value));
-    store_.save();
+    unsaved::saveSettings(store_, owner);
 }
 
 long long LQUserStorage::integerForKey(const std::string& key) const {

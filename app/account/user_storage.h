@@ -1,4 +1,5 @@
-/// Small values that each reader keeps on this device. Every change is saved at once. It belongs to the main thread.
+/// Small values that each reader keeps on this device. Every change is saved at once, or told and tried again. It
+/// belongs to the main thread.
 #pragma once
 
 #include "platform/key_value_store.h"
@@ -8,7 +9,11 @@ namespace lq {
 class LQUserStorage {
 public:
     static LQUserStorage& instance();
-    explicit LQUserStorage(const std::filesystem::path& file) : store_(file) {}
+    /// A file that cannot be read is told, and read again until it can be.
+    explicit LQUserStorage(const std::filesystem::path& file);
+    ~LQUserStorage();
+    LQUserStorage(const LQUserStorage&) = delete;
+    LQUserStorage& operator=(const LQUserStorage&) = delete;
 
     std::optional<std::string> valueForKey(const std::string& key) const;
     /// None removes the value.

@@ -114,7 +114,7 @@ void LQBookService::finish(const Book& imported) {
     }
     if (!import.md5.empty())
         bookshelf().setBookMeta(book->id, "import_md5", import.md5);
-    showReaderWithBook(book);
+    showImportedBook(book);
 }
 
 void LQBookService::fail(const std::string& messageKey) {

@@ -37,9 +37,18 @@ PreparedImport prepareImport(const std::filesystem::path& file, const std::files
         return {file};
     if (std::ranges::none_of(LQZipHelper::entryNames(file), beginsBook))
         return {.failureKey = "import-error-message-no_book_in_zip"};
-    if (!LQZipHelper::unzip(file, scratch, stop))
-        return {.failureKey = "import-error-message-unpack_failed"};
-    return {scratch};
+    switch (LQZipHelper::unzip(file, scratch, stop)) {
+    case LQZipHelper::UnzipResult::Unpacked:
+        return {scratch};
+    case LQZipHelper::UnzipResult::TooLarge:
+        return {.failureKey = "import-error-message-too_large"};
+    case LQZipHelper::UnzipResult::NoRoom:
+        return {.failureKey = "import-error-message-no_room"};
+    case LQZipHelper::UnzipResult::Failed:
+    case LQZipHelper::UnzipResult::Stopped:
+        break;
+    }
+    return {.failureKey = "import-error-message-unpack_failed"};
 }
 
 } // namespace lq

@@ -1,6 +1,7 @@
 /// Looks into zip archives and unpacks them, through the reading engine. Any thread may call these.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stop_token>
 #include <string>
@@ -11,8 +12,30 @@ namespace lq::LQZipHelper {
 /// In the archive's order; none for a file that is no archive.
 std::vector<std::string> entryNames(const std::filesystem::path& archive);
 
-/// False when the file is no archive, when an entry would land outside the destination or could not be written, or when
-/// asked to stop. What was written until then stays.
-bool unzip(const std::filesystem::path& archive, const std::filesystem::path& destination, std::stop_token stop = {});
+enum class UnzipResult {
+    Unpacked,
+    /// No archive, a damaged one, an entry that would land outside the destination, or one that could not be written.
+    Failed,
+    /// Past the limits on what an archive may become, whatever the disk holds.
+    TooLarge,
+    /// The disk lacks the room, or filled up while unpacking.
+    NoRoom,
+    Stopped,
+};
+
+/// What an archive may become. The library copies what was unpacked, so the unpacked bytes may take only half of the
+/// room that the disk has beyond `reserve`, which is left for the reader's settings and bookmarks.
+struct UnzipLimits {
+    std::uintmax_t largestTotal = std::uintmax_t{8} << 30;
+    /// Of unpacked to packed bytes, over the whole archive, past the allowance that any archive has: the silence of a
+    /// recording packs well, and so does a small book's text.
+    std::uintmax_t largestRatio = 100;
+    std::uintmax_t allowance = std::uintmax_t{256} << 20;
+    std::uintmax_t reserve = std::uintmax_t{64} << 20;
+};
+
+/// Counts the bytes actually written, whatever the archive declares. What was written until it ended stays.
+UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                  std::stop_token stop = {}, const UnzipLimits& limits = {});
 
 } // namespace lq::LQZipHelper

@@ -23,18 +23,44 @@ std::string column(sqlite3_stmt* row, int index) {
 
 } // namespace
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& file) : database_(nullptr, sqlite3_close) {
+KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file), database_(nullptr, sqlite3_close) {
+    read();
+}
+
+bool KeyValueStore::read() {
     sqlite3* opened = nullptr;
-    sqlite3_open(file.c_str(), &opened);
+    const int result = sqlite3_open(file_.c_str(), &opened);
     database_.reset(opened);
     // A write-ahead log survives a crash without making every save wait for the disk.
-    execute("PRAGMA journal_mode = WAL");
-    execute("PRAGMA synchronous = NORMAL");
-    execute("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (result == SQLITE_OK) {
+        execute("PRAGMA journal_mode = WAL");
+        execute("PRAGMA synchronous = NORMAL");
+        execute("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    }
+    std::map<std::string, std::string> stored;
+    int step = SQLITE_ERROR;
+    if (const Statement rows = prepare(opened, "SELECT key, value FROM entries"); rows) {
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
+            stored.emplace(column(rows.get(), 0), column(rows.get(), 1));
+    }
+    if (result != SQLITE_OK || step != SQLITE_DONE) {
+        g_warning("Local store %s cannot be read: %s", file_.c_str(), sqlite3_errmsg(opened));
+        database_.reset();
+        return false;
+    }
+    // What was set while the file could not be read is newer than what it holds.
+    for (const std::string& key : changed_) {
+        if (const auto value = values_.find(key); value != values_.end())
+            stored.insert_or_assign(key, value->second);
+        else
+            stored.erase(key);
+    }
+    values_ = std::move(stored);
+    return true;
+}
 
-    const Statement rows = prepare(opened, "SELECT key, value FROM entries");
-    while (rows && sqlite3_step(rows.get()) == SQLITE_ROW)
-        values_.emplace(column(rows.get(), 0), column(rows.get(), 1));
+bool KeyValueStore::retryReading() {
+    return isReadable() || read();
 }
 
 std::optional<std::string> KeyValueStore::get(const std::string& key) const {
@@ -50,7 +76,8 @@ std::vector<std::string> KeyValueStore::keysBeginningWith(const std::string& pre
 }
 
 void KeyValueStore::set(const std::string& key, std::optional<std::string> value) {
-    if (get(key) == value)
+    // Before the file has been read, a removal is a change too.
+    if (isReadable() && get(key) == value)
         return;
     changed_.insert(key);
     if (value)
@@ -62,6 +89,8 @@ void KeyValueStore::set(const std::string& key, std::optional<std::string> value
 bool KeyValueStore::save() {
     if (changed_.empty())
         return true;
+    if (!retryReading())
+        return false;
     const auto write = [this](const std::string& key) {
         const std::optional<std::string> value = get(key);
         return value ? execute("REPLACE INTO entries VALUES (?, ?)", {key, *value})

@@ -1,5 +1,6 @@
-/// Texts under keys in a SQLite file, all held in memory as well. It belongs to the main thread. Without a usable file
-/// it still works, until the program ends.
+/// Texts under keys in a SQLite file, all held in memory as well. It belongs to the main thread. A file that cannot be
+/// opened or read, as on a full disk, is no empty store: nothing is written to it until it has been read, and what was
+/// set meanwhile is kept in memory and laid over what the file holds once it can be read.
 #pragma once
 
 #include <filesystem>
@@ -18,18 +19,27 @@ class KeyValueStore {
 public:
     explicit KeyValueStore(const std::filesystem::path& file);
 
+    /// Whether the file has been read. Until then `get` gives only what was set in this run.
+    bool isReadable() const { return database_ != nullptr; }
+    /// Reads the file if it has not been read yet. True when it has been.
+    bool retryReading();
+
     std::optional<std::string> get(const std::string& key) const;
     std::vector<std::string> keysBeginningWith(const std::string& prefix) const;
 
     /// None removes the key. The file follows at the next `save`.
     void set(const std::string& key, std::optional<std::string> value);
 
-    /// Writes all changes or none. Those that could not be written are tried again next time.
+    /// Writes all changes or none, reading the file first if need be. Those that could not be written are tried again
+    /// next time.
     bool save();
+    bool hasUnsavedChanges() const { return !changed_.empty(); }
 
 private:
+    bool read();
     bool execute(const char* sql, std::initializer_list<std::string_view> texts = {});
 
+    std::filesystem::path file_;
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> database_;
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;

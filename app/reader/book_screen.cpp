@@ -255,6 +255,7 @@ void LQBookVC::updateWebViewModes() {
 
 void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
     const SourceActions actions = source_.actions;
+    perform(actions.forgetUnopened);
     const std::string serverMessage = reader_.getServerErrorMessage();
     if (!serverMessage.empty() && actions.showServerMessage) {
         failToLoadBook();

@@ -2,6 +2,7 @@
 
 #include "account/data_service.h"
 #include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "reader/stream_registry.h"
 #include "shell/text_format.h"
@@ -19,6 +20,12 @@ namespace lq::bookmarks {
 namespace {
 
 constexpr unsigned noBookmark = 0xFFFFFFFF;
+
+/// The data-sync store keeps in memory what it could not write, until a later save holds.
+void keepSaving(const char* failureKey) {
+    if (!datasync_lq_bookmarks_save())
+        unsaved::report("bookmarks", {failureKey, "storage-saved_again"}, datasync_lq_bookmarks_save);
+}
 
 void writeFileAndRefresh(const std::string& bookId) {
     const auto bytes = std::make_shared<NSStringWriteStream>();
@@ -71,6 +78,7 @@ bool saveBookmark(const std::string& bookId) {
         datasync_lq_bookmarks_delete(uid);
         return false;
     }
+    keepSaving("storage-bookmark_not_saved");
     writeFileAndRefresh(bookId);
     return true;
 }
@@ -79,7 +87,13 @@ void removeBookmark(const std::string& bookId, unsigned uid) {
     datasync_lq_bookmarks_delete(static_cast<int>(uid));
     ust_reader_bookmark_remove(uid);
     LQDataService::instance().removeNoteWithId(static_cast<int>(uid));
+    keepSaving("storage-bookmark_not_saved");
     writeFileAndRefresh(bookId);
+}
+
+void setNote(unsigned uid, const std::string& text) {
+    if (datasync_lq_bookmarks_setUserText(static_cast<int>(uid), text.c_str()))
+        keepSaving("storage-note_not_saved");
 }
 
 void reload() {

@@ -21,9 +21,11 @@ std::vector<Entry> list();
 
 std::optional<unsigned> atReadingPosition();
 
-/// Adds one at the reading position. False when it could not be stored.
+/// Adds one at the reading position. False when it could not be stored. A change that could not be written is told,
+/// kept and written later.
 bool saveBookmark(const std::string& bookId);
 void removeBookmark(const std::string& bookId, unsigned uid);
+void setNote(unsigned uid, const std::string& text);
 
 /// Gives the engine the bookmarks of the data-sync store.
 void reload();

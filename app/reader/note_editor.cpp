@@ -2,6 +2,7 @@
 
 #include "account/data_service.h"
 #include "platform/folders.h"
+#include "reader/bookmarks.h"
 #include "shell/localization.h"
 #include "shell/text_format.h"
 #include "shell/widgets.h"
@@ -100,7 +101,7 @@ void LQCreateNoteVC::on_response(int response) {
 void LQCreateNoteVC::willDismiss() {
     player_.stop();
     if (const auto text = noteTextView_.get_buffer(); !didCancel_ && text->get_modified())
-        datasync_lq_bookmarks_setUserText(bookmarkUid_, text->get_text().c_str());
+        bookmarks::setNote(static_cast<unsigned>(bookmarkUid_), text->get_text());
 }
 
 } // namespace lq

@@ -40,6 +40,8 @@ struct SourceActions {
     std::function<void(const std::string& message)> showServerMessage;
     /// Takes a book off the bookshelf without returning its loan.
     std::function<void()> removeFromShelf;
+    /// Set for a book that has just been imported: it stays in the library only once it has opened.
+    std::function<void()> forgetUnopened;
 };
 
 struct ReadingSource {

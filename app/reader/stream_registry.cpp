@@ -47,9 +47,7 @@ auto withStream(int handle, Operation operation) {
     return stream ? operation(*stream) : decltype(operation(*stream)){};
 }
 
-} // namespace
-
-void registerHostStreamCallbacks() {
+void registerCallbacks() {
     ust_stream_setOnOpen([](int handle) { return withStream(handle, std::mem_fn(&Stream::open)); });
     ust_stream_setOnIsOpen([](int handle) { return withStream(handle, std::mem_fn(&Stream::isOpen)); });
     ust_stream_setOnSize([](int handle) { return withStream(handle, std::mem_fn(&Stream::size)); });
@@ -70,6 +68,13 @@ void registerHostStreamCallbacks() {
         });
     });
     ust_urlencoding_setOnUrlEncode(onUrlEncode);
+}
+
+} // namespace
+
+void registerHostStreamCallbacks() {
+    static std::once_flag registered;
+    std::call_once(registered, registerCallbacks);
 }
 
 int lendReadStream(std::shared_ptr<Stream> stream) {

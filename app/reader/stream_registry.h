@@ -7,7 +7,7 @@
 
 namespace lq {
 
-/// Gives the engine the stream callbacks and the URL coder.
+/// Gives the engine the stream callbacks and the URL coder, once in the process.
 void registerHostStreamCallbacks();
 
 /// Returns a new read handle for the stream. The registry lets go of the stream when the engine closes it.

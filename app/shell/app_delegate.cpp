@@ -2,12 +2,14 @@
 
 #include "account/data_service.h"
 #include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
 #include "platform/http.h"
 #include "platform/redirect_receiver.h"
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
+#include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
@@ -27,6 +29,30 @@ void saveStores() {
     QIDHelper::saveDataSyncStore();
 }
 
+/// A setting, bookmark or note that is not safe on disk is said at once; so is its recovery.
+void tellOfUnsavedChanges() {
+    static std::vector<std::string> recoveries;
+    unsaved::tellTo([](const std::string& key, bool failed) {
+        // Not before the window is up, which a store read at start would be.
+        if (failed)
+            return Glib::signal_idle().connect_once(
+                [key] { LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key)); });
+        // Recoveries that come together are said together, as one announcement takes the place of another.
+        const bool waiting = !recoveries.empty();
+        if (std::ranges::count(recoveries, LocalizedString(key)) == 0)
+            recoveries.push_back(LocalizedString(key));
+        if (waiting)
+            return;
+        Glib::signal_idle().connect_once([] {
+            std::string text;
+            for (const std::string& recovery : std::exchange(recoveries, {}))
+                text += (text.empty() ? "" : " ") + recovery;
+            LQRouter::instance().hud().announce(text);
+            LQRouter::instance().hud().showHint(text, 4s);
+        });
+    });
+}
+
 } // namespace
 
 LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", Gio::APPLICATION_HANDLES_OPEN) {
@@ -43,6 +69,7 @@ void LQAppDelegate::on_startup() {
     router.sideMenuEntries = sideMenuEntries;
     showMyBooks();
     add_window(router.window());
+    tellOfUnsavedChanges();
 
     router.window().signal_delete_event().connect([this](GdkEventAny*) {
         terminate();

@@ -115,6 +115,14 @@ void showReaderWithBook(BookPtr book) {
     }
 }
 
+void showImportedBook(BookPtr book) {
+    if (destinationOf(shownLocation(*book)) != Destination::Reader)
+        return showReaderWithBook(book);
+    ReadingSource source = sourceOf(book);
+    source.actions.forgetUnopened = [book] { removeFromShelf(book, Removal::DeleteOnly); };
+    showReader(std::move(source));
+}
+
 bool opensInReader(const Book& book) {
     return destinationOf(shownLocation(book)) == Destination::Reader;
 }

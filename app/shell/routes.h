@@ -15,6 +15,8 @@ void chooseBookToOpen();
 
 /// Opens the book in the reading screen, or hands a link or a file that the reader cannot show to the desktop.
 void showReaderWithBook(BookPtr book);
+/// The same for a book that has just been imported, which is taken off the bookshelf again if it fails to open.
+void showImportedBook(BookPtr book);
 /// Whether showReaderWithBook opens the reading screen, rather than saying that the book is not here or handing it on.
 bool opensInReader(const Book& book);
 /// Keeps the present screens for the way back.

@@ -49,6 +49,10 @@ int datasync_lq_bookmarks_getIdAt(int index) {
     return withOpenBook(BookBookmarks::noId, [&](BookBookmarks& book) { return book.idAt(index); });
 }
 
+bool datasync_lq_bookmarks_save() {
+    return client().bookmarks.saveUnsaved();
+}
+
 bool datasync_lq_bookmarks_export(const char* path) {
     return withOpenBook(false, [&](BookBookmarks& book) {
         const auto file = book.toEngineFile();

@@ -71,7 +71,7 @@ int BookBookmarks::add(const Position& position) {
 
 bool BookBookmarks::remove(int id) {
     const bool removed = store_.deleteSetting(bookmarkGroup, nameOf(id));
-    store_.save(file_);
+    save();
     return removed;
 }
 
@@ -81,7 +81,7 @@ bool BookBookmarks::setNote(int id, std::string_view note) {
         return false;
     bookmark->values[noteKey] = encodeBase64(note);
     bookmark->touch();
-    store_.save(file_);
+    save();
     return true;
 }
 
@@ -127,7 +127,7 @@ std::optional<std::string> BookBookmarks::packChanges() {
 void BookBookmarks::markPacked() {
     for (const auto& [name, bookmark] : store_.getOrCreateGroup(bookmarkGroup)->settings())
         bookmark->dirty = false;
-    store_.save(file_);
+    save();
 }
 
 bool BookBookmarks::unpack(std::string_view packed) {
@@ -144,8 +144,18 @@ bool BookBookmarks::unpack(std::string_view packed) {
     for (const std::string& name : group->dirtyNames())
         received.putSetting(name, group->getSetting(name));
     *group = std::move(received);
-    store_.save(file_);
+    save();
     return true;
+}
+
+void BookBookmarks::save() {
+    unsaved_ = !store_.save(file_);
+}
+
+bool BookBookmarks::saveIfNeeded() {
+    if (unsaved_)
+        save();
+    return !unsaved_;
 }
 
 int BookBookmarks::nextBookmarkId() const {

@@ -25,6 +25,10 @@ public:
     BookBookmarks(const std::filesystem::path& folder, std::string bookId);
 
     const std::string& bookId() const { return bookId_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    /// Writes the file if a change could not be written when it was made. True when nothing is left unwritten.
+    bool saveIfNeeded();
 
     /// Each change saves the file.
     int add(const Position& position);
@@ -48,10 +52,12 @@ public:
 
 private:
     int nextBookmarkId() const;
+    void save();
 
     std::string bookId_;
     std::filesystem::path file_;
     SettingStore store_;
+    bool unsaved_ = false;
 };
 
 } // namespace datasync

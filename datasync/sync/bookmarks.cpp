@@ -1,5 +1,7 @@
 #include "sync/bookmarks.h"
 
+#include <algorithm>
+
 namespace datasync {
 
 void Bookmarks::setFolder(const std::filesystem::path& path) {
@@ -14,7 +16,27 @@ void Bookmarks::setFolder(const std::filesystem::path& path) {
 }
 
 void Bookmarks::openBookmarkFile(const std::string& bookId) {
-    open_ = folder_ ? std::make_shared<BookBookmarks>(folder_->path, bookId) : nullptr;
+    closeBookmarkFile();
+    if (!folder_)
+        return;
+    open_ = std::make_shared<BookBookmarks>(folder_->path, bookId);
+    // What is in memory is newer than the file that could not take it.
+    const auto kept = std::ranges::find(unsaved_, open_->file(), &BookBookmarks::file);
+    if (kept != unsaved_.end()) {
+        open_ = std::move(*kept);
+        unsaved_.erase(kept);
+    }
+}
+
+void Bookmarks::closeBookmarkFile() {
+    if (open_ && !open_->saveIfNeeded())
+        unsaved_.push_back(open_);
+    open_.reset();
+}
+
+bool Bookmarks::saveUnsaved() {
+    std::erase_if(unsaved_, [](const auto& book) { return book->saveIfNeeded(); });
+    return (!open_ || open_->saveIfNeeded()) && unsaved_.empty();
 }
 
 bool Bookmarks::sync(const std::string& bookId, bool closing) {

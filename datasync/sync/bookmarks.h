@@ -16,7 +16,10 @@ public:
     void setFolder(const std::filesystem::path& path);
 
     void openBookmarkFile(const std::string& bookId);
-    void closeBookmarkFile() { open_.reset(); }
+    /// A book whose file could not be written stays in memory until it can be.
+    void closeBookmarkFile();
+    /// Writes what could not be written before, of the open book and of those closed since. True when nothing is left.
+    bool saveUnsaved();
 
     /// Null without a folder or an open book.
     BookBookmarks* openBook() const { return open_.get(); }
@@ -52,6 +55,7 @@ private:
     Service& service_;
     std::shared_ptr<Folder> folder_;
     std::shared_ptr<BookBookmarks> open_;
+    std::vector<std::shared_ptr<BookBookmarks>> unsaved_;
 };
 
 } // namespace datasync

@@ -1,4 +1,5 @@
 #include "datasync/client_fixture.h"
+#include "support/small_disk.h"
 #include "sync/client.h"
 
 #include <cmath>
@@ -312,4 +313,31 @@ TEST_F(Reading, WhatWaitedGoesAtTheNextAnswerOfAnyKindInTheOrderMade) {
     device->open("second");
     service().answerAll();
     EXPECT_EQ(device->wentTo, 0.625);
+}
+
+TEST_F(Reading, BookmarksThatAFullDiskCannotTakeAreKeptUntilItCan) {
+    const test::SmallDisk disk(folder / "small", 256 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    start("small", Device::Account::None);
+    device->open("book");
+    const int kept = Device::addBookmark(0.25);
+    disk.fill();
+    const int added = Device::addBookmark(0.5);
+    EXPECT_TRUE(datasync_lq_bookmarks_setUserText(kept, "a note"));
+    EXPECT_FALSE(datasync_lq_bookmarks_save());
+
+    // Closed and opened again while the disk is still full, the book has what the file could not take.
+    datasync_lumenquill_onCloseBook();
+    device->open("book");
+    EXPECT_THAT(Device::bookmarkIds(), ElementsAre(kept, added));
+    datasync_lumenquill_onCloseBook();
+    EXPECT_FALSE(datasync_lq_bookmarks_save());
+
+    disk.makeRoom();
+    EXPECT_TRUE(datasync_lq_bookmarks_save());
+    start("small", Device::Account::None);
+    device->open("book");
+    EXPECT_THAT(Device::bookmarkIds(), ElementsAre(kept, added));
+    EXPECT_STREQ(datasync_lq_bookmarks_getUserText(kept), "a note");
 }

@@ -23,6 +23,10 @@ int datasync_lq_bookmarks_count(void);
 /// -1 when the index is out of range.
 int datasync_lq_bookmarks_getIdAt(int index);
 
+/// Writes the bookmark files that could not be written when they changed, of the open book and of the books closed
+/// since: their changes are kept in memory until then. True when none is left unwritten.
+bool datasync_lq_bookmarks_save(void);
+
 /// Writes the file that ust_reader_bookmark_read reads. False when the book has never had a bookmark or the write
 /// fails.
 bool datasync_lq_bookmarks_export(const char* path);

@@ -8,7 +8,8 @@ namespace {
 
 using namespace test;
 
-/// A book of the reader's own that cannot be shown: the alert says what is known, and the account service hears of it.
+/// A book of the reader's own that cannot be shown: the alert says what is known, the account service hears of it, and
+/// the book is not kept in the library.
 class FailedBook : public KeyboardReaderTest {
 protected:
     FailedBook() {
@@ -29,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedAndNotCalledMissing) {
+TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedNotCalledMissingAndNotKept) {
     Epub pictures{.title = "Only Pictures", .manifest = "<item id='p1' href='p1.svg' media-type='image/svg+xml'/>"};
     BookFiles files = pictures.files();
     std::string& package = files["OEBPS/content.opf"];
@@ -47,7 +48,9 @@ TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedAndNotCalledMissing) {
     EXPECT_EQ(Glib::Base64::decode(sent["content_title"].to_str()), "Only Pictures");
     EXPECT_FALSE(sent["content_provider_id"].to_str().empty());
     pressButton("Close");
-    see("Only Pictures");
+    see("My Books");
+    seeNo("Only Pictures");
+    EXPECT_TRUE(exists(book));
 }
 
 } // namespace

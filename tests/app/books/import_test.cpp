@@ -3,6 +3,7 @@
 #include "books/thumbnail_service.h"
 #include "books/zip_helper.h"
 #include "support/book_builder.h"
+#include "support/small_disk.h"
 
 #include <gmock/gmock.h>
 
@@ -46,6 +47,60 @@ TEST_F(Import, RefusesArchivesThatAreEmptyOfBooksDamagedOrLeadOutside) {
     for (const auto& [bytes, failure] : cases)
         EXPECT_THAT(prepare("book.zip", bytes).failureKey, testing::EndsWith(failure));
     EXPECT_FALSE(exists(folder / "deep/evil"));
+}
+
+/// Bytes that do not pack, so that an archive of them is as large as they are.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : bytes)
+        byte = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+    return bytes;
+}
+
+TEST_F(Import, RefusesAnArchiveThatWouldBecomeFarLargerThanItIs) {
+    using LQZipHelper::UnzipResult;
+    const auto unzip = [&](const test::BookFiles& files, const std::filesystem::path& to,
+                           const LQZipHelper::UnzipLimits& limits) {
+        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), folder / to, {}, limits);
+    };
+    // A SMIL file of 8 MB that packs into some 8 KB: the ratio is past any real book's, once past the allowance.
+    const std::string smil =
+        "<smil><body><par><text src='a.html#p1'/></par>" + std::string(8 << 20, ' ') + "</body></smil>";
+    const test::BookFiles large{{"ncc.html", "ncc"}, {"a.smil", smil}};
+    EXPECT_EQ(unzip(large, "large", {.allowance = 1 << 20}), UnzipResult::TooLarge);
+    EXPECT_LE(file_size(folder / "large/a.smil"), 1 << 20);
+    // Within it, as is a small archive such as that of a recording of silence, it may become much larger than it is.
+    EXPECT_EQ(prepare("small.zip", large.zipped()).path, scratch);
+    EXPECT_EQ(test::readFile(scratch / "a.smil"), smil);
+
+    // A real audio book packs hardly at all, and is unpacked whatever its size below the cap on the total.
+    const test::BookFiles audio{{"ncc.html", "ncc"}, {"1.mp3", noise(3000)}, {"2.mp3", noise(3000)}};
+    EXPECT_EQ(unzip(audio, "whole", {.largestTotal = 6100}), UnzipResult::Unpacked);
+    EXPECT_EQ(unzip(audio, "cut", {.largestTotal = 5000}), UnzipResult::TooLarge);
+    EXPECT_EQ(test::readFile(folder / "whole/2.mp3"), noise(3000));
+}
+
+TEST_F(Import, LooksForRoomFirstAndStopsBeforeTheDiskIsFull) {
+    const test::SmallDisk disk(folder / "disk", 512 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    using LQZipHelper::UnzipResult;
+    const auto unzip = [&](const test::BookFiles& files) {
+        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), disk.path() / "book", {}, {.reserve = 0});
+    };
+    // The library copies what was unpacked, so half the room is for the book.
+    EXPECT_EQ(unzip({{"ncc.html", "ncc"}, {"1.mp3", noise(300 << 10)}}), UnzipResult::NoRoom);
+    EXPECT_FALSE(exists(disk.path() / "book"));
+    EXPECT_EQ(unzip({{"ncc.html", "ncc"}, {"1.mp3", noise(100 << 10)}, {"2.smil", std::string(200 << 10, ' ')}}),
+              UnzipResult::NoRoom);
+    EXPECT_EQ(unzip({{"ncc.html", "ncc"}, {"1.mp3", noise(100 << 10)}}), UnzipResult::Unpacked);
+
+    remove_all(disk.path() / "book");
+    disk.fill();
+    EXPECT_EQ(prepareImport(folder.write("a.zip", test::BookFiles{{"ncc.html", "ncc"}}.zipped()), disk.path() / "book")
+                  .failureKey,
+              "import-error-message-no_room");
 }
 
 TEST(Thumbnail, IsTheBooksOwnCoverAndLeavesNoFileWhenThereIsNone) {

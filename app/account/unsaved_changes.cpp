@@ -1,0 +1,103 @@
+#include "account/unsaved_changes.h"
+
+#include "platform/main_thread.h"
+
+#include <algorithm>
+#include <map>
+
+namespace lq::unsaved {
+namespace {
+
+struct Waiting {
+    Notice notice;
+    std::function<bool()> retry;
+};
+
+struct State {
+    /// By owner.
+    std::map<std::string, Waiting> waiting;
+    sigc::signal<void(const std::string&, bool)> told;
+    Timer retries;
+
+    bool waitsUnder(const std::string& failureKey) const {
+        return std::ranges::any_of(waiting,
+                                   [&](const auto& entry) { return entry.second.notice.failure == failureKey; });
+    }
+};
+
+State& state() {
+    static State all;
+    return all;
+}
+
+} // namespace
+
+void report(const std::string& owner, const Notice& notice, std::function<bool()> retry) {
+    State& all = state();
+    const bool isNew = !all.waitsUnder(notice.failure);
+    all.waiting[owner] = {notice, std::move(retry)};
+    if (isNew)
+        all.told(notice.failure, true);
+    if (!all.retries.isRunning())
+        all.retries.repeat(retryInterval, [] {
+            if (retryAll())
+                state().retries.stop();
+        });
+}
+
+bool retryAll() {
+    State& all = state();
+    std::vector<std::string> owners;
+    for (const auto& [owner, waiting] : all.waiting)
+        owners.push_back(owner);
+    for (const std::string& owner : owners) {
+        // A retry may report again, which replaces its own entry.
+        const auto entry = all.waiting.find(owner);
+        if (entry == all.waiting.end() || !std::function<bool()>{entry->second.retry}())
+            continue;
+        const Notice notice = all.waiting.at(owner).notice;
+        all.waiting.erase(owner);
+        if (!all.waitsUnder(notice.failure))
+            all.told(notice.recovered, false);
+    }
+    return all.waiting.empty();
+}
+
+bool isWaiting(const std::string& failureKey) {
+    return state().waitsUnder(failureKey);
+}
+
+void withdraw(const std::string& owner) {
+    state().waiting.erase(owner);
+}
+
+sigc::connection tellTo(Told told) {
+    std::vector<std::string> failures;
+    for (const auto& [owner, waiting] : state().waiting)
+        if (std::ranges::count(failures, waiting.notice.failure) == 0)
+            failures.push_back(waiting.notice.failure);
+    for (const std::string& failure : failures)
+        told(failure, true);
+    return state().told.connect(std::move(told));
+}
+
+void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read) {
+    report(owner + ", read", {"storage-settings_unreadable", "storage-settings_read_again"},
+           [&store, owner, read] { return read() && saveSettings(store, owner); });
+}
+
+bool saveSettings(KeyValueStore& store, const std::string& owner) {
+    if (store.save())
+        return true;
+    if (store.isReadable())
+        report(owner + ", saved", {"storage-settings_not_saved", "storage-saved_again"},
+               [&store, owner] { return saveSettings(store, owner); });
+    return false;
+}
+
+void withdrawSettings(const std::string& owner) {
+    withdraw(owner + ", read");
+    withdraw(owner + ", saved");
+}
+
+} // namespace lq::unsaved

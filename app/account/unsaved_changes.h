@@ -1,0 +1,46 @@
+/// What the reader set that is not safe on disk yet, or a store that could not be read: the owner reports it, the
+/// reader hears of it at once, and it is tried again every few seconds until it holds. It belongs to the main thread.
+#pragma once
+
+#include "platform/key_value_store.h"
+
+#include <sigc++/signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace lq::unsaved {
+
+/// Localisation keys of what is told: `failure` when first reported, `recovered` once the retry holds.
+struct Notice {
+    std::string failure;
+    std::string recovered;
+};
+
+/// `retry` gives true once the work is done. A report from an owner whose work already waits replaces its retry. A
+/// notice is told once while any owner waits under it, and its recovery once none does.
+void report(const std::string& owner, const Notice& notice, std::function<bool()> retry);
+
+/// For an owner that ends: its work no longer waits, and is not told to have held.
+void withdraw(const std::string& owner);
+
+/// Runs every waiting retry now. True when none is left.
+bool retryAll();
+
+bool isWaiting(const std::string& failureKey);
+
+/// Given the key of a failure when it is first reported, and of its recovery once the retries hold. A slot connected
+/// later still hears of the failures that wait.
+using Told = sigc::slot<void(const std::string& key, bool failed)>;
+sigc::connection tellTo(Told told);
+
+constexpr std::chrono::seconds retryInterval{5};
+
+/// For the stores of the reader's settings, each under its owner's name. Until the file has been read, a save is left
+/// to the retry of reading, which saves too.
+void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read);
+bool saveSettings(KeyValueStore& store, const std::string& owner);
+void withdrawSettings(const std::string& owner);
+
+} // namespace lq::unsaved

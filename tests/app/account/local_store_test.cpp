@@ -1,0 +1,74 @@
+#include "account/data_service.h"
+#include "account/unsaved_changes.h"
+#include "support/folders.h"
+#include "support/small_disk.h"
+
+#include <gmock/gmock.h>
+
+namespace lq {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+class LocalStore : public testing::Test {
+protected:
+    LocalStore()
+        : telling(unsaved::tellTo([this](const std::string& key, bool failed) { told.emplace_back(key, failed); })) {}
+    ~LocalStore() override { telling.disconnect(); }
+
+    test::TempFolder folder;
+    test::SmallDisk disk{folder / "disk", 256 << 10};
+    std::filesystem::path file = disk.path() / "local.sqlite";
+    std::vector<std::pair<std::string, bool>> told;
+    sigc::connection telling;
+};
+
+TEST_F(LocalStore, AStoreThatAFullDiskKeepsFromBeingReadIsNotOverwrittenWithDefaults) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    {
+        LQDataService service(file);
+        service.getVoiceSettings().rate = 90;
+        service.getVoiceSettings().pitch = 120;
+        ASSERT_TRUE(service.saveContext());
+    }
+    disk.fill();
+    {
+        LQDataService service(file);
+        EXPECT_EQ(service.getVoiceSettings().rate, VoiceSettings().rate);
+        EXPECT_FALSE(service.firstLaunch());
+        // Changed while the file could not be read: the reader's change is the newest.
+        service.getVoiceSettings().pitch = 140;
+        EXPECT_FALSE(service.saveContext());
+        EXPECT_FALSE(unsaved::retryAll());
+
+        disk.makeRoom();
+        EXPECT_TRUE(unsaved::retryAll());
+        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+        EXPECT_EQ(service.getVoiceSettings().pitch, 140);
+    }
+    LQDataService restarted(file);
+    EXPECT_EQ(restarted.getVoiceSettings().rate, 90);
+    EXPECT_EQ(restarted.getVoiceSettings().pitch, 140);
+    EXPECT_THAT(told,
+                ElementsAre(Pair("storage-settings_unreadable", true), Pair("storage-settings_read_again", false)));
+}
+
+TEST_F(LocalStore, ASettingThatCouldNotBeSavedIsKeptAndSavedOnceThereIsRoom) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    LQDataService service(file);
+    ASSERT_TRUE(service.saveContext());
+    disk.fill();
+    service.getVoiceSettings().rate = 90;
+    EXPECT_FALSE(service.saveContext());
+    EXPECT_THAT(told, ElementsAre(Pair("storage-settings_not_saved", true)));
+    disk.makeRoom();
+    EXPECT_TRUE(unsaved::retryAll());
+    EXPECT_THAT(told, ElementsAre(Pair("storage-settings_not_saved", true), Pair("storage-saved_again", false)));
+    EXPECT_EQ(LQDataService(file).getVoiceSettings().rate, 90);
+}
+
+} // namespace
+} // namespace lq
