@@ -12,15 +12,17 @@ constexpr int firstClientError = 400;
 constexpr int firstServerError = 500;
 constexpr int requestTimeout = 408;
 constexpr int tooManyRequests = 429;
+/// Where a page says that it is one.
+constexpr int startOfPage = 512;
 
 bool isRedirect(int status) {
     return status >= firstRedirect && status < firstClientError;
 }
 
 bool looksLikeHtmlPage(const QByteArray& body) {
-    const QByteArray start = body.left(512).trimmed().toLower();
-    return start.startsWith("<!doctype html") || start.startsWith("<html") || start.contains("<html") ||
-           start.contains("<head") || start.contains("<body");
+    const QByteArray start = body.left(startOfPage).toLower();
+    return start.contains("<!doctype html") || start.contains("<html") || start.contains("<head") ||
+           start.contains("<body");
 }
 
 bool isJson(const QByteArray& body) {
@@ -50,22 +52,15 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
     case AnswerFormat::Xml:
         return isXml(body);
     case AnswerFormat::Text:
-        return !looksLikeHtmlPage(body);
+        return !sentenceOf(body).isEmpty();
     case AnswerFormat::Any:
     case AnswerFormat::Html:
-        return true;
+        break;
     }
     return true;
 }
 
 } // namespace
-
-QString sentenceOf(const QByteArray& body) {
-    const QString text = QString::fromUtf8(body.constData()).trimmed();
-    const bool markup = text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) ||
-                        looksLikeHtmlPage(body);
-    return markup ? QString() : text;
-}
 
 bool isOutage(const HttpResponse& response) {
     // No request was sent, so nothing can have stood in for the answer.
@@ -86,6 +81,13 @@ bool isOutage(const HttpResponse& response, AnswerFormat format) {
         return true;
     const bool unsent = response.url.isEmpty();
     return !unsent && !isRedirect(response.status) && !isInFormat(response.body, format);
+}
+
+QString sentenceOf(const QByteArray& body) {
+    const QString text = QString::fromUtf8(body.constData()).trimmed();
+    const bool markup = text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) ||
+                        looksLikeHtmlPage(body);
+    return markup ? QString() : text;
 }
 
 } // namespace bs

@@ -15,7 +15,7 @@ enum class AnswerFormat {
     Json,
     /// Well-formed XML whose root is not an HTML page.
     Xml,
-    /// Plain text, not an HTML page.
+    /// Plain text, not markup or JSON.
     Text,
     /// A page of the service's own web site; only its own marks can tell it from another page.
     Html,
@@ -26,7 +26,7 @@ enum class AnswerFormat {
 bool isOutage(const HttpResponse& response);
 
 /// Also when the body is empty or not in `format`: JSON that does not parse to the end, XML that is cut off or is an
-/// HTML page, or an HTML page where plain text is expected. A redirect within the service has no body to look at.
+/// HTML page, or markup where plain text is expected. A redirect within the service has no body to look at.
 bool isOutage(const HttpResponse& response, AnswerFormat format);
 
 /// The body as a text that the service meant for the reader; empty when it is markup or JSON rather than a sentence.

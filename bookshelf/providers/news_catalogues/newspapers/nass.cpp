@@ -27,7 +27,8 @@ bool leadsToMenu(const HttpResponse& response) {
 bool isRefusal(const HttpResponse& response) {
     if (isOutage(response))
         return false;
-    return response.status == HttpStatus::Found || !response.ok() || response.body.contains("Password");
+    const bool showsItsForm = response.body.contains("UserName") && response.body.contains("Password");
+    return response.status == HttpStatus::Found || !response.ok() || showsItsForm;
 }
 
 } // namespace
