@@ -80,8 +80,9 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
-    if (isOutage(response, AnswerFormat::Json) || discovery.isNull()) {
-        pendingLogin_.complete({.status = LoginResult::ConnectionTimeout, .contentProviderId = providerId});
+    if (discovery.isNull()) {
+        const int failure = isOutage(response, AnswerFormat::Json) ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+        pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
     const QJsonObject addresses = discovery.object();
@@ -99,8 +100,11 @@ void ILAB::onGetURLs(const HttpResponse& response) {
 }
 
 void ILAB::onLogin(const HttpResponse& response) {
-    // Only the statuses of HTTP authentication are the service's word; any other answer stood in for it.
-    LoginResult result{.status = LoginResult::ConnectionTimeout, .contentProviderId = providerId};
+    // Only the statuses of HTTP authentication are the service's word; any other answer stood in for it. An address
+    // that may not have the password is the discovery's fault, and no request went out.
+    const bool sent = !response.url.isEmpty();
+    LoginResult result{.status = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed,
+                       .contentProviderId = providerId};
     if (response.status == noContent) {
         result.status = LoginResult::Success;
         loggedIn_ = true;
