@@ -236,6 +236,25 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     }
 }
 
+TEST_F(Accounts, AKindThatCannotSignInHereSaysSoAndKeepsWhatIsStored) {
+    bs::ContentProvider::ImplementationRegistry unspoken;
+    bs::ContentProvider::Implementations::addBookshareNlsRnibProviders(unspoken, true);
+    for (const QString& id : unspoken.loaders.keys())
+        host.addProvider({id.toStdString(), id.toStdString()});
+    host.start();
+    for (const QString& id : unspoken.loaders.keys()) {
+        EXPECT_FALSE(host.login(id.toStdString(), "ann", "secret", true)) << id.toStdString();
+        const TestHost::Shown told = host.shown().back();
+        EXPECT_THAT(told.paramNames, ElementsAre("4")) << id.toStdString();
+        EXPECT_EQ(told.text, "This library service is not supported in this version.");
+    }
+    host.restart();
+    for (const QString& id : unspoken.loaders.keys()) {
+        EXPECT_EQ(host.provider(id.toStdString())->loginStatus, LoginStatus::Remembered) << id.toStdString();
+        EXPECT_STREQ(host.provider(id.toStdString())->userName, "ann");
+    }
+}
+
 TEST_F(Accounts, TwoLoginsAtOnceEachGetTheirOwnAnswerAndSigningOutForgets) {
     host.start();
     ContentProvider* shelf = host.provider("shelf");
