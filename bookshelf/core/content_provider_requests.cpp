@@ -54,7 +54,8 @@ LoginResultFuturePtr ContentProviderManager::login(const QString& contentProvide
     // caller's `finished`.
     connect(future.data(), &qts::FutureBase::completed, future.data(), [request = future.data()] {
         LoginResult& result = request->result;
-        if (result.status == LoginResult::ConnectionTimeout || (request->outage && result.status != LoginResult::Success))
+        if (result.status == LoginResult::ConnectionTimeout ||
+            (request->outage && result.status != LoginResult::Success))
             result = unanswered(result);
     });
     return future;

@@ -16,7 +16,16 @@
 namespace bs {
 
 namespace HttpStatus {
-enum : int { None = 0, Ok = 200, Created = 201, Accepted = 202, Found = 302, Unauthorized = 401, Forbidden = 403, NotFound = 404 };
+enum : int {
+    None = 0,
+    Ok = 200,
+    Created = 201,
+    Accepted = 202,
+    Found = 302,
+    Unauthorized = 401,
+    Forbidden = 403,
+    NotFound = 404
+};
 }
 
 /// A finished reply.

@@ -85,8 +85,8 @@ bool isOutage(const HttpResponse& response, AnswerFormat format) {
 
 QString sentenceOf(const QByteArray& body) {
     const QString text = QString::fromUtf8(body.constData()).trimmed();
-    const bool markup = text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) ||
-                        looksLikeHtmlPage(body);
+    const bool markup =
+        text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) || looksLikeHtmlPage(body);
     return markup ? QString() : text;
 }
 

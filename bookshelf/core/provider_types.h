@@ -27,7 +27,9 @@ struct LoginResult {
     enum Status : int { Failed = -1, Success, WrongCredentials, ConnectionTimeout, Blocked, Unsupported };
 
     /// Whether the service turned the sign-in down.
-    static bool isRefusal(int status) { return status != Success && status != ConnectionTimeout && status != Unsupported; }
+    static bool isRefusal(int status) {
+        return status != Success && status != ConnectionTimeout && status != Unsupported;
+    }
 
     /// A `Status`; any other value is a general error.
     int status = Failed;

@@ -1,9 +1,9 @@
 #include "providers/cloud_opds/eole.h"
 
 #include "core/deployment.h"
-#include "core/outage.h"
 #include "core/file_names.h"
 #include "core/files.h"
+#include "core/outage.h"
 #include "core/setting_cipher.h"
 
 #include <QFileInfo>

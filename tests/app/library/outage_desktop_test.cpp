@@ -180,7 +180,7 @@ TEST_F(StandIns, KeepThePasswordSayOnlyThatTheLibraryIsAwayAndARefusalStillSigns
         if (request.field("action") != "do_login")
             return HttpReply{"{}"};
         return HttpReply{request.field("password") == password ? R"({"PHPSESSID":"session"})"
-                                                                : R"({"error":"Unknown password"})"};
+                                                               : R"({"error":"Unknown password"})"};
     });
     const auto answerWith = [&](std::optional<HttpReply> reply) {
         const std::lock_guard lock(mutex);

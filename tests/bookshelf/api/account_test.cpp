@@ -1,7 +1,7 @@
 #include "bookshelf/api/engine_fixture.h"
-#include "support/daisy_online_service.h"
 #include "providers/bookshare_nls_rnib/family.h"
 #include "providers/families.h"
+#include "support/daisy_online_service.h"
 
 #include <cstring>
 

@@ -81,7 +81,8 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
     if (discovery.isNull()) {
-        const int failure = isOutage(response, AnswerFormat::Json) ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+        const int failure =
+            isOutage(response, AnswerFormat::Json) ? LoginResult::ConnectionTimeout : LoginResult::Failed;
         pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
