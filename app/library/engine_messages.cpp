@@ -119,14 +119,16 @@ void answerEngineMessage(Handle handle) {
 }
 
 LoginFailure loginFailureOf(const Message& message) {
-    // The engine's codes: 0 an error, 1 wrong credentials, 2 no answer in time or none at all, 3 blocked.
+    // The engine's codes: 0 another refusal, 1 wrong credentials, 2 an outage, 3 blocked, 4 a library that this version
+    // cannot sign in to. Only a refusal comes with the library's own text; the last comes with the engine's.
     constexpr char unanswered[] = "2";
+    constexpr char unsupported[] = "4";
     const std::string code = message.params ? textOrEmpty(message.params->name) : "";
     std::string text =
         code == "0" || code == "1" || code == unanswered ? LocalizedString("general-login-error-" + code) : "";
-    if (const std::string reason = textOrEmpty(message.text); !reason.empty())
-        text += "\n\n" + reason;
-    return {text, code != unanswered};
+    if (const std::string reason = textOrEmpty(message.text); !reason.empty() && code != unanswered)
+        text += (text.empty() ? "" : "\n\n") + reason;
+    return {text, code != unanswered && code != unsupported};
 }
 
 std::optional<Prompt> readMsg(const Message& message) {

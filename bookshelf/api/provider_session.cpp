@@ -22,6 +22,8 @@ Question::Option loginFailureReason(int status) {
         return {"2", "Connection Timeout"};
     case cp::LoginResult::Blocked:
         return {"3", "Login Blocked"};
+    case cp::LoginResult::Unsupported:
+        return {"4", "Not Supported"};
     default:
         return {"0", "Login Error"};
     }
@@ -170,8 +172,8 @@ void ProviderSession::updateCategoriesAfterLogin(const QString& providerId) {
 }
 
 void ProviderSession::onLoginFailed(const QString& providerId, const cp::LoginResult& result) {
-    // A time-out says nothing about the credentials.
-    if (result.status != cp::LoginResult::ConnectionTimeout)
+    // An outage, or a service that was not asked, says nothing about the credentials.
+    if (cp::LoginResult::isRefusal(result.status))
         settings_.forget(providerId);
 
     Question message{.kind = Message_FailedLogin, .title = "", .options = {loginFailureReason(result.status)}};

@@ -20,12 +20,18 @@ LoginResultFuturePtr BookProvider::login(const UserCredentials& credentials) {
 }
 
 void BookProvider::onLogin(const HttpResponse& response) {
+    // The statuses of HTTP authentication are the service's word, whatever their bodies say.
+    if (response.status == HttpStatus::Unauthorized)
+        return finishLogin(LoginResult::WrongCredentials);
+    if (response.status == HttpStatus::Forbidden)
+        return finishLogin(LoginResult::Failed);
+    if (isOutage(response, loginAnswerFormat()))
+        return finishLogin(LoginResult::ConnectionTimeout);
     QString message;
     if (isSuccessStatus(response.status) && parseLoginReply(response.body, message))
         finishLogin(LoginResult::Success, message);
     else
-        finishLogin(response.status == HttpStatus::Unauthorized ? LoginResult::WrongCredentials : LoginResult::Failed,
-                    message);
+        finishLogin(LoginResult::Failed, message);
 }
 
 void BookProvider::finishLogin(int status, const QString& message) {

@@ -3,6 +3,7 @@
 /// replies.
 #pragma once
 
+#include "core/outage.h"
 #include "core/pending_future.h"
 #include "core/provider_implementation.h"
 
@@ -33,6 +34,9 @@ protected:
 
     /// For logins and book actions: 200 and 201. The other replies are parsed only for 200.
     virtual bool isSuccessStatus(int status) const;
+    /// What the service answers a login in. A reply that is not in it is an outage (see outage.h), and so is one that
+    /// `parseLoginReply` cannot read as the service's own.
+    virtual AnswerFormat loginAnswerFormat() const { return AnswerFormat::Any; }
     virtual bool parseLoginReply(const QByteArray& /*body*/, QString& /*message*/) { return false; }
     virtual Category parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) { return {}; }
     virtual void parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) {}
@@ -46,7 +50,8 @@ protected:
     virtual void onLogin(const HttpResponse& response);
     virtual void onSearchResult(const HttpResponse& response);
 
-    /// Ends the running login with a `LoginResult::Status`. Any but success forgets the credentials.
+    /// Ends the running login with a `LoginResult::Status`. Any but success forgets the credentials here; the engine
+    /// forgets those it remembers only after a refusal (`LoginResult::isRefusal`).
     void finishLogin(int status, const QString& message = {});
     /// Called at logout and after a failed login. A provider with a token or a session drops it here too.
     virtual void forgetCredentials();

@@ -9,6 +9,14 @@ namespace {
 
 constexpr char unknownFailure[] = "Tessellon: reason unknown.";
 
+/// The reason is the network's, and no text of the provider's goes with it: whatever it read, it did not come from the
+/// service.
+LoginResult unanswered(LoginResult result) {
+    result.status = LoginResult::ConnectionTimeout;
+    result.message.clear();
+    return result;
+}
+
 template <class T>
 qts::FuturePtr<T> limited(qts::FuturePtr<T> future, int msec) {
     if (future)
@@ -40,12 +48,15 @@ LoginResultFuturePtr ContentProviderManager::login(const QString& contentProvide
     const LoginResultFuturePtr future = implementation ? implementation->login(userCredentials) : nullptr;
     if (!future)
         return future;
-    future->setTimeout(loginTimeout_, [result = &future->result] { result->status = LoginResult::ConnectionTimeout; });
-    // A server that could not be reached has refused nothing, so whatever the provider made of it, the reader's
-    // credentials are kept. Completion reaches this connection before the caller's `finished`.
+    future->setTimeout(loginTimeout_, [result = &future->result] { *result = unanswered(*result); });
+    // A server that could not be reached, or something that answered in its place, has refused nothing, so whatever
+    // the provider made of it, the reader's credentials are kept. Completion reaches this connection before the
+    // caller's `finished`.
     connect(future.data(), &qts::FutureBase::completed, future.data(), [request = future.data()] {
-        if (request->networkFailed && request->result.status != LoginResult::Success)
-            request->result.status = LoginResult::ConnectionTimeout;
+        LoginResult& result = request->result;
+        if (result.status == LoginResult::ConnectionTimeout ||
+            (request->outage && result.status != LoginResult::Success))
+            result = unanswered(result);
     });
     return future;
 }

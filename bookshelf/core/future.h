@@ -35,8 +35,9 @@ public:
 
     State state = Running;
     bool timedOut = false;
-    /// Set by the network layer: the latest reply that served the request found no server, or lost it.
-    bool networkFailed = false;
+    /// Set by the network layer: the latest reply that served the request was no answer of the service's (see
+    /// outage.h), so what the provider made of it says nothing about the request itself.
+    bool outage = false;
 
 signals:
     void completed();

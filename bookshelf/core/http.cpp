@@ -1,6 +1,7 @@
 #include "core/http.h"
 
 #include "core/network_manager.h"
+#include "core/outage.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -41,7 +42,7 @@ private:
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
         // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
         if (wanted && future_ && reply_)
-            future_->networkFailed = response.networkFailed;
+            future_->outage = isOutage(response);
         const ReplyHandler handler = std::move(handler_);
         release();
         if (wanted)

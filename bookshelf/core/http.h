@@ -16,7 +16,16 @@
 namespace bs {
 
 namespace HttpStatus {
-enum : int { None = 0, Ok = 200, Created = 201, Accepted = 202, Found = 302, Unauthorized = 401, NotFound = 404 };
+enum : int {
+    None = 0,
+    Ok = 200,
+    Created = 201,
+    Accepted = 202,
+    Found = 302,
+    Unauthorized = 401,
+    Forbidden = 403,
+    NotFound = 404
+};
 }
 
 /// A finished reply.
@@ -56,7 +65,7 @@ void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler);
 
 /// The same for a reply that serves `future`: once the future has ended (replaced, timed out) the request is stopped
 /// and the handler is not called. A future that loses its owner is cancelled. The reply sets the future's
-/// `networkFailed`; a null reply leaves it as the previous step of the request left it.
+/// `outage`; a null reply leaves it as the previous step of the request left it.
 void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts::FutureBase>& future,
                  ReplyHandler handler);
 

@@ -21,7 +21,15 @@ struct UserCredentials {
 enum LoginStatus : int { NoLogin, LoggedOut, LoggedIn };
 
 struct LoginResult {
-    enum Status : int { Failed = -1, Success, WrongCredentials, ConnectionTimeout, Blocked };
+    /// Only `Failed`, `WrongCredentials` and `Blocked` are the service's word, which forgets the credentials.
+    /// `ConnectionTimeout` stands for every outage: no answer, or one that was not the service's. `Unsupported` is a
+    /// service that this version cannot sign in to, which has not been asked.
+    enum Status : int { Failed = -1, Success, WrongCredentials, ConnectionTimeout, Blocked, Unsupported };
+
+    /// Whether the service turned the sign-in down.
+    static bool isRefusal(int status) {
+        return status != Success && status != ConnectionTimeout && status != Unsupported;
+    }
 
     /// A `Status`; any other value is a general error.
     int status = Failed;

@@ -179,7 +179,10 @@ struct BookActionResult {
 
 enum MessageKind : int {
     Message_Information = 0,
-    /// The one parameter's name is "1" for wrong credentials, "2" for a time-out, "3" when blocked, or else "0".
+    /// The one parameter's name is "1" for wrong credentials, "3" when blocked, or "0" for another refusal, after each
+    /// of which the remembered credentials are forgotten. They are kept after "2", an outage (no answer in time, none
+    /// at all, or one that did not come from the library), and after "4", a library that this version cannot sign in
+    /// to, whose text says so.
     Message_FailedLogin = 2,
     /// The host selects one of a book's variants, and the parameter "Confirm".
     Message_ChooseGroup = 3,

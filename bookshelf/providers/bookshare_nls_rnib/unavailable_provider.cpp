@@ -26,7 +26,9 @@ bool UnavailableProvider::init(ContentProviderPtr provider) {
 }
 
 LoginResultFuturePtr UnavailableProvider::login(const UserCredentials&) {
-    return qts::resolvedFuture(LoginResult{.message = unavailable, .contentProviderId = contentProviderId_});
+    // Nothing was asked of the service, so what is remembered for it stays.
+    return qts::resolvedFuture(LoginResult{
+        .status = LoginResult::Unsupported, .message = unavailable, .contentProviderId = contentProviderId_});
 }
 
 SearchResultFuturePtr UnavailableBooks::search(const SearchQuery&) {

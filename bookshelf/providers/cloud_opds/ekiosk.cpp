@@ -2,6 +2,7 @@
 
 #include "core/file_names.h"
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "providers/cloud_opds/ekiosk_download.h"
 
 #include <QCryptographicHash>
@@ -15,12 +16,17 @@ void forEachElementOf(const HttpResponse& response, const std::function<void(QXm
         forEachElement(response.body, visit);
 }
 
-bool isSignedIn(const HttpResponse& response) {
-    bool signedIn = false;
+/// The service's answer has a numeric status, 0 for a reader it knows. None when the reply is not that answer.
+std::optional<bool> signInStatusOf(const HttpResponse& response) {
+    if (isOutage(response, AnswerFormat::Xml))
+        return std::nullopt;
+    std::optional<bool> signedIn;
     forEachElementOf(response, [&](QXmlStreamReader& element) {
         if (element.name() == u"status") {
             bool isNumber = false;
-            signedIn = element.readElementText().toInt(&isNumber) == 0 && isNumber;
+            const int status = element.readElementText().toInt(&isNumber);
+            if (isNumber)
+                signedIn = status == 0;
         }
     });
     return signedIn;
@@ -62,11 +68,11 @@ LoginResultFuturePtr EKioskSBV::login(const UserCredentials& credentials) {
     const QString address = url_ + "?c=au;u=" + percentEncoded(credentials.username) + ";p=" + digest;
     pendingLogin_.await(httpGet(address, {{"Content-Type", formContentType}}), [this, user = credentials.username](
                                                                                    const HttpResponse& response) {
-        const bool signedIn = isSignedIn(response);
-        userName_ = signedIn ? user : QString();
-        // A refusal makes the engine forget the user, and with that the stored editions; silence must not.
-        const int failure = response.status == HttpStatus::None ? LoginResult::ConnectionTimeout : LoginResult::Failed;
-        pendingLogin_.complete({signedIn ? LoginResult::Success : failure, {}, {}, contentProviderId_});
+        const std::optional<bool> signedIn = signInStatusOf(response);
+        userName_ = signedIn.value_or(false) ? user : QString();
+        // A refusal makes the engine forget the user, and with that the stored editions; an outage must not.
+        const int failure = signedIn ? LoginResult::Failed : LoginResult::ConnectionTimeout;
+        pendingLogin_.complete({signedIn.value_or(false) ? LoginResult::Success : failure, {}, {}, contentProviderId_});
     });
     return future;
 }

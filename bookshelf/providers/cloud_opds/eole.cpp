@@ -3,6 +3,7 @@
 #include "core/deployment.h"
 #include "core/file_names.h"
 #include "core/files.h"
+#include "core/outage.h"
 #include "core/setting_cipher.h"
 
 #include <QFileInfo>
@@ -33,6 +34,8 @@ LoginResultFuturePtr Eole::login(const UserCredentials& credentials) {
     }
     QNetworkReply* check = httpGet(url + "my_list?per_page=10", {{"Authorization", bearerAuthorization(stored)}});
     pendingLogin.await(check, [this, stored](const HttpResponse& response) {
+        if (isOutage(response, AnswerFormat::Json))
+            return finishLogin(LoginResult::ConnectionTimeout);
         if (!isSuccessStatus(response.status))
             return requestDeviceCode();
         token = stored;
@@ -48,6 +51,8 @@ LoginStatus Eole::logout() {
 
 void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next) {
     pendingLogin.await(reply, [this, next = std::move(next)](const HttpResponse& response) {
+        if (isOutage(response, AnswerFormat::Json))
+            return finishLogin(LoginResult::ConnectionTimeout);
         if (!isSuccessStatus(response.status) || !next(response.json()))
             finishLogin(LoginResult::Failed);
     });

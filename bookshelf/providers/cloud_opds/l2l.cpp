@@ -1,6 +1,7 @@
 #include "providers/cloud_opds/l2l.h"
 
 #include "core/book_download.h"
+#include "core/outage.h"
 #include "providers/cloud_opds/l2l_books.h"
 
 #include <QJsonDocument>
@@ -51,6 +52,10 @@ LoginResultFuturePtr L2L::login(const UserCredentials& credentials) {
     client_.sessionId.clear();
     pendingLogin_.await(
         client_.Login(credentials.username, credentials.password), [this](const HttpResponse& response) {
+            // Only the service's JSON carries its word; the placeholder of an unreadable reply is not for the reader.
+            if (isOutage(response, AnswerFormat::Json))
+                return pendingLogin_.complete(
+                    {.status = LoginResult::ConnectionTimeout, .contentProviderId = contentProviderId_});
             const l2l::l2l_reply answer = l2l::parseReply(response);
             client_.sessionId = answer.members["PHPSESSID"].toString();
             const int status = getLoginStatus() == LoggedIn ? LoginResult::Success : LoginResult::Failed;

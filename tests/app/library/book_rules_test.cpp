@@ -230,6 +230,28 @@ TEST(EngineQuestion, TakesAnAnswerThatIsCutToTheBufferAtAWholeCharacter) {
     EXPECT_EQ(buffer[bs::dll::messageInputSize], '!');
 }
 
+TEST(EngineMessage, ALoginFailureSaysWhyAndOnlyARefusalSignsOut) {
+    const struct {
+        const char* code;
+        const char* text;
+        std::string shown;
+        bool refused;
+    } cases[] = {
+        {"1", "Unknown reader.", "The user name or the password is wrong.\n\nUnknown reader.", true},
+        {"0", nullptr, "The library did not accept the sign-in.", true},
+        {"2", "No Data", "The library could not be reached, or did not answer in time.", false},
+        {"4", "This library service is not supported in this version.",
+         "This library service is not supported in this version.", false},
+    };
+    for (const auto& [code, text, shown, refused] : cases) {
+        bs::dll::MessageParam reason{.name = code};
+        const bs::dll::Message message{.text = text, .kind = bs::dll::Message_FailedLogin, .params = &reason};
+        const LoginFailure failure = loginFailureOf(message);
+        EXPECT_EQ(failure.reason, shown) << code;
+        EXPECT_EQ(failure.refused, refused) << code;
+    }
+}
+
 } // namespace
 
 } // namespace lq

@@ -158,4 +158,68 @@ TEST_F(Outage, ARecentBookOfARememberedLibraryShowsItsDetailsOnceTheLibraryIsBac
     EXPECT_FALSE(isShowing("User name"));
 }
 
+/// A library whose answers something else stands in for: its own server when it is down, or a network's login page.
+using StandIns = KeyboardReaderTest;
+
+TEST_F(StandIns, KeepThePasswordSayOnlyThatTheLibraryIsAwayAndARefusalStillSignsOut) {
+    addLibrary({"School Library", "external/dyn_load2learn", server.url(),
+                categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}},
+                             {categoryJson("Find", "", {{"default_search", "1"}, {"type", "search_result"}})})});
+    configuration += "l2l_site_url=" + server.url("") + '\n';
+    HttpServer network;
+    const std::string wifiPage = R"(<!DOCTYPE html><html><body><h1>Guest Wi-Fi</h1><form action="/accept">)"
+                                 R"(<input name="room"/></form></body></html>)";
+    network.on("GET", "/*", HttpReply{wifiPage});
+    std::mutex mutex;
+    std::optional<HttpReply> standIn;
+    std::string password = "open-sesame";
+    server.on("POST", "/api/api_actions.php", [&](const HttpRequest& request) {
+        const std::lock_guard lock(mutex);
+        if (standIn)
+            return *standIn;
+        if (request.field("action") != "do_login")
+            return HttpReply{"{}"};
+        return HttpReply{request.field("password") == password ? R"({"PHPSESSID":"session"})"
+                                                               : R"({"error":"Unknown password"})"};
+    });
+    const auto answerWith = [&](std::optional<HttpReply> reply) {
+        const std::lock_guard lock(mutex);
+        standIn = std::move(reply);
+    };
+
+    start();
+    chooseFromSideMenu("School Library");
+    signIn("ann", "open-sesame");
+    see("Search this library");
+
+    for (const HttpReply& reply : {HttpReply::withStatus(503, "<html><body>Service Unavailable</body></html>"),
+                                   HttpReply{wifiPage}, HttpReply::redirect(network.url("/login"))}) {
+        answerWith(reply);
+        start();
+        chooseFromSideMenu("School Library");
+        see("The library could not be reached, or did not answer in time.");
+        EXPECT_FALSE(isShowing("No Data"));
+        EXPECT_FALSE(isShowing("Wi-Fi"));
+        acknowledge("could not be reached");
+    }
+    // Back again, it signs in with the remembered password and says nothing.
+    answerWith(std::nullopt);
+    start();
+    chooseFromSideMenu("School Library");
+    see("Search this library");
+    EXPECT_FALSE(isShowing("User name"));
+    EXPECT_FALSE(isShowing("Could not sign in"));
+
+    {
+        const std::lock_guard lock(mutex);
+        password = "changed";
+    }
+    start();
+    chooseFromSideMenu("School Library");
+    acknowledge("Unknown password");
+    start();
+    chooseFromSideMenu("School Library");
+    seeFocusOn("User name");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "bookshelf/api/engine_fixture.h"
 #include "providers/bookshare_nls_rnib/family.h"
 #include "providers/families.h"
+#include "support/daisy_online_service.h"
 
 #include <cstring>
 
@@ -95,22 +96,67 @@ std::string rootLeadingTo(const std::string& address) {
     return R"({"ri":[)" + settings + "]}";
 }
 
-TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordWhileItCannotBeReached) {
-    HttpServer refusing;
-    refusing.stop();
-    HttpServer silent;
-    HttpServer answering;
-    for (const char* method : {"GET", "POST"}) {
-        silent.on(method, "/*", HttpReply::silence());
-        answering.on(method, "/refused/*", HttpReply::withStatus(401));
-        // An answer counts even when the connection breaks before the end of its body.
-        answering.on(method, "/forbidden/*", HttpReply{.body = "Not yours", .status = 403, .cutAfter = 3});
-    }
-    // Some services sign in at an address of the installation, not of the provider list, which they read as they start.
-    const auto leadServicesTo = [](const HttpServer& server) {
-        for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url", "opds_reachability_url"})
-            bs_setDeploymentValue(key, server.url("").c_str());
+/// How each kind's service turns down a reader it does not know, in its own words; and, where the kind reads HTTP
+/// authentication, by its status. Every path answers so, but the address that `authentication` names.
+std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::string& authentication) {
+    const HttpReply unauthorised = HttpReply::withStatus(401);
+    if (implementation.starts_with("external/dodp"))
+        return {soap::result("logOn", false)};
+    const std::map<std::string, std::vector<HttpReply>> own = {
+        {"contentmeta/book/tpb",
+         {{R"(<html><form action="/in"><input type="text" id="u"/><input type="Password" id="p"/></form>)"
+           R"(<span id="loginfailed"/></html>)"}}},
+        {"contentmeta/book/ilab", {{R"({"auth": ")" + authentication + "\"}"}}},
+        {"contentmeta2/lpo", {{"Utente sconosciuto."}, unauthorised}},
+        {"contentmeta2/avh", {{R"(<form><input name="form_id" value="user_login"/></form>)"}, unauthorised}},
+        {"contentmeta2/kdd", {{R"(<form><input name="login[password]"/></form>)"}, unauthorised}},
+        {"contentmeta2/calibre", {HttpReply::withStatus(403), unauthorised}},
+        {"contentmeta2/quorvinid", {{"[]"}, unauthorised}},
+        {"external/getem2", {HttpReply::withStatus(406), unauthorised}},
+        {"external/cami", {{"<r><error_code>1</error_code><error_message>Unknown reader.</error_message></r>"}}},
+        {"external/nnels", {unauthorised, HttpReply::withStatus(403)}},
+        {"external/qvnhttp3", {HttpReply::withStatus(403, "The token has expired."), unauthorised}},
+        {"external/nass", {{R"(<form><input name="UserName"/><input name="Password"/></form>)"}}},
+        {"external/nfb", {{"<r>Failure</r>"}, unauthorised}},
+        {"external/uici", {{"<PRE>$$Utente inesistente$$</PRE>"}}},
+        {"external/dyn_load2learn", {{R"({"error": "The user name or the password is wrong."})"}}},
+        {"external/EKioskSBV", {{"<r><status>1</status></r>"}}},
+        {"external/eole3", {{R"({"access": "FALSE"})"}}},
     };
+    const auto found = own.find(implementation);
+    return found == own.end() ? std::vector{unauthorised} : found->second;
+}
+
+TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForgetsItWhenRefused) {
+    const std::string wifiPage = R"(<!DOCTYPE html><html><head><title>Guest Wi-Fi</title></head><body>)"
+                                 R"(<form action="/accept" method="post"><input name="room"/>)"
+                                 R"(<input type="password" name="code"/></form></body></html>)";
+    HttpServer network;
+    network.on("GET", "/*", HttpReply{wifiPage});
+    // What stands in for a library's answer while it is away. "refused" closes the port, "silent" never answers.
+    struct Outage {
+        std::string name;
+        HttpReply reply;
+        /// A whole answer with the status 200.
+        bool onOk = false;
+    };
+    const std::vector<Outage> outages = {
+        {"refused", {}},
+        {"silent", HttpReply::silence()},
+        {"cut off on the wire", {.body = R"({"status": 0, "access_token": "S3SS"})", .cutAfter = 9}},
+        {"503 page", HttpReply::withStatus(503, "<html><body><h1>Down for maintenance</h1></body></html>")},
+        {"502 of a proxy", HttpReply::withStatus(502, "Bad Gateway")},
+        {"500 without a body", HttpReply::withStatus(500)},
+        {"408", HttpReply::withStatus(408)},
+        {"429", HttpReply::withStatus(429, R"({"error": "Slow down"})")},
+        {"Wi-Fi page", {wifiPage}, true},
+        {"redirect to the Wi-Fi page", HttpReply::redirect(network.url("/login"))},
+        {"cut JSON", {R"({"access_token": "S3SS", "producers": [{"producerName": )"}, true},
+        {"cut XML", {R"(<?xml version="1.0"?><r><status>0</status><result><name>Ann</name><sessid>S)"}, true},
+    };
+    // A reachability check of a public address vouches for a token that the host has already obtained; it cannot tell
+    // a network's page on 200 from the address's own.
+    const std::set<std::string> checkingOnlyReachability = {"external/opds", "external/opds2"};
     // These take an access token in place of a password.
     const std::set<std::string> takingTokens = {"external/abc",
                                                 "external/opds",
@@ -119,45 +165,94 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordWhileItCannotBeReached) {
                                                 "external/MSOneDrive",
                                                 "external/googleClassroomv2",
                                                 "external/office365Educationv2"};
-    const std::vector<std::pair<std::string, HttpServer*>> outages = {{"refusing", &refusing}, {"silent", &silent}};
-    for (const std::string& implementation : implementationsThatSpeak()) {
-        for (const auto& [outage, server] : outages)
-            host.addProvider({outage + ' ' + implementation, implementation, server->url("/"), "book",
-                              rootLeadingTo(server->url("/"))});
+
+    std::mutex mutex;
+    HttpReply answer;
+    HttpServer library;
+    for (const char* method : {"GET", "POST"}) {
+        library.on(method, "/*", [&](const HttpRequest&) {
+            const std::lock_guard lock(mutex);
+            return answer;
+        });
     }
-    for (const char* answer : {"refused", "forbidden"})
-        host.addProvider({answer, "external/nnels", answering.url("/") + answer});
+    library.on("GET", "/authentication", HttpReply::withStatus(401));
+    const auto answerWith = [&](const HttpReply& reply) {
+        const std::lock_guard lock(mutex);
+        answer = reply;
+    };
+    // Some services sign in at an address of the installation, not of the provider list, which they read as they start.
+    for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url", "opds_reachability_url"})
+        bs_setDeploymentValue(key, library.url("").c_str());
+    for (const std::string& implementation : implementationsThatSpeak())
+        host.addProvider({implementation, implementation, library.url("/"), "book", rootLeadingTo(library.url("/"))});
     host.params.loginTimeout = 300;
+    host.start();
 
     std::vector<std::string> signingIn;
-    for (const auto& [outage, server] : outages) {
-        leadServicesTo(*server);
-        host.restart();
-        for (const std::string& implementation : implementationsThatSpeak()) {
-            const std::string id = outage + ' ' + implementation;
-            if (host.provider(id)->loginStatus == LoginStatus::NotNeeded)
+    for (const std::string& implementation : implementationsThatSpeak()) {
+        if (host.provider(implementation)->loginStatus != LoginStatus::NotNeeded)
+            signingIn.push_back(implementation);
+    }
+    const auto userOf = [&](const std::string& id) { return takingTokens.contains(id) ? "**SET_TOKEN**" : "ann"; };
+    for (const auto& [outage, reply, onOk] : outages) {
+        answerWith(reply);
+        if (outage == "refused")
+            library.stopListening();
+        for (const std::string& id : signingIn) {
+            if (onOk && checkingOnlyReachability.contains(id))
                 continue;
-            signingIn.push_back(id);
-            const char* user = takingTokens.contains(implementation) ? "**SET_TOKEN**" : "ann";
-            EXPECT_FALSE(host.login(id, user, "secret", true)) << id;
-            EXPECT_THAT(host.shown().back().paramNames, ElementsAre("2")) << id;
+            EXPECT_FALSE(host.login(id, userOf(id), "secret", true)) << outage << ": " << id;
+            const TestHost::Shown told = host.shown().back();
+            EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;
+            EXPECT_EQ(told.text, "") << outage << ": " << id;
         }
+        if (outage == "refused")
+            library.listenAgain();
     }
-    for (const auto& [answer, reason] : {std::pair{"refused", "1"}, {"forbidden", "0"}}) {
-        EXPECT_FALSE(host.login(answer, "ann", "secret", true));
-        EXPECT_THAT(host.shown().back().paramNames, ElementsAre(reason)) << answer;
-    }
+    host.restart();
+    for (const std::string& id : signingIn)
+        EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
+
     // The kinds of sign-in: forms, REST, SOAP, device codes, Basic authentication, tokens and the e-kiosk.
     for (const char* kind :
          {"contentmeta/book/tpb", "external/nass", "contentmeta2/kdd", "external/uici", "external/dodp",
           "external/eole3", "internal/quorvintest", "external/opds2", "external/EKioskSBV"})
-        EXPECT_THAT(signingIn, testing::Contains(std::string("refusing ") + kind));
+        EXPECT_THAT(signingIn, testing::Contains(kind));
 
+    for (std::size_t refusal = 0; refusal < 2; ++refusal) {
+        std::vector<std::string> refused;
+        for (const std::string& id : signingIn) {
+            const std::vector<HttpReply> refusals = refusalsOf(id, library.url("/authentication"));
+            if (refusal >= refusals.size())
+                continue;
+            answerWith(refusals[refusal]);
+            refused.push_back(id);
+            EXPECT_FALSE(host.login(id, userOf(id), "secret", true)) << id;
+            EXPECT_THAT(host.shown().back().paramNames, testing::Not(ElementsAre("2"))) << refusal << ": " << id;
+        }
+        host.restart();
+        for (const std::string& id : refused)
+            EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::SignedOut) << refusal << ": " << id;
+    }
+}
+
+TEST_F(Accounts, AKindThatCannotSignInHereSaysSoAndKeepsWhatIsStored) {
+    bs::ContentProvider::ImplementationRegistry unspoken;
+    bs::ContentProvider::Implementations::addBookshareNlsRnibProviders(unspoken, true);
+    for (const QString& id : unspoken.loaders.keys())
+        host.addProvider({id.toStdString(), id.toStdString()});
+    host.start();
+    for (const QString& id : unspoken.loaders.keys()) {
+        EXPECT_FALSE(host.login(id.toStdString(), "ann", "secret", true)) << id.toStdString();
+        const TestHost::Shown told = host.shown().back();
+        EXPECT_THAT(told.paramNames, ElementsAre("4")) << id.toStdString();
+        EXPECT_EQ(told.text, "This library service is not supported in this version.");
+    }
     host.restart();
-    for (const std::string& id : signingIn)
-        EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
-    for (const char* answer : {"refused", "forbidden"})
-        EXPECT_EQ(host.provider(answer)->loginStatus, LoginStatus::SignedOut) << answer;
+    for (const QString& id : unspoken.loaders.keys()) {
+        EXPECT_EQ(host.provider(id.toStdString())->loginStatus, LoginStatus::Remembered) << id.toStdString();
+        EXPECT_STREQ(host.provider(id.toStdString())->userName, "ann");
+    }
 }
 
 TEST_F(Accounts, TwoLoginsAtOnceEachGetTheirOwnAnswerAndSigningOutForgets) {

@@ -109,7 +109,7 @@ TEST_F(Manager, AFailedRefreshKeepsTheListedCategory) {
 
 TEST_F(Manager, LoginsEndOnceAndNameTheirProvider) {
     load();
-    for (const auto& [http, status] : {std::pair{401, 1}, {500, -1}, {201, 0}}) {
+    for (const auto& [http, status] : {std::pair{401, 1}, {403, -1}, {500, 2}, {201, 0}}) {
         server.on("GET", "/login", HttpReply::withStatus(http));
         const LoginResult result = resultOf(manager->login("rest", {"ann", "secret"}));
         EXPECT_EQ(result.status, status);
@@ -119,7 +119,7 @@ TEST_F(Manager, LoginsEndOnceAndNameTheirProvider) {
     const auto overtaken = manager->login("rest", {"ann", "secret"});
     manager->logout("rest");
     EXPECT_TRUE(endsCanceled(overtaken));
-    EXPECT_EQ(resultOf(manager->login("bard", {"ann", "secret"})).status, LoginResult::Failed);
+    EXPECT_EQ(resultOf(manager->login("bard", {"ann", "secret"})).status, LoginResult::Unsupported);
     EXPECT_EQ(manager->getLoginStatus("rest"), LoggedOut);
     EXPECT_TRUE(manager->login("nobody", {}).isNull());
 

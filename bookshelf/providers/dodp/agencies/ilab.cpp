@@ -2,6 +2,7 @@
 
 #include "core/book_download.h"
 #include "core/deployment.h"
+#include "core/outage.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -80,7 +81,9 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
     if (discovery.isNull()) {
-        pendingLogin_.complete({});
+        const int failure =
+            isOutage(response, AnswerFormat::Json) ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+        pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
     const QJsonObject addresses = discovery.object();
@@ -98,13 +101,19 @@ void ILAB::onGetURLs(const HttpResponse& response) {
 }
 
 void ILAB::onLogin(const HttpResponse& response) {
-    LoginResult result{.contentProviderId = providerId};
+    // Only the statuses of HTTP authentication are the service's word; any other answer stood in for it. An address
+    // that may not have the password is the discovery's fault, and no request went out.
+    const bool sent = !response.url.isEmpty();
+    LoginResult result{.status = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed,
+                       .contentProviderId = providerId};
     if (response.status == noContent) {
         result.status = LoginResult::Success;
         loggedIn_ = true;
     } else if (response.status == HttpStatus::Unauthorized) {
         result.status = LoginResult::WrongCredentials;
-        result.message = textOf(response.body);
+        result.message = sentenceOf(response.body);
+    } else if (response.status == HttpStatus::Forbidden) {
+        result.status = LoginResult::Failed;
     }
     pendingLogin_.complete(result);
 }

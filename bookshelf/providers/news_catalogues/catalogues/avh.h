@@ -17,7 +17,9 @@ private:
     QNetworkReply* createLoginRequest() override;
     /// The site redirects after a good login, and shows its form again after a bad one.
     bool isSuccessStatus(int status) const override { return status == HttpStatus::Found; }
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Html; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
+    void onLogin(const HttpResponse& response) override;
     void forgetCredentials() override;
 
     QString baseUrl_;

@@ -2,6 +2,8 @@
 
 #include "providers/news_catalogues/shared/replies.h"
 
+#include <QRegularExpression>
+
 namespace bs::ContentProvider::Implementations {
 
 using namespace news;
@@ -41,9 +43,9 @@ void calibre::onLogin(const HttpResponse& response) {
 }
 
 bool calibre::parseLoginReply(const QByteArray& body, QString&) {
-    // A line end after the token would break every header that carries it.
+    // A line end after the token would break every header that carries it, and a text with blanks is not a token.
     token_ = textOf(body).trimmed();
-    return true;
+    return !token_.isEmpty() && !token_.contains(QRegularExpression("\\s"));
 }
 
 void calibre::forgetCredentials() {

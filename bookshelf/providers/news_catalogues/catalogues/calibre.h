@@ -19,6 +19,7 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Text; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

@@ -1,6 +1,7 @@
 #include "providers/news_catalogues/catalogues/kdd.h"
 
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "providers/news_catalogues/shared/replies.h"
 
 #include <QNetworkCookie>
@@ -13,6 +14,12 @@ namespace {
 
 bool isSignedInPage(const HttpResponse& page) {
     return page.ok() && equalsIgnoringCase(page.url.query(QUrl::FullyDecoded), "page=uzivatel");
+}
+
+/// A page that turns the reader down: the site's own form again, or an error of the request. Any other page, such as a
+/// network's login page, stood in for the site.
+bool isRefusal(const HttpResponse& page) {
+    return page.ok() ? page.body.contains("login[password]") : !isOutage(page);
 }
 
 } // namespace
@@ -30,11 +37,14 @@ void KDD::onLogin(const HttpResponse& frontPage) {
         pendingLogin.complete({.status = LoginResult::Success, .contentProviderId = contentProviderId});
         return;
     }
-    doLogin(frontPage, std::bind_front(&PendingFuture<LoginResult>::await, &pendingLogin),
-            [this](bool signedIn) { finishLogin(signedIn ? LoginResult::Success : LoginResult::Failed); });
+    doLogin(frontPage, std::bind_front(&PendingFuture<LoginResult>::await, &pendingLogin), [this](bool signedIn) {
+        const int failure = refusedBySite_ ? LoginResult::Failed : LoginResult::ConnectionTimeout;
+        finishLogin(signedIn ? LoginResult::Success : failure);
+    });
 }
 
 void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outcome& outcome) {
+    refusedBySite_ = !frontPage.ok() && isRefusal(frontPage);
     if (!frontPage.ok() || isSignedInPage(frontPage))
         return outcome(frontPage.ok());
     storeCookies(frontPage);
@@ -45,8 +55,11 @@ void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outco
 void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outcome& outcome, int redirects) {
     await(request, [=, this](const HttpResponse& response) {
         storeCookies(response);
-        if (response.status != HttpStatus::Found)
+        refusedBySite_ = false;
+        if (response.status != HttpStatus::Found) {
+            refusedBySite_ = !isSignedInPage(response) && isRefusal(response);
             return outcome(isSignedInPage(response));
+        }
         const QString location = redirectTarget(response);
         const QUrl target(isHttpUrl(QUrl(location)) ? location : apiBaseUrl_ + location);
         if (redirects >= maxRedirectsInARow || !isOnSite(QUrl(apiBaseUrl_), target))

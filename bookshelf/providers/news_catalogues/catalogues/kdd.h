@@ -32,6 +32,8 @@ private:
 
     QString apiBaseUrl_;
     QString apiDownloadUrl_;
+    /// Whether the latest page of a sign-in came from the site and turned the reader down.
+    bool refusedBySite_ = false;
 };
 
 class KDDDownload : public news::PreparedDownload {

@@ -17,7 +17,7 @@ QString LPO::addressOf(const QString& action) const {
 bool LPO::parseLoginReply(const QByteArray& body, QString& message) {
     if (body.startsWith("Download available:"))
         return true;
-    message = news::textOf(body);
+    message = sentenceOf(body);
     return false;
 }
 

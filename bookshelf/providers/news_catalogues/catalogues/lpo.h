@@ -14,6 +14,7 @@ public:
 
 private:
     QNetworkReply* createLoginRequest() override { return httpGet(QUrl(addressOf("auth"))); }
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Text; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     QString addressOf(const QString& action) const;
 

@@ -64,7 +64,8 @@ void MTM::onLoginFinished(const HttpResponse& response, bool redirectFollowed) {
         loggedIn_ = status == LoginResult::Success;
         pendingLogin_.complete({.status = status, .contentProviderId = providerId});
     } else if (redirectFollowed) {
-        pendingLogin_.cancel();
+        // The archive answers after one redirect; a chain of them leads elsewhere.
+        pendingLogin_.complete({.status = LoginResult::ConnectionTimeout, .contentProviderId = providerId});
     } else {
         pendingLogin_.await(getAfter(response, QUrl(target)),
                             [this](const HttpResponse& next) { onLoginFinished(next, true); });

@@ -58,7 +58,8 @@ LoginResult::Status readLoginResult(const QByteArray& page) {
             status = LoginResult::Success;
     };
     qts::readXmlText(textOf(page), onStart, onText, onEnd);
-    return status.value_or(LoginResult::Failed);
+    // A page with neither mark is not the archive's: a network's login page, or an error page, stood in for it.
+    return status.value_or(LoginResult::ConnectionTimeout);
 }
 
 DownloadPage readDownloadPage(const QByteArray& page) {

@@ -49,6 +49,11 @@ QNetworkReply* ContentMeta2_QuorvinId::createLoginRequest() {
     return httpPost(QUrl(loginUrl_), formContentType, form + "&services=" + serviceId_.toUtf8());
 }
 
+AnswerFormat ContentMeta2_QuorvinId::loginAnswerFormat() const {
+    // A handed-over token is vouched for by the status of its check alone.
+    return userName == tokenUserName ? AnswerFormat::Any : AnswerFormat::Json;
+}
+
 bool ContentMeta2_QuorvinId::parseLoginReply(const QByteArray& body, QString&) {
     if (userName == tokenUserName)
         return applyClaims(password);

@@ -19,6 +19,7 @@ private:
     };
 
     QNetworkReply* createLoginRequest() override;
+    AnswerFormat loginAnswerFormat() const override;
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

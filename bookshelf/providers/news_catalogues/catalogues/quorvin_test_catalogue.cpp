@@ -1,5 +1,6 @@
 #include "providers/news_catalogues/catalogues/quorvin_test_catalogue.h"
 
+#include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/downloads.h"
 #include "providers/news_catalogues/shared/replies.h"
@@ -46,10 +47,16 @@ LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin();
     authorization_ = {{"Authorization", basicAuthorization(credentials.username, credentials.password)}};
     pendingLogin_.await(httpGet(QUrl(baseUrl_ + listFile_), authorization_), [this](const HttpResponse& response) {
-        if (response.ok())
+        int status = LoginResult::Failed;
+        if (response.status == HttpStatus::Unauthorized)
+            status = LoginResult::WrongCredentials;
+        else if (isOutage(response, AnswerFormat::Xml))
+            status = LoginResult::ConnectionTimeout;
+        else if (response.ok())
+            status = LoginResult::Success;
+        if (status == LoginResult::Success)
             readCatalogue(response.body);
-        pendingLogin_.complete(
-            {.status = response.ok() ? LoginResult::Success : LoginResult::Failed, .contentProviderId = providerId_});
+        pendingLogin_.complete({.status = status, .contentProviderId = providerId_});
     });
     return future;
 }

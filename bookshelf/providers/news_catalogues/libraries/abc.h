@@ -13,6 +13,7 @@ public:
 
 private:
     QNetworkReply* createLoginRequest() override;
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Json; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;

@@ -25,13 +25,16 @@ QString CAMI::booksUrl(const QString& action) const {
 }
 
 void CAMI::onLogin(const HttpResponse& response) {
-    if (!response.ok())
-        return finishLogin(LoginResult::Failed, "Server returned non OK");
+    if (response.status == HttpStatus::Unauthorized)
+        return finishLogin(LoginResult::WrongCredentials);
     const BookResponse answer = parseBookResponse(response.body);
-    if (answer.errorCode == "0")
+    // Only the service's own list says anything about the reader, with its error code.
+    if (isOutage(response, AnswerFormat::Xml) || answer.errorCode.isEmpty())
+        return finishLogin(LoginResult::ConnectionTimeout);
+    if (answer.errorCode == "0" && response.ok())
         finishLogin(LoginResult::Success);
     else
-        finishLogin(LoginResult::Failed, answer.errorMessage + '\n' + answer.errorCode);
+        finishLogin(LoginResult::Failed, answer.errorMessage);
 }
 
 QNetworkReply* CAMI::createSearchRequest(const SearchQuery& query) {

@@ -16,6 +16,7 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Xml; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

@@ -15,6 +15,7 @@ public:
 
 private:
     QNetworkReply* createLoginRequest() override { return postAsReader("getUserInfo"); }
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Xml; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;

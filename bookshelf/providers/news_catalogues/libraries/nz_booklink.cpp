@@ -113,7 +113,7 @@ QNetworkReply* NZBooklink::createLoginRequest() {
 
 void NZBooklink::onLogin(const HttpResponse& response) {
     if (response.status == httpForbidden)
-        finishLogin(LoginResult::Failed, textOf(response.body));
+        finishLogin(LoginResult::Failed, sentenceOf(response.body));
     else
         BookProvider::onLogin(response);
 }

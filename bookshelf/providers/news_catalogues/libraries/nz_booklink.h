@@ -14,6 +14,7 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
+    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Json; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;

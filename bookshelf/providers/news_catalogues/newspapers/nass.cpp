@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "providers/news_catalogues/shared/replies.h"
 
 namespace bs::ContentProvider::Implementations {
@@ -21,6 +22,15 @@ bool leadsToMenu(const HttpResponse& response) {
     return response.status == HttpStatus::Found && equalsIgnoringCase(redirectTarget(response), "/menu");
 }
 
+/// The service turns a reader down with its own form again, or by sending them elsewhere on its site. Any other page
+/// stood in for the service.
+bool isRefusal(const HttpResponse& response) {
+    if (isOutage(response))
+        return false;
+    const bool showsItsForm = response.body.contains("UserName") && response.body.contains("Password");
+    return response.status == HttpStatus::Found || !response.ok() || showsItsForm;
+}
+
 } // namespace
 
 bool NASS::init(ContentProviderPtr provider) {
@@ -34,7 +44,7 @@ void NASS::requestLogin(const UserCredentials& attempt) {
         if (leadsToMenu(response))
             acceptLogin(attempt);
         else
-            refuseLogin();
+            refuseLogin(isRefusal(response) ? LoginResult::Failed : LoginResult::ConnectionTimeout);
     });
 }
 

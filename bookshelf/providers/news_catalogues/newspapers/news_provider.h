@@ -19,6 +19,7 @@ protected:
     /// Takes its steps through `pendingLogin`, and ends them with one of the next two.
     virtual void requestLogin(const UserCredentials& attempt) = 0;
     void acceptLogin(const UserCredentials& attempt);
+    /// Ends the login without a success: by default a refusal, with `LoginResult::ConnectionTimeout` an outage.
     void refuseLogin(int status = LoginResult::Failed);
     /// Called at logout and after a failed login.
     virtual void forgetSession() {}

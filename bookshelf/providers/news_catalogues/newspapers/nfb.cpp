@@ -11,11 +11,14 @@ using namespace news;
 
 namespace {
 
-/// The first text that is one of the two words decides.
+/// The first text that is one of the two words decides. A page with neither, or an error status, is not the service's
+/// answer, unless the status is the service's own refusal.
 int loginStatusOf(const HttpResponse& response) {
-    int status = LoginResult::Failed;
+    if (response.status == HttpStatus::Unauthorized || response.status == httpForbidden)
+        return LoginResult::Failed;
+    int status = LoginResult::ConnectionTimeout;
     qts::readXmlText(textOf(response.body), {}, [&](const QString& text) {
-        if (!response.ok() || status != LoginResult::Failed)
+        if (!response.ok() || status != LoginResult::ConnectionTimeout)
             return;
         if (equalsIgnoringCase(text, "Success"))
             status = LoginResult::Success;

@@ -1,6 +1,7 @@
 #include "providers/news_catalogues/newspapers/uici.h"
 
 #include "core/file_download.h"
+#include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/replies.h"
 #include "providers/news_catalogues/shared/requests.h"
@@ -71,8 +72,13 @@ QNetworkReply* UICI::ask(const UserCredentials& reader, const FormFields& questi
 
 void UICI::requestLogin(const UserCredentials& attempt) {
     pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
+        if (isOutage(response, AnswerFormat::Html))
+            return refuseLogin(LoginResult::ConnectionTimeout);
         if (!response.ok() || response.body.contains("$$Utente inesistente$$"))
             return refuseLogin();
+        // The service's pages carry their data in PRE; any other page stood in for it.
+        if (!response.body.contains("<PRE>"))
+            return refuseLogin(LoginResult::ConnectionTimeout);
         if (magazinesJsonUrl_.isEmpty())
             return acceptLogin(attempt);
         pendingLogin.await(httpGet(QUrl(magazinesJsonUrl_)), [=, this](const HttpResponse& names) {

@@ -62,7 +62,7 @@ TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {
     serve("GET", "/device/verify", R"({"auth_uri": "x"})");
     serve("POST", "/device/oauth", R"({"access": "TRUE"})");
     serve("GET", "/device/token", R"({"access": "TRUE"})");
-    serve("GET", "/my_list", "");
+    serve("GET", "/my_list", "{}");
     test::writeFile(host.folder("books") / "eoleToken.txt", "somebody else's");
     EXPECT_FALSE(host.login("eole", "ab?", "a&b"));
 

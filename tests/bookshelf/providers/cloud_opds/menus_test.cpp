@@ -34,7 +34,7 @@ protected:
     }
 
     void signIn(const std::string& providerId, const std::string& path) {
-        server.on("GET", path, HttpReply{});
+        server.on("GET", path, HttpReply{"{}"});
         ASSERT_TRUE(host.login(providerId, "**SET_TOKEN**", "token"));
     }
 

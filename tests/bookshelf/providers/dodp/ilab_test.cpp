@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Ilab, OnlyNoContentSignsIn) {
     for (const auto& [status, outcome, message] : {std::tuple{401, LoginResult::WrongCredentials, "Said"},
-                                                   {200, LoginResult::Failed, ""},
+                                                   {200, LoginResult::ConnectionTimeout, ""},
                                                    {204, LoginResult::Success, ""}}) {
         agency.on("GET", "/auth", HttpReply::withStatus(status, status == 204 ? "" : "Said"));
         const LoginResult result = signIn();
@@ -56,8 +56,9 @@ TEST_F(Ilab, OnlyNoContentSignsIn) {
     EXPECT_EQ(agency.requests("/auth").back().header("User-Agent"), "Quorvin Bookshelf v 2");
     EXPECT_EQ(implementation->logout(), LoggedOut);
 
+    // A page in place of the discovery document is not the service's answer.
     agency.on("GET", "/", HttpReply{"<html/>"});
-    EXPECT_EQ(signIn().status, LoginResult::Failed);
+    EXPECT_EQ(signIn().status, LoginResult::ConnectionTimeout);
     bs::Deployment::setValue("ilab_url", {});
     EXPECT_EQ(signIn().status, LoginResult::Failed);
     EXPECT_EQ(agency.requests("/").size(), 4u);

@@ -62,26 +62,27 @@ TEST_F(Services, ARefusalHasItsStatusAndItsWords) {
         HttpReply reply;
         int status;
         const char* message;
-    } cases[] = {{"contentmeta2/lpo", {"download available: no"}, LoginResult::Failed, "download available: no"},
-                 {"contentmeta2/avh", {"the form again"}, LoginResult::Failed, ""},
-                 {"contentmeta2/kdd", {"the form again"}, LoginResult::Failed, ""},
-                 {"contentmeta2/calibre", HttpReply::withStatus(403), LoginResult::WrongCredentials, ""},
-                 {"contentmeta/book/tpb",
-                  {R"(<form action="/"><span id="LoginFailed"/></form>)"},
-                  LoginResult::WrongCredentials,
-                  ""},
-                 {"external/getem2", HttpReply::withStatus(406), LoginResult::Failed, "No letters"},
-                 {"external/getem2", {"<r><sessid>1</sessid></r>"}, LoginResult::Failed, ""},
-                 {"external/nalp2", {"<r><name>outside a result</name></r>"}, LoginResult::Failed, ""},
-                 {"external/abc", {"{}"}, LoginResult::Failed, ""},
-                 {"external/cami",
-                  {"<r><error_code>3</error_code><error_message>No</error_message></r>"},
-                  LoginResult::Failed,
-                  "No\n3"},
-                 {"external/qvnhttp3", HttpReply::withStatus(403, "Expired"), LoginResult::Failed, "Expired"},
-                 {"external/nass", HttpReply::redirect("/menu/"), LoginResult::Failed, ""},
-                 {"external/nfb", {"<r>failure</r>"}, LoginResult::WrongCredentials, ""},
-                 {"external/uici", {"<PRE>$$Utente inesistente$$</PRE>"}, LoginResult::Failed, ""}};
+    } cases[] = {
+        {"contentmeta2/lpo", {"download available: no"}, LoginResult::Failed, "download available: no"},
+        {"contentmeta2/avh", {R"(<form><input name="form_id" value="user_login"/></form>)"}, LoginResult::Failed, ""},
+        {"contentmeta2/kdd", {R"(<form><input name="login[password]"/></form>)"}, LoginResult::Failed, ""},
+        {"contentmeta2/calibre", HttpReply::withStatus(403), LoginResult::WrongCredentials, ""},
+        {"contentmeta/book/tpb",
+         {R"(<form action="/"><span id="LoginFailed"/></form>)"},
+         LoginResult::WrongCredentials,
+         ""},
+        {"external/getem2", HttpReply::withStatus(406), LoginResult::Failed, "No letters"},
+        {"external/getem2", {"<r><sessid>1</sessid></r>"}, LoginResult::Failed, ""},
+        {"external/nalp2", {"<r><name>outside a result</name></r>"}, LoginResult::Failed, ""},
+        {"external/abc", {"{}"}, LoginResult::Failed, ""},
+        {"external/cami",
+         {"<r><error_code>3</error_code><error_message>No</error_message></r>"},
+         LoginResult::Failed,
+         "No"},
+        {"external/qvnhttp3", HttpReply::withStatus(403, "Expired"), LoginResult::Failed, "Expired"},
+        {"external/nass", HttpReply::redirect("/menu/"), LoginResult::Failed, ""},
+        {"external/nfb", {"<r>failure</r>"}, LoginResult::WrongCredentials, ""},
+        {"external/uici", {"<PRE>$$Utente inesistente$$</PRE>"}, LoginResult::Failed, ""}};
     for (const auto& [iid, reply, status, message] : cases) {
         server.on("GET", "*", reply);
         server.on("POST", "*", reply);
@@ -224,7 +225,8 @@ TEST_F(Services, AFormCannotSendThePasswordToAnotherHost) {
     const std::string elsewhere = at("/stolen").replace("http://127.0.0.1", "@localhost").toStdString();
     serve("GET", "*", R"(<form action=")" + elsewhere + R"(" method="post"><a href="/in" class="dl-link"/></form>)");
     use("contentmeta/book/tpb");
-    EXPECT_EQ(signIn().status, LoginResult::Failed);
+    // A form that leads away is not the archive's own, so it turns nobody down either.
+    EXPECT_EQ(signIn().status, LoginResult::ConnectionTimeout);
     use("contentmeta2/avh", {{"baseUrl", at("")}});
     Book book;
     book.addLocation({at("/book"), ""});
