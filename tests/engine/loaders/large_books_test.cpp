@@ -3,6 +3,8 @@
 #include "support/folders.h"
 
 #include <ust/load.h>
+#include <ust/meta.h>
+#include <ust/stream.h>
 
 #include <charconv>
 #include <fstream>
@@ -102,6 +104,13 @@ TEST_F(LargeBook, OneThatWouldOutgrowTheBudgetIsRefusedAndLeavesNothingBehind) {
         EXPECT_LT(outcome.peak, budget + 64 * mib) << name;
         EXPECT_LT(outcome.heldAfter, 16 * mib) << name;
     }
+    // Reading a book's details for the library reads its package, which can be as large.
+    std::string items;
+    for (int item = 0; item < 1'000'000; ++item)
+        items +=
+            "<item id='i" + std::to_string(item) + "' href='" + std::to_string(item) + ".png' media-type='image/png'/>";
+    const std::filesystem::path details = folder.write("details.epub", test::Epub{.manifest = items}.files().zipped());
+    EXPECT_FALSE(ust_meta_open(ust_stream_loadFileStream(details.c_str()), "details.epub", nullptr, 0));
     // The engine is whole afterwards, and a book that fits opens.
     EXPECT_TRUE(loadWithinLimits("small.epub", test::Epub{.chapters = {"<p>Small</p>"}}.files().zipped()).loaded);
     EXPECT_THAT(texts(), Contains("Small"));
