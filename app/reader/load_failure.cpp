@@ -28,6 +28,10 @@ std::string reasonFor(int errorCode) {
         "dodpstreamerror",
         "dodpstreamloginerror",
         "dodpstreamissuecontenterror",
+        "unknown",
+        "unknown",
+        "unknown",
+        "toolarge",
     };
     const bool known = errorCode > 0 && errorCode < std::ssize(names);
     return LocalizedString(std::string("reader-errors-err_") + names[known ? errorCode : 0]);

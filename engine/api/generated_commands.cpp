@@ -50,7 +50,8 @@ constexpr std::string_view loadErrors[] = {"Err_NoError",
                                            "Err_DODPStreamIssueContentError",
                                            "",
                                            "Err_UndefinedContentType",
-                                           "Err_Undefined"};
+                                           "Err_Undefined",
+                                           "Err_TooLargeForMemory"};
 
 constexpr std::string_view skipItems[] = {"Skip_Pagenumber", "Skip_Sidebar", "Skip_Prodnote",
                                           "Skip_Note",       "Skip_Image",   "Skip_Annotation"};

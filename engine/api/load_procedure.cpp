@@ -2,15 +2,32 @@
 
 #include "api/open_book.h"
 #include "foundation/load_error.h"
+#include "foundation/memory_budget.h"
 
 namespace ust {
+
+namespace {
+
+/// What the loader had built is gone by the time the error is told.
+DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
+    try {
+        const MemoryBudget::Scope budget;
+        return loader();
+    } catch (const TooLargeForMemory& error) {
+        ustLog(LogLevel::Error, "loadDocument", "%s", error.what());
+        setLoadError(LoadError::TooLarge);
+        return nullptr;
+    }
+}
+
+} // namespace
 
 bool loadDocument(const LoadTimer& timer, const std::function<DocumentPtr()>& loader) {
     clearLoadErrors();
     setLoadError(LoadError::None);
     const auto start = logClockNow();
     const bool loaded = guarded(false, [&] {
-        const DocumentPtr document = loader();
+        const DocumentPtr document = loadWithinBudget(loader);
         if (document) {
             reader().setDocument(document);
             if (timer.summary)

@@ -1,6 +1,7 @@
 #include <ust/meta.h>
 
 #include "api/open_book.h"
+#include "foundation/memory_budget.h"
 #include "foundation/paths.h"
 #include "foundation/stream_handles.h"
 #include "foundation/text.h"
@@ -127,6 +128,8 @@ bool ust_meta_open(int readHandle, const char* fileName, const char*, int) {
         if (!loader || !stream)
             return false;
         inspected().document.reset();
+        // Only the package is read, but a package can be made as large as any book.
+        const MemoryBudget::Scope budget;
         inspected().document = loader->load(stream);
         return inspected().document != nullptr;
     });

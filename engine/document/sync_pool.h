@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/sync_item.h"
+#include "foundation/memory_budget.h"
 
 #include <deque>
 #include <tuple>
@@ -13,6 +14,7 @@ class SyncPool {
 public:
     template <class T>
     T& make() {
+        MemoryBudget::check();
         return std::get<std::deque<T>>(items_).emplace_back();
     }
 

@@ -21,6 +21,8 @@ enum class LoadError {
     StreamLogOnFailed = 12,
     StreamIssueFailed = 13,
     UnknownType = 15,
+    /// Reading it would take more memory than a book may have.
+    TooLarge = 17,
 };
 
 inline constinit std::atomic<LoadError> latestLoadError = LoadError::None;

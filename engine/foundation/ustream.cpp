@@ -1,6 +1,7 @@
 #include "foundation/ustream.h"
 
 #include "foundation/log.h"
+#include "foundation/memory_budget.h"
 
 #include <algorithm>
 
@@ -30,7 +31,9 @@ std::optional<std::string> ustream::readAll(std::int64_t limit) {
     std::string bytes(std::clamp<std::int64_t>(len(), 0, largestFirstGuess) + 1, '\0');
     std::int64_t total = readFully(bytes.data(), std::ssize(bytes));
     while (total == std::ssize(bytes) && total <= limit) {
-        bytes.resize(std::min(2 * total, limit + 1));
+        const std::int64_t size = std::min(2 * total, limit + 1);
+        MemoryBudget::reserve(size - total);
+        bytes.resize(size);
         total += readFully(bytes.data() + total, std::ssize(bytes) - total);
     }
     if (total > limit)

@@ -2,6 +2,7 @@
 
 #include "foundation/filestream.h"
 #include "foundation/log.h"
+#include "foundation/memory_budget.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "foundation/xml_entities.h"
@@ -70,11 +71,14 @@ private:
     template <class Event>
     static void deliver(void* self, Event event) {
         Parse& parse = *static_cast<Parse*>(self);
+        if (parse.thrown_)
+            return;
         try {
-            if (!parse.thrown_)
-                event(parse.events_);
+            event(parse.events_);
+            MemoryBudget::check();
         } catch (...) {
             parse.thrown_ = std::current_exception();
+            xmlStopParser(parse.context_.get());
         }
     }
 

@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/zip_layout.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -30,6 +31,11 @@ public:
         if (!archive) {
             zip_source_free(zipSource);
             ustLog(LogLevel::Error, "open", "Failed to load zip archive");
+            return false;
+        }
+        if (const auto overlapping = findOverlappingEntries(*source)) {
+            ustLog(LogLevel::Error, "open", "Damaged zip archive: the entries %s and %s share their data",
+                   overlapping->first.c_str(), overlapping->second.c_str());
             return false;
         }
         for (zip_int64_t index = 0, count = zip_get_num_entries(archive, 0); index < count; ++index) {

@@ -56,17 +56,16 @@ std::string locationOf(const Document& document, const ManifestItem& source) {
     return document.resourceManager.getUri(source.guid).value_or(source.href);
 }
 
-void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
-    (page << "<img").attribute("alt", image.attributes["alt"]) << " src=\"";
-    writePictureUri(page, document, locationOf(document, source), image.attributes["src"]);
-    page << "\">";
+bool writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
+    (page << "<img").attribute("alt", image.attributes["alt"]);
+    const bool isShown = writePicture(page, document, "src", locationOf(document, source), image.attributes["src"]);
+    page << ">";
+    return isShown;
 }
 
 void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
     const std::string* address = image.attributes.getAttribute("xlink:href");
-    page << " href=\"";
-    writePictureUri(page, document, locationOf(document, source), address ? *address : image.attributes["href"]);
-    page << "\"";
+    writePicture(page, document, "href", locationOf(document, source), address ? *address : image.attributes["href"]);
 }
 
 void writeEndTag(Markup& page, std::string_view element) {

@@ -52,8 +52,8 @@ const Text* findLinkedText(const Document& document, const ManifestItem& source,
 /// The name against which the addresses in a content document are resolved.
 std::string locationOf(const Document& document, const ManifestItem& source);
 
-/// Writes the start tag of an "img" with its picture inside.
-void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+/// Writes the start tag of an "img" with its picture inside. False when the page had no room for the picture.
+bool writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
 
 /// Writes the attribute through which an SVG "image" gets its picture.
 void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);

@@ -30,9 +30,10 @@ public:
             return nullptr;
         }
         const Text* text = findLinkedText(document_, source, element);
-        if (name == "img")
-            writeImageTag(page_, document_, source, element);
-        else if (text)
+        if (name == "img") {
+            if (!writeImageTag(page_, document_, source, element))
+                page_ << Escaped{element.attributes["alt"]};
+        } else if (text)
             writeLinked(name, element, *text);
         else
             writePlain(name, source, element);

@@ -155,10 +155,10 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
         return false;
 
     const std::string path = resolveRelativePath(locationOf(document_, source_), element.attributes["data"]);
-    (page_ << "<object").attribute("type", pdfMediaType) << " data=\"";
+    (page_ << "<object").attribute("type", pdfMediaType);
     // Under the manifest's type, the file could be opened as a page with scripts.
-    writeDataUri(page_, document_, path, pdfMediaType);
-    page_ << "\">" << Escaped{element.text} << R"(</object><p><a class="ust_ebrailleLink" href="#")";
+    writeEmbedded(page_, document_, "data", path, pdfMediaType);
+    page_ << ">" << Escaped{element.text} << R"(</object><p><a class="ust_ebrailleLink" href="#")";
     page_.attribute("link", document_.resourceManager.getGuid(path).value_or("")) << "/>";
     writeCaption("View image");
     page_ << "</a></p>";

@@ -1,6 +1,7 @@
 #include "html/fragment_markup.h"
 
 #include "foundation/identifiers.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "html/safe_markup.h"
@@ -93,12 +94,27 @@ std::string_view mediaTypeOf(Document& document, const std::string& path) {
     return item && !item->mediaType.empty() ? std::string_view(item->mediaType) : "image";
 }
 
+constexpr std::string_view dataUriStart = "data:image/png;base64,";
+
+std::int64_t encodedSize(std::int64_t bytes) {
+    return std::ssize(dataUriStart) + (std::max<std::int64_t>(bytes, 0) + 2) / 3 * 4;
+}
+
+/// The most bytes that encode within `size`.
+std::int64_t decodedSize(std::int64_t size) {
+    return std::max<std::int64_t>(size - std::ssize(dataUriStart), 0) / 4 * 3;
+}
+
 std::size_t dataUriSize(Document& document, const std::string& path) {
-    constexpr std::string_view typicalStart = "data:image/png;base64,";
     const StreamPtr stream = findInBook(document, path);
     if (!stream || stream->isRemote() || !stream->ensureOpen())
         return 0;
-    return typicalStart.size() + (std::max<std::int64_t>(stream->len(), 0) + 2) / 3 * 4;
+    return encodedSize(stream->len());
+}
+
+/// The bytes of the page's budget that are left.
+std::int64_t budgetLeft(const Markup::Embedded& embedded) {
+    return static_cast<std::int64_t>(Markup::Embedded::budget) - static_cast<std::int64_t>(embedded.bytes);
 }
 
 } // namespace
@@ -114,8 +130,11 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
     return hasFragments;
 }
 
-std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType) {
-    const auto bytes = readWhole(findInBook(document, path));
+std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType, std::int64_t limit) {
+    const StreamPtr stream = findInBook(document, path);
+    if (!stream || !stream->ensureOpen() || stream->len() > limit)
+        return {};
+    const auto bytes = stream->readAll(limit);
     if (!bytes)
         return {};
     // The result goes into an attribute as it is, and the manifest is the book's.
@@ -123,18 +142,54 @@ std::string makeDataUri(Document& document, const std::string& path, std::string
            base64Encode(*bytes);
 }
 
-void writeDataUri(Markup& page, Document& document, const std::string& path, std::string_view mediaType) {
+bool writeEmbedded(Markup& page, Document& document, std::string_view name, const std::string& path,
+                   std::string_view mediaType) {
+    if (page.mode() == Markup::Mode::Discard)
+        return true;
+    Markup::Embedded& embedded = page.embedded();
+    if (const auto known = embedded.numbers.find(path); known != embedded.numbers.end()) {
+        if (known->second == 0)
+            return false;
+        page << " " << name << "=\"\"";
+        page.attribute("data-picture-of", std::to_string(known->second));
+        return true;
+    }
+    std::string uri;
+    std::int64_t size = 0;
+    if (page.mode() == Markup::Mode::Write) {
+        uri = makeDataUri(document, path, mediaType, decodedSize(budgetLeft(embedded)));
+        size = std::ssize(uri);
+    } else {
+        size = dataUriSize(document, path);
+    }
+    // A file that could not be read at all is no picture, and it costs nothing.
+    const bool isReadable = size > 0 || dataUriSize(document, path) > 0;
+    if (isReadable && (size == 0 || size > budgetLeft(embedded))) {
+        ustLog(LogLevel::Warning, "writeEmbedded", "Left out of the page, which has no room for it: %s", path.c_str());
+        embedded.numbers.emplace(path, 0);
+        return false;
+    }
+    page << " " << name << "=\"";
     if (page.mode() == Markup::Mode::Write)
-        page << makeDataUri(document, path, mediaType);
-    else if (page.mode() == Markup::Mode::Measure)
-        page.count(dataUriSize(document, path));
+        page << uri;
+    else
+        page.count(size);
+    page << "\"";
+    if (size > 0) {
+        embedded.bytes += size;
+        embedded.numbers.emplace(path, ++embedded.carried);
+        page.attribute("data-picture", std::to_string(embedded.carried));
+    }
+    return true;
 }
 
-void writePictureUri(Markup& page, Document& document, const std::string& referrer, const std::string& address) {
-    if (address.starts_with("data:image/"))
-        page << Escaped{address};
-    else if (!address.empty())
-        writeDataUri(page, document, resolveRelativePath(referrer, address));
+bool writePicture(Markup& page, Document& document, std::string_view name, const std::string& referrer,
+                  const std::string& address) {
+    if (address.starts_with("data:image/") || address.empty()) {
+        page.attribute(name, address);
+        return true;
+    }
+    return writeEmbedded(page, document, name, resolveRelativePath(referrer, address));
 }
 
 std::string makeDirAttribute(const Text& text) {

@@ -10,15 +10,20 @@ namespace ust {
 /// the page highlights them. False, with nothing written, for a text without fragments.
 bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords);
 
-/// The book's file as a "data:" URI; empty when it is missing, unreadable or outside the book. Unless `mediaType` is
-/// given, it is the one in the manifest.
-std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType = {});
+/// The book's file as a "data:" URI; empty when it is missing, unreadable, outside the book or larger than `limit`
+/// bytes. Unless `mediaType` is given, it is the one in the manifest.
+std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType = {},
+                        std::int64_t limit = ustream::largestWholeRead);
 
-/// The same as the value of an attribute. While a page is only measured, the file is not read.
-void writeDataUri(Markup& page, Document& document, const std::string& path, std::string_view mediaType = {});
+/// Writes the attribute `name` with the file as a "data:" URI. A page carries a file once: where it shows the file
+/// again, the attribute is empty and names the first, from which the page script fills it. A file past the page's
+/// budget is left out, without the attribute, and the result is false. While a page is only measured, nothing is read.
+bool writeEmbedded(Markup& page, Document& document, std::string_view name, const std::string& path,
+                   std::string_view mediaType = {});
 
 /// The same for an address that stands in one of the book's files. A picture that is given inline stays as it is.
-void writePictureUri(Markup& page, Document& document, const std::string& referrer, const std::string& address);
+bool writePicture(Markup& page, Document& document, std::string_view name, const std::string& referrer,
+                  const std::string& address);
 
 /// ` dir="rtl" `, or nothing for a text without a direction.
 std::string makeDirAttribute(const Text& text);

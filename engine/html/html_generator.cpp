@@ -1,5 +1,6 @@
 #include "html/html_generator.h"
 
+#include "foundation/memory_budget.h"
 #include "foundation/memorystream.h"
 
 namespace ust {
@@ -18,6 +19,8 @@ public:
 
 void HTMLGenerator::attach(Document& document) {
     const WritingScope scope;
+    // Dividing the book parses its files again.
+    const MemoryBudget::Scope budget;
     document_ = &document;
     addRenderHints();
     generateHtml();

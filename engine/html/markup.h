@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ust {
 
@@ -67,11 +68,24 @@ public:
     /// Stands for bytes that are not worth producing, unless the mode is Write.
     void count(std::size_t bytes) { counted_ += bytes; }
 
+    /// The book's files that the page carries. Each goes in once, and all of them within a budget of the page's own.
+    struct Embedded {
+        /// Bytes of "data:" URIs, enough for the largest pictures of real books.
+        static constexpr std::size_t budget = 64 << 20;
+
+        /// By path: the number under which the page carries the file, or 0 when it does not.
+        std::unordered_map<std::string, std::size_t> numbers;
+        std::size_t carried = 0;
+        std::size_t bytes = 0;
+    };
+    Embedded& embedded() { return embedded_; }
+
 private:
     Mode mode_ = Mode::Write;
     Drain drain_;
     std::string text_;
     std::size_t counted_ = 0;
+    Embedded embedded_;
 };
 
 } // namespace ust

@@ -68,9 +68,9 @@ private:
         const std::string& alternative = text.attributes["alt"];
         const Section* section = Document::getSection(text);
         open("p", text, "img_span") << "><img";
-        page_.attribute("alt", alternative) << " src=\"";
-        writePictureUri(page_, document_, section ? section->basePath : "", text.attributes["src"]);
-        page_ << "\"/><br/> <em>";
+        page_.attribute("alt", alternative);
+        writePicture(page_, document_, "src", section ? section->basePath : "", text.attributes["src"]);
+        page_ << "/><br/> <em>";
         writeContent("span", text, generator_.markWords, alternative);
         page_ << "</em></p>";
     }

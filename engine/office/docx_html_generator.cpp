@@ -155,9 +155,13 @@ private:
         const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
         page_ << "<br/><span";
         page_.attribute("id", id).attribute("class", "img_span") << "><img";
-        page_.attribute("alt", picture.description) << " src=\"";
-        writeDataUri(page_, document_, picture.file->href, mediaType.empty() ? "image" : mediaType);
-        page_ << "\"/></span><br />";
+        page_.attribute("alt", picture.description);
+        const bool isShown =
+            writeEmbedded(page_, document_, "src", picture.file->href, mediaType.empty() ? "image" : mediaType);
+        page_ << "/>";
+        if (!isShown)
+            page_ << Escaped{picture.description};
+        page_ << "</span><br />";
     }
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes.

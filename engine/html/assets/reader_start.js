@@ -10,7 +10,18 @@ function addLinkIcons() {
         link.append($("<img>", { class: "hyperlink_container", alt: link.getAttribute("alt") ?? "" })[0]);
 }
 
+/// A page carries each of the book's pictures once, in the first element that shows it.
+function fillRepeatedPictures() {
+    for (const copy of document.querySelectorAll("[data-picture-of]")) {
+        const first = document.querySelector(`[data-picture="${copy.dataset.pictureOf}"]`);
+        const name = ["src", "href", "data"].find((attribute) => first?.hasAttribute(attribute));
+        const copyName = ["src", "href", "data"].find((attribute) => copy.hasAttribute(attribute));
+        if (name && copyName) copy.setAttribute(copyName, first.getAttribute(name));
+    }
+}
+
 $(() => {
+    fillRepeatedPictures();
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();
     // A screen reader has the caret, and would take seconds to hear of every tab stop, saying nothing meanwhile.

@@ -25,6 +25,8 @@ typedef enum ust_reader_load_Errors {
     Err_DODPStreamIssueContentError = 13,
     Err_UndefinedContentType = 15,
     Err_Undefined = 16,
+    /// Reading the book would take more memory than a book may have.
+    Err_TooLargeForMemory = 17,
 } ust_reader_load_Errors;
 
 /// Loads by media type, which is matched byte for byte. Without one, it is worked out from the file's name.

@@ -8,6 +8,7 @@
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
+#include <ust/load.h>
 #include <ust/navigation.h>
 
 namespace lq {
@@ -109,6 +110,7 @@ TEST(LoadFailure, HasAMessageForEveryCode) {
     for (int code = 0; code <= 20; ++code)
         EXPECT_THAT(describeFailure({}, code, "").message, testing::Not(HasSubstr("reader-"))) << code;
     EXPECT_NE(describeFailure({}, 4, "").message.substr(0, 20), describeFailure({}, 20, "").message.substr(0, 20));
+    EXPECT_THAT(describeFailure({}, Err_TooLargeForMemory, "").message, HasSubstr("too large"));
 }
 
 TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {

@@ -163,3 +163,24 @@ TEST_F(Archive, ACorruptEntryAndAFullDiskFailTheCopy) {
     for (const char* name : {"mimetype", "big"})
         EXPECT_EQ(extract(damaged, name), std::nullopt) << name;
 }
+
+TEST_F(Archive, EntriesThatShareOrOverlapTheirBytesMakeItDamaged) {
+    const std::string zip = test::BookFiles{{"one.xhtml", noise(5'000)}, {"two.xhtml", noise(5'000)}}.zipped();
+    // Where the directory says the second entry's local header starts.
+    const std::size_t secondOffset = zip.rfind("PK\x01\x02", zip.rfind("two.xhtml")) + 42;
+    const auto pointedAt = [&](std::uint32_t offset) {
+        std::string changed = zip;
+        for (int byte = 0; byte < 4; ++byte)
+            changed[secondOffset + byte] = static_cast<char>(offset >> 8 * byte);
+        return changed;
+    };
+    const std::pair<const char*, std::string> cases[] = {{"shared", pointedAt(0)}, {"overlapping", pointedAt(100)}};
+    for (const auto& [name, bytes] : cases) {
+        clearLoadErrors();
+        EXPECT_EQ(ust_zip_fileCount(open(folder.write("a.zip", bytes))), 0) << name;
+        ASSERT_EQ(getLoadErrorCount(), 1u) << name;
+        EXPECT_THAT(getLoadError(0), testing::HasSubstr("the entries one.xhtml and two.xhtml share their data"))
+            << name;
+    }
+    EXPECT_EQ(ust_zip_fileCount(open(folder.write("a.zip", zip))), 2);
+}

@@ -20,6 +20,13 @@ using testing::StartsWith;
 
 namespace {
 
+std::size_t countOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 class Generators : public ReaderFixture {
 protected:
     /// The words of each page, without the prompt at its end.
@@ -146,10 +153,60 @@ TEST_F(Generators, EpubCutsALargeChapterAndReopensItsElements) {
 }
 
 TEST_F(Generators, EpubCountsPicturesTowardsThePageSize) {
-    ASSERT_TRUE(load("a.epub", illustratedEpub(numbered("<p>w%</p><img src='picture.png'/>", 12)).zipped()));
+    BookFiles book = illustratedEpub(numbered("<p>w%</p><img src='picture%.png'/>", 12));
+    for (int number = 1; number <= 12; ++number)
+        book["OEBPS/picture" + std::to_string(number) + ".png"] = samplePng();
+    ASSERT_TRUE(load("a.epub", book.zipped()));
     ust_reader_textSettings_setLayoutOption(layoutOption_DocumentMaxSize,
                                             std::to_string(8 * samplePng().size()).c_str());
     EXPECT_THAT(pageWords(), SizeIs(testing::Gt(1u)));
+}
+
+TEST_F(Generators, APageCarriesAPictureOnceHoweverOftenItShowsIt) {
+    const std::string encoded = ust::base64Encode(samplePng());
+    ASSERT_TRUE(load("a.epub", illustratedEpub(numbered("<p>w%</p><img src='picture.png' alt='Cat %'/>", 8) +
+                                               "<svg><image href='picture.png'/></svg>")
+                                   .zipped()));
+    for (const int layout : {layout_Epub3, layout_SimplifiedLayout, layout_Daisy202Fulltext}) {
+        const std::string body = firstBody(layout);
+        EXPECT_EQ(countOf(body, encoded), 1u) << layout;
+        EXPECT_THAT(body, HasSubstr("base64," + encoded + R"(" data-picture="1")")) << layout;
+        EXPECT_EQ(countOf(body, R"(src="" data-picture-of="1")"), 7u) << layout;
+        EXPECT_THAT(body, HasSubstr("alt=\"Cat 8\"")) << layout;
+    }
+    EXPECT_THAT(firstBody(layout_Epub3), HasSubstr(R"(href="" data-picture-of="1")"));
+}
+
+TEST_F(Generators, PicturesPastTheBudgetOfTheirPageAreLeftOutAndTheirTextsShown) {
+    constexpr std::size_t budget = ust::Markup::Embedded::budget;
+    // Each of the first two encodes to over half the budget, and zeros pack small.
+    BookFiles book = illustratedEpub("<p>One</p><img src='first.png' alt='First picture'/>"
+                                     "<p>Two</p><img src='second.png' alt='Second picture'/>"
+                                     "<p>Three</p><img src='huge.png' alt='Huge picture'/><img src='picture.png'/>");
+    book["OEBPS/first.png"] = std::string(budget * 2 / 5, '\0');
+    book["OEBPS/second.png"] = std::string(budget * 2 / 5, '\0');
+    book["OEBPS/huge.png"] = std::string(budget, '\0');
+    ASSERT_TRUE(load("a.epub", book.zipped()));
+    // The simplified layout puts each large picture on a page of its own.
+    for (const int layout : {layout_Epub3, layout_Daisy202Fulltext, layout_SimplifiedLayout}) {
+        host.layOut(layout);
+        std::string pages;
+        for (const std::string& body : host.bodies()) {
+            EXPECT_LT(body.size(), budget) << layout;
+            pages += body;
+        }
+        // Not with matchers, which would print the pictures.
+        EXPECT_EQ(countOf(pages, R"(<img alt="First picture" src="data:)"), 1u) << layout;
+        EXPECT_EQ(countOf(pages, R"(<img alt="Second picture" src="data:)"), layout == layout_SimplifiedLayout)
+            << layout;
+        EXPECT_EQ(countOf(pages, R"(alt="Huge picture" src)"), 0u) << layout;
+        EXPECT_EQ(countOf(pages, ust::base64Encode(samplePng())), 1u) << layout;
+        // What is left is small enough for the expressions that find the words.
+        for (std::size_t at = pages.find("base64,"); at != std::string::npos; at = pages.find("base64,", at + 1))
+            pages.erase(at + 7, pages.find('"', at) - at - 7);
+        // The texts are shown on the page, not only given to a screen reader.
+        EXPECT_THAT(wordsOf(pages), AllOf(HasSubstr("Second picture"), HasSubstr("Huge picture"))) << layout;
+    }
 }
 
 TEST_F(Generators, EpubFollowsAListOfSixPrintPagesAcrossChapters) {

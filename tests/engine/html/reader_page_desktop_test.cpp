@@ -141,13 +141,15 @@ TEST_F(ReaderPage, TablesNotesPicturesAndFormulasShow) {
         <table><tr><td colspan='2'><p>Wide</p></td></tr><tr><td>Left</td><td>Right</td></tr></table>
         <div epub:type='footnote'><p>Note</p></div><img src='picture.png' alt='Chain'/>
         <svg xmlns:xlink='http://www.w3.org/1999/xlink' height='20'><image xlink:href='picture.png' width='20' height='20'/></svg>
-        <p><math><mfrac><mi>x</mi><mn>2</mn></mfrac></math></p>)")
+        <p><math><mfrac><mi>x</mi><mn>2</mn></mfrac></math></p><img src='picture.png' alt='Again'/>)")
                                    .zipped()));
     page.show();
     for (const std::string& check : Texts{
              word("Right") + ".offsetLeft >= 0 && $('td')[0].offsetWidth > $('td')[1].offsetWidth + 20",
              word("Note") + ".offsetWidth > 0",
              "$('img[alt=Chain]')[0].naturalWidth === 90",
+             // The page carries the picture once, and the script shows it again.
+             "$('img[alt=Again]')[0].naturalWidth === 90 && $('img[alt=Again]')[0].hasAttribute('data-picture-of')",
              "$('image')[0].href.baseVal.startsWith('data:image/png;base64,') && $('image')[0].getBBox().width === 20",
              "$('mi')[0].getBoundingClientRect().bottom <= $('mn')[0].getBoundingClientRect().top",
          })

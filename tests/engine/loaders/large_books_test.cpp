@@ -1,0 +1,119 @@
+#include "engine/support/reader_fixture.h"
+#include "foundation/memory_budget.h"
+#include "support/folders.h"
+
+#include <ust/load.h>
+#include <ust/meta.h>
+#include <ust/stream.h>
+
+#include <charconv>
+#include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
+
+using namespace testing;
+
+namespace {
+
+constexpr std::int64_t mib = 1 << 20;
+/// Small enough for a test, and far below what the books below would take without it.
+constexpr std::int64_t budget = 256 * mib;
+
+std::int64_t statusField(std::string_view name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(name)) {
+            std::int64_t kib = 0;
+            const std::size_t digits = line.find_first_of("0123456789");
+            std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+/// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
+/// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
+class LargeBook : public test::ReaderFixture {
+protected:
+    LargeBook() { ust::MemoryBudget::setLimit(budget); }
+
+    ~LargeBook() override {
+        ust::MemoryBudget::setLimit(0);
+        setrlimit(RLIMIT_AS, &unlimited_);
+    }
+
+    struct Outcome {
+        bool loaded = false;
+        int error = 0;
+        std::int64_t peak = 0;
+        std::int64_t heldAfter = 0;
+    };
+
+    Outcome loadWithinLimits(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = folder / name;
+        test::writeFile(path, bytes);
+        getrlimit(RLIMIT_AS, &unlimited_);
+        const rlim_t space = statusField("VmSize:") + 4 * budget;
+        const rlimit limited{space, unlimited_.rlim_max};
+        malloc_trim(0);
+        const std::int64_t heapBefore = heapInUse();
+        const std::int64_t residentBefore = statusField("VmRSS:");
+        // Starts the peak afresh.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        setrlimit(RLIMIT_AS, &limited);
+        Outcome outcome{.loaded = ust_reader_load(path.c_str(), nullptr), .error = ust_reader_load_errors_getLatest()};
+        setrlimit(RLIMIT_AS, &unlimited_);
+        outcome.peak = statusField("VmHWM:") - residentBefore;
+        outcome.heldAfter = heapInUse() - heapBefore;
+        return outcome;
+    }
+
+    static std::int64_t heapInUse() {
+        const struct mallinfo2 heap = mallinfo2();
+        return static_cast<std::int64_t>(heap.uordblks + heap.hblkhd);
+    }
+
+    rlimit unlimited_{};
+};
+
+std::string repeated(std::string_view piece, std::int64_t bytes) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    while (std::ssize(text) < bytes)
+        text += piece;
+    return text;
+}
+
+TEST_F(LargeBook, OneThatWouldOutgrowTheBudgetIsRefusedAndLeavesNothingBehind) {
+    test::TalkingBook talking{.chapters = {{}}};
+    for (int phrase = 0; phrase < 300'000; ++phrase)
+        talking.chapters.front().phrases.push_back({"Word", 0.5});
+    const std::pair<std::string, std::string> cases[] = {
+        // Each element becomes a text with its fragments, many times its size.
+        {"spans.epub", test::Epub{.chapters = {repeated("<span>a</span> ", 24 * mib)}}.files().zipped()},
+        {"paragraphs.epub", test::Epub{.chapters = {repeated("<p>One more. Two.</p>", 24 * mib)}}.files().zipped()},
+        {"phrases.zip", talking.daisy202().zipped()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_LT(std::ssize(bytes), 8 * mib) << name;
+        const Outcome outcome = loadWithinLimits(name, bytes);
+        EXPECT_FALSE(outcome.loaded) << name;
+        EXPECT_EQ(outcome.error, Err_TooLargeForMemory) << name;
+        EXPECT_THAT(loadErrors(), Contains(HasSubstr("The book is too large to be held in memory"))) << name;
+        EXPECT_LT(outcome.peak, budget + 64 * mib) << name;
+        EXPECT_LT(outcome.heldAfter, 16 * mib) << name;
+    }
+    // Reading a book's details for the library reads its package, which can be as large.
+    std::string items;
+    for (int item = 0; item < 1'000'000; ++item)
+        items +=
+            "<item id='i" + std::to_string(item) + "' href='" + std::to_string(item) + ".png' media-type='image/png'/>";
+    const std::filesystem::path details = folder.write("details.epub", test::Epub{.manifest = items}.files().zipped());
+    EXPECT_FALSE(ust_meta_open(ust_stream_loadFileStream(details.c_str()), "details.epub", nullptr, 0));
+    // The engine is whole afterwards, and a book that fits opens.
+    EXPECT_TRUE(loadWithinLimits("small.epub", test::Epub{.chapters = {"<p>Small</p>"}}.files().zipped()).loaded);
+    EXPECT_THAT(texts(), Contains("Small"));
+}
+
+} // namespace
