@@ -97,6 +97,8 @@ public:
     /// Every text, and every text and clip, in document order.
     std::vector<Text*> textIndex;
     std::vector<Event*> audioIndex;
+    /// The fragments that are a text's own children, its paragraphs, in document order.
+    std::vector<TextFragment*> paragraphIndex;
     /// The resolved ones by their place in the book, which need not be their order in the lists.
     std::vector<const Heading*> headingsInReadingOrder;
     std::vector<const Page*> pagesInReadingOrder;
@@ -138,6 +140,12 @@ public:
         return found;
     }
 
+    /// What SyncItem::findFirst<TextFragment> and the first text of a section's tree are, found through the indexes
+    /// and not by walking the items between. In a narrated book many groups may point at one element, of which only
+    /// one text gets the words, so that the walk could pass most of a section on every step.
+    TextFragment* firstFragmentFrom(const SyncItem& item) const;
+    Text* firstTextOf(const Section& section) const;
+
     /// These put the name in lower case first. getMeta gives null when there is no such entry.
     const std::string* getMeta(std::string_view name) const;
     void addMeta(std::string_view name, std::string value, bool replace);
@@ -172,7 +180,8 @@ public:
     void verifyPages();
     /// Cuts every text into paragraphs, sentences and words. Run it only once.
     void detectFragments(bool normalize, bool trimEnd);
-    /// Numbers the events and gives them their classes and positions.
+    /// Numbers the events and gives them their classes and positions. It also fills the indexes, so it comes after
+    /// detectFragments.
     void calcTotals();
     void detectDocumentType();
     /// Tie the lists to the tree. A book without audio that does not begin with a heading gets one.

@@ -134,10 +134,13 @@ void Document::calcTotals() {
     classCounts.clear();
     textIndex.clear();
     audioIndex.clear();
+    paragraphIndex.clear();
     traverseAllSyncs([&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
             ++classCounts[fragment->eventClass];
+            if (fragment->parent()->as<Text>())
+                paragraphIndex.push_back(fragment);
         } else if (auto* event = item.as<Event>()) {
             event->index = ++eventCount;
             ++classCounts[event->eventClass];
