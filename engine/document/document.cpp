@@ -73,6 +73,20 @@ Text* Document::firstTextOf(const Section& section) const {
     return section.mainSeq && !isCounted(section.mainSeq) ? section.mainSeq->find<Text>() : nullptr;
 }
 
+Audio* Document::clipAfter(const SyncItem& item) const {
+    if (!item.as<Event>() || !isCounted(&item))
+        return findAfter<Audio>(item);
+    const auto found = std::ranges::upper_bound(clipIndex, item.as<Event>()->index, {}, &Audio::index);
+    return found == clipIndex.end() ? nullptr : *found;
+}
+
+Audio* Document::clipBefore(const SyncItem& item) const {
+    if (!item.as<Event>() || !isCounted(&item))
+        return findBefore<Audio>(item);
+    const auto found = std::ranges::lower_bound(clipIndex, item.as<Event>()->index, {}, &Audio::index);
+    return found == clipIndex.begin() ? nullptr : *std::prev(found);
+}
+
 const std::string* Document::getMeta(std::string_view name) const {
     const auto found = std::ranges::find(meta, toLower(name), &MetaList::value_type::first);
     return found == meta.end() ? nullptr : &found->second;

@@ -94,9 +94,10 @@ public:
     int textFragmentCount = 0;
     std::map<Event::Class, int> classCounts;
     double totalAudioLength = 0;
-    /// Every text, and every text and clip, in document order.
+    /// Every text, every text and clip, and every clip, in document order.
     std::vector<Text*> textIndex;
     std::vector<Event*> audioIndex;
+    std::vector<Audio*> clipIndex;
     /// The fragments that are a text's own children, its paragraphs, in document order.
     std::vector<TextFragment*> paragraphIndex;
     /// The resolved ones by their place in the book, which need not be their order in the lists.
@@ -140,11 +141,14 @@ public:
         return found;
     }
 
-    /// What SyncItem::findFirst<TextFragment> and the first text of a section's tree are, found through the indexes
-    /// and not by walking the items between. In a narrated book many groups may point at one element, of which only
-    /// one text gets the words, so that the walk could pass most of a section on every step.
+    /// What SyncItem::findFirst<TextFragment>, the first text of a section's tree, findAfter<Audio> and
+    /// findBefore<Audio> give, found through the indexes and not by walking the items between. In a narrated book many
+    /// groups may point at one element, of which only one text gets the words, and a long stretch may be without
+    /// clips, so that a walk could pass most of the book on every step.
     TextFragment* firstFragmentFrom(const SyncItem& item) const;
     Text* firstTextOf(const Section& section) const;
+    Audio* clipAfter(const SyncItem& item) const;
+    Audio* clipBefore(const SyncItem& item) const;
 
     /// These put the name in lower case first. getMeta gives null when there is no such entry.
     const std::string* getMeta(std::string_view name) const;

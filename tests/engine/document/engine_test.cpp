@@ -1,4 +1,5 @@
 #include "api/open_book.h"
+#include "audio/audio_engine.h"
 #include "document/text_engine.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/memorystream.h"
@@ -136,6 +137,8 @@ TEST_F(SharedTexts, TheBooksIndexesFindWhatAWalkOfItsTreeFinds) {
     const auto expectAsWalked = [](const Document& book, const std::string& name) {
         book.traverseAllSyncs([&](const SyncItem& item) {
             EXPECT_EQ(book.firstFragmentFrom(item), item.findFirst<TextFragment>()) << name << ' ' << item.id();
+            EXPECT_EQ(book.clipAfter(item), book.findAfter<Audio>(item)) << name << ' ' << item.id();
+            EXPECT_EQ(book.clipBefore(item), book.findBefore<Audio>(item)) << name << ' ' << item.id();
         });
         for (const Section& section : book.sections)
             EXPECT_EQ(book.firstTextOf(section), section.mainSeq->find<Text>()) << name << ' ' << section.index;
@@ -171,24 +174,39 @@ TEST_F(SharedTexts, TheBooksIndexesFindWhatAWalkOfItsTreeFinds) {
 }
 
 TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
+    // Phrases that share their heading, then clips without a text, then texts without a clip.
+    using enum test::TalkingBook::Texts;
     test::TalkingBook::Chapter chapter{{{"Heading"}}};
     chapter.phrases.resize(200, {"Phrase"});
-    ASSERT_TRUE(load("book.zip", sharedHeadings(chapter, false).zipped()));
+    test::TalkingBook::Chapter unheard{{{"Appendix", 0}}};
+    unheard.phrases.resize(200, {"Words", 0});
+    test::TalkingBook narrated{.chapters = {chapter, chapter, unheard}};
+    narrated.chapters[0].texts = Heading;
+    narrated.chapters[1].texts = None;
+    ASSERT_TRUE(load("book.zip", narrated.daisy202().zipped()));
     const DocumentPtr book = reader().document();
-    const auto engine = std::make_shared<TextEngine>(book);
-    engine->renderer = std::make_shared<HTMLRenderer>();
     Text& firstPhrase = *book->textIndex[1];
     Audio& unwrittenClip = *book->sections[1].mainSeq->find<Audio>();
+    Text& unheardText = *book->sections[2].mainSeq->find<Text>();
+
+    const auto textEngine = std::make_shared<TextEngine>(book);
+    textEngine->renderer = std::make_shared<HTMLRenderer>();
     const auto wordAfterFirstPhrase = [&] {
-        EXPECT_TRUE(engine->setPosition(DocumentPosition::at(book, &firstPhrase)));
-        const TextFragment* word = engine->getPosition().fragment;
+        EXPECT_TRUE(textEngine->setPosition(DocumentPosition::at(book, &firstPhrase)));
+        const TextFragment* word = textEngine->getPosition().fragment;
         return word ? std::string(word->text()) : "";
     };
+    const auto textOfUnwrittenClip = [&] {
+        return textEngine->getTextPosition(DocumentPosition::at(book, &unwrittenClip)).item;
+    };
+    const auto audioEngine = std::make_shared<AudioEngine>(book);
+    const auto clipOfUnheardText = [&] { return audioEngine->placeFor(DocumentPosition::at(book, &unheardText)).item; };
     ASSERT_EQ(wordAfterFirstPhrase(), "Heading");
-    ASSERT_EQ(engine->getTextPosition(DocumentPosition::at(book, &unwrittenClip)).item, book->textIndex.front());
+    ASSERT_EQ(textOfUnwrittenClip(), book->textIndex.front());
+    ASSERT_EQ(clipOfUnheardText(), book->clipIndex.back());
 
     // A walk would meet what is put into the tree once the book is counted; the indexes do not know it.
-    const auto stray = [&](SyncItem& after) {
+    const auto stray = [&](SyncItem& after) -> Par& {
         auto& group = book->items.make<Par>();
         after.insertAfter(group);
         auto& text = book->items.makeChild<Text>(group);
@@ -196,9 +214,12 @@ TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
         auto& word = book->items.makeChild<TextFragment>(text);
         word.type = TextFragment::Types::Word;
         word.length = text.content.size();
+        return group;
     };
     stray(*firstPhrase.parent());
     stray(*unwrittenClip.parent());
+    book->items.makeChild<Audio>(stray(*unheardText.parent()));
     EXPECT_EQ(wordAfterFirstPhrase(), "Heading");
-    EXPECT_EQ(engine->getTextPosition(DocumentPosition::at(book, &unwrittenClip)).item, book->textIndex.front());
+    EXPECT_EQ(textOfUnwrittenClip(), book->textIndex.front());
+    EXPECT_EQ(clipOfUnheardText(), book->clipIndex.back());
 }
