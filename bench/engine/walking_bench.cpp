@@ -7,6 +7,9 @@
 #include "loaders/daisy202.h"
 #include "support/sound.h"
 
+#include <ust/load.h>
+#include <ust/navigation.h>
+
 namespace {
 
 /// Narrated without its text: the phrases of the first chapter all point at its heading, and those of the second at
@@ -34,6 +37,19 @@ double secondsToWalk(const ust::DocumentPtr& book) {
     });
 }
 
+/// The time of a phrase step at the narration's end, where an appendix of this many paragraphs is not read.
+double secondsToStepPastTheNarration(int paragraphs) {
+    test::TalkingBook::Chapter unheard{{{"Appendix", 0}}};
+    unheard.phrases.resize(paragraphs, {"Words", 0});
+    const test::TalkingBook book{.chapters = {{{{"Heading"}, {"Phrase"}}, test::mp3Of({{440, 2}})}, unheard}};
+    const test::TempFolder folder;
+    ust_reader_load(folder.write("book.zip", book.daisy202().zipped()).c_str(), nullptr);
+    while (ust_reader_navigation_nextOfMode(nav_AudioSync)) {
+    }
+    // A few milliseconds, so the best of more runs.
+    return bench::seconds([] { ust_reader_navigation_nextOfMode(nav_TextSync); }, 10);
+}
+
 } // namespace
 
 LQ_GOAL(Walking) {
@@ -44,4 +60,6 @@ LQ_GOAL(Walking) {
                 secondsToWalk<ust::TextEngine>(large) / secondsToWalk<ust::TextEngine>(small), 15);
     goal.atMost("time to step by clip through 10 times the phrases, half without a text",
                 secondsToWalk<ust::AudioEngine>(large) / secondsToWalk<ust::AudioEngine>(small), 15);
+    goal.atMost("time for a phrase step at the end of the narration, before 10 times the paragraphs without it",
+                secondsToStepPastTheNarration(200'000) / secondsToStepPastTheNarration(20'000), 20);
 }
