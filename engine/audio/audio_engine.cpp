@@ -39,8 +39,8 @@ DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& secti
 DocumentPosition AudioEngine::clipPositionFor(const DocumentPosition& position) const {
     if (!position || position.audio())
         return position;
-    Audio* following = document()->findAfter<Audio>(*position.item);
-    return DocumentPosition::at(document(), following ? following : document()->findBefore<Audio>(*position.item));
+    Audio* following = document()->clipAfter(*position.item);
+    return DocumentPosition::at(document(), following ? following : document()->clipBefore(*position.item));
 }
 
 bool AudioEngine::setPosition(const DocumentPosition& position) {

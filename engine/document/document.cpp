@@ -46,6 +46,47 @@ Section* Document::findSectionById(const std::string& id) const {
     return found == sectionsById_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+/// calcTotals numbers every event that it meets. What comes later, such as a title page, is small enough to walk.
+bool isCounted(const SyncItem* item) {
+    while (item && !item->as<Event>())
+        item = item->firstChild();
+    return item && item->as<Event>()->index > 0;
+}
+
+} // namespace
+
+TextFragment* Document::firstFragmentFrom(const SyncItem& item) const {
+    if (!item.as<Event>() || !isCounted(&item))
+        return item.findFirst<TextFragment>();
+    // Within a text, fragments hold only fragments, so the first fragment after an event is a text's own.
+    const auto found = std::ranges::upper_bound(paragraphIndex, item.as<Event>()->index, {}, &TextFragment::index);
+    return found != paragraphIndex.end() && getSection(**found) == getSection(item) ? *found : nullptr;
+}
+
+Text* Document::firstTextOf(const Section& section) const {
+    const auto found = std::ranges::lower_bound(textIndex, section.index, {},
+                                                [](const Text* text) { return getSection(*text)->index; });
+    if (found != textIndex.end() && getSection(**found) == &section)
+        return *found;
+    return section.mainSeq && !isCounted(section.mainSeq) ? section.mainSeq->find<Text>() : nullptr;
+}
+
+Audio* Document::clipAfter(const SyncItem& item) const {
+    if (!item.as<Event>() || !isCounted(&item))
+        return findAfter<Audio>(item);
+    const auto found = std::ranges::upper_bound(clipIndex, item.as<Event>()->index, {}, &Audio::index);
+    return found == clipIndex.end() ? nullptr : *found;
+}
+
+Audio* Document::clipBefore(const SyncItem& item) const {
+    if (!item.as<Event>() || !isCounted(&item))
+        return findBefore<Audio>(item);
+    const auto found = std::ranges::lower_bound(clipIndex, item.as<Event>()->index, {}, &Audio::index);
+    return found == clipIndex.begin() ? nullptr : *std::prev(found);
+}
+
 const std::string* Document::getMeta(std::string_view name) const {
     const auto found = std::ranges::find(meta, toLower(name), &MetaList::value_type::first);
     return found == meta.end() ? nullptr : &found->second;

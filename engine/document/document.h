@@ -94,9 +94,12 @@ public:
     int textFragmentCount = 0;
     std::map<Event::Class, int> classCounts;
     double totalAudioLength = 0;
-    /// Every text, and every text and clip, in document order.
+    /// Every text, every text and clip, and every clip, in document order.
     std::vector<Text*> textIndex;
     std::vector<Event*> audioIndex;
+    std::vector<Audio*> clipIndex;
+    /// The fragments that are a text's own children, its paragraphs, in document order.
+    std::vector<TextFragment*> paragraphIndex;
     /// The resolved ones by their place in the book, which need not be their order in the lists.
     std::vector<const Heading*> headingsInReadingOrder;
     std::vector<const Page*> pagesInReadingOrder;
@@ -138,6 +141,15 @@ public:
         return found;
     }
 
+    /// What SyncItem::findFirst<TextFragment>, the first text of a section's tree, findAfter<Audio> and
+    /// findBefore<Audio> give, found through the indexes and not by walking the items between. In a narrated book many
+    /// groups may point at one element, of which only one text gets the words, and a long stretch may be without
+    /// clips, so that a walk could pass most of the book on every step.
+    TextFragment* firstFragmentFrom(const SyncItem& item) const;
+    Text* firstTextOf(const Section& section) const;
+    Audio* clipAfter(const SyncItem& item) const;
+    Audio* clipBefore(const SyncItem& item) const;
+
     /// These put the name in lower case first. getMeta gives null when there is no such entry.
     const std::string* getMeta(std::string_view name) const;
     void addMeta(std::string_view name, std::string value, bool replace);
@@ -172,7 +184,8 @@ public:
     void verifyPages();
     /// Cuts every text into paragraphs, sentences and words. Run it only once.
     void detectFragments(bool normalize, bool trimEnd);
-    /// Numbers the events and gives them their classes and positions.
+    /// Numbers the events and gives them their classes and positions. It also fills the indexes, so it comes after
+    /// detectFragments.
     void calcTotals();
     void detectDocumentType();
     /// Tie the lists to the tree. A book without audio that does not begin with a heading gets one.

@@ -67,7 +67,7 @@ DocumentPosition Engine::getTextPosition(const DocumentPosition& position) const
         return {document_};
     Text* text = group->find<Text>();
     if (!text)
-        text = position.section->mainSeq->find<Text>();
+        text = document_->firstTextOf(*position.section);
     if (!text && !document_->textIndex.empty())
         text = document_->textIndex.front();
     return DocumentPosition::at(document_, text);
@@ -112,7 +112,7 @@ DocumentPosition Engine::settleOnWord() {
     const std::lock_guard lock(lock_);
     TextFragment*& fragment = position_.fragment;
     if (!fragment)
-        fragment = position_.item->findFirst<TextFragment>();
+        fragment = document_->firstFragmentFrom(*position_.item);
     if (TextFragment* word = fragment ? fragment->firstFragmentOfType(TextFragment::Types::Word) : nullptr)
         fragment = word;
     return position_;

@@ -129,15 +129,19 @@ void Document::verifyPages() {
 }
 
 void Document::calcTotals() {
-    eventCount = audioEventCount = 0;
+    eventCount = 0;
     totalAudioLength = 0;
     classCounts.clear();
     textIndex.clear();
     audioIndex.clear();
+    clipIndex.clear();
+    paragraphIndex.clear();
     traverseAllSyncs([&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
             ++classCounts[fragment->eventClass];
+            if (fragment->parent()->as<Text>())
+                paragraphIndex.push_back(fragment);
         } else if (auto* event = item.as<Event>()) {
             event->index = ++eventCount;
             ++classCounts[event->eventClass];
@@ -145,14 +149,15 @@ void Document::calcTotals() {
         }
         if (auto* text = item.as<Text>()) {
             textIndex.push_back(text);
-        } else if (const auto* clip = item.as<Audio>()) {
-            ++audioEventCount;
+        } else if (auto* clip = item.as<Audio>()) {
+            clipIndex.push_back(clip);
             totalAudioLength += clip->duration();
         } else if (auto* par = item.as<Par>()) {
             classifyEvents(*par);
         }
     });
     textEventCount = static_cast<int>(textIndex.size());
+    audioEventCount = static_cast<int>(clipIndex.size());
     placeEvents(*this);
 }
 

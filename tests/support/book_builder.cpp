@@ -41,16 +41,24 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
     int phraseCount = 0;
     for (const auto& chapter : book.chapters) {
         const std::string name = std::to_string(++chapterCount);
+        using enum TalkingBook::Texts;
         std::string groups;
+        std::string headingId;
         double time = 0;
         for (const auto& phrase : chapter.phrases) {
             const std::string id = 'p' + std::to_string(++phraseCount);
             const bool isHeading = groups.empty();
+            if (isHeading)
+                headingId = id;
             if (isHeading || phrase.isPageNumber)
                 layout.targets.push_back({name + ".smil#par_" + id, phrase.text, !isHeading});
-            layout.paragraphs += tag(isHeading ? "h1" : "p", "id='" + id + "'", phrase.text);
+            if (chapter.texts == Own || (chapter.texts == Heading && isHeading))
+                layout.paragraphs += tag(isHeading ? "h1" : "p", "id='" + id + "'", phrase.text);
 
-            std::string content = tag("text", "id='text_" + id + "' src='" + textFile + '#' + id + "'");
+            const std::string& target = chapter.texts == Heading ? headingId : id;
+            std::string content = chapter.texts == None
+                                      ? std::string()
+                                      : tag("text", "id='text_" + id + "' src='" + textFile + '#' + target + "'");
             if (phrase.seconds > 0)
                 content += tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
                                             milliseconds(time + phrase.seconds) + "'");

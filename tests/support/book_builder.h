@@ -67,9 +67,18 @@ struct TalkingBook {
         double seconds = 1;
         bool isPageNumber = false;
     };
+    /// What the phrases of a chapter point at in the text file.
+    enum class Texts {
+        Own,
+        /// The chapter's heading, as in a book narrated without its text. The text file then holds the heading alone.
+        Heading,
+        /// Nothing: each group holds its clip alone.
+        None,
+    };
     struct Chapter {
         std::vector<Phrase> phrases;
         std::string mp3;
+        Texts texts = Texts::Own;
     };
 
     std::string title = "A Talking Book";

@@ -1,8 +1,12 @@
 #include "api/open_book.h"
+#include "audio/audio_engine.h"
 #include "document/text_engine.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
+#include "html/html_renderer.h"
 #include "loaders/custom_document.h"
 #include "loaders/daisy202.h"
+#include "loaders/dtbook.h"
 #include "support/sound.h"
 
 #include <future>
@@ -31,6 +35,16 @@ void keepMoving() {
             moving->post([moving] { moving->stepPrev(); });
         });
     }
+}
+
+/// Narrated without its text: the phrases of the first and last chapters point at their headings, and those between
+/// at nothing.
+test::BookFiles sharedHeadings(test::TalkingBook::Chapter chapter, bool daisy3) {
+    using enum test::TalkingBook::Texts;
+    test::TalkingBook book{.chapters = {chapter, chapter, chapter}};
+    book.chapters[0].texts = book.chapters[2].texts = Heading;
+    book.chapters[1].texts = None;
+    return daisy3 ? book.daisy3() : book.daisy202();
 }
 
 } // namespace
@@ -115,4 +129,97 @@ TEST(Conductor, StopsItsWorkerAtExit) {
         std::exit(0);
     };
     EXPECT_EXIT(exitWhileMoving(), testing::ExitedWithCode(0), "");
+}
+
+class SharedTexts : public test::ReaderFixture {};
+
+TEST_F(SharedTexts, TheBooksIndexesFindWhatAWalkOfItsTreeFinds) {
+    const auto expectAsWalked = [](const Document& book, const std::string& name) {
+        book.traverseAllSyncs([&](const SyncItem& item) {
+            EXPECT_EQ(book.firstFragmentFrom(item), item.findFirst<TextFragment>()) << name << ' ' << item.id();
+            EXPECT_EQ(book.clipAfter(item), book.findAfter<Audio>(item)) << name << ' ' << item.id();
+            EXPECT_EQ(book.clipBefore(item), book.findBefore<Audio>(item)) << name << ' ' << item.id();
+        });
+        for (const Section& section : book.sections)
+            EXPECT_EQ(book.firstTextOf(section), section.mainSeq->find<Text>()) << name << ' ' << section.index;
+    };
+    const test::TalkingBook::Chapter heard{{{"Heading"}, {"Two"}, {"3", 1, true}, {"Four"}}};
+    // A group without a clip gets an empty text, also in the chapter whose texts are gone.
+    test::TalkingBook::Chapter partlyHeard = heard;
+    partlyHeard.phrases.insert(partlyHeard.phrases.begin() + 1, {"Unheard", 0});
+    // Without any text the book gets a title page.
+    test::TalkingBook unwritten{.chapters = {heard, heard}};
+    for (auto& chapter : unwritten.chapters)
+        chapter.texts = test::TalkingBook::Texts::None;
+    const std::pair<const char*, std::string> books[] = {
+        {"daisy202.zip", sharedHeadings(partlyHeard, false).zipped()},
+        {"daisy3.zip", sharedHeadings(partlyHeard, true).zipped()},
+        {"unwritten.zip", unwritten.daisy3().zipped()},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        expectAsWalked(*reader().document(), name);
+    }
+
+    // Texts within texts, as a DTBook alone gives them.
+    Document nested;
+    ASSERT_TRUE(loadDTBook(nested, nested.manifest.append({}),
+                           std::make_shared<memorystream>(
+                               "<dtbook><book><level1><h1 id='h'>Title</h1><p id='a'>Outer <em id='b'>inner</em> "
+                               "tail</p><list id='l'><li id='i'><p id='c'></p></li></list></level1><level1/><level1>"
+                               "<p id='d'>End.</p></level1></book></dtbook>")));
+    nested.detectFragments(true, true);
+    nested.calcTotals();
+    expectAsWalked(nested, "nested");
+}
+
+TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
+    // Phrases that share their heading, then clips without a text, then texts without a clip.
+    using enum test::TalkingBook::Texts;
+    test::TalkingBook::Chapter chapter{{{"Heading"}}};
+    chapter.phrases.resize(200, {"Phrase"});
+    test::TalkingBook::Chapter unheard{{{"Appendix", 0}}};
+    unheard.phrases.resize(200, {"Words", 0});
+    test::TalkingBook narrated{.chapters = {chapter, chapter, unheard}};
+    narrated.chapters[0].texts = Heading;
+    narrated.chapters[1].texts = None;
+    ASSERT_TRUE(load("book.zip", narrated.daisy202().zipped()));
+    const DocumentPtr book = reader().document();
+    Text& firstPhrase = *book->textIndex[1];
+    Audio& unwrittenClip = *book->sections[1].mainSeq->find<Audio>();
+    Text& unheardText = *book->sections[2].mainSeq->find<Text>();
+
+    const auto textEngine = std::make_shared<TextEngine>(book);
+    textEngine->renderer = std::make_shared<HTMLRenderer>();
+    const auto wordAfterFirstPhrase = [&] {
+        EXPECT_TRUE(textEngine->setPosition(DocumentPosition::at(book, &firstPhrase)));
+        const TextFragment* word = textEngine->getPosition().fragment;
+        return word ? std::string(word->text()) : "";
+    };
+    const auto textOfUnwrittenClip = [&] {
+        return textEngine->getTextPosition(DocumentPosition::at(book, &unwrittenClip)).item;
+    };
+    const auto audioEngine = std::make_shared<AudioEngine>(book);
+    const auto clipOfUnheardText = [&] { return audioEngine->placeFor(DocumentPosition::at(book, &unheardText)).item; };
+    ASSERT_EQ(wordAfterFirstPhrase(), "Heading");
+    ASSERT_EQ(textOfUnwrittenClip(), book->textIndex.front());
+    ASSERT_EQ(clipOfUnheardText(), book->clipIndex.back());
+
+    // A walk would meet what is put into the tree once the book is counted; the indexes do not know it.
+    const auto stray = [&](SyncItem& after) -> Par& {
+        auto& group = book->items.make<Par>();
+        after.insertAfter(group);
+        auto& text = book->items.makeChild<Text>(group);
+        text.content = "Stray";
+        auto& word = book->items.makeChild<TextFragment>(text);
+        word.type = TextFragment::Types::Word;
+        word.length = text.content.size();
+        return group;
+    };
+    stray(*firstPhrase.parent());
+    stray(*unwrittenClip.parent());
+    book->items.makeChild<Audio>(stray(*unheardText.parent()));
+    EXPECT_EQ(wordAfterFirstPhrase(), "Heading");
+    EXPECT_EQ(textOfUnwrittenClip(), book->textIndex.front());
+    EXPECT_EQ(clipOfUnheardText(), book->clipIndex.back());
 }
