@@ -80,9 +80,8 @@ bool isSameOrigin(const QUrl& one, const QUrl& other);
 QString percentEncoded(const QString& text);
 /// `address` followed by an id that the service gave and then by `rest`, for the services that name their items by
 /// appending the id to an address. The id keeps its "/", since it may be a path below the address or an address of its
-/// own; what may stand neither in a path nor in a query value is escaped. Empty when a segment of the id, between "/"
-/// or
-/// "\", is "..", or when the address that results is not HTTP or leaves the origin of `address`.
+/// own; what may stand neither in a path nor in a query value is escaped. Empty when a segment of the id, between
+/// slashes or backslashes, is "..", or when the address that results is not HTTP or leaves the origin of `address`.
 QUrl addressWithId(const QString& address, const QString& id, const QString& rest = {});
 /// "name=value&name=value", with names and values percent-encoded.
 QByteArray formEncoded(const FormFields& fields);
