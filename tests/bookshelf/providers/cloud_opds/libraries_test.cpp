@@ -17,6 +17,8 @@ protected:
         bs_setDeploymentValue("l2l_site_url", server.url().c_str());
         bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
         serve("GET", "/public", "");
+        // The catalogue's own feed, which a sign-in asks for.
+        serve("GET", "/", R"({"publications": []})");
         server.on("GET", "/book.epub", HttpReply{smallEpub()});
         serve("GET", "/find", R"({"publications": [{
             "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978/2"},
@@ -34,6 +36,7 @@ TEST_F(Libraries, OpdsGoesFromSignInToAnOpenBook) {
     serve("PUT", "/opds2/978/2", "");
     ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
     EXPECT_EQ(server.requests("/public").at(0).header("Authorization"), "");
+    EXPECT_EQ(server.requests("/").at(0).header("Authorization"), "Bearer token");
 
     const auto books = itemsOf(host.search("opds2", "a & b", "Sfind")->books);
     EXPECT_EQ(server.requests("/find").at(0).query, "page=0&size=10&q=a%20%26%20b");

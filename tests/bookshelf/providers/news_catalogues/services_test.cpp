@@ -272,7 +272,7 @@ TEST_F(Services, ATokenChoosesItsValidationAddressAndCountsOnlyOnceValid) {
     const QString token = "h." + QByteArray(R"({"userId":"u","serviceRole":"3"})").toBase64() + ".s";
     use("contentmeta2/quorvinid", {{"beta_url", at("/beta/")}, {"beta_tokenValidationUrl", at("/check")}});
     for (const auto& [status, path] : {std::pair{401, "/search"}, {200, "/beta/u/search"}}) {
-        server.on("POST", "/check", HttpReply::withStatus(status));
+        server.on("POST", "/check", HttpReply::withStatus(status, "{}"));
         signIn("**SET_TOKEN**", token);
         EXPECT_EQ(server.requests().back().header("x-access-token"), token.toStdString());
         search("");
