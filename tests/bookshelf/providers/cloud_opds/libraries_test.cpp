@@ -85,6 +85,32 @@ TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {
     EXPECT_FALSE(exists(tokenFile));
 }
 
+TEST_F(Libraries, EoleAsksForANewTokenOnlyWhenTheStoredOneIsTurnedDown) {
+    serve("GET", "/device/code", R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}})");
+    serve("GET", "/device/verify", R"({"auth_uri": "x"})");
+    serve("POST", "/device/oauth", R"({"access": "TRUE"})");
+    serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
+    serve("GET", "/my_list", "{}");
+    ASSERT_TRUE(host.login("eole", "ann", "secret"));
+    ASSERT_TRUE(host.login("eole", "ann", "secret"));
+    ASSERT_EQ(server.requests("/device/code").size(), 1);
+
+    // A stored token met by an outage is kept for the next sign-in.
+    for (const HttpReply& outage :
+         {HttpReply::withStatus(503), HttpReply{"<html><body>Guest Wi-Fi</body></html>"}, HttpReply{"[]"}}) {
+        server.on("GET", "/my_list", outage);
+        EXPECT_FALSE(host.login("eole", "ann", "secret")) << outage.body;
+    }
+    EXPECT_EQ(server.requests("/device/code").size(), 1);
+
+    // An expired token is turned down with a bare status.
+    for (const int refusal : {401, 403}) {
+        server.on("GET", "/my_list", HttpReply::withStatus(refusal));
+        EXPECT_TRUE(host.login("eole", "ann", "secret")) << refusal;
+    }
+    EXPECT_EQ(server.requests("/device/code").size(), 3);
+}
+
 TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
     const std::map<std::string, std::string> answers = {
         {"do_login", R"({"PHPSESSID": "session"})"},
