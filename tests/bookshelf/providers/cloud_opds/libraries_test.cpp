@@ -148,6 +148,25 @@ TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
     EXPECT_TRUE(downloadsAndOpens(book));
     EXPECT_THAT(server.requests(script).back().body,
                 testing::EndsWith("&PHPSESSID=session&action=do_purchase&caption_usi=u1&group_id=10"));
+
+    // The reader is told only a sentence that the service meant for them; else the application says it in its words.
+    const std::string ownWords = "You have no downloads left this month.";
+    for (const auto& [purchase, told] : std::vector<std::pair<HttpReply, std::string>>{
+             {HttpReply::withStatus(503, "<html><body>Down</body></html>"), ""},
+             {HttpReply{""}, ""},
+             {HttpReply{R"({"download_url": "ht)"}, ""},
+             {HttpReply{"{}"}, ""},
+             {HttpReply{R"({"error": "<b>Fatal error</b> in api.php"})"}, ""},
+             {HttpReply{R"({"error": {"code": 7}})"}, ""},
+             {HttpReply{R"({"error": ")" + ownWords + "\"}"}, ownWords}}) {
+        server.on("POST", script, [=](const HttpRequest& request) {
+            const std::string action = request.field("action");
+            return action == "do_purchase" ? purchase : HttpReply{answers.at(action)};
+        });
+        const BookDownload* download = host.download(book);
+        EXPECT_EQ(download->state, DownloadState::Failed) << purchase.body;
+        EXPECT_EQ(std::string(download->message ? download->message.load() : ""), told) << purchase.body;
+    }
 }
 
 TEST_F(Libraries, TheKioskRendersAnIssueAsOnePage) {

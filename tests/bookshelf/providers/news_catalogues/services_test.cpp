@@ -149,11 +149,7 @@ TEST_F(Services, BookActionsReportWhatTheServiceSaid) {
         {"external/qvnhttp3", "/add_library?id=7%26", {""}, BookActionResult::Succeeded, ""},
         {"external/qvnhttp3", "/add_library?id=7%26", HttpReply::withStatus(403), BookActionResult::Failed, ""},
         {"external/nalp2", "/raiseBookDownloadRequest", {"<string>Soon</string>"}, BookActionResult::Succeeded, "Soon"},
-        {"external/nalp2",
-         "/raiseBookDownloadRequest",
-         {"<r/>"},
-         BookActionResult::Failed,
-         "Unknown remote server error."}};
+        {"external/nalp2", "/raiseBookDownloadRequest", {"<r/>"}, BookActionResult::Failed, ""}};
     Book book;
     book.localId = "7&";
     for (const auto& [iid, target, reply, result, message] : cases) {
