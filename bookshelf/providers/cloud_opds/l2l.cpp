@@ -26,7 +26,7 @@ private:
     void onDownloadReady(const l2l::l2l_reply& answer) {
         url = QUrl(answer.members["download_url"].toString());
         // Without a sentence of the service's the application tells the failure in its own words.
-        if (!isHttpUrl(url))
+        if (answer.members.contains("error") || !isHttpUrl(url))
             fail(answer.error);
         else
             finishPrefetch();

@@ -60,8 +60,8 @@ QNetworkReply* l2l_client::Download(const QString& captionUsi) const {
 
 l2l_reply parseReply(const HttpResponse& response) {
     const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
-    const bool failed = answer.contains("error") && answer["error"] != QJsonValue(QString());
-    return {failed ? QJsonObject() : answer, sentenceOf(answer["error"].toString().toUtf8())};
+    const QString error = answer["error"].toString();
+    return {error.isEmpty() ? answer : QJsonObject(), sentenceOf(error.toUtf8())};
 }
 
 QString formatMimeType(const QString& label) {
