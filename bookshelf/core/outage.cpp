@@ -49,6 +49,8 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
     switch (format) {
     case AnswerFormat::Json:
         return isJson(body);
+    case AnswerFormat::JsonObject:
+        return isJson(body) && QJsonDocument::fromJson(body).isObject();
     case AnswerFormat::Xml:
         return isXml(body);
     case AnswerFormat::Text:

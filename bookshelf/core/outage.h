@@ -13,6 +13,8 @@ enum class AnswerFormat {
     /// The status alone decides, whatever the body.
     Any,
     Json,
+    /// JSON whose top value is an object, as a feed or a record is.
+    JsonObject,
     /// Well-formed XML whose root is not an HTML page.
     Xml,
     /// Plain text, not markup or JSON.

@@ -25,8 +25,9 @@ private:
 
     void onDownloadReady(const l2l::l2l_reply& answer) {
         url = QUrl(answer.members["download_url"].toString());
+        // Without a sentence of the service's the application tells the failure in its own words.
         if (answer.members.contains("error") || !isHttpUrl(url))
-            fail(answer.error.isEmpty() ? "Unknown Error" : answer.error);
+            fail(answer.error);
         else
             finishPrefetch();
     }

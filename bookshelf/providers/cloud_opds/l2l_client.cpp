@@ -2,6 +2,7 @@
 
 #include "core/deployment.h"
 #include "core/file_names.h"
+#include "core/outage.h"
 #include "providers/cloud_opds/cloud_provider.h"
 
 #include <QJsonDocument>
@@ -58,9 +59,9 @@ QNetworkReply* l2l_client::Download(const QString& captionUsi) const {
 }
 
 l2l_reply parseReply(const HttpResponse& response) {
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QString error = document.isNull() ? "No Data" : document["error"].toString();
-    return {error.isEmpty() ? document.object() : QJsonObject(), error};
+    const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
+    const QString error = answer["error"].toString();
+    return {error.isEmpty() ? answer : QJsonObject(), sentenceOf(error.toUtf8())};
 }
 
 QString formatMimeType(const QString& label) {

@@ -25,9 +25,9 @@ struct l2l_client {
 l2l_client makeClient();
 
 struct l2l_reply {
-    /// Empty after an error.
+    /// Empty after an error, and when the answer is not the service's JSON.
     QJsonObject members;
-    /// The service's own text, or "No Data".
+    /// The service's own sentence for the reader; empty when it gave none, or markup.
     QString error;
 };
 

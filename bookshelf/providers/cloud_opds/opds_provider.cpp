@@ -40,7 +40,20 @@ QNetworkReply* opdsProvider::createLoginRequest() {
 }
 
 void opdsProvider::onLogin(const HttpResponse& response) {
-    TokenProvider::onLogin(reachabilityUrl().isEmpty() ? HttpResponse{HttpStatus::Ok} : response);
+    const bool reachable = reachabilityUrl().isEmpty() || isSuccessStatus(response.status);
+    if (token.isEmpty() || !reachable)
+        return TokenProvider::onLogin(response);
+    // Behind a network's login page any address answers 200, so only the catalogue's own feed vouches for the token.
+    // Browsing asks for the same feed first.
+    pendingLogin.await(authorizedGet(url), [this](const HttpResponse& catalogue) { onCatalogueAnswer(catalogue); });
+}
+
+void opdsProvider::onCatalogueAnswer(const HttpResponse& response) {
+    const bool feed = response.ok() && !isOutage(response, AnswerFormat::JsonObject);
+    if (isRefusedToken(response) || feed)
+        return TokenProvider::onLogin(response);
+    // A catalogue that does not answer with its feed has not looked at the token.
+    finishLogin(LoginResult::ConnectionTimeout);
 }
 
 QNetworkReply* opdsProvider::createCategoriesRequest(const QString& categoryId) {

@@ -23,6 +23,9 @@ protected:
     void parseBookActionReply(const QByteArray& body, BookActionResult& result) override;
 
 private:
+    /// Signs in on the catalogue's feed; 401 and 403 turn the token down, and any other answer is an outage.
+    void onCatalogueAnswer(const HttpResponse& response);
+
     // The catalogue's names for its query parameters.
     QString pageSizeString_;
     QString pageIndexString_;

@@ -18,6 +18,10 @@ HttpHeaders TokenProvider::authorization() const {
     return {{"Authorization", bearerAuthorization(token)}};
 }
 
+bool isRefusedToken(const HttpResponse& response) {
+    return response.status == HttpStatus::Unauthorized || response.status == HttpStatus::Forbidden;
+}
+
 QString pathSegment(const QString& id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id, "!$*,:=@"));
 }

@@ -20,6 +20,9 @@ protected:
     QString token;
 };
 
+/// HTTP authentication turned the token down (401 or 403), whatever the body says.
+bool isRefusedToken(const HttpResponse& response);
+
 /// An id as one segment of a path: only what would end the segment is escaped.
 QString pathSegment(const QString& id);
 

@@ -45,6 +45,8 @@ void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::s
                 enabled});
     configuration += "opds_reachability_url=" + server.url("/reachable") + '\n';
     server.on("GET", "/reachable", HttpReply{});
+    // The catalogue's own feed, by which a sign-in knows that the catalogue answers.
+    server.on("GET", "/", HttpReply{R"({"publications":[]})"});
     const std::string filesUrl = files.url("/file/");
     server.on("GET", "/books", [filesUrl](const HttpRequest& request) {
         const int page = std::stoi(request.parameter("page"));

@@ -137,8 +137,6 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     struct Outage {
         std::string name;
         HttpReply reply;
-        /// A whole answer with the status 200.
-        bool onOk = false;
     };
     const std::vector<Outage> outages = {
         {"refused", {}},
@@ -149,14 +147,11 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"500 without a body", HttpReply::withStatus(500)},
         {"408", HttpReply::withStatus(408)},
         {"429", HttpReply::withStatus(429, R"({"error": "Slow down"})")},
-        {"Wi-Fi page", {wifiPage}, true},
+        {"Wi-Fi page", {wifiPage}},
         {"redirect to the Wi-Fi page", HttpReply::redirect(network.url("/login"))},
-        {"cut JSON", {R"({"access_token": "S3SS", "producers": [{"producerName": )"}, true},
-        {"cut XML", {R"(<?xml version="1.0"?><r><status>0</status><result><name>Ann</name><sessid>S)"}, true},
+        {"cut JSON", {R"({"access_token": "S3SS", "producers": [{"producerName": )"}},
+        {"cut XML", {R"(<?xml version="1.0"?><r><status>0</status><result><name>Ann</name><sessid>S)"}},
     };
-    // A reachability check of a public address vouches for a token that the host has already obtained; it cannot tell
-    // a network's page on 200 from the address's own.
-    const std::set<std::string> checkingOnlyReachability = {"external/opds", "external/opds2"};
     // These take an access token in place of a password.
     const std::set<std::string> takingTokens = {"external/abc",
                                                 "external/opds",
@@ -181,10 +176,16 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         answer = reply;
     };
     // Some services sign in at an address of the installation, not of the provider list, which they read as they start.
-    for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url", "opds_reachability_url"})
+    for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url"})
         bs_setDeploymentValue(key, library.url("").c_str());
+    // The public address that a catalogue's sign-in asks first answers whatever the network in between does.
+    bs_setDeploymentValue("opds_reachability_url", network.url("/").c_str());
     for (const std::string& implementation : implementationsThatSpeak())
         host.addProvider({implementation, implementation, library.url("/"), "book", rootLeadingTo(library.url("/"))});
+    // The identity service also checks a token that the host already holds.
+    const std::string checkedToken = "contentmeta2/quorvinid with a token";
+    host.addProvider(
+        {checkedToken, "contentmeta2/quorvinid", library.url("/"), "book", rootLeadingTo(library.url("/"))});
     host.params.loginTimeout = 300;
     host.start();
 
@@ -193,15 +194,18 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         if (host.provider(implementation)->loginStatus != LoginStatus::NotNeeded)
             signingIn.push_back(implementation);
     }
-    const auto userOf = [&](const std::string& id) { return takingTokens.contains(id) ? "**SET_TOKEN**" : "ann"; };
-    for (const auto& [outage, reply, onOk] : outages) {
+    signingIn.push_back(checkedToken);
+    const auto userOf = [&](const std::string& id) {
+        return takingTokens.contains(id) || id == checkedToken ? "**SET_TOKEN**" : "ann";
+    };
+    const std::string claims = QByteArray(R"({"userId": "ann", "serviceRole": "1"})").toBase64().toStdString();
+    const auto passwordOf = [&](const std::string& id) { return id == checkedToken ? "h." + claims + ".s" : "secret"; };
+    for (const auto& [outage, reply] : outages) {
         answerWith(reply);
         if (outage == "refused")
             library.stopListening();
         for (const std::string& id : signingIn) {
-            if (onOk && checkingOnlyReachability.contains(id))
-                continue;
-            EXPECT_FALSE(host.login(id, userOf(id), "secret", true)) << outage << ": " << id;
+            EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << outage << ": " << id;
             const TestHost::Shown told = host.shown().back();
             EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;
             EXPECT_EQ(told.text, "") << outage << ": " << id;
@@ -227,7 +231,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
                 continue;
             answerWith(refusals[refusal]);
             refused.push_back(id);
-            EXPECT_FALSE(host.login(id, userOf(id), "secret", true)) << id;
+            EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << id;
             EXPECT_THAT(host.shown().back().paramNames, testing::Not(ElementsAre("2"))) << refusal << ": " << id;
         }
         host.restart();

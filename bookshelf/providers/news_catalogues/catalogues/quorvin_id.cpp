@@ -50,8 +50,9 @@ QNetworkReply* ContentMeta2_QuorvinId::createLoginRequest() {
 }
 
 AnswerFormat ContentMeta2_QuorvinId::loginAnswerFormat() const {
-    // A handed-over token is vouched for by the status of its check alone.
-    return userName == tokenUserName ? AnswerFormat::Any : AnswerFormat::Json;
+    // The token check vouches for a handed-over token by its status, but only when the identity service itself answers;
+    // a network's page answers 200 as well.
+    return AnswerFormat::Json;
 }
 
 bool ContentMeta2_QuorvinId::parseLoginReply(const QByteArray& body, QString&) {

@@ -196,10 +196,10 @@ void NALP::parseBookActionReply(const QByteArray& body, BookActionResult& result
         if (element.name == "string")
             result.message += element.text();
     });
+    // Without the service's own words the application says that the request failed.
     if (result.message.isEmpty())
-        result.message = "Unknown remote server error.";
-    else
-        result.result = BookActionResult::Succeeded;
+        return log("The service did not confirm the request");
+    result.result = BookActionResult::Succeeded;
     log(result.message);
 }
 

@@ -16,6 +16,8 @@ protected:
     CatalogueDownloads() {
         bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
         serve("GET", "/public", "");
+        // The catalogue's own feed, which a sign-in asks for.
+        serve("GET", "/", R"({"publications": []})");
         start("cloud_opds");
         if (!host.login("opds2", "**SET_TOKEN**", "token"))
             throw std::runtime_error("no sign-in");

@@ -17,6 +17,8 @@ protected:
         bs_setDeploymentValue("l2l_site_url", server.url().c_str());
         bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
         serve("GET", "/public", "");
+        // The catalogue's own feed, which a sign-in asks for.
+        serve("GET", "/", R"({"publications": []})");
         server.on("GET", "/book.epub", HttpReply{smallEpub()});
         serve("GET", "/find", R"({"publications": [{
             "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978/2"},
@@ -34,6 +36,7 @@ TEST_F(Libraries, OpdsGoesFromSignInToAnOpenBook) {
     serve("PUT", "/opds2/978/2", "");
     ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
     EXPECT_EQ(server.requests("/public").at(0).header("Authorization"), "");
+    EXPECT_EQ(server.requests("/").at(0).header("Authorization"), "Bearer token");
 
     const auto books = itemsOf(host.search("opds2", "a & b", "Sfind")->books);
     EXPECT_EQ(server.requests("/find").at(0).query, "page=0&size=10&q=a%20%26%20b");
@@ -82,6 +85,32 @@ TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {
     EXPECT_FALSE(exists(tokenFile));
 }
 
+TEST_F(Libraries, EoleAsksForANewTokenOnlyWhenTheStoredOneIsTurnedDown) {
+    serve("GET", "/device/code", R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}})");
+    serve("GET", "/device/verify", R"({"auth_uri": "x"})");
+    serve("POST", "/device/oauth", R"({"access": "TRUE"})");
+    serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
+    serve("GET", "/my_list", "{}");
+    ASSERT_TRUE(host.login("eole", "ann", "secret"));
+    ASSERT_TRUE(host.login("eole", "ann", "secret"));
+    ASSERT_EQ(server.requests("/device/code").size(), 1);
+
+    // A stored token met by an outage is kept for the next sign-in.
+    for (const HttpReply& outage :
+         {HttpReply::withStatus(503), HttpReply{"<html><body>Guest Wi-Fi</body></html>"}, HttpReply{"[]"}}) {
+        server.on("GET", "/my_list", outage);
+        EXPECT_FALSE(host.login("eole", "ann", "secret")) << outage.body;
+    }
+    EXPECT_EQ(server.requests("/device/code").size(), 1);
+
+    // An expired token is turned down with a bare status.
+    for (const int refusal : {401, 403}) {
+        server.on("GET", "/my_list", HttpReply::withStatus(refusal));
+        EXPECT_TRUE(host.login("eole", "ann", "secret")) << refusal;
+    }
+    EXPECT_EQ(server.requests("/device/code").size(), 3);
+}
+
 TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
     const std::map<std::string, std::string> answers = {
         {"do_login", R"({"PHPSESSID": "session"})"},
@@ -119,6 +148,25 @@ TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
     EXPECT_TRUE(downloadsAndOpens(book));
     EXPECT_THAT(server.requests(script).back().body,
                 testing::EndsWith("&PHPSESSID=session&action=do_purchase&caption_usi=u1&group_id=10"));
+
+    // The reader is told only a sentence that the service meant for them; else the application says it in its words.
+    const std::string ownWords = "You have no downloads left this month.";
+    for (const auto& [purchase, told] : std::vector<std::pair<HttpReply, std::string>>{
+             {HttpReply::withStatus(503, "<html><body>Down</body></html>"), ""},
+             {HttpReply{""}, ""},
+             {HttpReply{R"({"download_url": "ht)"}, ""},
+             {HttpReply{"{}"}, ""},
+             {HttpReply{R"({"error": "<b>Fatal error</b> in api.php"})"}, ""},
+             {HttpReply{R"({"error": {"code": 7}})"}, ""},
+             {HttpReply{R"({"error": ")" + ownWords + "\"}"}, ownWords}}) {
+        server.on("POST", script, [=](const HttpRequest& request) {
+            const std::string action = request.field("action");
+            return action == "do_purchase" ? purchase : HttpReply{answers.at(action)};
+        });
+        const BookDownload* download = host.download(book);
+        EXPECT_EQ(download->state, DownloadState::Failed) << purchase.body;
+        EXPECT_EQ(std::string(download->message ? download->message.load() : ""), told) << purchase.body;
+    }
 }
 
 TEST_F(Libraries, TheKioskRendersAnIssueAsOnePage) {

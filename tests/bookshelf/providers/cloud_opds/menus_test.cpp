@@ -30,6 +30,8 @@ protected:
         bs_setDeploymentValue("l2l_site_url", server.url().c_str());
         bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
         serve("GET", "/public", "");
+        // The catalogue's own feed, which a sign-in asks for.
+        serve("GET", "/", R"({"publications": []})");
         start("cloud_opds");
     }
 

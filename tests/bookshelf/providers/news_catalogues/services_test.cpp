@@ -149,11 +149,7 @@ TEST_F(Services, BookActionsReportWhatTheServiceSaid) {
         {"external/qvnhttp3", "/add_library?id=7%26", {""}, BookActionResult::Succeeded, ""},
         {"external/qvnhttp3", "/add_library?id=7%26", HttpReply::withStatus(403), BookActionResult::Failed, ""},
         {"external/nalp2", "/raiseBookDownloadRequest", {"<string>Soon</string>"}, BookActionResult::Succeeded, "Soon"},
-        {"external/nalp2",
-         "/raiseBookDownloadRequest",
-         {"<r/>"},
-         BookActionResult::Failed,
-         "Unknown remote server error."}};
+        {"external/nalp2", "/raiseBookDownloadRequest", {"<r/>"}, BookActionResult::Failed, ""}};
     Book book;
     book.localId = "7&";
     for (const auto& [iid, target, reply, result, message] : cases) {
@@ -272,7 +268,7 @@ TEST_F(Services, ATokenChoosesItsValidationAddressAndCountsOnlyOnceValid) {
     const QString token = "h." + QByteArray(R"({"userId":"u","serviceRole":"3"})").toBase64() + ".s";
     use("contentmeta2/quorvinid", {{"beta_url", at("/beta/")}, {"beta_tokenValidationUrl", at("/check")}});
     for (const auto& [status, path] : {std::pair{401, "/search"}, {200, "/beta/u/search"}}) {
-        server.on("POST", "/check", HttpReply::withStatus(status));
+        server.on("POST", "/check", HttpReply::withStatus(status, "{}"));
         signIn("**SET_TOKEN**", token);
         EXPECT_EQ(server.requests().back().header("x-access-token"), token.toStdString());
         search("");
