@@ -50,13 +50,17 @@ std::int64_t MemoryBudget::limit() {
     return chosen > 0 ? chosen : standardLimit();
 }
 
-MemoryBudget::Scope::Scope() {
+MemoryBudget::Scope::Scope(std::int64_t since) {
     if (budget.depth++ == 0)
-        budget = {.depth = 1, .start = residentBytes(), .limit = limit()};
+        budget = {.depth = 1, .start = since > 0 ? since : residentBytes(), .limit = limit()};
 }
 
 MemoryBudget::Scope::~Scope() {
     --budget.depth;
+}
+
+std::int64_t MemoryBudget::spentSince() {
+    return budget.depth > 0 ? budget.start : 0;
 }
 
 void MemoryBudget::check() {

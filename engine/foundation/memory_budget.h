@@ -26,11 +26,17 @@ public:
     /// Spends the budget of its thread until it ends. A scope inside another is part of the outer one.
     class Scope {
     public:
-        Scope();
+        Scope() : Scope(0) {}
+        /// Measures from the resident size `since` instead of from now, so that work that goes on from an earlier
+        /// scope, perhaps on another thread, spends what is left of that one's budget. 0 is now.
+        explicit Scope(std::int64_t since);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
     };
+
+    /// The resident size that the thread's scope measures from; 0 outside a scope.
+    static std::int64_t spentSince();
 
     /// Throws TooLargeForMemory when the thread's scope has spent its budget. Cheap enough to call for every element,
     /// since it measures only now and then. Outside a scope it does nothing.
