@@ -18,8 +18,8 @@ class MemoryBudget {
 public:
     /// The smaller of 2 GiB and a quarter of the machine's memory, and never less than the largest books need.
     static std::int64_t standardLimit();
-    /// The limit of scopes opened from now on; 0 brings back the standard one. For tests, which cannot make books of
-    /// gigabytes.
+    /// The limit of scopes opened from now on; 0 brings back the standard one, or the one that the environment's
+    /// LQ_MEMORY_BUDGET_MIB gives. For tests, which cannot make books of gigabytes.
     static void setLimit(std::int64_t bytes);
     static std::int64_t limit();
 
