@@ -89,12 +89,16 @@ LoadResult loadSource(const ReadingSource& source) {
 
     LoadResult result{.loaded = attempt.value_or(false)};
     result.milliseconds = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-    if (attempt && !result.loaded) {
-        result.errorCode = ust_reader_load_errors_getLatest();
-        for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
-            result.errorText += ust_reader_load_errors_getText(index);
-    }
+    if (attempt && !result.loaded)
+        takeEngineFailure(result);
     return result;
+}
+
+void takeEngineFailure(LoadResult& result) {
+    result.loaded = false;
+    result.errorCode = ust_reader_load_errors_getLatest();
+    for (unsigned index = 0; index < ust_reader_load_errors_getCount(); ++index)
+        result.errorText += ust_reader_load_errors_getText(index);
 }
 
 std::filesystem::path epubRootFolder(const std::filesystem::path& file) {

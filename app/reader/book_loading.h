@@ -15,6 +15,9 @@ struct LoadResult {
 };
 
 LoadResult loadSource(const ReadingSource& source);
+/// Takes the engine's code and log of the latest failure into the result, which is then one of a book that did not
+/// open.
+void takeEngineFailure(LoadResult& result);
 
 /// The nearest folder above the file that holds an EPUB's container file, or else the sixth.
 std::filesystem::path epubRootFolder(const std::filesystem::path& file);

@@ -195,7 +195,8 @@ void LQBookVC::observeNotifications() {
                         const auto now = std::chrono::steady_clock::now();
                         if (now - timeLastLayout_ > relayoutAfterSwitch) {
                             timeLastLayout_ = now;
-                            reader_.pages.setupLayoutStep2();
+                            if (!reader_.pages.setupLayoutStep2())
+                                closeUnlaidBook();
                         }
                     }));
     whileShown_.add(reader_.audioEngine.narrationFailed, [] {
@@ -226,6 +227,8 @@ void LQBookVC::loadResource() {
 }
 
 void LQBookVC::onBookLoaded() {
+    // It is in the library for good now.
+    source_.actions.forgetUnopened = {};
     setNavigationTittle(reader_.source().title);
     controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
     updateWebViewModes();
@@ -237,6 +240,13 @@ void LQBookVC::onBookLoaded() {
     focusBook();
     if (reader_.isImageOnlyPDF())
         showLoadedImagePDFAlert();
+}
+
+void LQBookVC::closeUnlaidBook() {
+    LoadResult result;
+    takeEngineFailure(result);
+    reader_.releaseDocument();
+    showFailToLoadAlert(result);
 }
 
 void LQBookVC::focusBook() {

@@ -35,6 +35,9 @@ private:
     void observeNotifications();
     void loadResource();
     void onBookLoaded();
+    /// After a change that lays the open book out again and fails, as the first layout may: it is closed and told as
+    /// a book that did not open.
+    void closeUnlaidBook();
     void showFailToLoadAlert(const LoadResult& result);
     void askForPdfPassword();
     void showLoadedImagePDFAlert();

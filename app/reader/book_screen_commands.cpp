@@ -227,7 +227,8 @@ void LQBookVC::whereAmI() {
 }
 
 void LQBookVC::togglePDFView() {
-    reader_.setInPDFView(!reader_.settings.inPDFView);
+    if (!reader_.setInPDFView(!reader_.settings.inPDFView))
+        return closeUnlaidBook();
     tellReader(reader_.settings.inPDFView ? "reader-showing_pages" : "reader-showing_text");
     updateWebViewModes();
     menuEnable();
@@ -235,7 +236,8 @@ void LQBookVC::togglePDFView() {
 
 void LQBookVC::toggleBookAudioMode() {
     startPlay(false);
-    reader_.setUseTTSAudio(!reader_.useTTSAudio());
+    if (!reader_.setUseTTSAudio(!reader_.useTTSAudio()))
+        return closeUnlaidBook();
     tellReader(reader_.useTTSAudio() ? "reader-using_speech" : "reader-using_narration");
     controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
     updateWebViewModes();

@@ -53,17 +53,17 @@ PageBridge& bridge() {
 
 } // namespace
 
-void PageBridge::setupLayout() {
+bool PageBridge::setupLayout() {
     ust_reader_renderer_setOnLoadResource(loadResourceCallback);
     ust_log_environment();
     ust_reader_bookmark_setOnEvent(onBookmarkEvent);
     ust_reader_playback_setTimeSyncAdvance(highlightAdvanceSeconds);
     module_.speech.registerHooks();
     ust_reader_renderer_setOnEvalJS(onEvalJS);
-    setupLayoutStep2();
+    return setupLayoutStep2();
 }
 
-void PageBridge::setupLayoutStep2() {
+bool PageBridge::setupLayoutStep2() {
     for (const auto& [key, value] : fixedOptions)
         ust_reader_textSettings_setLayoutOption(key, value);
     for (const auto& [key, textKey] : localisedOptions)
@@ -77,8 +77,8 @@ void PageBridge::setupLayoutStep2() {
         ust_reader_headings_setOnChanged(nullptr);
     }
     module_.settings.applyAll();
-    ust_reader_textSettings_setLayout(module_.settings.isPdfViewShown() ? layout_PDF : layout_Automatic,
-                                      ScreenReader::instance().isRunning(), pageTemplate);
+    return ust_reader_textSettings_setLayout(module_.settings.isPdfViewShown() ? layout_PDF : layout_Automatic,
+                                             ScreenReader::instance().isRunning(), pageTemplate);
 }
 
 void PageBridge::reset() {

@@ -21,10 +21,11 @@ class PageBridge {
 public:
     explicit PageBridge(LQReaderModule& module) : module_(module) {}
 
-    /// After every load.
-    void setupLayout();
-    /// Generates the page again, as after a change of view or of the screen reader's state.
-    void setupLayoutStep2();
+    /// After every load. False when the engine could not divide the book into pages, as when that would take more
+    /// memory than a book may have; the engine's load error says why.
+    [[nodiscard]] bool setupLayout();
+    /// Generates the page again, as after a change of view or of the screen reader's state. False as for setupLayout.
+    [[nodiscard]] bool setupLayoutStep2();
     /// Drops what is still on its way from the book that has been closed.
     void reset();
     /// At the end, once the book's streams wait no longer, so that no page is being made as the process ends.

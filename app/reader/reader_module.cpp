@@ -88,14 +88,17 @@ void LQReaderModule::startWaitingRequest() {
     loader_ = std::jthread([this] { postToMainThread([this, result = loadSource(source_)] { onLoadEnded(result); }); });
 }
 
-void LQReaderModule::onLoadEnded(const LoadResult& result) {
+void LQReaderModule::onLoadEnded(const LoadResult& loaded) {
     loader_ = {};
+    const Completion done = std::exchange(done_, {});
+    LoadResult result = loaded;
+    // A book that cannot be divided into pages has not opened either.
+    if (done && result.loaded && !setUpLoadedBook())
+        takeEngineFailure(result);
     perform(source_.actions.logOpened, result.loaded,
             source_.locations.empty() ? "null" : source_.locations.front().mimeType, result.milliseconds,
             ScreenReader::instance().isRunning());
-    if (const Completion done = std::exchange(done_, {})) {
-        if (result.loaded)
-            setUpLoadedBook();
+    if (done) {
         done(result);
         return;
     }
@@ -104,7 +107,7 @@ void LQReaderModule::onLoadEnded(const LoadResult& result) {
         startWaitingRequest();
 }
 
-void LQReaderModule::setUpLoadedBook() {
+bool LQReaderModule::setUpLoadedBook() {
     LQUserStorage& storage = LQUserStorage::instance();
     bookLoaded_ = true;
     streaming.enableAlerts();
@@ -127,13 +130,17 @@ void LQReaderModule::setUpLoadedBook() {
         audioEngine.setCurrentBook(source_.title, source_.author, artwork(), outline_);
     }
 
-    pages.setupLayout();
+    if (!pages.setupLayout()) {
+        releaseDocument();
+        return false;
+    }
     setUpPlayback();
     perform(source_.actions.markRead);
     if (source_.isBook())
         storage.setBool(true, "openSurvey");
     position_.emplace(source_);
     audioEngine.setupNowPlaying();
+    return true;
 }
 
 /// All this belongs to the engine that plays the book, and is lost when another takes over.
@@ -152,7 +159,9 @@ void LQReaderModule::releaseDocument() {
     if (!bookLoaded_)
         return;
     audioEngine.stopSession();
-    position_->syncBookPos();
+    // A book whose layout failed had no place yet.
+    if (position_)
+        position_->syncBookPos();
     position_.reset();
     audioEngine.resetAudioEngine();
     bookLoaded_ = false;
@@ -206,12 +215,14 @@ bool LQReaderModule::offersSpeechForNarration() const {
     return ust_reader_meta_getBookType() == bookType_textAndAudio;
 }
 
-void LQReaderModule::setUseTTSAudio(bool speech) {
+bool LQReaderModule::setUseTTSAudio(bool speech) {
     useTTSAudio_ = speech;
     LQUserStorage::instance().setValue(speech ? source_.id : "", speechChosenKey);
     ust_reader_load_setReplaceMp3WithTTS(speech);
-    pages.setupLayout();
+    if (!pages.setupLayout())
+        return false;
     setUpPlayback();
+    return true;
 }
 
 bool LQReaderModule::isImageOnlyPDF() const {
@@ -222,10 +233,10 @@ bool LQReaderModule::isImageOnlyPDF() const {
     return words < pageCount;
 }
 
-void LQReaderModule::setInPDFView(bool pageImages) {
+bool LQReaderModule::setInPDFView(bool pageImages) {
     LQUserStorage::instance().setBool(!pageImages, pdfTextOnlyKey);
     settings.inPDFView = pageImages;
-    pages.setupLayoutStep2();
+    return pages.setupLayoutStep2();
 }
 
 void LQReaderModule::setServerErrorMessage(std::string message) {

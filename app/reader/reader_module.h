@@ -26,7 +26,8 @@ public:
     /// The engine's callbacks reach the bridge through this from any thread, once it exists.
     static LQReaderModule& instance();
 
-    /// Releases the open book, loads the source and lays it out. An open that another overtakes never completes.
+    /// Releases the open book, loads the source and lays it out. An open that another overtakes never completes. A book
+    /// that loads but cannot be laid out is closed again, and completes as one that did not load.
     void open(ReadingSource source, Completion done);
 
     /// Stores all that is known of the open book and frees it. An open that is under way is abandoned.
@@ -52,15 +53,15 @@ public:
     /// Whether the book has both text and narration, so that the reader may choose speech instead.
     bool offersSpeechForNarration() const;
     bool useTTSAudio() const { return useTTSAudio_; }
-    /// Remembered for the book.
-    void setUseTTSAudio(bool speech);
+    /// Remembered for the book. False when the book could not be laid out again; it must then be closed.
+    [[nodiscard]] bool setUseTTSAudio(bool speech);
     bool hasBookAudio() const { return outline_.audioLength() > 0; }
     bool usingBookAudio() const { return hasBookAudio() && !useTTSAudio_; }
     /// Whether a PDF has less than one word to a page.
     bool isImageOnlyPDF() const;
 
-    /// Shows a PDF as page images or as text, and remembers the choice.
-    void setInPDFView(bool pageImages);
+    /// Shows a PDF as page images or as text, and remembers the choice. False as for setUseTTSAudio.
+    [[nodiscard]] bool setInPDFView(bool pageImages);
 
     /// The last fault text of a streaming server; empty at each load. Any thread may call these two.
     void setServerErrorMessage(std::string message);
@@ -82,8 +83,9 @@ private:
     LQReaderModule();
 
     void startWaitingRequest();
-    void onLoadEnded(const LoadResult& result);
-    void setUpLoadedBook();
+    void onLoadEnded(const LoadResult& loaded);
+    /// False, with the book released, when it cannot be laid out.
+    bool setUpLoadedBook();
     void setUpPlayback();
     void onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at);
     void onPositionChanged();

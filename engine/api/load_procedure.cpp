@@ -12,7 +12,10 @@ namespace {
 DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
     try {
         const MemoryBudget::Scope budget;
-        return loader();
+        DocumentPtr document = loader();
+        if (document)
+            document->residentAtLoad = MemoryBudget::spentSince();
+        return document;
     } catch (const TooLargeForMemory& error) {
         ustLog(LogLevel::Error, "loadDocument", "%s", error.what());
         setLoadError(LoadError::TooLarge);

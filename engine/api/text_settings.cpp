@@ -2,6 +2,8 @@
 
 #include "api/open_book.h"
 #include "api/renderer_sink.h"
+#include "foundation/load_error.h"
+#include "foundation/memory_budget.h"
 #include "html/html_renderer.h"
 
 using namespace ust;
@@ -24,8 +26,14 @@ bool ust_reader_textSettings_setLayout(int layout, bool screenReaderRunning, con
         ustLog(LogLevel::Info, "ust_reader_textSettings_setLayout", "Setting layout: %d (%d, %d)", layout,
                static_cast<int>(book.type), static_cast<int>(book.format));
         const auto renderer = reader().renderer();
-        renderer->setLayout(engine.document(), book, layout, screenReaderRunning,
-                            pageTemplate ? std::optional<std::string_view>(pageTemplate) : std::nullopt);
+        try {
+            renderer->setLayout(engine.document(), book, layout, screenReaderRunning,
+                                pageTemplate ? std::optional<std::string_view>(pageTemplate) : std::nullopt);
+        } catch (const TooLargeForMemory&) {
+            // The host tells it as a book that could not be opened.
+            setLoadError(LoadError::TooLarge);
+            throw;
+        }
 
         // A clip may have no text beside it, and the book is shown all the same.
         const Text* text = engine.getTextPosition().text();

@@ -8,6 +8,7 @@
 #include "document/sync_pool.h"
 #include "foundation/resource_manager.h"
 
+#include <atomic>
 #include <map>
 
 namespace ust {
@@ -83,6 +84,9 @@ public:
     ResourceManager resourceManager;
     /// Deleted from the disk when the document is closed.
     std::vector<std::string> temporaryFiles;
+    /// The resident size at which the load began, until the first layout takes it: dividing the book into pages is
+    /// part of opening it, and spends what is left of the load's memory budget.
+    std::atomic<std::int64_t> residentAtLoad = 0;
 
     /// Filled while the book plays.
     SpokenFormulas spokenFormulas;

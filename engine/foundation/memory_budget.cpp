@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace ust {
@@ -14,6 +16,18 @@ constexpr std::int64_t gib = std::int64_t{1} << 30;
 constexpr unsigned callsPerMeasurement = 1024;
 
 std::atomic<std::int64_t> chosenLimit = 0;
+
+/// LQ_MEMORY_BUDGET_MIB stands in for the standard limit, so that the application can be tried with books of
+/// megabytes where a real machine's budget would need gigabytes.
+std::int64_t limitOfEnvironment() {
+    const char* const text = std::getenv("LQ_MEMORY_BUDGET_MIB");
+    const std::string_view digits = text ? text : "";
+    std::int64_t mebibytes = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), mebibytes);
+    const bool valid = error == std::errc() && end == digits.data() + digits.size() && mebibytes > 0 &&
+                       mebibytes < std::int64_t{1} << 40;
+    return valid ? mebibytes << 20 : 0;
+}
 
 struct ThreadBudget {
     int depth = 0;
@@ -46,17 +60,22 @@ void MemoryBudget::setLimit(std::int64_t bytes) {
 }
 
 std::int64_t MemoryBudget::limit() {
+    static const std::int64_t ofEnvironment = limitOfEnvironment();
     const std::int64_t chosen = chosenLimit;
-    return chosen > 0 ? chosen : standardLimit();
+    return chosen > 0 ? chosen : ofEnvironment > 0 ? ofEnvironment : standardLimit();
 }
 
-MemoryBudget::Scope::Scope() {
+MemoryBudget::Scope::Scope(std::int64_t since) {
     if (budget.depth++ == 0)
-        budget = {.depth = 1, .start = residentBytes(), .limit = limit()};
+        budget = {.depth = 1, .start = since > 0 ? since : residentBytes(), .limit = limit()};
 }
 
 MemoryBudget::Scope::~Scope() {
     --budget.depth;
+}
+
+std::int64_t MemoryBudget::spentSince() {
+    return budget.depth > 0 ? budget.start : 0;
 }
 
 void MemoryBudget::check() {

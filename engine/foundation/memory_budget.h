@@ -18,19 +18,25 @@ class MemoryBudget {
 public:
     /// The smaller of 2 GiB and a quarter of the machine's memory, and never less than the largest books need.
     static std::int64_t standardLimit();
-    /// The limit of scopes opened from now on; 0 brings back the standard one. For tests, which cannot make books of
-    /// gigabytes.
+    /// The limit of scopes opened from now on; 0 brings back the standard one, or the one that the environment's
+    /// LQ_MEMORY_BUDGET_MIB gives. For tests, which cannot make books of gigabytes.
     static void setLimit(std::int64_t bytes);
     static std::int64_t limit();
 
     /// Spends the budget of its thread until it ends. A scope inside another is part of the outer one.
     class Scope {
     public:
-        Scope();
+        Scope() : Scope(0) {}
+        /// Measures from the resident size `since` instead of from now, so that work that goes on from an earlier
+        /// scope, perhaps on another thread, spends what is left of that one's budget. 0 is now.
+        explicit Scope(std::int64_t since);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
     };
+
+    /// The resident size that the thread's scope measures from; 0 outside a scope.
+    static std::int64_t spentSince();
 
     /// Throws TooLargeForMemory when the thread's scope has spent its budget. Cheap enough to call for every element,
     /// since it measures only now and then. Outside a scope it does nothing.

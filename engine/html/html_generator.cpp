@@ -17,10 +17,10 @@ public:
 
 } // namespace
 
-void HTMLGenerator::attach(Document& document) {
+void HTMLGenerator::attach(Document& document, std::int64_t residentSince) {
     const WritingScope scope;
     // Dividing the book parses its files again.
-    const MemoryBudget::Scope budget;
+    const MemoryBudget::Scope budget(residentSince);
     document_ = &document;
     addRenderHints();
     generateHtml();

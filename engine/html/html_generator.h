@@ -37,8 +37,10 @@ public:
         Note,
     };
 
-    /// Afterwards the document's resource manager finds the pages' bodies like files of the book.
-    void attach(Document& document);
+    /// Afterwards the document's resource manager finds the pages' bodies like files of the book. The memory it takes
+    /// is measured from the resident size `residentSince`, or from now when that is 0; past the budget it throws
+    /// TooLargeForMemory and nothing of it is kept.
+    void attach(Document& document, std::int64_t residentSince = 0);
     virtual void detach();
 
     /// In reading order.

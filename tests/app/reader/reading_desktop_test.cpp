@@ -517,6 +517,24 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     EXPECT_TRUE(app.shows("cannot be read aloud"));
 }
 
+TEST_F(Reading, ABookThatFitsInMemoryOnlyUntilItIsDividedIntoPagesIsRefusedAndLeftOffTheShelf) {
+    // It loads in about three quarters of this budget, and its pages would take a third as much again.
+    setenv("LQ_MEMORY_BUDGET_MIB", "404", 1);
+    std::string chapter;
+    while (chapter.size() < 6 << 20)
+        chapter += "<p><span>Heavy</span> <b>words</b></p>";
+    const test::Epub epub{.title = "Heavy Pages", .chapters = {chapter}};
+    RunningApp app(folder.write("heavy.epub", epub.files().zipped()));
+    unsetenv("LQ_MEMORY_BUDGET_MIB");
+    ASSERT_TRUE(app.comesToShow("The book is too large to open"));
+    EXPECT_TRUE(app.shows("Error code: 17"));
+    EXPECT_FALSE(app.shows("Heavy words"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow(app, "My Books"));
+    EXPECT_FALSE(app.shows("Heavy Pages"));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(Reading, AHostileBookRunsNoScript) {
     const std::string attack = "document.body.textContent = 'taken' + ' over'";
     const test::Epub epub{.chapters = {"<h1>Bait</h1><script>" + attack + "</script><p onclick=\"" + attack +

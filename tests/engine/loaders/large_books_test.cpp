@@ -5,6 +5,7 @@
 #include <ust/load.h>
 #include <ust/meta.h>
 #include <ust/stream.h>
+#include <ust/text_settings.h>
 
 #include <charconv>
 #include <fstream>
@@ -45,12 +46,16 @@ protected:
 
     struct Outcome {
         bool loaded = false;
+        bool laidOut = false;
         int error = 0;
         std::int64_t peak = 0;
         std::int64_t heldAfter = 0;
+        /// What the layout kept beyond the loaded book.
+        std::int64_t heldByLayout = 0;
     };
 
-    Outcome loadWithinLimits(const std::string& name, const std::string& bytes) {
+    /// Then divides the book into pages, as the application does at once.
+    Outcome loadWithinLimits(const std::string& name, const std::string& bytes, bool layOut = false) {
         const std::filesystem::path path = folder / name;
         test::writeFile(path, bytes);
         getrlimit(RLIMIT_AS, &unlimited_);
@@ -63,8 +68,14 @@ protected:
         std::ofstream("/proc/self/clear_refs") << "5";
         setrlimit(RLIMIT_AS, &limited);
         Outcome outcome{.loaded = ust_reader_load(path.c_str(), nullptr), .error = ust_reader_load_errors_getLatest()};
+        const std::int64_t heapLoaded = heapInUse();
+        if (outcome.loaded && layOut) {
+            outcome.laidOut = ust_reader_textSettings_setLayout(layout_Automatic, false, nullptr);
+            outcome.error = ust_reader_load_errors_getLatest();
+        }
         setrlimit(RLIMIT_AS, &unlimited_);
         outcome.peak = statusField("VmHWM:") - residentBefore;
+        outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
     }
@@ -114,6 +125,28 @@ TEST_F(LargeBook, OneThatWouldOutgrowTheBudgetIsRefusedAndLeavesNothingBehind) {
     // The engine is whole afterwards, and a book that fits opens.
     EXPECT_TRUE(loadWithinLimits("small.epub", test::Epub{.chapters = {"<p>Small</p>"}}.files().zipped()).loaded);
     EXPECT_THAT(texts(), Contains("Small"));
+}
+
+TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
+    // Loading it takes about three quarters of this budget, and dividing it into pages a third as much again.
+    constexpr std::int64_t fitsTheLoad = 352 * mib;
+    ust::MemoryBudget::setLimit(fitsTheLoad);
+    const std::string bytes =
+        test::Epub{.chapters = {repeated("<p><span>a</span> <b>b</b></p>", 4 * mib)}}.files().zipped();
+    EXPECT_LT(std::ssize(bytes), 8 * mib);
+    const Outcome outcome = loadWithinLimits("pages.epub", bytes, true);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_FALSE(outcome.laidOut);
+    EXPECT_EQ(outcome.error, Err_TooLargeForMemory);
+    EXPECT_THAT(loadErrors(), Contains(HasSubstr("The book is too large to be held in memory")));
+    EXPECT_LT(outcome.peak, fitsTheLoad + 64 * mib);
+    EXPECT_LT(outcome.heldByLayout, 16 * mib);
+
+    // Once the book is open, its memory is settled, and a layout for a change of settings is measured by itself.
+    ust::MemoryBudget::setLimit(0);
+    ASSERT_TRUE(loadWithinLimits("pages.epub", bytes, true).laidOut);
+    ust::MemoryBudget::setLimit(fitsTheLoad / 2);
+    EXPECT_TRUE(ust_reader_textSettings_setLayout(layout_Automatic, true, nullptr));
 }
 
 } // namespace
