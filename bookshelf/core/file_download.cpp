@@ -10,7 +10,6 @@ namespace {
 constexpr int maxRedirects = 5;
 constexpr int rejectedRetryMs = 800;
 constexpr int acceptedRetryMs = 2000;
-constexpr int firstUnsuccessfulStatus = 300;
 constexpr int maxErrorBodyBytes = 64 * 1024;
 /// Bounds the memory that a transfer takes when the disk is slower than the network.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
@@ -124,7 +123,7 @@ void FileDownload::releaseReply() {
 
 void FileDownload::OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
     // The body of an error or a redirect is not the file.
-    if (httpStatusOf(*reply) >= firstUnsuccessfulStatus)
+    if (httpStatusOf(*reply) >= HttpStatus::FirstRedirect)
         return;
     // A known size holds also where the server does not say how long the body is, or counts what it sent as the whole.
     if (expectedSize > 0)
@@ -144,7 +143,7 @@ void FileDownload::reportProgress(double fraction, qint64 total, int millisecond
 void FileDownload::OnDownloadReadyRead() {
     if (!reply->isOpen())
         return;
-    if (httpStatusOf(*reply) >= firstUnsuccessfulStatus) {
+    if (httpStatusOf(*reply) >= HttpStatus::FirstRedirect) {
         errorBody = (errorBody + reply->readAll()).left(maxErrorBodyBytes);
     } else if (writeToFile) {
         const QByteArray bytes = reply->readAll();

@@ -10,13 +10,12 @@ namespace bs {
 
 namespace {
 
-constexpr int firstErrorStatus = 400;
 /// Qt numbers the failures of the connection and of the proxy below this, and those of the answer above it.
 constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
-    const bool cutOff = status < firstErrorStatus && reply.error() != QNetworkReply::NoError;
+    const bool cutOff = status < HttpStatus::FirstClientError && reply.error() != QNetworkReply::NoError;
     const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
     return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
             reply.rawHeaderPairs(), connectionFailed};

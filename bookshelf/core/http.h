@@ -21,10 +21,15 @@ enum : int {
     Ok = 200,
     Created = 201,
     Accepted = 202,
+    FirstRedirect = 300,
     Found = 302,
+    FirstClientError = 400,
     Unauthorized = 401,
     Forbidden = 403,
-    NotFound = 404
+    NotFound = 404,
+    RequestTimeout = 408,
+    TooManyRequests = 429,
+    FirstServerError = 500,
 };
 }
 

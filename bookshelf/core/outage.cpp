@@ -7,16 +7,11 @@ namespace bs {
 
 namespace {
 
-constexpr int firstRedirect = 300;
-constexpr int firstClientError = 400;
-constexpr int firstServerError = 500;
-constexpr int requestTimeout = 408;
-constexpr int tooManyRequests = 429;
 /// Where a page says that it is one.
 constexpr int startOfPage = 512;
 
 bool isRedirect(int status) {
-    return status >= firstRedirect && status < firstClientError;
+    return status >= HttpStatus::FirstRedirect && status < HttpStatus::FirstClientError;
 }
 
 bool looksLikeHtmlPage(const QByteArray& body) {
@@ -69,8 +64,8 @@ bool isOutage(const HttpResponse& response) {
     if (response.url.isEmpty() && !response.networkFailed)
         return false;
     const int status = response.status;
-    if (response.networkFailed || status == HttpStatus::None || status >= firstServerError ||
-        status == requestTimeout || status == tooManyRequests)
+    if (response.networkFailed || status == HttpStatus::None || status >= HttpStatus::FirstServerError ||
+        status == HttpStatus::RequestTimeout || status == HttpStatus::TooManyRequests)
         return true;
     if (!isRedirect(status))
         return false;
