@@ -3,7 +3,6 @@
 namespace datasync {
 namespace {
 
-constexpr const char* listGroup = LibraryList::group;
 constexpr char listName[] = "enabled-providers";
 constexpr char on[] = "on";
 constexpr char off[] = "off";
@@ -11,7 +10,7 @@ constexpr char off[] = "off";
 } // namespace
 
 bool LibraryList::isEnabled(const std::string& providerId) const {
-    const auto list = store_->getLiveSetting(listGroup, listName, SettingType::Values);
+    const auto list = store_->getLiveSetting(group, listName, SettingType::Values);
     if (!list)
         return defaults_.contains(providerId);
     const auto choice = list->values.find(providerId);
@@ -24,8 +23,8 @@ bool LibraryList::setEnabled(const std::string& providerId, bool enabled) {
     Values initial;
     for (const std::string& id : defaults_)
         initial[id] = on;
-    store_->addSetting(listGroup, listName, std::move(initial));
-    if (!store_->setValue(listGroup, listName, providerId, enabled ? on : off))
+    store_->addSetting(group, listName, std::move(initial));
+    if (!store_->setValue(group, listName, providerId, enabled ? on : off))
         return false;
     if (!sync())
         notify(host_.slots.libraryListChanged);
@@ -34,12 +33,12 @@ bool LibraryList::setEnabled(const std::string& providerId, bool enabled) {
 
 bool LibraryList::sync() {
     const auto tellHost = [this] { notify(host_.slots.libraryListChanged); };
-    return host_.syncEnabled() && service_.sync(*store_, listGroup, listName, service_.then(tellHost));
+    return host_.syncEnabled() && service_.sync(*store_, group, listName, service_.then(tellHost));
 }
 
 void LibraryList::collectPending(std::vector<PendingChange>& pending) {
     service_.collectPending(
-        *store_, listGroup, [this](const std::string&) { sync(); }, pending);
+        *store_, group, [this](const std::string&) { sync(); }, pending);
 }
 
 } // namespace datasync
