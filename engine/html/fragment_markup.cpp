@@ -163,7 +163,8 @@ bool writeEmbedded(Markup& page, Document& document, std::string_view name, cons
         size = dataUriSize(document, path);
     }
     // A file that could not be read at all is no picture, and it costs nothing.
-    const bool isReadable = size > 0 || dataUriSize(document, path) > 0;
+    // While measuring, `size` is already that file's size.
+    const bool isReadable = size > 0 || (page.mode() == Markup::Mode::Write && dataUriSize(document, path) > 0);
     if (isReadable && (size == 0 || size > budgetLeft(embedded))) {
         ustLog(LogLevel::Warning, "writeEmbedded", "Left out of the page, which has no room for it: %s", path.c_str());
         embedded.numbers.emplace(path, 0);
