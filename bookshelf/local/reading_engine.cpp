@@ -84,14 +84,10 @@ std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& na
     QTemporaryFile copy;
     if (!copy.open())
         return std::nullopt;
-    {
-        const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
-        const Stream archive(ust_zip_open(file));
-        const Stream entry(ust_zip_getFile(archive, name.toUtf8().constData()));
-        const Stream output(ust_stream_newWriteFileStream(qUtf8Printable(copy.fileName())));
-        if (!ust_stream_copyTo(entry, output))
-            return std::nullopt;
-    }
+    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream archive(ust_zip_open(file));
+    if (!extract(archive, name.toUtf8(), copy.fileName()))
+        return std::nullopt;
     return copy.read(headLength);
 }
 
