@@ -28,7 +28,9 @@ FaultKind kindOfDetail(const XML_Element& detail) {
 }
 
 Outcome readFault(const xml::XML_Document& reply) {
-    if (reply.isEmpty() || reply.root.isNamedIgnoringCase("html"))
+    // Every answer of the service, and each of its faults, comes in a SOAP envelope; a document of any other kind, such
+    // as a web page or a notice of a network or a proxy, stood in for it.
+    if (reply.isEmpty() || !reply.root.isNamedIgnoringCase("Envelope"))
         return {OtherFault, noResponse, true};
     const auto faults = reply.root.findAll("Fault");
     if (faults.empty())
