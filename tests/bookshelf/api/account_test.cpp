@@ -171,6 +171,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
          HttpReply::withStatus(403, "<html><head><title>Blocked</title></head><body>Access denied by firewall policy"
                                     "</body></html>")},
         {"internalServerError fault", internalError},
+        {"SOAP envelope without an answer", soap::envelope("<notice>" + maintenance + "</notice>")},
         {"Wi-Fi page after the log-on", {wifiPage}, "logOn"},
         {"cut body after the log-on", {.body = R"(<s:Envelope><s:Body><getServiceAttri)"}, "logOn"},
         {"empty 200 after the log-on", {}, "logOn"},

@@ -191,7 +191,16 @@ contentResources readResources(const XML_Element& root) {
 } // namespace
 
 Bool readBool(const QString& reply, const QString& operation) {
-    return readAnswer(reply, [&](const XML_Element& root) { return isTrue(root.findFirstText(operation + "Result")); });
+    const auto document = xml::XML_Document::parse(reply);
+    Bool answer{readFault(document)};
+    if (answer.failed())
+        return answer;
+    // An envelope that holds neither a fault nor the answer to the operation says neither yes nor no.
+    const XML_Element* result = document.root.findFirst(operation + "Result");
+    if (!result)
+        return {{OtherFault, noResponse, true}};
+    answer.value = isTrue(result->value);
+    return answer;
 }
 
 ServiceAttributes getServiceAttributes(const QString& reply) {

@@ -44,6 +44,7 @@ TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
         {"logOn", HttpReply::withStatus(502, "<h1>Bad gateway"), LoginResult::ConnectionTimeout},
         {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
         {"logOn", {"<?xml version='1.0'?><notice>Back at noon</notice>"}, LoginResult::ConnectionTimeout},
+        {"logOn", soap::envelope("<notice>Back at noon</notice>"), LoginResult::ConnectionTimeout},
         {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::ConnectionTimeout},
         {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false),
          LoginResult::ConnectionTimeout}};
