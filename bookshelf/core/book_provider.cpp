@@ -20,13 +20,12 @@ LoginResultFuturePtr BookProvider::login(const UserCredentials& credentials) {
 }
 
 void BookProvider::onLogin(const HttpResponse& response) {
-    // The statuses of HTTP authentication are the service's word, whatever their bodies say.
+    if (isOutage(response, signInShape()))
+        return finishLogin(LoginResult::ConnectionTimeout);
     if (response.status == HttpStatus::Unauthorized)
         return finishLogin(LoginResult::WrongCredentials);
     if (response.status == HttpStatus::Forbidden)
         return finishLogin(LoginResult::Failed);
-    if (isOutage(response, loginAnswerFormat()))
-        return finishLogin(LoginResult::ConnectionTimeout);
     QString message;
     if (isSuccessStatus(response.status) && parseLoginReply(response.body, message))
         finishLogin(LoginResult::Success, message);

@@ -34,9 +34,6 @@ protected:
 
     /// For logins and book actions: 200 and 201. The other replies are parsed only for 200.
     virtual bool isSuccessStatus(int status) const;
-    /// What the service answers a login in. A reply that is not in it is an outage (see outage.h), and so is one that
-    /// `parseLoginReply` cannot read as the service's own.
-    virtual AnswerFormat loginAnswerFormat() const { return AnswerFormat::Any; }
     virtual bool parseLoginReply(const QByteArray& /*body*/, QString& /*message*/) { return false; }
     virtual Category parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) { return {}; }
     virtual void parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) {}

@@ -48,6 +48,10 @@ LoginResultFuturePtr ContentProviderManager::login(const QString& contentProvide
     const LoginResultFuturePtr future = implementation ? implementation->login(userCredentials) : nullptr;
     if (!future)
         return future;
+    // Each reply on the way to the sign-in is judged by the kind's own shape of an answer.
+    future->isOutage = [shape = implementation->signInShape()](const HttpResponse& response) {
+        return isOutage(response, shape);
+    };
     future->setTimeout(loginTimeout_, [result = &future->result] { *result = unanswered(*result); });
     // A server that could not be reached, or something that answered in its place, has refused nothing, so whatever
     // the provider made of it, the reader's credentials are kept. Completion reaches this connection before the

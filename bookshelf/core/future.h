@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace bs {
+struct HttpResponse;
+}
+
 namespace qts {
 
 /// Emits `completed` or `canceled`, then `finished`. `complete` and `cancel` emit again on a future that has ended, so
@@ -38,6 +42,8 @@ public:
     /// Set by the network layer: the latest reply that served the request was no answer of the service's (see
     /// outage.h), so what the provider made of it says nothing about the request itself.
     bool outage = false;
+    /// Tells `outage` for each reply; unset, `bs::isOutage` does.
+    std::function<bool(const bs::HttpResponse&)> isOutage;
 
 signals:
     void completed();

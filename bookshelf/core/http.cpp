@@ -41,7 +41,7 @@ private:
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
         // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
         if (wanted && future_ && reply_)
-            future_->outage = isOutage(response);
+            future_->outage = future_->isOutage ? future_->isOutage(response) : isOutage(response);
         const ReplyHandler handler = std::move(handler_);
         release();
         if (wanted)

@@ -27,6 +27,7 @@ enum : int {
     Unauthorized = 401,
     Forbidden = 403,
     NotFound = 404,
+    ProxyAuthenticationRequired = 407,
     RequestTimeout = 408,
     TooManyRequests = 429,
     FirstServerError = 500,

@@ -1,6 +1,8 @@
 #include "core/outage.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 
 namespace bs {
@@ -25,15 +27,39 @@ bool isJson(const QByteArray& body) {
     return !QJsonDocument::fromJson(body, &error).isNull() && error.error == QJsonParseError::NoError;
 }
 
-bool isXml(const QByteArray& body) {
+bool namedAs(QStringView name, const QString& wanted) {
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+/// Whether the body is well-formed XML whose root is not an HTML page (and is `root`, when given), with an element
+/// named as one of `marks`, when there are any.
+bool isXml(const QByteArray& body, const QString& root = {}, const QStringList& marks = {}) {
     QXmlStreamReader reader(body);
     bool rootSeen = false;
+    bool marked = marks.isEmpty();
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && !std::exchange(rootSeen, true) &&
-            reader.name().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (!std::exchange(rootSeen, true) &&
+            (namedAs(reader.name(), "html") || (!root.isEmpty() && !namedAs(reader.name(), root))))
             return false;
+        marked =
+            marked || std::ranges::any_of(marks, [&](const QString& mark) { return namedAs(reader.name(), mark); });
     }
-    return rootSeen && !reader.hasError();
+    return rootSeen && !reader.hasError() && marked;
+}
+
+/// An object holds one of the marks; an array is empty or holds such objects.
+bool holdsMark(const QJsonDocument& document, const QStringList& marks) {
+    const auto marked = [&](const QJsonObject& object) {
+        return object.isEmpty() ||
+               std::ranges::any_of(marks, [&](const QString& mark) { return object.contains(mark); });
+    };
+    if (document.isObject())
+        return marked(document.object());
+    const QJsonArray array = document.array();
+    return std::ranges::all_of(array,
+                               [&](const QJsonValue& value) { return value.isObject() && marked(value.toObject()); });
 }
 
 bool isInFormat(const QByteArray& body, AnswerFormat format) {
@@ -48,6 +74,8 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
         return isJson(body) && QJsonDocument::fromJson(body).isObject();
     case AnswerFormat::Xml:
         return isXml(body);
+    case AnswerFormat::Soap:
+        return isXml(body, "Envelope");
     case AnswerFormat::Text:
         return !sentenceOf(body).isEmpty();
     case AnswerFormat::Any:
@@ -55,6 +83,24 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
         break;
     }
     return true;
+}
+
+bool isInShape(const QByteArray& body, const SignInShape& shape) {
+    if (shape.format == AnswerFormat::Any)
+        return true;
+    if (shape.format == AnswerFormat::Soap)
+        return isXml(body, "Envelope", shape.marks);
+    if (shape.format == AnswerFormat::Xml)
+        return isXml(body, {}, shape.marks);
+    if (!isInFormat(body, shape.format))
+        return false;
+    if (shape.marks.isEmpty())
+        return true;
+    if (shape.format == AnswerFormat::Json || shape.format == AnswerFormat::JsonObject)
+        return holdsMark(QJsonDocument::fromJson(body), shape.marks);
+    const QString text = QString::fromUtf8(body);
+    return std::ranges::any_of(shape.marks,
+                               [&](const QString& mark) { return text.contains(mark, Qt::CaseInsensitive); });
 }
 
 } // namespace
@@ -78,6 +124,23 @@ bool isOutage(const HttpResponse& response, AnswerFormat format) {
         return true;
     const bool unsent = response.url.isEmpty();
     return !unsent && !isRedirect(response.status) && !isInFormat(response.body, format);
+}
+
+bool isOutage(const HttpResponse& response, const SignInShape& shape) {
+    if (isOutage(response))
+        return true;
+    const int status = response.status;
+    if (response.url.isEmpty())
+        return false;
+    if (isRedirect(status))
+        return !shape.redirectAnswers;
+    if (status < HttpStatus::FirstRedirect)
+        return !isInShape(response.body, shape);
+    if (status == HttpStatus::ProxyAuthenticationRequired)
+        return true;
+    const bool challenged = status == HttpStatus::Unauthorized && !response.header("WWW-Authenticate").isEmpty();
+    return !challenged && looksLikeHtmlPage(response.body) &&
+           !(shape.format == AnswerFormat::Html && isInShape(response.body, shape));
 }
 
 QString sentenceOf(const QByteArray& body) {

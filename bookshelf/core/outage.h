@@ -21,6 +21,21 @@ enum class AnswerFormat {
     Text,
     /// A page of the service's own web site; only its own marks can tell it from another page.
     Html,
+    /// A SOAP envelope, which holds the service's answer or its fault.
+    Soap,
+};
+
+/// How a kind of service answers a sign-in, its refusals as well as its welcome. Each kind says it once, beside the
+/// kind, and the rule below tells by it what the service said from what stood in for it.
+struct SignInShape {
+    AnswerFormat format = AnswerFormat::Any;
+    /// Of which an answer holds one: members of a JSON object (or of the objects of an array), elements of XML, or
+    /// words of a page or a text, compared ignoring case. Without marks every body in the format is an answer, and so
+    /// is an empty JSON object or array.
+    QStringList marks = {};
+    /// A redirect within the service answers, as a site's form answers a good sign-in; otherwise every redirect on the
+    /// way to a sign-in stands in for an answer, since the page it leads to is none.
+    bool redirectAnswers = false;
 };
 
 /// No whole answer came (the connection failed, stalled or broke off), the status is 5xx, 408 or 429, or the reply
@@ -30,6 +45,12 @@ bool isOutage(const HttpResponse& response);
 /// Also when the body is empty or not in `format`: JSON that does not parse to the end, XML that is cut off or is an
 /// HTML page, or markup where plain text is expected. A redirect within the service has no body to look at.
 bool isOutage(const HttpResponse& response, AnswerFormat format);
+
+/// Also, on the way to a sign-in: a redirect (unless the kind's answers redirect), a 2xx whose body is not in the
+/// shape, a 407, and a 401 without a challenge, a 403 or another 4xx whose body is a web page without the kind's marks,
+/// as proxies, web filters and network login pages answer. The service's own refusals stay refusals: a 401 with a
+/// challenge, and any 4xx whose body is empty, in the shape or not a web page.
+bool isOutage(const HttpResponse& response, const SignInShape& shape);
 
 /// The body as a text that the service meant for the reader; empty when it is markup or JSON rather than a sentence.
 QString sentenceOf(const QByteArray& body);

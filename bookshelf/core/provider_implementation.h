@@ -5,6 +5,7 @@
 
 #include "core/content_provider.h"
 #include "core/debug_output.h"
+#include "core/outage.h"
 #include "core/provider_types.h"
 
 #include <QStringList>
@@ -32,6 +33,10 @@ public:
     virtual CategoryFuturePtr getCategories(const QString& categoryId);
     /// True when the loan ends with the deletion; false promises a later `bookReturned`.
     virtual bool bookDeleted(const QString& bookLocalID);
+
+    /// How the service answers a sign-in; each reply on the way to one is judged by it (see outage.h). By default the
+    /// status alone decides.
+    virtual SignInShape signInShape() const { return {}; }
 
     /// Sends a line to `debugOutput`, if there is one.
     void log(const QString& line) const;

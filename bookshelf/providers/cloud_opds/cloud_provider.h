@@ -40,8 +40,6 @@ protected:
     virtual bool applyLookup(Content::Book&, const QJsonObject& /*reply*/) { return false; }
 
     QNetworkReply* createLoginRequest() override;
-    /// The services answer every request in JSON.
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Json; }
     void forgetCredentials() override;
 
     /// Whether links among a class's materials are listed.

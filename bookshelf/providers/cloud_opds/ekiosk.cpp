@@ -18,8 +18,6 @@ void forEachElementOf(const HttpResponse& response, const std::function<void(QXm
 
 /// The service's answer has a numeric status, 0 for a reader it knows. None when the reply is not that answer.
 std::optional<bool> signInStatusOf(const HttpResponse& response) {
-    if (isOutage(response, AnswerFormat::Xml))
-        return std::nullopt;
     std::optional<bool> signedIn;
     forEachElementOf(response, [&](QXmlStreamReader& element) {
         if (element.name() == u"status") {
@@ -68,7 +66,8 @@ LoginResultFuturePtr EKioskSBV::login(const UserCredentials& credentials) {
     const QString address = url_ + "?c=au;u=" + percentEncoded(credentials.username) + ";p=" + digest;
     pendingLogin_.await(httpGet(address, {{"Content-Type", formContentType}}), [this, user = credentials.username](
                                                                                    const HttpResponse& response) {
-        const std::optional<bool> signedIn = signInStatusOf(response);
+        const std::optional<bool> signedIn =
+            isOutage(response, signInShape()) ? std::nullopt : signInStatusOf(response);
         userName_ = signedIn.value_or(false) ? user : QString();
         // A refusal makes the engine forget the user, and with that the stored editions; an outage must not.
         const int failure = signedIn ? LoginResult::Failed : LoginResult::ConnectionTimeout;

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class EKioskSBV : public ContentProviderImplementation, public MagazineProviderImplementation {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml, {"status"}}; }
     bool init(ContentProviderPtr provider) override;
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
     LoginStatus logout() override;

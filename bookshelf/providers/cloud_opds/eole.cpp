@@ -34,11 +34,10 @@ LoginResultFuturePtr Eole::login(const UserCredentials& credentials) {
     }
     QNetworkReply* check = httpGet(url + "my_list?per_page=10", {{"Authorization", bearerAuthorization(stored)}});
     pendingLogin.await(check, [this, stored](const HttpResponse& response) {
-        // A refusal of an expired token need not be in the service's format.
+        if (isOutage(response, signInShape()))
+            return finishLogin(LoginResult::ConnectionTimeout);
         if (isRefusedToken(response))
             return requestDeviceCode();
-        if (isOutage(response, AnswerFormat::JsonObject))
-            return finishLogin(LoginResult::ConnectionTimeout);
         if (!isSuccessStatus(response.status))
             return requestDeviceCode();
         token = stored;
@@ -54,10 +53,10 @@ LoginStatus Eole::logout() {
 
 void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next) {
     pendingLogin.await(reply, [this, next = std::move(next)](const HttpResponse& response) {
+        if (isOutage(response, signInShape()))
+            return finishLogin(LoginResult::ConnectionTimeout);
         if (isRefusedToken(response))
             return finishLogin(LoginResult::Failed);
-        if (isOutage(response, AnswerFormat::JsonObject))
-            return finishLogin(LoginResult::ConnectionTimeout);
         if (!isSuccessStatus(response.status) || !next(response.json()))
             finishLogin(LoginResult::Failed);
     });

@@ -8,6 +8,9 @@ namespace bs::ContentProvider::Implementations {
 
 class Eole : public opdsProvider {
 public:
+    SignInShape signInShape() const override {
+        return {AnswerFormat::JsonObject, {"access", "data", "auth_uri", "token_access", "metadata", "publications"}};
+    }
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
     LoginStatus logout() override;
 

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class GoogleDrive : public CloudProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"files", "error"}}; }
     CategoryFuturePtr getCategories(const QString& categoryId) override;
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
@@ -23,6 +24,7 @@ private:
 
 class GoogleClassroom : public CloudProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"courses", "error"}}; }
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:

@@ -54,7 +54,7 @@ LoginResultFuturePtr L2L::login(const UserCredentials& credentials) {
     pendingLogin_.await(
         client_.Login(credentials.username, credentials.password), [this](const HttpResponse& response) {
             // Only the service's JSON carries its word; the placeholder of an unreadable reply is not for the reader.
-            if (isOutage(response, AnswerFormat::Json))
+            if (isOutage(response, signInShape()))
                 return pendingLogin_.complete(
                     {.status = LoginResult::ConnectionTimeout, .contentProviderId = contentProviderId_});
             const l2l::l2l_reply answer = l2l::parseReply(response);

@@ -10,6 +10,7 @@ namespace bs::ContentProvider::Implementations {
 
 class L2L : public ContentProviderImplementation, public BookProviderImplementation {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"PHPSESSID", "error"}}; }
     bool init(ContentProviderPtr provider) override;
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
     LoginStatus logout() override;

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class GraphProvider : public CloudProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"value", "error"}}; }
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 protected:

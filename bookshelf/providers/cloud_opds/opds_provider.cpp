@@ -49,8 +49,8 @@ void opdsProvider::onLogin(const HttpResponse& response) {
 }
 
 void opdsProvider::onCatalogueAnswer(const HttpResponse& response) {
-    const bool feed = response.ok() && !isOutage(response, AnswerFormat::JsonObject);
-    if (isRefusedToken(response) || feed)
+    // The base tells the catalogue's own feed and refusals from what stands in for them.
+    if (isRefusedToken(response) || response.ok())
         return TokenProvider::onLogin(response);
     // A catalogue that does not answer with its feed has not looked at the token.
     finishLogin(LoginResult::ConnectionTimeout);

@@ -7,6 +7,9 @@ namespace bs::ContentProvider::Implementations {
 
 class opdsProvider : public TokenProvider {
 public:
+    SignInShape signInShape() const override {
+        return {AnswerFormat::JsonObject, {"metadata", "links", "navigation", "publications", "groups", "facets"}};
+    }
     bool init(ContentProviderPtr provider) override;
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 

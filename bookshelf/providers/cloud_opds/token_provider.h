@@ -20,7 +20,8 @@ protected:
     QString token;
 };
 
-/// HTTP authentication turned the token down (401 or 403), whatever the body says.
+/// The status of HTTP authentication turned the token down (401 or 403). Whether the service or something in its place
+/// gave that status, the sign-in's shape tells (see outage.h).
 bool isRefusedToken(const HttpResponse& response);
 
 /// An id as one segment of a path: only what would end the segment is escaped.

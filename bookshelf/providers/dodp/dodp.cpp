@@ -39,10 +39,12 @@ dodp::ReadingSystemAttributes readingSystemFor(const ContentProvider& provider) 
     return attributes;
 }
 
+/// Only the service's own no, or a fault of the request, turns a reader down. An answer that is none of the service's,
+/// and a service that failed within, say nothing of the reader's user name and password.
 LoginResult::Status statusOfFailedLogOn(const dodp::Bool& answer) {
-    if (answer.unreadable)
+    if (answer.unreadable || answer.error == dodp::InternalServerError)
         return LoginResult::ConnectionTimeout;
-    return answer.error == dodp::InternalServerError ? LoginResult::Failed : LoginResult::WrongCredentials;
+    return LoginResult::WrongCredentials;
 }
 
 } // namespace
@@ -109,14 +111,15 @@ void DODP::onLogin(const dodp::Bool& answer) {
         {loginFuture_, [this](const dodp::ServiceAttributes& attributes) { onServiceAttributes(attributes); }});
 }
 
+// Once the log-on is accepted the reader is known, so a later step that fails is the service's trouble, not theirs.
 void DODP::onServiceAttributes(const dodp::ServiceAttributes& answer) {
     if (answer.failed()) {
-        finishLogin(LoginResult::Failed);
+        finishLogin(LoginResult::ConnectionTimeout);
         return;
     }
     serviceAttributes = answer.value;
     const auto onAccepted = [this](const dodp::Bool& accepted) {
-        finishLogin(accepted.value ? LoginResult::Success : LoginResult::Failed);
+        finishLogin(accepted.value ? LoginResult::Success : LoginResult::ConnectionTimeout);
     };
     client.setReadingSystemAttributes(readingSystemAttributes, {loginFuture_, onAccepted});
 }

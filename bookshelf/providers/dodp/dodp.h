@@ -14,6 +14,7 @@ class DODP : public ContentProviderImplementation,
              public BookProviderImplementation,
              public MagazineProviderImplementation {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Soap}; }
     DODP();
     ~DODP() override;
 

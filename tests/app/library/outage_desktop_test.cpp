@@ -158,6 +158,39 @@ TEST_F(Outage, ARecentBookOfARememberedLibraryShowsItsDetailsOnceTheLibraryIsBac
     EXPECT_FALSE(isShowing("User name"));
 }
 
+TEST_F(Outage, ADaisyOnlineLibraryUnderMaintenanceIsNotTakenToRefuseThePassword) {
+    HttpReply failedWithin = soap::fault("internalServerError", "Down for maintenance until noon");
+    failedWithin.status = 200;
+    const HttpReply notices[] = {
+        {R"(<?xml version="1.0"?><maintenance><message>Back at noon</message></maintenance>)"},
+        failedWithin,
+    };
+    start();
+    signInFromSideMenu();
+    for (const HttpReply& notice : notices) {
+        talking.on("logOn", notice);
+        start();
+        askFromSideMenu();
+        see("could not be reached, or did not answer in time");
+        EXPECT_FALSE(isShowing("password is wrong"));
+        EXPECT_FALSE(isShowing("maintenance"));
+        acknowledge("Could not sign in");
+    }
+    // Once a log-on is accepted, a step after it that fails is the library's trouble too.
+    talking.restore("logOn");
+    talking.on("getServiceAttributes", HttpReply::withStatus(200));
+    start();
+    askFromSideMenu();
+    acknowledge("could not be reached, or did not answer in time");
+    EXPECT_EQ(talking.sessionsLoggedOff(), 0u);
+
+    talking.restore("getServiceAttributes");
+    start();
+    openFromSideMenu();
+    EXPECT_FALSE(isShowing("User name"));
+    EXPECT_FALSE(isShowing("Could not sign in"));
+}
+
 /// A library whose answers something else stands in for: its own server when it is down, or a network's login page.
 using StandIns = KeyboardReaderTest;
 

@@ -100,6 +100,9 @@ std::string rootLeadingTo(const std::string& address) {
 /// authentication, by its status. Every path answers so, but the address that `authentication` names.
 std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::string& authentication) {
     const HttpReply unauthorised = HttpReply::withStatus(401);
+    // A service behind HTTP authentication challenges, and may say more on a page of its own.
+    HttpReply challenged = HttpReply::withStatus(401, "<html><body><h1>401 Authorization Required</h1></body></html>");
+    challenged.headers = {{"WWW-Authenticate", R"(Basic realm="library")"}};
     if (implementation.starts_with("external/dodp"))
         return {soap::result("logOn", false)};
     const std::map<std::string, std::vector<HttpReply>> own = {
@@ -124,7 +127,7 @@ std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::
         {"external/eole3", {{R"({"access": "FALSE"})"}}},
     };
     const auto found = own.find(implementation);
-    return found == own.end() ? std::vector{unauthorised} : found->second;
+    return found == own.end() ? std::vector{unauthorised, challenged} : found->second;
 }
 
 TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForgetsItWhenRefused) {
@@ -133,10 +136,17 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
                                  R"(<input type="password" name="code"/></form></body></html>)";
     HttpServer network;
     network.on("GET", "/*", HttpReply{wifiPage});
+    HttpServer library;
+    const std::string maintenance = "Back at noon";
+    HttpReply internalError = soap::fault("internalServerError", maintenance);
+    internalError.status = 200;
+    const std::string sameHostRedirect = "redirect to a maintenance page of the same host";
     // What stands in for a library's answer while it is away. "refused" closes the port, "silent" never answers.
     struct Outage {
         std::string name;
         HttpReply reply;
+        /// A DAISY Online service answers the steps of a sign-in before this one in its own words.
+        std::string afterOperation = {};
     };
     const std::vector<Outage> outages = {
         {"refused", {}},
@@ -149,8 +159,24 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"429", HttpReply::withStatus(429, R"({"error": "Slow down"})")},
         {"Wi-Fi page", {wifiPage}},
         {"redirect to the Wi-Fi page", HttpReply::redirect(network.url("/login"))},
+        {sameHostRedirect, HttpReply::redirect(library.url("/maintenance.html"))},
         {"cut JSON", {R"({"access_token": "S3SS", "producers": [{"producerName": )"}},
         {"cut XML", {R"(<?xml version="1.0"?><r><status>0</status><result><name>Ann</name><sessid>S)"}},
+        {"JSON that is no answer of the service's",
+         {R"({"status": "maintenance", "message": ")" + maintenance + "\"}"}},
+        {"XML that is no answer of the service's",
+         {R"(<?xml version="1.0"?><maintenance><message>)" + maintenance + "</message></maintenance>"}},
+        {"401 of a proxy", HttpReply::withStatus(401, "<html><body><h1>Proxy login required</h1></body></html>")},
+        {"403 of a web filter",
+         HttpReply::withStatus(403, "<html><head><title>Blocked</title></head><body>Access denied by firewall policy"
+                                    "</body></html>")},
+        {"internalServerError fault", internalError},
+        {"SOAP envelope without an answer", soap::envelope("<notice>" + maintenance + "</notice>")},
+        {"Wi-Fi page after the log-on", {wifiPage}, "logOn"},
+        {"cut body after the log-on", {.body = R"(<s:Envelope><s:Body><getServiceAttri)"}, "logOn"},
+        {"empty 200 after the log-on", {}, "logOn"},
+        {"internalServerError fault after the log-on", internalError, "logOn"},
+        {"Wi-Fi page after the service's attributes", {wifiPage}, "getServiceAttributes"},
     };
     // These take an access token in place of a password.
     const std::set<std::string> takingTokens = {"external/abc",
@@ -163,17 +189,31 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
 
     std::mutex mutex;
     HttpReply answer;
-    HttpServer library;
+    std::string answeredBefore;
+    // The steps of a DAISY Online sign-in, each answered as the service does.
+    const std::vector<std::pair<std::string, HttpReply>> steps = {
+        {"logOn", soap::result("logOn", true)},
+        {"getServiceAttributes", soap::response("getServiceAttributes", "<serviceAttributes/>")},
+    };
     for (const char* method : {"GET", "POST"}) {
-        library.on(method, "/*", [&](const HttpRequest&) {
+        library.on(method, "/*", [&](const HttpRequest& request) {
             const std::lock_guard lock(mutex);
+            for (const auto& [operation, reply] : steps) {
+                if (answeredBefore.empty())
+                    break;
+                if (request.header("SOAPAction") == "\"/" + operation + '"')
+                    return reply;
+                if (operation == answeredBefore)
+                    break;
+            }
             return answer;
         });
     }
     library.on("GET", "/authentication", HttpReply::withStatus(401));
-    const auto answerWith = [&](const HttpReply& reply) {
+    const auto answerWith = [&](const HttpReply& reply, const std::string& afterOperation = {}) {
         const std::lock_guard lock(mutex);
         answer = reply;
+        answeredBefore = afterOperation;
     };
     // Some services sign in at an address of the installation, not of the provider list, which they read as they start.
     for (const char* key : {"mtm_archive_url", "getem_url", "l2l_site_url", "ilab_url"})
@@ -200,11 +240,14 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     };
     const std::string claims = QByteArray(R"({"userId": "ann", "serviceRole": "1"})").toBase64().toStdString();
     const auto passwordOf = [&](const std::string& id) { return id == checkedToken ? "h." + claims + ".s" : "secret"; };
-    for (const auto& [outage, reply] : outages) {
-        answerWith(reply);
+    for (const auto& [outage, reply, afterOperation] : outages) {
+        answerWith(reply, afterOperation);
         if (outage == "refused")
             library.stopListening();
         for (const std::string& id : signingIn) {
+            // This site answers a good sign-in with a redirect within it.
+            if (id == "contentmeta2/avh" && outage == sameHostRedirect)
+                continue;
             EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << outage << ": " << id;
             const TestHost::Shown told = host.shown().back();
             EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;

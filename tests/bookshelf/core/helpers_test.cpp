@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/http.h"
 #include "core/id3_tags.h"
+#include "core/outage.h"
 #include "core/xml_reader.h"
 #include "support/folders.h"
 
@@ -83,6 +84,44 @@ TEST(Addresses, AnIdKeepsItsPathButCannotClimbOrLeaveTheService) {
     };
     for (const auto& [address, id, rest, named] : cases)
         EXPECT_EQ(bs::addressWithId(address, id, rest).toString(QUrl::FullyEncoded).toStdString(), named) << id;
+}
+
+TEST(SignInShape, TellsTheServicesWordFromWhatStandsInForIt) {
+    const auto reply = [](int status, const char* body, QList<QNetworkReply::RawHeaderPair> headers = {}) {
+        return bs::HttpResponse{status, body, QUrl("http://library.test/login"), std::move(headers)};
+    };
+    const char* const page = "<!DOCTYPE html><html><body>Access denied by firewall policy</body></html>";
+    const bs::SignInShape json{bs::AnswerFormat::JsonObject, {"access_token", "error"}};
+    const bs::SignInShape site{bs::AnswerFormat::Html, {"login[password]"}};
+    const bs::SignInShape soap{bs::AnswerFormat::Soap};
+    const auto soapFault = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault/>)"
+                           R"(</s:Body></s:Envelope>)";
+    const std::tuple<bs::HttpResponse, bs::SignInShape, bool> cases[] = {
+        {reply(200, R"({"access_token": "S3SS"})"), json, false},
+        {reply(200, R"({"error": "Unknown reader"})"), json, false},
+        {reply(200, "{}"), json, false},
+        {reply(200, R"({"status": "maintenance"})"), json, true},
+        {reply(200, R"([{"access_token": "S3SS"}])"), json, true},
+        {reply(200, ""), json, true},
+        {reply(302, "", {{"Location", "/maintenance"}}), json, true},
+        {reply(302, "", {{"Location", "/home"}}), {bs::AnswerFormat::Html, {}, true}, false},
+        {reply(401, ""), json, false},
+        {reply(401, page), json, true},
+        {reply(401, page, {{"WWW-Authenticate", "Bearer"}}), json, false},
+        {reply(403, ""), json, false},
+        {reply(403, "The token has expired."), json, false},
+        {reply(403, page), json, true},
+        {reply(406, page), json, true},
+        {reply(407, ""), json, true},
+        {reply(403, R"(<html><form><input name="login[password]"/></form></html>)"), site, false},
+        {reply(200, page), site, true},
+        {reply(200, soapFault), soap, false},
+        {reply(200, "<?xml version='1.0'?><notice>Back at noon</notice>"), soap, true},
+        {reply(200, page), {}, false},
+        {reply(401, page), {}, true},
+    };
+    for (const auto& [response, shape, outage] : cases)
+        EXPECT_EQ(bs::isOutage(response, shape), outage) << response.status << " " << response.body.toStdString();
 }
 
 TEST(Formats, AreFoundExactlyAndGiveTheirCharset) {

@@ -80,9 +80,9 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
-    if (discovery.isNull()) {
-        const int failure =
-            isOutage(response, AnswerFormat::Json) ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+    const bool outage = isOutage(response, signInShape());
+    if (outage || discovery.isNull()) {
+        const int failure = outage ? LoginResult::ConnectionTimeout : LoginResult::Failed;
         pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
@@ -109,6 +109,8 @@ void ILAB::onLogin(const HttpResponse& response) {
     if (response.status == noContent) {
         result.status = LoginResult::Success;
         loggedIn_ = true;
+    } else if (isOutage(response, signInShape())) {
+        result.status = LoginResult::ConnectionTimeout;
     } else if (response.status == HttpStatus::Unauthorized) {
         result.status = LoginResult::WrongCredentials;
         result.message = sentenceOf(response.body);

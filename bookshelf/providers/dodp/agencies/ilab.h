@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class ILAB : public ContentMeta {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"auth", "download"}}; }
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
     LoginStatus logout() override;
     LoginStatus getLoginStatus() override { return loggedIn_ ? LoggedIn : LoggedOut; }

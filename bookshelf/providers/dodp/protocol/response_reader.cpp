@@ -28,7 +28,9 @@ FaultKind kindOfDetail(const XML_Element& detail) {
 }
 
 Outcome readFault(const xml::XML_Document& reply) {
-    if (reply.isEmpty() || reply.root.isNamedIgnoringCase("html"))
+    // Every answer of the service, and each of its faults, comes in a SOAP envelope; a document of any other kind, such
+    // as a web page or a notice of a network or a proxy, stood in for it.
+    if (reply.isEmpty() || !reply.root.isNamedIgnoringCase("Envelope"))
         return {OtherFault, noResponse, true};
     const auto faults = reply.root.findAll("Fault");
     if (faults.empty())
@@ -189,7 +191,16 @@ contentResources readResources(const XML_Element& root) {
 } // namespace
 
 Bool readBool(const QString& reply, const QString& operation) {
-    return readAnswer(reply, [&](const XML_Element& root) { return isTrue(root.findFirstText(operation + "Result")); });
+    const auto document = xml::XML_Document::parse(reply);
+    Bool answer{readFault(document)};
+    if (answer.failed())
+        return answer;
+    // An envelope that holds neither a fault nor the answer to the operation says neither yes nor no.
+    const XML_Element* result = document.root.findFirst(operation + "Result");
+    if (!result)
+        return {{OtherFault, noResponse, true}};
+    answer.value = isTrue(result->value);
+    return answer;
 }
 
 ServiceAttributes getServiceAttributes(const QString& reply) {

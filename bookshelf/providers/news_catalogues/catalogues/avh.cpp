@@ -31,13 +31,6 @@ QNetworkReply* AVH::createLoginRequest() {
     return postLoginForm(QUrl(loginUrl_), {userName, password});
 }
 
-void AVH::onLogin(const HttpResponse& response) {
-    // The site shows its own form again to a reader it does not know; any other page stood in for the site.
-    if (response.ok() && !response.body.contains("user_login"))
-        return finishLogin(LoginResult::ConnectionTimeout);
-    ContentMeta2::onLogin(response);
-}
-
 void AVH::forgetCredentials() {
     ContentMeta2::forgetCredentials();
     NetworkManager::clearCookies(loginUrl_);

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class AVH : public ContentMeta2 {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {"user_login"}, true}; }
     AVH() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
@@ -17,9 +18,7 @@ private:
     QNetworkReply* createLoginRequest() override;
     /// The site redirects after a good login, and shows its form again after a bad one.
     bool isSuccessStatus(int status) const override { return status == HttpStatus::Found; }
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Html; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
-    void onLogin(const HttpResponse& response) override;
     void forgetCredentials() override;
 
     QString baseUrl_;

@@ -36,7 +36,7 @@ QNetworkReply* calibre::createLoginRequest() {
 }
 
 void calibre::onLogin(const HttpResponse& response) {
-    if (response.status == httpForbidden)
+    if (response.status == httpForbidden && !isOutage(response, signInShape()))
         finishLogin(LoginResult::WrongCredentials);
     else
         ContentMeta2::onLogin(response);

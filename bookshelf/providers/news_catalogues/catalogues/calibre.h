@@ -9,6 +9,7 @@ namespace bs::ContentProvider::Implementations {
 
 class calibre : public ContentMeta2 {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Text}; }
     calibre() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
@@ -19,7 +20,6 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Text; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

@@ -18,8 +18,8 @@ bool isSignedInPage(const HttpResponse& page) {
 
 /// A page that turns the reader down: the site's own form again, or an error of the request. Any other page, such as a
 /// network's login page, stood in for the site.
-bool isRefusal(const HttpResponse& page) {
-    return page.ok() ? page.body.contains("login[password]") : !isOutage(page);
+bool isRefusal(const HttpResponse& page, const SignInShape& shape) {
+    return page.ok() ? page.body.contains("login[password]") : !isOutage(page, shape);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ void KDD::onLogin(const HttpResponse& frontPage) {
 }
 
 void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outcome& outcome) {
-    refusedBySite_ = !frontPage.ok() && isRefusal(frontPage);
+    refusedBySite_ = !frontPage.ok() && isRefusal(frontPage, signInShape());
     if (!frontPage.ok() || isSignedInPage(frontPage))
         return outcome(frontPage.ok());
     storeCookies(frontPage);
@@ -57,7 +57,7 @@ void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outc
         storeCookies(response);
         refusedBySite_ = false;
         if (response.status != HttpStatus::Found) {
-            refusedBySite_ = !isSignedInPage(response) && isRefusal(response);
+            refusedBySite_ = !isSignedInPage(response) && isRefusal(response, signInShape());
             return outcome(isSignedInPage(response));
         }
         const QString location = redirectTarget(response);

@@ -9,6 +9,7 @@ namespace bs::ContentProvider::Implementations {
 
 class KDD : public ContentMeta2 {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {"login[password]"}}; }
     using Outcome = std::function<void(bool signedIn)>;
 
     KDD() { requiresLogin = true; }

@@ -7,6 +7,7 @@ namespace bs::ContentProvider::Implementations {
 
 class LPO : public ContentMeta2 {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Text}; }
     LPO() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
@@ -14,7 +15,6 @@ public:
 
 private:
     QNetworkReply* createLoginRequest() override { return httpGet(QUrl(addressOf("auth"))); }
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Text; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     QString addressOf(const QString& action) const;
 

@@ -49,10 +49,13 @@ QNetworkReply* ContentMeta2_QuorvinId::createLoginRequest() {
     return httpPost(QUrl(loginUrl_), formContentType, form + "&services=" + serviceId_.toUtf8());
 }
 
-AnswerFormat ContentMeta2_QuorvinId::loginAnswerFormat() const {
-    // The token check vouches for a handed-over token by its status, but only when the identity service itself answers;
-    // a network's page answers 200 as well.
-    return AnswerFormat::Json;
+SignInShape ContentMeta2_QuorvinId::signInShape() const {
+    // The token check vouches for a handed-over token by its status, but only when the identity service itself answers,
+    // which speaks of nothing but the token's claims; a network's page answers 200 as well. The e-mail sign-in answers
+    // with the reader's tokens.
+    if (userName == tokenUserName)
+        return {AnswerFormat::JsonObject, {"userId", "serviceRole"}};
+    return {AnswerFormat::Json, {"serviceId"}};
 }
 
 bool ContentMeta2_QuorvinId::parseLoginReply(const QByteArray& body, QString&) {

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class ContentMeta2_QuorvinId : public ContentMeta2 {
 public:
+    SignInShape signInShape() const override;
     ContentMeta2_QuorvinId() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
@@ -19,7 +20,6 @@ private:
     };
 
     QNetworkReply* createLoginRequest() override;
-    AnswerFormat loginAnswerFormat() const override;
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

@@ -48,10 +48,10 @@ LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
     authorization_ = {{"Authorization", basicAuthorization(credentials.username, credentials.password)}};
     pendingLogin_.await(httpGet(QUrl(baseUrl_ + listFile_), authorization_), [this](const HttpResponse& response) {
         int status = LoginResult::Failed;
-        if (response.status == HttpStatus::Unauthorized)
-            status = LoginResult::WrongCredentials;
-        else if (isOutage(response, AnswerFormat::Xml))
+        if (isOutage(response, signInShape()))
             status = LoginResult::ConnectionTimeout;
+        else if (response.status == HttpStatus::Unauthorized)
+            status = LoginResult::WrongCredentials;
         else if (response.ok())
             status = LoginResult::Success;
         if (status == LoginResult::Success)

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class QuorvinTest : public ContentProviderImplementation, public BookProviderImplementation {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml, {"category", "book"}}; }
     bool init(ContentProviderPtr provider) override;
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
     LoginStatus logout() override;

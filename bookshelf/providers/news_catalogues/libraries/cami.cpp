@@ -25,11 +25,13 @@ QString CAMI::booksUrl(const QString& action) const {
 }
 
 void CAMI::onLogin(const HttpResponse& response) {
+    if (isOutage(response, signInShape()))
+        return finishLogin(LoginResult::ConnectionTimeout);
     if (response.status == HttpStatus::Unauthorized)
         return finishLogin(LoginResult::WrongCredentials);
     const BookResponse answer = parseBookResponse(response.body);
     // Only the service's own list says anything about the reader, with its error code.
-    if (isOutage(response, AnswerFormat::Xml) || answer.errorCode.isEmpty())
+    if (answer.errorCode.isEmpty())
         return finishLogin(LoginResult::ConnectionTimeout);
     if (answer.errorCode == "0" && response.ok())
         finishLogin(LoginResult::Success);

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class CAMI : public BookProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml, {"error_code"}}; }
     // The service has neither categories nor book actions.
     CategoryFuturePtr getCategories(const QString&) override { return qts::canceledFuture<Category>(); }
     BookActionResultFuturePtr doBookAction(const Content::Book&, BookActionType) override { return {}; }

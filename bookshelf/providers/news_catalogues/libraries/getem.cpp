@@ -102,7 +102,7 @@ QNetworkReply* Getem::createLoginRequest() {
 }
 
 void Getem::onLogin(const HttpResponse& response) {
-    if (response.status == httpNotAcceptable)
+    if (response.status == httpNotAcceptable && !isOutage(response, signInShape()))
         finishLogin(LoginResult::Failed, loginFailMessage_);
     else
         BookProvider::onLogin(response);

@@ -8,6 +8,7 @@ namespace bs::ContentProvider::Implementations {
 
 class Getem : public BookProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml, {"sessid", "session_name"}}; }
     bool init(ContentProviderPtr provider) override;
     /// Takes a second request for a text-only book, whose file is found in its folder.
     Content::BookFuturePtr getBookInfo(const Content::Book& book) override;
@@ -16,7 +17,6 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Xml; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 

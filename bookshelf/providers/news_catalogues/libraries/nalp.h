@@ -10,12 +10,12 @@ namespace bs::ContentProvider::Implementations {
 /// Filters and category ids are a letter for the kind of list, followed by its path.
 class NALP : public BookProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml, {"result"}}; }
     bool init(ContentProviderPtr provider) override;
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:
     QNetworkReply* createLoginRequest() override { return postAsReader("getUserInfo"); }
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Xml; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;

@@ -8,12 +8,12 @@ namespace bs::ContentProvider::Implementations {
 
 class NNELS : public BookProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::JsonObject, {"access_token"}}; }
     bool init(ContentProviderPtr provider) override;
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:
     QNetworkReply* createLoginRequest() override;
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Json; }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;

@@ -112,7 +112,7 @@ QNetworkReply* NZBooklink::createLoginRequest() {
 }
 
 void NZBooklink::onLogin(const HttpResponse& response) {
-    if (response.status == httpForbidden)
+    if (response.status == httpForbidden && !isOutage(response, signInShape()))
         finishLogin(LoginResult::Failed, sentenceOf(response.body));
     else
         BookProvider::onLogin(response);

@@ -8,13 +8,13 @@ namespace bs::ContentProvider::Implementations {
 
 class NZBooklink : public BookProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Json, {"Title", "TitleNumber", "Id"}}; }
     bool init(ContentProviderPtr provider) override;
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
-    AnswerFormat loginAnswerFormat() const override { return AnswerFormat::Json; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;

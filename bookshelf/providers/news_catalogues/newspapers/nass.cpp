@@ -22,15 +22,6 @@ bool leadsToMenu(const HttpResponse& response) {
     return response.status == HttpStatus::Found && equalsIgnoringCase(redirectTarget(response), "/menu");
 }
 
-/// The service turns a reader down with its own form again, or by sending them elsewhere on its site. Any other page
-/// stood in for the service.
-bool isRefusal(const HttpResponse& response) {
-    if (isOutage(response))
-        return false;
-    const bool showsItsForm = response.body.contains("UserName") && response.body.contains("Password");
-    return response.status == HttpStatus::Found || !response.ok() || showsItsForm;
-}
-
 } // namespace
 
 bool NASS::init(ContentProviderPtr provider) {
@@ -44,7 +35,7 @@ void NASS::requestLogin(const UserCredentials& attempt) {
         if (leadsToMenu(response))
             acceptLogin(attempt);
         else
-            refuseLogin(isRefusal(response) ? LoginResult::Failed : LoginResult::ConnectionTimeout);
+            refuseLogin(isOutage(response, signInShape()) ? LoginResult::ConnectionTimeout : LoginResult::Failed);
     });
 }
 

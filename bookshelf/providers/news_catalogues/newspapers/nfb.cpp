@@ -63,7 +63,8 @@ bool NFB::init(ContentProviderPtr provider) {
 void NFB::requestLogin(const UserCredentials& attempt) {
     const QString query = formEncoded({{"IdentificationNumber", attempt.username}, {"SecurityCode", attempt.password}});
     pendingLogin.await(httpGet(QUrl(scriptUrl("Login.jsp?" + query))), [=, this](const HttpResponse& response) {
-        if (const int status = loginStatusOf(response); status != LoginResult::Success)
+        const int status = isOutage(response, signInShape()) ? LoginResult::ConnectionTimeout : loginStatusOf(response);
+        if (status != LoginResult::Success)
             return refuseLogin(status);
         loginCookie_ = response.header("Set-Cookie");
         acceptLogin(attempt);

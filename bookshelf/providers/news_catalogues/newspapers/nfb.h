@@ -9,6 +9,7 @@ namespace bs::ContentProvider::Implementations {
 
 class NFB : public NewsProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Xml}; }
     bool init(ContentProviderPtr provider) override;
     CategoryFuturePtr getCategories(const QString& categoryId) override;
 

@@ -72,13 +72,10 @@ QNetworkReply* UICI::ask(const UserCredentials& reader, const FormFields& questi
 
 void UICI::requestLogin(const UserCredentials& attempt) {
     pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
-        if (isOutage(response, AnswerFormat::Html))
+        if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         if (!response.ok() || response.body.contains("$$Utente inesistente$$"))
             return refuseLogin();
-        // The service's pages carry their data in PRE; any other page stood in for it.
-        if (!response.body.contains("<PRE>"))
-            return refuseLogin(LoginResult::ConnectionTimeout);
         if (magazinesJsonUrl_.isEmpty())
             return acceptLogin(attempt);
         pendingLogin.await(httpGet(QUrl(magazinesJsonUrl_)), [=, this](const HttpResponse& names) {

@@ -7,6 +7,7 @@ namespace bs::ContentProvider::Implementations {
 
 class UICI : public NewsProvider {
 public:
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {"<PRE>", "$$Utente inesistente$$"}}; }
     bool init(ContentProviderPtr provider) override;
     MagazineResultFuturePtr getMagazines(const QString& filter, int page) override;
     /// Asks for the dates, and then for the editions of all dates side by side.

@@ -87,7 +87,9 @@ TEST(ResponseReader, TellsFaultsApart) {
         {"", OtherFault, "No Response", true},
         {"<h1>Bad gateway<br></h1>", OtherFault, "No Response", true},
         {"<html><body>Bad gateway</body></html>", OtherFault, "No Response", true},
-        {reply(""), NoFault, "", false},
+        {"<?xml version='1.0'?><maintenance>Back at noon</maintenance>", OtherFault, "No Response", true},
+        {reply(""), OtherFault, "No Response", true},
+        {reply("<logOnResult>false</logOnResult>"), NoFault, "", false},
     };
     for (const auto& [text, kind, message, unreadable] : cases) {
         const Bool answer = reader::readBool(text, "logOn");

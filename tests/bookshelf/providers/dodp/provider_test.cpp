@@ -39,11 +39,15 @@ TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
     const std::tuple<std::string, HttpReply, LoginResult::Status> cases[] = {
         {"logOn", soap::result("logOn", false), LoginResult::WrongCredentials},
         {"logOn", soap::fault("invalidParameter"), LoginResult::WrongCredentials},
-        {"logOn", soap::fault("internalServerError"), LoginResult::Failed},
+        // A service that failed within, and a step after an accepted log-on, say nothing of the reader.
+        {"logOn", soap::fault("internalServerError"), LoginResult::ConnectionTimeout},
         {"logOn", HttpReply::withStatus(502, "<h1>Bad gateway"), LoginResult::ConnectionTimeout},
         {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
-        {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::Failed},
-        {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false), LoginResult::Failed}};
+        {"logOn", {"<?xml version='1.0'?><notice>Back at noon</notice>"}, LoginResult::ConnectionTimeout},
+        {"logOn", soap::envelope("<notice>Back at noon</notice>"), LoginResult::ConnectionTimeout},
+        {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::ConnectionTimeout},
+        {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false),
+         LoginResult::ConnectionTimeout}};
     create();
     for (const auto& [operation, reply, status] : cases) {
         service.on(operation, reply);
