@@ -18,10 +18,8 @@ class Markup {
 public:
     enum class Mode {
         Write,
-        /// Only the size is kept, and pictures are not read.
+        /// Only the size is kept, and of pictures only their headers are read.
         Measure,
-        /// Not even the size matters, and pictures are not looked for.
-        Discard,
     };
 
     using Drain = std::function<void(std::string_view)>;
@@ -79,6 +77,7 @@ public:
         std::size_t bytes = 0;
     };
     Embedded& embedded() { return embedded_; }
+    const Embedded& embedded() const { return embedded_; }
 
 private:
     Mode mode_ = Mode::Write;

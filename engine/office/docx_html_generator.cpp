@@ -154,13 +154,9 @@ private:
         // The manifest has the kind of relationship where other books have a media type.
         const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
         page_ << "<br/><span";
-        page_.attribute("id", id).attribute("class", "img_span") << "><img";
-        page_.attribute("alt", picture.description);
-        const bool isShown =
-            writeEmbedded(page_, document_, "src", picture.file->href, mediaType.empty() ? "image" : mediaType);
-        page_ << "/>";
-        if (!isShown)
-            page_ << Escaped{picture.description};
+        page_.attribute("id", id).attribute("class", "img_span") << ">";
+        writeImage(page_, document_, picture.description, picture.file->href, mediaType.empty() ? "image" : mediaType,
+                   "/>");
         page_ << "</span><br />";
     }
 
