@@ -187,9 +187,11 @@ private:
 } // namespace
 
 void DocxHTMLGenerator::generateHtml() {
-    const auto startPageAt = [this](SyncItem* item) {
+    Markup measured(Markup::Mode::Measure);
+    const auto startPageAt = [&](SyncItem* item) {
         startPage("simpleHTMLGenerator", firstItems_.size());
         firstItems_.push_back(item);
+        measured = Markup(Markup::Mode::Measure);
     };
 
     SyncItem* const first = document().sections.front().mainSeq->firstChild();
@@ -198,10 +200,14 @@ void DocxHTMLGenerator::generateHtml() {
     for (SyncItem* item = first; item; item = item->nextSibling()) {
         const DocxRenderHints* hints = hintsOf(*item);
         const int before = counted++;
-        if (hints && !hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)) {
+        // A page past its size ends too; within a list, which the next page starts again, only at twice its size.
+        const bool isFull = hints && measured.size() / (hints->list ? 2 : 1) > documentMaxSize;
+        if (hints &&
+            (isFull || (!hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)))) {
             startPageAt(item);
             counted = 0;
         }
+        PageWriter(document(), measured, markWords).write(item, item->nextSibling());
         item->traverse<Text>([this](const Text& text) { placeOnPage(text); });
     }
 }
