@@ -111,19 +111,6 @@ std::int64_t budgetLeft(const Markup::Embedded& embedded) {
     return static_cast<std::int64_t>(Markup::Embedded::budget) - static_cast<std::int64_t>(embedded.bytes);
 }
 
-std::string readHeader(ustream& stream) {
-    std::string header(pictureHeaderSize, '\0');
-    std::int64_t filled = 0;
-    while (filled < std::ssize(header)) {
-        const std::int64_t count = stream.read(header.data() + filled, std::ssize(header) - filled);
-        if (count <= 0)
-            break;
-        filled += count;
-    }
-    header.resize(filled);
-    return header;
-}
-
 /// The first bytes of a picture given inline in base 64, enough for its header.
 std::string inlineHeader(std::string_view address) {
     constexpr std::string_view marker = ";base64,";
@@ -169,7 +156,7 @@ Embedding leaveOut(Markup::Embedded& embedded, const std::string& path, const ch
 }
 
 /// Decides how the page carries the file, and counts it against the page's budget. While the page is only measured,
-/// only the file's header is read.
+/// nothing is read: a picture of too many pixels is found out only when the page is written, which makes it smaller.
 Embedding embed(Markup& page, Document& document, const std::string& path, std::string_view mediaType) {
     Markup::Embedded& embedded = page.embedded();
     if (const auto known = embedded.numbers.find(path); known != embedded.numbers.end())
@@ -183,14 +170,13 @@ Embedding embed(Markup& page, Document& document, const std::string& path, std::
     std::int64_t size = encodedSize(stream->len());
     if (size > budgetLeft(embedded))
         return leaveOut(embedded, path, "which has no room for it");
-    const auto bytes = isWritten ? stream->readAll(decodedSize(budgetLeft(embedded))) : readHeader(*stream);
-    if (!bytes)
-        return stream->isRemote() ? Embedding{} : leaveOut(embedded, path, "which has no room for it");
-    if (isPastPixelBudget(*bytes))
-        return leaveOut(embedded, path, "since it has too many pixels to show");
-
     Embedding embedding{Embedding::Form::First};
     if (isWritten) {
+        const auto bytes = stream->readAll(decodedSize(budgetLeft(embedded)));
+        if (!bytes)
+            return stream->isRemote() ? Embedding{} : leaveOut(embedded, path, "which has no room for it");
+        if (isPastPixelBudget(*bytes))
+            return leaveOut(embedded, path, "since it has too many pixels to show");
         // The result goes into an attribute as it is, and the manifest is the book's.
         embedding.uri = "data:" + xmlEscaped(mediaType.empty() ? mediaTypeOf(document, path) : mediaType) + ";base64," +
                         base64Encode(*bytes);

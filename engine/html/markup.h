@@ -18,7 +18,7 @@ class Markup {
 public:
     enum class Mode {
         Write,
-        /// Only the size is kept, and of pictures only their headers are read.
+        /// Only the size is kept, and pictures are not read.
         Measure,
     };
 
