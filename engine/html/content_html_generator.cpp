@@ -80,7 +80,6 @@ void PageBreaks::leave(const HTMLDom::Element& element) {
 }
 
 bool PageBreaks::allowsBefore(const HTMLDom::Step& step, const Markup& page, std::size_t texts) const {
-    constexpr std::size_t fewestTexts = 5;
     const std::size_t size = page.size();
     const std::size_t pictures = std::min(size, page.embedded().bytes);
     if (size <= pageSize_ || drawings_ > 0)

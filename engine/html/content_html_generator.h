@@ -52,6 +52,9 @@ private:
 /// from ending.
 class PageBreaks {
 public:
+    /// That a page holds before it may end, unless its pictures fill it.
+    static constexpr std::size_t fewestTexts = 5;
+
     explicit PageBreaks(std::size_t pageSize) : pageSize_(pageSize) {}
 
     void enter(const HTMLDom::Element& element);

@@ -39,10 +39,7 @@ public:
     }
 
 private:
-    bool hasEnoughTexts() const {
-        constexpr std::size_t fewestTexts = 5;
-        return textCount_ >= fewestTexts;
-    }
+    bool hasEnoughTexts() const { return textCount_ >= PageBreaks::fewestTexts; }
 
     bool startsPrintPage(const Text* text) {
         if (!text || !text->page || text->page == printPage_)
