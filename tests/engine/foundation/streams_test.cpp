@@ -211,8 +211,9 @@ TEST(PictureSize, IsReadFromTheHeaderOfEveryKindThatAPageShows) {
     for (const auto& [bytes, size] : cases) {
         const auto declared = ust::declaredPictureSize(bytes);
         ASSERT_EQ(declared.has_value(), size.has_value()) << testing::PrintToString(bytes);
-        if (size)
+        if (size) {
             EXPECT_EQ(std::pair(declared->width, declared->height), *size) << testing::PrintToString(bytes);
+        }
     }
     EXPECT_TRUE(ust::isPastPixelBudget(test::blackPng(20000, 20000)));
     EXPECT_FALSE(ust::isPastPixelBudget(test::blackPng(7000, 7000)));
