@@ -44,6 +44,8 @@ PreparedImport prepareImport(const std::filesystem::path& file, const std::files
         return {.failureKey = "import-error-message-too_large"};
     case LQZipHelper::UnzipResult::NoRoom:
         return {.failureKey = "import-error-message-no_room"};
+    case LQZipHelper::UnzipResult::TooManyEntries:
+        return {.failureKey = "import-error-message-no_book_in_zip"};
     case LQZipHelper::UnzipResult::Failed:
     case LQZipHelper::UnzipResult::Stopped:
         break;

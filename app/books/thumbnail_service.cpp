@@ -66,11 +66,17 @@ bool copyCover(const Location& location, const std::filesystem::path& target) {
     return copied;
 }
 
-Glib::RefPtr<Gdk::Pixbuf> decode(const std::filesystem::path& file) {
+} // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> decodeCover(const std::filesystem::path& file) {
+    // Decoded whole before it is scaled, a picture that declares 20,000 by 20,000 pixels would take over a gigabyte.
+    constexpr std::int64_t mostPixels = 50'000'000;
+    int width = 0;
+    int height = 0;
+    if (!gdk_pixbuf_get_file_info(file.c_str(), &width, &height) || std::int64_t{width} * height > mostPixels)
+        return {};
     return Glib::wrap(gdk_pixbuf_new_from_file_at_size(file.c_str(), thumbnailSize, thumbnailSize, nullptr));
 }
-
-} // namespace
 
 bool makeThumbnail(const Location& location, const std::filesystem::path& target, int& pageCount) {
     const std::filesystem::path partial = target.string() + ".partial";
@@ -132,7 +138,7 @@ void LQThumbnailService::load(const BookPtr& book, std::string fetched) {
             replaceFile(file, fetched);
         else if (const Location* location = getLocalLocation(*book); location && !exists(file, error))
             makeThumbnail(*location, file, pageCount);
-        const auto picture = decode(file);
+        const auto picture = decodeCover(file);
         if (!picture)
             remove(file, error);
         loaded(picture, pageCount);

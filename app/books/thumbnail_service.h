@@ -17,6 +17,10 @@ namespace lq {
 /// `pageCount` is set for a PDF.
 bool makeThumbnail(const Location& location, const std::filesystem::path& target, int& pageCount);
 
+/// The cover picture scaled for the shelf; null for a file that is no picture, or a picture past the pixel budget,
+/// which is not decoded. Any thread may call it.
+Glib::RefPtr<Gdk::Pixbuf> decodeCover(const std::filesystem::path& file);
+
 class LQThumbnailService {
 public:
     static LQThumbnailService& instance();

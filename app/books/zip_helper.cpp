@@ -148,6 +148,8 @@ UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::p
         return UnzipResult::Failed;
     const Archive opened(archive);
     const std::vector<std::string> names = opened.names();
+    if (names.size() > limits.mostEntries)
+        return UnzipResult::TooManyEntries;
     if (names.empty() || std::ranges::any_of(names, leadsOutside))
         return UnzipResult::Failed;
 
@@ -170,6 +172,11 @@ UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::p
             budget.failure = UnzipResult::Stopped;
             return false;
         }
+        if (budget.left < limits.leastPerFile) {
+            budget.failure = budget.whenSpent;
+            return false;
+        }
+        budget.left -= limits.leastPerFile;
         return extract(opened, name, destination / pathOf(name), budget);
     });
     return unpacked ? UnzipResult::Unpacked : budget.failure;

@@ -18,6 +18,8 @@ enum class UnzipResult {
     Failed,
     /// Past the limits on what an archive may become, whatever the disk holds.
     TooLarge,
+    /// More entries than any book has: refused before anything is written.
+    TooManyEntries,
     /// The disk lacks the room, or filled up while unpacking.
     NoRoom,
     Stopped,
@@ -32,9 +34,14 @@ struct UnzipLimits {
     std::uintmax_t largestRatio = 100;
     std::uintmax_t allowance = std::uintmax_t{256} << 20;
     std::uintmax_t reserve = std::uintmax_t{64} << 20;
+    /// The largest books, with a recording and a text for every phrase, have some thousands of files.
+    std::size_t mostEntries = 50'000;
+    /// What a file takes on a disk however small it is, counted in the bytes that it writes.
+    std::uintmax_t leastPerFile = 4096;
 };
 
-/// Counts the bytes actually written, whatever the archive declares. What was written until it ended stays.
+/// Counts the bytes actually written, whatever the archive declares, and at least `leastPerFile` for each file. What
+/// was written until it ended stays.
 UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
                   std::stop_token stop = {}, const UnzipLimits& limits = {});
 

@@ -47,6 +47,49 @@ std::shared_ptr<const HTMLDom> ContentHTMLGenerator::domOf(const ManifestItem& s
     return latestDom_ = std::move(dom);
 }
 
+namespace {
+
+bool isBlock(std::string_view name) {
+    return headingLevelOf(name) > 0 ||
+           isOneOf(name, {"address",  "article", "aside",  "blockquote", "dd",      "details", "div", "dl", "dt",
+                          "fieldset", "figure",  "footer", "form",       "header",  "hgroup",  "hr",  "li", "main",
+                          "nav",      "ol",      "p",      "pre",        "section", "table",   "tr",  "ul"});
+}
+
+bool isDrawing(std::string_view name) {
+    return name == "svg" || name == "math";
+}
+
+/// What a page would rather not divide.
+bool isWhole(std::string_view name) {
+    return isOneOf(name, {"figure", "td", "th"});
+}
+
+} // namespace
+
+void PageBreaks::enter(const HTMLDom::Element& element) {
+    drawings_ += isDrawing(element.name);
+    wholes_ += isWhole(element.name);
+    followsBlock_ = false;
+}
+
+void PageBreaks::leave(const HTMLDom::Element& element) {
+    drawings_ -= drawings_ > 0 && isDrawing(element.name);
+    wholes_ -= wholes_ > 0 && isWhole(element.name);
+    followsBlock_ = followsBlock_ || isBlock(element.name);
+}
+
+bool PageBreaks::allowsBefore(const HTMLDom::Step& step, const Markup& page, std::size_t texts) const {
+    const std::size_t size = page.size();
+    const std::size_t pictures = std::min(size, page.embedded().bytes);
+    if (size <= pageSize_ || drawings_ > 0)
+        return false;
+    if (texts >= fewestTexts && (size - pictures) / 2 > pageSize_)
+        return true;
+    const bool isFull = texts >= fewestTexts || pictures > pageSize_;
+    return isFull && wholes_ == 0 && (step.startsPart || followsBlock_ || isBlock(step.element->name));
+}
+
 const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element) {
     const std::string& id = element.attributes["id"];
     return id.empty() ? nullptr : itemAs<Text>(document.syncIndex.find(source.href, id));
@@ -56,11 +99,8 @@ std::string locationOf(const Document& document, const ManifestItem& source) {
     return document.resourceManager.getUri(source.guid).value_or(source.href);
 }
 
-bool writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
-    (page << "<img").attribute("alt", image.attributes["alt"]);
-    const bool isShown = writePicture(page, document, "src", locationOf(document, source), image.attributes["src"]);
-    page << ">";
-    return isShown;
+void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
+    writeImageAt(page, document, image.attributes["alt"], locationOf(document, source), image.attributes["src"]);
 }
 
 void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {

@@ -46,14 +46,37 @@ private:
     mutable std::shared_ptr<const HTMLDom> latestDom_;
 };
 
+/// Where a page that has reached its size may end: at the edge of a block, and not within a figure, a table's cell, a
+/// drawing or a formula, once it has a few texts or pictures past its size. A page whose markup, its pictures aside, is
+/// twice its size ends before the next element that is not in a drawing or a formula, so that no markup keeps a page
+/// from ending.
+class PageBreaks {
+public:
+    /// That a page holds before it may end, unless its pictures fill it.
+    static constexpr std::size_t fewestTexts = 5;
+
+    explicit PageBreaks(std::size_t pageSize) : pageSize_(pageSize) {}
+
+    void enter(const HTMLDom::Element& element);
+    void leave(const HTMLDom::Element& element);
+    /// Whether a page with `texts` texts ends before the step, which enters an element.
+    bool allowsBefore(const HTMLDom::Step& step, const Markup& page, std::size_t texts) const;
+
+private:
+    std::size_t pageSize_;
+    std::size_t drawings_ = 0;
+    std::size_t wholes_ = 0;
+    bool followsBlock_ = false;
+};
+
 /// The reading model's text for an element of a content document; null when it has none.
 const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element);
 
 /// The name against which the addresses in a content document are resolved.
 std::string locationOf(const Document& document, const ManifestItem& source);
 
-/// Writes the start tag of an "img" with its picture inside. False when the page had no room for the picture.
-bool writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+/// Writes the start tag of an "img" with its picture inside, or tells in its place that the picture is too large.
+void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
 
 /// Writes the attribute through which an SVG "image" gets its picture.
 void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);

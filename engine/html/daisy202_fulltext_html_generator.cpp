@@ -4,6 +4,7 @@
 #include "foundation/text.h"
 #include "html/safe_markup.h"
 
+#include <ranges>
 #include <utility>
 
 namespace ust {
@@ -22,22 +23,45 @@ public:
     /// Gives the reading model's text when the step enters its element.
     const Text* write(const ManifestItem& source, const HTMLDom::Step& step) {
         const Element& element = *step.element;
-        if (holdsCode(element.name))
-            return nullptr;
-        const std::string_view name = harmlessElementName(element.name);
+        const std::string_view name = holdsCode(element.name) ? "" : harmlessElementName(element.name);
         if (!step.entering) {
-            writeEndTag(page_, name);
+            if (!name.empty())
+                writeEndTag(page_, name);
+            open_.pop_back();
             return nullptr;
         }
+        open_.push_back(name);
+        if (name.empty())
+            return nullptr;
         const Text* text = findLinkedText(document_, source, element);
-        if (name == "img") {
-            if (!writeImageTag(page_, document_, source, element))
-                page_ << Escaped{element.attributes["alt"]};
-        } else if (text)
+        if (name == "img")
+            writeImageTag(page_, document_, source, element);
+        else if (text)
             writeLinked(name, element, *text);
         else
             writePlain(name, source, element);
         return text;
+    }
+
+    /// A page that starts within elements opens them again, bare, and closes them at its end.
+    void resumeAfter(std::span<const HTMLDom::Step> steps) {
+        for (const HTMLDom::Step& step : steps) {
+            if (step.entering)
+                open_.push_back(holdsCode(step.element->name) ? "" : harmlessElementName(step.element->name));
+            else
+                open_.pop_back();
+        }
+        for (const std::string_view name : open_) {
+            if (!name.empty())
+                page_ << "<" << name << ">";
+        }
+    }
+
+    void closeOpenElements() {
+        for (const std::string_view name : std::exchange(open_, {}) | std::views::reverse) {
+            if (!name.empty())
+                writeEndTag(page_, name);
+        }
     }
 
 private:
@@ -96,6 +120,7 @@ private:
     Document& document_;
     Markup& page_;
     unsigned nextParagraph_;
+    std::vector<std::string_view> open_;
 };
 
 } // namespace
@@ -127,31 +152,41 @@ HTMLDom Daisy202FulltextHTMLGenerator::parseHTMLDom(const ManifestItem& source, 
 void Daisy202FulltextHTMLGenerator::generateHtml() {
     constexpr std::size_t textsThatFillAPage = 21;
     const bool pageForEachPart = document().type == DocumentType::TextAndAudioWordSync;
-    Markup discarded(Markup::Mode::Discard);
-    ElementWriter writer(*this, document(), discarded, 0);
+    Markup measured(Markup::Mode::Measure);
+    ElementWriter writer(*this, document(), measured, 0);
     std::size_t pageNumber = 0;
     std::size_t textCount = 0;
     // A page is added with its first element, so none is empty.
     bool pageIsOpen = false;
-    const auto endPart = [&] {
-        if (!pageForEachPart && textCount < textsThatFillAPage)
-            return;
+    const auto endPage = [&] {
         ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount);
         ++pageNumber;
         textCount = 0;
         pageIsOpen = false;
     };
+    const auto endPart = [&] {
+        if (pageForEachPart || textCount >= textsThatFillAPage)
+            endPage();
+    };
 
     for (const ManifestItem* source : contentDocuments()) {
         const auto dom = addSource(*source);
+        PageBreaks breaks(documentMaxSize);
         for (std::size_t index = 0; index < dom->steps.size(); ++index) {
             const HTMLDom::Step& step = dom->steps[index];
             if (step.startsPart)
                 endPart();
+            if (step.entering && pageIsOpen && breaks.allowsBefore(step, measured, textCount))
+                endPage();
             if (!std::exchange(pageIsOpen, true)) {
                 startPageAt(index, pageNumber);
                 firstParagraphs_.push_back(writer.nextParagraph());
+                measured = Markup(Markup::Mode::Measure);
             }
+            if (step.entering)
+                breaks.enter(*step.element);
+            else
+                breaks.leave(*step.element);
             if (const Text* text = writer.write(*source, step)) {
                 placeOnPage(*text);
                 textCount += step.element->name != "img";
@@ -164,8 +199,10 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
 void Daisy202FulltextHTMLGenerator::writePage(std::size_t page, Markup& body) const {
     ElementWriter writer(*this, document(), body, firstParagraphs_[page]);
     forEachStretch(page, [&](const Stretch& stretch) {
+        writer.resumeAfter(stretch.before);
         for (const HTMLDom::Step& step : stretch.steps)
             writer.write(stretch.source, step);
+        writer.closeOpenElements();
     });
 }
 

@@ -18,32 +18,28 @@ public:
         if (generator_.pages().empty() || !generator_.pageListPaging_)
             newPage(writer, 0);
 
-        bool followsParagraph = false;
+        PageBreaks breaks(generator_.documentMaxSize);
         for (std::size_t index = 0; index < dom->steps.size(); ++index) {
-            const auto& [element, entering, startsPart] = dom->steps[index];
-            if (!entering) {
+            const HTMLDom::Step& step = dom->steps[index];
+            if (!step.entering) {
                 writer.leave();
-                followsParagraph = followsParagraph || element->name == "p";
+                breaks.leave(*step.element);
                 continue;
             }
             // A page is cut only before an element, so that none holds nothing but end tags.
-            const Text* text = findLinkedText(generator_.document(), source, *element);
-            if (generator_.pageListPaging_ ? startsPrintPage(text) : (startsPart || followsParagraph) && isFull())
+            const Text* text = findLinkedText(generator_.document(), source, *step.element);
+            const bool startsPrintPage = generator_.pageListPaging_ && this->startsPrintPage(text);
+            if (startsPrintPage || breaks.allowsBefore(step, page_, textCount_))
                 newPage(writer, index);
-            followsParagraph = false;
-            textCount_ += writer.enter(*element, text);
+            breaks.enter(*step.element);
+            textCount_ += writer.enter(*step.element, text);
             if (text)
                 generator_.placeOnPage(*text);
         }
     }
 
 private:
-    bool hasEnoughTexts() const {
-        constexpr std::size_t fewestTexts = 5;
-        return textCount_ >= fewestTexts;
-    }
-
-    bool isFull() const { return hasEnoughTexts() && page_.size() > generator_.documentMaxSize; }
+    bool hasEnoughTexts() const { return textCount_ >= PageBreaks::fewestTexts; }
 
     bool startsPrintPage(const Text* text) {
         if (!text || !text->page || text->page == printPage_)
@@ -55,7 +51,7 @@ private:
     void newPage(Epub3ElementWriter& writer, std::size_t step) {
         ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount_);
         generator_.startPageAt(step, generator_.pages().size());
-        page_ = Markup(generator_.pageListPaging_ ? Markup::Mode::Discard : Markup::Mode::Measure);
+        page_ = Markup(Markup::Mode::Measure);
         writer.reopenElements();
         textCount_ = 0;
     }

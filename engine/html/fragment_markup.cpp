@@ -3,6 +3,7 @@
 #include "foundation/identifiers.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/picture_size.h"
 #include "foundation/text.h"
 #include "html/safe_markup.h"
 
@@ -105,16 +106,118 @@ std::int64_t decodedSize(std::int64_t size) {
     return std::max<std::int64_t>(size - std::ssize(dataUriStart), 0) / 4 * 3;
 }
 
-std::size_t dataUriSize(Document& document, const std::string& path) {
-    const StreamPtr stream = findInBook(document, path);
-    if (!stream || stream->isRemote() || !stream->ensureOpen())
-        return 0;
-    return encodedSize(stream->len());
-}
-
 /// The bytes of the page's budget that are left.
 std::int64_t budgetLeft(const Markup::Embedded& embedded) {
     return static_cast<std::int64_t>(Markup::Embedded::budget) - static_cast<std::int64_t>(embedded.bytes);
+}
+
+/// The first bytes of a picture given inline in base 64, enough for its header.
+std::string inlineHeader(std::string_view address) {
+    constexpr std::string_view marker = ";base64,";
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t start = address.find(marker);
+    if (start == std::string_view::npos)
+        return {};
+    std::string header;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char c : address.substr(start + marker.size(), pictureHeaderSize / 3 * 4)) {
+        const std::size_t value = alphabet.find(c);
+        if (value == std::string_view::npos)
+            break;
+        group = group << 6 | static_cast<std::uint32_t>(value);
+        if ((bits += 6) >= 8)
+            header += static_cast<char>(group >> (bits -= 8) & 0xFF);
+    }
+    return header;
+}
+
+/// How a page carries one of the book's files.
+struct Embedding {
+    enum class Form {
+        /// The file is not there to be read, and takes nothing.
+        Missing,
+        First,
+        /// The page carries it already.
+        Again,
+        /// Past the page's budget, or a picture too large to decode.
+        LeftOut,
+    };
+    Form form = Form::Missing;
+    /// While the page is written.
+    std::string uri;
+    std::size_t number = 0;
+};
+
+Embedding leaveOut(Markup::Embedded& embedded, const std::string& path, const char* reason) {
+    ustLog(LogLevel::Warning, "writeEmbedded", "Left out of the page, %s: %s", reason, path.c_str());
+    embedded.numbers.emplace(path, 0);
+    return {Embedding::Form::LeftOut};
+}
+
+/// Decides how the page carries the file, and counts it against the page's budget. While the page is only measured,
+/// nothing is read: a picture of too many pixels is found out only when the page is written, which makes it smaller.
+Embedding embed(Markup& page, Document& document, const std::string& path, std::string_view mediaType) {
+    Markup::Embedded& embedded = page.embedded();
+    if (const auto known = embedded.numbers.find(path); known != embedded.numbers.end())
+        return {known->second == 0 ? Embedding::Form::LeftOut : Embedding::Form::Again, {}, known->second};
+
+    const bool isWritten = page.mode() == Markup::Mode::Write;
+    const StreamPtr stream = findInBook(document, path);
+    // A picture that would have to be fetched is not while the page is measured.
+    if (!stream || (!isWritten && stream->isRemote()) || !stream->ensureOpen())
+        return {};
+    std::int64_t size = encodedSize(stream->len());
+    if (size > budgetLeft(embedded))
+        return leaveOut(embedded, path, "which has no room for it");
+    Embedding embedding{Embedding::Form::First};
+    if (isWritten) {
+        const auto bytes = stream->readAll(decodedSize(budgetLeft(embedded)));
+        if (!bytes)
+            return stream->isRemote() ? Embedding{} : leaveOut(embedded, path, "which has no room for it");
+        if (isPastPixelBudget(*bytes))
+            return leaveOut(embedded, path, "since it has too many pixels to show");
+        // The result goes into an attribute as it is, and the manifest is the book's.
+        embedding.uri = "data:" + xmlEscaped(mediaType.empty() ? mediaTypeOf(document, path) : mediaType) + ";base64," +
+                        base64Encode(*bytes);
+        size = std::ssize(embedding.uri);
+    }
+    embedded.bytes += size;
+    embedding.number = ++embedded.carried;
+    embedded.numbers.emplace(path, embedding.number);
+    return embedding;
+}
+
+/// The attribute `name` with the file, unless it was left out.
+void writeEmbedding(Markup& page, std::string_view name, const Embedding& embedding, std::int64_t size) {
+    switch (embedding.form) {
+    case Embedding::Form::Missing:
+        page.attribute(name, "");
+        break;
+    case Embedding::Form::Again:
+        page.attribute(name, "").attribute("data-picture-of", std::to_string(embedding.number));
+        break;
+    case Embedding::Form::First:
+        page << " " << name << "=\"";
+        if (page.mode() == Markup::Mode::Write)
+            page << embedding.uri;
+        else
+            page.count(size);
+        page << "\"";
+        page.attribute("data-picture", std::to_string(embedding.number));
+        break;
+    case Embedding::Form::LeftOut:
+        break;
+    }
+}
+
+/// In the place of a picture, a text that the reader sees and a screen reader reads as it reads the page.
+void writeLeftOutPicture(Markup& page, std::string_view description) {
+    page << R"(<span class="ust_leftOutPicture">)"
+         << "Picture too large to show";
+    if (!description.empty())
+        page << ": " << Escaped{description};
+    page << "</span>";
 }
 
 } // namespace
@@ -130,67 +233,48 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
     return hasFragments;
 }
 
-std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType, std::int64_t limit) {
-    const StreamPtr stream = findInBook(document, path);
-    if (!stream || !stream->ensureOpen() || stream->len() > limit)
-        return {};
-    const auto bytes = stream->readAll(limit);
-    if (!bytes)
-        return {};
-    // The result goes into an attribute as it is, and the manifest is the book's.
-    return "data:" + xmlEscaped(mediaType.empty() ? mediaTypeOf(document, path) : mediaType) + ";base64," +
-           base64Encode(*bytes);
-}
-
 bool writeEmbedded(Markup& page, Document& document, std::string_view name, const std::string& path,
                    std::string_view mediaType) {
-    if (page.mode() == Markup::Mode::Discard)
-        return true;
-    Markup::Embedded& embedded = page.embedded();
-    if (const auto known = embedded.numbers.find(path); known != embedded.numbers.end()) {
-        if (known->second == 0)
-            return false;
-        page << " " << name << "=\"\"";
-        page.attribute("data-picture-of", std::to_string(known->second));
-        return true;
-    }
-    std::string uri;
-    std::int64_t size = 0;
-    if (page.mode() == Markup::Mode::Write) {
-        uri = makeDataUri(document, path, mediaType, decodedSize(budgetLeft(embedded)));
-        size = std::ssize(uri);
-    } else {
-        size = dataUriSize(document, path);
-    }
-    // A file that could not be read at all is no picture, and it costs nothing.
-    // While measuring, `size` is already that file's size.
-    const bool isReadable = size > 0 || (page.mode() == Markup::Mode::Write && dataUriSize(document, path) > 0);
-    if (isReadable && (size == 0 || size > budgetLeft(embedded))) {
-        ustLog(LogLevel::Warning, "writeEmbedded", "Left out of the page, which has no room for it: %s", path.c_str());
-        embedded.numbers.emplace(path, 0);
-        return false;
-    }
-    page << " " << name << "=\"";
-    if (page.mode() == Markup::Mode::Write)
-        page << uri;
-    else
-        page.count(size);
-    page << "\"";
-    if (size > 0) {
-        embedded.bytes += size;
-        embedded.numbers.emplace(path, ++embedded.carried);
-        page.attribute("data-picture", std::to_string(embedded.carried));
-    }
-    return true;
+    const std::size_t before = page.embedded().bytes;
+    const Embedding embedding = embed(page, document, path, mediaType);
+    writeEmbedding(page, name, embedding, page.embedded().bytes - before);
+    return embedding.form != Embedding::Form::LeftOut;
 }
 
 bool writePicture(Markup& page, Document& document, std::string_view name, const std::string& referrer,
                   const std::string& address) {
     if (address.starts_with("data:image/") || address.empty()) {
+        if (isPastPixelBudget(inlineHeader(address)))
+            return false;
         page.attribute(name, address);
         return true;
     }
     return writeEmbedded(page, document, name, resolveRelativePath(referrer, address));
+}
+
+void writeImage(Markup& page, Document& document, std::string_view description, const std::string& path,
+                std::string_view mediaType, std::string_view end) {
+    const std::size_t before = page.embedded().bytes;
+    const Embedding embedding = embed(page, document, path, mediaType);
+    if (embedding.form == Embedding::Form::LeftOut) {
+        writeLeftOutPicture(page, description);
+        return;
+    }
+    (page << "<img").attribute("alt", description);
+    writeEmbedding(page, "src", embedding, page.embedded().bytes - before);
+    page << end;
+}
+
+void writeImageAt(Markup& page, Document& document, std::string_view description, const std::string& referrer,
+                  const std::string& address, std::string_view end) {
+    if (!address.starts_with("data:image/") && !address.empty()) {
+        writeImage(page, document, description, resolveRelativePath(referrer, address), {}, end);
+    } else if (isPastPixelBudget(inlineHeader(address))) {
+        writeLeftOutPicture(page, description);
+    } else {
+        (page << "<img").attribute("alt", description).attribute("src", address);
+        page << end;
+    }
 }
 
 std::string makeDirAttribute(const Text& text) {

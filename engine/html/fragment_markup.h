@@ -10,20 +10,26 @@ namespace ust {
 /// the page highlights them. False, with nothing written, for a text without fragments.
 bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords);
 
-/// The book's file as a "data:" URI; empty when it is missing, unreadable, outside the book or larger than `limit`
-/// bytes. Unless `mediaType` is given, it is the one in the manifest.
-std::string makeDataUri(Document& document, const std::string& path, std::string_view mediaType = {},
-                        std::int64_t limit = ustream::largestWholeRead);
-
-/// Writes the attribute `name` with the file as a "data:" URI. A page carries a file once: where it shows the file
-/// again, the attribute is empty and names the first, from which the page script fills it. A file past the page's
-/// budget is left out, without the attribute, and the result is false. While a page is only measured, nothing is read.
+/// Writes the attribute `name` with the book's file as a "data:" URI, under the manifest's media type unless
+/// `mediaType` is given. A page carries a file once: where it shows the file again, the attribute is empty and names
+/// the first, from which the page script fills it. A file past the page's budget, or a picture past the pixel budget,
+/// is left out, without the attribute, and the result is false. While a page is only measured, no more than a header is
+/// read.
 bool writeEmbedded(Markup& page, Document& document, std::string_view name, const std::string& path,
                    std::string_view mediaType = {});
 
 /// The same for an address that stands in one of the book's files. A picture that is given inline stays as it is.
 bool writePicture(Markup& page, Document& document, std::string_view name, const std::string& referrer,
                   const std::string& address);
+
+/// Writes an "img" of the file, its start tag closed by `end`. A picture that is left out is told in its place, with
+/// its description, in words that the reader sees and a screen reader reads.
+void writeImage(Markup& page, Document& document, std::string_view description, const std::string& path,
+                std::string_view mediaType = {}, std::string_view end = ">");
+
+/// The same for an address that stands in one of the book's files, or a picture given inline.
+void writeImageAt(Markup& page, Document& document, std::string_view description, const std::string& referrer,
+                  const std::string& address, std::string_view end = ">");
 
 /// ` dir="rtl" `, or nothing for a text without a direction.
 std::string makeDirAttribute(const Text& text);

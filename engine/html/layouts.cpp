@@ -76,8 +76,11 @@ GeneratorPtr makeGenerator(int layout, BookKind book, const LayoutOptions& optio
         return makeEpub(layout, options);
     case layout_SimpleAudioBook:
         return std::make_shared<SimpleHTMLAudioBookGenerator>();
-    case layout_Daisy202Fulltext:
-        return std::make_shared<Daisy202FulltextHTMLGenerator>();
+    case layout_Daisy202Fulltext: {
+        GeneratorPtr generator = std::make_shared<Daisy202FulltextHTMLGenerator>();
+        generator->documentMaxSize = leadingNumber<std::uint32_t>(options[layoutOption_DocumentMaxSize]);
+        return generator;
+    }
     case layout_AudioBook:
         return std::make_shared<AudioBookHTMLGenerator>();
     case layout_PDF:

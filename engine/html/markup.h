@@ -20,8 +20,6 @@ public:
         Write,
         /// Only the size is kept, and pictures are not read.
         Measure,
-        /// Not even the size matters, and pictures are not looked for.
-        Discard,
     };
 
     using Drain = std::function<void(std::string_view)>;
@@ -79,6 +77,7 @@ public:
         std::size_t bytes = 0;
     };
     Embedded& embedded() { return embedded_; }
+    const Embedded& embedded() const { return embedded_; }
 
 private:
     Mode mode_ = Mode::Write;

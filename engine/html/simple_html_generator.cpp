@@ -67,10 +67,9 @@ private:
     void writeImage(const Text& text) {
         const std::string& alternative = text.attributes["alt"];
         const Section* section = Document::getSection(text);
-        open("p", text, "img_span") << "><img";
-        page_.attribute("alt", alternative);
-        writePicture(page_, document_, "src", section ? section->basePath : "", text.attributes["src"]);
-        page_ << "/><br/> <em>";
+        open("p", text, "img_span") << ">";
+        writeImageAt(page_, document_, alternative, section ? section->basePath : "", text.attributes["src"], "/>");
+        page_ << "<br/> <em>";
         writeContent("span", text, generator_.markWords, alternative);
         page_ << "</em></p>";
     }

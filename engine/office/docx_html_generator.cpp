@@ -154,13 +154,9 @@ private:
         // The manifest has the kind of relationship where other books have a media type.
         const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
         page_ << "<br/><span";
-        page_.attribute("id", id).attribute("class", "img_span") << "><img";
-        page_.attribute("alt", picture.description);
-        const bool isShown =
-            writeEmbedded(page_, document_, "src", picture.file->href, mediaType.empty() ? "image" : mediaType);
-        page_ << "/>";
-        if (!isShown)
-            page_ << Escaped{picture.description};
+        page_.attribute("id", id).attribute("class", "img_span") << ">";
+        writeImage(page_, document_, picture.description, picture.file->href, mediaType.empty() ? "image" : mediaType,
+                   "/>");
         page_ << "</span><br />";
     }
 
@@ -191,9 +187,11 @@ private:
 } // namespace
 
 void DocxHTMLGenerator::generateHtml() {
-    const auto startPageAt = [this](SyncItem* item) {
+    Markup measured(Markup::Mode::Measure);
+    const auto startPageAt = [&](SyncItem* item) {
         startPage("simpleHTMLGenerator", firstItems_.size());
         firstItems_.push_back(item);
+        measured = Markup(Markup::Mode::Measure);
     };
 
     SyncItem* const first = document().sections.front().mainSeq->firstChild();
@@ -202,10 +200,14 @@ void DocxHTMLGenerator::generateHtml() {
     for (SyncItem* item = first; item; item = item->nextSibling()) {
         const DocxRenderHints* hints = hintsOf(*item);
         const int before = counted++;
-        if (hints && !hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)) {
+        // A page past its size ends too; within a list, which the next page starts again, only at twice its size.
+        const bool isFull = hints && measured.size() / (hints->list ? 2 : 1) > documentMaxSize;
+        if (hints &&
+            (isFull || (!hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)))) {
             startPageAt(item);
             counted = 0;
         }
+        PageWriter(document(), measured, markWords).write(item, item->nextSibling());
         item->traverse<Text>([this](const Text& text) { placeOnPage(text); });
     }
 }

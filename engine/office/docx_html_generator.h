@@ -1,5 +1,6 @@
 /// Writes a DOCX document with its own paragraphs, lists, tables, pictures and links. A page holds about 150 top-level
-/// items, prefers to begin at a heading, and never begins inside a list or a table.
+/// items, or fewer past its size, prefers to begin at a heading, never begins inside a table, and inside a list only at
+/// twice its size.
 #pragma once
 
 #include "html/simple_html_generator.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 #include <zip.h>
+#include <zlib.h>
 
 namespace test {
 
@@ -108,6 +109,57 @@ std::string BookFiles::zipped() const {
 void BookFiles::writeTo(const std::filesystem::path& folder) const {
     for (const auto& [name, content] : *this)
         writeFile(folder / name, content);
+}
+
+namespace {
+
+void appendBigEndian(std::string& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(value >> shift & 0xFF);
+}
+
+void appendChunk(std::string& png, std::string_view type, std::string_view data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type) + std::string(data);
+    png += typed;
+    appendBigEndian(png, static_cast<std::uint32_t>(
+                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+} // namespace
+
+std::string blackPng(std::uint32_t width, std::uint32_t height) {
+    std::string header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header += std::string("\x01\x00\x00\x00\x00", 5);
+
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    const std::string row(1 + (width + 7) / 8, '\0');
+    std::string packed;
+    std::string buffer(1 << 16, '\0');
+    const auto drain = [&](int flush) {
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            packed.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    for (std::uint32_t line = 0; line < height; ++line) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        stream.avail_in = static_cast<uInt>(row.size());
+        drain(Z_NO_FLUSH);
+    }
+    drain(Z_FINISH);
+    deflateEnd(&stream);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", "");
+    return png;
 }
 
 std::string xhtmlOf(std::string_view body) {

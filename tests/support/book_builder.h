@@ -26,6 +26,10 @@ public:
 
 std::string xhtmlOf(std::string_view body);
 
+/// A real PNG of one bit a pixel, all black, which packs small whatever its size: a few hundred kilobytes for
+/// 20,000 by 20,000 pixels, which decoded take over a gigabyte.
+std::string blackPng(std::uint32_t width, std::uint32_t height);
+
 /// The same markup with the names of one prefix written with another, which its root declares for `uri` in place of the
 /// old declaration. An empty `from` stands for element names without a prefix, and an empty `to` for the default
 /// namespace. Only tags are looked at, and each is taken to end at the first ">".

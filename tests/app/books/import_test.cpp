@@ -5,7 +5,9 @@
 #include "support/book_builder.h"
 #include "support/small_disk.h"
 
+#include <gdkmm/wrap_init.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 namespace lq {
 namespace {
@@ -76,9 +78,28 @@ TEST_F(Import, RefusesAnArchiveThatWouldBecomeFarLargerThanItIs) {
 
     // A real audio book packs hardly at all, and is unpacked whatever its size below the cap on the total.
     const test::BookFiles audio{{"ncc.html", "ncc"}, {"1.mp3", noise(3000)}, {"2.mp3", noise(3000)}};
-    EXPECT_EQ(unzip(audio, "whole", {.largestTotal = 6100}), UnzipResult::Unpacked);
-    EXPECT_EQ(unzip(audio, "cut", {.largestTotal = 5000}), UnzipResult::TooLarge);
+    EXPECT_EQ(unzip(audio, "whole", {.largestTotal = 6100, .leastPerFile = 0}), UnzipResult::Unpacked);
+    EXPECT_EQ(unzip(audio, "cut", {.largestTotal = 5000, .leastPerFile = 0}), UnzipResult::TooLarge);
+    // Each file takes room on the disk however small it is.
+    EXPECT_EQ(unzip(audio, "blocks", {.largestTotal = 6100}), UnzipResult::TooLarge);
     EXPECT_EQ(test::readFile(folder / "whole/2.mp3"), noise(3000));
+}
+
+TEST_F(Import, RefusesAnArchiveOfMoreEntriesThanABookHasAtOnceAndKeepsNothing) {
+    test::BookFiles many{{"ncc.html", "ncc"}};
+    for (int entry = 0; entry < 200'000; ++entry)
+        many.emplace_back("a/" + std::to_string(entry), "x");
+    const auto archive = folder.write("many.zip", many.zipped());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(prepareImport(archive, scratch).failureKey, "import-error-message-no_book_in_zip");
+    EXPECT_FALSE(exists(scratch));
+    // Not a measure of speed: unpacking them all takes minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+    // A large real book, with a recording and a text for each of its thousands of phrases, is unpacked.
+    many.resize(1 + 20'000);
+    EXPECT_EQ(prepareImport(folder.write("large.zip", many.zipped()), scratch).path, scratch);
+    EXPECT_EQ(test::readFile(scratch / "a/19999"), "x");
 }
 
 TEST_F(Import, LooksForRoomFirstAndStopsBeforeTheDiskIsFull) {
@@ -119,6 +140,27 @@ TEST(Thumbnail, IsTheBooksOwnCoverAndLeavesNoFileWhenThereIsNone) {
     files["OEBPS/c.png"] = "picture";
     EXPECT_TRUE(make(files));
     EXPECT_EQ(test::readFile(folder / "cover"), "picture");
+}
+
+/// Of this process, in bytes.
+long peakResidentSize() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024;
+}
+
+TEST(Thumbnail, IsNotDecodedFromAPictureOfTooManyPixels) {
+    // The C++ types of pictures, which the program has from GTK.
+    Glib::init();
+    Gdk::wrap_init();
+    const test::TempFolder folder;
+    EXPECT_TRUE(decodeCover(folder.write("small.png", test::blackPng(600, 900))));
+    const auto bomb = folder.write("bomb.png", test::blackPng(20000, 20000));
+    const long before = peakResidentSize();
+    EXPECT_FALSE(decodeCover(bomb));
+    // Decoded, it would take 1.2 GB.
+    EXPECT_LT(peakResidentSize() - before, 200 << 20);
+    EXPECT_FALSE(decodeCover(folder.write("text.png", "no picture")));
 }
 
 TEST(Download, NeedsTwiceItsSizeAndTellsAFullDiskFromAnUnreadableOne) {

@@ -2,6 +2,7 @@
 #include "foundation/bufferedstream.h"
 #include "foundation/log.h"
 #include "foundation/memorystream.h"
+#include "foundation/picture_size.h"
 #include "foundation/stream_handles.h"
 #include "support/book_builder.h"
 
@@ -183,4 +184,37 @@ TEST_F(Archive, EntriesThatShareOrOverlapTheirBytesMakeItDamaged) {
             << name;
     }
     EXPECT_EQ(ust_zip_fileCount(open(folder.write("a.zip", zip))), 2);
+}
+
+TEST(PictureSize, IsReadFromTheHeaderOfEveryKindThatAPageShows) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::optional<std::pair<std::uint32_t, std::uint32_t>>> cases[] = {
+        {test::blackPng(20000, 3), {{20000, 3}}},
+        {"GIF89a\x10\x27\x02\x00"s, {{10000, 2}}},
+        // Metadata first, then a progressive frame.
+        {"\xFF\xD8\xFF\xE1\x00\x04xy\xFF\xFF\xC2\x00\x11\x08\x4E\x20\x27\x10"s, {{10000, 20000}}},
+        {"\xFF\xD8\xFF\xE1\x00\x04xy\xFF\xD9"s, std::nullopt},
+        {"RIFF\0\0\0\0WEBPVP8X\0\0\0\0\0\0\0\0\x0F\x27\0\x01\0\0"s, {{10000, 2}}},
+        {"RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x0F\x27\0\0"s, {{10000, 1}}},
+        {"RIFF\0\0\0\0WEBPVP8 \0\0\0\0\0\0\0\x9D\x01\x2A\x10\x27\x02\x00"s, {{10000, 2}}},
+        {"BM"s + std::string(16, '\0') + "\x10\x27\0\0\xFE\xFF\xFF\xFF"s, {{10000, 2}}},
+        {"\0\0\0\x18"
+         "ftypavif"s +
+             std::string(20, '\0') + "ispe\0\0\0\0\0\0\x27\x10\0\0\0\x03"s,
+         {{10000, 3}}},
+        // Cut short, or no picture.
+        {test::blackPng(3, 3).substr(0, 20), std::nullopt},
+        {"RIFF\0\0\0\0WEBP"s, std::nullopt},
+        {"<svg/>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [bytes, size] : cases) {
+        const auto declared = ust::declaredPictureSize(bytes);
+        ASSERT_EQ(declared.has_value(), size.has_value()) << testing::PrintToString(bytes);
+        if (size) {
+            EXPECT_EQ(std::pair(declared->width, declared->height), *size) << testing::PrintToString(bytes);
+        }
+    }
+    EXPECT_TRUE(ust::isPastPixelBudget(test::blackPng(20000, 20000)));
+    EXPECT_FALSE(ust::isPastPixelBudget(test::blackPng(7000, 7000)));
 }

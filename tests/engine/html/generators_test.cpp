@@ -3,9 +3,13 @@
 #include "document/conductor.h"
 #include "foundation/identifiers.h"
 #include "foundation/text.h"
+#include "html/daisy202_fulltext_html_generator.h"
+#include "html/epub3_html_generator.h"
 #include "html/layouts.h"
 #include "html/safe_markup.h"
 
+#include <numeric>
+#include <sstream>
 #include <ust/navigation.h>
 #include <ust/renderer.h>
 
@@ -177,18 +181,20 @@ TEST_F(Generators, APageCarriesAPictureOnceHoweverOftenItShowsIt) {
     EXPECT_THAT(firstBody(layout_Epub3), HasSubstr(R"(href="" data-picture-of="1")"));
 }
 
-TEST_F(Generators, PicturesPastTheBudgetOfTheirPageAreLeftOutAndTheirTextsShown) {
+TEST_F(Generators, PicturesPastTheBudgetOfTheirPageAreLeftOutAndToldInTheirPlace) {
     constexpr std::size_t budget = ust::Markup::Embedded::budget;
     // Each of the first two encodes to over half the budget, and zeros pack small.
-    BookFiles book = illustratedEpub("<p>One</p><img src='first.png' alt='First picture'/>"
-                                     "<p>Two</p><img src='second.png' alt='Second picture'/>"
-                                     "<p>Three</p><img src='huge.png' alt='Huge picture'/><img src='picture.png'/>");
+    BookFiles book = illustratedEpub("<p id='p1'>One</p><img src='first.png' alt='First picture'/>"
+                                     "<p id='p2'>Two</p><img src='second.png' alt='Second picture'/>"
+                                     "<p id='p3'>Three</p><img src='huge.png' alt='Huge picture'/>"
+                                     "<img src='picture.png'/>");
     book["OEBPS/first.png"] = std::string(budget * 2 / 5, '\0');
     book["OEBPS/second.png"] = std::string(budget * 2 / 5, '\0');
     book["OEBPS/huge.png"] = std::string(budget, '\0');
-    ASSERT_TRUE(load("a.epub", book.zipped()));
-    // The simplified layout puts each large picture on a page of its own.
+    // Every layout cuts the chapter after a large picture, and only the picture that would fill a page alone is left
+    // out.
     for (const int layout : {layout_Epub3, layout_Daisy202Fulltext, layout_SimplifiedLayout}) {
+        ASSERT_TRUE(load("a.epub", book.zipped()));
         host.layOut(layout);
         std::string pages;
         for (const std::string& body : host.bodies()) {
@@ -197,15 +203,109 @@ TEST_F(Generators, PicturesPastTheBudgetOfTheirPageAreLeftOutAndTheirTextsShown)
         }
         // Not with matchers, which would print the pictures.
         EXPECT_EQ(countOf(pages, R"(<img alt="First picture" src="data:)"), 1u) << layout;
-        EXPECT_EQ(countOf(pages, R"(<img alt="Second picture" src="data:)"), layout == layout_SimplifiedLayout)
-            << layout;
-        EXPECT_EQ(countOf(pages, R"(alt="Huge picture" src)"), 0u) << layout;
+        EXPECT_EQ(countOf(pages, R"(<img alt="Second picture" src="data:)"), 1u) << layout;
+        EXPECT_EQ(countOf(pages, R"(alt="Huge picture")"), 0u) << layout;
         EXPECT_EQ(countOf(pages, ust::base64Encode(samplePng())), 1u) << layout;
         // What is left is small enough for the expressions that find the words.
         for (std::size_t at = pages.find("base64,"); at != std::string::npos; at = pages.find("base64,", at + 1))
             pages.erase(at + 7, pages.find('"', at) - at - 7);
-        // The texts are shown on the page, not only given to a screen reader.
-        EXPECT_THAT(wordsOf(pages), AllOf(HasSubstr("Second picture"), HasSubstr("Huge picture"))) << layout;
+        // The reader sees it, and a screen reader reads it with the page.
+        EXPECT_THAT(pages, HasSubstr(R"(<span class="ust_leftOutPicture">Picture too large to show: Huge picture<)"))
+            << layout;
+    }
+}
+
+TEST_F(Generators, APicturePastThePixelBudgetIsToldInItsPlaceAndNotShown) {
+    // Some hundreds of kilobytes, which a web view would decode into gigabytes.
+    const std::string bomb = test::blackPng(20000, 20000);
+    const std::string bombStart = ust::base64Encode(bomb.substr(0, 300));
+    BookFiles book = illustratedEpub("<p id='p1'>Before</p><img id='i1' src='map.png' alt='Map of the bay'/>"
+                                     "<img id='i2' src='picture.png' alt='Small'/><p id='p2'>After</p>");
+    book["OEBPS/map.png"] = bomb;
+    for (const int layout : {layout_Epub3, layout_Daisy202Fulltext, layout_SimplifiedLayout}) {
+        ASSERT_TRUE(load("a.epub", book.zipped()));
+        const std::string body = firstBody(layout);
+        EXPECT_EQ(countOf(body, bombStart), 0u) << layout;
+        EXPECT_THAT(body, HasSubstr("Picture too large to show: Map of the bay")) << layout;
+        EXPECT_EQ(countOf(body, ust::base64Encode(samplePng())), 1u) << layout;
+    }
+    // Nor when the book gives it inline.
+    ASSERT_TRUE(load("a.html", xhtmlOf("<p>Text</p><img alt='Inline map' src='data:image/png;base64," +
+                                       ust::base64Encode(bomb) + "'/>")));
+    const std::string body = firstBody(layout_SimplifiedLayout);
+    EXPECT_EQ(countOf(body, bombStart), 0u);
+    EXPECT_THAT(body, HasSubstr("Picture too large to show: Inline map"));
+}
+
+/// The numbers of the words "b1", "b2" and so on, in their order.
+std::vector<int> blockNumbers(const std::string& words) {
+    std::vector<int> numbers;
+    std::istringstream stream(words);
+    for (std::string word; stream >> word;) {
+        if (word.size() > 1 && word[0] == 'b' && std::isdigit(static_cast<unsigned char>(word[1])))
+            numbers.push_back(std::stoi(word.substr(1)));
+    }
+    return numbers;
+}
+
+TEST_F(Generators, EveryChapterIsCutAtItsBlocksWhateverItsMarkup) {
+    constexpr int blocks = 200;
+    const std::string words = " Words of a chapter that has no paragraphs at all.";
+    const std::string cases[] = {
+        numbered("<div id='b%'>b%" + words + "</div>", blocks),
+        numbered("<figure><img src='picture.png' alt='Figure'/><figcaption id='b%'>b%" + words +
+                     "</figcaption></figure>",
+                 blocks),
+        "<section>" + numbered("<blockquote id='b%'>b%" + words + "</blockquote>", blocks) + "</section>",
+        "<div><ol>" + numbered("<li id='b%'>b%" + words + "</li>", blocks) + "</ol></div>",
+        "<table>" + numbered("<tr><td id='b%'>b%" + words + "</td><td>Cell</td></tr>", blocks) + "</table>",
+        numbered("<h5 id='b%'>b%" + words + "</h5>", blocks),
+        // Nothing but inline elements: the page ends at one of them, later.
+        "<div>" + numbered("<span id='b%'>b%" + words + "</span>", blocks) + "</div>",
+    };
+    std::vector<int> all(blocks);
+    std::iota(all.begin(), all.end(), 1);
+    for (const std::string& chapter : cases) {
+        ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
+        ust::Document& document = *ust::Conductor::instance().document();
+        // Without words of their own, the pages of narrated books are smaller.
+        const std::pair<std::shared_ptr<ust::SimpleHTMLGenerator>, std::size_t> generators[] = {
+            {std::make_shared<ust::Epub3HTMLGenerator>(), 20000},
+            {std::make_shared<ust::Daisy202FulltextHTMLGenerator>(), 3000},
+        };
+        for (const auto& [generator, pageSize] : generators) {
+            generator->markWords = true;
+            generator->documentMaxSize = pageSize;
+            generator->attach(document);
+            EXPECT_GT(generator->pages().size(), 3u) << pageSize << chapter.substr(0, 40);
+            std::string shown;
+            for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+                const std::string body = generator->pageBody(page);
+                EXPECT_LT(body.size(), 2 * pageSize + 4096) << pageSize << chapter.substr(0, 40);
+                shown += wordsOf(body) + " ";
+            }
+            EXPECT_EQ(blockNumbers(shown), all) << pageSize << chapter.substr(0, 40);
+            generator->detach();
+        }
+    }
+}
+
+TEST_F(Generators, AFiveMegabyteChapterOfDivisionsOrFiguresIsCutLikeOneOfParagraphs) {
+    constexpr std::size_t pageSize = 2'000'000;
+    const std::string words(500, 'w');
+    for (const std::string& block : {"<div>" + words + "</div>", "<figure><img src='picture.png' alt='Figure'/>"
+                                                                 "<figcaption>" +
+                                                                     words + "</figcaption></figure>"}) {
+        std::string chapter;
+        while (chapter.size() < (5 << 20))
+            chapter += block;
+        ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
+        ust_reader_textSettings_setLayoutOption(layoutOption_DocumentMaxSize, std::to_string(pageSize).c_str());
+        host.layOut(layout_Epub3);
+        const Texts bodies = host.bodies();
+        EXPECT_GT(bodies.size(), 2u) << block;
+        for (const std::string& body : bodies)
+            EXPECT_LT(body.size(), pageSize + (64 << 10)) << block;
     }
 }
 

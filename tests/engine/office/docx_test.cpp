@@ -103,9 +103,10 @@ class Docx : public test::ReaderFixture {
 protected:
     bool load(const test::BookFiles& files) { return ReaderFixture::load("book.docx", files.zipped()); }
 
-    static std::vector<std::string> pageBodies(bool markWords = false) {
+    static std::vector<std::string> pageBodies(bool markWords = false, std::uint32_t pageSize = 20 << 20) {
         const auto generator = std::make_shared<DocxHTMLGenerator>();
         generator->markWords = markWords;
+        generator->documentMaxSize = pageSize;
         generator->attach(*Conductor::instance().document());
         std::vector<std::string> bodies;
         while (bodies.size() < generator->pages().size())
@@ -278,6 +279,25 @@ TEST_F(Docx, ShownPagesBreakAtHeadingsAndNeverInAList) {
     ASSERT_EQ(bodies.size(), 4u);
     EXPECT_THAT(bodies[1], AllOf(testing::StartsWith("<h3>"), HasSubstr("</ul><script>")));
     EXPECT_THAT(bodies[2], HasSubstr("after"));
+}
+
+TEST_F(Docx, ShownPagesEndPastTheirSizeAndInAListOnlyAtTwiceIt) {
+    constexpr std::uint32_t pageSize = 20000;
+    const std::string long_ = paragraph(run(repeated("Words of a long paragraph. ", 40)));
+    ASSERT_TRUE(load(package(repeated(long_, 100) + repeated(listItem(2, 0, "An item of a long list"), 3000))));
+    const auto bodies = pageBodies(true, pageSize);
+    EXPECT_GT(bodies.size(), 20u);
+    for (const std::string& body : bodies)
+        EXPECT_LT(body.size(), 2 * pageSize + 4096);
+    EXPECT_LT(bodies.front().size(), pageSize + 4096);
+}
+
+TEST_F(Docx, APicturePastThePixelBudgetIsToldInItsPlace) {
+    test::BookFiles files = package(paragraph(drawing("rId1", "Map of the bay")));
+    files["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/map.png"));
+    files["word/media/map.png"] = test::blackPng(20000, 20000);
+    ASSERT_TRUE(load(files));
+    EXPECT_THAT(structure(), AllOf(HasSubstr("Picture too large to show: Map of the bay"), Not(HasSubstr("<img"))));
 }
 
 TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
