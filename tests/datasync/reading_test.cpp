@@ -256,6 +256,17 @@ TEST_F(Reading, AnOpenBooksBookmarkMadeOfflineGoesAtTheNextAnswerInTheOrderMade)
         EXPECT_THAT(postsTo({"bookmarks", "reading-position"}), inOrder) << bookmarkFirst;
     }
 
+    // Nor does the book's own exchange hold it back when that hangs, as it left before the bookmark was made.
+    start("slow");
+    device->open("book");
+    datasync_lq_bookmarks_setUserText(Device::addBookmark(), "storm");
+    StandInService::deliver(service().take("my-books/"), {503});
+    service().seen.clear();
+    datasync_lumenquill_syncProviderList();
+    const StandInService::Request list = service().take("library-list/");
+    StandInService::deliver(list, service().serve(list));
+    EXPECT_THAT(postsTo({"bookmarks"}), ElementsAre("POST bookmarks/book/"));
+
     // It is there for another device while the book is still open here.
     start("other");
     device->open("book");
