@@ -119,6 +119,17 @@ std::optional<std::string> BookBookmarks::toEngineFile() const {
     return file;
 }
 
+Time BookBookmarks::oldestChange() const {
+    Time oldest = unsetTime;
+    if (const auto group = store_.getGroup(bookmarkGroup)) {
+        for (const std::string& name : group->dirtyNames()) {
+            if (const Time changed = group->getSetting(name)->changed; oldest == unsetTime || changed < oldest)
+                oldest = changed;
+        }
+    }
+    return oldest;
+}
+
 std::optional<std::string> BookBookmarks::packChanges() {
     const auto group = store_.getOrCreateGroup(bookmarkGroup);
     return group->hasDirty() ? encodeBase64Text(group->toJSON().serialize()) : std::nullopt;

@@ -42,6 +42,8 @@ public:
     /// The bookmarks in the reading engine's file format; nothing when the book has never had one.
     std::optional<std::string> toEngineFile() const;
 
+    /// When the oldest change was made that has not been packed; unset when there is none.
+    Time oldestChange() const;
     /// The whole group as the one text that travels to the service; nothing while no bookmark is dirty.
     std::optional<std::string> packChanges();
     /// Called once the packed text is safe elsewhere.

@@ -47,21 +47,35 @@ bool Bookmarks::sync(const std::string& bookId, bool closing) {
         return false;
     }
 
-    const auto entry = folder_->packedBooks.getOrCreateGroup(bookmarkGroup)->getOrCreateSetting(bookId);
-    if (auto packed = open_->packChanges()) {
-        entry->type = SettingType::Text;
-        entry->text = std::move(*packed);
-        entry->touch();
-        // In this order, so that at every moment one of the two files knows that the changes are still to be sent.
-        if (folder_->packedBooks.save(folder_->file()))
-            open_->markPacked();
-    }
+    packOpenBook();
     return send({folder_, bookId, open_, closing, entryOf(*folder_, bookId)});
+}
+
+void Bookmarks::packOpenBook() {
+    const auto entry = folder_->packedBooks.getOrCreateGroup(bookmarkGroup)->getOrCreateSetting(open_->bookId());
+    const Time oldest = open_->oldestChange();
+    auto packed = open_->packChanges();
+    if (!packed)
+        return;
+    // Among the changes that wait, the book's take the place of the oldest of them, whenever they are packed.
+    const Time waitingSince = entry->dirty ? entry->changed : unsetTime;
+    entry->type = SettingType::Text;
+    entry->text = std::move(*packed);
+    entry->touch();
+    for (const Time earlier : {waitingSince, oldest}) {
+        if (earlier != unsetTime)
+            entry->changed = std::min(entry->changed, earlier);
+    }
+    // In this order, so that at every moment one of the two files knows that the changes are still to be sent.
+    if (folder_->packedBooks.save(folder_->file()))
+        open_->markPacked();
 }
 
 void Bookmarks::collectPending(std::vector<PendingChange>& pending) {
     if (!folder_)
         return;
+    if (open_)
+        packOpenBook();
     const auto sendBook = [this, folder = folder_](const std::string& bookId) {
         send({folder, bookId, {}, false, entryOf(*folder, bookId)});
     };

@@ -26,7 +26,8 @@ public:
 
     /// True when a request started. After its reply the book is closed if `closing`, and otherwise the host is told.
     bool sync(const std::string& bookId, bool closing);
-    /// Books whose bookmarks were packed and not yet accepted, whether open or not.
+    /// Books whose bookmarks wait for the service, the open one's changes included, each in the place of its oldest
+    /// change.
     void collectPending(std::vector<PendingChange>& pending);
 
 private:
@@ -47,6 +48,8 @@ private:
         std::string savedEntry;
     };
 
+    /// Packs the open book's changes into its entry of the folder, to be sent.
+    void packOpenBook();
     static std::string entryOf(const Folder& folder, const std::string& bookId);
     bool send(const Exchange& exchange);
     void finish(const Exchange& exchange);

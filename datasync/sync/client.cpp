@@ -58,6 +58,7 @@ void Client::onLoadClipboardText(const std::string& textId) {
 bool Client::onCloseBook() {
     if (!positions.record(current_.id, ReadingPositions::close))
         return false;
+    positions.endOpening();
     const bool started = host.syncAllowed() && service.syncSetting(ReadingPositions::group, current_.id);
     if (!bookmarks.sync(current_.id, true))
         bookmarks.closeBookmarkFile();
@@ -144,13 +145,12 @@ void Client::sendPending() {
 }
 
 void Client::goToSyncedPosition() {
-    // A late reply for an earlier book must not throw the reader back in the one that is open by then.
-    const auto goToStored = [this, id = current_.id] {
+    positions.place(current_.id);
+    // A late reply for an earlier book must not move the reader in the one that is open by then.
+    positions.sync(current_.id, [this, id = current_.id] {
         if (id == current_.id)
-            positions.goToStored(id);
-    };
-    if (!positions.sync(current_.id, goToStored))
-        goToStored();
+            positions.followSynced(id);
+    });
 }
 
 } // namespace datasync

@@ -90,10 +90,6 @@ bool Service::fetchMeta(SettingStore& store, const std::string& group, Route rou
     return send("GET", pathSegment(group), "", handle, std::move(route), {});
 }
 
-bool Service::isInFlight(const SettingStore& store, const std::string& group, const std::string& name) const {
-    return inFlight_.contains({&store, group, name});
-}
-
 void Service::collectPending(const SettingStore& store, const std::string& group,
                              const std::function<void(const std::string& name)>& send,
                              std::vector<PendingChange>& pending) const {
@@ -101,9 +97,11 @@ void Service::collectPending(const SettingStore& store, const std::string& group
     if (!settings)
         return;
     for (const std::string& name : settings->dirtyNames()) {
-        if (isInFlight(store, group, name))
-            continue;
         const Setting& setting = *settings->getSetting(name);
+        // A request that left before the last change does not carry it.
+        const auto carrier = inFlight_.find({&store, group, name});
+        if (carrier != inFlight_.end() && setting.lastEdit <= carrier->second->sent)
+            continue;
         pending.push_back({setting.changed, setting.lastEdit, [send, name] { send(name); }});
     }
 }

@@ -48,8 +48,7 @@ public:
     /// Fetches the service's list of a group. True when the request started.
     bool fetchMeta(SettingStore& store, const std::string& group, Route route);
 
-    bool isInFlight(const SettingStore& store, const std::string& group, const std::string& name) const;
-    /// Adds the changes of a group that wait and are not on their way; each is to be sent through `send`.
+    /// Adds the changes of a group that wait and that no request in flight carries; each is to be sent through `send`.
     void collectPending(const SettingStore& store, const std::string& group,
                         const std::function<void(const std::string& name)>& send,
                         std::vector<PendingChange>& pending) const;

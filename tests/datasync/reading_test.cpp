@@ -1,4 +1,5 @@
 #include "datasync/client_fixture.h"
+#include "store/json.h"
 #include "support/small_disk.h"
 #include "sync/client.h"
 
@@ -12,6 +13,36 @@ namespace {
 
 class Reading : public test::ClientFixture {
 protected:
+    /// The place of a book in a store file or in the service's state; nothing when it holds none.
+    static std::optional<double> placeIn(const std::filesystem::path& file, const std::string& bookId) {
+        const datasync::json::Value state = datasync::json::parse(test::readFile(file));
+        const datasync::json::Value& places = state.get("reading-position");
+        if (!places.contains(bookId))
+            return std::nullopt;
+        const datasync::json::Value& place = places.get(bookId);
+        return (place.contains("setting") ? place.get("setting") : place).get("data").get<double>();
+    }
+
+    std::filesystem::path serviceState() const { return folder / "service.json"; }
+
+    /// Reads the book to this place on this device, and closes it there.
+    void readTo(double place) {
+        device->open("book");
+        service().answerAll();
+        device->position = place;
+        datasync_lumenquill_onCloseBook();
+        service().answerAll();
+    }
+
+    std::vector<std::string> postsTo(std::initializer_list<std::string_view> groups) {
+        std::vector<std::string> posts;
+        std::ranges::copy_if(service().seen, std::back_inserter(posts), [&](const std::string& seen) {
+            return std::ranges::any_of(
+                groups, [&](std::string_view group) { return seen.starts_with("POST " + std::string(group) + '/'); });
+        });
+        return posts;
+    }
+
     void readAndAnnotate() {
         device->open("book");
         service().failAll();
@@ -139,6 +170,109 @@ TEST_F(Reading, ALateReplyDoesNotMoveTheReaderInTheNextBook) {
     device->wentTo.reset();
     StandInService::deliver(late, {404});
     EXPECT_EQ(device->wentTo, std::nullopt);
+}
+
+TEST_F(Reading, ABookReopensAtItsPlaceAtOnceAndASlowOrSilentServiceNeverGetsTheStart) {
+    const std::filesystem::path store = folder / "first/store.json";
+    readTo(0.375);
+    ASSERT_EQ(placeIn(serviceState(), "book"), 0.375);
+
+    for (const bool answersLate : {true, false}) {
+        start();
+        // An engine shows a place where a word starts, a little before it.
+        device->shownAt = [](double place) { return place - 1e-6; };
+        device->open("book");
+        EXPECT_EQ(device->wentTo, 0.375 - 1e-6) << "before the service answers";
+        // While the answer is awaited, the screen stores where the book stands, and the move to the place is told as
+        // any other.
+        EXPECT_FALSE(datasync_lumenquill_storeReadingPosition("book"));
+        datasync_lumenquill_onNavigate();
+        ASSERT_TRUE(datasync_lumenquill_saveStore(store.c_str()));
+        EXPECT_EQ(placeIn(store, "book"), 0.375) << answersLate;
+        if (answersLate)
+            service().answerAll();
+        datasync_lumenquill_onCloseBook();
+        answersLate ? service().answerAll() : service().failAll();
+        EXPECT_THAT(postsTo({"reading-position"}), IsEmpty()) << answersLate;
+        EXPECT_EQ(placeIn(serviceState(), "book"), 0.375) << answersLate;
+    }
+    start();
+    EXPECT_EQ(placeIn(store, "book"), 0.375);
+}
+
+TEST_F(Reading, APlaceSyncedLateMovesTheReaderUnlessTheyHaveMovedFirst) {
+    readTo(0.375);
+    start("second");
+    readTo(0.75);
+
+    start();
+    device->open("book");
+    EXPECT_EQ(device->wentTo, 0.375);
+    datasync_lumenquill_storeReadingPosition("book");
+    service().answerAll();
+    EXPECT_EQ(device->wentTo, 0.75);
+    datasync_lumenquill_onNavigate();
+    datasync_lumenquill_onCloseBook();
+    service().answerAll();
+    EXPECT_THAT(postsTo({"reading-position"}), IsEmpty());
+
+    // A device that has no place of its own opens at the start; a reader who has moved on from there before the
+    // answer stays, whether or not the move has been told yet, and their place is the one that goes.
+    for (const auto& [home, told, moved] : {std::tuple{"third", true, 0.5}, {"fourth", false, 0.625}}) {
+        start(home);
+        device->open("book");
+        EXPECT_EQ(device->wentTo, 0.0) << home;
+        device->position = moved;
+        if (told)
+            datasync_lumenquill_onNavigate();
+        service().answerAll();
+        EXPECT_EQ(device->position, moved) << home;
+        datasync_lumenquill_onCloseBook();
+        service().answerAll();
+        EXPECT_EQ(placeIn(serviceState(), "book"), moved) << home;
+    }
+}
+
+TEST_F(Reading, AnOpenBooksBookmarkMadeOfflineGoesAtTheNextAnswerInTheOrderMade) {
+    for (const bool bookmarkFirst : {true, false}) {
+        start(bookmarkFirst ? "bookmark first" : "move first");
+        device->open("book");
+        service().failAll();
+        const auto bookmark = [] { datasync_lq_bookmarks_setUserText(Device::addBookmark(), "storm"); };
+        const auto move = [this] {
+            device->position += 0.125;
+            datasync_lumenquill_onStop();
+        };
+        bookmarkFirst ? bookmark() : move();
+        bookmarkFirst ? move() : bookmark();
+        datasync_lumenquill_syncReadingPosition();
+        service().failAll();
+
+        service().seen.clear();
+        datasync_lumenquill_syncProviderList();
+        service().answerAll();
+        const auto inOrder = bookmarkFirst ? ElementsAre("POST bookmarks/book/", "POST reading-position/book/")
+                                           : ElementsAre("POST reading-position/book/", "POST bookmarks/book/");
+        EXPECT_THAT(postsTo({"bookmarks", "reading-position"}), inOrder) << bookmarkFirst;
+    }
+
+    // Nor does the book's own exchange hold it back when that hangs, as it left before the bookmark was made.
+    start("slow");
+    device->open("book");
+    datasync_lq_bookmarks_setUserText(Device::addBookmark(), "storm");
+    StandInService::deliver(service().take("my-books/"), {503});
+    service().seen.clear();
+    datasync_lumenquill_syncProviderList();
+    const StandInService::Request list = service().take("library-list/");
+    StandInService::deliver(list, service().serve(list));
+    EXPECT_THAT(postsTo({"bookmarks"}), ElementsAre("POST bookmarks/book/"));
+
+    // It is there for another device while the book is still open here.
+    start("other");
+    device->open("book");
+    service().answerAll();
+    EXPECT_THAT(Device::bookmarkIds(), ElementsAre(101));
+    EXPECT_STREQ(datasync_lq_bookmarks_getUserText(101), "storm");
 }
 
 TEST_F(Reading, RecentBooksAreListedNewestFirstAndExported) {
@@ -295,9 +429,9 @@ TEST_F(Reading, WhatWaitedGoesAtTheNextAnswerOfAnyKindInTheOrderMade) {
         std::vector<std::string> posts;
         std::ranges::copy_if(service().seen, std::back_inserter(posts),
                              [](const std::string& seen) { return seen.starts_with("POST"); });
-        EXPECT_THAT(posts,
-                    ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST reading-position/first/",
-                                "POST bookmarks/first/", "POST my-books/second/", "POST reading-position/second/"))
+        EXPECT_THAT(posts, ElementsAre("POST my-books/first/", "POST book-statistics/first/", "POST bookmarks/first/",
+                                       "POST reading-position/first/", "POST my-books/second/",
+                                       "POST reading-position/second/"))
             << reply.body;
     }
 

@@ -11,6 +11,17 @@ SyncService::SyncService() {
 
 HttpReply SyncService::answer(const HttpRequest& request) {
     const std::scoped_lock lock(mutex_);
+    HttpReply answer = reply(request);
+    answer.gate = held_;
+    return answer;
+}
+
+void SyncService::holdReplies(std::shared_ptr<Gate> gate) {
+    const std::scoped_lock lock(mutex_);
+    held_ = std::move(gate);
+}
+
+HttpReply SyncService::reply(const HttpRequest& request) {
     if (request.method == "POST")
         store(request);
     if (settings_.contains(request.path))

@@ -14,7 +14,7 @@ bool getPosition(const char*, double* position, const char** chapter, const char
 }
 
 bool goToPosition(const char*, double position) {
-    current->wentTo = current->position = position;
+    current->wentTo = current->position = current->shownAt(position);
     return true;
 }
 

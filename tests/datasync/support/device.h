@@ -5,6 +5,7 @@
 
 #include <datasync/datasync.h>
 
+#include <functional>
 #include <optional>
 
 namespace test {
@@ -27,6 +28,8 @@ public:
     ClientInfo clientInfo{"token", 1, "lq_ios", "1.0", false};
 
     double position = 0;
+    /// Where a place sends the reader, as an engine that can show only some places rounds it.
+    std::function<double(double)> shownAt = [](double place) { return place; };
     std::optional<double> wentTo;
     int lexiconNotices = 0;
     int recentNotices = 0;
