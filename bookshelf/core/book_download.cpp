@@ -20,7 +20,7 @@ void BookDownload::setBook(const Content::Book& content) {
 
 bool BookDownload::expectsBook() const {
     const auto format = Content::getFormat(location.mimetype);
-    return !(format && format->family == Content::Format::Html && !format->isArchive);
+    return format && !(format->family == Content::Format::Html && !format->isArchive);
 }
 
 bool BookDownload::start() {

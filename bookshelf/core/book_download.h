@@ -29,7 +29,7 @@ public slots:
     void onPrefetchComplete(const QString& finalUrl, const QString& fileOutput);
 
 protected:
-    /// A book of its own, unless the location is a web page.
+    /// Where the location names a format, unless that format is a web page.
     bool expectsBook() const override;
     virtual void prepare() {}
     /// Begins the transfer with the address and file as they stand, or leaves that to `start`.

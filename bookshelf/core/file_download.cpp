@@ -64,8 +64,10 @@ FileDownload::FileDownload(const QUrl& source) : url(source), writeToFile(false)
 
 FileDownload::~FileDownload() {
     releaseReply();
-    if (outputReserved_ && !ended_)
+    if (outputReserved_ && !ended_) {
         file.remove();
+        qts::removeEmptyFolders(QFileInfo(file.fileName()).path(), madeFolder_);
+    }
 }
 
 void FileDownload::reserveOutput(const QString& folder, const QString& name, const QString& extension,
