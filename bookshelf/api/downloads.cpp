@@ -129,7 +129,7 @@ void Downloads::importBook(Handle handle, const ImportParam& param, const QStrin
             removeMadeFolders();
             return endImport(handle, std::nullopt, damage);
         }
-        const QList<Content::Book> before = copiesOf(param.book);
+        const QList<Content::Book> before = library_.database().findCopies(param.book);
         whenEnded(library_.importBook(param), this, [=, this](const Outcome<ImportReturnStatus>& outcome) {
             const bool added = outcome.result.status == ImportReturnStatus::Added;
             if (added)
@@ -152,20 +152,6 @@ void Downloads::endImport(Handle handle, const std::optional<Content::Book>& add
             record.message = arena.copyStringOrNull(message);
         record.state = added ? DownloadState::Complete : DownloadState::Failed;
     });
-}
-
-/// A book's id stands for its title, author, edition and language, which two books of one library may share, and one
-/// book of two libraries does. Only the provider's own id tells a library's books apart; where it gives none, the
-/// title is all there is.
-QList<Content::Book> Downloads::copiesOf(const Content::Book& book) const {
-    if (!book.localId.isEmpty())
-        return library_.database().findLoan(book.contentProviderId, book.localId);
-    QList<Content::Book> copies;
-    for (const Content::Book& copy : library_.database().findBooks(book.id)) {
-        if (copy.contentProviderId == book.contentProviderId && copy.localId.isEmpty())
-            copies.append(copy);
-    }
-    return copies;
 }
 
 void Downloads::removeOlderCopies(const QList<Content::Book>& before, const Content::Book& added) {

@@ -35,8 +35,6 @@ private:
     void importBook(Handle handle, const ImportParam& param, const QString& madeFolder);
     /// Ends a book's download with the book that the library added, or as failed with the message.
     void endImport(Handle handle, const std::optional<Content::Book>& added, const QString& message);
-    /// The copies in the library of the same book from the same library.
-    QList<Content::Book> copiesOf(const Content::Book& book) const;
     void removeOlderCopies(const QList<Content::Book>& before, const Content::Book& added);
 
     Bookshelf& bookshelf_;

@@ -42,6 +42,16 @@ TEST_F(Downloads, OneTitleFromTwoLibrariesIsKeptOnceFromEachAndADownloadAgainRep
         for (const Book* book : host.localBooks())
             kept.insert(std::string(book->contentProviderId) + ": " + readFile(book->locations->url));
         EXPECT_THAT(kept, testing::ElementsAre("other: from the other library", "shelf: from the shelf")) << round;
+        // Each library's book is on this device with its own file only.
+        for (const Book* book : offered()) {
+            std::vector<std::string> stored;
+            for (const Location* location : itemsOf(book->locations)) {
+                if (location->exists)
+                    stored.push_back(readFile(location->url));
+            }
+            EXPECT_THAT(stored, ElementsAre(std::string(book->contentProviderId) == "other" ? "from the other library"
+                                                                                            : "from the shelf"));
+        }
     }
     EXPECT_THAT(library.asked, Not(testing::Contains(testing::StartsWith("return")))) << "no loan was ended";
 }
