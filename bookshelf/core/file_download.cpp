@@ -21,6 +21,12 @@ constexpr qint64 expectedSizeMargin = 64 * 1024;
 
 constexpr char webPage[] = "The library sent a web page instead of the book.";
 
+QString broughtTooMuch(qint64 brought, qint64 expected) {
+    return QString("The download brought %1 bytes where %2 were expected. Please try again.")
+        .arg(brought)
+        .arg(expected);
+}
+
 /// The whole length that "Content-Range: bytes 0-99/1000" names; 0 when the header is missing or leaves it open.
 qint64 completeLengthOf(const QNetworkReply& reply) {
     const QByteArray range = reply.rawHeader("Content-Range");
@@ -208,9 +214,7 @@ QString FileDownload::refusalOf(const QByteArray& bytes) const {
     if (reached <= limit)
         return {};
     if (binding > 0)
-        return QString("The download brought %1 bytes where %2 were expected. Please try again.")
-            .arg(reached)
-            .arg(binding);
+        return broughtTooMuch(reached, binding);
     return QString("The download was stopped at %1 bytes, more than a book can take.").arg(written_);
 }
 
@@ -256,11 +260,7 @@ QString FileDownload::wrongLength() const {
     const qint64 expected = bindingLength();
     if (!writeToFile || expected <= 0 || written_ == expected)
         return {};
-    if (written_ < expected)
-        return brokenOff();
-    return QString("The download brought %1 bytes where %2 were expected. Please try again.")
-        .arg(written_)
-        .arg(expected);
+    return written_ < expected ? brokenOff() : broughtTooMuch(written_, expected);
 }
 
 QString FileDownload::brokenOff() const {
