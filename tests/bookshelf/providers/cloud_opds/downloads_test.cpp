@@ -208,7 +208,8 @@ TEST_F(CatalogueDownloads, BooksOfOneTitleAndEachFormOfAPublicationAreDownloaded
                    {"rel": "http://opds-spec.org/acquisition", "href": "emma-pdf", "type": "application/pdf"}]}]})");
     server.on("GET", "/vol-1", HttpReply{first});
     server.on("GET", "/vol-2", HttpReply{second});
-    server.on("GET", "/emma-epub", HttpReply{epub});
+    // A server that calls every file a page still sends the book.
+    server.on("GET", "/emma-epub", HttpReply{.body = epub, .headers = {{"Content-Type", "text/html"}}});
     // Without a length of its own, the told size binds nothing either.
     server.on("GET", "/emma-pdf", HttpReply{.body = pdf, .withoutLength = true});
 
