@@ -85,9 +85,25 @@ Book* toRecord(RecordArena& arena, const Content::Book& book) {
     return toBook(arena, book, book);
 }
 
+namespace {
+
+/// What the library holds of a library's book: its copies from that library, and the reader's own books of the same id,
+/// which came from no library.
+QList<Content::Book> localCopiesOf(const Content::Book& book, const XMLContentDB& library) {
+    QList<Content::Book> copies = library.findCopies(book);
+    for (const Content::Book& copy : library.findBooks(book.id)) {
+        const bool isImported = copy.contentProviderId.isEmpty() || copy.contentProviderId == "0";
+        if (isImported && copy.contentProviderId != book.contentProviderId)
+            copies.append(copy);
+    }
+    return copies;
+}
+
+} // namespace
+
 Book* toBookInfo(RecordArena& arena, Content::Book book, const XMLContentDB& library) {
     QVector<Content::Location> localLocations;
-    for (const Content::Book& copy : library.findBooks(book.id)) {
+    for (const Content::Book& copy : localCopiesOf(book, library)) {
         localLocations += copy.locations;
         for (const Content::MetaNvp& pair : copy.metaNvp) {
             if (std::ranges::count(std::as_const(book.metaNvp), pair.first, &Content::MetaNvp::first) == 0)
@@ -106,7 +122,7 @@ SearchResult* toSearchResult(RecordArena& arena, const QVector<Content::Book>& b
     record->pageNum = pageNum;
     record->books = linkedList(books, [&](const Content::Book& book) {
         Content::Book shown = book;
-        for (const Content::Book& copy : library ? library->findBooks(book.id) : QList<Content::Book>()) {
+        for (const Content::Book& copy : library ? localCopiesOf(book, *library) : QList<Content::Book>()) {
             shown.locations += copy.locations;
             shown.metaNvp += copy.metaNvp;
         }

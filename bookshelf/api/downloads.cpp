@@ -2,6 +2,7 @@
 
 #include "api/conversion.h"
 #include "core/book_download.h"
+#include "core/files.h"
 #include "local/async.h"
 #include "local/book_check.h"
 #include "local/start_file.h"
@@ -104,32 +105,38 @@ void Downloads::addBookDownload(Handle handle, Transfer* download, const Content
         const auto* ofBook = qobject_cast<bs::BookDownload*>(download);
         ImportParam param{ofBook ? ofBook->book : book, download->file.fileName(), mimeType};
         param.book.addMetaNvps(origin);
-        importBook(handle, param);
+        importBook(handle, param, download->madeFolder());
     });
     bookQueue_.addDownload(download);
     bookshelf_.callback(CallbackType::BookDownload, handle);
 }
 
 /// A file that is not what its type says is removed before the library sees it. Once the new copy is listed, the
-/// copies of the same book in the same form that the library had are removed, so that a download made again replaces
-/// the one before.
-void Downloads::importBook(Handle handle, const ImportParam& param) {
+/// copies of the same book from the same library in the same form that the library had are removed, so that a download
+/// made again replaces the one before. The folders that the download made for its file go once they are empty.
+void Downloads::importBook(Handle handle, const ImportParam& param, const QString& madeFolder) {
     const auto check = [param] {
         QString damage = damageOf(param.sourcePath, param.mimeType);
         if (!damage.isEmpty())
             QFile::remove(param.sourcePath);
         return damage;
     };
-    runInPool(this, check, [this, handle, param](const QString& damage) {
-        if (!damage.isEmpty())
+    const auto removeMadeFolders = [folder = QFileInfo(param.sourcePath).path(), madeFolder] {
+        qts::removeEmptyFolders(folder, madeFolder);
+    };
+    runInPool(this, check, [this, handle, param, removeMadeFolders](const QString& damage) {
+        if (!damage.isEmpty()) {
+            removeMadeFolders();
             return endImport(handle, std::nullopt, damage);
-        const QList<Content::Book> before = library_.database().findBooks(param.book.id);
+        }
+        const QList<Content::Book> before = library_.database().findCopies(param.book);
         whenEnded(library_.importBook(param), this, [=, this](const Outcome<ImportReturnStatus>& outcome) {
             const bool added = outcome.result.status == ImportReturnStatus::Added;
             if (added)
                 removeOlderCopies(before, outcome.result.book);
             else if (isSingleFile(param))
                 QFile::remove(param.sourcePath);
+            removeMadeFolders();
             endImport(handle, added ? std::optional(outcome.result.book) : std::nullopt,
                       added ? QString() : whyNotAdded(param));
         });

@@ -32,7 +32,7 @@ private:
     void update(Handle handle, Change change);
     template <class Record>
     void follow(Handle handle, bs::FileDownload* download);
-    void importBook(Handle handle, const ImportParam& param);
+    void importBook(Handle handle, const ImportParam& param, const QString& madeFolder);
     /// Ends a book's download with the book that the library added, or as failed with the message.
     void endImport(Handle handle, const std::optional<Content::Book>& added, const QString& message);
     void removeOlderCopies(const QList<Content::Book>& before, const Content::Book& added);

@@ -1,5 +1,7 @@
 #include "core/book_download.h"
 
+#include "core/formats.h"
+
 namespace bs {
 
 BookDownload::BookDownload(const QUrl& source, const QString& fileName, bool needsPrefetch)
@@ -14,6 +16,11 @@ BookDownload::BookDownload(const QUrl& source, const QString& fileName, const Co
 void BookDownload::setBook(const Content::Book& content) {
     book = content;
     id = content.id;
+}
+
+bool BookDownload::expectsBook() const {
+    const auto format = Content::getFormat(location.mimetype);
+    return format && !(format->family == Content::Format::Html && !format->isArchive);
 }
 
 bool BookDownload::start() {

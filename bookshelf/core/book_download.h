@@ -29,6 +29,8 @@ public slots:
     void onPrefetchComplete(const QString& finalUrl, const QString& fileOutput);
 
 protected:
+    /// Where the location names a format, unless that format is a web page.
+    bool expectsBook() const override;
     virtual void prepare() {}
     /// Begins the transfer with the address and file as they stand, or leaves that to `start`.
     void finishPrefetch();

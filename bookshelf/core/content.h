@@ -32,6 +32,9 @@ struct Location {
     QString mimetype;
     /// In bytes. See `cappedSize` for a field of 32 bits.
     qint64 size = 0;
+    /// The size is this file's own, as its source gave it; else it was told for the book as a whole, over all its
+    /// forms, and is only a hint. Not stored: a book in the library has its file.
+    bool sizeIsExact = false;
 };
 
 /// The size as far as 32 bits hold it.

@@ -1,6 +1,7 @@
 #include "core/file_download.h"
 
 #include "core/file_names.h"
+#include "core/files.h"
 #include "core/network_manager.h"
 
 namespace bs {
@@ -14,6 +15,18 @@ constexpr int maxErrorBodyBytes = 64 * 1024;
 /// Bounds the memory that a transfer takes when the disk is slower than the network.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 
+/// How far past the length that the file's source gave a body may run before it is stopped; at the end that length
+/// decides.
+constexpr qint64 expectedSizeMargin = 64 * 1024;
+
+constexpr char webPage[] = "The library sent a web page instead of the book.";
+
+QString broughtTooMuch(qint64 brought, qint64 expected) {
+    return QString("The download brought %1 bytes where %2 were expected. Please try again.")
+        .arg(brought)
+        .arg(expected);
+}
+
 /// The whole length that "Content-Range: bytes 0-99/1000" names; 0 when the header is missing or leaves it open.
 qint64 completeLengthOf(const QNetworkReply& reply) {
     const QByteArray range = reply.rawHeader("Content-Range");
@@ -21,6 +34,30 @@ qint64 completeLengthOf(const QNetworkReply& reply) {
     bool isNumber = false;
     const qint64 length = slash < 0 ? 0 : range.mid(slash + 1).trimmed().toLongLong(&isNumber);
     return isNumber && length > 0 ? length : 0;
+}
+
+/// The length of the body as it is written; 0 when not known. A body that is unpacked on its way, as a gzip transfer
+/// is, has a length of its own.
+qint64 bodyLengthOf(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return 0;
+    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    return std::max<qint64>(length, 0);
+}
+
+bool isWebPageType(const QNetworkReply& reply) {
+    const QString type = reply.header(QNetworkRequest::ContentTypeHeader).toString().section(';', 0, 0).trimmed();
+    return type.compare("text/html", Qt::CaseInsensitive) == 0 ||
+           type.compare("application/xhtml+xml", Qt::CaseInsensitive) == 0;
+}
+
+/// Markup at the start of a body, past a byte order mark and white space: a page begins with its document type or its
+/// root; a served page of any other start says what it is by its type.
+bool startsLikeWebPage(const QByteArray& head, bool typedAsPage) {
+    QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
+    start = start.trimmed().left(16).toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") || (typedAsPage && start.startsWith('<'));
 }
 
 } // namespace
@@ -33,16 +70,26 @@ FileDownload::FileDownload(const QUrl& source) : url(source), writeToFile(false)
 
 FileDownload::~FileDownload() {
     releaseReply();
-    if (outputReserved_ && !ended_)
+    if (outputReserved_ && !ended_) {
         file.remove();
+        qts::removeEmptyFolders(QFileInfo(file.fileName()).path(), madeFolder_);
+    }
 }
 
 void FileDownload::reserveOutput(const QString& folder, const QString& name, const QString& extension,
                                  const QString& itemId) {
     if (outputReserved_)
         file.remove();
+    // A second reservation in a folder that the first made still made it.
+    if (madeFolder_.isEmpty()) {
+        for (QString missing = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(missing);
+             missing = QFileInfo(missing).path())
+            madeFolder_ = missing;
+    }
     file.setFileName(qts::reserveFile(folder, name, extension, itemId));
     outputReserved_ = !file.fileName().isEmpty();
+    if (!outputReserved_)
+        qts::removeEmptyFolders(folder, std::exchange(madeFolder_, {}));
 }
 
 bool FileDownload::start() {
@@ -97,6 +144,7 @@ bool FileDownload::openOutput() {
         return false;
     }
     outputOpened_ = true;
+    written_ = 0;
     return true;
 }
 
@@ -125,9 +173,11 @@ void FileDownload::OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
     // The body of an error or a redirect is not the file.
     if (httpStatusOf(*reply) >= HttpStatus::FirstRedirect)
         return;
-    // A known size holds also where the server does not say how long the body is, or counts what it sent as the whole.
-    if (expectedSize > 0)
-        bytesTotal = expectedSize;
+    // The server's whole counts, then the file's own size, and a size that is only told where nothing else is known.
+    if (const qint64 binding = bindingLength(); binding > 0)
+        bytesTotal = binding;
+    else if (sizeHint > 0)
+        bytesTotal = sizeHint;
     const double fraction =
         bytesTotal > 0 ? std::min(1.0, static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal)) : 0.0;
     reportProgress(fraction, bytesTotal, static_cast<int>(clock.elapsed()));
@@ -141,15 +191,31 @@ void FileDownload::reportProgress(double fraction, qint64 total, int millisecond
 }
 
 void FileDownload::OnDownloadReadyRead() {
-    if (!reply->isOpen())
+    if (!reply->isOpen() || ended_)
         return;
     if (httpStatusOf(*reply) >= HttpStatus::FirstRedirect) {
         errorBody = (errorBody + reply->readAll()).left(maxErrorBodyBytes);
     } else if (writeToFile) {
         const QByteArray bytes = reply->readAll();
+        if (const QString refusal = refusalOf(bytes); !refusal.isEmpty())
+            return fail(refusal);
         if (file.write(bytes) != bytes.size())
-            fail(file.errorString());
+            return fail(file.errorString());
+        written_ += bytes.size();
     }
+}
+
+QString FileDownload::refusalOf(const QByteArray& bytes) const {
+    if (written_ == 0 && !bytes.isEmpty() && expectsBook() && startsLikeWebPage(bytes, isWebPageType(*reply)))
+        return webPage;
+    const qint64 binding = bindingLength();
+    const qint64 limit = serverLength() > 0 ? binding : binding > 0 ? binding + expectedSizeMargin : largestSize;
+    const qint64 reached = written_ + bytes.size();
+    if (reached <= limit)
+        return {};
+    if (binding > 0)
+        return broughtTooMuch(reached, binding);
+    return QString("The download was stopped at %1 bytes, more than a book can take.").arg(written_);
 }
 
 void FileDownload::OnDownloadFinished() {
@@ -160,7 +226,10 @@ void FileDownload::OnDownloadFinished() {
 
     const int status = httpStatusOf(*reply);
     const bool whole = reply->error() == QNetworkReply::NoError;
-    if (whole && (status == HttpStatus::Ok || status == HttpStatus::None)) {
+    if (!whole && status == HttpStatus::Ok && writeToFile) {
+        // The body was under way: a dropped connection, a reset, a stall or chunks without their end.
+        fail(brokenOff());
+    } else if (whole && (status == HttpStatus::Ok || status == HttpStatus::None)) {
         if (const QString wrong = wrongLength(); !wrong.isEmpty())
             fail(wrong);
         else if (VerifyFinishedDownload())
@@ -177,14 +246,27 @@ void FileDownload::OnDownloadFinished() {
     }
 }
 
+qint64 FileDownload::serverLength() const {
+    const qint64 total = completeLengthOf(*reply);
+    return total > 0 ? total : bodyLengthOf(*reply);
+}
+
+qint64 FileDownload::bindingLength() const {
+    const qint64 server = serverLength();
+    return server > 0 ? server : std::max<qint64>(expectedSize, 0);
+}
+
 QString FileDownload::wrongLength() const {
-    const qint64 expected = expectedSize > 0 ? expectedSize : completeLengthOf(*reply);
-    const qint64 received = file.size();
-    if (!writeToFile || expected <= 0 || received == expected)
+    const qint64 expected = bindingLength();
+    if (!writeToFile || expected <= 0 || written_ == expected)
         return {};
-    const QString message = received < expected ? "The download broke off after %1 of %2 bytes."
-                                                : "The download brought %1 bytes where %2 were expected.";
-    return message.arg(received).arg(expected) + " Please try again.";
+    return written_ < expected ? brokenOff() : broughtTooMuch(written_, expected);
+}
+
+QString FileDownload::brokenOff() const {
+    const qint64 expected = bindingLength();
+    const QString part = expected > 0 ? QString("%1 of %2").arg(written_).arg(expected) : QString("%1").arg(written_);
+    return QString("The download broke off after %1 bytes. Please try again.").arg(part);
 }
 
 void FileDownload::retryOrFail(int delayMs) {
@@ -234,6 +316,8 @@ void FileDownload::succeed() {
 void FileDownload::discardOutput() {
     if (outputReserved_ || (aborted && outputOpened_))
         file.remove();
+    if (outputReserved_)
+        qts::removeEmptyFolders(QFileInfo(file.fileName()).path(), madeFolder_);
 }
 
 void FileDownload::end(EndSignal signal) {

@@ -3,6 +3,7 @@
 /// disposes of it with `deleteLater` once it has ended.
 #pragma once
 
+#include "core/book_limits.h"
 #include "core/debug_output.h"
 #include "core/http.h"
 
@@ -28,8 +29,11 @@ public:
     bool hasEnded() const { return ended_; }
 
     /// Takes a safe name in `folder` that no other download has (see `qts::reserveFile`) as the output file. Such a
-    /// file is removed when the download fails.
+    /// file is removed when the download fails, and so are the folders that it made for it once they are empty.
     void reserveOutput(const QString& folder, const QString& name, const QString& extension, const QString& itemId);
+    /// The outermost folder that `reserveOutput` made; empty when it made none. What takes the finished file away
+    /// removes it once it is empty (see `qts::removeEmptyFolders`).
+    const QString& madeFolder() const { return madeFolder_; }
 
     /// Ends the download as failed, unless it has ended.
     void fail(const QString& message = {});
@@ -47,9 +51,15 @@ public:
     QString errorMessage;
     /// Set by a subclass that has put its failure into the usage statistics itself.
     bool failureRecorded = false;
-    /// The length in bytes that the file must have, where its source gave one; 0 when it is unknown. A body that ends
-    /// shorter or longer is a failure, also when the server did not say how long it would be.
+    /// The length in bytes that the file's source gave for this file alone, such as a catalogue's size of one link; 0
+    /// when it is unknown. Where the server says how long the whole file is (Content-Length, or the total of a
+    /// Content-Range), the server's word counts; else a body that ends shorter or longer than this fails.
     qint64 expectedSize = 0;
+    /// A length that is only told, such as a publication's size over all its forms. It shows progress where nothing
+    /// else gives the whole, and binds nothing.
+    qint64 sizeHint = 0;
+    /// The most that a body whose length nobody gave may bring; a body that passes it fails at once.
+    qint64 largestSize = largestBookBytes;
 
 signals:
     void downloadComplete(bs::FileDownload* download);
@@ -79,6 +89,8 @@ protected:
     virtual void OnHttpError(int /*statusCode*/) {}
     /// Called once, just before the end signal of a download that failed or was aborted.
     virtual void discardOutput();
+    /// Whether the body must be a book, so that a web page in its place fails. A plain file may be anything.
+    virtual bool expectsBook() const { return false; }
 
     /// Sends a follow-up GET into the emptied output file.
     void SendRequest(const QUrl& target);
@@ -109,8 +121,16 @@ private:
     void OnDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void OnDownloadReadyRead();
     void OnDownloadFinished();
-    /// Empty when the file has the length that the download or the reply's Content-Range gives, or when neither does.
+    /// The length of the whole file as the server gives it; 0 when it does not.
+    qint64 serverLength() const;
+    /// The length that the file must have; 0 when nobody gave one.
+    qint64 bindingLength() const;
+    /// Empty when the bytes may be written: the body is no web page in place of a book, and stays within its length.
+    QString refusalOf(const QByteArray& bytes) const;
+    /// Empty when the file has its binding length, or when nobody gave one.
     QString wrongLength() const;
+    /// Why a body that was under way did not end whole.
+    QString brokenOff() const;
     void retryOrFail(int delayMs);
     void followRedirect();
     void end(EndSignal signal);
@@ -124,6 +144,9 @@ private:
     /// The output file was made by this download, so it may be removed.
     bool outputOpened_ = false;
     bool outputReserved_ = false;
+    QString madeFolder_;
+    /// Bytes of the current body written to the file.
+    qint64 written_ = 0;
 };
 
 } // namespace bs

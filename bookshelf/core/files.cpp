@@ -1,5 +1,7 @@
 #include "core/files.h"
 
+#include "core/file_names.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -98,6 +100,18 @@ bool removeDir(const QString& folder, bool recursive) {
             return false;
     }
     return true;
+}
+
+void removeEmptyFolders(const QString& folder, const QString& outermost) {
+    if (outermost.isEmpty())
+        return;
+    const QString top = QDir::cleanPath(QDir(outermost).absolutePath());
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (path != top && !path.startsWith(addTrailingSlash(top)))
+        return;
+    // `rmdir` takes only an empty folder, so a folder that another download still uses stays.
+    while (QDir().rmdir(path) && path != top)
+        path = QFileInfo(path).path();
 }
 
 bool getDirSize(const QString& folder, qint64& size, bool recursive) {

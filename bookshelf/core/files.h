@@ -42,6 +42,10 @@ bool copyDir(const QString& source, bool recursive, const QString& destination, 
 /// Empties the folder, which itself stays. An empty path is refused.
 bool removeDir(const QString& folder, bool recursive);
 
+/// Removes `folder` and the folders that hold it, up to and with `outermost`, as long as each is empty. Nothing when
+/// `outermost` is empty or does not hold `folder`.
+void removeEmptyFolders(const QString& folder, const QString& outermost);
+
 /// Adds the sizes of the files that are not hidden to `size`.
 bool getDirSize(const QString& folder, qint64& size, bool recursive);
 

@@ -1,11 +1,14 @@
 #include "local/book_check.h"
 
+#include "core/book_limits.h"
 #include "core/formats.h"
 #include "local/reading_engine.h"
 #include "local/start_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <zip.h>
 
 namespace bs {
 namespace {
@@ -13,6 +16,7 @@ namespace {
 using Content::Format;
 
 constexpr char damaged[] = "The downloaded book is damaged and cannot be opened. Please download it again.";
+constexpr char tooLarge[] = "The downloaded book unpacks to more than a book can take, and cannot be opened.";
 
 /// Where in its first kilobyte a PDF reader looks for the header.
 constexpr qint64 pdfHeaderWindow = 1024;
@@ -80,6 +84,47 @@ bool holdsItsFirstFile(const QString& path, const Format& format) {
     return head && (first != epubTypeFile || head->startsWith(epubType));
 }
 
+enum class Entries { Whole, Damaged, TooLarge };
+
+/// Reads every entry to its end, which checks each against its checksum, until the archive has unpacked to more than a
+/// book may. The bytes that come count, whatever the directory declares.
+Entries checkEveryEntry(const QString& path) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return Entries::Damaged;
+    const auto close = qScopeGuard([archive] { zip_discard(archive); });
+    qint64 left = largestUnpackedBytes(QFileInfo(path).size());
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t index = 0, count = zip_get_num_entries(archive, 0); index < count; ++index) {
+        zip_file_t* entry = zip_fopen_index(archive, index, 0);
+        if (!entry)
+            return Entries::Damaged;
+        const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
+        for (zip_int64_t read; (read = zip_fread(entry, buffer.data(), buffer.size())) != 0;) {
+            if (read < 0)
+                return Entries::Damaged;
+            if ((left -= read) < 0)
+                return Entries::TooLarge;
+        }
+    }
+    return Entries::Whole;
+}
+
+QString damageOfArchive(const QString& path, const Format& format) {
+    if (!holdsItsFirstFile(path, format))
+        return damaged;
+    switch (checkEveryEntry(path)) {
+    case Entries::Whole:
+        return {};
+    case Entries::TooLarge:
+        return tooLarge;
+    case Entries::Damaged:
+        break;
+    }
+    return damaged;
+}
+
 bool hasPdfHeader(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(pdfHeaderWindow).contains("%PDF");
@@ -92,7 +137,7 @@ QString damageOf(const QString& path, const QString& mimeType) {
     if (!format || !QFileInfo(path).isFile() || isFolderBook(*format, path))
         return {};
     if (isZipped(*format))
-        return holdsItsFirstFile(path, *format) ? QString() : damaged;
+        return damageOfArchive(path, *format);
     if (format->mimeType == "application/pdf")
         return hasPdfHeader(path) ? QString() : damaged;
     return {};

@@ -174,6 +174,15 @@ QList<Content::Book> XMLContentDB::findBooks(const QString& bookId) const {
     return toBooks(records_.findAll(bookId));
 }
 
+QList<Content::Book> XMLContentDB::findCopies(const Book& book) const {
+    QList<Content::Book> copies;
+    for (const Book& copy : findBooks(book.id)) {
+        if (copy.contentProviderId == book.contentProviderId && copy.localId == book.localId)
+            copies.append(copy);
+    }
+    return copies;
+}
+
 QList<Content::Book> XMLContentDB::findLoan(const QString& contentProviderId, const QString& localId) const {
     return toBooks(records_.findByProvider(contentProviderId, localId));
 }

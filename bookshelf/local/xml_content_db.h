@@ -36,6 +36,10 @@ public:
     bool setMetaNvp(const QString& bookId, const QString& name, const QString& value);
 
     QList<Book> findBooks(const QString& bookId) const;
+    /// The copies of this book from its own library: the same id, the same provider and the provider's own id for it.
+    /// An id stands for a title, author, edition and language, which two books of one library may share, and one book
+    /// of two libraries does.
+    QList<Book> findCopies(const Book& book) const;
     QList<Book> findLoan(const QString& contentProviderId, const QString& localId) const;
     std::optional<Book> getBookByPath(const QString& path) const;
     /// The most recently read or added first.

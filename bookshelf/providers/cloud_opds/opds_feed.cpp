@@ -77,9 +77,11 @@ void readLink(Content::Book& book, const QJsonObject& link, const QJsonObject& m
     if (relation == borrow)
         book.flags = mayBeBorrowed;
     const QString type = locationType(link["type"].toString(), metadata["support"].toString());
-    const qint64 size = sizeOf(metadata["size"]);
+    // The publication's size is told for all its forms at once, and is only a hint for each file.
+    const qint64 ownSize = sizeOf(link["x-download-size-in-bytes"]);
+    const bool isOwn = ownSize > 0;
     if (!type.isEmpty())
-        book.addLocation({address, type, size != 0 ? size : sizeOf(link["x-download-size-in-bytes"])});
+        book.addLocation({address, type, isOwn ? ownSize : std::max<qint64>(sizeOf(metadata["size"]), 0), isOwn});
 }
 
 } // namespace

@@ -127,8 +127,8 @@ FileDownload* opdsProvider::getFileDownload(const Content::Book& book, const Con
     // Without an output file the download fails when it is started.
     auto* download = new BookDownload(location.url, {}, book);
     download->token = token;
-    // The catalogue gives the file's size in bytes.
-    download->expectedSize = location.size;
+    // A link's own size is the file's; a publication's size only shows progress.
+    (location.sizeIsExact ? download->expectedSize : download->sizeHint) = location.size;
     if (isHttpUrl(download->url)) {
         const QString extension = Content::getFormat(location.mimetype).value_or(Content::Format()).extension;
         download->reserveOutput(qts::makePath(workFolder, {book.title}), book.title, extension, book.id);

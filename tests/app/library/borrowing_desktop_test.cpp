@@ -137,7 +137,9 @@ TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
     chooseRow("Volume 02");
     see("Cancel Download");
     gate->open();
-    acknowledge("Download failed");
+    seeFocusOn("The download broke off after 100 of");
+    pressButton("Back");
+    see("Download");
     pressButton("Back");
     seeFocusOn("Volume 02");
     seeNo("Downloading");

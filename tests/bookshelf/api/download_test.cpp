@@ -27,6 +27,35 @@ TEST_F(Downloads, OfOneTitleInTwoFormatsDeletingOneKeepsTheOther) {
     EXPECT_EQ(valueOf(left[0]->metaNvp, "org_mimetype"), "application/pdf");
 }
 
+TEST_F(Downloads, OneTitleFromTwoLibrariesIsKeptOnceFromEachAndADownloadAgainReplacesItsOwn) {
+    host.addProvider({"other", ScriptedLibrary::implementationId});
+    library.offer("Emma", "from the shelf");
+    bs::Content::Book& elsewhere = library.offer("Emma", "from the other library");
+    // The other library's own id for it may be the same too.
+    elsewhere.contentProviderId = "other";
+    elsewhere.localId = "0";
+    host.start();
+    for (int round = 0; round < 2; ++round) {
+        for (const Book* book : offered())
+            EXPECT_EQ(host.download(*book)->state, DownloadState::Complete) << book->contentProviderId;
+        std::multiset<std::string> kept;
+        for (const Book* book : host.localBooks())
+            kept.insert(std::string(book->contentProviderId) + ": " + readFile(book->locations->url));
+        EXPECT_THAT(kept, testing::ElementsAre("other: from the other library", "shelf: from the shelf")) << round;
+        // Each library's book is on this device with its own file only.
+        for (const Book* book : offered()) {
+            std::vector<std::string> stored;
+            for (const Location* location : itemsOf(book->locations)) {
+                if (location->exists)
+                    stored.push_back(readFile(location->url));
+            }
+            EXPECT_THAT(stored, ElementsAre(std::string(book->contentProviderId) == "other" ? "from the other library"
+                                                                                            : "from the shelf"));
+        }
+    }
+    EXPECT_THAT(library.asked, Not(testing::Contains(testing::StartsWith("return")))) << "no loan was ended";
+}
+
 TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
     library.offer("Gone", "");
     library.files.on("GET", "/books/0", HttpReply::withStatus(404));

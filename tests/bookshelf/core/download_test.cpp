@@ -75,6 +75,60 @@ TEST_F(Downloads, AFullDiskFails) {
     EXPECT_FALSE(download.errorMessage.isEmpty());
 }
 
+TEST_F(Downloads, ABodyStopsAsSoonAsItPassesTheSizeItMustHave) {
+    constexpr qint64 margin = 1024 * 1024;
+    const std::string block(64 * 1024, 'x');
+    // 64 MiB, if nothing stopped it.
+    server.on("GET", "/endless", HttpReply{.body = block, .repeat = 1024, .withoutLength = true});
+    const struct {
+        const char* what;
+        qint64 expectedSize;
+        qint64 largestSize;
+    } cases[] = {{"the file's own size", 100'000, largestBookBytes}, {"no size", 0, 3'000'000}};
+    for (const auto& [what, expectedSize, largestSize] : cases) {
+        FileDownload download(address("/endless"), output("endless"));
+        download.expectedSize = expectedSize;
+        download.largestSize = largestSize;
+        EXPECT_FALSE(completes(download)) << what;
+        EXPECT_LT(QFileInfo(output("endless")).size(), std::max(expectedSize, largestSize) + margin) << what;
+        EXPECT_FALSE(download.errorMessage.isEmpty()) << what;
+    }
+}
+
+TEST_F(Downloads, TheServersWholeLengthCountsOverTheFilesOwnSize) {
+    const std::string body = "a book of some length, " + std::string(5000, 'b');
+    const QByteArray deflated = qCompress(QByteArray::fromStdString(body)).mid(4);
+    const struct {
+        const char* what;
+        HttpReply reply;
+        qint64 expectedSize;
+        bool completes;
+    } cases[] = {
+        {"a Content-Length above the file's own size", {.body = body}, 1283, true},
+        {"a Content-Length below the file's own size", {.body = body}, 100'000, true},
+        {"no Content-Length and the size", {.body = body, .withoutLength = true}, qint64(body.size()), true},
+        {"no Content-Length and another size", {.body = body, .withoutLength = true}, 1283, false},
+        {"a body unpacked on its way",
+         {.body = deflated.toStdString(), .headers = {{"Content-Encoding", "deflate"}}},
+         qint64(body.size()),
+         true},
+        {"a Content-Range whose total is more than came",
+         {.body = body, .headers = {{"Content-Range", "bytes 0-99/100000"}}},
+         qint64(body.size()),
+         false},
+    };
+    for (const auto& [what, reply, expectedSize, whole] : cases) {
+        server.on("GET", "/book", reply);
+        FileDownload download(address("/book"), output("book"));
+        download.expectedSize = expectedSize;
+        EXPECT_EQ(completes(download), whole) << what;
+        if (whole)
+            EXPECT_EQ(test::readFile(work / "book"), body) << what;
+        else
+            EXPECT_FALSE(download.errorMessage.isEmpty()) << what;
+    }
+}
+
 TEST_F(Downloads, ARetryAndARedirectLeaveOnlyTheLastBodyAndKeepTheTokenAtHome) {
     test::HttpServer other;
     other.on("GET", "/file", HttpReply{"book"});
