@@ -100,7 +100,7 @@ void LQBookDownloadManager::onEvent(LQBookDownloader& downloader, const Download
 
 void LQBookDownloadManager::removeDownloaderForBook(const Book& book) {
     for (const LQBookDownloader& downloader : bookDownloaders_) {
-        if (downloader.book->id == book.id)
+        if (isSameCopy(*downloader.book, book))
             downloader.stopDowload();
     }
     forget(book);
@@ -108,7 +108,7 @@ void LQBookDownloadManager::removeDownloaderForBook(const Book& book) {
 
 void LQBookDownloadManager::forget(const Book& book) {
     std::erase_if(bookDownloaders_,
-                  [id = book.id](const LQBookDownloader& downloader) { return downloader.book->id == id; });
+                  [&](const LQBookDownloader& downloader) { return isSameCopy(*downloader.book, book); });
     keepMachineAwake(!bookDownloaders_.empty());
     downloadsChanged();
 }
@@ -122,7 +122,7 @@ Books LQBookDownloadManager::getDownloadingBooks() const {
 
 std::optional<double> LQBookDownloadManager::getProgresForBook(const Book& book) const {
     for (const LQBookDownloader& downloader : bookDownloaders_) {
-        if (downloader.book->id == book.id)
+        if (isSameCopy(*downloader.book, book))
             return downloader.downloadProgress;
     }
     return {};

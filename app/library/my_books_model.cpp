@@ -9,8 +9,9 @@
 #include <array>
 #include <datasync/datasync.h>
 #include <glib.h>
+#include <set>
 #include <sigc++/adaptors/track_obj.h>
-#include <unordered_map>
+#include <tuple>
 #include <unordered_set>
 
 namespace lq {
@@ -54,16 +55,33 @@ std::filesystem::path writeRecentBookFiles() {
 } // namespace
 
 Books mergeBooks(const Books& recent, const Books& local, const Books& downloading) {
-    Books merged;
-    std::unordered_map<std::string_view, std::size_t> places;
-    for (const Books* list : {&local, &downloading, &recent}) {
+    // A book's id comes from its title, author, edition and language, so books that share those share it. One entry
+    // stands for the copies of one library's book, and a streamed copy gives way to any copy on this device; books of
+    // their own, such as two volumes of one title or one title from two libraries, are each listed.
+    std::unordered_set<std::string_view> ids;
+    std::unordered_set<std::string_view> idsHere;
+    for (const Books* list : {&local, &downloading}) {
         for (const BookPtr& book : *list) {
-            const auto [place, isNew] = places.try_emplace(book->id, merged.size());
-            if (isNew)
-                merged.push_back(book);
-            else if (list != &recent && isStreamed(*merged[place->second]) && !isStreamed(*book))
-                merged[place->second] = book;
+            ids.insert(book->id);
+            if (!isStreamed(*book))
+                idsHere.insert(book->id);
         }
+    }
+    Books merged;
+    // The parts of a book that `isSameCopy` compares.
+    std::set<std::tuple<std::string_view, std::string_view, std::string_view>> listed;
+    for (const Books* list : {&local, &downloading}) {
+        for (const BookPtr& book : *list) {
+            if (isStreamed(*book) && idsHere.contains(book->id))
+                continue;
+            if (listed.emplace(book->id, book->contentProviderId, book->localId).second)
+                merged.push_back(book);
+        }
+    }
+    // A book read on another device is listed only while no book here has its id.
+    for (const BookPtr& book : recent) {
+        if (ids.insert(book->id).second)
+            merged.push_back(book);
     }
     return merged;
 }

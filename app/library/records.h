@@ -39,7 +39,8 @@ struct Location {
 
 using Locations = std::vector<Location>;
 
-/// Two books are the same when their ids are.
+/// A book's id comes from its title, author, edition and language, so books that share those share it; the library
+/// and the library's own id tell one library's book from another (`isSameCopy`).
 struct Book {
     std::string id;
     std::string title;
@@ -55,6 +56,12 @@ struct Book {
     unsigned actions = 0;
     std::shared_ptr<bs::dll::Book> record;
 };
+
+/// Whether two records stand for one library's book: a download under way and the copy it becomes, or a book listed
+/// again. Two volumes of one title, or one title from two libraries, are different books.
+inline bool isSameCopy(const Book& one, const Book& other) {
+    return one.id == other.id && one.contentProviderId == other.contentProviderId && one.localId == other.localId;
+}
 
 using BookPtr = std::shared_ptr<const Book>;
 using Books = std::vector<BookPtr>;

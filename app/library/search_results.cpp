@@ -71,7 +71,7 @@ void SearchResults::abandonPage() {
 }
 
 bool SearchResults::replace(const BookPtr& book) {
-    const auto isSame = [&](const BookPtr& listed) { return listed->id == book->id; };
+    const auto isSame = [&](const BookPtr& listed) { return isSameCopy(*listed, *book); };
     std::ranges::replace_if(books_, isSame, book);
     return std::ranges::any_of(books_, isSame);
 }

@@ -97,8 +97,20 @@ TEST(MyBooks, ListsEachBookOnceAndKeepsDownloadsAndOneStreamedCopy) {
                       named("3", "first stream", "", {}, streamed), named("3", "second stream", "", {}, streamed)};
     EXPECT_THAT(
         titlesOf(mergeBooks({named("1", "recent"), named("4", "elsewhere")}, local, {named("2", "downloading")})),
-        ElementsAre("local", "downloading", "first stream", "elsewhere"));
+        ElementsAre("local", "first stream", "downloading", "elsewhere"));
     EXPECT_THAT(titlesOf(mergeBooks({}, {}, {named("2", "downloading")})), ElementsAre("downloading"));
+}
+
+TEST(MyBooks, ListsBooksThatShareATitleButNotTheirOtherCopies) {
+    const auto copy = [](const char* title, const char* library, const char* localId, const char* type = epub) {
+        return std::make_shared<Book>(Book{
+            .id = "poems", .title = title, .contentProviderId = library, .locations = {{type}}, .localId = localId});
+    };
+    // Two volumes of one catalogue and one title from a second library are books of their own.
+    const Books local{copy("first volume", "town", "vol-1"), copy("second volume", "town", "vol-2"),
+                      copy("other library", "county", "vol-1"), copy("streamed", "county", "s-9", streamed)};
+    EXPECT_THAT(titlesOf(mergeBooks({named("poems", "recent")}, local, {copy("again", "town", "vol-2")})),
+                ElementsAre("first volume", "second volume", "other library"));
 }
 
 TEST(MyBooks, SortsAndSearchesWithoutRegardToCase) {
