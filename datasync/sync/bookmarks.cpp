@@ -58,14 +58,14 @@ void Bookmarks::packOpenBook() {
     if (!packed)
         return;
     // Among the changes that wait, the book's take the place of the oldest of them, whenever they are packed.
-    const Time waitingSince = entry->dirty ? entry->changed : unsetTime;
+    Time& since = folder_->waitingSince.try_emplace(open_->bookId(), unsetTime).first->second;
+    for (const Time earlier : {entry->dirty ? entry->changed : unsetTime, oldest}) {
+        if (earlier != unsetTime && (since == unsetTime || earlier < since))
+            since = earlier;
+    }
     entry->type = SettingType::Text;
     entry->text = std::move(*packed);
     entry->touch();
-    for (const Time earlier : {waitingSince, oldest}) {
-        if (earlier != unsetTime)
-            entry->changed = std::min(entry->changed, earlier);
-    }
     // In this order, so that at every moment one of the two files knows that the changes are still to be sent.
     if (folder_->packedBooks.save(folder_->file()))
         open_->markPacked();
@@ -79,7 +79,13 @@ void Bookmarks::collectPending(std::vector<PendingChange>& pending) {
     const auto sendBook = [this, folder = folder_](const std::string& bookId) {
         send({folder, bookId, {}, false, entryOf(*folder, bookId)});
     };
-    service_.collectPending(folder_->packedBooks, bookmarkGroup, sendBook, pending);
+    const auto since = [folder = folder_](const std::string& bookId, const Setting& entry) {
+        const auto waiting = folder->waitingSince.find(bookId);
+        return waiting == folder->waitingSince.end() || waiting->second == unsetTime
+                   ? entry.changed
+                   : std::min(waiting->second, entry.changed);
+    };
+    service_.collectPending(folder_->packedBooks, bookmarkGroup, sendBook, pending, since);
 }
 
 bool Bookmarks::send(const Exchange& exchange) {
@@ -93,7 +99,9 @@ std::string Bookmarks::entryOf(const Folder& folder, const std::string& bookId) 
 }
 
 void Bookmarks::finish(const Exchange& exchange) {
-    const Folder& folder = *exchange.folder;
+    Folder& folder = *exchange.folder;
+    if (const auto entry = folder.packedBooks.getSetting(bookmarkGroup, exchange.bookId); !entry || !entry->dirty)
+        folder.waitingSince.erase(exchange.bookId);
     // The file holds every book, so it is written only when the reply changed something.
     if (entryOf(folder, exchange.bookId) != exchange.savedEntry)
         folder.packedBooks.save(folder.file());

@@ -6,6 +6,7 @@
 
 #include "sync/book_bookmarks.h"
 #include "sync/service.h"
+#include <map>
 
 namespace datasync {
 
@@ -34,6 +35,9 @@ private:
     struct Folder {
         std::filesystem::path path;
         SettingStore packedBooks;
+        /// For each book whose packed text waits, the time of the oldest change in it. A packed entry's own change
+        /// time is when it was packed, as for any setting, and the service and other devices see that one.
+        std::map<std::string, Time> waitingSince;
 
         std::filesystem::path file() const { return path / "all.json"; }
     };

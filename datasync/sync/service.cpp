@@ -92,7 +92,8 @@ bool Service::fetchMeta(SettingStore& store, const std::string& group, Route rou
 
 void Service::collectPending(const SettingStore& store, const std::string& group,
                              const std::function<void(const std::string& name)>& send,
-                             std::vector<PendingChange>& pending) const {
+                             std::vector<PendingChange>& pending,
+                             const std::function<Time(const std::string& name, const Setting& setting)>& since) const {
     const auto settings = store.getGroup(group);
     if (!settings)
         return;
@@ -102,7 +103,8 @@ void Service::collectPending(const SettingStore& store, const std::string& group
         const auto carrier = inFlight_.find({&store, group, name});
         if (carrier != inFlight_.end() && setting.lastEdit <= carrier->second->sent)
             continue;
-        pending.push_back({setting.changed, setting.lastEdit, [send, name] { send(name); }});
+        pending.push_back(
+            {since ? since(name, setting) : setting.changed, setting.lastEdit, [send, name] { send(name); }});
     }
 }
 

@@ -49,9 +49,10 @@ public:
     bool fetchMeta(SettingStore& store, const std::string& group, Route route);
 
     /// Adds the changes of a group that wait and that no request in flight carries; each is to be sent through `send`.
+    /// Each takes its place by its setting's change time, or by `since` where a setting stands for earlier changes.
     void collectPending(const SettingStore& store, const std::string& group,
-                        const std::function<void(const std::string& name)>& send,
-                        std::vector<PendingChange>& pending) const;
+                        const std::function<void(const std::string& name)>& send, std::vector<PendingChange>& pending,
+                        const std::function<Time(const std::string& name, const Setting& setting)>& since = {}) const;
 
     /// Called when the service answers while changes may be waiting that no request has carried: at its first answer,
     /// and at its first after a request that failed or could not start.
