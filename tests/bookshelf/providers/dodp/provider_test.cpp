@@ -67,7 +67,7 @@ TEST_F(DaisyOnline, LoggingOffForgetsTheSessionUnlessANewOneHasBegun) {
 
     EXPECT_EQ(provider->logout(), LoggedOut);
     ASSERT_TRUE(waitUntil([&] { return provider->getUserId().isEmpty(); }));
-    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     EXPECT_EQ(service.server.requests().back().header("Cookie"), "");
     EXPECT_EQ(service.calls("logOn").size(), 2u);
 }
@@ -108,7 +108,7 @@ TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {
                                                              "getContentList hits 0 9", "getContentList Expired 0 -1"));
 
     EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Twain"))));
-    EXPECT_THAT(search("subject", 1, "unknown").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("subject", 1, "unknown"))));
     EXPECT_THAT(service.calls("getQuestions"),
                 ElementsAre("getQuestions author=Poe", "getQuestions author=Twain", "getQuestions subject=unknown"));
 }
@@ -209,20 +209,20 @@ TEST_F(DaisyOnline, SearchesByEveryChoiceWhereTheServiceAsksWhatToSearchBy) {
         service.answers.erase(response);
     }
     service.on("getContentList", soap::fault("internalServerError"));
-    EXPECT_THAT(search("SEARCH", 1, "book").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("SEARCH", 1, "book"))));
 }
 
 TEST_F(DaisyOnline, ReconnectsAfterALostSessionButNotForever) {
     start();
     service.addList("new", 1);
     service.loseSessions();
-    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     ASSERT_TRUE(waitUntil([&] { return provider->getLoginStatus() == LoggedIn; }));
     EXPECT_EQ(search("new").items.size(), 1);
 
     service.loseSessions();
     service.on("logOn", soap::result("logOn", false));
-    search("new");
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     ASSERT_TRUE(waitUntil([&] { return service.calls("logOn").size() >= 4; }));
     settle();
     EXPECT_EQ(service.calls("logOn").size(), 4u);
