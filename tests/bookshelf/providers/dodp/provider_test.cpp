@@ -113,6 +113,40 @@ TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {
                 ElementsAre("getQuestions author=Poe", "getQuestions author=Twain", "getQuestions subject=unknown"));
 }
 
+// "My loans" merges the lists of loans and of new loans; only the service's own empty list may show as empty.
+TEST_F(DaisyOnline, AListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
+    start();
+    service.addList("issued", 2);
+    service.addList("new", 0);
+    service.answers["author=Poe"] = soap::listReference("new");
+    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_THAT(search("author", 1, "Poe").items, IsEmpty());
+    EXPECT_EQ(search("merge|issued|new").items.size(), 2);
+
+    const auto answerNewWith = [&](const HttpReply& reply) {
+        service.on("getContentList", [reply](const HttpRequest& request) -> std::optional<HttpReply> {
+            if (DaisyOnlineService::summaryOf(request).starts_with("getContentList new"))
+                return reply;
+            return std::nullopt;
+        });
+    };
+    // A service that keeps no list of new loans turns it down, which takes none of the loans away.
+    answerNewWith(soap::fault("invalidParameter", "No such list"));
+    EXPECT_EQ(search("merge|issued|new").items.size(), 2);
+
+    const std::string list = soap::contentList("new", 1, {{"new0", "Book 0"}}).body;
+    for (const HttpReply& standIn :
+         {HttpReply::withStatus(503, "<html><body>Back soon</body></html>"),
+          HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"},
+          HttpReply{.body = list, .cutAfter = list.size() / 2}, HttpReply{""}, soap::fault("internalServerError")}) {
+        SCOPED_TRACE(standIn.body);
+        answerNewWith(standIn);
+        EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
+        EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Poe"))));
+        EXPECT_TRUE(endsCanceled(provider->search(query("merge|issued|new"))));
+    }
+}
+
 // A standard service gives nothing of a range that runs past the end of its list, only the list's size.
 TEST_F(DaisyOnline, AsksAgainWithinTheListForWhatAPageLacks) {
     struct Case {
