@@ -98,16 +98,8 @@ Handle bs_search(const SearchQuery* query) {
                        ? toSearchResult(arena, page.result.items, page.result.total, &engine.library.database())
                        : toSearchResult(arena, {}, cancelledPage);
         };
-        const auto found = engine.providers()->search(request);
-        // A page that failed because the library was away, or something answered in its place, is told as one that
-        // timed out: the reader is told that the library could not be reached, rather than that it could not search.
-        const auto announce = [&bookshelf = engine.bookshelf, found](Handle handle,
-                                                                     const Outcome<cp::SearchResult>& page) {
-            if (const auto result = handles().find<Result<SearchResult>>(handle); result && !page.completed)
-                result->timedOut = result->timedOut || found->outage;
-            bookshelf.callback(CallbackType::SearchResult, handle);
-        };
-        return engine.bookshelf.addRequest(HandleType::Search, found, convert, announce);
+        return engine.bookshelf.addRequest(HandleType::Search, engine.providers()->search(request), convert,
+                                           CallbackType::SearchResult);
     });
 }
 

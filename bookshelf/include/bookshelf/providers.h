@@ -31,8 +31,7 @@ bs::dll::Handle bs_search(const bs::dll::SearchQuery* query);
 /// The result of bs_search or bs_searchPath; null until its callback.
 bs::dll::SearchResult* bs_getSearchResult(bs::dll::Handle handle);
 
-/// Whether a search or a request for book information ended by its time-out, or a search failed because the library
-/// did not answer (it was away, or something else answered in its place). True for any other handle.
+/// Whether a search or a request for book information ended by its time-out. True for any other handle.
 bool bs_getRequestTimedOut(bs::dll::Handle handle);
 
 /// Requests a book's full details, and raises BookInfo.

@@ -103,12 +103,6 @@ TEST_F(Libraries, AnL2LSearchOrLevelThatTheServiceDidNotGiveFails) {
         EXPECT_TRUE(failed(host.search("l2l", "owls"))) << standIn.body;
         EXPECT_EQ(host.categories("l2l", "default"), nullptr) << standIn.body;
     }
-
-    // A library that is away is told as one that could not be reached, rather than as one that could not search.
-    answers["do_simple_search"] = HttpReply::withStatus(503);
-    const SearchQuery query{host.provider("l2l"), "", "owls", "", 1};
-    const Handle page = host.request([&] { return bs_search(&query); }, {CallbackType::SearchResult}).handle;
-    EXPECT_TRUE(host.call([&] { return bs_getRequestTimedOut(page); }));
 }
 
 TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {
