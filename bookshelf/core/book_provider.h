@@ -44,9 +44,10 @@ protected:
     /// What the service answers searches and menus in; a reply in another is no answer of the service's (outage.h).
     virtual AnswerFormat listAnswerFormat() const { return AnswerFormat::Any; }
     /// None, and false, when the body is not the service's own menu or list (a page, or a record of another shape):
-    /// the request then fails, since only the service's empty list may show as one.
+    /// the request then fails, since only the service's empty list may show as one. A kind that reads nothing of its
+    /// menu's answer has an empty menu.
     virtual std::optional<Category> parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) {
-        return std::nullopt;
+        return Category();
     }
     virtual bool parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) { return false; }
     virtual void parseBookInfoReply(Content::Book&, const QByteArray& /*body*/) {}
