@@ -157,7 +157,9 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
     case CallbackType::RegainedOnlineConnection:
         return postToMainThread([this] { engineIsOnline_ = true; });
     case CallbackType::Categories:
-        return deliverAskedMenu(handle);
+        // A menu of the provider list's own, or of a request that was let go of.
+        bs_releaseHandle(handle);
+        return;
     case CallbackType::ShowMessage:
         return answerEngineMessage(handle);
     case CallbackType::DebugString:

@@ -101,9 +101,13 @@ public:
     /// Signs out and forgets the remembered credentials. The library's record is replaced first.
     void logout(LibraryPtr library, Completion<bool> done);
 
-    /// A dynamic menu, or none. A request that a newer one overtakes gets none at once, and its answer is dropped.
-    void getUpdatedCategories(LibraryPtr library, const std::string& menuId,
-                              Completion<const std::optional<Category>&> done);
+    /// A dynamic menu, or none when the library did not give it. A request that a newer one overtakes gets none at
+    /// once, and the engine asks the reader no question for it. Returns the request's number, for `abandonMenu`.
+    unsigned getUpdatedCategories(LibraryPtr library, const std::string& menuId,
+                                  Completion<const std::optional<Category>&> done);
+    /// The reader has left the screen that made the request, if it is still the newest: it gets no answer, and the
+    /// engine asks no question for it.
+    void abandonMenu(unsigned request);
     void makeSearchWithQuery(const SearchQuery& query, Completion<const SearchPage&> done);
     /// Null when there are no details.
     void getDetailInformationAboutBookL(BookPtr book, Completion<BookPtr> done);
@@ -161,9 +165,9 @@ private:
     void bsCallback(bs::dll::CallbackType type, bs::dll::Handle handle);
     /// On the bookshelf thread: hands the menu to the request that asked for it, if that is still the newest.
     void deliverMenu(unsigned request, bs::dll::Handle handle);
-    /// On the bookshelf thread: the menu at the end of a request's questions, which the engine gives under a handle of
-    /// its own.
-    void deliverAskedMenu(bs::dll::Handle handle);
+    /// On the bookshelf thread: releases the request for a menu that is awaited, so that the engine goes no further
+    /// with it.
+    void letGoOfMenu();
 
     void startMonitoringNetworkConnection();
     void setReachable(bool reachable);
@@ -183,13 +187,8 @@ private:
     /// The newest request for a menu, and what it is answered with.
     unsigned menuRequest_ = 0;
     Completion<const std::optional<Category>&> categoriesAsked_;
-    /// On the bookshelf thread: a request for a menu that the engine has yet to answer, and the handle that it began.
-    struct AwaitedMenu {
-        unsigned request;
-        bs::dll::Handle first;
-    };
-    /// Oldest first.
-    std::vector<AwaitedMenu> menusAwaited_;
+    /// On the bookshelf thread: the newest request for a menu, while the engine has yet to answer it.
+    bs::dll::Handle menuAwaited_;
 };
 
 /// The library as the provider list has it now, or else as given.

@@ -157,40 +157,40 @@ void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
     });
 }
 
-void LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::string& menuId,
-                                             Completion<const std::optional<Category>&> done) {
+unsigned LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::string& menuId,
+                                                 Completion<const std::optional<Category>&> done) {
     std::exchange(categoriesAsked_, std::move(done))(std::nullopt);
     const unsigned request = ++menuRequest_;
     engine().post([=, this] {
+        // The engine asks the reader nothing more for a request that this one overtakes, and sends nothing for it.
+        letGoOfMenu();
         const auto start = [&] {
-            const Handle handle = bs_getUpdatedCategories(library->record.get(), menuId.c_str());
-            if (handle)
-                menusAwaited_.push_back({request, handle});
-            return handle;
+            return menuAwaited_ = bs_getUpdatedCategories(library->record.get(), menuId.c_str());
         };
-        // A menu that asks a question is not answered under this handle, but through deliverAskedMenu.
+        // A menu that asks a question comes under this handle too, once it has been answered.
         engine().follow(start, [this, request](CallbackType, Handle handle) {
-            std::erase_if(menusAwaited_, [&](const AwaitedMenu& menu) { return menu.request == request; });
+            if (handle.id == menuAwaited_.id)
+                menuAwaited_ = {};
             deliverMenu(request, handle);
             return true;
         });
     });
+    return request;
 }
 
-void LQBookShelfModule::deliverAskedMenu(Handle handle) {
-    // A request whose first menu has come without being delivered has asked the reader a question. Such requests are
-    // answered in the order in which they were made; any others that still wait take no part.
-    const auto asked = std::ranges::find_if(
-        menusAwaited_, [](const AwaitedMenu& menu) { return bs_getUpdatedCategoriesResult(menu.first) != nullptr; });
-    if (asked == menusAwaited_.end()) {
-        bs_releaseHandle(handle);
+void LQBookShelfModule::abandonMenu(unsigned request) {
+    if (request != menuRequest_)
         return;
+    ++menuRequest_;
+    categoriesAsked_ = {};
+    engine().post([this] { letGoOfMenu(); });
+}
+
+void LQBookShelfModule::letGoOfMenu() {
+    if (const Handle awaited = std::exchange(menuAwaited_, {})) {
+        engine().unfollow(awaited);
+        bs_releaseHandle(awaited);
     }
-    const AwaitedMenu menu = *asked;
-    menusAwaited_.erase(asked);
-    engine().unfollow(menu.first);
-    bs_releaseHandle(menu.first);
-    deliverMenu(menu.request, handle);
 }
 
 void LQBookShelfModule::deliverMenu(unsigned request, Handle handle) {

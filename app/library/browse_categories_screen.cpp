@@ -55,6 +55,13 @@ void LQBrowseCategoriesVC::viewDidAppear() {
         list_.focusRows();
 }
 
+void LQBrowseCategoriesVC::viewWillDisappear() {
+    // A menu that would come later, or a question that it would ask first, belongs to no screen that is shown.
+    if (const std::optional<unsigned> request = std::exchange(menuRequest_, std::nullopt))
+        LQBookShelfModule::instance().abandonMenu(*request);
+    LibraryScreen::viewWillDisappear();
+}
+
 void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
     if (std::holds_alternative<CategoryBrowser::ShowRows>(step))
         showRows();
@@ -66,8 +73,9 @@ void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
 
 void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
     beginWait("general-loading");
-    LQBookShelfModule::instance().getUpdatedCategories(
+    menuRequest_ = LQBookShelfModule::instance().getUpdatedCategories(
         content_, menuId, whileShown([this](const std::optional<Category>& node) {
+            menuRequest_.reset();
             endWait();
             if (node)
                 take(browser_.menuArrived(*node));

@@ -15,6 +15,7 @@ public:
 
     void viewWillAppear() override;
     void viewDidAppear() override;
+    void viewWillDisappear() override;
 
 private:
     void take(const CategoryBrowser::Step& step);
@@ -25,6 +26,8 @@ private:
 
     CategoryBrowser browser_;
     bool started_ = false;
+    /// The request for the menu that is awaited, if one is.
+    std::optional<unsigned> menuRequest_;
     TextList list_;
     LQPlaceHolderView placeholder_;
 };

@@ -51,13 +51,14 @@ std::optional<SearchQuery> SearchResults::nextPage() {
 }
 
 bool SearchResults::add(const SearchPage& page) {
-    if (query_.pageNum == 1)
-        books_.clear();
     failed_ = page.failed && page.books.empty();
+    // A list that was shown stays, such as the loans that a refresh did not bring again.
     if ((page.timedOut || page.failed) && page.books.empty()) {
         abandonPage();
         return false;
     }
+    if (query_.pageNum == 1)
+        books_.clear();
     books_.insert(books_.end(), page.books.begin(), page.books.end());
     shouldFetch_ = page.moreMayFollow();
     hasList_ = true;

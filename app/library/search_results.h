@@ -29,7 +29,7 @@ public:
     SearchQuery firstPage(const std::string& advancedFilter);
     /// None while a page is loading, and after the last one.
     std::optional<SearchQuery> nextPage();
-    /// False when the page did not come. A further page is then asked for again.
+    /// False when the page did not come, which leaves the books as they were. A further page is then asked for again.
     bool add(const SearchPage& page);
     /// The last page did not come because the library could not carry the search out, which is no empty result.
     bool lastPageFailed() const { return failed_; }

@@ -189,18 +189,45 @@ void ProviderSession::onLoginFailed(const QString& providerId, const cp::LoginRe
 }
 
 Handle ProviderSession::requestCategories(const QString& providerId, const QString& menuId) {
-    return bookshelf_.addRequest(
-        HandleType::Categories, watch(manager_.getCategories(providerId, menuId)),
-        [](RecordArena& arena, const Outcome<Tree>& outcome) { return toRecord(arena, outcome.result); },
-        [self = QPointer(this), &bookshelf = bookshelf_](Handle handle, const Outcome<Tree>& outcome) {
-            const Tree& category = outcome.result;
-            if (self && !category.renderInfoValue("dynamic_input").isEmpty()) {
-                const QString nextMenuId = menuIdOf(bookshelf.ask(inputQuestion(category)), category);
-                if (self && self->requestCategories(category.renderInfoValue("contentprovider_id"), nextMenuId))
-                    return;
-            }
-            bookshelf.callback(CallbackType::Categories, handle);
-        });
+    const auto first = manager_.getCategories(providerId, menuId);
+    if (!first)
+        return {};
+    // The menu at the end of the questions answers under the handle of the request that asked, so that the host
+    // knows whose it is. A menu that the library did not give has no record.
+    const auto answered = watch(qts::makeFuture<Tree>());
+    const Handle handle = bookshelf_.addRequest(
+        HandleType::Categories, answered,
+        [](RecordArena& arena, const Outcome<Tree>& outcome) {
+            return outcome.completed ? toRecord(arena, outcome.result) : nullptr;
+        },
+        CallbackType::Categories);
+    followMenu(handle, first, answered);
+    return handle;
+}
+
+void ProviderSession::followMenu(Handle request, const qts::FuturePtr<Tree>& menu,
+                                 const qts::FuturePtr<Tree>& answered) {
+    whenEnded(watch(menu), this, [this, request, answered](const Outcome<Tree>& outcome) {
+        // A request that the host has let go of asks the reader nothing, and sends nothing more.
+        const auto isHeld = [request] { return handles().find(request) != nullptr; };
+        const Tree& category = outcome.result;
+        if (!isHeld() || !outcome.completed)
+            return answered->abandon();
+        if (category.renderInfoValue("dynamic_input").isEmpty())
+            return answered->resolve(category);
+        const QPointer self(this);
+        const Question answer = bookshelf_.ask(inputQuestion(category));
+        // The host may have changed the user while it asked, which ends this session and its requests.
+        if (!self)
+            return;
+        if (!isHeld())
+            return answered->abandon();
+        const auto next =
+            manager_.getCategories(category.renderInfoValue("contentprovider_id"), menuIdOf(answer, category));
+        if (!next)
+            return answered->resolve(category);
+        followMenu(request, next, answered);
+    });
 }
 
 } // namespace bs::dll

@@ -31,6 +31,8 @@ public:
     /// A login that is still running is not reported.
     bs::ContentProvider::LoginStatus logout(const QString& providerId);
 
+    /// A menu that asks the reader something first is asked, and the menu that the answer leads to comes under the
+    /// same handle, at the end of its questions.
     Handle requestCategories(const QString& providerId, const QString& menuId);
 
     /// Has a request that no time-out limits end with this session at the latest.
@@ -51,6 +53,9 @@ private:
     void onLoginSucceeded(const QString& providerId, const QString& message);
     void onLoginFailed(const QString& providerId, const bs::ContentProvider::LoginResult& result);
     void updateCategoriesAfterLogin(const QString& providerId);
+    /// Asks the question of `menu`, if it has one, while the host holds `request`, and ends `answered` with the first
+    /// menu that asks none.
+    void followMenu(Handle request, const qts::FuturePtr<Tree>& menu, const qts::FuturePtr<Tree>& answered);
 
     Bookshelf& bookshelf_;
     Manager& manager_;

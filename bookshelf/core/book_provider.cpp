@@ -65,15 +65,25 @@ CategoryFuturePtr BookProvider::getCategories(const QString& categoryId) {
     const auto future = qts::makeFuture<Category>();
     whenReplied(logged(createCategoriesRequest(categoryId)), this, future, [=, this](const HttpResponse& response) {
         logBody(response);
-        Category category;
-        if (response.ok()) {
-            category = parseCategoriesReply(response.body, categoryId);
-            if (category.name.isEmpty())
-                category.name = categoryNameForUpdateId(categoryId);
-        }
-        future->resolve(category);
+        if (!wasSent(response))
+            return future->resolve({});
+        std::optional<Category> category =
+            isListAnswer(response) ? parseCategoriesReply(response.body, categoryId) : std::nullopt;
+        if (!category)
+            return future->abandon(true);
+        if (category->name.isEmpty())
+            category->name = categoryNameForUpdateId(categoryId);
+        future->resolve(*category);
     });
     return future;
+}
+
+bool BookProvider::wasSent(const HttpResponse& response) {
+    return !response.url.isEmpty() || response.networkFailed;
+}
+
+bool BookProvider::isListAnswer(const HttpResponse& response) const {
+    return response.ok() && !isOutage(response, listAnswerFormat());
 }
 
 QString BookProvider::categoryNameForUpdateId(const QString& updateId) const {
@@ -95,9 +105,10 @@ SearchResultFuturePtr BookProvider::search(const SearchQuery& query) {
 void BookProvider::onSearchResult(const HttpResponse& response) {
     logBody(response);
     SearchResult result;
-    if (response.ok())
-        parseSearchReply(lastQuery, response.body, result);
-    pendingSearch.complete(result);
+    if (!wasSent(response) || (isListAnswer(response) && parseSearchReply(lastQuery, response.body, result)))
+        pendingSearch.complete(result);
+    else
+        pendingSearch.fail();
 }
 
 Content::BookFuturePtr BookProvider::getBookInfo(const Content::Book& book) {

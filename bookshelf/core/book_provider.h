@@ -7,10 +7,12 @@
 #include "core/pending_future.h"
 #include "core/provider_implementation.h"
 
+#include <optional>
+
 namespace bs::ContentProvider::Implementations {
 
-/// Whatever the status, a reply completes its future: a failure shows as a failed login, an empty result or an
-/// unchanged book. So does a request hook that returns null.
+/// Whatever the status, a reply ends its future: a failure shows as a failed login, a failed search or category, or an
+/// unchanged book. A request hook that returns null asks nothing, and completes with an empty result.
 class BookProvider : public ContentProviderImplementation, public BookProviderImplementation {
 public:
     bool init(ContentProviderPtr provider) override;
@@ -32,11 +34,19 @@ protected:
     virtual QNetworkReply* createBookInfoRequest(const Content::Book&) { return nullptr; }
     virtual QNetworkReply* createBookActionRequest(const Content::Book&, BookActionType) { return nullptr; }
 
-    /// For logins and book actions: 200 and 201. The other replies are parsed only for 200.
+    /// For logins and book actions: 200 and 201. The other replies are parsed only for 200, and a search or a category
+    /// answered otherwise fails.
     virtual bool isSuccessStatus(int status) const;
     virtual bool parseLoginReply(const QByteArray& /*body*/, QString& /*message*/) { return false; }
-    virtual Category parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) { return {}; }
-    virtual void parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) {}
+    /// What the service answers searches and menus in; a reply in another is no answer of the service's (outage.h).
+    virtual AnswerFormat listAnswerFormat() const { return AnswerFormat::Any; }
+    /// None, and false, when the body is not the service's own menu or list (a page, or a record of another shape):
+    /// the request then fails, since only the service's empty list may show as one. A kind that reads nothing of its
+    /// menu's answer has an empty menu.
+    virtual std::optional<Category> parseCategoriesReply(const QByteArray& /*body*/, const QString& /*categoryId*/) {
+        return Category();
+    }
+    virtual bool parseSearchReply(const SearchQuery&, const QByteArray& /*body*/, SearchResult&) { return false; }
     virtual void parseBookInfoReply(Content::Book&, const QByteArray& /*body*/) {}
     virtual void parseBookActionReply(const QByteArray& /*body*/, BookActionResult&) {}
 
@@ -56,6 +66,10 @@ protected:
     /// Logs the request's address and passes the reply on.
     QNetworkReply* logged(QNetworkReply* reply) const;
     void logBody(const HttpResponse& response) const;
+    /// False for the reply of a request hook that returned null.
+    static bool wasSent(const HttpResponse& response);
+    /// A 200 in `listAnswerFormat`.
+    bool isListAnswer(const HttpResponse& response) const;
 
     QString url;
     QString contentProviderId;

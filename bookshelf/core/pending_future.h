@@ -36,6 +36,10 @@ public:
     /// Completes the future, delayed, unless it has ended.
     void complete(T result) { future->resolve(std::move(result)); }
 
+    /// Ends the future without a result, delayed, unless it has ended: the service gave no answer of its own, which
+    /// is no empty one.
+    void fail() { future->abandon(true); }
+
     /// Cancels the running request, if there is one, and stops its replies.
     void cancel() { begin(); }
 

@@ -60,8 +60,9 @@ void CloudProvider::fillPage() {
 void CloudProvider::fetchNextPart() {
     pendingSearch.await(logged(authorizedGet(listing_.nextAddress)), [this](const HttpResponse& response) {
         logBody(response);
-        if (!response.ok())
-            return handOutPage();
+        // The part is asked for again with the next page.
+        if (!response.ok() || isOutage(response, AnswerFormat::JsonObject))
+            return pendingSearch.fail();
         const ListingPart part = parseListing(response.json(), listing_.firstAddress);
         listing_.waiting.insert(listing_.waiting.end(), part.books.begin(), part.books.end());
         listing_.nextAddress = part.nextAddress;
@@ -72,6 +73,7 @@ void CloudProvider::fetchNextPart() {
 void CloudProvider::lookUpWaiting() {
     // Nothing leaves the queue until the last of these has answered, so the indexes hold.
     const auto outstanding = std::make_shared<int>(0);
+    const auto unanswered = std::make_shared<bool>(false);
     for (std::size_t index = 0; index < std::min(lookupsAtOnce, listing_.waiting.size()); ++index) {
         const auto& listed = listing_.waiting[index];
         if (!listed || !listed->needsLookup)
@@ -80,11 +82,14 @@ void CloudProvider::lookUpWaiting() {
         pendingSearch.await(createBookInfoRequest(listed->book), [=, this](const HttpResponse& response) {
             logBody(response);
             auto& place = listing_.waiting[index];
-            place->needsLookup = false;
-            if (!response.ok() || !applyLookup(place->book, response.json()))
+            // A book that the service did not answer for is not dropped, but looked up again with the next page. One
+            // that it refuses, such as a file that the reader may not see, is.
+            if (isOutage(response) || (response.ok() && isOutage(response, AnswerFormat::JsonObject)))
+                *unanswered = true;
+            else if (place->needsLookup = false; !response.ok() || !applyLookup(place->book, response.json()))
                 place.reset();
             if (--*outstanding == 0)
-                fillPage();
+                *unanswered ? pendingSearch.fail() : fillPage();
         });
     }
 }

@@ -132,9 +132,12 @@ void Eole::saveToken() const {
         log("Could not store the sign-in; the next one starts afresh");
 }
 
-Category Eole::parseCategoriesReply(const QByteArray& body, const QString&) {
+std::optional<Category> Eole::parseCategoriesReply(const QByteArray& body, const QString&) {
+    const auto feed = QJsonDocument::fromJson(body);
+    if (!feed.isObject())
+        return std::nullopt;
     Category root;
-    for (const QJsonValue link : QJsonDocument::fromJson(body)["navigation"].toArray()) {
+    for (const QJsonValue link : feed["navigation"].toArray()) {
         Category entry = bookListCategory(link["title"].toString(), 'Z' + link["href"].toString());
         entry.setRenderInfo("type", "search_result");
         root.children.append(entry);

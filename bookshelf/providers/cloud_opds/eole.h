@@ -15,7 +15,7 @@ public:
     LoginStatus logout() override;
 
 private:
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
 
     void requestDeviceCode();
     void verify(const QString& userCode, const QString& deviceCode);

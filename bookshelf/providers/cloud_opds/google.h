@@ -30,7 +30,7 @@ public:
 private:
     QString signInPath() const override { return "courses"; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QString listingAddress(const QString& categoryFilter) override;
     ListingPart parseListing(const QJsonObject& reply, const QString& firstAddress) override;
     bool applyLookup(Content::Book& book, const QJsonObject& reply) override;

@@ -10,9 +10,13 @@ QNetworkReply* GoogleClassroom::createCategoriesRequest(const QString&) {
     return authorizedGet(url + "courses");
 }
 
-Category GoogleClassroom::parseCategoriesReply(const QByteArray& body, const QString&) {
+std::optional<Category> GoogleClassroom::parseCategoriesReply(const QByteArray& body, const QString&) {
+    // Without courses the service leaves their field out.
+    const auto answer = QJsonDocument::fromJson(body);
+    if (!answer.isObject())
+        return std::nullopt;
     Category root;
-    for (const QJsonValue course : QJsonDocument::fromJson(body)["courses"].toArray()) {
+    for (const QJsonValue course : answer["courses"].toArray()) {
         const QString name = course["name"].toString() + " - " + course["section"].toString();
         if (course["courseState"] == "ACTIVE")
             root.children.append(bookListCategory(name, course["id"].toString()));

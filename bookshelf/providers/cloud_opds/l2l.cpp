@@ -4,7 +4,10 @@
 #include "core/outage.h"
 #include "providers/cloud_opds/l2l_books.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <optional>
 
 namespace bs::ContentProvider::Implementations {
 
@@ -35,6 +38,18 @@ private:
     QString groupId_;
     l2l::l2l_client client_;
 };
+
+/// The member of the reply that holds the service's answer. None when the reply is not the service's own: an outage, an
+/// error, or JSON without that member, such as a notice that the service is down.
+std::optional<QJsonObject> answerMember(const HttpResponse& response, const char* name) {
+    if (isOutage(response, AnswerFormat::JsonObject))
+        return std::nullopt;
+    const QJsonValue member = l2l::parseReply(response).members.value(QLatin1String(name));
+    // The service's encoder writes an empty map as an empty array.
+    if (member.isArray() && member.toArray().isEmpty())
+        return QJsonObject();
+    return member.isObject() ? std::optional(member.toObject()) : std::nullopt;
+}
 
 } // namespace
 
@@ -84,8 +99,10 @@ CategoryFuturePtr L2L::getCategories(const QString& categoryId) {
     }
     QNetworkReply* reply = client_.BrowseCategories(menuId["level"].toInt(), isTop ? -1 : menuId["id"].toInt());
     pendingCategories_.await(reply, [this, categoryId](const HttpResponse& response) {
-        const QJsonObject level = l2l::parseReply(response).members["browse_categories"].toObject();
-        pendingCategories_.complete(menus_.build(categoryId, level, ignoredCategories_, contentProviderId_));
+        const std::optional<QJsonObject> level = answerMember(response, "browse_categories");
+        if (!level)
+            return pendingCategories_.fail();
+        pendingCategories_.complete(menus_.build(categoryId, *level, ignoredCategories_, contentProviderId_));
     });
     return future;
 }
@@ -101,8 +118,10 @@ SearchResultFuturePtr L2L::search(const SearchQuery& query) {
     const QString term = query.searchString.isEmpty() ? filter : query.searchString;
     pendingSearch_.await(client_.SimpleSearch(term, query.pageNum, query.pageSize),
                          [this](const HttpResponse& response) {
-                             const QJsonObject results = l2l::parseReply(response).members["search_results"].toObject();
-                             pendingSearch_.complete(l2l::parseSearchResults(results, contentProviderId_));
+                             const std::optional<QJsonObject> results = answerMember(response, "search_results");
+                             if (!results)
+                                 return pendingSearch_.fail();
+                             pendingSearch_.complete(l2l::parseSearchResults(*results, contentProviderId_));
                          });
     return future;
 }

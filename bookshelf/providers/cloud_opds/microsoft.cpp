@@ -101,9 +101,12 @@ QNetworkReply* MSEducation365::createCategoriesRequest(const QString&) {
     return authorizedGet(url + "me/classes/");
 }
 
-Category MSEducation365::parseCategoriesReply(const QByteArray& body, const QString&) {
+std::optional<Category> MSEducation365::parseCategoriesReply(const QByteArray& body, const QString&) {
+    const auto answer = QJsonDocument::fromJson(body);
+    if (!answer["value"].isArray())
+        return std::nullopt;
     Category root;
-    for (const QJsonValue entry : QJsonDocument::fromJson(body)["value"].toArray()) {
+    for (const QJsonValue entry : answer["value"].toArray()) {
         const QString name = entry["displayName"].toString() + " - " + entry["description"].toString();
         root.children.append(bookListCategory(name, entry["id"].toString()));
     }

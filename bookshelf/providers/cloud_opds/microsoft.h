@@ -35,7 +35,7 @@ class MSEducation365 : public GraphProvider {
 private:
     QString signInPath() const override { return "me/classes/"; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QString listingAddress(const QString& categoryFilter) override;
     ListingPart parseListing(const QJsonObject& reply, const QString& firstAddress) override;
 };

@@ -3,6 +3,9 @@
 #include "core/formats.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
 
 namespace bs::ContentProvider::Implementations {
 
@@ -106,6 +109,12 @@ QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString&
         books.append(book);
     }
     return books;
+}
+
+bool isFeed(const QByteArray& body) {
+    const QJsonObject feed = QJsonDocument::fromJson(body).object();
+    return std::ranges::any_of(std::initializer_list<const char*>{"publications", "groups", "navigation", "metadata"},
+                               [&](const char* member) { return feed.contains(QLatin1String(member)); });
 }
 
 void parsePublicationDetails(Content::Book& book, const QJsonObject& feed) {

@@ -12,6 +12,9 @@ namespace bs::ContentProvider::Implementations {
 QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString& baseUrl,
                                          const QString& contentProviderId);
 
+/// Whether the body is a feed: a JSON object with publications, groups, navigation or metadata. An empty feed is one.
+bool isFeed(const QByteArray& body);
+
 /// Adds the description and the narrator that a publication's own feed carries.
 void parsePublicationDetails(Content::Book& book, const QJsonObject& feed);
 

@@ -60,7 +60,9 @@ QNetworkReply* opdsProvider::createCategoriesRequest(const QString& categoryId) 
     return authorizedGet(url + categoryId.mid(1));
 }
 
-Category opdsProvider::parseCategoriesReply(const QByteArray& body, const QString&) {
+std::optional<Category> opdsProvider::parseCategoriesReply(const QByteArray& body, const QString&) {
+    if (!isFeed(body))
+        return std::nullopt;
     Category root;
     for (const QJsonValue group : QJsonDocument::fromJson(body)["groups"].toArray()) {
         for (const QJsonValue link : group["links"].toArray())
@@ -96,8 +98,11 @@ QNetworkReply* opdsProvider::createSearchRequest(const SearchQuery& query) {
     }
 }
 
-void opdsProvider::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+bool opdsProvider::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+    if (!isFeed(body))
+        return false;
     result.items = parsePublications(QJsonDocument::fromJson(body).object(), url, contentProviderId);
+    return true;
 }
 
 QNetworkReply* opdsProvider::createBookInfoRequest(const Content::Book& book) {

@@ -17,9 +17,9 @@ protected:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
     QNetworkReply* createBookInfoRequest(const Content::Book& book) override;
     void parseBookInfoReply(Content::Book& book, const QByteArray& body) override;
     QNetworkReply* createBookActionRequest(const Content::Book& book, BookActionType type) override;

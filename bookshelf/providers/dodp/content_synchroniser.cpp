@@ -104,7 +104,7 @@ void DODPContentSyncronizer::onBuffer(const dodp::ContentList& list) {
     }
     const QString key = pendingLists_.takeFirst().key;
     if (list.failed())
-        listWasLost_ = true;
+        listWasLost_ = listWasLost_ || !list.refused();
     else if (list.value.id.compare("new", Qt::CaseInsensitive) == 0)
         mergeNewItems(buffer_[key], list.value.items);
     else

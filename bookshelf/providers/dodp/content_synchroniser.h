@@ -32,6 +32,9 @@ public:
     void stopBuffering();
     /// Has every buffer fetched anew at its next use.
     void markBuffersStale() { wholeKeys_.clear(); }
+    /// A list of the last buffering was not answered: not by the service's refusal, which means it has no such list,
+    /// but by a fault, an outage or an answer that could not be read. The buffer then lacks books that may be there.
+    bool wasListLost() const { return listWasLost_; }
     /// Pages count from 1.
     QVector<Content::Book> bufferedPage(const QString& key, int page, int pageSize) const;
     /// Goes on with the list at which the session was lost.

@@ -58,7 +58,11 @@ DODP::DODP() {
     connect(&synchroniser, &Synchroniser::reconnect, this, &DODP::doReconnect);
     connect(&synchroniser, &Synchroniser::onBufferdList, this, [this](const QString& key) {
         const auto search = std::exchange(mergedSearch_, std::nullopt);
-        if (search && search->request->isPending())
+        if (!search || !search->request->isPending())
+            return;
+        if (synchroniser.wasListLost())
+            failSearch(*search, {});
+        else
             deliverBooks(*search, synchroniser.bufferedPage(key, search->page, search->pageSize));
     });
 

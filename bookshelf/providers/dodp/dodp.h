@@ -111,7 +111,7 @@ private:
                         const dodp::Question& answer);
     /// Ends the search as failed, which the host tells from an empty result.
     void failSearch(const SearchContext& context, const dodp::Outcome& answer);
-    /// Ends the search as empty after a fault, and reconnects when the session is lost.
+    /// Fails the search after a fault, and reconnects when the session is lost. A fault is never an empty list.
     bool endedByFault(const SearchContext& context, const dodp::Outcome& answer);
     void reconnectIfLost(const dodp::Outcome& answer);
     void finishSearch(const SearchContext& context, QVector<Content::Book> books);

@@ -198,9 +198,8 @@ bool DODP::browseResultHook(const SearchContext& context, dodp::contentList& lis
 }
 
 bool DODP::endedByFault(const SearchContext& context, const dodp::Outcome& answer) {
-    reconnectIfLost(answer);
     if (answer.failed())
-        finishSearch(context, {});
+        failSearch(context, answer);
     return answer.failed();
 }
 

@@ -58,9 +58,10 @@ SearchResultFuturePtr ContentMeta::search(const SearchQuery& query) {
         SearchResult result;
         result.total = pageNum;
         result.page = pageNum;
-        if (response.ok())
-            parseBookList(response.body, result);
-        pendingSearch_.complete(std::move(result));
+        if (response.ok() && parseBookList(response.body, result))
+            pendingSearch_.complete(std::move(result));
+        else
+            pendingSearch_.fail();
     });
     return future;
 }
@@ -82,12 +83,14 @@ FileDownload* ContentMeta::getFileDownload(const Content::Book& book, const Cont
     return download;
 }
 
-void ContentMeta::parseBookList(const QByteArray& json, SearchResult& result) {
-    for (const QJsonValue entry : QJsonDocument::fromJson(json).array()) {
+bool ContentMeta::parseBookList(const QByteArray& json, SearchResult& result) {
+    const auto document = QJsonDocument::fromJson(json);
+    for (const QJsonValue entry : document.array()) {
         Content::Book book;
         readBookJson(entry.toObject(), book);
         result.items.append(std::move(book));
     }
+    return document.isArray();
 }
 
 void ContentMeta::parseBook(const QByteArray& json, Content::Book& book) {

@@ -16,7 +16,8 @@ public:
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 protected:
-    virtual void parseBookList(const QByteArray& json, SearchResult& result);
+    /// False when the body is not the service's list.
+    virtual bool parseBookList(const QByteArray& json, SearchResult& result);
     virtual void parseBook(const QByteArray& json, Content::Book& book);
 
     /// Ends in "/".

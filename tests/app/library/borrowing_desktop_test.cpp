@@ -55,7 +55,7 @@ TEST_F(Borrowing, ARefusedReturnIsNotShownAsDone) {
     acknowledge("did not take the book back");
 
     server.on("DELETE", "/opds2/7", HttpReply{});
-    server.on("GET", "/issued", HttpReply{"{}"});
+    server.on("GET", "/issued", HttpReply{R"({"metadata": {"title": "My loans"}, "publications": []})"});
     pressButton("Return Book");
     pressButton("Yes");
     seeFocusOn("No books found");

@@ -53,6 +53,11 @@ TEST(SearchResults, APageThatTheLibraryCouldNotSearchIsNoEmptyResult) {
     EXPECT_TRUE(results.add(pageOf(3)));
     EXPECT_FALSE(results.lastPageFailed());
     EXPECT_TRUE(results.hasList());
+
+    // Asked for anew, as the loans are after a return, the list that does not come leaves the one shown.
+    results.firstPage("");
+    EXPECT_FALSE(results.add(failed));
+    EXPECT_EQ(results.books().size(), 3);
 }
 
 TEST(SearchResults, AMergedRootListsOneCategoryAndSearchesTheOtherWithAtMost100Characters) {

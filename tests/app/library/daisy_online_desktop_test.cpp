@@ -96,4 +96,27 @@ TEST_F(DaisyOnlineLibrary, ASearchThatTheLibraryCannotCarryOutIsSaidToHaveFailed
     EXPECT_EQ(service.calls("getQuestions").size(), 2);
 }
 
+// A reader told "No books found" in My loans believes the loans are gone.
+TEST_F(DaisyOnlineLibrary, LoansThatTheLibraryDidNotListAreNotSaidToBeNone) {
+    start();
+    chooseFromSideMenu("Talking Library");
+    signIn("ann", service.password);
+    service.on("getContentList", HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"});
+    chooseRow("My loans");
+    acknowledge("The library could not carry out this search.");
+    see("Search failed");
+    seeNo("No books found");
+    EXPECT_FALSE(isShowing("Tones of the Evening"));
+    pressButton("Back");
+
+    service.restore("getContentList");
+    chooseRow("My loans");
+    seeFocusOn("Tones of the Evening");
+    pressButton("Back");
+    service.lists["issued"].clear();
+    chooseRow("My loans");
+    see("No books found");
+    seeNo("Search failed");
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/support/keyboard_reader.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -79,6 +80,71 @@ TEST_F(DynamicMenus, AMenuThatAsksIsShownWhileAnotherIsAwaitedAndAfterwards) {
     see("Words");
     enter("larks");
     see("Lark shelf");
+}
+
+// Both menus ask first, and every answer is slow: South's menu comes only once North's question has been answered.
+TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALibraryLeft) {
+    const auto southGate = std::make_shared<Gate>();
+    const auto owlsGate = std::make_shared<Gate>();
+    const auto question = [](const std::string& id, const std::string& label) {
+        return HttpReply{R"({"name":"Find","filter":"find","ri":[["dynamic_input","1"],)"
+                         R"(["contentprovider_id",")" +
+                         id + R"( Library-id"]],"sub":[{"name":")" + label + R"(","filter":"words"}]})"};
+    };
+    for (const std::string id : {"North", "South"}) {
+        addLibrary({.name = id + " Library",
+                    .implementationId = "contentmeta2/base",
+                    .url = server.url("/"),
+                    .rootCategory = categoryJson(
+                        "", "", {{"providerIdentifier", id}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        for (const std::string bird : {"owls", "larks"}) {
+            server.on(
+                "GET", "/" + id + "/categories/words$" + bird,
+                HttpReply{R"({"name":")" + bird + R"(","sub":[{"name":")" + id + " " + bird + R"(","filter":"b"}]})"});
+        }
+    }
+    HttpReply south = question("South", "Southern birds");
+    south.gate = southGate;
+    server.on("GET", "/South/categories/top", south);
+    server.on("GET", "/North/categories/top", question("North", "Northern birds"));
+    HttpReply owls{R"({"name":"Owls","sub":[{"name":"North owls","filter":"o"}]})"};
+    owls.gate = owlsGate;
+    server.on("GET", "/North/categories/words$owls", owls);
+    start();
+
+    chooseFromSideMenu("South Library");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/South/categories/top").empty(); }));
+    chooseFromSideMenu("North Library");
+    see("Northern birds");
+    enter("owls");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/North/categories/words$owls").empty(); }));
+    southGate->open();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    owlsGate->open();
+    see("North owls");
+    EXPECT_FALSE(isShowing("Southern birds"));
+    EXPECT_FALSE(isShowing("South larks"));
+    // Nothing is sent for the library that the reader left, not even its top menu.
+    const std::vector<HttpRequest> sent = server.requests();
+    EXPECT_EQ(
+        std::ranges::count_if(sent, [](const HttpRequest& request) { return request.path.starts_with("/South"); }), 1);
+
+    // A question that is answered, and then left before its menu comes, leads nowhere else either.
+    const auto larksGate = std::make_shared<Gate>();
+    HttpReply larks{R"({"name":"Larks","sub":[{"name":"South larks","filter":"l"}]})"};
+    larks.gate = larksGate;
+    server.on("GET", "/South/categories/words$larks", larks);
+    server.on("GET", "/South/categories/top", question("South", "Southern birds"));
+    chooseFromSideMenu("South Library");
+    see("Southern birds");
+    enter("larks");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/South/categories/words$larks").empty(); }));
+    chooseFromSideMenu("North Library");
+    see("Northern birds");
+    larksGate->open();
+    enter("owls");
+    see("North owls");
+    EXPECT_FALSE(isShowing("South larks"));
 }
 
 } // namespace

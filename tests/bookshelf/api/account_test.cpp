@@ -3,7 +3,9 @@
 #include "providers/families.h"
 #include "support/daisy_online_service.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace test {
 namespace {
@@ -359,14 +361,24 @@ TEST_F(Accounts, AMenuThatAsksSendsWhatTheReaderTyped) {
     host.start();
     EXPECT_STREQ(host.categories("shelf", "search")->name, "One book");
     EXPECT_THAT(host.shown().at(0).paramNames, ElementsAre("By title", "title", "Type"));
-    // The category that asked stays under the first handle, by which a host tells which of its requests asked.
+    // The menu that the answer leads to comes under the handle of the request that asked, so that the host knows whose
+    // it is.
     Handle first;
     const Handle last =
         host.request([&, shelf = host.provider("shelf")] { return first = bs_getUpdatedCategories(shelf, "search"); },
                      {CallbackType::Categories})
             .handle;
-    EXPECT_NE(first.id, last.id);
-    host.call([&] { EXPECT_STREQ(bs_getUpdatedCategoriesResult(first)->name, "Find"); });
+    EXPECT_EQ(first.id, last.id);
+    host.call([&] { EXPECT_STREQ(bs_getUpdatedCategoriesResult(first)->name, "One book"); });
+
+    // A request that the host has let go of before its menu came asks the reader nothing, and sends nothing more.
+    const std::size_t shown = host.shown().size();
+    const std::size_t asked = library.asked.size();
+    host.call([shelf = host.provider("shelf")] { bs_releaseHandle(bs_getUpdatedCategories(shelf, "search")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host.call([] {});
+    EXPECT_EQ(host.shown().size(), shown);
+    EXPECT_EQ(library.asked.size(), asked + 1);
 
     host.call([&] { host.onMessage = nullptr; });
     host.categories("shelf", "search");

@@ -26,12 +26,15 @@ private:
     QNetworkReply* createLoginRequest() override { return httpGet(url + "login"); }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& id) override { return httpGet(url + "menu/" + id); }
-    Category parseCategoriesReply(const QByteArray& body, const QString&) override { return {body}; }
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString&) override {
+        return Category{body};
+    }
     QNetworkReply* createSearchRequest(const SearchQuery& query) override {
         return httpGet(url + "search/" + query.searchString + "?api_key=hush");
     }
-    void parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) override {
+    bool parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) override {
         result.text = body;
+        return true;
     }
     FileDownload* getFileDownload(const Content::Book&, const Content::Location&) override { return nullptr; }
 };
@@ -149,8 +152,13 @@ TEST_F(Manager, RepliesReachTheirOwnRequestAndSecretsStayOutOfTheLog) {
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(log.contains("Emma") && !log.contains("hush")) << log.toStdString();
 
-    server.on("GET", "/search/*", HttpReply{.body = "half a list", .cutAfter = 4});
-    EXPECT_EQ(resultOf(manager->search({"", "cut", "", "rest"})).text, "");
+    // What the service did not answer is no empty list.
+    for (const HttpReply& unanswered : {HttpReply{.body = "half a list", .cutAfter = 4}, HttpReply::withStatus(503)}) {
+        server.on("GET", "/search/*", unanswered);
+        EXPECT_TRUE(endsCanceled(manager->search({"", "cut", "", "rest"}))) << unanswered.status;
+        server.on("GET", "/menu/*", unanswered);
+        EXPECT_TRUE(endsCanceled(manager->getCategories("rest", "cut"))) << unanswered.status;
+    }
 }
 
 TEST_F(Manager, AReturnIsRelayedOnceHoweverOftenTheDeletionIsNoticed) {

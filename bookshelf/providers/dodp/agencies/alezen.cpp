@@ -93,6 +93,9 @@ CategoryFuturePtr ALEZEN::getCategories(const QString& identifier) {
         future->resolve(doBack());
     } else {
         const auto onAnswer = [this, future, isTop = is(chosen.questionId, "default")](const dodp::Question& answer) {
+            // A menu that did not come is no level to show or go back to. A refusal is, with the service's words.
+            if (answer.unreadable || answer.error == dodp::InternalServerError)
+                return future->abandon(true);
             future->resolve(onQuestionResponse(answer, isTop));
         };
         client.getQuestions(chosen.responses(), {future, onAnswer});

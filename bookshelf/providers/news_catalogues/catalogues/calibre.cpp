@@ -65,20 +65,25 @@ void calibre::onSearchResult(const HttpResponse& response) {
         return ContentMeta2::onSearchResult(response);
     logBody(response);
     const QByteArray localIds = textOf(response.body).toUtf8();
-    if (!response.ok() || localIds.isEmpty())
+    // The bookshelf is a plain list of ids, empty when nothing is on loan; a page in its place is no such list.
+    if (!response.ok() || (!localIds.trimmed().isEmpty() && sentenceOf(response.body).isEmpty()))
+        return pendingSearch.fail();
+    if (localIds.isEmpty())
         return pendingSearch.complete({});
     // The catalogue expects standard Base64 here, with its "+", "/" and "=" as they are.
     pendingSearch.await(httpGet(QUrl(url + providerIdentifier + "/lookup?localids=" + localIds.toBase64())),
                         [this](const HttpResponse& books) { ContentMeta2::onSearchResult(books); });
 }
 
-void calibre::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
-    ContentMeta2::parseSearchReply(query, body, result);
+bool calibre::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
+    if (!ContentMeta2::parseSearchReply(query, body, result))
+        return false;
     for (Content::Book& book : result.items) {
         book.flags = isBookshelf(query) ? ReturnBook : BorrowBook;
         if (!isBookshelf(query))
             book.locations.clear();
     }
+    return true;
 }
 
 QNetworkReply* calibre::requestLoanChange(const QString& path, const QString& bookLocalId,

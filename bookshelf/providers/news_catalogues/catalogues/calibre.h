@@ -25,7 +25,7 @@ private:
 
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
     void onSearchResult(const HttpResponse& response) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
     QNetworkReply* createBookActionRequest(const Content::Book& book, BookActionType type) override;
     /// Null for a book id that would lead elsewhere.
     QNetworkReply* requestLoanChange(const QString& path, const QString& bookLocalId, const QString& change) const;

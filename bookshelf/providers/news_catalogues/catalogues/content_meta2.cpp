@@ -67,9 +67,9 @@ QNetworkReply* ContentMeta2::createCategoriesRequest(const QString& categoryId) 
     return httpGet(QUrl(url + providerIdentifier + "/categories/" + categoryId));
 }
 
-Category ContentMeta2::parseCategoriesReply(const QByteArray& body, const QString&) {
+std::optional<Category> ContentMeta2::parseCategoriesReply(const QByteArray& body, const QString&) {
     const auto document = QJsonDocument::fromJson(body);
-    return document.isObject() ? categoryOf(document.object()) : Category();
+    return document.isObject() ? std::optional(categoryOf(document.object())) : std::nullopt;
 }
 
 QNetworkReply* ContentMeta2::createSearchRequest(const SearchQuery& query) {
@@ -79,11 +79,13 @@ QNetworkReply* ContentMeta2::createSearchRequest(const SearchQuery& query) {
     return httpGet(QUrl(url + providerIdentifier + "/search?" + formEncoded(parameters)));
 }
 
-void ContentMeta2::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
-    for (const QJsonValue entry : jsonArrayOf(body)) {
+bool ContentMeta2::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+    const auto document = QJsonDocument::fromJson(body);
+    for (const QJsonValue entry : document.array()) {
         result.items.append(bookOf(entry));
         result.items.last().contentProviderId = contentProviderId;
     }
+    return document.isArray();
 }
 
 FileDownload* ContentMeta2::getFileDownload(const Content::Book& book, const Content::Location& location) {

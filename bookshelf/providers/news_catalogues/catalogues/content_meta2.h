@@ -15,9 +15,9 @@ public:
 
 protected:
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     /// The path segment after the base address.
     QString providerIdentifier;

@@ -97,12 +97,14 @@ void KDD::forgetCredentials() {
     NetworkManager::clearCookies(apiBaseUrl_);
 }
 
-void KDD::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
-    ContentMeta2::parseSearchReply(query, body, result);
+bool KDD::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
+    if (!ContentMeta2::parseSearchReply(query, body, result))
+        return false;
     for (Content::Book& book : result.items) {
         for (Content::Location& location : book.locations)
             location.mimetype = (location.mimetype == "text/plain" ? "application/kdd" : location.mimetype) + "+zip";
     }
+    return true;
 }
 
 FileDownload* KDD::getFileDownload(const Content::Book& book, const Content::Location&) {

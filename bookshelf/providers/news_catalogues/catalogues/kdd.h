@@ -24,7 +24,7 @@ private:
     QNetworkReply* createLoginRequest() override { return httpGet(QUrl(apiBaseUrl_)); }
     void onLogin(const HttpResponse& frontPage) override;
     void forgetCredentials() override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     void signInAgain(const news::Await& await, const Outcome& outcome);
     void doLogin(const HttpResponse& frontPage, const news::Await& await, const Outcome& outcome);

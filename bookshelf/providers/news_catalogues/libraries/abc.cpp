@@ -96,12 +96,15 @@ QNetworkReply* ABCWipo::createSearchRequest(const SearchQuery& query) {
     return getWithToken(address, token_);
 }
 
-void ABCWipo::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+bool ABCWipo::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
     const QJsonObject found = jsonObjectOf(body);
+    if (!found["numFound"].isDouble())
+        return false;
     if (found["numFound"].toDouble() < 1)
-        return;
+        return true;
     for (const QJsonValue document : found["docs"].toArray())
         result.items.append(bookOf(document));
+    return true;
 }
 
 Content::Book ABCWipo::bookOf(const QJsonValue& document) const {

@@ -17,7 +17,7 @@ private:
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     /// Writes the advanced filters into the provider's record, where the host reads them.
     void offerFilters(const QString& producerItems);

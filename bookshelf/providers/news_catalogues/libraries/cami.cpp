@@ -44,8 +44,9 @@ QNetworkReply* CAMI::createSearchRequest(const SearchQuery& query) {
     return query.pageNum > 1 ? nullptr : httpGet(QUrl(booksUrl("get_books")));
 }
 
-void CAMI::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+bool CAMI::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
     result.items = parseBookResponse(body).books;
+    return true;
 }
 
 CAMI::BookResponse CAMI::parseBookResponse(const QByteArray& body) const {

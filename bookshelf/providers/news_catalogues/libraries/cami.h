@@ -23,8 +23,9 @@ private:
 
     QNetworkReply* createLoginRequest() override { return httpGet(QUrl(booksUrl("get_books"))); }
     void onLogin(const HttpResponse& response) override;
+    AnswerFormat listAnswerFormat() const override { return AnswerFormat::Xml; }
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     QString booksUrl(const QString& action) const;
     BookResponse parseBookResponse(const QByteArray& body) const;

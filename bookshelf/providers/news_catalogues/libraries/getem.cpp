@@ -147,7 +147,7 @@ QNetworkReply* Getem::createSearchRequest(const SearchQuery& query) {
     return path.isEmpty() ? httpGet(QUrl(url)) : forward(path);
 }
 
-void Getem::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
+bool Getem::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
     QHash<QString, QString> fields;
     forEachElement(body, [&](const XmlElement& element) {
         if (element.name != "item") {
@@ -160,6 +160,7 @@ void Getem::parseSearchReply(const SearchQuery& query, const QByteArray& body, S
             book.setMetaValue("TextOnlyBook", "true");
         result.items.append(book);
     });
+    return true;
 }
 
 Content::BookFuturePtr Getem::getBookInfo(const Content::Book& book) {

@@ -20,9 +20,10 @@ private:
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 
+    AnswerFormat listAnswerFormat() const override { return AnswerFormat::Xml; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     void onBookInfo(Content::Book book, const HttpResponse& response);
     void addTextLocation(Content::Book book);

@@ -144,7 +144,7 @@ QNetworkReply* NALP::createCategoriesRequest(const QString& categoryId) {
     return categoryId.isEmpty() ? nullptr : getList(categoryId.mid(1), 1, categoriesPerPage);
 }
 
-Category NALP::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
+std::optional<Category> NALP::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
     Category list = categoryId.startsWith('C') ? categoriesTemplate_ : gradesTemplate_;
     const QString filterStart = 'B' + list.renderInfoValue("url") + '/';
     for (const Fields& fields : resultsOf(body))
@@ -168,7 +168,7 @@ QNetworkReply* NALP::createSearchRequest(const SearchQuery& query) {
         {{"page", QByteArray::number(query.pageNum)}, {"limit", QByteArray::number(booksPerPage)}, {"format", "xml"}});
 }
 
-void NALP::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
+bool NALP::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
     QString summary = "NALP response:\n";
     for (const Fields& fields : resultsOf(body)) {
         Content::Book book = bookOf(fields, query.categoryFilter.startsWith('X'));
@@ -177,6 +177,7 @@ void NALP::parseSearchReply(const SearchQuery& query, const QByteArray& body, Se
         result.items.append(book);
     }
     log(summary);
+    return true;
 }
 
 QNetworkReply* NALP::createBookActionRequest(const Content::Book& book, BookActionType type) {

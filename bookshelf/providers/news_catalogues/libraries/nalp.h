@@ -17,10 +17,11 @@ public:
 private:
     QNetworkReply* createLoginRequest() override { return postAsReader("getUserInfo"); }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
+    AnswerFormat listAnswerFormat() const override { return AnswerFormat::Xml; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
-    Category parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
+    std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;
-    void parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
+    bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
     QNetworkReply* createBookActionRequest(const Content::Book& book, BookActionType type) override;
     void parseBookActionReply(const QByteArray& body, BookActionResult& result) override;
 

@@ -72,10 +72,12 @@ QNetworkReply* NNELS::createCategoriesRequest(const QString& categoryId) {
     return getWithToken(url + "/v1.0/" + (list.isEmpty() ? "collection" : list), accessToken_);
 }
 
-Category NNELS::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
+std::optional<Category> NNELS::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
     Category root;
     const auto document = QJsonDocument::fromJson(body);
-    if (document.isNull() || listNameOf(categoryId).isEmpty())
+    if (!document.isObject())
+        return std::nullopt;
+    if (listNameOf(categoryId).isEmpty())
         return root;
     if (!searchAllFilter_.isEmpty())
         root.children.append(leafCategory(searchAllFilter_, searchAllFilter_, Opens::List));
@@ -97,8 +99,11 @@ QNetworkReply* NNELS::createSearchRequest(const SearchQuery& query) {
                         accessToken_);
 }
 
-void NNELS::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
-    for (const QJsonValue entry : jsonObjectOf(body).value("data")[0].toArray()) {
+bool NNELS::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
+    const QJsonValue data = jsonObjectOf(body).value("data");
+    if (!data.isArray())
+        return false;
+    for (const QJsonValue entry : data[0].toArray()) {
         Content::Book book;
         book.language = "english";
         book.contentProviderId = contentProviderId;
@@ -109,6 +114,7 @@ void NNELS::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchR
         book.generateId();
         result.items.append(book);
     }
+    return true;
 }
 
 QNetworkReply* NNELS::createBookInfoRequest(const Content::Book& book) {

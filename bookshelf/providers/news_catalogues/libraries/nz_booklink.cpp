@@ -127,11 +127,11 @@ QNetworkReply* NZBooklink::createCategoriesRequest(const QString& categoryId) {
     return name == "magazines" ? post("magazine/search", {{"title", ""}}) : nullptr;
 }
 
-Category NZBooklink::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
+std::optional<Category> NZBooklink::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
     Category root;
     const auto document = QJsonDocument::fromJson(body);
-    if (document.isNull())
-        return root;
+    if (!document.isArray())
+        return std::nullopt;
     const auto addLeaves = [&](const char* nameField, const QString& prefix, Opens opens, const QString& allFilter) {
         if (!searchAll_.isEmpty() && !allFilter.isEmpty())
             root.children.append(leafCategory(searchAll_, allFilter, opens));
@@ -180,10 +180,13 @@ QNetworkReply* NZBooklink::createSearchRequest(const SearchQuery& query) {
     return post("search", search);
 }
 
-void NZBooklink::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
+bool NZBooklink::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
     const List list = listOf(query.categoryFilter);
+    const auto document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return false;
     QString previousDate;
-    for (const QJsonValue entry : jsonArrayOf(body)) {
+    for (const QJsonValue entry : document.array()) {
         if (list.kind != ListKind::Dates)
             result.items.append(list.kind == ListKind::Issues ? issueOf(entry) : titleOf(entry, list.kind));
         else if (const QString date = entry.toString(); date != std::exchange(previousDate, date))
@@ -194,6 +197,7 @@ void NZBooklink::parseSearchReply(const SearchQuery& query, const QByteArray& bo
         book.contentProviderId = contentProviderId;
         book.generateId();
     }
+    return true;
 }
 
 QNetworkReply* NZBooklink::createBookInfoRequest(const Content::Book& book) {

@@ -11,6 +11,19 @@ using test::itemsOf;
 using test::valueOf;
 using testing::HasSubstr;
 
+/// What a network or a service gives in place of a list: a status that says it is away, a login page of the network's,
+/// a body that breaks off, and JSON that is no answer of the service's.
+std::vector<HttpReply> standInsFor(const std::string& list) {
+    return {HttpReply::withStatus(503, "<html><body>Back soon</body></html>"),
+            HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"},
+            HttpReply{.body = list, .cutAfter = list.size() / 2}, HttpReply{R"({"status": "maintenance"})"}};
+}
+
+/// The engine numbers the page of a search that it could not carry out -1.
+bool failed(const SearchResult* page) {
+    return page && page->pageNum == -1 && !page->books;
+}
+
 class Libraries : public test::SampleProviders {
 protected:
     Libraries() {
@@ -58,6 +71,38 @@ TEST_F(Libraries, OpdsGoesFromSignInToAnOpenBook) {
     EXPECT_FALSE(host.login("opds2", "anyone", "anything"));
     host.search("opds2", "", "Xfind");
     EXPECT_EQ(server.requests("/find").at(1).header("Authorization"), "");
+}
+
+TEST_F(Libraries, AnOpdsListThatTheCatalogueDidNotGiveFails) {
+    ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+    for (const HttpReply& standIn : standInsFor(R"({"publications": [{"metadata": {"title": "Emma"}}]})")) {
+        server.on("GET", "/find", standIn);
+        EXPECT_TRUE(failed(host.search("opds2", "emma", "Sfind"))) << standIn.body;
+    }
+    serve("GET", "/find", R"({"metadata": {"title": "Found"}, "publications": []})");
+    const SearchResult* empty = host.search("opds2", "emma", "Sfind");
+    EXPECT_FALSE(failed(empty));
+    EXPECT_EQ(empty->books, nullptr);
+}
+
+TEST_F(Libraries, AnL2LSearchOrLevelThatTheServiceDidNotGiveFails) {
+    std::map<std::string, HttpReply> answers = {
+        {"do_login", HttpReply{R"({"PHPSESSID": "session"})"}},
+        {"get_browse_categories", HttpReply{R"({"browse_categories": {"categories": [{"id": "5", "level": 1}]}})"}},
+        {"do_simple_search", HttpReply{R"({"search_results": {"rows": [], "count": 0}})"}}};
+    const std::string script = "/api/api_actions.php";
+    server.on("POST", script, [&](const HttpRequest& request) { return answers.at(request.field("action")); });
+    ASSERT_TRUE(host.login("l2l", "ann", "secret"));
+    const SearchResult* empty = host.search("l2l", "owls");
+    EXPECT_FALSE(failed(empty));
+    EXPECT_EQ(empty->books, nullptr);
+    ASSERT_NE(host.categories("l2l", "default"), nullptr);
+
+    for (const HttpReply& standIn : standInsFor(R"({"search_results": {"rows": [{"title": "Owls"}]}})")) {
+        answers["do_simple_search"] = answers["get_browse_categories"] = standIn;
+        EXPECT_TRUE(failed(host.search("l2l", "owls"))) << standIn.body;
+        EXPECT_EQ(host.categories("l2l", "default"), nullptr) << standIn.body;
+    }
 }
 
 TEST_F(Libraries, EoleKeepsItsTokenHiddenAndOnlyUntilLogout) {

@@ -162,8 +162,13 @@ TEST_F(Menus, OpdsNavigationBecomesBookLists) {
     host.search("opds2", "a b", fresh.filter);
     EXPECT_EQ(server.requests("/new").at(0).query, "a=1&page=0&size=10&q=a%20b");
 
-    serve("GET", "/nav", "not a feed");
-    EXPECT_EQ(host.categories("opds2", "/nav")->children, nullptr);
+    // A menu that the catalogue did not give has no record, which the host tells from an empty menu.
+    for (const HttpReply& unanswered :
+         {HttpReply{"not a feed"}, HttpReply{R"({"status": "maintenance"})"}, HttpReply::withStatus(503),
+          HttpReply{.body = "{\"groups\": [", .cutAfter = 5}}) {
+        server.on("GET", "/nav", unanswered);
+        EXPECT_EQ(host.categories("opds2", "/nav"), nullptr) << unanswered.body;
+    }
 }
 
 TEST_F(Menus, EoleNavigationBecomesSearchResults) {

@@ -172,6 +172,13 @@ TEST_F(Agency, AlezenWalksDownAndBack) {
     const std::string fiction = menu("top¤a");
     EXPECT_THAT(fiction, testing::StartsWith("Fiction|sub|dynamic_menu_back=back["));
     EXPECT_EQ(menu("sub¤unknown"), "No such question||dynamic_menu_label=1,dynamic_menu_back=back");
+    // A level that did not come is no level, and going back passes over it.
+    for (const HttpReply& standIn : {HttpReply{"<html><body>Guest Wi-Fi</body></html>"}, HttpReply::withStatus(503),
+                                     soap::fault("internalServerError")}) {
+        service.on("getQuestions", standIn);
+        EXPECT_TRUE(endsCanceled(provider->getCategories("sub¤more"))) << standIn.body;
+    }
+    service.restore("getQuestions");
     EXPECT_EQ(menu("back"), fiction);
     EXPECT_EQ(menu("Back"), top);
     EXPECT_EQ(menu("back"), "||dynamic_menu_end=1");

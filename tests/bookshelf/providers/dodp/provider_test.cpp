@@ -71,7 +71,7 @@ TEST_F(DaisyOnline, LoggingOffForgetsTheSessionUnlessANewOneHasBegun) {
 
     EXPECT_EQ(provider->logout(), LoggedOut);
     ASSERT_TRUE(waitUntil([&] { return provider->getUserId().isEmpty(); }));
-    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     EXPECT_EQ(service.server.requests().back().header("Cookie"), "");
     EXPECT_EQ(service.calls("logOn").size(), 2u);
 }
@@ -112,9 +112,43 @@ TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {
                                                              "getContentList hits 0 9", "getContentList Expired 0 -1"));
 
     EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Twain"))));
-    EXPECT_THAT(search("subject", 1, "unknown").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("subject", 1, "unknown"))));
     EXPECT_THAT(service.calls("getQuestions"),
                 ElementsAre("getQuestions author=Poe", "getQuestions author=Twain", "getQuestions subject=unknown"));
+}
+
+// "My loans" merges the lists of loans and of new loans; only the service's own empty list may show as empty.
+TEST_F(DaisyOnline, AListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
+    start();
+    service.addList("issued", 2);
+    service.addList("new", 0);
+    service.answers["author=Poe"] = soap::listReference("new");
+    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_THAT(search("author", 1, "Poe").items, IsEmpty());
+    EXPECT_EQ(search("merge|issued|new").items.size(), 2);
+
+    const auto answerNewWith = [&](const HttpReply& reply) {
+        service.on("getContentList", [reply](const HttpRequest& request) -> std::optional<HttpReply> {
+            if (DaisyOnlineService::summaryOf(request).starts_with("getContentList new"))
+                return reply;
+            return std::nullopt;
+        });
+    };
+    // A service that keeps no list of new loans turns it down, which takes none of the loans away.
+    answerNewWith(soap::fault("invalidParameter", "No such list"));
+    EXPECT_EQ(search("merge|issued|new").items.size(), 2);
+
+    const std::string list = soap::contentList("new", 1, {{"new0", "Book 0"}}).body;
+    for (const HttpReply& standIn :
+         {HttpReply::withStatus(503, "<html><body>Back soon</body></html>"),
+          HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"},
+          HttpReply{.body = list, .cutAfter = list.size() / 2}, HttpReply{""}, soap::fault("internalServerError")}) {
+        SCOPED_TRACE(standIn.body);
+        answerNewWith(standIn);
+        EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
+        EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Poe"))));
+        EXPECT_TRUE(endsCanceled(provider->search(query("merge|issued|new"))));
+    }
 }
 
 // A standard service gives nothing of a range that runs past the end of its list, only the list's size.
@@ -213,20 +247,20 @@ TEST_F(DaisyOnline, SearchesByEveryChoiceWhereTheServiceAsksWhatToSearchBy) {
         service.answers.erase(response);
     }
     service.on("getContentList", soap::fault("internalServerError"));
-    EXPECT_THAT(search("SEARCH", 1, "book").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("SEARCH", 1, "book"))));
 }
 
 TEST_F(DaisyOnline, ReconnectsAfterALostSessionButNotForever) {
     start();
     service.addList("new", 1);
     service.loseSessions();
-    EXPECT_THAT(search("new").items, IsEmpty());
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     ASSERT_TRUE(waitUntil([&] { return provider->getLoginStatus() == LoggedIn; }));
     EXPECT_EQ(search("new").items.size(), 1);
 
     service.loseSessions();
     service.on("logOn", soap::result("logOn", false));
-    search("new");
+    EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
     ASSERT_TRUE(waitUntil([&] { return service.calls("logOn").size() >= 4; }));
     settle();
     EXPECT_EQ(service.calls("logOn").size(), 4u);

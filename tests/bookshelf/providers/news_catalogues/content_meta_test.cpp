@@ -36,7 +36,13 @@ TEST_F(Catalogue, ListsAndSearchesByPath) {
     EXPECT_EQ(books[0].locations[1].size, 0);
     EXPECT_EQ(books[1].title + books[2].title, "Bare");
 
-    server.on("GET", "/search/*", HttpReply::withStatus(500, std::string("[") + bookJson + ']'));
+    // Only a list on 200 is the service's: neither one on an error nor a page in its place is, and those fail.
+    for (const HttpReply& unanswered : {HttpReply::withStatus(500, std::string("[") + bookJson + ']'),
+                                        HttpReply{"<html><body>Guest Wi-Fi</body></html>"}}) {
+        server.on("GET", "/search/*", unanswered);
+        EXPECT_TRUE(endsCanceled(catalogue.search({"poetry", "ab?ab>a", "", "library"})));
+    }
+    server.on("GET", "/search/*", HttpReply{"[]"});
     EXPECT_TRUE(resultOf(catalogue.search({"poetry", "ab?ab>a", "", "library"})).items.isEmpty());
     EXPECT_EQ(server.requests().back().target, "/search/library/poetry/YWI/YWI+YQ==/default/1/");
 }

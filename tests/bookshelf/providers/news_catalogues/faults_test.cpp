@@ -50,6 +50,14 @@ protected:
         return resultOf(future);
     }
 
+    /// None when the request failed.
+    template <class T>
+    std::optional<T> answerOf(const qts::FuturePtr<T>& future) {
+        const auto ends = std::make_shared<int>();
+        QObject::connect(future.data(), &qts::FutureBase::finished, [ends] { EXPECT_EQ(++*ends, 1); });
+        return endsCanceled(future) ? std::nullopt : std::optional(future->result);
+    }
+
     bool signIn() {
         return script().exchanges[0].phase != Phase::SignIn ||
                once(provider->login({script().user.c_str(), script().password.c_str()})).status == LoginResult::Success;
@@ -61,12 +69,12 @@ protected:
     bool find() {
         service->phase = Phase::Find;
         if (!script().menu) {
-            const auto found = once(search()).items;
-            book = found.isEmpty() ? Content::Book() : once(books().getBookInfo(found[0]));
+            const auto found = answerOf(search());
+            book = !found || found->items.isEmpty() ? Content::Book() : once(books().getBookInfo(found->items[0]));
             return !book.locations.isEmpty();
         }
-        if (!script().menu->empty())
-            once(provider->getCategories(script().menu->c_str()));
+        if (!script().menu->empty() && !answerOf(provider->getCategories(script().menu->c_str())))
+            return false;
         magazine = once(news().getMagazines(script().filter.c_str(), 1)).value(0);
         const auto issues = magazine.id.isEmpty() ? Content::IssueList() : once(news().getIssues(magazine)).items;
         issue = issues.isEmpty() ? Content::Issue() : once(news().getIssueInfo(magazine, issues[0]));
@@ -172,6 +180,27 @@ TEST_P(Faults, AListThatIsOvertakenDoesNotSpoilTheNext) {
     EXPECT_TRUE(find());
     EXPECT_TRUE(waitUntil([&] { return ends > 0; }));
     EXPECT_EQ(ends, 1);
+}
+
+TEST_P(Faults, AListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
+    if (script().menu)
+        GTEST_SKIP() << "A newspaper service lists no books";
+    const std::size_t step = firstExchangeOf(Phase::Find);
+    ASSERT_TRUE(signIn());
+    service->phase = Phase::Find;
+    if (answerOf(search()); !service->hasPlayed(step))
+        GTEST_SKIP() << "The list comes with the sign-in";
+    const HttpReply& list = script().exchanges[step].reply;
+    for (const HttpReply& standIn : {HttpReply::withStatus(503, "<html><body>Back soon</body></html>"),
+                                     HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"},
+                                     HttpReply{.body = list.body, .cutAfter = list.body.size() / 2}}) {
+        restart();
+        SCOPED_TRACE(standIn.body);
+        service->replace(step, standIn);
+        ASSERT_TRUE(signIn());
+        service->phase = Phase::Find;
+        EXPECT_TRUE(endsCanceled(search()));
+    }
 }
 
 TEST_P(Faults, AfterLogoutNoRequestCarriesTheSessionOrThePassword) {

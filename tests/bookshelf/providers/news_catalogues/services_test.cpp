@@ -37,6 +37,10 @@ protected:
     QVector<Book> search(const char* filter, const char* text = "", int page = 1) {
         return resultOf(books().search({filter, text, "", "library", page})).items;
     }
+    /// For a test of the request alone: waits for the search's end, whether or not it found a list.
+    void send(const char* filter, const char* text = "") {
+        endsCanceled(books().search({filter, text, "", "library"}));
+    }
 
     /// "name filter type" for each child.
     std::vector<std::string> childrenOf(const char* categoryId) {
@@ -274,7 +278,7 @@ TEST_F(Services, ATokenChoosesItsValidationAddressAndCountsOnlyOnceValid) {
         server.on("POST", "/check", HttpReply::withStatus(status, "{}"));
         signIn("**SET_TOKEN**", token);
         EXPECT_EQ(server.requests().back().header("x-access-token"), token.toStdString());
-        search("");
+        send("");
         EXPECT_EQ(server.requests().back().path, path);
     }
     EXPECT_EQ(signIn("**SET_TOKEN**", "no payload").status, LoginResult::Failed);
@@ -332,7 +336,8 @@ TEST_F(Services, AbcOffersItsProducersAsAFilterOnce) {
     signIn("**SET_TOKEN**");
     EXPECT_EQ(record->categories.renderInfoValue("advFilterCount"), "3");
     EXPECT_EQ(record->categories.renderInfoValue("advFilterItems2"), "Austria, B|a;Canada, A|c;");
-    resultOf(books().search({"latest", "", "includeFormat=2", "library", 3}));
+    serve("GET", "/search/book", R"({"numFound": 0, "docs": []})");
+    EXPECT_THAT(resultOf(books().search({"latest", "", "includeFormat=2", "library", 3})).items, IsEmpty());
     EXPECT_EQ(server.requests().back().query, "keyword=&includeFormat=2&sort=dateAdded&limit=10&offset=20");
 }
 
@@ -346,7 +351,7 @@ TEST_F(Services, EachBooklinkFilterHasItsOwnRequest) {
         {"Epub", "x", R"(/epub/search{"keyword":"x","page":0,"searchSize":10})"}};
     use("external/qvnhttp3");
     for (const auto& [filter, text, expected] : cases) {
-        search(filter, text);
+        send(filter, text);
         HttpRequest sent = server.requests().back();
         std::erase_if(sent.body, [](char letter) { return letter == ' ' || letter == '\n'; });
         EXPECT_EQ(sent.path + sent.body, expected);
