@@ -60,6 +60,26 @@ TEST(SearchResults, APageThatTheLibraryCouldNotSearchIsNoEmptyResult) {
     EXPECT_EQ(results.books().size(), 3);
 }
 
+TEST(SearchResults, ADownloadedBookTakesThePlaceOfItsOwnRowOnly) {
+    const auto volume = [](const char* localId, const char* description) {
+        return std::make_shared<Book>(Book{.id = "poems",
+                                           .title = "Poems",
+                                           .contentProviderId = "town",
+                                           .localId = localId,
+                                           .description = description});
+    };
+    SearchResults results({});
+    results.firstPage("");
+    ASSERT_TRUE(results.add({{volume("vol-1", "listed"), volume("vol-2", "listed")}, true}));
+
+    EXPECT_TRUE(results.replace(volume("vol-2", "on this device")));
+    std::vector<std::string> descriptions;
+    for (const BookPtr& book : results.books())
+        descriptions.push_back(book->localId + " " + book->description);
+    EXPECT_THAT(descriptions, ElementsAre("vol-1 listed", "vol-2 on this device"));
+    EXPECT_FALSE(results.replace(volume("vol-3", "elsewhere")));
+}
+
 TEST(SearchResults, AMergedRootListsOneCategoryAndSearchesTheOtherWithAtMost100Characters) {
     SearchResults results(
         {.searchCategory = {.children = {{"Find", "search", {{"default_search", "1"}}}, {"Loans", "issued"}}}});
