@@ -1,6 +1,6 @@
 #include "store/setting_store.h"
 
-#include "store/files.h"
+#include "store/file_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,14 @@ bool SettingStore::load(const std::filesystem::path& file) {
 }
 
 bool SettingStore::save(const std::filesystem::path& file) const {
-    return replaceFile(file, toJSON().serialize());
+    return FileWriter::instance().replaceNow(file, toJSON().serialize(), Durability::Precious);
+}
+
+void SettingStore::saveLater(const std::filesystem::path& file, std::function<void(bool saved)> done) const {
+    // The copy is all that is made here; the text is made beside the write, as it takes longer.
+    auto snapshot = std::make_shared<const json::Value>(toJSON());
+    FileWriter::instance().replaceLater(
+        file, [snapshot] { return snapshot->serialize(); }, Durability::Precious, std::move(done));
 }
 
 } // namespace datasync
