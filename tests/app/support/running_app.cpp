@@ -176,6 +176,14 @@ void RunningApp::kill() {
     end(SIGKILL);
 }
 
+bool RunningApp::endsWell() {
+    int status = 0;
+    if (pid_ == 0 || !eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(30)))
+        return false;
+    pid_ = 0;
+    return status == 0;
+}
+
 bool RunningApp::end(int signal) {
     if (pid_ == 0)
         return false;

@@ -37,6 +37,8 @@ public:
     /// Asks the program to end, as a logout does. True when it ended well.
     bool quit();
     void kill();
+    /// Waits for the program to end by itself, as after Quit. True when it ended well; false too when it still runs.
+    bool endsWell();
 
     /// A key as xdotool names it, such as "ctrl+b".
     void press(const std::string& key) { outputOf({"xdotool", "key", key}); }
