@@ -155,10 +155,14 @@ bool SettingStore::save(const std::filesystem::path& file) const {
 }
 
 void SettingStore::saveLater(const std::filesystem::path& file, std::function<void(bool saved)> done) const {
-    // The copy is all that is made here; the text is made beside the write, as it takes longer.
-    auto snapshot = std::make_shared<const json::Value>(toJSON());
+    // A copy is all that is made here. The file's text takes several times as long to make, and is made beside the
+    // write.
+    auto snapshot = std::make_shared<SettingStore>();
+    for (const auto& [name, group] : groups_)
+        snapshot->groups_.emplace_hint(snapshot->groups_.end(), name,
+                                       std::make_shared<SettingsGroup>(group->copyForFile()));
     FileWriter::instance().replaceLater(
-        file, [snapshot] { return snapshot->serialize(); }, Durability::Precious, std::move(done));
+        file, [snapshot] { return snapshot->toJSON().serialize(); }, Durability::Precious, std::move(done));
 }
 
 } // namespace datasync

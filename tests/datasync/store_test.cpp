@@ -47,6 +47,15 @@ TEST(SettingStore, WritesEveryTypeInTheFileFormatWhateverTheLocale) {
     ASSERT_TRUE(store.save(folder / "out.json"));
     EXPECT_EQ(test::readFile(folder / "out.json"), file);
     EXPECT_EQ(fs::status(folder / "out.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // Written later, the file holds the store as it stood when asked.
+    bool saved = false;
+    store.saveLater(folder / "later.json", [&](bool written) { saved = written; });
+    store.setNumber("g", "number", 0.5);
+    FileWriter::instance().finish();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(test::readFile(folder / "later.json"), file);
+    EXPECT_EQ(fs::status(folder / "later.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SettingStore, FollowsTheTypedRules) {

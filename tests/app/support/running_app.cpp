@@ -205,6 +205,27 @@ bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) c
     });
 }
 
+std::vector<std::chrono::duration<double>> RunningApp::answerTimes(std::chrono::seconds during) const {
+    Owned<AtspiAccessible> program;
+    inProgram([&](AtspiAccessible* found) {
+        program.reset(static_cast<AtspiAccessible*>(g_object_ref(found)));
+        return true;
+    });
+    if (!program)
+        return {};
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::chrono::duration<double>> times;
+    for (const Clock::time_point end = Clock::now() + during; Clock::now() < end;) {
+        // Nothing cached, so that the question goes to the program.
+        atspi_accessible_clear_cache(program.get());
+        const Clock::time_point asked = Clock::now();
+        atspi_accessible_get_child_count(program.get(), nullptr);
+        times.push_back(Clock::now() - asked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return times;
+}
+
 bool RunningApp::shows(const std::string& text, bool names) const {
     return inProgram([&](AtspiAccessible* program) { return holds(program, text, names); });
 }
