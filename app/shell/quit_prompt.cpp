@@ -14,7 +14,7 @@ namespace {
 
 constexpr int quitAnyway = 1;
 
-/// What would be lost, as one phrase: "the bookmark that could not be saved and the setting that ...".
+/// What would be lost, as one phrase: "a change to your bookmarks and a setting that you changed".
 std::string lostWork(const std::vector<std::string>& failures) {
     std::string text;
     for (std::size_t index = 0; index < failures.size(); ++index) {

@@ -47,17 +47,25 @@ protected:
     std::unique_ptr<RunningApp> openWithBookmarkWaiting() {
         disk.fill();
         auto app = std::make_unique<RunningApp>(book);
-        if (!app->comesToShow("cannot read its settings") || !app->comesToShow("already in My Books"))
+        const auto step = [&](bool done, const char* what) {
+            if (!done)
+                ADD_FAILURE() << "Never came: " << what;
+            return done;
+        };
+        constexpr char unreadable[] = "cannot read its settings";
+        constexpr char onShelf[] = "already in My Books";
+        if (!step(app->comesToShow(unreadable) && app->comesToShow(onShelf), "the notices"))
             return nullptr;
-        // The book that is on the shelf, and then the notice of the settings.
+        // The book that is on the shelf, and the notice of the settings, whichever comes first.
         app->press("Return");
-        if (!app->comesToShow("The ship sailed."))
+        if (!step(eventually([&] { return !app->shows(unreadable) || !app->shows(onShelf); }), "an answer"))
             return nullptr;
         app->press("Return");
-        if (!eventually([&] { return !app->shows("cannot read its settings"); }))
+        if (!step(eventually([&] { return !app->shows(unreadable) && !app->shows(onShelf); }), "a second answer") ||
+            !step(app->comesToShow("The ship sailed."), "the book"))
             return nullptr;
         app->press("ctrl+b");
-        if (!app->comesToShow("The bookmark could not be saved"))
+        if (!step(app->comesToShow("The bookmark could not be saved"), "the notice of the bookmark"))
             return nullptr;
         app->press("Return");
         return app;
@@ -91,8 +99,8 @@ TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
     RunningApp& app = *opened;
     constexpr char question[] = "Quit and lose what is not saved?";
     const auto asks = [&] {
-        return app.comesToShow(question) && app.shows("the bookmark that could not be saved") &&
-               eventually([&] { return app.selected() == "Go back"; });
+        return app.comesToShow(question) && app.shows("If Lumenquill quits now, this is lost:") &&
+               app.shows("a change to your bookmarks") && eventually([&] { return app.selected() == "Go back"; });
     };
     const auto wentBack = [&] {
         return eventually([&] { return !app.shows(question); }) && app.shows("The ship sailed.");
