@@ -43,31 +43,41 @@ protected:
         ASSERT_TRUE(seeded.saveContext());
     }
 
-    /// Fills the disk and opens the book, with a bookmark that could not be saved.
-    std::unique_ptr<RunningApp> openWithBookmarkWaiting() {
-        disk.fill();
-        auto app = std::make_unique<RunningApp>(book);
+    enum class Filled { BeforeStart, AfterStart };
+
+    /// Opens the book on a full disk, with a bookmark that could not be saved.
+    std::unique_ptr<RunningApp> openWithBookmarkWaiting(Filled filled = Filled::BeforeStart) {
         const auto step = [&](bool done, const char* what) {
             if (!done)
                 ADD_FAILURE() << "Never came: " << what;
             return done;
         };
-        constexpr char unreadable[] = "cannot read its settings";
-        constexpr char onShelf[] = "already in My Books";
-        if (!step(app->comesToShow(unreadable) && app->comesToShow(onShelf), "the notices"))
-            return nullptr;
+        if (filled == Filled::BeforeStart)
+            disk.fill();
+        auto app = std::make_unique<RunningApp>(book);
         // The book that is on the shelf, and the notice of the settings, whichever comes first.
-        app->press("Return");
-        if (!step(eventually([&] { return !app->shows(unreadable) || !app->shows(onShelf); }), "an answer"))
+        std::vector<std::string> notices{"already in My Books"};
+        if (filled == Filled::BeforeStart)
+            notices.emplace_back("cannot read its settings");
+        const auto shown = [&] { return std::ranges::count_if(notices, [&](auto& text) { return app->shows(text); }); };
+        if (!step(eventually([&] { return shown() == std::ssize(notices); }), "the notices"))
             return nullptr;
-        app->press("Return");
-        if (!step(eventually([&] { return !app->shows(unreadable) && !app->shows(onShelf); }), "a second answer") ||
-            !step(app->comesToShow("The ship sailed."), "the book"))
+        for (auto left = std::ssize(notices); left > 0; --left) {
+            app->press("Return");
+            if (!step(eventually([&] { return shown() < left; }), "an answer"))
+                return nullptr;
+        }
+        if (!step(app->comesToShow("The ship sailed."), "the book"))
             return nullptr;
+        if (filled == Filled::AfterStart)
+            disk.fill();
         app->press("ctrl+b");
-        if (!step(app->comesToShow("The bookmark could not be saved"), "the notice of the bookmark"))
+        constexpr char notSaved[] = "The bookmark could not be saved";
+        if (!step(app->comesToShow(notSaved), "the notice of the bookmark"))
             return nullptr;
         app->press("Return");
+        if (!step(eventually([&] { return !app->shows(notSaved); }), "the notice's end"))
+            return nullptr;
         return app;
     }
 
@@ -99,8 +109,10 @@ TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
     RunningApp& app = *opened;
     constexpr char question[] = "Quit and lose what is not saved?";
     const auto asks = [&] {
-        return app.comesToShow(question) && app.shows("If Lumenquill quits now, this is lost:") &&
-               app.shows("a change to your bookmarks") && eventually([&] { return app.selected() == "Go back"; });
+        EXPECT_TRUE(app.comesToShow(question));
+        EXPECT_TRUE(app.shows("If Lumenquill quits now, this is lost:") && app.shows("a change to your bookmarks"));
+        EXPECT_TRUE(eventually([&] { return app.selected() == "Go back"; })) << app.selected();
+        return !testing::Test::HasFailure();
     };
     const auto wentBack = [&] {
         return eventually([&] { return !app.shows(question); }) && app.shows("The ship sailed.");
@@ -126,13 +138,13 @@ TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
 }
 
 TEST_F(FullDisk, TheEndOfTheSessionAsksNothingAndSavesWhatItCan) {
-    {
-        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
+    for (const Filled filled : {Filled::BeforeStart, Filled::AfterStart}) {
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(filled);
         ASSERT_TRUE(opened);
-        // With all that waits still waiting, as the disk stays full.
+        // With all that waits still waiting, as the disk stays full, the program ends well.
         EXPECT_TRUE(opened->quit());
+        disk.makeRoom();
     }
-    disk.makeRoom();
     {
         const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
         ASSERT_TRUE(opened);
