@@ -7,7 +7,7 @@
 
 #include <gtkmm/messagedialog.h>
 
-#include <memory>
+#include <utility>
 
 namespace lq::quitPrompt {
 namespace {
@@ -25,8 +25,10 @@ std::string lostWork(const std::vector<std::string>& failures) {
     return text;
 }
 
-std::unique_ptr<Gtk::MessageDialog>& shown() {
-    static std::unique_ptr<Gtk::MessageDialog> dialog;
+/// Deleted after its answer. One that the end of the session leaves is left to the end of the process, as GTK may be
+/// gone by the time static objects are destroyed.
+Gtk::MessageDialog*& shown() {
+    static Gtk::MessageDialog* dialog = nullptr;
     return dialog;
 }
 
@@ -41,8 +43,8 @@ void askBeforeQuitting(std::function<void()> quit) {
     if (shown())
         return shown()->present();
 
-    shown() = std::make_unique<Gtk::MessageDialog>(LQRouter::instance().frontWindow(), LocalizedString("quit-title"),
-                                                   false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
+    shown() = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), LocalizedString("quit-title"), false,
+                                     Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
     Gtk::MessageDialog& dialog = *shown();
     dialog.set_title(LocalizedString("quit-title"));
     dialog.set_secondary_text(Glib::ustring::compose(LocalizedString("quit-message"), lostWork(failures)));
@@ -53,7 +55,7 @@ void askBeforeQuitting(std::function<void()> quit) {
     dialog.signal_response().connect([quit = std::move(quit)](int response) {
         shown()->hide();
         // Not within its own handler.
-        postToMainThread([] { shown().reset(); });
+        postToMainThread([dialog = std::exchange(shown(), nullptr)] { delete dialog; });
         if (response == quitAnyway)
             quit();
     });
