@@ -8,6 +8,7 @@ namespace lq {
 namespace {
 
 constexpr char notesEntity[] = "MyNotes/";
+constexpr char voicesEntity[] = "DownloadedVoices/";
 
 std::string notePrefix(int uid) {
     return notesEntity + std::to_string(uid) + '/';
@@ -60,10 +61,10 @@ void LQDataService::forEachField(Visit visit) {
     visit("SelectedVoice/language", selectedVoice_.language);
     visit("CurrentVoice/currentVocalizerId", currentVocalizerId_);
     int voiceCount = static_cast<int>(downloadedVoices_.size());
-    visit("DownloadedVoices/count", voiceCount);
+    visit(voicesEntity + std::string("count"), voiceCount);
     downloadedVoices_.resize(std::max(voiceCount, 0));
     for (int index = 0; DownloadedVoice & voice : downloadedVoices_) {
-        const std::string prefix = "DownloadedVoices/" + std::to_string(index++);
+        const std::string prefix = voicesEntity + std::to_string(index++);
         visit(prefix + "/name", voice.name);
         visit(prefix + "/vocalizerid", voice.vocalizerId);
         visit(prefix + "/url_dat", voice.datFile);
@@ -76,6 +77,7 @@ LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
     for (const LQDefaultTheme& theme : textSettingsProvider.defaultThemes)
         themes_.emplace(theme.Id, Theme::of(theme));
     readFields();
+    readVoices_ = downloadedVoices_;
     if (!store_.isReadable())
         unsaved::tellUnreadable(store_, owner, [this] { return retryReading(); });
 }
@@ -100,16 +102,40 @@ bool LQDataService::retryReading() {
         return true;
     if (!store_.retryReading())
         return false;
+    const std::vector<DownloadedVoice> mine = downloadedVoices_;
     readFields();
+    mergeVoices(mine);
+    putFields();
     return true;
 }
 
-bool LQDataService::saveContext() {
+void LQDataService::mergeVoices(const std::vector<DownloadedVoice>& mine) {
+    const auto holds = [](const std::vector<DownloadedVoice>& voices, const DownloadedVoice& voice) {
+        return std::ranges::count(voices, voice.vocalizerId, &DownloadedVoice::vocalizerId) > 0;
+    };
+    // The file's voices, but those removed since the list was read; then those added since.
+    std::erase_if(downloadedVoices_,
+                  [&](const auto& voice) { return holds(readVoices_, voice) && !holds(mine, voice); });
+    for (const DownloadedVoice& voice : mine)
+        if (!holds(readVoices_, voice) && !holds(downloadedVoices_, voice))
+            downloadedVoices_.push_back(voice);
+    readVoices_ = downloadedVoices_;
+}
+
+void LQDataService::putFields() {
     forEachField([this]<typename Field>(const std::string& key, const Field& field) {
         std::string text = textOf(field);
-        if (store_.isReadable() || text != readTexts_[key])
+        if (store_.isReadable())
+            return store_.set(key, std::move(text));
+        // A list laid over the file a key at a time would mix with the one it holds: it waits for the file, and is
+        // merged with it then. A setting changed back to what it was read as is a change too.
+        if (!key.starts_with(voicesEntity) && (text != readTexts_[key] || store_.get(key)))
             store_.set(key, std::move(text));
     });
+}
+
+bool LQDataService::saveContext() {
+    putFields();
     return save();
 }
 

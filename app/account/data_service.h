@@ -98,6 +98,10 @@ private:
 
     void setCurrentVoice(const std::string& vocalizerId);
     void readFields();
+    /// Hands the records to the store.
+    void putFields();
+    /// Lays the downloaded voices added and removed since the list was last read over the list just read.
+    void mergeVoices(const std::vector<DownloadedVoice>& mine);
     bool save();
 
     KeyValueStore store_;
@@ -111,6 +115,8 @@ private:
     static inline const SystemVoice standardVoice{"", "en-GB"};
     SystemVoice selectedVoice_ = standardVoice;
     std::vector<DownloadedVoice> downloadedVoices_;
+    /// As the file held them when it was last read.
+    std::vector<DownloadedVoice> readVoices_;
     std::string currentVocalizerId_;
     int modeId_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "account/unsaved_changes.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
+#include "platform/main_thread.h"
 #include "platform/secrets.h"
 #include "shell/text_format.h"
 
@@ -54,11 +55,25 @@ void loadDataSyncStores() {
 }
 
 void saveDataSyncStore() {
-    const auto save = [] { return datasync_lumenquill_saveStore(getDataSyncFile().c_str()); };
-    if (save())
-        return;
-    g_warning("Could not save %s", getDataSyncFile().c_str());
-    unsaved::report("data-sync store", {"storage-reading_not_saved", "storage-saved_again"}, save);
+    static constexpr char owner[] = "data-sync store";
+    // The file is written beside the screens, which would otherwise wait for the disk each second that a book plays.
+    const datasync_SaveCompletion saved = [](bool written, void*) {
+        postToMainThread([written] {
+            if (written)
+                return unsaved::resolve(owner);
+            g_warning("Could not save %s", getDataSyncFile().c_str());
+            // The retry saves the store as it stands then, and the answer to that save settles it.
+            unsaved::report(owner, {"storage-reading_not_saved", "storage-saved_again"}, [] {
+                saveDataSyncStore();
+                return false;
+            });
+        });
+    };
+    datasync_lumenquill_saveStoreLater(getDataSyncFile().c_str(), saved, nullptr);
+}
+
+void finishSaving() {
+    datasync_lumenquill_finishSaving();
 }
 
 } // namespace lq::QIDHelper

@@ -20,6 +20,10 @@ std::filesystem::path getDataSyncBookmarksDir();
 
 /// Loads the reader's store, bookmark folder and settings into the data-sync client, and starts to synchronise them.
 void loadDataSyncStores();
+/// Returns at once: the file is written on a thread of the client's own, and a write that fails is told and tried
+/// again (`unsaved`).
 void saveDataSyncStore();
+/// Waits for the writes of the data-sync store that have begun, as the program ends.
+void finishSaving();
 
 } // namespace lq::QIDHelper

@@ -11,6 +11,7 @@ namespace {
 struct Waiting {
     Notice notice;
     std::function<bool()> retry;
+    std::function<bool()> pending;
 };
 
 struct State {
@@ -25,17 +26,20 @@ struct State {
     }
 };
 
+/// Never destroyed: the stores that withdraw from it as they end are statics too, and may be made before it and so
+/// destroyed after it.
 State& state() {
-    static State all;
+    static State& all = *new State;
     return all;
 }
 
 } // namespace
 
-void report(const std::string& owner, const Notice& notice, std::function<bool()> retry) {
+void report(const std::string& owner, const Notice& notice, std::function<bool()> retry,
+            std::function<bool()> pending) {
     State& all = state();
     const bool isNew = !all.waitsUnder(notice.failure);
-    all.waiting[owner] = {notice, std::move(retry)};
+    all.waiting[owner] = {notice, std::move(retry), std::move(pending)};
     if (isNew)
         all.told(notice.failure, true);
     if (!all.retries.isRunning())
@@ -53,18 +57,33 @@ bool retryAll() {
     for (const std::string& owner : owners) {
         // A retry may report again, which replaces its own entry.
         const auto entry = all.waiting.find(owner);
-        if (entry == all.waiting.end() || !std::function<bool()>{entry->second.retry}())
-            continue;
-        const Notice notice = all.waiting.at(owner).notice;
-        all.waiting.erase(owner);
-        if (!all.waitsUnder(notice.failure))
-            all.told(notice.recovered, false);
+        if (entry != all.waiting.end() && std::function<bool()>{entry->second.retry}())
+            resolve(owner);
     }
     return all.waiting.empty();
 }
 
+void resolve(const std::string& owner) {
+    State& all = state();
+    const auto entry = all.waiting.find(owner);
+    if (entry == all.waiting.end())
+        return;
+    const Notice notice = entry->second.notice;
+    all.waiting.erase(entry);
+    if (!all.waitsUnder(notice.failure))
+        all.told(notice.recovered, false);
+}
+
 bool isWaiting(const std::string& failureKey) {
     return state().waitsUnder(failureKey);
+}
+
+std::vector<std::string> wouldBeLost() {
+    std::vector<std::string> failures;
+    for (const auto& [owner, waiting] : state().waiting)
+        if ((!waiting.pending || waiting.pending()) && std::ranges::count(failures, waiting.notice.failure) == 0)
+            failures.push_back(waiting.notice.failure);
+    return failures;
 }
 
 void withdraw(const std::string& owner) {
@@ -82,8 +101,10 @@ sigc::connection tellTo(Told told) {
 }
 
 void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read) {
-    report(owner + ", read", {"storage-settings_unreadable", "storage-settings_read_again"},
-           [&store, owner, read] { return read() && saveSettings(store, owner); });
+    report(
+        owner + ", read", {"storage-settings_unreadable", "storage-settings_read_again"},
+        [&store, owner, read] { return read() && saveSettings(store, owner); },
+        [&store] { return store.hasUnsavedChanges(); });
 }
 
 bool saveSettings(KeyValueStore& store, const std::string& owner) {

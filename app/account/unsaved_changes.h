@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lq::unsaved {
 
@@ -20,7 +21,14 @@ struct Notice {
 
 /// `retry` gives true once the work is done. A report from an owner whose work already waits replaces its retry. A
 /// notice is told once while any owner waits under it, and its recovery once none does.
-void report(const std::string& owner, const Notice& notice, std::function<bool()> retry);
+/// `pending` says whether anything would be lost if the program ended while the work waits; without it, something
+/// would.
+void report(const std::string& owner, const Notice& notice, std::function<bool()> retry,
+            std::function<bool()> pending = {});
+
+/// For work whose retry only begins it: once it holds, the owner's work no longer waits and, unless other work waits
+/// under its notice, its recovery is told. Nothing happens when the owner's work does not wait.
+void resolve(const std::string& owner);
 
 /// For an owner that ends: its work no longer waits, and is not told to have held.
 void withdraw(const std::string& owner);
@@ -29,6 +37,9 @@ void withdraw(const std::string& owner);
 bool retryAll();
 
 bool isWaiting(const std::string& failureKey);
+
+/// The failure keys under which something would be lost if the program ended now, each once.
+std::vector<std::string> wouldBeLost();
 
 /// Given the key of a failure when it is first reported, and of its recovery once the retries hold. A slot connected
 /// later still hears of the failures that wait.

@@ -12,6 +12,7 @@
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
+#include "shell/quit_prompt.h"
 #include "shell/router.h"
 #include "shell/routes.h"
 #include "shell/side_menu.h"
@@ -27,6 +28,13 @@ using namespace std::chrono_literals;
 void saveStores() {
     LQDataService::instance().saveContext();
     QIDHelper::saveDataSyncStore();
+}
+
+/// As the program ends: what waits for room is tried once more, and the writes that have begun are waited for.
+void saveWhatCan() {
+    saveStores();
+    unsaved::retryAll();
+    QIDHelper::finishSaving();
 }
 
 /// A setting, bookmark or note that is not safe on disk is said at once; so is its recovery.
@@ -57,6 +65,8 @@ void tellOfUnsavedChanges() {
 
 LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", Gio::APPLICATION_HANDLES_OPEN) {
     Glib::set_application_name("Lumenquill");
+    // So that the session manager says when the session is about to end.
+    property_register_session() = true;
 }
 
 void LQAppDelegate::on_startup() {
@@ -72,12 +82,17 @@ void LQAppDelegate::on_startup() {
     tellOfUnsavedChanges();
 
     router.window().signal_delete_event().connect([this](GdkEventAny*) {
-        terminate();
+        askToQuit();
         return true;
     });
     // Focus that moves between the window and a dialog is away for a moment.
     const auto checkFocusSoon = [this] { focusCheck_.start(200ms, [this] { followFocus(); }); };
     router.window().property_is_active().signal_changed().connect(checkFocusSoon);
+    // The end of the session asks nothing: it saves what it can, first when the session manager says that the end
+    // is near and then at the signal that ends the program.
+    using QueryEnd = void (*)(GtkApplication*, gpointer);
+    const QueryEnd onQueryEnd = [](GtkApplication*, gpointer) { saveWhatCan(); };
+    g_signal_connect(gobj(), "query-end", G_CALLBACK(onQueryEnd), nullptr);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const GSourceFunc onSignal = [](gpointer self) -> gboolean {
             static_cast<LQAppDelegate*>(self)->terminate();
@@ -105,7 +120,7 @@ MenuEntries LQAppDelegate::defaultMenus() {
                  {
                      {LocalizedString("menu-file-open"), chooseBookToOpen, {"<Control>o"}},
                      {},
-                     {LocalizedString("menu-file-quit"), [this] { terminate(); }, {"<Control>q"}},
+                     {LocalizedString("menu-file-quit"), [this] { askToQuit(); }, {"<Control>q"}},
                  }},
             {.title = LocalizedString("menu-go"),
              .children = {
@@ -129,6 +144,11 @@ void LQAppDelegate::followFocus() {
     }
 }
 
+void LQAppDelegate::askToQuit() {
+    if (!terminating_)
+        quitPrompt::askBeforeQuitting([this] { terminate(); });
+}
+
 void LQAppDelegate::terminate() {
     if (std::exchange(terminating_, true))
         return;
@@ -142,7 +162,7 @@ void LQAppDelegate::terminate() {
     LQBookShelfModule::instance().shutDown();
     // The reading position is on its way to the reader's other devices.
     finishHttpRequests(3s);
-    saveStores();
+    saveWhatCan();
     quit();
 }
 

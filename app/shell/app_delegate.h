@@ -1,4 +1,4 @@
-/// The application: start-up, files that are opened with it, going to the background, and shutdown. `main` owns it.
+/// The application: start-up, files that are opened with it, going to the background, and quitting. `main` owns it.
 #pragma once
 
 #include "platform/main_thread.h"
@@ -20,6 +20,9 @@ private:
     MenuEntries defaultMenus();
 
     void followFocus();
+    /// Ctrl+Q, the menu's Quit and the window's close: asks first if something would be lost.
+    void askToQuit();
+    /// The end of the session, or a quit that the reader confirmed.
     void terminate();
 
     bool active_ = false;

@@ -3,6 +3,8 @@
 #include "support/goal.h"
 #include "support/sink_recorder.h"
 
+#include <glibmm/miscutils.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -49,6 +51,28 @@ double secondsToSound(const std::function<void()>& speak) {
     return heardAt.value() - sink.secondsAt(asked);
 }
 
+/// A data-sync store as large as one that holds 5,000 bookmarks, in the form that a book's bookmark file has. The
+/// program writes the store whole whenever the place changes, and keeps a group that it does not use as it stands.
+std::filesystem::path writeLargeStore() {
+    std::string bookmarks;
+    for (int index = 0; index < 5000; ++index)
+        bookmarks +=
+            (index ? ",\"" : "\"") + std::to_string(index) +
+            R"(":{"changed":"2026-12-01T10:00:00Z","data":{"relativePosition":"0.)" + std::to_string(index) +
+            R"(","sectionFilename":"chapter)" + std::to_string(index % 40) +
+            R"(.xhtml","syncEventIndex":"12","syncId":"p)" + std::to_string(index) +
+            R"(","syncSrc":"chapter.xhtml#p","type":"1","usertext":"A note on the quiet reader and the dawn"},)"
+            R"("deleted":false,"dirty":false,"meta":[],"revision":3,"serverChanged":""})";
+    const std::filesystem::path store = Glib::get_user_data_dir() + "/lumenquill/dataSync_.json";
+    test::writeFile(store, "{\"bookmarks\":{" + bookmarks + "}}");
+    return store;
+}
+
+std::filesystem::file_time_type lastWritten(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::last_write_time(file, error);
+}
+
 } // namespace
 
 LQ_GOAL(FirstPage) {
@@ -78,4 +102,23 @@ LQ_GOAL(Speaking) {
     const double settled = readMinutes(30);
     goal.atMost("memory after stepping through a further hour of speech, against before", readMinutes(60) / settled,
                 1.05);
+}
+
+LQ_GOAL(PlayingWithALargeStore) {
+    const test::TempFolder folder;
+    const std::filesystem::path novel = writeNovel(folder, "Long store");
+    const std::filesystem::path store = writeLargeStore();
+    const RunningApp app(novel);
+    awaitFirstLine(app);
+    const auto before = lastWritten(store);
+    app.player("play");
+    const auto answers = app.answerTimes(std::chrono::minutes(1));
+    app.player("pause");
+    if (answers.empty() || lastWritten(store) == before ||
+        test::readFile(store).find(R"("4999":)") == std::string::npos)
+        throw std::runtime_error("The store was not written while the book played");
+    // Beyond the time that the quickest answer took, which is the question's own.
+    const auto [quickest, longest] = std::ranges::minmax(answers);
+    goal.atMost("ms of the interface thread's longest pause in a minute of speech, 5,000 bookmarks stored",
+                std::chrono::duration<double, std::milli>(longest - quickest).count(), 20);
 }

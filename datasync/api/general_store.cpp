@@ -1,6 +1,7 @@
 #include <datasync/general_store.h>
 
 #include "api/c_text.h"
+#include "store/file_writer.h"
 #include "store/text_encoding.h"
 #include "sync/client.h"
 
@@ -127,6 +128,17 @@ bool datasync_lumenquill_loadStore(const char* path) {
 
 bool datasync_lumenquill_saveStore(const char* path) {
     return store().save(fromHost(path));
+}
+
+void datasync_lumenquill_saveStoreLater(const char* path, datasync_SaveCompletion completion, void* context) {
+    store().saveLater(fromHost(path), [completion, context](bool saved) {
+        if (completion)
+            completion(saved, context);
+    });
+}
+
+void datasync_lumenquill_finishSaving() {
+    FileWriter::instance().finish();
 }
 
 void datasync_lumenquill_clearUserData() {

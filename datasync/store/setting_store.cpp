@@ -1,6 +1,6 @@
 #include "store/setting_store.h"
 
-#include "store/files.h"
+#include "store/file_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,18 @@ bool SettingStore::load(const std::filesystem::path& file) {
 }
 
 bool SettingStore::save(const std::filesystem::path& file) const {
-    return replaceFile(file, toJSON().serialize());
+    return FileWriter::instance().replaceNow(file, toJSON().serialize(), Durability::Precious);
+}
+
+void SettingStore::saveLater(const std::filesystem::path& file, std::function<void(bool saved)> done) const {
+    // A copy is all that is made here. The file's text takes several times as long to make, and is made beside the
+    // write.
+    auto snapshot = std::make_shared<SettingStore>();
+    for (const auto& [name, group] : groups_)
+        snapshot->groups_.emplace_hint(snapshot->groups_.end(), name,
+                                       std::make_shared<SettingsGroup>(group->copyForFile()));
+    FileWriter::instance().replaceLater(
+        file, [snapshot] { return snapshot->toJSON().serialize(); }, Durability::Precious, std::move(done));
 }
 
 } // namespace datasync

@@ -4,6 +4,7 @@
 #include "store/settings_group.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace datasync {
 
@@ -50,7 +51,10 @@ public:
 
     /// A file that cannot be used changes nothing and is set aside.
     bool load(const std::filesystem::path& file);
+    /// After the writes of the file that `saveLater` began.
     bool save(const std::filesystem::path& file) const;
+    /// Writes the store as it stands on a thread of its own, and returns at once (`FileWriter`).
+    void saveLater(const std::filesystem::path& file, std::function<void(bool saved)> done) const;
 
 private:
     bool add(Name group, Name name, Setting initial);

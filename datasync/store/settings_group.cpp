@@ -85,6 +85,15 @@ json::Value SettingsGroup::toJSON() const {
     return result;
 }
 
+SettingsGroup SettingsGroup::copyForFile() const {
+    SettingsGroup copy;
+    for (const auto& [name, setting] : settings_) {
+        if (!setting->transient)
+            copy.settings_.emplace_hint(copy.settings_.end(), name, std::make_shared<Setting>(*setting));
+    }
+    return copy;
+}
+
 SettingsGroup SettingsGroup::fromJSON(const json::Object& object) {
     SettingsGroup group;
     for (const auto& [name, setting] : object)

@@ -52,6 +52,8 @@ public:
 
     /// Transient settings are left out.
     json::Value toJSON() const;
+    /// What `toJSON` writes, in settings that share nothing with these, so that another thread may write them.
+    SettingsGroup copyForFile() const;
     static SettingsGroup fromJSON(const json::Object& object);
 
 private:

@@ -1,3 +1,4 @@
+#include "store/file_writer.h"
 #include "store/setting_store.h"
 #include "store/text_encoding.h"
 #include "support/comma_locale.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include <sys/wait.h>
@@ -45,6 +47,15 @@ TEST(SettingStore, WritesEveryTypeInTheFileFormatWhateverTheLocale) {
     ASSERT_TRUE(store.save(folder / "out.json"));
     EXPECT_EQ(test::readFile(folder / "out.json"), file);
     EXPECT_EQ(fs::status(folder / "out.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // Written later, the file holds the store as it stood when asked.
+    bool saved = false;
+    store.saveLater(folder / "later.json", [&](bool written) { saved = written; });
+    store.setNumber("g", "number", 0.5);
+    FileWriter::instance().finish();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(test::readFile(folder / "later.json"), file);
+    EXPECT_EQ(fs::status(folder / "later.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SettingStore, FollowsTheTypedRules) {
@@ -94,4 +105,71 @@ TEST(SettingStore, IsReadableAfterEveryKillDuringASave) {
         waitpid(writer, nullptr, 0);
         ASSERT_TRUE(SettingStore().load(file)) << "after kill " << kills;
     }
+}
+
+TEST(FileWriter, WritesAFileInTheOrderAskedAndOnlyTheNewestOfThoseThatWait) {
+    const test::TempFolder folder;
+    const fs::path file = folder / "store.json";
+    FileWriter writer;
+    std::mutex mutex;
+    std::vector<std::string> made;
+    std::vector<std::pair<std::string, bool>> told;
+    /// Keeps a write in progress until it is opened.
+    struct Gate {
+        std::promise<void> started, opened;
+    };
+    const auto later = [&](std::string bytes, Gate* gate = nullptr) {
+        writer.replaceLater(
+            file,
+            [&, bytes, gate] {
+                if (gate) {
+                    gate->started.set_value();
+                    gate->opened.get_future().wait();
+                }
+                const std::scoped_lock lock(mutex);
+                made.push_back(bytes);
+                return bytes;
+            },
+            Durability::Precious,
+            [&, bytes](bool written) {
+                const std::scoped_lock lock(mutex);
+                told.emplace_back(bytes, written);
+            });
+    };
+
+    // While the first is written, each of the next three takes the place of the one before.
+    Gate first;
+    later("first", &first);
+    first.started.get_future().wait();
+    for (const char* bytes : {"second", "third", "fourth"})
+        later(bytes);
+    first.opened.set_value();
+    writer.finish();
+    EXPECT_EQ(test::readFile(file), "fourth");
+    EXPECT_THAT(made, testing::ElementsAre("first", "fourth"));
+    EXPECT_THAT(told, testing::ElementsAre(testing::Pair("first", true), testing::Pair("second", true),
+                                           testing::Pair("third", true), testing::Pair("fourth", true)));
+
+    // A write made at once comes after the one in progress, and takes the place of the one that waits.
+    Gate fifth;
+    later("fifth", &fifth);
+    fifth.started.get_future().wait();
+    later("sixth");
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fifth.opened.set_value();
+    });
+    EXPECT_TRUE(writer.replaceNow(file, "now", Durability::Precious));
+    opener.join();
+    writer.finish();
+    EXPECT_EQ(test::readFile(file), "now");
+    EXPECT_EQ(made.back(), "fifth");
+    EXPECT_THAT(told, testing::Contains(testing::Pair("sixth", true)));
+
+    bool failed = false;
+    writer.replaceLater(
+        folder / "missing" / "store.json", [] { return std::string("x"); }, Durability::Precious,
+        [&](bool written) { failed = !written; });
+    writer.finish();
+    EXPECT_TRUE(failed);
 }

@@ -44,8 +44,17 @@ bool datasync_lumenquill_clearMeta(const char* group, const char* name);
 /// The file's groups replace their namesakes. A damaged file changes nothing and is kept beside its old place, with
 /// ".damaged" in its name.
 bool datasync_lumenquill_loadStore(const char* path);
-/// Replaces the file in one step. Only its owner can read it.
+/// Replaces the file in one step, after the saves of it that datasync_lumenquill_saveStoreLater began. Only its owner
+/// can read it.
 bool datasync_lumenquill_saveStore(const char* path);
+/// Told whether the file was written, on the client's writing thread.
+typedef void (*datasync_SaveCompletion)(bool saved, void* context);
+/// Saves the store as it stands now as datasync_lumenquill_saveStore does, but on a thread of the client's own, and
+/// returns at once. A file's saves land in the order asked; of those that wait behind the one being written, only the
+/// newest is written, and each of them is told its result.
+void datasync_lumenquill_saveStoreLater(const char* path, datasync_SaveCompletion completion, void* context);
+/// Returns once every save that was asked for has ended.
+void datasync_lumenquill_finishSaving(void);
 /// Empties the store and the list of default libraries.
 void datasync_lumenquill_clearUserData(void);
 

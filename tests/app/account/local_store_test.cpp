@@ -70,5 +70,44 @@ TEST_F(LocalStore, ASettingThatCouldNotBeSavedIsKeptAndSavedOnceThereIsRoom) {
     EXPECT_EQ(LQDataService(file).getVoiceSettings().rate, 90);
 }
 
+TEST_F(LocalStore, WhatChangedWhileTheFileCouldNotBeReadIsLaidOverItWholeOnceItCan) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    const auto voice = [](const std::string& id) { return DownloadedVoice{id, id, id + ".dat", id + ".hdr"}; };
+    {
+        LQDataService service(file);
+        for (const char* id : {"Ava", "Ben", "Cleo"})
+            service.addDownloadedVoice(voice(id));
+        service.getVoiceSettings().pitch = 120;
+        ASSERT_TRUE(service.saveContext());
+    }
+    disk.fill();
+    const auto ids = [](const LQDataService& service) {
+        std::vector<std::string> ids;
+        for (const DownloadedVoice& voice : service.downloadedVoices())
+            ids.push_back(voice.vocalizerId);
+        return ids;
+    };
+    {
+        LQDataService service(file);
+        service.addDownloadedVoice(voice("Dora"));
+        // Changed and then changed back: the reader chose the value that the file did not hold.
+        service.getVoiceSettings().pitch = 140;
+        service.saveContext();
+        service.getVoiceSettings().pitch = VoiceSettings().pitch;
+        service.saveContext();
+
+        disk.makeRoom();
+        EXPECT_TRUE(unsaved::retryAll());
+        EXPECT_THAT(ids(service), ElementsAre("Ava", "Ben", "Cleo", "Dora"));
+        EXPECT_EQ(service.currentVoice().vocalizerId, "Dora");
+    }
+    LQDataService restarted(file);
+    EXPECT_THAT(ids(restarted), ElementsAre("Ava", "Ben", "Cleo", "Dora"));
+    EXPECT_EQ(restarted.downloadedVoices().back().datFile, "Dora.dat");
+    EXPECT_EQ(restarted.currentVoice().vocalizerId, "Dora");
+    EXPECT_EQ(restarted.getVoiceSettings().pitch, VoiceSettings().pitch);
+}
+
 } // namespace
 } // namespace lq

@@ -27,38 +27,71 @@ std::vector<std::string> storedBookmarks(const std::filesystem::path& documents)
     return ids;
 }
 
-TEST(FullDisk, CostsTheReaderNoSettingAndSaysWhatCouldNotBeSavedAtOnce) {
-    const test::TempFolder folder;
-    const test::Epub epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>"}};
-    const std::filesystem::path book = folder.write("voyage.epub", epub.files().zipped());
-    const test::SmallDisk disk(std::filesystem::path(g_get_home_dir()) / ".local/share/lumenquill", 4 << 20);
-    if (!disk.available())
-        GTEST_SKIP() << "No right to mount a file system";
-    {
-        RunningApp app(book);
-        ASSERT_TRUE(app.comesToShow("The ship sailed."));
-        ASSERT_TRUE(app.quit());
-    }
-    {
+/// A book on a small disk that the program has used once, with a setting stored.
+class FullDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.available())
+            GTEST_SKIP() << "No right to mount a file system";
+        {
+            RunningApp app(book);
+            ASSERT_TRUE(app.comesToShow("The ship sailed."));
+            ASSERT_TRUE(app.quit());
+        }
         lq::LQDataService seeded(disk.path() / "local.sqlite");
         seeded.getVoiceSettings().rate = 90;
         ASSERT_TRUE(seeded.saveContext());
     }
 
-    disk.fill();
-    {
-        RunningApp app(book);
-        ASSERT_TRUE(app.comesToShow("cannot read its settings"));
-        ASSERT_TRUE(app.comesToShow("already in My Books"));
-        // The book that is on the shelf, and then the notice of the settings.
-        app.press("Return");
-        ASSERT_TRUE(app.comesToShow("The ship sailed."));
-        app.press("Return");
-        ASSERT_TRUE(eventually([&] { return !app.shows("cannot read its settings"); }));
+    enum class Filled { BeforeStart, AfterStart };
 
-        app.press("ctrl+b");
-        ASSERT_TRUE(app.comesToShow("The bookmark could not be saved"));
-        app.press("Return");
+    /// Opens the book on a full disk, with a bookmark that could not be saved.
+    std::unique_ptr<RunningApp> openWithBookmarkWaiting(Filled filled = Filled::BeforeStart) {
+        const auto step = [&](bool done, const char* what) {
+            if (!done)
+                ADD_FAILURE() << "Never came: " << what;
+            return done;
+        };
+        if (filled == Filled::BeforeStart)
+            disk.fill();
+        auto app = std::make_unique<RunningApp>(book);
+        // The book that is on the shelf, and the notice of the settings, whichever comes first.
+        std::vector<std::string> notices{"already in My Books"};
+        if (filled == Filled::BeforeStart)
+            notices.emplace_back("cannot read its settings");
+        const auto shown = [&] { return std::ranges::count_if(notices, [&](auto& text) { return app->shows(text); }); };
+        if (!step(eventually([&] { return shown() == std::ssize(notices); }), "the notices"))
+            return nullptr;
+        for (auto left = std::ssize(notices); left > 0; --left) {
+            app->press("Return");
+            if (!step(eventually([&] { return shown() < left; }), "an answer"))
+                return nullptr;
+        }
+        if (!step(app->comesToShow("The ship sailed."), "the book"))
+            return nullptr;
+        if (filled == Filled::AfterStart)
+            disk.fill();
+        app->press("ctrl+b");
+        constexpr char notSaved[] = "The bookmark could not be saved";
+        if (!step(app->comesToShow(notSaved), "the notice of the bookmark"))
+            return nullptr;
+        app->press("Return");
+        if (!step(eventually([&] { return !app->shows(notSaved); }), "the notice's end"))
+            return nullptr;
+        return app;
+    }
+
+    const test::TempFolder folder;
+    const std::filesystem::path book = folder.write(
+        "voyage.epub", test::Epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>"}}.files().zipped());
+    const test::SmallDisk disk{std::filesystem::path(g_get_home_dir()) / ".local/share/lumenquill", 4 << 20};
+};
+
+TEST_F(FullDisk, CostsTheReaderNoSettingAndSaysWhatCouldNotBeSavedAtOnce) {
+    {
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
+        ASSERT_TRUE(opened);
+        RunningApp& app = *opened;
         EXPECT_THAT(storedBookmarks(disk.path()), testing::IsEmpty());
 
         disk.makeRoom();
@@ -67,6 +100,58 @@ TEST(FullDisk, CostsTheReaderNoSettingAndSaysWhatCouldNotBeSavedAtOnce) {
         ASSERT_TRUE(app.quit());
     }
     EXPECT_EQ(lq::LQDataService(disk.path() / "local.sqlite").getVoiceSettings().rate, 90);
+    EXPECT_THAT(storedBookmarks(disk.path()), testing::SizeIs(1));
+}
+
+TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
+    const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
+    ASSERT_TRUE(opened);
+    RunningApp& app = *opened;
+    constexpr char question[] = "Quit and lose what is not saved?";
+    const auto asks = [&] {
+        EXPECT_TRUE(app.comesToShow(question));
+        EXPECT_TRUE(app.shows("If Lumenquill quits now, this is lost:") && app.shows("a change to your bookmarks"));
+        EXPECT_TRUE(eventually([&] { return app.selected() == "Go back"; })) << app.selected();
+        return !testing::Test::HasFailure();
+    };
+    const auto wentBack = [&] {
+        return eventually([&] { return !app.shows(question); }) && app.shows("The ship sailed.");
+    };
+
+    app.press("ctrl+q");
+    ASSERT_TRUE(asks());
+    app.press("Return");
+    ASSERT_TRUE(wentBack());
+
+    // The window's close asks the same.
+    app.press("alt+F4");
+    ASSERT_TRUE(asks());
+    app.press("Escape");
+    ASSERT_TRUE(wentBack());
+
+    app.press("ctrl+q");
+    ASSERT_TRUE(asks());
+    app.press("Left");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "Quit anyway"; }));
+    app.press("Return");
+    EXPECT_TRUE(app.endsWell());
+}
+
+TEST_F(FullDisk, TheEndOfTheSessionAsksNothingAndSavesWhatItCan) {
+    for (const Filled filled : {Filled::BeforeStart, Filled::AfterStart}) {
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(filled);
+        ASSERT_TRUE(opened);
+        // With all that waits still waiting, as the disk stays full, the program ends well.
+        EXPECT_TRUE(opened->quit());
+        disk.makeRoom();
+    }
+    {
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
+        ASSERT_TRUE(opened);
+        // Room comes as the session ends.
+        disk.makeRoom();
+        EXPECT_TRUE(opened->quit());
+    }
     EXPECT_THAT(storedBookmarks(disk.path()), testing::SizeIs(1));
 }
 

@@ -176,6 +176,14 @@ void RunningApp::kill() {
     end(SIGKILL);
 }
 
+bool RunningApp::endsWell() {
+    int status = 0;
+    if (pid_ == 0 || !eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(30)))
+        return false;
+    pid_ = 0;
+    return status == 0;
+}
+
 bool RunningApp::end(int signal) {
     if (pid_ == 0)
         return false;
@@ -195,6 +203,27 @@ bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) c
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
         return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && found(program);
     });
+}
+
+std::vector<std::chrono::duration<double>> RunningApp::answerTimes(std::chrono::seconds during) const {
+    Owned<AtspiAccessible> program;
+    inProgram([&](AtspiAccessible* found) {
+        program.reset(static_cast<AtspiAccessible*>(g_object_ref(found)));
+        return true;
+    });
+    if (!program)
+        return {};
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::chrono::duration<double>> times;
+    for (const Clock::time_point end = Clock::now() + during; Clock::now() < end;) {
+        // Nothing cached, so that the question goes to the program.
+        atspi_accessible_clear_cache(program.get());
+        const Clock::time_point asked = Clock::now();
+        atspi_accessible_get_child_count(program.get(), nullptr);
+        times.push_back(Clock::now() - asked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return times;
 }
 
 bool RunningApp::shows(const std::string& text, bool names) const {

@@ -37,6 +37,8 @@ public:
     /// Asks the program to end, as a logout does. True when it ended well.
     bool quit();
     void kill();
+    /// Waits for the program to end by itself, as after Quit. True when it ended well; false too when it still runs.
+    bool endsWell();
 
     /// A key as xdotool names it, such as "ctrl+b".
     void press(const std::string& key) { outputOf({"xdotool", "key", key}); }
@@ -65,6 +67,9 @@ public:
     /// The name of what last took the focus or was selected, such as an entry of a menu: those are found by no search
     /// through the windows. Events are taken in while `eventually` waits.
     const std::string& selected() const { return *selected_; }
+    /// The times that the program took to answer a question on the accessibility bus, asked again and again for this
+    /// long. Its interface thread answers them, so the longest is about the longest that the thread was busy.
+    std::vector<std::chrono::duration<double>> answerTimes(std::chrono::seconds during) const;
     /// The title of the window that has the keyboard.
     std::string activeWindow() const { return outputOf({"xdotool", "getactivewindow", "getwindowname"}); }
 
