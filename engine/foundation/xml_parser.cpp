@@ -86,6 +86,8 @@ public:
         : events_(std::move(handlers)), context_(nullptr, xmlFreeParserCtxt) {
         [[maybe_unused]] static const bool initialised = (xmlInitParser(), true);
         context_.reset(create(text.data(), static_cast<int>(text.size())));
+        // The library copies the text first.
+        MemoryBudget::check();
     }
 
     xmlParserCtxt* context() const { return context_.get(); }
