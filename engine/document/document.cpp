@@ -72,6 +72,8 @@ const std::vector<TextFragment*>& Document::paragraphIndex() const {
         std::vector<TextFragment*>& paragraphs = paragraphIndex_.emplace();
         for (Text* text : textIndex)
             text->forEachChild<TextFragment>([&](TextFragment& paragraph) { paragraphs.push_back(&paragraph); });
+        // A text within a text comes between its paragraphs.
+        std::ranges::sort(paragraphs, {}, &TextFragment::index);
     }
     return *paragraphIndex_;
 }
