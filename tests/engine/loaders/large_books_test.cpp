@@ -1,3 +1,4 @@
+#include "engine/support/page_host.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/memory_budget.h"
 #include "foundation/memorystream.h"
@@ -183,6 +184,20 @@ TEST_F(LargeBook, AFilePastTheWholeReadLimitIsABookTooLarge) {
     std::filesystem::resize_file(path, ust::ustream::largestWholeRead + 1);
     EXPECT_FALSE(ust_reader_load(path.c_str(), nullptr));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_TooLargeForMemory);
+}
+
+TEST_F(LargeBook, WritingAPageSpendsWhatTheBooksBudgetHasLeft) {
+    test::PageHost host;
+    const std::string paragraph = repeated("Words of a page. ", mib);
+    ASSERT_TRUE(load("page.epub", test::Epub{.chapters = {"<p>" + paragraph + "</p>"}}.files().zipped()));
+    host.layOut();
+    const std::string page = host.loads().back();
+    EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
+    // The book itself holds more than this, and its paragraph is written in one piece.
+    ust::MemoryBudget::setLimit(2 * mib);
+    EXPECT_ANY_THROW(test::fetchResource(page));
+    ust::MemoryBudget::setLimit(budget);
+    EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
 }
 
 /// A text book of `megabytes` that takes about 27 times as much once it is read.
