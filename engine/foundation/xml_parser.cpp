@@ -85,8 +85,9 @@ public:
     Parse(Create create, std::string_view text, Handlers handlers)
         : events_(std::move(handlers)), context_(nullptr, xmlFreeParserCtxt) {
         [[maybe_unused]] static const bool initialised = (xmlInitParser(), true);
+        // The library copies the text first, and what it had begun to make is not all given back when that fails.
+        MemoryBudget::reserve(std::ssize(text));
         context_.reset(create(text.data(), static_cast<int>(text.size())));
-        // The library copies the text first.
         MemoryBudget::check();
     }
 

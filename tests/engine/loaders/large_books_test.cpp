@@ -40,6 +40,13 @@ std::int64_t statusField(std::string_view name) {
     return 0;
 }
 
+/// The address sanitizer keeps freed memory for a while and shadows what is used, beyond what the budget counts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t sanitizerOverhead = 512 * mib;
+#else
+constexpr std::int64_t sanitizerOverhead = 0;
+#endif
+
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
 /// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
 class LargeBook : public test::ReaderFixture {
@@ -87,7 +94,7 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        outcome.peak = statusField("VmHWM:") - residentBefore;
+        outcome.peak = statusField("VmHWM:") - residentBefore - sanitizerOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
