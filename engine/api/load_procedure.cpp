@@ -14,7 +14,7 @@ DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
         const MemoryBudget::Scope budget;
         DocumentPtr document = loader();
         if (document)
-            document->residentAtLoad = MemoryBudget::spentSince();
+            document->heldAtLoad = document->memoryHeld = MemoryBudget::held();
         return document;
     } catch (const TooLargeForMemory& error) {
         ustLog(LogLevel::Error, "loadDocument", "%s", error.what());

@@ -61,8 +61,21 @@ TextFragment* Document::firstFragmentFrom(const SyncItem& item) const {
     if (!item.as<Event>() || !isCounted(&item))
         return item.findFirst<TextFragment>();
     // Within a text, fragments hold only fragments, so the first fragment after an event is a text's own.
-    const auto found = std::ranges::upper_bound(paragraphIndex, item.as<Event>()->index, {}, &TextFragment::index);
-    return found != paragraphIndex.end() && getSection(**found) == getSection(item) ? *found : nullptr;
+    const std::vector<TextFragment*>& paragraphs = paragraphIndex();
+    const auto found = std::ranges::upper_bound(paragraphs, item.as<Event>()->index, {}, &TextFragment::index);
+    return found != paragraphs.end() && getSection(**found) == getSection(item) ? *found : nullptr;
+}
+
+const std::vector<TextFragment*>& Document::paragraphIndex() const {
+    const std::lock_guard lock(paragraphIndexMutex_);
+    if (!paragraphIndex_) {
+        std::vector<TextFragment*>& paragraphs = paragraphIndex_.emplace();
+        for (Text* text : textIndex)
+            text->forEachChild<TextFragment>([&](TextFragment& paragraph) { paragraphs.push_back(&paragraph); });
+        // A text within a text comes between its paragraphs.
+        std::ranges::sort(paragraphs, {}, &TextFragment::index);
+    }
+    return *paragraphIndex_;
 }
 
 Text* Document::firstTextOf(const Section& section) const {

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <optional>
 
 namespace ust {
 
@@ -84,9 +86,11 @@ public:
     ResourceManager resourceManager;
     /// Deleted from the disk when the document is closed.
     std::vector<std::string> temporaryFiles;
-    /// The resident size at which the load began, until the first layout takes it: dividing the book into pages is
-    /// part of opening it, and spends what is left of the load's memory budget.
-    std::atomic<std::int64_t> residentAtLoad = 0;
+    /// The memory that the load left held, until the first layout takes it: dividing the book into pages is part of
+    /// opening it, and spends what is left of the load's memory budget.
+    std::atomic<std::int64_t> heldAtLoad = 0;
+    /// What the book holds once it is open, its load and its first layout: writing a page spends what is left.
+    std::atomic<std::int64_t> memoryHeld = 0;
 
     /// Filled while the book plays.
     SpokenFormulas spokenFormulas;
@@ -102,8 +106,6 @@ public:
     std::vector<Text*> textIndex;
     std::vector<Event*> audioIndex;
     std::vector<Audio*> clipIndex;
-    /// The fragments that are a text's own children, its paragraphs, in document order.
-    std::vector<TextFragment*> paragraphIndex;
     /// The resolved ones by their place in the book, which need not be their order in the lists.
     std::vector<const Heading*> headingsInReadingOrder;
     std::vector<const Page*> pagesInReadingOrder;
@@ -201,6 +203,14 @@ public:
 
 private:
     bool usesAudioIndex(PositionKind kind) const;
+    /// The fragments that are a text's own children, its paragraphs, in document order.
+    const std::vector<TextFragment*>& paragraphIndex() const;
+
+    /// Made when it is first needed, and not while the book is built: a large allocation at the end of the build
+    /// makes the allocator give the whole tree's memory back to the system once the book goes, so that the next book
+    /// pays to have every page of it again.
+    mutable std::mutex paragraphIndexMutex_;
+    mutable std::optional<std::vector<TextFragment*>> paragraphIndex_;
 
     std::unordered_map<std::string, Section*> sectionsById_;
     std::unordered_map<std::string, Section*> sectionsByDecodedId_;

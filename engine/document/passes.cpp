@@ -135,13 +135,14 @@ void Document::calcTotals() {
     textIndex.clear();
     audioIndex.clear();
     clipIndex.clear();
-    paragraphIndex.clear();
+    {
+        const std::lock_guard lock(paragraphIndexMutex_);
+        paragraphIndex_.reset();
+    }
     traverseAllSyncs([&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
             ++classCounts[fragment->eventClass];
-            if (fragment->parent()->as<Text>())
-                paragraphIndex.push_back(fragment);
         } else if (auto* event = item.as<Event>()) {
             event->index = ++eventCount;
             ++classCounts[event->eventClass];

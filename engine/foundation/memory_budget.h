@@ -1,51 +1,62 @@
-/// How much memory a book may take while it is read. A load runs in a MemoryBudget::Scope on its thread, and the code
-/// that makes the book's expanded form (parsed markup, the reading model, whole files read into memory) checks the
-/// budget as it goes. What is measured is the process's resident memory, since that is what the machine runs out of.
+/// How much memory a book may take while it is read. A load runs in a MemoryBudget::Scope on its thread, and what the
+/// thread allocates and still holds while the scope lasts is counted against the budget: the engine's allocation
+/// functions and those of the markup library charge the scope of the thread that calls them, so that memory held by
+/// other threads, by other loads or before the load began is no part of it.
+///
+/// A single allocation of a megabyte or more that would pass the budget is refused before it is made; code that can
+/// size what it is about to take (an attribute, a text run, a file read whole) reserves it first. Smaller allocations
+/// are counted, and the checks that the code makes as it goes (for every element and item) find the budget spent.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <new>
 
 namespace ust {
 
-/// Thrown where the budget of the current scope is found spent. The load that opened the scope catches it.
-class TooLargeForMemory : public std::runtime_error {
+/// Thrown where the budget of the current scope is found spent. The load that opened the scope catches it. It is a
+/// failed allocation, and is thrown as one where an allocation is refused.
+class TooLargeForMemory : public std::bad_alloc {
 public:
-    TooLargeForMemory() : std::runtime_error("The book is too large to be held in memory") {}
+    const char* what() const noexcept override { return "The book is too large to be held in memory"; }
 };
 
 class MemoryBudget {
 public:
-    /// The smaller of 2 GiB and a quarter of the machine's memory, and never less than the largest books need.
+    /// A quarter of the machine's memory, and never less than 1 GiB.
     static std::int64_t standardLimit();
     /// The limit of scopes opened from now on; 0 brings back the standard one, or the one that the environment's
     /// LQ_MEMORY_BUDGET_MIB gives. For tests, which cannot make books of gigabytes.
     static void setLimit(std::int64_t bytes);
     static std::int64_t limit();
 
-    /// Spends the budget of its thread until it ends. A scope inside another is part of the outer one.
+    /// Counts what its thread allocates and frees until it ends. A scope inside another is part of the outer one.
     class Scope {
     public:
         Scope() : Scope(0) {}
-        /// Measures from the resident size `since` instead of from now, so that work that goes on from an earlier
-        /// scope, perhaps on another thread, spends what is left of that one's budget. 0 is now.
-        explicit Scope(std::int64_t since);
+        /// Starts with `held` bytes already spent, so that work that goes on from an earlier scope, perhaps on
+        /// another thread, spends what is left of that one's budget.
+        explicit Scope(std::int64_t held);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
     };
 
-    /// The resident size that the thread's scope measures from; 0 outside a scope.
-    static std::int64_t spentSince();
+    /// Whether the thread is in a scope.
+    static bool isCounting();
+    /// What the thread's scope holds now, with what it started with; 0 outside a scope.
+    static std::int64_t held();
 
-    /// Throws TooLargeForMemory when the thread's scope has spent its budget. Cheap enough to call for every element,
-    /// since it measures only now and then. Outside a scope it does nothing.
+    /// Throws TooLargeForMemory when the thread's scope has spent its budget or was refused an allocation. Cheap
+    /// enough to call for every element. Outside a scope it does nothing.
     static void check();
-    /// The same before `bytes` more are taken in one piece.
+    /// The same before `bytes` more are taken.
     static void reserve(std::int64_t bytes);
 
-    /// The process's resident memory in bytes; 0 when it cannot be read.
-    static std::int64_t residentBytes();
+    /// For allocation functions, which count what the calling thread takes and gives back. `allows` is false, and
+    /// marks the scope spent, for a large allocation that would pass the thread's budget.
+    static bool allows(std::int64_t bytes) noexcept;
+    static void taken(std::int64_t bytes) noexcept;
+    static void givenBack(std::int64_t bytes) noexcept;
 };
 
 } // namespace ust

@@ -19,6 +19,12 @@ std::int64_t ustream::readFully(void* buffer, std::int64_t length) {
 }
 
 std::optional<std::string> ustream::readAll(std::int64_t limit) {
+    bool tooLarge = false;
+    return readAll(limit, tooLarge);
+}
+
+std::optional<std::string> ustream::readAll(std::int64_t limit, bool& tooLarge) {
+    tooLarge = false;
     if (!isOpen())
         return std::nullopt;
     if (tell() != 0 && !seek(0)) {
@@ -28,16 +34,21 @@ std::optional<std::string> ustream::readAll(std::int64_t limit) {
     }
     // The length is only a hint: an archive may lie about it. The byte to spare meets the end, and with it a checksum.
     constexpr std::int64_t largestFirstGuess = 16 << 20;
-    std::string bytes(std::clamp<std::int64_t>(len(), 0, largestFirstGuess) + 1, '\0');
+    const std::int64_t firstGuess = std::clamp<std::int64_t>(len(), 0, std::min(largestFirstGuess, limit)) + 1;
+    MemoryBudget::reserve(firstGuess);
+    std::string bytes(firstGuess, '\0');
     std::int64_t total = readFully(bytes.data(), std::ssize(bytes));
     while (total == std::ssize(bytes) && total <= limit) {
         const std::int64_t size = std::min(2 * total, limit + 1);
-        MemoryBudget::reserve(size - total);
+        // The string's growth takes the new size while the old is still held.
+        MemoryBudget::reserve(size);
         bytes.resize(size);
         total += readFully(bytes.data() + total, std::ssize(bytes) - total);
     }
-    if (total > limit)
+    if (total > limit) {
         ustLog(LogLevel::Error, "readAll", "The data is too large to be read into memory");
+        tooLarge = true;
+    }
     if (total > limit || failed())
         return std::nullopt;
     bytes.resize(total);
@@ -45,7 +56,14 @@ std::optional<std::string> ustream::readAll(std::int64_t limit) {
 }
 
 std::optional<std::string> readWhole(const StreamPtr& stream) {
-    return stream && stream->ensureOpen() ? stream->readAll() : std::nullopt;
+    if (!stream || !stream->ensureOpen())
+        return std::nullopt;
+    bool tooLarge = false;
+    std::optional<std::string> bytes = stream->readAll(ustream::largestWholeRead, tooLarge);
+    // A book's file that cannot be read whole makes a book too large, not one that cannot be read.
+    if (tooLarge && MemoryBudget::isCounting())
+        throw TooLargeForMemory();
+    return bytes;
 }
 
 } // namespace ust

@@ -51,6 +51,8 @@ public:
 
     /// Everything from the start. Nothing when the stream is closed, fails, or holds more than `limit`.
     std::optional<std::string> readAll(std::int64_t limit = largestWholeRead);
+    /// The same, telling whether it was nothing because the stream holds more than `limit`.
+    std::optional<std::string> readAll(std::int64_t limit, bool& tooLarge);
 
 private:
     template <class Integer>
@@ -67,7 +69,8 @@ private:
 
 using StreamPtr = std::shared_ptr<ustream>;
 
-/// Opens the stream if need be and reads all of it. Nothing when there is no stream or that fails.
+/// Opens the stream if need be and reads all of it. Nothing when there is no stream or that fails. Within a memory
+/// budget, a stream past the whole-read limit throws TooLargeForMemory.
 std::optional<std::string> readWhole(const StreamPtr& stream);
 
 } // namespace ust

@@ -7,9 +7,11 @@
 #include "foundation/utf8.h"
 #include "foundation/xml_entities.h"
 
+#include <cstring>
 #include <exception>
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
+#include <malloc.h>
 
 namespace ust::XML {
 
@@ -27,6 +29,54 @@ template <LogLevel level>
     va_end(arguments);
 }
 
+/// The library's allocations are counted like the engine's own, and one that would pass a load's budget is refused:
+/// the library grows its buffers for a long attribute or text before any event tells of it.
+void* countedMalloc(std::size_t size) {
+    if (!MemoryBudget::allows(static_cast<std::int64_t>(size)))
+        return nullptr;
+    void* const memory = std::malloc(size);
+    if (memory)
+        MemoryBudget::taken(static_cast<std::int64_t>(malloc_usable_size(memory)));
+    return memory;
+}
+
+void* countedRealloc(void* memory, std::size_t size) {
+    const auto before = static_cast<std::int64_t>(memory ? malloc_usable_size(memory) : 0);
+    if (!MemoryBudget::allows(static_cast<std::int64_t>(size) - before))
+        return nullptr;
+    void* const moved = std::realloc(memory, size);
+    if (moved) {
+        MemoryBudget::givenBack(before);
+        MemoryBudget::taken(static_cast<std::int64_t>(malloc_usable_size(moved)));
+    }
+    return moved;
+}
+
+void countedFree(void* memory) {
+    if (memory)
+        MemoryBudget::givenBack(static_cast<std::int64_t>(malloc_usable_size(memory)));
+    std::free(memory);
+}
+
+char* countedStrdup(const char* text) {
+    const std::size_t size = std::strlen(text) + 1;
+    void* const copy = countedMalloc(size);
+    return copy ? static_cast<char*>(std::memcpy(copy, text, size)) : nullptr;
+}
+
+/// Before anything of the library is used; the functions stand on the same heap as its own, so that what it took
+/// before is given back as well.
+[[maybe_unused]] const bool countsItsMemory =
+    xmlMemSetup(countedFree, countedMalloc, countedRealloc, countedStrdup) == 0;
+
+/// The bytes of an element's attributes, which are copied as they are delivered.
+std::int64_t sizeOf(const xmlChar** attributes) {
+    std::int64_t size = 0;
+    for (; attributes && *attributes; ++attributes)
+        size += static_cast<std::int64_t>(std::strlen(asText(*attributes)));
+    return size;
+}
+
 /// One run of the library's parser.
 class Parse {
 public:
@@ -35,7 +85,10 @@ public:
     Parse(Create create, std::string_view text, Handlers handlers)
         : events_(std::move(handlers)), context_(nullptr, xmlFreeParserCtxt) {
         [[maybe_unused]] static const bool initialised = (xmlInitParser(), true);
+        // The library copies the text first, and what it had begun to make is not all given back when that fails.
+        MemoryBudget::reserve(std::ssize(text));
         context_.reset(create(text.data(), static_cast<int>(text.size())));
+        MemoryBudget::check();
     }
 
     xmlParserCtxt* context() const { return context_.get(); }
@@ -44,15 +97,16 @@ public:
     void run(int (*parse)(xmlParserCtxtPtr)) {
         xmlSAXHandler& sax = *context_->sax = {};
         sax.startElement = [](void* self, const xmlChar* name, const xmlChar** attributes) {
-            deliver(self, [&](EventProcessor& events) {
+            deliver(self, sizeOf(attributes), [&](EventProcessor& events) {
                 events.startElement(asText(name), AttributeList::fromArray(reinterpret_cast<const char**>(attributes)));
             });
         };
         sax.endElement = [](void* self, const xmlChar* name) {
-            deliver(self, [&](EventProcessor& events) { events.endElement(asText(name)); });
+            deliver(self, 0, [&](EventProcessor& events) { events.endElement(asText(name)); });
         };
         sax.characters = sax.ignorableWhitespace = [](void* self, const xmlChar* text, int length) {
-            deliver(self, [&](EventProcessor& events) { events.characters(std::string_view(asText(text), length)); });
+            deliver(self, length,
+                    [&](EventProcessor& events) { events.characters(std::string_view(asText(text), length)); });
         };
         sax.warning = logMessage<LogLevel::Warning>;
         sax.error = logMessage<LogLevel::Error>;
@@ -63,19 +117,21 @@ public:
         context_->myDoc = nullptr;
         if (thrown_)
             std::rethrow_exception(thrown_);
+        // The library stops where its memory was refused.
+        MemoryBudget::check();
         events_.finish();
     }
 
 private:
-    /// An exception must not unwind through the library.
+    /// An exception must not unwind through the library. What the event copies, `size` bytes, is reserved first.
     template <class Event>
-    static void deliver(void* self, Event event) {
+    static void deliver(void* self, std::int64_t size, Event event) {
         Parse& parse = *static_cast<Parse*>(self);
         if (parse.thrown_)
             return;
         try {
+            MemoryBudget::reserve(size);
             event(parse.events_);
-            MemoryBudget::check();
         } catch (...) {
             parse.thrown_ = std::current_exception();
             xmlStopParser(parse.context_.get());

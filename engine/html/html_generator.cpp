@@ -17,14 +17,16 @@ public:
 
 } // namespace
 
-void HTMLGenerator::attach(Document& document, std::int64_t residentSince) {
+void HTMLGenerator::attach(Document& document, std::int64_t heldAtLoad) {
     const WritingScope scope;
     // Dividing the book parses its files again.
-    const MemoryBudget::Scope budget(residentSince);
+    const MemoryBudget::Scope budget(heldAtLoad);
     document_ = &document;
     addRenderHints();
     generateHtml();
     document.resourceManager.addLoader(shared_from_this());
+    if (heldAtLoad > 0)
+        document.memoryHeld = MemoryBudget::held();
 }
 
 void HTMLGenerator::detach() {
@@ -38,6 +40,7 @@ std::optional<std::size_t> HTMLGenerator::findPage(const std::string& href) cons
 
 std::string HTMLGenerator::pageBody(std::size_t page, Markup::Drain drain) const {
     const WritingScope scope;
+    const MemoryBudget::Scope budget(document_->memoryHeld);
     Markup body(std::move(drain));
     writePage(page, body);
     return body.take();

@@ -37,17 +37,18 @@ public:
         Note,
     };
 
-    /// Afterwards the document's resource manager finds the pages' bodies like files of the book. The memory it takes
-    /// is measured from the resident size `residentSince`, or from now when that is 0; past the budget it throws
-    /// TooLargeForMemory and nothing of it is kept.
-    void attach(Document& document, std::int64_t residentSince = 0);
+    /// Afterwards the document's resource manager finds the pages' bodies like files of the book. It spends the
+    /// memory budget from `heldAtLoad`, what the load of a book still being opened holds, or from nothing when that is
+    /// 0; past the budget it throws TooLargeForMemory and nothing of it is kept.
+    void attach(Document& document, std::int64_t heldAtLoad = 0);
     virtual void detach();
 
     /// In reading order.
     const std::vector<PagePtr>& pages() const { return pages_; }
     /// The page's place in that list.
     std::optional<std::size_t> findPage(const std::string& href) const;
-    /// What has not gone to the drain.
+    /// What has not gone to the drain. Writing it spends what the book's memory budget has left, and past that it
+    /// throws TooLargeForMemory.
     std::string pageBody(std::size_t page, Markup::Drain drain = {}) const;
     StreamPtr loadResource(const std::string& name, const std::string& mediaType) override;
 

@@ -97,7 +97,7 @@ int HTMLRenderer::setLayout(const DocumentPtr& document, BookKind book, int layo
     // The first layout finishes the load, and shares its budget. A later one, after a change of settings, is measured
     // by itself: the book's own memory is settled by then, and the old layout stays until the new one is whole.
     if (generator)
-        generator->attach(*document, document->residentAtLoad.exchange(0));
+        generator->attach(*document, document->heldAtLoad.exchange(0));
 
     lock.lock();
     const View previous = std::exchange(view_, {view_.sink, document, std::move(generator), book, settings.pdfMode});

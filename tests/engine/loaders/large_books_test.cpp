@@ -1,16 +1,23 @@
+#include "engine/support/page_host.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/memory_budget.h"
+#include "foundation/memorystream.h"
+#include "loaders/plain_text.h"
 #include "support/folders.h"
 
 #include <ust/load.h>
 #include <ust/meta.h>
+#include <ust/reader.h>
 #include <ust/stream.h>
 #include <ust/text_settings.h>
 
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <semaphore>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace testing;
 
@@ -33,11 +40,21 @@ std::int64_t statusField(std::string_view name) {
     return 0;
 }
 
+/// The address sanitizer keeps freed memory for a while and shadows what is used, beyond what the budget counts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t sanitizerOverhead = 512 * mib;
+#else
+constexpr std::int64_t sanitizerOverhead = 0;
+#endif
+
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
 /// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
 class LargeBook : public test::ReaderFixture {
 protected:
-    LargeBook() { ust::MemoryBudget::setLimit(budget); }
+    LargeBook() {
+        ust::MemoryBudget::setLimit(budget);
+        getrlimit(RLIMIT_AS, &unlimited_);
+    }
 
     ~LargeBook() override {
         ust::MemoryBudget::setLimit(0);
@@ -54,19 +71,22 @@ protected:
         std::int64_t heldByLayout = 0;
     };
 
+    /// Limits the address space as a smaller machine would have it, for what the test does next.
+    void limitAddressSpace() {
+        const rlimit limited{static_cast<rlim_t>(statusField("VmSize:") + 4 * budget), unlimited_.rlim_max};
+        setrlimit(RLIMIT_AS, &limited);
+    }
+
     /// Then divides the book into pages, as the application does at once.
     Outcome loadWithinLimits(const std::string& name, const std::string& bytes, bool layOut = false) {
         const std::filesystem::path path = folder / name;
         test::writeFile(path, bytes);
-        getrlimit(RLIMIT_AS, &unlimited_);
-        const rlim_t space = statusField("VmSize:") + 4 * budget;
-        const rlimit limited{space, unlimited_.rlim_max};
         malloc_trim(0);
         const std::int64_t heapBefore = heapInUse();
         const std::int64_t residentBefore = statusField("VmRSS:");
         // Starts the peak afresh.
         std::ofstream("/proc/self/clear_refs") << "5";
-        setrlimit(RLIMIT_AS, &limited);
+        limitAddressSpace();
         Outcome outcome{.loaded = ust_reader_load(path.c_str(), nullptr), .error = ust_reader_load_errors_getLatest()};
         const std::int64_t heapLoaded = heapInUse();
         if (outcome.loaded && layOut) {
@@ -74,7 +94,7 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        outcome.peak = statusField("VmHWM:") - residentBefore;
+        outcome.peak = statusField("VmHWM:") - residentBefore - sanitizerOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
@@ -147,6 +167,114 @@ TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
     ASSERT_TRUE(loadWithinLimits("pages.epub", bytes, true).laidOut);
     ust::MemoryBudget::setLimit(fitsTheLoad / 2);
     EXPECT_TRUE(ust_reader_textSettings_setLayout(layout_Automatic, true, nullptr));
+}
+
+TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
+    // Half the budget in one attribute, from an archive of a few hundred kilobytes: the whole chapter is read into
+    // memory within the budget, and what the parser and the reading model would copy of it is not.
+    const std::string title(120 * mib, 'a');
+    const std::string bytes = test::Epub{.chapters = {"<p title=\"" + title + "\">Text</p>"}}.files().zipped();
+    EXPECT_LT(std::ssize(bytes), 2 * mib);
+    const Outcome outcome = loadWithinLimits("title.epub", bytes);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.error, Err_TooLargeForMemory);
+    // The allocator keeps some of the buffers that the reading outgrew, and they are resident too.
+    EXPECT_LT(outcome.peak, budget + budget / 2);
+    EXPECT_LT(outcome.heldAfter, 16 * mib);
+}
+
+TEST_F(LargeBook, AFilePastTheWholeReadLimitIsABookTooLarge) {
+    ust::MemoryBudget::setLimit(1 << 30);
+    const std::filesystem::path path = folder / "blank.txt";
+    test::writeFile(path, "Text");
+    // Sparse, so that it costs no disk.
+    std::filesystem::resize_file(path, ust::ustream::largestWholeRead + 1);
+    EXPECT_FALSE(ust_reader_load(path.c_str(), nullptr));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_TooLargeForMemory);
+}
+
+TEST_F(LargeBook, WritingAPageSpendsWhatTheBooksBudgetHasLeft) {
+    test::PageHost host;
+    const std::string paragraph = repeated("Words of a page. ", mib);
+    ASSERT_TRUE(load("page.epub", test::Epub{.chapters = {"<p>" + paragraph + "</p>"}}.files().zipped()));
+    host.layOut();
+    const std::string page = host.loads().back();
+    EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
+    // The book itself holds more than this, and its paragraph is written in one piece.
+    ust::MemoryBudget::setLimit(2 * mib);
+    EXPECT_ANY_THROW(test::fetchResource(page));
+    ust::MemoryBudget::setLimit(budget);
+    EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
+}
+
+/// A text book of `megabytes` that takes about 27 times as much once it is read.
+std::string prose(int megabytes) {
+    return repeated("Some words of prose, and more of them. ", megabytes * mib);
+}
+
+TEST_F(LargeBook, IsRefusedWhateverWasOpenedAndClosedBefore) {
+    // About 330 MiB once it is read, past the budget; the other about 220 MiB, within it.
+    const std::filesystem::path tooLarge = folder.write("large.txt", prose(12));
+    const std::filesystem::path fits = folder.write("fits.txt", prose(8));
+    limitAddressSpace();
+    EXPECT_FALSE(ust_reader_load(tooLarge.c_str(), nullptr));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_TooLargeForMemory);
+    ASSERT_TRUE(ust_reader_load(fits.c_str(), nullptr));
+    // Something that the process keeps, after the book, holds the heap that the book had in the process.
+    const std::string kept(64 << 10, 'k');
+    ust_reader_free_document();
+    EXPECT_FALSE(ust_reader_load(tooLarge.c_str(), nullptr));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_TooLargeForMemory);
+    EXPECT_TRUE(ust_reader_load(fits.c_str(), nullptr));
+    EXPECT_EQ(kept.size(), 64u << 10);
+}
+
+TEST_F(LargeBook, EachLoadCountsItsOwnMemoryWhateverOtherThreadsTake) {
+    // Each half of the first load takes about 110 MiB; the other thread takes as much, as a load of its own or not.
+    const std::string half = prose(4);
+    const auto load = [&] {
+        return ust::loadPlainTextUTF8StreamDocument(std::make_shared<ust::memorystream>(half), "half.txt");
+    };
+    limitAddressSpace();
+    for (const bool otherIsALoad : {true, false}) {
+        std::binary_semaphore halfLoaded(0);
+        std::binary_semaphore otherHolds(0);
+        std::binary_semaphore done(0);
+        bool otherWasRefused = false;
+        std::thread other([&] {
+            halfLoaded.acquire();
+            std::optional<ust::MemoryBudget::Scope> scope;
+            if (otherIsALoad)
+                scope.emplace();
+            const ust::DocumentPtr taken = load();
+            try {
+                ust::MemoryBudget::check();
+            } catch (const ust::TooLargeForMemory&) {
+                otherWasRefused = true;
+            }
+            otherHolds.release();
+            done.acquire();
+        });
+        bool refused = false;
+        try {
+            const ust::MemoryBudget::Scope scope;
+            const ust::DocumentPtr first = load();
+            halfLoaded.release();
+            otherHolds.acquire();
+            const ust::DocumentPtr second = load();
+            ust::MemoryBudget::check();
+        } catch (const ust::TooLargeForMemory&) {
+            refused = true;
+        }
+        done.release();
+        other.join();
+        EXPECT_FALSE(refused) << otherIsALoad;
+        EXPECT_FALSE(otherWasRefused);
+    }
+    // A load of three such halves is still refused.
+    const ust::MemoryBudget::Scope scope;
+    std::vector<ust::DocumentPtr> held;
+    EXPECT_THROW(for (int part = 0; part < 3; ++part) held.push_back(load()), ust::TooLargeForMemory);
 }
 
 } // namespace
