@@ -103,12 +103,12 @@ void BookList::setBooks(Books books) {
         return refreshRows();
 
     attachModel(true);
-    if (!books_.empty() && !(current && goToBook(current->id)))
+    if (!books_.empty() && !(current && goToBook(*current)))
         setCursor(std::min(place, books_.size() - 1));
 }
 
-bool BookList::goToBook(const std::string& id) {
-    const auto found = std::ranges::find(books_, id, &Book::id);
+bool BookList::goToBook(const Book& book) {
+    const auto found = std::ranges::find_if(books_, [&](const BookPtr& listed) { return isSameCopy(*listed, book); });
     if (found != books_.end() && cursor() != static_cast<std::size_t>(found - books_.begin()))
         setCursor(found - books_.begin());
     return found != books_.end();

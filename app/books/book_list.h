@@ -22,8 +22,8 @@ public:
 
     /// The cursor stays on its book or, if that has gone, in its place.
     void setBooks(Books books);
-    /// Moves the cursor to the book, if it is listed.
-    bool goToBook(const std::string& id);
+    /// Moves the cursor to the book, if it is listed: to this copy, and not to another book of the same id.
+    bool goToBook(const Book& book);
     const Books& books() const { return books_; }
     /// The book under the cursor, or null.
     BookPtr currentBook() const;

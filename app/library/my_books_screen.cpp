@@ -104,7 +104,10 @@ void LQMyBooksVC::setUpSearch() {
 
 void LQMyBooksVC::viewWillAppear() {
     LQReaderModule& reader = LQReaderModule::instance();
-    bookJustRead_ = reader.isBookLoaded() ? reader.source().id : "";
+    const ReadingSource* read = reader.isBookLoaded() ? &reader.source() : nullptr;
+    bookJustRead_ =
+        read ? std::optional(Book{.id = read->id, .contentProviderId = read->providerId, .localId = read->localId})
+             : std::nullopt;
     reader.releaseDocument();
     LQRouter::instance().setMenus(menus());
     const auto update = [this] { model_.updateData(); };
@@ -177,7 +180,8 @@ void LQMyBooksVC::showBooks() {
     const bool hadFocus = get_focus_child() == &content_;
     list_.setBooks(
         sortBooksBySorting(searchBooksWithSearchText(model_.dataSource(), searchBar_.get_text()), storedSortType()));
-    list_.goToBook(std::exchange(bookJustRead_, {}));
+    if (const std::optional<Book> read = std::exchange(bookJustRead_, std::nullopt))
+        list_.goToBook(*read);
     if (model_.dataSource().empty())
         content_.set_visible_child(placeholderView_);
     else if (list_.books().empty())

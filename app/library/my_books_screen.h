@@ -8,6 +8,7 @@
 
 #include <gtkmm/searchentry.h>
 #include <gtkmm/stack.h>
+#include <optional>
 
 namespace lq {
 
@@ -45,7 +46,7 @@ private:
     LQPlaceHolderView placeholderView_;
     LQPlaceHolderView noMatchView_;
     /// The cursor goes to this book when the list has been fetched.
-    std::string bookJustRead_;
+    std::optional<Book> bookJustRead_;
     bool hasAppeared_ = false;
     bool focusWhenUpdated_ = false;
     /// These last while the screen is in front.

@@ -46,13 +46,17 @@ void LQSearchResultsVC::viewWillAppear() {
     // The list says so while it is being laid out, which is no time to show another widget.
     observe(list_.endReached,
             [this] { postToMainThread(sigc::slot<void()>(whileShown([this] { fetchNextPage(); }))); });
-    observe(notifications().bookRemoved, [this](const std::string& bookId) { updateBookInformation(bookId); });
-    observe(LQBookDownloadManager::instance().downloadCompleted,
-            [this](const Book& asked, BookPtr) { updateBookInformation(asked.id); });
+    // A removal names only the id, which the books that share a title share.
+    observe(notifications().bookRemoved, [this](const std::string& bookId) {
+        updateBookInformation([&](const Book& listed) { return listed.id == bookId; });
+    });
+    observe(LQBookDownloadManager::instance().downloadCompleted, [this](const Book& asked, BookPtr) {
+        updateBookInformation([&](const Book& listed) { return isSameCopy(listed, asked); });
+    });
     if (!results_.hasList() || LQBookShelfModule::instance().dirtyIssuedList)
         makeSearchRequest();
     else if (lastViewedBook_)
-        updateBookInformation(lastViewedBook_->id);
+        updateBookInformation([viewed = lastViewedBook_](const Book& listed) { return isSameCopy(listed, *viewed); });
     showBooks();
 }
 
@@ -134,14 +138,17 @@ void LQSearchResultsVC::openBookDetailForBook(BookPtr book) {
         showBookDetailWithBook(book, {.fromOnline = true, .isOnUserBookshelf = results_.isOnUserBookshelf()});
 }
 
-void LQSearchResultsVC::updateBookInformation(const std::string& bookId) {
-    const auto listed = std::ranges::find(results_.books(), bookId, &Book::id);
-    if (listed == results_.books().end())
-        return;
-    LQBookShelfModule::instance().getDetailInformationAboutBookL(*listed, whileShown([this](BookPtr book) {
+void LQSearchResultsVC::updateBookInformation(const std::function<bool(const Book&)>& picks) {
+    const auto replace = [this](BookPtr book) {
         if (book && results_.replace(book))
             list_.setBooks(results_.books());
-    }));
+    };
+    // An answer may come at once, and change the list.
+    const Books books = results_.books();
+    for (const BookPtr& listed : books) {
+        if (picks(*listed))
+            LQBookShelfModule::instance().getDetailInformationAboutBookL(listed, whileShown(replace));
+    }
 }
 
 void LQSearchResultsVC::leaveButtonPressed(const std::string& leaveUrl) {

@@ -6,6 +6,8 @@
 #include "library/search_results.h"
 #include "shell/placeholder_view.h"
 
+#include <functional>
+
 namespace lq {
 
 class LQSearchResultsVC final : public LibraryScreen {
@@ -26,7 +28,8 @@ private:
     void focusList();
 
     void openBookDetailForBook(BookPtr book);
-    void updateBookInformation(const std::string& bookId);
+    /// Asks again about each listed book that this picks out.
+    void updateBookInformation(const std::function<bool(const Book&)>& picks);
     void leaveButtonPressed(const std::string& leaveUrl);
 
     SearchResults results_;

@@ -1,4 +1,5 @@
 #include "app/library/catalogue.h"
+#include "support/book_builder.h"
 
 #include <giomm/appinfo.h>
 #include <giomm/init.h>
@@ -207,6 +208,61 @@ TEST_F(Borrowing, ABookCutShortOrDamagedIsExplainedAndOnceDownloadedWholeIsListe
     EXPECT_THAT(listed, testing::UnorderedElementsAre("Volume 01", "Volume 02"));
     chooseRow("Volume 02, Ann Author");
     seeContent("The lamp was lit.");
+}
+
+TEST_F(Borrowing, TwoBooksOfOneTitleAreListedApartAndEachOpensItsOwnFile) {
+    // Title and author make a book's id, so the two volumes share it; only the library's own ids tell them apart.
+    addCatalogue();
+    const std::vector<std::string> openings{"The first volume begins.", "The second volume begins."};
+    std::string publications;
+    for (std::size_t volume = 0; volume < openings.size(); ++volume) {
+        const std::string id = "vol-" + std::to_string(volume + 1);
+        publications += std::string(publications.empty() ? "" : ",") + R"({"metadata":{"identifier":")" + id +
+                        R"(","title":"Poems","author":"Ann Author"},"links":[{"rel":)" +
+                        R"("http://opds-spec.org/acquisition","type":"application/epub+zip","href":")" +
+                        files.url("/file/" + id) + "\"}]}";
+        const Epub book{.title = "Poems", .chapters = {"<h1>Poems</h1><p>" + openings[volume] + "</p>"}};
+        files.on("GET", "/file/" + id, HttpReply{book.files().zipped()});
+    }
+    server.on("GET", "/books", HttpReply{R"({"publications":[)" + publications + "]}"});
+    start();
+    chooseFromSideMenu("Town Library");
+    signIn("**SET_TOKEN**", "token");
+    chooseRow("Fiction");
+    chooseRow("All books");
+
+    for (const std::string& opening : openings) {
+        if (opening != openings.front())
+            press("Down");
+        seeFocusOn("Poems, Ann Author, online");
+        press("Return");
+        pressButton("Download");
+        see("Open Book");
+        pressButton("Back");
+        // The row that was chosen is the one that now has the file, and it opens that file.
+        seeFocusOn("Poems, Ann Author, on this device");
+        press("Return");
+        pressButton("Open Book");
+        seeContent(opening);
+        press("ctrl+w");
+        seeFocusOn("Poems, Ann Author, on this device");
+    }
+    for (const char* file : {"/file/vol-1", "/file/vol-2"})
+        EXPECT_EQ(files.requests(file).size(), 1) << file;
+
+    // Which volume comes first is the list's own affair; each row opens its own, and the row just read keeps the
+    // cursor.
+    chooseFromSideMenu("My Books");
+    std::vector<std::string> opened;
+    for (const char* key : {"", "Down", ""}) {
+        if (*key)
+            press(key);
+        seeFocusOn("Poems, Ann Author, on this device, EPUB");
+        press("Return");
+        opened.push_back(seeContentOf(openings));
+        press("ctrl+w");
+    }
+    EXPECT_THAT(opened, testing::ElementsAre(opened.at(0), Not(opened.at(0)), opened.at(1)));
 }
 
 TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {

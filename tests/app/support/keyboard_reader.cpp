@@ -226,6 +226,16 @@ void KeyboardReaderTest::seeContent(const std::string& text) {
     await("for the content " + text, [&] { return app_->shows(text); });
 }
 
+std::string KeyboardReaderTest::seeContentOf(const std::vector<std::string>& texts) {
+    std::string found;
+    await("for one of the contents " + joined(texts), [&] {
+        const auto shown = std::ranges::find_if(texts, [&](const std::string& text) { return app_->shows(text); });
+        found = shown == texts.end() ? "" : *shown;
+        return shown != texts.end();
+    });
+    return found;
+}
+
 bool KeyboardReaderTest::isShowing(const std::string& text) {
     return holds(texts(), text);
 }

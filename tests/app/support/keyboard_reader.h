@@ -50,6 +50,8 @@ protected:
     void seeFocusOn(const std::string& text);
     /// The text of a page or a field, as opposed to a name.
     void seeContent(const std::string& text);
+    /// Waits for one of these texts of a page or a field, and gives the first that shows.
+    std::string seeContentOf(const std::vector<std::string>& texts);
     bool isShowing(const std::string& text);
 
     /// Presses the key until the focus is on this text.
