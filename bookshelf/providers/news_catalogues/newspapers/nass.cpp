@@ -49,6 +49,8 @@ CategoryFuturePtr NASS::getCategories(const QString& categoryId) {
         return {};
     const auto future = pendingCategories_.begin();
     api_.fetchTitles([=, this] {
+        if (!api_.titlesArrived())
+            return future->abandon(true);
         Category root;
         root.name = groupsCategory;
         root.setRenderInfo("category_update_login", "1");
@@ -63,6 +65,8 @@ CategoryFuturePtr NASS::getCategories(const QString& categoryId) {
 MagazineResultFuturePtr NASS::getMagazines(const QString& filter, int) {
     const auto future = pendingMagazines.begin();
     api_.fetchTitles([=, this] {
+        if (!api_.titlesArrived())
+            return future->abandon(true);
         QList<Content::Magazine> magazines;
         for (const auto& [id, name] : api_.getMagazines(filter))
             magazines.append(magazineOf(id, name));
@@ -74,12 +78,16 @@ MagazineResultFuturePtr NASS::getMagazines(const QString& filter, int) {
 IssueListResultFuturePtr NASS::getIssues(const Content::Magazine& magazine) {
     const auto future = pendingIssues.begin();
     const auto onParts = [this, future, id = magazine.id] {
+        if (!api_.partsArrived(id))
+            return future->abandon(true);
         IssueListResult result;
         result.items = api_.collectIssues(id);
         future->resolve(result);
     };
     api_.fetchTitles([this, future, onParts, id = magazine.id] {
-        if (future->isPending())
+        if (!api_.titlesArrived())
+            future->abandon(true);
+        else if (future->isPending())
             api_.fetchParts(id, onParts);
     });
     return future;
@@ -88,6 +96,8 @@ IssueListResultFuturePtr NASS::getIssues(const Content::Magazine& magazine) {
 IssueResultFuturePtr NASS::getIssueInfo(const Content::Magazine& magazine, const Content::Issue& issue) {
     const auto future = pendingIssue.begin();
     api_.fetchFormats(issue.edition, [this, future, magazineId = magazine.id, partId = issue.edition] {
+        if (!api_.formatsArrived(partId))
+            return future->abandon(true);
         const Content::IssueList issues = api_.collectIssues(magazineId);
         const auto found = std::ranges::find(issues, partId, &Content::Issue::edition);
         future->resolve(found != issues.end() ? *found : Content::Issue());

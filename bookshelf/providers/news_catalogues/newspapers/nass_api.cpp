@@ -1,11 +1,13 @@
 #include "providers/news_catalogues/newspapers/nass_api.h"
 
 #include "core/deployment.h"
+#include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/replies.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <set>
 
 namespace bs::ContentProvider::Implementations {
@@ -69,7 +71,7 @@ void NASS_API::fetchTitles(Ready ready) {
 
 void NASS_API::onTitles(const HttpResponse& response) {
     titles_.clear();
-    if (response.ok()) {
+    if (response.ok() && !isOutage(response, AnswerFormat::Xml)) {
         titlesExpiry_.setRemainingTime(titlesMaxAgeMs_);
         qts::readXmlText(textOf(response.body), [this](const QString& name, const QXmlStreamAttributes& attributes) {
             if (name == "Title")
@@ -119,8 +121,14 @@ void NASS_API::fetch(Level& level, const QStringList& ids, Ready ready) {
         notify(level.waiting);
 }
 
+bool NASS_API::partsArrived(const QString& magazineId) const {
+    return std::ranges::all_of(titles_, [&](const NASSTitle& title) {
+        return title.magazineId != magazineId || parts_.entries.contains(title.id);
+    });
+}
+
 void NASS_API::onEntries(Level& level, const QString& id, const HttpResponse& response) {
-    if (response.ok()) {
+    if (response.ok() && !isOutage(response, AnswerFormat::Xml)) {
         QVector<Entry>& entries = level.entries[id];
         qts::readXmlText(textOf(response.body), [&](const QString& name, const QXmlStreamAttributes& attributes) {
             if (name == level.element)

@@ -11,7 +11,8 @@
 
 namespace bs::ContentProvider::Implementations {
 
-/// A request that fails is answered like any other, with what is known, and is sent again at the next call.
+/// A request that fails is answered like any other, with what is known, and is sent again at the next call. Whether the
+/// service answered it, the `...Arrived` calls tell: a list that did not come is no empty list.
 class NASS_API : public QObject {
 public:
     /// Runs when all that was asked for has arrived, which may be at once.
@@ -32,6 +33,11 @@ public:
     void fetchTitles(Ready ready);
     void fetchParts(const QString& magazineId, Ready ready);
     void fetchFormats(const QString& partId, Ready ready);
+
+    /// Whether the service's list of titles, of the magazine's parts or of the part's formats is at hand.
+    bool titlesArrived() const { return !titlesExpiry_.hasExpired(); }
+    bool partsArrived(const QString& magazineId) const;
+    bool formatsArrived(const QString& partId) const { return formats_.entries.contains(partId); }
 
     /// Sorted by name. The filter is "category|subcategory", where "*" matches all.
     QVector<MagazineName> getMagazines(const QString& filter) const;

@@ -1,6 +1,7 @@
 #include "providers/news_catalogues/newspapers/nfb.h"
 
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/downloads.h"
 #include "providers/news_catalogues/shared/replies.h"
@@ -53,6 +54,11 @@ private:
     QByteArray loginCookie_;
 };
 
+/// The service's own list of publications, which may be empty, rather than a page or an error.
+bool isListAnswer(const HttpResponse& response) {
+    return response.ok() && !isOutage(response, AnswerFormat::Xml);
+}
+
 } // namespace
 
 bool NFB::init(ContentProviderPtr provider) {
@@ -97,9 +103,10 @@ CategoryFuturePtr NFB::requestFavourites(Category category) {
     const auto future = qts::makeFuture<Category>();
     whenReplied(getWithRawCookie(QUrl(scriptUrl("ContentList.jsp?favorites=iyp")), loginCookie_), listRequests_.get(),
                 future, [=, this](const HttpResponse& response) {
-                    if (response.ok())
-                        favouritesList_ = nfb::parseContentList(response.body, true);
-                    future->resolve(response.ok() ? category : Category());
+                    if (!isListAnswer(response))
+                        return future->abandon(true);
+                    favouritesList_ = nfb::parseContentList(response.body, true);
+                    future->resolve(category);
                 });
     return future;
 }
@@ -109,9 +116,10 @@ CategoryFuturePtr NFB::requestBrowseList(const Category& category) {
     if (std::exchange(browseState_, BrowseState::Loading) == BrowseState::NotLoaded) {
         whenReplied(getWithRawCookie(QUrl(scriptUrl("ContentList.jsp")), loginCookie_), listRequests_.get(),
                     [this](const HttpResponse& response) {
-                        if (response.ok())
+                        const bool answered = isListAnswer(response);
+                        if (answered)
                             browseList_ = nfb::parseContentList(response.body, false);
-                        browseState_ = response.ok() ? BrowseState::Loaded : BrowseState::NotLoaded;
+                        browseState_ = answered ? BrowseState::Loaded : BrowseState::NotLoaded;
                         completeBrowseRequests();
                     });
     }
@@ -119,8 +127,12 @@ CategoryFuturePtr NFB::requestBrowseList(const Category& category) {
 }
 
 void NFB::completeBrowseRequests() {
-    for (const CategoryFuturePtr& future : std::exchange(pendingCategoryRequests_, {}))
-        future->resolve(browseState_ == BrowseState::Loaded ? future->result : Category());
+    for (const CategoryFuturePtr& future : std::exchange(pendingCategoryRequests_, {})) {
+        if (browseState_ == BrowseState::Loaded)
+            future->resolve(future->result);
+        else
+            future->abandon(true);
+    }
 }
 
 MagazineResultFuturePtr NFB::getMagazines(const QString& filter, int) {
@@ -131,11 +143,20 @@ MagazineResultFuturePtr NFB::getMagazines(const QString& filter, int) {
             magazines.append(magazineOf(item.contentId, item.contentName));
     }
     const auto future = pendingMagazines.begin();
-    pendingMagazines.complete(magazines);
+    if (filter != nfb::favouriteGroup && browseState_ != BrowseState::Loaded)
+        pendingMagazines.fail();
+    else
+        pendingMagazines.complete(magazines);
     return future;
 }
 
 IssueListResultFuturePtr NFB::getIssues(const Content::Magazine& magazine) {
+    const auto future = pendingIssues.begin();
+    // Without the list of publications the issues are unknown, which is not none.
+    if (browseState_ != BrowseState::Loaded) {
+        pendingIssues.fail();
+        return future;
+    }
     IssueListResult result;
     for (const nfb::ContentItem& item : std::as_const(browseList_)) {
         if (item.contentId == magazine.id)
@@ -149,7 +170,6 @@ IssueListResultFuturePtr NFB::getIssues(const Content::Magazine& magazine) {
             issue.publicationDate = fallback;
         }
     }
-    const auto future = pendingIssues.begin();
     pendingIssues.complete(result);
     return future;
 }

@@ -29,7 +29,7 @@ private:
 
     CategoryFuturePtr requestFavourites(Category category);
     CategoryFuturePtr requestBrowseList(const Category& category);
-    /// Each with its category when the list has loaded, and otherwise with an empty one.
+    /// Each with its category when the list has loaded; otherwise each fails.
     void completeBrowseRequests();
 
     Category categoryRoot_;

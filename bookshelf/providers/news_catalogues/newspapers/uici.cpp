@@ -6,25 +6,34 @@
 #include "providers/news_catalogues/shared/replies.h"
 #include "providers/news_catalogues/shared/requests.h"
 
+#include <optional>
+
 namespace bs::ContentProvider::Implementations {
 
 using namespace news;
 
 namespace {
 
-/// The lines inside the page's PRE elements; none when the request failed.
-QStringList parseNetworkReply(const HttpResponse& response) {
+/// The lines inside the page's PRE elements, which may be none. No list at all when the page is not the service's
+/// answer: an error, a page without a whole PRE element, or one cut off inside it.
+std::optional<QStringList> parseNetworkReply(const HttpResponse& response) {
     if (!response.ok())
-        return {};
+        return std::nullopt;
     QString content;
     bool inside = false;
+    bool closed = false;
     const auto onStart = [&](const QString& name, const QXmlStreamAttributes&) { inside |= name == "PRE"; };
-    const auto onEnd = [&](const QString& name) { inside &= name != "PRE"; };
+    const auto onEnd = [&](const QString& name) {
+        closed |= inside && name == "PRE";
+        inside &= name != "PRE";
+    };
     const auto onText = [&](const QString& text) {
         if (inside)
             content += text;
     };
     qts::readXmlText(textOf(response.body), onStart, onText, onEnd);
+    if (!closed || inside)
+        return std::nullopt;
 
     QStringList lines;
     for (const QString& line : content.split('\n'))
@@ -97,8 +106,11 @@ void UICI::readMagazineList(const QByteArray& json) {
 MagazineResultFuturePtr UICI::getMagazines(const QString&, int) {
     const auto future = pendingMagazines.begin();
     pendingMagazines.await(ask(credentials), [this](const HttpResponse& response) {
+        const std::optional<QStringList> codes = parseNetworkReply(response);
+        if (!codes)
+            return pendingMagazines.fail();
         QList<Content::Magazine> magazines;
-        for (const QString& code : parseNetworkReply(response))
+        for (const QString& code : *codes)
             magazines += magazinesOf(code);
         pendingMagazines.complete(magazines);
     });
@@ -117,7 +129,10 @@ QList<Content::Magazine> UICI::magazinesOf(const QString& code) const {
 IssueListResultFuturePtr UICI::getIssues(const Content::Magazine& magazine) {
     const auto future = pendingIssues.begin();
     pendingIssues.await(ask(credentials, {{"testata", magazine.id}}), [this, magazine](const HttpResponse& response) {
-        checkEditions(magazine, parseNetworkReply(response));
+        const std::optional<QStringList> dates = parseNetworkReply(response);
+        if (!dates)
+            return pendingIssues.fail();
+        checkEditions(magazine, *dates);
     });
     return future;
 }
@@ -127,14 +142,22 @@ void UICI::checkEditions(const Content::Magazine& magazine, const QStringList& d
         return pendingIssues.complete({});
     const auto checks = std::make_shared<QVector<EditionCheck>>(dates.size());
     const auto unanswered = std::make_shared<int>(dates.size());
+    // A date whose check the service did not answer is listed without an edition. Where only one edition is kept, that
+    // date would drop out, so the list fails instead.
+    const auto lost = std::make_shared<bool>(false);
     for (int index = dates.size() - 1; index >= 0; --index) {
         const QString& date = dates[index];
-        pendingIssues.await(
-            ask(credentials, {{"testata", magazine.id}, {"data", date}}), [=, this](const HttpResponse& response) {
-                (*checks)[index] = {date, response.ok() ? parseNetworkReply(response) : QStringList{""}};
-                if (--*unanswered == 0)
-                    pendingIssues.complete(issuesOf(magazine, *checks));
-            });
+        pendingIssues.await(ask(credentials, {{"testata", magazine.id}, {"data", date}}),
+                            [=, this](const HttpResponse& response) {
+                                const std::optional<QStringList> editions = parseNetworkReply(response);
+                                *lost |= !editions;
+                                (*checks)[index] = {date, editions.value_or(QStringList{""})};
+                                if (--*unanswered > 0)
+                                    return;
+                                if (*lost && magazine.metaValue("checkIssues") == "0")
+                                    return pendingIssues.fail();
+                                pendingIssues.complete(issuesOf(magazine, *checks));
+                            });
     }
 }
 

@@ -75,10 +75,26 @@ protected:
         }
         if (!script().menu->empty() && !answerOf(provider->getCategories(script().menu->c_str())))
             return false;
-        magazine = once(news().getMagazines(script().filter.c_str(), 1)).value(0);
-        const auto issues = magazine.id.isEmpty() ? Content::IssueList() : once(news().getIssues(magazine)).items;
-        issue = issues.isEmpty() ? Content::Issue() : once(news().getIssueInfo(magazine, issues[0]));
+        magazine =
+            answerOf(news().getMagazines(script().filter.c_str(), 1)).value_or(QList<Content::Magazine>()).value(0);
+        const auto issues = magazine.id.isEmpty() ? std::nullopt : answerOf(news().getIssues(magazine));
+        issue = !issues || issues->items.isEmpty()
+                    ? Content::Issue()
+                    : answerOf(news().getIssueInfo(magazine, issues->items[0])).value_or(Content::Issue());
         return !issue.locations.isEmpty();
+    }
+
+    /// For a newspaper service: how many issues its first magazine has, or 0 when it offers no magazine. None when the
+    /// menu, the magazines or the issues failed.
+    std::optional<qsizetype> issuesListed() {
+        service->phase = Phase::Find;
+        if (!script().menu->empty() && !answerOf(provider->getCategories(script().menu->c_str())))
+            return std::nullopt;
+        const auto magazines = answerOf(news().getMagazines(script().filter.c_str(), 1));
+        if (!magazines || magazines->isEmpty())
+            return magazines ? std::optional<qsizetype>(0) : std::nullopt;
+        const auto issues = answerOf(news().getIssues(magazines->first()));
+        return issues ? std::optional(issues->items.size()) : std::nullopt;
     }
 
     bs::FileDownload* download() {
@@ -201,6 +217,31 @@ TEST_P(Faults, AListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
         service->phase = Phase::Find;
         EXPECT_TRUE(endsCanceled(search()));
     }
+}
+
+TEST_P(Faults, AMagazineOrIssueListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
+    if (!script().menu)
+        GTEST_SKIP() << "A library lists no magazines";
+    for (std::size_t step = firstExchangeOf(Phase::Find); step < firstExchangeOf(Phase::Download); ++step) {
+        const HttpReply& list = script().exchanges[step].reply;
+        for (const HttpReply& standIn : {HttpReply::withStatus(503, "<html><body>Back soon</body></html>"),
+                                         HttpReply{"<html><body>Guest Wi-Fi: accept the terms</body></html>"},
+                                         HttpReply{.body = list.body, .cutAfter = list.body.size() / 2}}) {
+            restart();
+            SCOPED_TRACE(script().exchanges[step].request + ": " + standIn.body);
+            service->replace(step, standIn);
+            ASSERT_TRUE(signIn());
+            const std::optional<qsizetype> listed = issuesListed();
+            // The steps that only an issue's locations need come later.
+            if (service->hasPlayed(step)) {
+                EXPECT_NE(listed, std::optional<qsizetype>(0));
+            }
+        }
+    }
+    restart();
+    service->replace(firstExchangeOf(Phase::Find), HttpReply{script().emptyList});
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(issuesListed(), std::optional<qsizetype>(0));
 }
 
 TEST_P(Faults, AfterLogoutNoRequestCarriesTheSessionOrThePassword) {

@@ -34,6 +34,8 @@ struct Script {
     std::string password = "p+&#";
     /// For a newspaper service: the category that is asked for before its magazines.
     std::optional<std::string> menu = {};
+    /// For a newspaper service: its answer to the first list that it is asked for, when it offers nothing.
+    std::string emptyList = {};
 };
 
 struct ServiceRow {

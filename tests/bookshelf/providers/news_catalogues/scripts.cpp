@@ -293,7 +293,8 @@ Script nass(const string& base) {
                  {Download, "GET /f.zip?a=1&b=2", daisy(), {{"Authorization", ""}}}},
             .settings = {{"authurl", base + "/login"}},
             .filter = "*|News",
-            .menu = "Magazines by category"};
+            .menu = "Magazines by category",
+            .emptyList = "<r/>"};
 }
 
 Script nfb(const string& base) {
@@ -311,7 +312,8 @@ Script nfb(const string& base) {
                           {Download, "GET /d.zip", {talkingBook().daisy3().zipped()}}},
             .settings = {{"category_update_id", "browse_nfb"}},
             .filter = "browse_nfb",
-            .menu = "browse_nfb"};
+            .menu = "browse_nfb",
+            .emptyList = "<r/>"};
 }
 
 Script uici(const string& base) {
@@ -327,7 +329,8 @@ Script uici(const string& base) {
                           {Find, ask + "&testata=d&data=20150309&edizione=Roma", HttpReply::redirect("files/d.zip")},
                           {Download, "GET /files/d.zip", {BookFiles{{"news-001.txt", "Ciao."}}.zipped()}}},
             .settings = {{"magazines.json", base + "/names.json"}},
-            .menu = ""};
+            .menu = "",
+            .emptyList = "<html><PRE>\r\n</PRE></html>"};
 }
 
 } // namespace

@@ -416,7 +416,7 @@ TEST_F(Services, ANewspaperDateBecomesOnePageInSections) {
 
 TEST_F(Services, NassKeepsOnlyASuccessfulTitleListAndServesAllWhoWait) {
     use("external/nass", {{"authurl", at("/")}});
-    EXPECT_THAT(resultOf(news().getMagazines("*|*", 1)), IsEmpty());
+    EXPECT_TRUE(endsCanceled(news().getMagazines("*|*", 1)));
     serve("GET", "/Titles",
           R"(<r><Title Id="1" Text="D - 1 May" Subtitle="1 May 2015"/><Title Id="2" Text="D - x"/></r>)");
     serve("GET", "/Titles/*", R"(<r><Part Id="p" Text="D"/></r>)");
@@ -485,7 +485,7 @@ TEST_F(Services, NfbBrowsesAgainAfterAFailureAndSuggestsEveryFavourite) {
     subCategories = {{.renderInfo = {{"category_update_id", "favourites"}}},
                      {.renderInfo = {{"category_update_id", "sports"}}}};
     use("external/nfb");
-    EXPECT_EQ(resultOf(provider->getCategories("sports")).filter, "");
+    EXPECT_TRUE(endsCanceled(provider->getCategories("sports")));
     serve("GET", "*", R"(<r><content contentid="d" group="Sports" majorissue="soon"/></r>)");
     EXPECT_EQ(resultOf(provider->getCategories("sports")).filter, "sports");
     EXPECT_EQ(resultOf(news().getMagazines("sports", 1)).size(), 1);
