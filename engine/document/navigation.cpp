@@ -103,11 +103,16 @@ private:
     }
 
     /// A text without a clip of its own leads to a neighbour's clip, which may be where the engine already stands.
+    /// Past the last clip, or before the first, every further text leads back to that same clip, so no step can leave
+    /// it and the texts there are not walked one by one.
     bool byText() {
         const SyncItem* here = engine_.getPosition().item;
         DocumentPosition target = textStep(engine_.getTextPosition(), direction_);
-        while (target && engine_.placeFor(target).item == here)
+        while (target && engine_.placeFor(target).item == here) {
+            if (!(forward_ ? document_->clipAfter(*target.item) : document_->clipBefore(*target.item)))
+                return false;
             target = textStep(target, direction_);
+        }
         return engine_.setPosition(target);
     }
 
