@@ -110,6 +110,16 @@ void MemoryBudget::givenBack(std::int64_t bytes) noexcept {
         budget.held = std::max(budget.held - bytes, budget.floor);
 }
 
+void MemoryBudget::taken(void* block) noexcept {
+    if (budget.depth > 0)
+        taken(static_cast<std::int64_t>(malloc_usable_size(block)));
+}
+
+void MemoryBudget::givenBack(void* block) noexcept {
+    if (budget.depth > 0)
+        givenBack(static_cast<std::int64_t>(malloc_usable_size(block)));
+}
+
 } // namespace ust
 
 // The engine's allocation functions, which every allocation of the process goes through: they cost a test of the
@@ -130,7 +140,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
         else if (posix_memalign(&memory, alignment, size) != 0)
             memory = nullptr;
         if (memory) {
-            ust::MemoryBudget::taken(static_cast<std::int64_t>(malloc_usable_size(memory)));
+            ust::MemoryBudget::taken(memory);
             return memory;
         }
         const std::new_handler handler = std::get_new_handler();
@@ -146,7 +156,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
 void deallocate(void* memory) noexcept {
     if (!memory)
         return;
-    ust::MemoryBudget::givenBack(static_cast<std::int64_t>(malloc_usable_size(memory)));
+    ust::MemoryBudget::givenBack(memory);
     std::free(memory);
 }
 

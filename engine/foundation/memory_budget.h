@@ -57,6 +57,10 @@ public:
     static bool allows(std::int64_t bytes) noexcept;
     static void taken(std::int64_t bytes) noexcept;
     static void givenBack(std::int64_t bytes) noexcept;
+    /// The same for a block of the heap, whose size is looked up only on a thread that counts: every allocation of the
+    /// process passes here.
+    static void taken(void* block) noexcept;
+    static void givenBack(void* block) noexcept;
 };
 
 } // namespace ust

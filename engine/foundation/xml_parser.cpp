@@ -36,7 +36,7 @@ void* countedMalloc(std::size_t size) {
         return nullptr;
     void* const memory = std::malloc(size);
     if (memory)
-        MemoryBudget::taken(static_cast<std::int64_t>(malloc_usable_size(memory)));
+        MemoryBudget::taken(memory);
     return memory;
 }
 
@@ -47,14 +47,14 @@ void* countedRealloc(void* memory, std::size_t size) {
     void* const moved = std::realloc(memory, size);
     if (moved) {
         MemoryBudget::givenBack(before);
-        MemoryBudget::taken(static_cast<std::int64_t>(malloc_usable_size(moved)));
+        MemoryBudget::taken(moved);
     }
     return moved;
 }
 
 void countedFree(void* memory) {
     if (memory)
-        MemoryBudget::givenBack(static_cast<std::int64_t>(malloc_usable_size(memory)));
+        MemoryBudget::givenBack(memory);
     std::free(memory);
 }
 
