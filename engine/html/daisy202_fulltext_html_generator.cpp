@@ -23,7 +23,7 @@ public:
     /// Gives the reading model's text when the step enters its element.
     const Text* write(const ManifestItem& source, const HTMLDom::Step& step) {
         const Element& element = *step.element;
-        const std::string_view name = holdsCode(element.name) ? "" : harmlessElementName(element.name);
+        const std::string_view name = writtenElementName(element.name);
         if (!step.entering) {
             if (!name.empty())
                 writeEndTag(page_, name);
@@ -47,7 +47,7 @@ public:
     void resumeAfter(std::span<const HTMLDom::Step> steps) {
         for (const HTMLDom::Step& step : steps) {
             if (step.entering)
-                open_.push_back(holdsCode(step.element->name) ? "" : harmlessElementName(step.element->name));
+                open_.push_back(writtenElementName(step.element->name));
             else
                 open_.pop_back();
         }

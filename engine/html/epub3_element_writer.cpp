@@ -31,7 +31,7 @@ AnchorTarget findTarget(const Document& document, const Link& link) {
 } // namespace
 
 Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element) {
-    std::string_view name = holdsCode(element.name) ? "" : harmlessElementName(element.name);
+    std::string_view name = writtenElementName(element.name);
     Vocabulary vocabulary = open_.empty() ? Vocabulary::Html : open_.back().vocabulary;
     if (name == "svg" || name == "math")
         vocabulary = name == "svg" ? Vocabulary::Svg : Vocabulary::MathMl;

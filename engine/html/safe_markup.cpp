@@ -66,6 +66,10 @@ std::string_view harmlessElementName(std::string_view element, std::string_view 
     return found == harmlessElements().end() ? substitute : *found;
 }
 
+std::string_view writtenElementName(std::string_view element) {
+    return holdsCode(element) ? "" : harmlessElementName(element);
+}
+
 bool isScriptAddress(std::string_view address) {
     // A browser ignores control characters and spaces in a scheme.
     std::string scheme = toLower(address.substr(0, address.find(':') + 1));
