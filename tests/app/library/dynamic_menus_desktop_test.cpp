@@ -6,7 +6,24 @@
 namespace {
 
 using namespace test;
-using DynamicMenus = KeyboardReaderTest;
+
+class DynamicMenus : public KeyboardReaderTest {
+protected:
+    bool asked(const std::string& path) {
+        return eventually([&] { return !server.requests(path).empty(); });
+    }
+
+    /// Opens South, whose menu is awaited, then North, and answers North's question with "owls" until North asks for
+    /// the menu that it leads to.
+    void askNorthWhileSouthIsAwaited(const std::string& northQuestion) {
+        chooseFromSideMenu("South Library");
+        ASSERT_TRUE(asked("/South/categories/top"));
+        chooseFromSideMenu("North Library");
+        see(northQuestion);
+        enter("owls");
+        ASSERT_TRUE(asked("/North/categories/words$owls"));
+    }
+};
 
 TEST_F(DynamicMenus, AMenuThatComesLateShowsInNoOtherLibrary) {
     const auto northGate = std::make_shared<Gate>();
@@ -23,9 +40,6 @@ TEST_F(DynamicMenus, AMenuThatComesLateShowsInNoOtherLibrary) {
         server.on("GET", "/" + id + "/categories/top", menu);
     }
     start();
-    const auto asked = [&](const std::string& path) {
-        return eventually([&] { return !server.requests(path).empty(); });
-    };
     chooseFromSideMenu("North Library");
     ASSERT_TRUE(asked("/North/categories/top"));
     chooseFromSideMenu("South Library");
@@ -63,12 +77,7 @@ TEST_F(DynamicMenus, AMenuThatAsksIsShownWhileAnotherIsAwaitedAndAfterwards) {
               HttpReply{R"({"name":"Larks","sub":[{"name":"Lark shelf","filter":"l"}]})"});
     start();
 
-    chooseFromSideMenu("South Library");
-    ASSERT_TRUE(eventually([&] { return !server.requests("/South/categories/top").empty(); }));
-    chooseFromSideMenu("North Library");
-    see("Words");
-    enter("owls");
-    ASSERT_TRUE(eventually([&] { return !server.requests("/North/categories/words$owls").empty(); }));
+    ASSERT_NO_FATAL_FAILURE(askNorthWhileSouthIsAwaited("Words"));
     northGate->open();
     see("Owl shelf");
     southGate->open();
@@ -112,12 +121,7 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
     server.on("GET", "/North/categories/words$owls", owls);
     start();
 
-    chooseFromSideMenu("South Library");
-    ASSERT_TRUE(eventually([&] { return !server.requests("/South/categories/top").empty(); }));
-    chooseFromSideMenu("North Library");
-    see("Northern birds");
-    enter("owls");
-    ASSERT_TRUE(eventually([&] { return !server.requests("/North/categories/words$owls").empty(); }));
+    ASSERT_NO_FATAL_FAILURE(askNorthWhileSouthIsAwaited("Northern birds"));
     southGate->open();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     owlsGate->open();
@@ -138,7 +142,7 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
     chooseFromSideMenu("South Library");
     see("Southern birds");
     enter("larks");
-    ASSERT_TRUE(eventually([&] { return !server.requests("/South/categories/words$larks").empty(); }));
+    ASSERT_TRUE(asked("/South/categories/words$larks"));
     chooseFromSideMenu("North Library");
     see("Northern birds");
     larksGate->open();
