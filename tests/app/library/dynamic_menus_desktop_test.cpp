@@ -9,6 +9,15 @@ using namespace test;
 
 class DynamicMenus : public KeyboardReaderTest {
 protected:
+    /// A library "<id> Library" whose menus come from the server at "/<id>/categories/", from "top" on.
+    void addMenuLibrary(const std::string& id) {
+        addLibrary({.name = id + " Library",
+                    .implementationId = "contentmeta2/base",
+                    .url = server.url("/"),
+                    .rootCategory = categoryJson(
+                        "", "", {{"providerIdentifier", id}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+    }
+
     bool asked(const std::string& path) {
         return eventually([&] { return !server.requests(path).empty(); });
     }
@@ -30,11 +39,7 @@ TEST_F(DynamicMenus, AMenuThatComesLateShowsInNoOtherLibrary) {
     const auto southGate = std::make_shared<Gate>();
     for (const auto& [name, gate] : {std::pair{"North", northGate}, {"South", southGate}}) {
         const std::string id = name;
-        addLibrary({.name = id + " Library",
-                    .implementationId = "contentmeta2/base",
-                    .url = server.url("/"),
-                    .rootCategory = categoryJson(
-                        "", "", {{"providerIdentifier", id}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        addMenuLibrary(id);
         HttpReply menu{R"({"name":")" + id + R"(","sub":[{"name":")" + id + R"( shelf","filter":"f"}]})"};
         menu.gate = gate;
         server.on("GET", "/" + id + "/categories/top", menu);
@@ -57,13 +62,8 @@ TEST_F(DynamicMenus, AMenuThatComesLateShowsInNoOtherLibrary) {
 TEST_F(DynamicMenus, AMenuThatAsksIsShownWhileAnotherIsAwaitedAndAfterwards) {
     const auto southGate = std::make_shared<Gate>();
     const auto northGate = std::make_shared<Gate>();
-    for (const std::string id : {"North", "South"}) {
-        addLibrary({.name = id + " Library",
-                    .implementationId = "contentmeta2/base",
-                    .url = server.url("/"),
-                    .rootCategory = categoryJson(
-                        "", "", {{"providerIdentifier", id}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
-    }
+    for (const std::string id : {"North", "South"})
+        addMenuLibrary(id);
     HttpReply south{R"({"name":"South","sub":[{"name":"South shelf","filter":"s"}]})"};
     south.gate = southGate;
     server.on("GET", "/South/categories/top", south);
@@ -101,11 +101,7 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
                          id + R"( Library-id"]],"sub":[{"name":")" + label + R"(","filter":"words"}]})"};
     };
     for (const std::string id : {"North", "South"}) {
-        addLibrary({.name = id + " Library",
-                    .implementationId = "contentmeta2/base",
-                    .url = server.url("/"),
-                    .rootCategory = categoryJson(
-                        "", "", {{"providerIdentifier", id}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        addMenuLibrary(id);
         for (const std::string bird : {"owls", "larks"}) {
             server.on(
                 "GET", "/" + id + "/categories/words$" + bird,
