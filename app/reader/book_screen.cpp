@@ -217,7 +217,7 @@ void LQBookVC::loadResource() {
     const auto onEnd = [this](const LoadResult& result) {
         LQRouter::instance().hud().hideProgress();
         if (result.loaded)
-            onBookLoaded();
+            onBookLoaded(result.incomplete);
         else if (result.errorCode == pdfRequiresPassword)
             askForPdfPassword();
         else
@@ -226,7 +226,7 @@ void LQBookVC::loadResource() {
     reader_.open(source_, sigc::track_obj(onEnd, *this));
 }
 
-void LQBookVC::onBookLoaded() {
+void LQBookVC::onBookLoaded(bool incomplete) {
     // It is in the library for good now.
     source_.actions.forgetUnopened = {};
     setNavigationTittle(reader_.source().title);
@@ -238,6 +238,8 @@ void LQBookVC::onBookLoaded() {
     reader_.audioEngine.startSession();
     menuEnable();
     focusBook();
+    if (incomplete)
+        LQAlert::showOK(LocalizedString("reader-damaged_book_title"), LocalizedString("reader-damaged_book_msg"));
     if (reader_.isImageOnlyPDF())
         showLoadedImagePDFAlert();
 }

@@ -34,7 +34,7 @@ private:
     void setupWebView();
     void observeNotifications();
     void loadResource();
-    void onBookLoaded();
+    void onBookLoaded(bool incomplete);
     /// After a change that lays the open book out again and fails, as the first layout may: it is closed and told as
     /// a book that did not open.
     void closeUnlaidBook();
