@@ -292,11 +292,14 @@ void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
 void LQBookVC::askForPdfPassword() {
     const auto tryAgain = [this](const std::string& password) {
         ust_reader_load_set_pdf_password(password.c_str());
+        pdfPasswordGiven_ = true;
         loadResource();
     };
-    LQAlert::askForPassword(LocalizedString("general-pdf_password_title"), LocalizedString("general-pdf_password_msg"),
-                            LocalizedString("general-pdf_password_short_msg"),
-                            sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
+    LQAlert::askForPassword(
+        LocalizedString("general-pdf_password_title"),
+        LocalizedString(pdfPasswordGiven_ ? "general-pdf_password_wrong_msg" : "general-pdf_password_msg"),
+        LocalizedString("general-pdf_password_short_msg"),
+        sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
 }
 
 void LQBookVC::showLoadedImagePDFAlert() {

@@ -39,6 +39,7 @@ private:
     /// a book that did not open.
     void closeUnlaidBook();
     void showFailToLoadAlert(const LoadResult& result);
+    /// Says so when the password that was given last is wrong.
     void askForPdfPassword();
     void showLoadedImagePDFAlert();
     void focusBook();
@@ -106,6 +107,8 @@ private:
     LQReaderModule& reader_ = LQReaderModule::instance();
     ReadingSource source_;
     bool inFront_ = false;
+    /// Whether the engine has been given a password for this book, which a locked one then did not take.
+    bool pdfPasswordGiven_ = false;
 
     Gtk::EventBox contentView_;
     WebView webView_;

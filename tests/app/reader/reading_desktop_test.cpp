@@ -510,6 +510,10 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
     RunningApp app(folder.write("locked.pdf", locked.bytes()));
     ASSERT_TRUE(app.comesToShow("This PDF file is locked. Enter its password."));
+    app.type("open");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("That password is wrong. Enter the password of this PDF file again."));
+    EXPECT_FALSE(app.shows("This PDF file is locked."));
     app.type("sesame");
     app.press("Return");
     // Its one page is empty, as if it were a picture.
