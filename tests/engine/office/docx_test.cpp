@@ -336,11 +336,13 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         text.replace(text.find(from), from.size(), to);
         return files;
     };
-    const auto cut = [&](const std::string& entry, const std::string& before) {
-        test::BookFiles files = whole;
+    const auto cut = [](test::BookFiles files, const std::string& entry, const std::string& before) {
         files[entry].resize(files[entry].find(before));
         return files;
     };
+    const std::vector<std::string> all = {"Heading", "item", "middle", "last"};
+    test::BookFiles withRelationships = whole;
+    withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
     const struct {
         const char* fault;
         test::BookFiles files;
@@ -349,35 +351,22 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         const char* damaged;
     } cases[] = {
         {"a bare <", replaced("word/document.xml", "middle", "a < b"), {"Heading", "item", "a b", "last"}, nullptr},
-        {"a wrong end tag",
-         replaced("word/document.xml", "middle</w:t>", "middle</w:x>"),
-         {"Heading", "item", "middle", "last"},
-         nullptr},
-        {"an unknown entity",
-         replaced("word/document.xml", "middle", "mid&nosuch;dle"),
-         {"Heading", "item", "middle", "last"},
-         nullptr},
+        {"a wrong end tag", replaced("word/document.xml", "middle</w:t>", "middle</w:x>"), all, nullptr},
+        {"an unknown entity", replaced("word/document.xml", "middle", "mid&nosuch;dle"), all, nullptr},
         {"a wrong encoding",
-         replaced("word/document.xml", "<w:document", "<?xml version='1.0' encoding='UTF-16'?><w:document"),
-         {"Heading", "item", "middle", "last"},
+         replaced("word/document.xml", "<w:document", "<?xml version='1.0' encoding='UTF-16'?><w:document"), all,
          nullptr},
-        {"a body cut short", cut("word/document.xml", "dle</w:t>"), {"Heading", "item", "mid"}, "word/document.xml"},
-        {"a broken start tag",
-         replaced("word/document.xml", "<w:body>", "<w:body"),
-         {"Heading", "item", "middle", "last"},
+        {"a body cut short",
+         cut(whole, "word/document.xml", "dle</w:t>"),
+         {"Heading", "item", "mid"},
          "word/document.xml"},
-        {"styles cut short",
-         cut("word/styles.xml", "<w:style w:styleId='H9'"),
-         {"Heading", "item", "middle", "last"},
-         "word/styles.xml"},
-        {"numbering cut short",
-         cut("word/numbering.xml", "<w:num "),
-         {"Heading", "item", "middle", "last"},
-         "word/numbering.xml"},
-        {"properties cut short",
-         cut("docProps/core.xml", "</dc:title>"),
-         {"Heading", "item", "middle", "last"},
-         "docProps/core.xml"},
+        {"a broken start tag", replaced("word/document.xml", "<w:body>", "<w:body"), all, "word/document.xml"},
+        {"styles cut short", cut(whole, "word/styles.xml", "<w:style w:styleId='H9'"), all, "word/styles.xml"},
+        {"numbering cut short", cut(whole, "word/numbering.xml", "<w:num "), all, "word/numbering.xml"},
+        {"properties cut short", cut(whole, "docProps/core.xml", "</dc:title>"), all, "docProps/core.xml"},
+        {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
+         "word/_rels/document.xml.rels"},
+        {"content types cut short", cut(whole, "[Content_Types].xml", "</Types>"), all, "[Content_Types].xml"},
     };
     for (const auto& [fault, files, texts, damaged] : cases) {
         ASSERT_TRUE(load(files)) << fault;
@@ -393,9 +382,9 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     }
 
     // What a cut style part still held is kept, and so is the list that a cut numbering part had already defined.
-    ASSERT_TRUE(load(cut("word/styles.xml", "<w:style w:styleId='Own'")));
+    ASSERT_TRUE(load(cut(whole, "word/styles.xml", "<w:style w:styleId='Own'")));
     EXPECT_THAT(headings(), ElementsAre("3:Heading"));
-    ASSERT_TRUE(load(cut("word/numbering.xml", "<w:num w:numId='2'")));
+    ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
     EXPECT_THAT(structure(), HasSubstr("<li>item</li>"));
 }
 
