@@ -91,6 +91,8 @@ LoadResult loadSource(const ReadingSource& source) {
     result.milliseconds = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());
     if (attempt && !result.loaded)
         takeEngineFailure(result);
+    // After a load that succeeded, the engine's code tells of a part that it read in part or not at all.
+    result.incomplete = result.loaded && ust_reader_load_errors_getLatest() != 0;
     return result;
 }
 

@@ -7,6 +7,8 @@ namespace lq {
 
 struct LoadResult {
     bool loaded = false;
+    /// Loaded without all of it, since a part of it was damaged or missing.
+    bool incomplete = false;
     /// The engine's code for this attempt; 0 when it gave none or was never asked.
     int errorCode = 0;
     /// All that the engine logged about a failure.

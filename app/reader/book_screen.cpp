@@ -217,7 +217,7 @@ void LQBookVC::loadResource() {
     const auto onEnd = [this](const LoadResult& result) {
         LQRouter::instance().hud().hideProgress();
         if (result.loaded)
-            onBookLoaded();
+            onBookLoaded(result.incomplete);
         else if (result.errorCode == pdfRequiresPassword)
             askForPdfPassword();
         else
@@ -226,7 +226,7 @@ void LQBookVC::loadResource() {
     reader_.open(source_, sigc::track_obj(onEnd, *this));
 }
 
-void LQBookVC::onBookLoaded() {
+void LQBookVC::onBookLoaded(bool incomplete) {
     // It is in the library for good now.
     source_.actions.forgetUnopened = {};
     setNavigationTittle(reader_.source().title);
@@ -238,6 +238,8 @@ void LQBookVC::onBookLoaded() {
     reader_.audioEngine.startSession();
     menuEnable();
     focusBook();
+    if (incomplete)
+        LQAlert::showOK(LocalizedString("reader-damaged_book_title"), LocalizedString("reader-damaged_book_msg"));
     if (reader_.isImageOnlyPDF())
         showLoadedImagePDFAlert();
 }
@@ -290,11 +292,14 @@ void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
 void LQBookVC::askForPdfPassword() {
     const auto tryAgain = [this](const std::string& password) {
         ust_reader_load_set_pdf_password(password.c_str());
+        pdfPasswordGiven_ = true;
         loadResource();
     };
-    LQAlert::askForPassword(LocalizedString("general-pdf_password_title"), LocalizedString("general-pdf_password_msg"),
-                            LocalizedString("general-pdf_password_short_msg"),
-                            sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
+    LQAlert::askForPassword(
+        LocalizedString("general-pdf_password_title"),
+        LocalizedString(pdfPasswordGiven_ ? "general-pdf_password_wrong_msg" : "general-pdf_password_msg"),
+        LocalizedString("general-pdf_password_short_msg"),
+        sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
 }
 
 void LQBookVC::showLoadedImagePDFAlert() {

@@ -34,11 +34,12 @@ private:
     void setupWebView();
     void observeNotifications();
     void loadResource();
-    void onBookLoaded();
+    void onBookLoaded(bool incomplete);
     /// After a change that lays the open book out again and fails, as the first layout may: it is closed and told as
     /// a book that did not open.
     void closeUnlaidBook();
     void showFailToLoadAlert(const LoadResult& result);
+    /// Says so when the password that was given last is wrong.
     void askForPdfPassword();
     void showLoadedImagePDFAlert();
     void focusBook();
@@ -106,6 +107,8 @@ private:
     LQReaderModule& reader_ = LQReaderModule::instance();
     ReadingSource source_;
     bool inFront_ = false;
+    /// Whether the engine has been given a password for this book, which a locked one then did not take.
+    bool pdfPasswordGiven_ = false;
 
     Gtk::EventBox contentView_;
     WebView webView_;

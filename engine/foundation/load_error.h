@@ -1,7 +1,11 @@
-/// Why the latest load failed. The messages that go with it are in the log's load-error list. Safe from any thread.
+/// Why the latest load failed, or, after one that succeeded, why the book is incomplete. The messages that go with it
+/// are in the log's load-error list. Safe from any thread.
 #pragma once
 
+#include "foundation/log.h"
+
 #include <atomic>
+#include <string>
 
 namespace ust {
 
@@ -29,6 +33,12 @@ inline constinit std::atomic<LoadError> latestLoadError = LoadError::None;
 
 inline void setLoadError(LoadError error) {
     latestLoadError = error;
+}
+
+/// For a book that opens without all of one of its parts, so that the reader is told that it is damaged.
+inline void reportDamagedPart(const std::string& part, LoadError error = LoadError::XmlBroken) {
+    ustLog(LogLevel::Error, "load", "Damaged part, read only up to its fault: %s", part.c_str());
+    setLoadError(error);
 }
 
 } // namespace ust

@@ -24,8 +24,6 @@ struct Handlers {
     std::function<void(std::string_view text)> onCharacters;
     /// When set, ids are generated, and start with this.
     std::optional<std::string> idPrefix;
-    /// Whether XML is read on past a fault, as well as that can be done.
-    bool recover = false;
 };
 
 /// Handlers that call a reader's own onStart, onEnd and onCharacters.

@@ -6,12 +6,12 @@
 
 namespace ust::XML {
 
-std::optional<Node> Node::parse(const StreamPtr& stream) {
+std::optional<Node> Node::parse(const StreamPtr& stream, Parsed* outcome) {
     Node top;
     // Only the innermost open element gains children, so the pointers to its ancestors stay valid.
     std::vector<Node*> open{&top};
-    parseStream(stream,
-                {
+    const Parsed parsed = parseStream(
+        stream, {
                     .onStart =
                         [&](std::string_view name, const AttributeList& attributes) {
                             open.push_back(&open.back()->children.emplace_back(Node{std::string(name), attributes}));
@@ -19,6 +19,8 @@ std::optional<Node> Node::parse(const StreamPtr& stream) {
                     .onEnd = [&](std::string_view) { open.pop_back(); },
                     .onCharacters = [&](std::string_view text) { open.back()->text += text; },
                 });
+    if (outcome)
+        *outcome = parsed;
     if (top.children.empty())
         return std::nullopt;
     return std::move(top.children.front());

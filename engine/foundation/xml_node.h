@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/attribute_list.h"
-#include "foundation/ustream.h"
+#include "foundation/xml_parser.h"
 
 namespace ust::XML {
 
@@ -13,8 +13,8 @@ struct Node {
     /// The text that stood directly in this element, apart from what synthetic spans took.
     std::string text;
 
-    /// The root; nothing when the stream cannot be read or holds no element.
-    static std::optional<Node> parse(const StreamPtr& stream);
+    /// The root; nothing when the stream cannot be read or holds no element. A tree cut short holds what was read.
+    static std::optional<Node> parse(const StreamPtr& stream, Parsed* outcome = nullptr);
 
     /// What a lookup gives when it finds nothing, so that lookups can be chained.
     static const Node& emptyNode();

@@ -93,10 +93,12 @@ public:
 
     xmlParserCtxt* context() const { return context_.get(); }
 
-    /// Call it after the options are set, since those write to the handler record too.
-    void run(int (*parse)(xmlParserCtxtPtr)) {
+    /// Call it after the options are set, since those write to the handler record too. Says whether the parse got
+    /// through to the end of the document.
+    bool run(int (*parse)(xmlParserCtxtPtr)) {
         xmlSAXHandler& sax = *context_->sax = {};
         sax.startElement = [](void* self, const xmlChar* name, const xmlChar** attributes) {
+            static_cast<Parse*>(self)->sawElement_ = true;
             deliver(self, sizeOf(attributes), [&](EventProcessor& events) {
                 events.startElement(asText(name), AttributeList::fromArray(reinterpret_cast<const char**>(attributes)));
             });
@@ -119,7 +121,19 @@ public:
             std::rethrow_exception(thrown_);
         // The library stops where its memory was refused.
         MemoryBudget::check();
+
+        const xmlParserCtxt& context = *context_;
+        // The library halts a parse that it cannot go on with by taking its input away, and reads nothing that stands
+        // after the root element but white space, comments and instructions.
+        const bool toTheEnd = sawElement_ && context.nameNr == 0 && !context.disableSAX && context.input &&
+                              context.input->cur == context.input->end;
+        // Elements cut short end at the cut, so that what they hold is kept like the rest.
+        for (int open = context.nameNr; open-- > 0 && !thrown_;)
+            deliver(this, 0, [&](EventProcessor& events) { events.endElement(asText(context.nameTab[open])); });
+        if (thrown_)
+            std::rethrow_exception(thrown_);
         events_.finish();
+        return toTheEnd;
     }
 
 private:
@@ -141,6 +155,7 @@ private:
     EventProcessor events_;
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context_;
     std::exception_ptr thrown_;
+    bool sawElement_ = false;
 };
 
 /// The declaration has served its purpose, and white space before it would be a fatal error.
@@ -167,24 +182,35 @@ bool hasPrefixedHtmlRoot(std::string_view markup) {
     return false;
 }
 
-} // namespace
+struct XmlReading {
+    bool toTheEnd = false;
+    bool wellFormed = false;
+};
 
-bool parseText(std::string_view xml, Handlers handlers) {
+XmlReading parseXml(std::string_view xml, Handlers handlers) {
     const std::string resolved = resolveEntities(withoutDeclaration(xml));
-    const int recover = handlers.recover ? XML_PARSE_RECOVER : 0;
     Parse parse(xmlCreateMemoryParserCtxt, resolved, std::move(handlers));
     if (!parse.context())
-        return false;
+        return {};
     // Only the five built-in entities are left to be substituted.
     xmlCtxtUseOptions(parse.context(),
-                      recover | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
-    parse.run(xmlParseDocument);
-    return parse.context()->wellFormed;
+                      XML_PARSE_RECOVER | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
+    const bool toTheEnd = parse.run(xmlParseDocument);
+    return {toTheEnd, parse.context()->wellFormed != 0};
+}
+
+} // namespace
+
+Parsed parseText(std::string_view xml, Handlers handlers) {
+    return parseXml(xml, std::move(handlers)).toTheEnd ? Parsed::Whole : Parsed::Cut;
+}
+
+bool isWellFormed(std::string_view xml) {
+    return parseXml(xml, {}).wellFormed;
 }
 
 void parseHtmlText(std::string_view html, Handlers handlers) {
     if (hasPrefixedHtmlRoot(html)) {
-        handlers.recover = true;
         parseText(html, std::move(handlers));
         return;
     }
@@ -204,11 +230,9 @@ std::optional<std::string> readMarkup(const StreamPtr& stream) {
     return markupToUtf8(std::move(*bytes));
 }
 
-bool parseStream(const StreamPtr& stream, Handlers handlers) {
+Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
     const auto xml = readMarkup(stream);
-    if (xml)
-        parseText(*xml, std::move(handlers));
-    return xml.has_value();
+    return xml ? parseText(*xml, std::move(handlers)) : Parsed::Unreadable;
 }
 
 bool parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
@@ -218,7 +242,7 @@ bool parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
     return html.has_value();
 }
 
-bool parseFile(const std::string& path, Handlers handlers) {
+Parsed parseFile(const std::string& path, Handlers handlers) {
     return parseStream(std::make_shared<filestream>(path), std::move(handlers));
 }
 

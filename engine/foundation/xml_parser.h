@@ -1,6 +1,7 @@
 /// Event parsing of XML and HTML through libxml2. No DTD or external entity is ever read. Any thread may parse.
 ///
-/// A malformed document is not a failure: its errors are logged and the events up to there stay delivered.
+/// A malformed document is not a failure: its errors are logged and it is read on past each fault, as well as that can
+/// be done. What the parse tells is whether it got through to the document's end.
 #pragma once
 
 #include "foundation/ustream.h"
@@ -8,14 +9,27 @@
 
 namespace ust::XML {
 
-/// These are false when the stream is missing, empty or unreadable. They honour the encoding that it declares.
-bool parseStream(const StreamPtr& stream, Handlers handlers);
-bool parseHtmlFile(const StreamPtr& stream, Handlers handlers);
-bool parseFile(const std::string& path, Handlers handlers);
+/// How much of an XML document reached the handlers.
+enum class Parsed {
+    /// The stream is missing, empty or unreadable: no handler was called.
+    Unreadable,
+    /// The parse ended before the end of the root element, or left text after it unread: what followed is lost. The
+    /// elements still open were ended at the cut.
+    Cut,
+    /// Up to the end, though faults on the way may have been read past.
+    Whole,
+};
 
-/// These take UTF-8, whatever the text declares. The first says whether the XML was well formed.
-bool parseText(std::string_view xml, Handlers handlers);
+/// These honour the encoding that the stream declares.
+Parsed parseStream(const StreamPtr& stream, Handlers handlers);
+Parsed parseFile(const std::string& path, Handlers handlers);
+/// HTML is read to its end in any case, so this is false only when the stream is missing, empty or unreadable.
+bool parseHtmlFile(const StreamPtr& stream, Handlers handlers);
+
+/// These take UTF-8, whatever the text declares.
+Parsed parseText(std::string_view xml, Handlers handlers);
 void parseHtmlText(std::string_view html, Handlers handlers);
+bool isWellFormed(std::string_view xml);
 
 /// The stream's markup as UTF-8; nothing when it is missing, empty or unreadable.
 std::optional<std::string> readMarkup(const StreamPtr& stream);

@@ -29,7 +29,7 @@ bool fail(const std::string& message, LoadError error) {
     return false;
 }
 
-/// Whether a reply to logOn is a fault or says no.
+/// Whether a reply to logOn is a fault, says no, or is cut short before it could say yes.
 bool isRefusal(std::string reply) {
     bool refused = false;
     bool inResult = false;
@@ -40,9 +40,9 @@ bool isRefusal(std::string reply) {
     const auto onCharacters = [&](std::string_view text) {
         refused = refused || (inResult && isOneOf(trimmed(text), {"false", "0"}));
     };
-    XML::parseStream(std::make_shared<memorystream>(std::move(reply)),
-                     {.onStart = onStart, .onCharacters = onCharacters});
-    return refused;
+    const XML::Parsed parsed = XML::parseStream(std::make_shared<memorystream>(std::move(reply)),
+                                                {.onStart = onStart, .onCharacters = onCharacters});
+    return refused || parsed != XML::Parsed::Whole;
 }
 
 } // namespace

@@ -59,7 +59,8 @@ std::vector<DODPResourceInfo> dodp::readResourceList(const StreamPtr& reply) {
             resources.push_back(
                 {attributes["uri"], attributes["mimeType"], attributes["size"], attributes["localURI"]});
     };
-    XML::parseStream(reply, {.onStart = onStart});
+    if (XML::parseStream(reply, {.onStart = onStart}) != XML::Parsed::Whole)
+        return {};
     return resources;
 }
 

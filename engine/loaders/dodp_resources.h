@@ -26,7 +26,8 @@ bool isWebAddress(std::string_view address);
 /// Whether an element of a reply has this name, under any prefix.
 bool isElement(std::string_view qualifiedName, std::string_view name);
 
-/// The usable resources of a reply to getContentResources, in its order.
+/// The usable resources of a reply to getContentResources, in its order. None for a reply cut short, which may have
+/// lost any of them.
 std::vector<DODPResourceInfo> readResourceList(const StreamPtr& reply);
 
 /// What is worth fetching ahead, in the order of need: the navigation file, the synchronisation files by their numbers,

@@ -231,14 +231,20 @@ struct SectionBuilder {
     }
 };
 
+/// False when nothing of the file could be read.
 template <class Reader>
-bool read(const StreamPtr& stream, Reader& reader) {
-    XML::Handlers handlers = XML::handlersOf(reader);
-    handlers.recover = true;
-    const bool parsed = XML::parseStream(stream, std::move(handlers));
-    if (!parsed)
+bool read(const std::string& href, const StreamPtr& stream, Reader& reader) {
+    switch (XML::parseStream(stream, XML::handlersOf(reader))) {
+    case XML::Parsed::Unreadable:
         setLoadError(LoadError::XmlBroken);
-    return parsed;
+        return false;
+    case XML::Parsed::Cut:
+        reportDamagedPart(href);
+        break;
+    case XML::Parsed::Whole:
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -250,7 +256,7 @@ bool loadDTBooks(Document& document, bool textOnly) {
     for (const auto& [href, wanted] : files) {
         const ManifestItem& item = *document.manifest.findByHref(href);
         TextFiller filler(document, item, wanted, textOnly);
-        failures += !read(document.load(item), filler);
+        failures += !read(item.href, document.load(item), filler);
         filler.finish();
     }
     return failures < files.size() && failures <= mostFailures;
@@ -258,7 +264,7 @@ bool loadDTBooks(Document& document, bool textOnly) {
 
 bool loadDTBook(Document& document, const ManifestItem& item, const StreamPtr& stream) {
     SectionBuilder builder{document, item};
-    const bool parsed = read(stream, builder);
+    const bool parsed = read(item.href, stream, builder);
     builder.finish();
     return parsed;
 }

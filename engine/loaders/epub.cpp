@@ -122,8 +122,12 @@ DocumentPtr loadEpubDocument(const std::shared_ptr<ResourceLoader>& files, EpubE
         if (name == "rootfile")
             rootFiles.push_back(attributes);
     };
-    if (!XML::parseStream(files->loadResource("META-INF/container.xml", ""), {.onStart = onStart}))
+    constexpr char container[] = "META-INF/container.xml";
+    const XML::Parsed parsed = XML::parseStream(files->loadResource(container, ""), {.onStart = onStart});
+    if (parsed == XML::Parsed::Unreadable)
         return refuse("Failed to parse container.xml file");
+    if (parsed == XML::Parsed::Cut)
+        reportDamagedPart(container);
     if (rootFiles.empty())
         return refuse("Did not find any root files");
 

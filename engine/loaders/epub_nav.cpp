@@ -1,5 +1,6 @@
 #include "loaders/epub_nav.h"
 
+#include "foundation/load_error.h"
 #include "foundation/xml_parser.h"
 #include "loaders/element_stack.h"
 
@@ -64,10 +65,11 @@ private:
 
 bool loadNav_XHTML(Document& document, const ManifestItem& item, const PackageLinks& links) {
     NavReader reader(document);
-    XML::Handlers handlers = XML::handlersOf(reader);
-    handlers.recover = true;
-    if (!XML::parseStream(document.load(item), std::move(handlers)))
+    const XML::Parsed parsed = XML::parseStream(document.load(item), XML::handlersOf(reader));
+    if (parsed == XML::Parsed::Unreadable)
         return false;
+    if (parsed == XML::Parsed::Cut)
+        reportDamagedPart(item.href);
     links.resolveLandmarks(document, item.href);
     return true;
 }

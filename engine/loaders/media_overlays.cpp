@@ -102,9 +102,12 @@ struct OverlayReader {
 bool loadMediaOverlays(Document& document, const ManifestItem& content, const ManifestItem& overlay,
                        const PackageLinks& links) {
     OverlayReader reader{document, content, overlay, links};
-    if (!XML::parseStream(document.load(overlay), XML::handlersOf(reader))) {
+    const XML::Parsed parsed = XML::parseStream(document.load(overlay), XML::handlersOf(reader));
+    if (parsed == XML::Parsed::Unreadable) {
         ustLog(LogLevel::Error, "loadSmilList", "Loading SMIL: FAILED!");
         setLoadError(LoadError::Unreadable);
+    } else if (parsed == XML::Parsed::Cut) {
+        reportDamagedPart(overlay.href);
     }
     return reader.attachedAny;
 }

@@ -83,11 +83,14 @@ bool loadNCX(Document& document, const PackageLinks& links) {
         if (!stream || !stream->ensureOpen())
             continue;
         NcxReader reader{document};
-        if (!XML::parseStream(stream, XML::handlersOf(reader))) {
+        const XML::Parsed parsed = XML::parseStream(stream, XML::handlersOf(reader));
+        if (parsed == XML::Parsed::Unreadable) {
             ustLog(LogLevel::Warning, "loadNCX", "Loading NCX FAILED!");
             setLoadError(LoadError::XmlBroken);
             return false;
         }
+        if (parsed == XML::Parsed::Cut)
+            reportDamagedPart(item->href);
         links.resolveLandmarks(document, item->href);
         return true;
     }

@@ -57,11 +57,15 @@ struct PackageReader {
 
 std::optional<std::vector<const ManifestItem*>> parse(Document& document, const std::string& packagePath) {
     PackageReader reader{document, getParentDirectory(packagePath)};
-    if (!XML::parseStream(document.resourceManager.loadResource(packagePath), XML::handlersOf(reader))) {
+    const XML::Parsed parsed =
+        XML::parseStream(document.resourceManager.loadResource(packagePath), XML::handlersOf(reader));
+    if (parsed == XML::Parsed::Unreadable) {
         ustLog(LogLevel::Error, "loadOpf", "Could not parse OPF file: %s", packagePath.c_str());
         setLoadError(LoadError::PackageBroken);
         return std::nullopt;
     }
+    if (parsed == XML::Parsed::Cut)
+        reportDamagedPart(packagePath, LoadError::PackageBroken);
     std::vector<const ManifestItem*> spine;
     for (const std::string& id : reader.spine) {
         if (const ManifestItem* item = document.manifest.findById(id))

@@ -1,5 +1,6 @@
 #include "loaders/smil.h"
 
+#include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
@@ -84,7 +85,8 @@ bool loadSmil(Document& document, Section& section, SmilDialect dialect) {
         return false;
     }
     SmilReader reader{document, section, dialect == SmilDialect::Daisy3};
-    XML::parseText(reader.isDaisy3 ? *smil : repairSmil(*smil), XML::handlersOf(reader));
+    if (XML::parseText(reader.isDaisy3 ? *smil : repairSmil(*smil), XML::handlersOf(reader)) == XML::Parsed::Cut)
+        reportDamagedPart(section.id);
     return true;
 }
 
@@ -104,7 +106,7 @@ std::string repairSmil(std::string smil) {
             smil[firstGroup + emptyGroup.find('/')] = ' ';
         }
     } else if (const std::size_t twice = smil.find(closedTwice, firstGroup);
-               twice != std::string::npos && !XML::parseText(smil, {})) {
+               twice != std::string::npos && !XML::isWellFormed(smil)) {
         smil.erase(twice, groupEnd.size());
     }
     return smil;

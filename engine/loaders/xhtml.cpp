@@ -160,13 +160,20 @@ private:
 } // namespace
 
 bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
-    handlers.recover = true;
     if (options.generateIds)
         handlers.idPrefix = toIdentifier(item.id + "_gen_");
-    const bool parsed = (options.parseAsXml ? XML::parseStream : XML::parseHtmlFile)(stream, std::move(handlers));
-    if (!parsed)
-        setLoadError(options.parseAsXml ? LoadError::XmlBroken : LoadError::HtmlBroken);
-    return parsed;
+    if (!options.parseAsXml) {
+        const bool parsed = XML::parseHtmlFile(stream, std::move(handlers));
+        if (!parsed)
+            setLoadError(LoadError::HtmlBroken);
+        return parsed;
+    }
+    const XML::Parsed parsed = XML::parseStream(stream, std::move(handlers));
+    if (parsed == XML::Parsed::Unreadable)
+        setLoadError(LoadError::XmlBroken);
+    else if (parsed == XML::Parsed::Cut)
+        reportDamagedPart(item.href);
+    return parsed != XML::Parsed::Unreadable;
 }
 
 bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options) {

@@ -2,11 +2,14 @@
 
 #include "foundation/block_memory_stream.h"
 #include "foundation/filestream.h"
+#include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/xml_node.h"
 #include "office/docx_main_document.h"
+
+#include <set>
 
 namespace ust {
 namespace {
@@ -16,6 +19,8 @@ constexpr std::string_view mainDocumentType =
 /// The loader's diagnostics are errors, so that they reach whoever looks into a document that reads badly.
 constexpr char logTag[] = "loadDocxDocument";
 constexpr std::string_view relationshipsType = "application/vnd.openxmlformats-package.relationships+xml";
+constexpr char stylesEntry[] = "word/styles.xml";
+constexpr char numberingEntry[] = "word/numbering.xml";
 
 /// Part names start with a slash, and the archive's entries do not.
 std::string entryName(std::string_view partName) {
@@ -33,6 +38,7 @@ public:
         document_->resourceManager.documentLoader = archive;
         for (const std::string& entry : archive->archive().fileNames()) {
             ustLog(LogLevel::Error, logTag, "FILE: %s", entry.c_str());
+            entries_.insert(entry);
             if (getFileExtension(entry) == ".rels")
                 readRelationships(entry);
         }
@@ -43,10 +49,21 @@ public:
     DocumentPtr withoutText() const { return mainPart_ ? document_ : nullptr; }
 
     DocumentPtr withText() {
-        if (!mainPart_ ||
-            !parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(entryName(mainPart_->href))],
-                               WordStyles(load("word/styles.xml")), DocxNumbering(load("word/numbering.xml"))))
+        if (!mainPart_)
             return nullptr;
+        const std::string mainEntry = entryName(mainPart_->href);
+        XML::Parsed parsed{};
+        const WordStyles styles(load(stylesEntry), &parsed);
+        checkWhole(stylesEntry, parsed);
+        const DocxNumbering numbering(load(numberingEntry), &parsed);
+        checkWhole(numberingEntry, parsed);
+        parsed = parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(mainEntry)], styles,
+                                   numbering);
+        if (parsed == XML::Parsed::Unreadable)
+            return nullptr;
+        checkWhole(mainEntry, parsed);
+        for (const std::string& entry : damaged_)
+            reportDamagedPart(entry);
         // The texts were trimmed and collapsed as they were read.
         document_->detectFragments(false, true);
         document_->verifySections();
@@ -60,9 +77,18 @@ public:
 private:
     StreamPtr load(const std::string& entry) const { return document_->resourceManager.loadResource(entry); }
 
+    /// A part that is there but could not be read to its end leaves the document incomplete. One that is missing does
+    /// not: a package need not have it.
+    void checkWhole(const std::string& entry, XML::Parsed parsed) {
+        if (parsed == XML::Parsed::Cut || (parsed == XML::Parsed::Unreadable && entries_.contains(entry)))
+            damaged_.push_back(entry);
+    }
+
     /// None when the part is missing.
-    std::vector<XML::Node> elementsOf(const std::string& entry) const {
-        auto root = XML::Node::parse(load(entry));
+    std::vector<XML::Node> elementsOf(const std::string& entry) {
+        XML::Parsed parsed{};
+        auto root = XML::Node::parse(load(entry), &parsed);
+        checkWhole(entry, parsed);
         return root ? std::move(root->children) : std::vector<XML::Node>();
     }
 
@@ -119,6 +145,9 @@ private:
     DocumentPtr document_ = std::make_shared<Document>(Format::Docx);
     /// By the entry that lists them.
     std::map<std::string, DocxRelationships> relationships_;
+    std::set<std::string> entries_;
+    /// Told only when the document is read, since its metadata is read on other threads than the reader's.
+    std::vector<std::string> damaged_;
     const ManifestItem* mainPart_ = nullptr;
 };
 

@@ -283,16 +283,16 @@ void MainDocumentParser::finish() {
 
 } // namespace
 
-bool parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
-                       const WordStyles& styles, const DocxNumbering& numbering) {
+XML::Parsed parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
+                              const WordStyles& styles, const DocxNumbering& numbering) {
     logPageElements();
     MainDocumentParser parser(document, part, relationships, styles, numbering);
-    const bool readable = XML::parseStream(document.load(part),
-                                           {.onStart = std::bind_front(&MainDocumentParser::startElement, &parser),
-                                            .onEnd = std::bind_front(&MainDocumentParser::endElement, &parser),
-                                            .onCharacters = std::bind_front(&MainDocumentParser::characters, &parser)});
+    const XML::Parsed parsed = XML::parseStream(
+        document.load(part), {.onStart = std::bind_front(&MainDocumentParser::startElement, &parser),
+                              .onEnd = std::bind_front(&MainDocumentParser::endElement, &parser),
+                              .onCharacters = std::bind_front(&MainDocumentParser::characters, &parser)});
     parser.finish();
-    return readable;
+    return parsed;
 }
 
 } // namespace ust

@@ -10,8 +10,8 @@ namespace ust {
 using DocxRelationships = std::unordered_map<std::string, const ManifestItem*>;
 
 /// Reads the main part of a DOCX package into a new section of the document, with its headings and pages. A part that
-/// is not well formed gives what came before the fault. False when the part cannot be read at all.
-bool parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
-                       const WordStyles& styles, const DocxNumbering& numbering);
+/// is not well formed is read past its faults, and one cut short gives what came before the cut.
+XML::Parsed parseMainDocument(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
+                              const WordStyles& styles, const DocxNumbering& numbering);
 
 } // namespace ust

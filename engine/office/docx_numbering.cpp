@@ -40,7 +40,7 @@ const ListFormat* translateNumberFormat(std::string_view numberFormat) {
 
 } // namespace
 
-DocxNumbering::DocxNumbering(const StreamPtr& part) {
+DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
     // An instance starts as a copy of its abstract numbering, which the schema puts first, and may override its levels.
     std::map<std::string, Levels> abstracts;
     Levels* levels = nullptr;
@@ -64,7 +64,9 @@ DocxNumbering::DocxNumbering(const StreamPtr& part) {
                 ustLog(LogLevel::Error, "translateNumberFormat", "Unsupported number format: %s", value.c_str());
         }
     };
-    XML::parseStream(part, {.onStart = onStart});
+    const XML::Parsed parsed = XML::parseStream(part, {.onStart = onStart});
+    if (outcome)
+        *outcome = parsed;
 }
 
 std::optional<DocxListFacts> DocxNumbering::listFacts(const std::string& numId, const std::string& level) const {

@@ -1,7 +1,7 @@
 /// The list formats of a DOCX package, read once for a load.
 #pragma once
 
-#include "foundation/ustream.h"
+#include "foundation/xml_parser.h"
 
 #include <map>
 #include <string_view>
@@ -21,8 +21,8 @@ struct DocxListFacts {
 
 class DocxNumbering {
 public:
-    /// A missing or damaged part gives what could be read of it.
-    explicit DocxNumbering(const StreamPtr& part);
+    /// A missing or damaged part gives what could be read of it, and says how much that was.
+    explicit DocxNumbering(const StreamPtr& part, XML::Parsed* outcome = nullptr);
 
     /// Nothing when the level is unknown or has a format that a page cannot show: the paragraph is then no list item.
     std::optional<DocxListFacts> listFacts(const std::string& numId, const std::string& level) const;

@@ -36,8 +36,8 @@ DocxStyle readStyle(const XML::Node& style) {
 
 } // namespace
 
-WordStyles::WordStyles(const StreamPtr& part) {
-    const auto root = XML::Node::parse(part);
+WordStyles::WordStyles(const StreamPtr& part, XML::Parsed* outcome) {
+    const auto root = XML::Node::parse(part, outcome);
     if (!root)
         return;
     for (const XML::Node& style : root->children) {

@@ -1,7 +1,7 @@
 /// What the paragraph styles of a DOCX package mean for reading, worked out once for a load.
 #pragma once
 
-#include "foundation/ustream.h"
+#include "foundation/xml_parser.h"
 
 #include <unordered_map>
 
@@ -19,8 +19,8 @@ struct DocxStyle {
 
 class WordStyles {
 public:
-    /// A missing part has no styles.
-    explicit WordStyles(const StreamPtr& part);
+    /// A missing part has no styles, and a damaged one those that could be read. The outcome says how much that was.
+    explicit WordStyles(const StreamPtr& part, XML::Parsed* outcome = nullptr);
 
     /// An unknown style is a plain one.
     const DocxStyle& findStyle(const std::string& styleId) const;

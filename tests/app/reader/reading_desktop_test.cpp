@@ -510,11 +510,46 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
     RunningApp app(folder.write("locked.pdf", locked.bytes()));
     ASSERT_TRUE(app.comesToShow("This PDF file is locked. Enter its password."));
+    app.type("open");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("That password is wrong. Enter the password of this PDF file again."));
+    EXPECT_FALSE(app.shows("This PDF file is locked."));
     app.type("sesame");
     app.press("Return");
     // Its one page is empty, as if it were a picture.
     EXPECT_TRUE(app.comesToShow("This PDF file has no text"));
     EXPECT_TRUE(app.shows("cannot be read aloud"));
+}
+
+TEST_F(Reading, ADamagedDocumentOpensAsFarAsItCanBeReadAndSaysThatItIsIncomplete) {
+    std::string body;
+    for (const char* text : {"The first words.", "Some words a < b between.", "The last words."})
+        body += std::string("<w:p><w:r><w:t>") + text + "</w:t></w:r></w:p>";
+    const std::string document = "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+                                 "<w:body>" +
+                                 body + "</w:body></w:document>";
+    const auto docx = [](const std::string& document) {
+        return test::BookFiles{{"[Content_Types].xml",
+                                "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+                               {"word/document.xml", document}}
+            .zipped();
+    };
+    {
+        // Read past its fault, it is whole.
+        RunningApp app(folder.write("faulty.docx", docx(document)));
+        ASSERT_TRUE(app.comesToShow("The last words."));
+        EXPECT_FALSE(eventually([&] { return app.shows("damaged"); }, 1s));
+        EXPECT_TRUE(app.quit());
+    }
+    RunningApp app(folder.write("cut.docx", docx(document.substr(0, document.find("last")))));
+    ASSERT_TRUE(app.comesToShow("This book is damaged"));
+    EXPECT_TRUE(app.shows("Some of it could not be read, so it is incomplete. What could be read is open."));
+    app.press("Return");
+    ASSERT_TRUE(eventually([&] { return !app.shows("This book is damaged"); }));
+    EXPECT_TRUE(app.comesToShow("The first words."));
+    EXPECT_TRUE(app.shows("Some words a"));
+    EXPECT_FALSE(app.shows("last words"));
 }
 
 TEST_F(Reading, ABookThatFitsInMemoryOnlyUntilItIsDividedIntoPagesIsRefusedAndLeftOffTheShelf) {

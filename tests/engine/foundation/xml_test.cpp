@@ -38,8 +38,11 @@ Recorder parse(std::string bytes, bool asHtml = false, std::optional<std::string
     Recorder recorder;
     XML::Handlers handlers = XML::handlersOf(recorder);
     handlers.idPrefix = std::move(idPrefix);
-    EXPECT_TRUE(
-        (asHtml ? XML::parseHtmlFile : XML::parseStream)(std::make_shared<memorystream>(std::move(bytes)), handlers));
+    const auto stream = std::make_shared<memorystream>(std::move(bytes));
+    if (asHtml)
+        EXPECT_TRUE(XML::parseHtmlFile(stream, handlers));
+    else
+        EXPECT_NE(XML::parseStream(stream, handlers), XML::Parsed::Unreadable);
     return recorder;
 }
 
@@ -117,7 +120,39 @@ TEST(Xml, KeepsEveryLetterAndSpaceInEveryEncoding) {
 TEST(Xml, KeepsWhatCameBeforeAFaultAndReadsNoEntityFromOutside) {
     EXPECT_EQ(parse("<a><b>kept</b><c").text, "kept");
     EXPECT_EQ(parse("<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><a>1&x;2</a>").text, "12");
-    EXPECT_FALSE(XML::parseStream(std::make_shared<memorystream>(""), {}));
+    EXPECT_EQ(XML::parseStream(std::make_shared<memorystream>(""), {}), XML::Parsed::Unreadable);
+}
+
+TEST(Xml, ReadsPastFaultsAndTellsWhetherItGotToTheEnd) {
+    using enum XML::Parsed;
+    const struct {
+        const char* markup;
+        const char* text;
+        const char* ends;
+        XML::Parsed parsed;
+    } cases[] = {
+        {"<d><p>a < b</p><p>last</p></d>", "a  blast", "p p d ", Whole},
+        {"<d><p><t>a</w:x></p><p>last</p></d>", "alast", "t p p d ", Whole},
+        {"<d><p>a &unknown; & b</p><p>last</p></d>", "a  & blast", "p p d ", Whole},
+        {"<?xml version='1.0' encoding='UTF-16'?><d><p a='1' a='2'>a\x01"
+         "b</p><p>last</p></d>",
+         "a blast", "p p d ", Whole},
+        {"<d><p>last</p></d>\n<!-- after -->\n<?after?>\n", "last", "p d ", Whole},
+        // Elements cut short end at the cut.
+        {"<d><p>one</p><p>tw", "onetw", "p p d ", Cut},
+        {"<d><p>one</p><p>two</d>", "onetwo", "p p d ", Cut},
+        {"<d>one</d><d>lost</d>", "one", "d ", Cut},
+        {"no element", "", "", Cut},
+    };
+    for (const auto& [markup, text, ends, parsed] : cases) {
+        Recorder recorder;
+        EXPECT_EQ(XML::parseStream(std::make_shared<memorystream>(markup), XML::handlersOf(recorder)), parsed)
+            << markup;
+        EXPECT_EQ(recorder.text, text) << markup;
+        EXPECT_EQ(recorder.ends, ends) << markup;
+    }
+    EXPECT_TRUE(XML::isWellFormed("<d><p>a</p></d>"));
+    EXPECT_FALSE(XML::isWellFormed("<d><p>a < b</p></d>"));
 }
 
 TEST(Xml, FlattensEndlessNestingWithoutLosingText) {

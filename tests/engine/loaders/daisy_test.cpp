@@ -101,6 +101,25 @@ TEST_F(DaisyBook, ANavigationFileThatIsNotThereGivesWayToTheItemNamedSo) {
     EXPECT_THAT(loadErrors(), Contains("WARN : Could not find ncx file\n"));
 }
 
+TEST_F(DaisyBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
+    ASSERT_TRUE(load("book.zip", book.daisy3().zipped()));
+    ASSERT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    for (auto [part, code] : {std::pair{"book.opf", Err_OpfParseError},
+                              {"book.ncx", Err_XmlParseError},
+                              {"text.xml", Err_XmlParseError},
+                              {"1.smil", Err_XmlParseError}}) {
+        test::BookFiles files = book.daisy3();
+        std::string& text = files[part];
+        // Only the root's end is lost, so the whole book is there to be read.
+        text.resize(text.rfind("</"));
+        ASSERT_TRUE(load("book.zip", files.zipped())) << part;
+        expectTheWholeBook();
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
+        EXPECT_THAT(loadErrors(),
+                    Contains("ERRO : Damaged part, read only up to its fault: " + std::string(part) + '\n'));
+    }
+}
+
 TEST_F(DaisyBook, SaysInWhichFolderItLookedForANavigationFileThatItCannotRead) {
     const std::string where = (folder / "book/").string();
     for (auto [content, first, code] : {std::tuple{std::optional<std::string>(), "find", Err_FileNotFound},

@@ -80,6 +80,25 @@ TEST_F(EpubBook, AMalformedChapterLosesNoWords) {
     EXPECT_THAT(texts(), ElementsAre("before", "R&D", "after"));
 }
 
+TEST_F(EpubBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
+    // By the name that the book gives it.
+    for (auto [part, named, code] : {std::tuple{"META-INF/container.xml", "META-INF/container.xml", Err_XmlParseError},
+                                     {"OEBPS/content.opf", "OEBPS/content.opf", Err_OpfParseError},
+                                     {"OEBPS/nav.xhtml", "nav.xhtml", Err_XmlParseError},
+                                     {"OEBPS/ch2.xhtml", "ch2.xhtml", Err_XmlParseError}}) {
+        test::BookFiles files = book.files();
+        std::string& text = files[part];
+        // Only the root's end is lost, so the whole book is there to be read.
+        text.resize(text.rfind("</"));
+        ASSERT_TRUE(load("book.epub", files.zipped())) << part;
+        EXPECT_THAT(texts(), ElementsAre("One", "Café", "au", "lait", "loose", "Two", "A cat")) << part;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
+        EXPECT_THAT(loadErrors(),
+                    Contains("ERRO : Damaged part, read only up to its fault: " + std::string(named) + '\n'))
+            << part;
+    }
+}
+
 TEST_F(EpubBook, AttachesOverlayClipsInOrderToTheirOwnDocument) {
     book.manifest = "<item id='o' href='smil/o.smil' media-type='application/smil+xml'/><item id='a' "
                     "href='audio/a.mp3' media-type='audio/mpeg'/>";

@@ -202,11 +202,15 @@ TEST_F(StreamedBook, StopsAtTheStepThatFailsAndKeepsTheOpenBook) {
         int error;
     };
     namespace soap = test::soap;
+    // Cut short in its last element, a reply may have lost what it was to say.
+    const auto cut = [](std::string body) { return test::HttpReply{body.substr(0, body.rfind("</") - 1)}; };
+    const std::string resource = R"(<resource uri="http://localhost/a" localURI="a.html" mimeType="text/html"/>)";
     ASSERT_TRUE(load(test::Epub{.chapters = {"<p>Open</p>"}}));
     for (const auto& [operation, reply, error] : std::vector<Case>{
              {"logOn", {}, Err_DODPStreamLoginError},
              {"logOn", soap::fault("internalServerError"), Err_DODPStreamLoginError},
              {"logOn", soap::response("logOn", "<logOnResult> false\n</logOnResult>"), Err_DODPStreamLoginError},
+             {"logOn", cut(soap::response("logOn", "<logOnResult>true</logOnResult>").body), Err_DODPStreamLoginError},
              {"getServiceAttributes", {}, Err_DODPStreamError},
              {"setReadingSystemAttributes", {}, Err_DODPStreamError},
              {"getQuestions", {}, Err_DODPStreamError},
@@ -216,6 +220,9 @@ TEST_F(StreamedBook, StopsAtTheStepThatFailsAndKeepsTheOpenBook) {
              {"getContentResources", soap::fault("invalidParameter"), Err_DODPStreamError},
              {"getContentResources", soap::response("getContentResources", "<resources/>"), Err_DODPStreamError},
              {"getContentResources", {"<html><body>Bad gateway<br></body></html>"}, Err_DODPStreamError},
+             {"getContentResources",
+              cut(soap::response("getContentResources", "<resources>" + resource + resource + "</resources>").body),
+              Err_DODPStreamError},
          }) {
         SCOPED_TRACE(operation + ": " + reply.body);
         announced.clear();

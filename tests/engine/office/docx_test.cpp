@@ -301,11 +301,11 @@ TEST_F(Docx, APicturePastThePixelBudgetIsToldInItsPlace) {
 }
 
 TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
-    test::BookFiles files = package(paragraph(run("kept")) + "<w:p><w:r><w:t>lost</w:x>");
+    test::BookFiles files = package(paragraph(run("kept")) + paragraph(run("also")));
     ASSERT_TRUE(ReaderFixture::load("outer.zip",
                                     test::BookFiles{{"a.png", ""}, {"Inner.DOCX", files.zipped()}}.zipped(),
                                     "application/msword+zip"));
-    EXPECT_THAT(texts(), ElementsAre("kept"));
+    EXPECT_THAT(texts(), ElementsAre("kept", "also"));
 
     const int stream = ust_stream_loadFileStream(folder.write("meta.docx", files.zipped()).c_str());
     ASSERT_TRUE(ust_meta_open(stream, "meta.docx", "", 0));
@@ -321,6 +321,71 @@ TEST_F(Docx, OpensInsideAnArchiveAndRefusesWhatIsNoDocument) {
     }
     EXPECT_TRUE(load(package("")));
     EXPECT_EQ(pageBodies().size(), 1u);
+}
+
+TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
+    const test::BookFiles whole =
+        package(styled("H3", "Heading") + listItem(1, 0, "item") + paragraph(run("middle")) + paragraph(run("last")));
+    ASSERT_TRUE(load(whole));
+    ASSERT_THAT(texts(), ElementsAre("Heading", "item", "middle", "last"));
+    ASSERT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+
+    const auto replaced = [&](const std::string& entry, const std::string& from, const std::string& to) {
+        test::BookFiles files = whole;
+        std::string& text = files[entry];
+        text.replace(text.find(from), from.size(), to);
+        return files;
+    };
+    const auto cut = [](test::BookFiles files, const std::string& entry, const std::string& before) {
+        files[entry].resize(files[entry].find(before));
+        return files;
+    };
+    const std::vector<std::string> all = {"Heading", "item", "middle", "last"};
+    test::BookFiles withRelationships = whole;
+    withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
+    const struct {
+        const char* fault;
+        test::BookFiles files;
+        std::vector<std::string> texts;
+        /// The part that the reader is told was damaged.
+        const char* damaged;
+    } cases[] = {
+        {"a bare <", replaced("word/document.xml", "middle", "a < b"), {"Heading", "item", "a b", "last"}, nullptr},
+        {"a wrong end tag", replaced("word/document.xml", "middle</w:t>", "middle</w:x>"), all, nullptr},
+        {"an unknown entity", replaced("word/document.xml", "middle", "mid&nosuch;dle"), all, nullptr},
+        {"a wrong encoding",
+         replaced("word/document.xml", "<w:document", "<?xml version='1.0' encoding='UTF-16'?><w:document"), all,
+         nullptr},
+        {"a body cut short",
+         cut(whole, "word/document.xml", "dle</w:t>"),
+         {"Heading", "item", "mid"},
+         "word/document.xml"},
+        {"a broken start tag", replaced("word/document.xml", "<w:body>", "<w:body"), all, "word/document.xml"},
+        {"styles cut short", cut(whole, "word/styles.xml", "<w:style w:styleId='H9'"), all, "word/styles.xml"},
+        {"numbering cut short", cut(whole, "word/numbering.xml", "<w:num "), all, "word/numbering.xml"},
+        {"properties cut short", cut(whole, "docProps/core.xml", "</dc:title>"), all, "docProps/core.xml"},
+        {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
+         "word/_rels/document.xml.rels"},
+        {"content types cut short", cut(whole, "[Content_Types].xml", "</Types>"), all, "[Content_Types].xml"},
+    };
+    for (const auto& [fault, files, texts, damaged] : cases) {
+        ASSERT_TRUE(load(files)) << fault;
+        EXPECT_THAT(ReaderFixture::texts(), testing::ElementsAreArray(texts)) << fault;
+        if (!damaged) {
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << fault;
+            continue;
+        }
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError) << fault;
+        EXPECT_THAT(loadErrors(),
+                    Contains("ERRO : Damaged part, read only up to its fault: " + std::string(damaged) + '\n'))
+            << fault;
+    }
+
+    // What a cut style part still held is kept, and so is the list that a cut numbering part had already defined.
+    ASSERT_TRUE(load(cut(whole, "word/styles.xml", "<w:style w:styleId='Own'")));
+    EXPECT_THAT(headings(), ElementsAre("3:Heading"));
+    ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
+    EXPECT_THAT(structure(), HasSubstr("<li>item</li>"));
 }
 
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
