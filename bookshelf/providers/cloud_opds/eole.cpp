@@ -36,10 +36,11 @@ LoginResultFuturePtr Eole::login(const UserCredentials& credentials) {
     pendingLogin.await(check, [this, stored](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return finishLogin(LoginResult::ConnectionTimeout);
-        if (isRefusedToken(response))
+        if (isRefusedToken(response) || !isSuccessStatus(response.status))
             return requestDeviceCode();
-        if (!isSuccessStatus(response.status))
-            return requestDeviceCode();
+        // An answer that carries an error vouches for nothing.
+        if (response.json().contains("error"))
+            return finishLogin(LoginResult::ConnectionTimeout);
         token = stored;
         finishLogin(LoginResult::Success);
     });

@@ -101,7 +101,7 @@ void ILAB::onGetURLs(const HttpResponse& response) {
 }
 
 void ILAB::onLogin(const HttpResponse& response) {
-    // Only the statuses of HTTP authentication are the service's word; any other answer stood in for it. An address
+    // Only 204 and 401 are the service's word on the reader; any other answer stood in for it. An address
     // that may not have the password is the discovery's fault, and no request went out.
     const bool sent = !response.url.isEmpty();
     LoginResult result{.status = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed,
@@ -114,8 +114,6 @@ void ILAB::onLogin(const HttpResponse& response) {
     } else if (response.status == HttpStatus::Unauthorized) {
         result.status = LoginResult::WrongCredentials;
         result.message = sentenceOf(response.body);
-    } else if (response.status == HttpStatus::Forbidden) {
-        result.status = LoginResult::Failed;
     }
     pendingLogin_.complete(result);
 }

@@ -19,6 +19,8 @@ private:
     /// The site redirects after a good login, and shows its form again after a bad one.
     bool isSuccessStatus(int status) const override { return status == HttpStatus::Found; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
+    /// The form again, known by its own id (the sign-in's shape lets no other page through).
+    bool isLoginRefusal(const HttpResponse& response) const override { return response.status == HttpStatus::Ok; }
     void forgetCredentials() override;
 
     QString baseUrl_;
