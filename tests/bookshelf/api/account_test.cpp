@@ -227,6 +227,9 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         R"(<p class="error">Error: you must log in to use this network.</p><form method="post" action="/login">)"
         R"(<input name="username"/><input type="password" name="password"/><input type="submit" value="Login"/>)"
         R"(</form></body></html>)";
+    const std::string otherSite = R"(<html><body class="login"><form id="loginform" action="/wp-login.php">)"
+                                  R"(<input id="user_login" name="log"/><input id="user_pass" name="pwd"/>)"
+                                  R"(<input type="hidden" name="form_id" value="login"/></form></body></html>)";
     // What stands in for a library's answer while it is away. "refused" closes the port, "silent" never answers.
     struct Outage {
         std::string name;
@@ -263,6 +266,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"JSON error of a proxy", jsonError},
         {"JSON error of a gateway", {R"({"status": 503, "error": "Service Unavailable", "message": "Try later"})"}},
         {"hotspot page", {hotspotPage}},
+        {"sign-in page of another site", {otherSite}},
         {"Wi-Fi page after the log-on", {wifiPage}, "logOn"},
         {"cut body after the log-on", {.body = R"(<s:Envelope><s:Body><getServiceAttri)"}, "logOn"},
         {"empty 200 after the log-on", {}, "logOn"},

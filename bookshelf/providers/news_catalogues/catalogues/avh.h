@@ -8,7 +8,8 @@ namespace bs::ContentProvider::Implementations {
 
 class AVH : public ContentMeta2 {
 public:
-    SignInShape signInShape() const override { return {AnswerFormat::Html, {"user_login"}, true}; }
+    /// Its form is known by its id; other sites name a field "user_login".
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {R"(value="user_login")"}, true}; }
     AVH() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
