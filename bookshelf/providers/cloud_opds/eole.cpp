@@ -58,8 +58,12 @@ void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> ne
             return finishLogin(LoginResult::ConnectionTimeout);
         if (isRefusedToken(response))
             return finishLogin(LoginResult::Failed);
-        if (!isSuccessStatus(response.status) || !next(response.json()))
-            finishLogin(LoginResult::Failed);
+        const QJsonObject answer = response.json();
+        if (isSuccessStatus(response.status) && next(answer))
+            return;
+        // The service turns the reader down by its access; an answer without it, or another status, said nothing.
+        const bool denied = isSuccessStatus(response.status) && answer.contains("access") && !isGranted(answer);
+        finishLogin(denied ? LoginResult::Failed : LoginResult::ConnectionTimeout);
     });
 }
 
