@@ -265,6 +265,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"SOAP fault of the request", soap::fault("invalidParameter")},
         {"JSON error of a proxy", jsonError},
         {"JSON error of a gateway", {R"({"status": 503, "error": "Service Unavailable", "message": "Try later"})"}},
+        {"JSON error of an address that is not there", HttpReply::withStatus(404, R"({"error": "Not Found"})")},
         {"hotspot page", {hotspotPage}},
         {"sign-in page of another site", {otherSite}},
         {"Wi-Fi page after the log-on", {wifiPage}, "logOn"},

@@ -80,9 +80,11 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
-    const bool outage = isOutage(response, signInShape());
-    if (outage || discovery.isNull()) {
-        const int failure = outage ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+    // A discovery that did not come, or did not come whole, said nothing of the reader; one that could not be sent
+    // cannot come.
+    const bool sent = !response.url.isEmpty();
+    if (!sent || isOutage(response, signInShape()) || !response.ok() || !discovery.isObject()) {
+        const int failure = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed;
         pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
