@@ -20,6 +20,8 @@ LoginResultFuturePtr BookProvider::login(const UserCredentials& credentials) {
 }
 
 void BookProvider::onLogin(const HttpResponse& response) {
+    if (!wasSent(response))
+        return finishLogin(LoginResult::Failed);
     if (isOutage(response, signInShape()))
         return finishLogin(LoginResult::ConnectionTimeout);
     if (response.status == HttpStatus::Unauthorized)
@@ -28,9 +30,9 @@ void BookProvider::onLogin(const HttpResponse& response) {
         return finishLogin(LoginResult::Failed);
     QString message;
     if (isSuccessStatus(response.status) && parseLoginReply(response.body, message))
-        finishLogin(LoginResult::Success, message);
-    else
-        finishLogin(LoginResult::Failed, message);
+        return finishLogin(LoginResult::Success, message);
+    // A welcome and a refusal are each recognised by what the kind says; any other answer said neither.
+    finishLogin(isLoginRefusal(response) ? LoginResult::Failed : LoginResult::ConnectionTimeout, message);
 }
 
 void BookProvider::finishLogin(int status, const QString& message) {

@@ -37,7 +37,12 @@ protected:
     /// For logins and book actions: 200 and 201. The other replies are parsed only for 200, and a search or a category
     /// answered otherwise fails.
     virtual bool isSuccessStatus(int status) const;
+    /// True only for the kind's own welcome: the fields that its sign-in answers with when it knows the reader.
     virtual bool parseLoginReply(const QByteArray& /*body*/, QString& /*message*/) { return false; }
+    /// Whether an answer that is no welcome, and neither a 401 nor a 403, is the kind's own refusal of the reader, in
+    /// the words that its sign-in gives (`message` holds what `parseLoginReply` wrote). By default none is: whatever
+    /// else answered stood in for the service, and keeps the reader's password.
+    virtual bool isLoginRefusal(const HttpResponse& /*response*/) const { return false; }
     /// What the service answers searches and menus in; a reply in another is no answer of the service's (outage.h).
     virtual AnswerFormat listAnswerFormat() const { return AnswerFormat::Any; }
     /// None, and false, when the body is not the service's own menu or list (a page, or a record of another shape):

@@ -1,5 +1,8 @@
 #include "providers/cloud_opds/cloud_provider.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace bs::ContentProvider::Implementations {
 
 namespace {
@@ -21,6 +24,14 @@ bool CloudProvider::init(ContentProviderPtr provider) {
 
 QNetworkReply* CloudProvider::createLoginRequest() {
     return takeHandedOverToken() ? authorizedGet(url + signInPath()) : nullptr;
+}
+
+bool CloudProvider::parseLoginReply(const QByteArray& body, QString&) {
+    // Only the service's own list vouches for the token; an answer that carries an error is none, whatever its status.
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    if (token.isEmpty() || answer.contains("error"))
+        return false;
+    return answer.value(signInList()).isArray() || (answer.isEmpty() && omitsEmptyList());
 }
 
 void CloudProvider::forgetCredentials() {

@@ -34,12 +34,17 @@ protected:
 
     /// A path below the base address that answers only to a good token.
     virtual QString signInPath() const = 0;
+    /// The member of that path's answer that lists what the reader has.
+    virtual QString signInList() const = 0;
+    /// Whether the service leaves that member out of an answer for a reader who has nothing.
+    virtual bool omitsEmptyList() const { return false; }
     virtual QString listingAddress(const QString& categoryFilter) = 0;
     virtual ListingPart parseListing(const QJsonObject& reply, const QString& firstAddress) = 0;
     /// Completes a book from the answer to `createBookInfoRequest`. False drops it.
     virtual bool applyLookup(Content::Book&, const QJsonObject& /*reply*/) { return false; }
 
     QNetworkReply* createLoginRequest() override;
+    bool parseLoginReply(const QByteArray& body, QString& message) override;
     void forgetCredentials() override;
 
     /// Whether links among a class's materials are listed.

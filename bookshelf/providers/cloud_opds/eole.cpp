@@ -36,10 +36,11 @@ LoginResultFuturePtr Eole::login(const UserCredentials& credentials) {
     pendingLogin.await(check, [this, stored](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return finishLogin(LoginResult::ConnectionTimeout);
-        if (isRefusedToken(response))
+        if (isRefusedToken(response) || !isSuccessStatus(response.status))
             return requestDeviceCode();
-        if (!isSuccessStatus(response.status))
-            return requestDeviceCode();
+        // An answer that carries an error vouches for nothing.
+        if (response.json().contains("error"))
+            return finishLogin(LoginResult::ConnectionTimeout);
         token = stored;
         finishLogin(LoginResult::Success);
     });
@@ -57,8 +58,12 @@ void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> ne
             return finishLogin(LoginResult::ConnectionTimeout);
         if (isRefusedToken(response))
             return finishLogin(LoginResult::Failed);
-        if (!isSuccessStatus(response.status) || !next(response.json()))
-            finishLogin(LoginResult::Failed);
+        const QJsonObject answer = response.json();
+        if (isSuccessStatus(response.status) && next(answer))
+            return;
+        // The service turns the reader down by its access; an answer without it, or another status, said nothing.
+        const bool denied = isSuccessStatus(response.status) && answer.contains("access") && !isGranted(answer);
+        finishLogin(denied ? LoginResult::Failed : LoginResult::ConnectionTimeout);
     });
 }
 

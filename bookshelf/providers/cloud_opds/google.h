@@ -14,6 +14,7 @@ public:
 
 private:
     QString signInPath() const override { return "files"; }
+    QString signInList() const override { return "files"; }
     QString listingAddress(const QString& categoryFilter) override;
     ListingPart parseListing(const QJsonObject& reply, const QString& firstAddress) override;
     QNetworkReply* createBookInfoRequest(const Content::Book& book) override;
@@ -29,6 +30,8 @@ public:
 
 private:
     QString signInPath() const override { return "courses"; }
+    QString signInList() const override { return "courses"; }
+    bool omitsEmptyList() const override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QString listingAddress(const QString& categoryFilter) override;

@@ -66,17 +66,22 @@ bool L2L::init(ContentProviderPtr provider) {
 LoginResultFuturePtr L2L::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin({.contentProviderId = contentProviderId_});
     client_.sessionId.clear();
-    pendingLogin_.await(
-        client_.Login(credentials.username, credentials.password), [this](const HttpResponse& response) {
-            // Only the service's JSON carries its word; the placeholder of an unreadable reply is not for the reader.
-            if (isOutage(response, signInShape()))
-                return pendingLogin_.complete(
-                    {.status = LoginResult::ConnectionTimeout, .contentProviderId = contentProviderId_});
-            const l2l::l2l_reply answer = l2l::parseReply(response);
-            client_.sessionId = answer.members["PHPSESSID"].toString();
-            const int status = getLoginStatus() == LoggedIn ? LoginResult::Success : LoginResult::Failed;
-            pendingLogin_.complete({status, answer.error, {}, contentProviderId_});
-        });
+    pendingLogin_.await(client_.Login(credentials.username, credentials.password),
+                        [this](const HttpResponse& response) {
+                            // Only the service's JSON carries its word; the placeholder of an unreadable reply is not
+                            // for the reader.
+                            if (isOutage(response, signInShape()))
+                                return pendingLogin_.complete({.status = LoginResult::ConnectionTimeout,
+                                                               .contentProviderId = contentProviderId_});
+                            const l2l::l2l_reply answer = l2l::parseReply(response);
+                            client_.sessionId = answer.members["PHPSESSID"].toString();
+                            // The service welcomes a reader with a session, and turns one down with its error; an
+                            // answer with neither said nothing of the reader.
+                            const int status = getLoginStatus() == LoggedIn ? LoginResult::Success
+                                               : answer.error.isEmpty()     ? LoginResult::ConnectionTimeout
+                                                                            : LoginResult::Failed;
+                            pendingLogin_.complete({status, answer.error, {}, contentProviderId_});
+                        });
     return future;
 }
 

@@ -15,6 +15,7 @@ protected:
     QNetworkReply* createBookInfoRequest(const Content::Book& book) override;
     void parseBookInfoReply(Content::Book& book, const QByteArray& body) override;
     bool applyLookup(Content::Book& book, const QJsonObject& reply) override;
+    QString signInList() const override { return "value"; }
 };
 
 class MSOneDrive : public GraphProvider {

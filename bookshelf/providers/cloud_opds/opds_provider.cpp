@@ -48,6 +48,10 @@ void opdsProvider::onLogin(const HttpResponse& response) {
     pendingLogin.await(authorizedGet(url), [this](const HttpResponse& catalogue) { onCatalogueAnswer(catalogue); });
 }
 
+bool opdsProvider::parseLoginReply(const QByteArray& body, QString&) {
+    return !token.isEmpty() && isFeed(body);
+}
+
 void opdsProvider::onCatalogueAnswer(const HttpResponse& response) {
     // The base tells the catalogue's own feed and refusals from what stands in for them.
     if (isRefusedToken(response) || response.ok())

@@ -16,6 +16,8 @@ public:
 protected:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
+    /// The catalogue's own feed, asked for with the token.
+    bool parseLoginReply(const QByteArray& body, QString& message) override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;

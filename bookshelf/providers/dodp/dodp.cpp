@@ -39,12 +39,11 @@ dodp::ReadingSystemAttributes readingSystemFor(const ContentProvider& provider) 
     return attributes;
 }
 
-/// Only the service's own no, or a fault of the request, turns a reader down. An answer that is none of the service's,
-/// and a service that failed within, say nothing of the reader's user name and password.
+/// Only the service's own no to the log-on turns a reader down. A fault, whatever its code, detail or HTTP status, is
+/// the service's trouble or the request's, and an answer that is none of the service's stood in for one: neither says
+/// anything of the reader's user name and password.
 LoginResult::Status statusOfFailedLogOn(const dodp::Bool& answer) {
-    if (answer.unreadable || answer.error == dodp::InternalServerError)
-        return LoginResult::ConnectionTimeout;
-    return LoginResult::WrongCredentials;
+    return answer.failed() ? LoginResult::ConnectionTimeout : LoginResult::WrongCredentials;
 }
 
 } // namespace

@@ -121,7 +121,8 @@ std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::
         {"external/cami", {{"<r><error_code>1</error_code><error_message>Unknown reader.</error_message></r>"}}},
         {"external/nnels", {unauthorised, HttpReply::withStatus(403)}},
         {"external/qvnhttp3", {HttpReply::withStatus(403, "The token has expired."), unauthorised}},
-        {"external/nass", {{R"(<form><input name="UserName"/><input name="Password"/></form>)"}}},
+        {"external/nass",
+         {{R"(<form method="post" action="/"><input name="UserName"/><input name="Password"/></form>)"}}},
         {"external/nfb", {{"<r>Failure</r>"}, unauthorised}},
         {"external/uici", {{"<PRE>$$Utente inesistente$$</PRE>"}}},
         {"external/dyn_load2learn", {{R"({"error": "The user name or the password is wrong."})"}}},
@@ -130,6 +131,77 @@ std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::
     };
     const auto found = own.find(implementation);
     return found == own.end() ? std::vector{unauthorised, challenged} : found->second;
+}
+
+/// How each kind's service welcomes a reader it knows, in its own words and with more in them than the client reads,
+/// request by request. `claims` are those of the token that the identity service hands out.
+test::HttpServer::Handler welcomeOf(const std::string& implementation, const test::HttpServer& library,
+                                    const std::string& claims) {
+    using test::HttpReply;
+    using test::HttpRequest;
+    if (implementation.starts_with("external/dodp")) {
+        return [](const HttpRequest& request) {
+            const std::string operation = request.header("SOAPAction");
+            if (operation == "\"/logOn\"")
+                return soap::response("logOn",
+                                      R"(<logOnResult>true</logOnResult><note xmlns="urn:x-agency">Hi</note>)");
+            if (operation == "\"/getServiceAttributes\"")
+                return soap::response("getServiceAttributes",
+                                      R"(<serviceAttributes><serviceProvider id="lib"/>)"
+                                      R"(<supportsServerSideBack>false</supportsServerSideBack>)"
+                                      R"(<x-extra xmlns="urn:x-agency"/></serviceAttributes>)");
+            return soap::result(operation.substr(2, operation.size() - 3), true);
+        };
+    }
+    const std::string loginForm = R"(<html><FORM action="/in"><input type="text" id="u"/>)"
+                                  R"(<input type="Password" id="p"/></FORM><h1>Välkommen Ann</h1><p>News</p></html>)";
+    const std::string kddForm = R"(<html><form method="post"><input name="login[username]"/>)"
+                                R"(<input name="login[password]"/></form></html>)";
+    const std::map<std::string, std::string> bodies = {
+        {"contentmeta/book/tpb", loginForm},
+        {"contentmeta/book/ilab",
+         R"({"auth": ")" + library.url("/signed-in") + R"(", "download": "x/{bokid}", "landingpage": "x", "v": 2})"},
+        {"contentmeta2/lpo", "Download available: 3"},
+        {"contentmeta2/kdd", kddForm},
+        {"contentmeta2/calibre", "S3SS"},
+        {"contentmeta2/quorvinid",
+         R"([{"serviceId": "other"}, {"serviceId": "", "token": "h.)" + claims + R"(.s", "label": "Books"}])"},
+        {"external/getem2", "<r><session_name>sid</session_name><sessid>S3SS</sessid><user>Ann</user></r>"},
+        {"external/nalp2", "<r><result><name>Ann</name><email>ann@example.org</email></result><note/></r>"},
+        {"external/abc", R"({"producers": [{"producerName": "Lib", "producerAcronym": "L"}], "total": 1})"},
+        {"external/cami", "<r><error_code>0</error_code><error_message/><book><id>7</id></book><page>1</page></r>"},
+        {"external/nnels", R"({"access_token": "S3SS", "token_type": "bearer", "expires_in": 3600})"},
+        {"external/qvnhttp3", R"([{"Title": "Emma", "TitleNumber": "1", "Id": 1, "Narrator": "Ann"}])"},
+        {"external/nfb", "<r><message>Success</message><note>Welcome</note></r>"},
+        {"external/uici", "<html><PRE>corriere\nstampa</PRE></html>"},
+        {"external/dyn_load2learn", R"({"PHPSESSID": "S3SS", "first_name": "Ann", "institution": "School"})"},
+        {"external/googleDrive", R"({"kind": "drive#fileList", "incompleteSearch": false, "files": []})"},
+        {"external/googleClassroomv2", R"({"courses": [{"id": "1", "name": "Maths"}], "nextPageToken": ""})"},
+        {"external/MSOneDrive", R"({"@odata.context": "x", "value": []})"},
+        {"external/office365Educationv2", R"({"@odata.context": "x", "value": [{"id": "1"}]})"},
+        {"external/eole3", R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}, "auth_uri": "x",)"
+                           R"( "token_access": "granted", "metadata": {"title": "Mine"}, "publications": []})"},
+        {"external/EKioskSBV", "<r><status>0</status><user>ann</user></r>"},
+        {"external/opds", R"({"metadata": {"title": "Books"}, "navigation": [], "links": [], "x-extra": 1})"},
+        {"external/opds2", R"({"metadata": {"title": "Books"}, "groups": [], "links": [], "x-extra": 1})"},
+        {"internal/quorvintest", R"(<l><category name="All"><book title="Emma"/></category><x-extra/></l>)"},
+        {"contentmeta2/quorvinid with a token", R"({"userId": "ann", "serviceRole": "1", "exp": 1})"},
+    };
+    const auto found = bodies.find(implementation);
+    const std::string body = found == bodies.end() ? std::string() : found->second;
+    return [=, &library](const HttpRequest& request) {
+        // The sites answer a good form with a redirect within them.
+        if (request.method == "POST" && (implementation == "contentmeta2/avh" || implementation == "external/nass"))
+            return HttpReply::redirect(implementation == "external/nass" ? "/MENU" : library.url("/home"));
+        if (implementation == "contentmeta2/kdd") {
+            if (request.method == "POST")
+                return HttpReply::redirect("/?page=uzivatel");
+            return HttpReply{request.query == "page=uzivatel" ? "<html><h1>Your account</h1></html>" : kddForm};
+        }
+        if (request.path == "/signed-in")
+            return HttpReply::withStatus(204);
+        return HttpReply{body};
+    };
 }
 
 TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForgetsItWhenRefused) {
@@ -143,6 +215,21 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     HttpReply internalError = soap::fault("internalServerError", maintenance);
     internalError.status = 200;
     const std::string sameHostRedirect = "redirect to a maintenance page of the same host";
+    // A service under maintenance sends its fault on 200, and without a detail.
+    const HttpReply unavailable =
+        soap::envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>Service temporarily "
+                       "unavailable, please try again later</faultstring></s:Fault>");
+    HttpReply jsonError{R"({"error":"Service Unavailable"})"};
+    jsonError.headers = {{"Content-Type", "application/json"}};
+    // Its fields bear the names of every sign-in's.
+    const std::string hotspotPage =
+        R"(<!DOCTYPE html><html><head><title>Hotspot login</title></head><body>)"
+        R"(<p class="error">Error: you must log in to use this network.</p><form method="post" action="/login">)"
+        R"(<input name="username"/><input type="password" name="password"/><input type="submit" value="Login"/>)"
+        R"(</form></body></html>)";
+    const std::string otherSite = R"(<html><body class="login"><form id="loginform" action="/wp-login.php">)"
+                                  R"(<input id="user_login" name="log"/><input id="user_pass" name="pwd"/>)"
+                                  R"(<input type="hidden" name="form_id" value="login"/></form></body></html>)";
     // What stands in for a library's answer while it is away. "refused" closes the port, "silent" never answers.
     struct Outage {
         std::string name;
@@ -174,6 +261,13 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
                                     "</body></html>")},
         {"internalServerError fault", internalError},
         {"SOAP envelope without an answer", soap::envelope("<notice>" + maintenance + "</notice>")},
+        {"SOAP fault of a service under maintenance", unavailable},
+        {"SOAP fault of the request", soap::fault("invalidParameter")},
+        {"JSON error of a proxy", jsonError},
+        {"JSON error of a gateway", {R"({"status": 503, "error": "Service Unavailable", "message": "Try later"})"}},
+        {"JSON error of an address that is not there", HttpReply::withStatus(404, R"({"error": "Not Found"})")},
+        {"hotspot page", {hotspotPage}},
+        {"sign-in page of another site", {otherSite}},
         {"Wi-Fi page after the log-on", {wifiPage}, "logOn"},
         {"cut body after the log-on", {.body = R"(<s:Envelope><s:Body><getServiceAttri)"}, "logOn"},
         {"empty 200 after the log-on", {}, "logOn"},
@@ -192,6 +286,8 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     std::mutex mutex;
     HttpReply answer;
     std::string answeredBefore;
+    // Answers request by request, while it is set.
+    HttpServer::Handler welcome;
     // The steps of a DAISY Online sign-in, each answered as the service does.
     const std::vector<std::pair<std::string, HttpReply>> steps = {
         {"logOn", soap::result("logOn", true)},
@@ -200,6 +296,8 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     for (const char* method : {"GET", "POST"}) {
         library.on(method, "/*", [&](const HttpRequest& request) {
             const std::lock_guard lock(mutex);
+            if (welcome)
+                return welcome(request);
             for (const auto& [operation, reply] : steps) {
                 if (answeredBefore.empty())
                     break;
@@ -212,6 +310,14 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         });
     }
     library.on("GET", "/authentication", HttpReply::withStatus(401));
+    // The service's own answer is told by what it says, not by how it came.
+    const auto closingTheConnection = [](HttpServer::Handler handler) {
+        return [handler = std::move(handler)](const HttpRequest& request) {
+            HttpReply reply = handler(request);
+            reply.withoutLength = true;
+            return reply;
+        };
+    };
     const auto answerWith = [&](const HttpReply& reply, const std::string& afterOperation = {}) {
         const std::lock_guard lock(mutex);
         answer = reply;
@@ -250,6 +356,9 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
             // This site answers a good sign-in with a redirect within it.
             if (id == "contentmeta2/avh" && outage == sameHostRedirect)
                 continue;
+            // This service turns a reader down with nothing but an error member.
+            if (id == "external/dyn_load2learn" && outage.starts_with("JSON error"))
+                continue;
             EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << outage << ": " << id;
             const TestHost::Shown told = host.shown().back();
             EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;
@@ -283,6 +392,22 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         for (const std::string& id : refused)
             EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::SignedOut) << refusal << ": " << id;
     }
+
+    // Each kind's welcome signs in, however it comes, and is remembered.
+    for (const bool closing : {false, true}) {
+        for (const std::string& id : signingIn) {
+            {
+                const std::lock_guard lock(mutex);
+                welcome = welcomeOf(id, library, claims);
+                if (closing)
+                    welcome = closingTheConnection(welcome);
+            }
+            EXPECT_TRUE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << closing << ": " << id;
+        }
+    }
+    host.restart();
+    for (const std::string& id : signingIn)
+        EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
 }
 
 TEST_F(Accounts, AKindThatCannotSignInHereSaysSoAndKeepsWhatIsStored) {

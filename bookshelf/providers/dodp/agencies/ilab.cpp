@@ -80,9 +80,11 @@ LoginResultFuturePtr ILAB::login(const UserCredentials& credentials) {
 
 void ILAB::onGetURLs(const HttpResponse& response) {
     const auto discovery = QJsonDocument::fromJson(response.body);
-    const bool outage = isOutage(response, signInShape());
-    if (outage || discovery.isNull()) {
-        const int failure = outage ? LoginResult::ConnectionTimeout : LoginResult::Failed;
+    // A discovery that did not come, or did not come whole, said nothing of the reader; one that could not be sent
+    // cannot come.
+    const bool sent = !response.url.isEmpty();
+    if (!sent || isOutage(response, signInShape()) || !response.ok() || !discovery.isObject()) {
+        const int failure = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed;
         pendingLogin_.complete({.status = failure, .contentProviderId = providerId});
         return;
     }
@@ -101,7 +103,7 @@ void ILAB::onGetURLs(const HttpResponse& response) {
 }
 
 void ILAB::onLogin(const HttpResponse& response) {
-    // Only the statuses of HTTP authentication are the service's word; any other answer stood in for it. An address
+    // Only 204 and 401 are the service's word on the reader; any other answer stood in for it. An address
     // that may not have the password is the discovery's fault, and no request went out.
     const bool sent = !response.url.isEmpty();
     LoginResult result{.status = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed,
@@ -114,8 +116,6 @@ void ILAB::onLogin(const HttpResponse& response) {
     } else if (response.status == HttpStatus::Unauthorized) {
         result.status = LoginResult::WrongCredentials;
         result.message = sentenceOf(response.body);
-    } else if (response.status == HttpStatus::Forbidden) {
-        result.status = LoginResult::Failed;
     }
     pendingLogin_.complete(result);
 }

@@ -8,7 +8,8 @@ namespace bs::ContentProvider::Implementations {
 
 class AVH : public ContentMeta2 {
 public:
-    SignInShape signInShape() const override { return {AnswerFormat::Html, {"user_login"}, true}; }
+    /// Its form is known by its id; other sites name a field "user_login".
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {R"(value="user_login")"}, true}; }
     AVH() { requiresLogin = true; }
 
     bool init(ContentProviderPtr provider) override;
@@ -19,6 +20,8 @@ private:
     /// The site redirects after a good login, and shows its form again after a bad one.
     bool isSuccessStatus(int status) const override { return status == HttpStatus::Found; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
+    /// The form again, known by its own id (the sign-in's shape lets no other page through).
+    bool isLoginRefusal(const HttpResponse& response) const override { return response.status == HttpStatus::Ok; }
     void forgetCredentials() override;
 
     QString baseUrl_;

@@ -16,10 +16,13 @@ bool isSignedInPage(const HttpResponse& page) {
     return page.ok() && equalsIgnoringCase(page.url.query(QUrl::FullyDecoded), "page=uzivatel");
 }
 
-/// A page that turns the reader down: the site's own form again, or an error of the request. Any other page, such as a
-/// network's login page, stood in for the site.
+/// A page that turns the reader down: the site's own form again, or the status of HTTP authentication. Any other page,
+/// such as a network's login page or a page that is not there, stood in for the site.
 bool isRefusal(const HttpResponse& page, const SignInShape& shape) {
-    return page.ok() ? page.body.contains("login[password]") : !isOutage(page, shape);
+    if (page.ok())
+        return page.body.contains("login[password]");
+    const bool authentication = page.status == HttpStatus::Unauthorized || page.status == HttpStatus::Forbidden;
+    return authentication && !isOutage(page, shape);
 }
 
 } // namespace

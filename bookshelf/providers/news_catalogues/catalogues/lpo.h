@@ -16,6 +16,8 @@ public:
 private:
     QNetworkReply* createLoginRequest() override { return httpGet(QUrl(addressOf("auth"))); }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
+    /// Any other sentence of the service's is its refusal, for the reader to read (the shape lets no markup through).
+    bool isLoginRefusal(const HttpResponse& response) const override { return isSuccessStatus(response.status); }
     QString addressOf(const QString& action) const;
 
     QString libroUrl_;

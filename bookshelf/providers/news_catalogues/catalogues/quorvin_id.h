@@ -21,6 +21,9 @@ private:
 
     QNetworkReply* createLoginRequest() override;
     bool parseLoginReply(const QByteArray& body, QString& message) override;
+    /// The service's list of the reader's tokens without one for this catalogue, or a checked token whose claims name
+    /// none of its environments (the shape lets no other answer through).
+    bool isLoginRefusal(const HttpResponse& response) const override { return isSuccessStatus(response.status); }
     void forgetCredentials() override;
 
     /// The current one for a role that names none.

@@ -47,12 +47,11 @@ LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin();
     authorization_ = {{"Authorization", basicAuthorization(credentials.username, credentials.password)}};
     pendingLogin_.await(httpGet(QUrl(baseUrl_ + listFile_), authorization_), [this](const HttpResponse& response) {
-        int status = LoginResult::Failed;
-        if (isOutage(response, signInShape()))
-            status = LoginResult::ConnectionTimeout;
-        else if (response.status == HttpStatus::Unauthorized)
+        // Only HTTP authentication turns the reader down; another status said nothing of them.
+        int status = LoginResult::ConnectionTimeout;
+        if (!isOutage(response, signInShape()) && response.status == HttpStatus::Unauthorized)
             status = LoginResult::WrongCredentials;
-        else if (response.ok())
+        else if (!isOutage(response, signInShape()) && response.ok())
             status = LoginResult::Success;
         if (status == LoginResult::Success)
             readCatalogue(response.body);

@@ -44,9 +44,13 @@ QNetworkReply* ABCWipo::createLoginRequest() {
 }
 
 bool ABCWipo::parseLoginReply(const QByteArray& body, QString&) {
+    // The service's list of its producers is its welcome; an answer that carries an error is none.
+    const QJsonObject answer = jsonObjectOf(body);
+    if (!answer.value("producers").isArray() || answer.contains("error"))
+        return false;
     producerNames_.clear();
     std::multimap<QString, QString> acronymsByLabel;
-    for (const QJsonValue producer : jsonObjectOf(body).value("producers").toArray()) {
+    for (const QJsonValue producer : answer.value("producers").toArray()) {
         const QString name = producer["producerName"].toString();
         const QString acronym = producer["producerAcronym"].toString();
         producerNames_.insert(acronym, name);

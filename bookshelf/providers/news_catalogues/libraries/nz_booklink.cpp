@@ -118,6 +118,10 @@ void NZBooklink::onLogin(const HttpResponse& response) {
         BookProvider::onLogin(response);
 }
 
+bool NZBooklink::parseLoginReply(const QByteArray& body, QString&) {
+    return QJsonDocument::fromJson(body).isArray();
+}
+
 QNetworkReply* NZBooklink::createCategoriesRequest(const QString& categoryId) {
     const QString name = categoryId.toLower();
     if (name == "book" || name == "rec_book")

@@ -15,7 +15,8 @@ public:
 private:
     QNetworkReply* createLoginRequest() override;
     void onLogin(const HttpResponse& response) override;
-    bool parseLoginReply(const QByteArray&, QString&) override { return true; }
+    /// The search's own list of titles vouches for the token.
+    bool parseLoginReply(const QByteArray& body, QString&) override;
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;
     std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString& categoryId) override;
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;

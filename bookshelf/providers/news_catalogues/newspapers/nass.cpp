@@ -5,6 +5,8 @@
 #include "core/outage.h"
 #include "providers/news_catalogues/shared/replies.h"
 
+#include <QRegularExpression>
+
 namespace bs::ContentProvider::Implementations {
 
 using namespace news;
@@ -22,6 +24,32 @@ bool leadsToMenu(const HttpResponse& response) {
     return response.status == HttpStatus::Found && equalsIgnoringCase(redirectTarget(response), "/menu");
 }
 
+/// The service's own form again: one that posts to its sign-in address and asks for the very fields that it was sent.
+/// Every network's login page has fields of such names, so the names alone tell nothing; a form without an address of
+/// its own cannot be told from one, and keeps the password.
+bool isOwnLoginForm(const HttpResponse& response, const QString& authUrl) {
+    static const QRegularExpression forms(R"(<form\b([^>]*)>(.*?)</form\s*>)",
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression action(R"(\baction\s*=\s*(["'])(.*?)\1)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto named = [](const QString& fields, const char* name) {
+        return fields.contains(QRegularExpression(QStringLiteral(R"(\bname\s*=\s*(["'])%1\1)").arg(name)));
+    };
+    constexpr auto sameAddress = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash;
+    const QUrl signIn = QUrl(authUrl).adjusted(sameAddress);
+    for (auto found = forms.globalMatch(QString::fromUtf8(response.body)); found.hasNext();) {
+        const QRegularExpressionMatch form = found.next();
+        const QRegularExpressionMatch target = action.match(form.captured(1));
+        if (!target.hasMatch() || target.captured(2).trimmed().isEmpty())
+            continue;
+        const QUrl posted = response.url.resolved(QUrl(target.captured(2).trimmed())).adjusted(sameAddress);
+        if (posted == signIn && named(form.captured(2), "UserName") && named(form.captured(2), "Password"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool NASS::init(ContentProviderPtr provider) {
@@ -34,8 +62,10 @@ void NASS::requestLogin(const UserCredentials& attempt) {
     pendingLogin.await(postLoginForm(authUrl_, attempt), [=, this](const HttpResponse& response) {
         if (leadsToMenu(response))
             acceptLogin(attempt);
+        else if (response.ok() && !isOutage(response, signInShape()) && isOwnLoginForm(response, authUrl_))
+            refuseLogin(LoginResult::Failed);
         else
-            refuseLogin(isOutage(response, signInShape()) ? LoginResult::ConnectionTimeout : LoginResult::Failed);
+            refuseLogin(LoginResult::ConnectionTimeout);
     });
 }
 

@@ -83,8 +83,11 @@ void UICI::requestLogin(const UserCredentials& attempt) {
     pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
-        if (!response.ok() || response.body.contains("$$Utente inesistente$$"))
+        // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
+        if (response.body.contains("$$Utente inesistente$$"))
             return refuseLogin();
+        if (!parseNetworkReply(response))
+            return refuseLogin(LoginResult::ConnectionTimeout);
         if (magazinesJsonUrl_.isEmpty())
             return acceptLogin(attempt);
         pendingLogin.await(httpGet(QUrl(magazinesJsonUrl_)), [=, this](const HttpResponse& names) {

@@ -18,8 +18,9 @@ protected:
         start("cloud_opds");
     }
 
-    void signIn(const std::string& providerId, const std::string& path) {
-        server.on("GET", path, HttpReply{"{}"});
+    /// The service answers with the reader's list, which may be empty.
+    void signIn(const std::string& providerId, const std::string& path, const std::string& welcome) {
+        server.on("GET", path, HttpReply{welcome});
         ASSERT_TRUE(host.login(providerId, "**SET_TOKEN**", "token"));
     }
 
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(Drives, GoogleDriveListsEverySupportedFileOnceFromOneFetchOfEachPart) {
-    signIn("drive", "/files");
+    signIn("drive", "/files", R"({"kind": "drive#fileList", "files": []})");
     server.on("GET", "/files", [](const HttpRequest& request) {
         const int first = std::stoi("0" + request.parameter("pageToken"));
         const int end = std::min(first + 1000, 2500);
@@ -71,7 +72,7 @@ TEST_F(Drives, GoogleDriveListsEverySupportedFileOnceFromOneFetchOfEachPart) {
 }
 
 TEST_F(Drives, ClassroomSkipsAForbiddenFileAndExportsDocuments) {
-    signIn("classroom", "/courses");
+    signIn("classroom", "/courses", "{}");
     serve("GET", "/courses",
           R"({"courses": [{"id": "c", "name": "Biology", "section": "7B", "courseState": "ACTIVE"}, {"id": "old"}]})");
     const auto courses = itemsOf(host.categories("classroom", "default")->children);
@@ -107,7 +108,7 @@ TEST_F(Drives, ClassroomSkipsAForbiddenFileAndExportsDocuments) {
 }
 
 TEST_F(Drives, OneDriveLeadsThroughFoldersAndBack) {
-    signIn("onedrive", "/me/drive/root/children");
+    signIn("onedrive", "/me/drive/root/children", R"({"value": []})");
     serve("GET", "/me/drive/items/root/children", R"({"value": [{"id": "A!1", "name": "Re¤ports", "folder": {}}]})");
     serve("GET", "/me/drive/items/A!1/children", R"({"value": [], "@odata.nextLink": "https://library.example/more"})");
     serve("GET", "/more", R"({"value": [{"id": "b", "name": "A book.epub", "file": {"mimeType": "application/epub+zip"},
@@ -124,7 +125,7 @@ TEST_F(Drives, OneDriveLeadsThroughFoldersAndBack) {
 }
 
 TEST_F(Drives, EducationListsNamesakesAndSendsNoTokenToLinks) {
-    signIn("education", "/education/me/classes/");
+    signIn("education", "/education/me/classes/", R"({"value": []})");
     serve("GET", "/education//classes/c/assignments", R"({"value": [{"displayName": "Homework", "resources": [
         {"id": "1", "resource": {"displayName": "Read.epub", "fileUrl": "https://library.example/item"}},
         {"id": "2", "resource": {"displayName": "Lost.epub"}},

@@ -35,8 +35,9 @@ protected:
         start("cloud_opds");
     }
 
-    void signIn(const std::string& providerId, const std::string& path) {
-        server.on("GET", path, HttpReply{"{}"});
+    /// The service answers with the reader's list, which may be empty.
+    void signIn(const std::string& providerId, const std::string& path, const std::string& welcome) {
+        server.on("GET", path, HttpReply{welcome});
         ASSERT_TRUE(host.login(providerId, "**SET_TOKEN**", "token"));
     }
 
@@ -46,7 +47,7 @@ protected:
 TEST_F(Menus, GoogleDriveLeadsThroughFoldersToTheirFilesAndBack) {
     constexpr char folders[] = "and mimeType = 'application/vnd.google-apps.folder'";
     constexpr char files[] = "and mimeType != 'application/vnd.google-apps.folder' and trashed=false";
-    signIn("drive", "/files");
+    signIn("drive", "/files", R"({"kind": "drive#fileList", "files": []})");
     serve("GET", "/files",
           R"({"files": [{"id": "F1", "name": "Reports", "mimeType": "application/vnd.google-apps.folder"},
                                         {"id": "b", "name": "A.epub", "mimeType": "application/epub"}]})");
@@ -191,7 +192,7 @@ TEST_F(Menus, EoleNavigationBecomesSearchResults) {
 }
 
 TEST_F(Menus, EducationClassesBecomeBookLists) {
-    signIn("education", "/education/me/classes/");
+    signIn("education", "/education/me/classes/", R"({"value": []})");
     serve(
         "GET", "/education/me/classes/",
         R"({"value": [{"id": "c1", "displayName": "Biology", "description": "7B"}, {"id": "c2", "displayName": "Art"}]})");

@@ -36,10 +36,19 @@ TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
 }
 
 TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
+    // A fault as a service under maintenance sends it: on 200, with no detail.
+    HttpReply unavailable = soap::envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>Service temporarily "
+                                           "unavailable, please try again later</faultstring></s:Fault>");
+    HttpReply refusedWithMore =
+        soap::response("logOn", "<logOnResult>false</logOnResult><note xmlns=\"urn:x-agency\">Check your card</note>");
+    refusedWithMore.withoutLength = true;
     const std::tuple<std::string, HttpReply, LoginResult::Status> cases[] = {
         {"logOn", soap::result("logOn", false), LoginResult::WrongCredentials},
-        {"logOn", soap::fault("invalidParameter"), LoginResult::WrongCredentials},
-        // A service that failed within, and a step after an accepted log-on, say nothing of the reader.
+        {"logOn", refusedWithMore, LoginResult::WrongCredentials},
+        // Only the service's no refuses the reader: a fault is its own trouble or the request's, whatever its code,
+        // detail or status. So is a step after an accepted log-on.
+        {"logOn", soap::fault("invalidParameter"), LoginResult::ConnectionTimeout},
+        {"logOn", unavailable, LoginResult::ConnectionTimeout},
         {"logOn", soap::fault("internalServerError"), LoginResult::ConnectionTimeout},
         {"logOn", HttpReply::withStatus(502, "<h1>Bad gateway"), LoginResult::ConnectionTimeout},
         {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
