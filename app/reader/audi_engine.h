@@ -44,6 +44,10 @@ public:
     /// Narration that the reader started before the end of the book stopped by itself and was never heard: its sound
     /// is missing, empty or cannot be decoded. The position is back where it was.
     sigc::signal<void()> narrationFailed;
+    /// Narration passed over sound of the book that is missing or damaged, and goes on. The engine tells it once for
+    /// the book, and this follows a moment later, unless narration has failed by then and says so itself.
+    sigc::signal<void()> soundMissing;
+    void onSoundMissing();
 
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
@@ -61,6 +65,7 @@ private:
     const BookOutline* outline_ = nullptr;
     NowPlaying book_;
     Timer seekTimer_;
+    Timer soundMissingNote_;
     bool seekingForward_ = true;
     bool narrated_ = false;
     /// Narration that the reader started, until it stops.
