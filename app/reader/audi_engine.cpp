@@ -89,6 +89,7 @@ void LQAudiEngine::playAudio() {
     const double from = ust_reader_audioposition_get();
     if (!ust_reader_playback_play())
         return;
+    networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
     // Nothing is left to play at the end of the book.
     if (narrated_ && from < outline_->audioLength() - endOfNarration)
@@ -118,9 +119,13 @@ void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::tim
 }
 
 void LQAudiEngine::onSoundMissing() {
-    if (!outline_)
-        return;
-    soundMissingNote_.start(untilSilenceIsKnown, [this] { soundMissing(); });
+    if (outline_ && !networkFailed_)
+        soundMissingNote_.start(untilSilenceIsKnown, [this] { soundMissing(); });
+}
+
+void LQAudiEngine::onNetworkFailure() {
+    networkFailed_ = true;
+    soundMissingNote_.stop();
 }
 
 void LQAudiEngine::stopAudio() {

@@ -45,9 +45,13 @@ public:
     /// is missing, empty or cannot be decoded. The position is back where it was.
     sigc::signal<void()> narrationFailed;
     /// Narration passed over sound of the book that is missing or damaged, and goes on. The engine tells it once for
-    /// the book, and this follows a moment later, unless narration has failed by then and says so itself.
+    /// the book, and this follows a moment later, unless the reader has been told why in other words: that narration
+    /// failed, or that the network let the book down.
     sigc::signal<void()> soundMissing;
     void onSoundMissing();
+    /// The reader has been told that the network let the book down. Until narration is started again, sound that it
+    /// finds missing is missing for that reason.
+    void onNetworkFailure();
 
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
@@ -68,6 +72,7 @@ private:
     Timer soundMissingNote_;
     bool seekingForward_ = true;
     bool narrated_ = false;
+    bool networkFailed_ = false;
     /// Narration that the reader started, until it stops.
     struct Attempt {
         double from;

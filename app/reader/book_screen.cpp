@@ -204,10 +204,7 @@ void LQBookVC::observeNotifications() {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
                         LocalizedString("reader-narration_failed_msg"));
     });
-    whileShown_.add(reader_.audioEngine.soundMissing, [this] {
-        // A sound that the network did not bring is missing for the alert's reason, which is told already.
-        if (reader_.streaming.isAlertVisible())
-            return;
+    whileShown_.add(reader_.audioEngine.soundMissing, [] {
         const std::string text = LocalizedString("reader-sound_missing");
         LQRouter::instance().hud().showHint(text, soundMissingHint);
         LQRouter::instance().hud().announce(text);

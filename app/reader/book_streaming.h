@@ -13,8 +13,6 @@ public:
     /// Before a load. Failures are the load's to report until `enableAlerts`.
     void beginBook(const std::string& bookId);
     void enableAlerts() { alertsEnabled_ = true; }
-    /// Whether the reader is being told that the network let the book down.
-    bool isAlertVisible() const { return alertVisible_; }
     /// Wakes every thread that waits for the network, so that the engine can let go of the book at once.
     void endBook();
     /// Ends the waits under way, unreported, as the engine needs their bytes no more. Any thread may call it.
