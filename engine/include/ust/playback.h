@@ -18,8 +18,8 @@ bool ust_reader_playback_isPlaying(void);
 void ust_reader_playback_setOnChanged(void (*callback)(bool playing));
 
 /// Narration passes over sound of the book that is missing, cut short or unreadable. The callback hears of it once for
-/// each book: the first time narration meets such sound, or as it starts when the load found some. It runs on the
-/// engine's worker. Null unregisters.
+/// each book: the first time narration meets such sound, or as it starts when the load found some. It may run on any
+/// thread. Null unregisters.
 void ust_reader_playback_setOnSoundMissing(void (*callback)(void));
 /// Whether some of the sound is known to be missing, by the load or by what has played.
 bool ust_reader_playback_isSoundMissing(void);
