@@ -105,7 +105,7 @@ TEST_F(Narration, PlaysTheClipsInTheBooksOrderAndPassesOverThoseWithoutSound) {
     EXPECT_FALSE(engine->isPlaying());
 }
 
-// Each lies between a tone of 300 Hz and one of 700 Hz, which are heard.
+// Each damage lies in a file of several clips between a tone of 300 Hz and one of 700 Hz, and both tones are heard.
 TEST_F(Narration, TellsOnceOfSoundThatIsMissingOrDamagedAndGoesOn) {
     const std::string twoTones = test::mp3Of({{500, 1}, {600, 1}});
     const std::vector<std::pair<const char*, std::function<void(test::NarratedBook&)>>> damages{
@@ -137,7 +137,9 @@ TEST_F(Narration, TellsOnceOfSoundThatIsMissingOrDamagedAndGoesOn) {
         toldOfMissingSound = 0;
         open();
         const std::vector<int> pitches = playToEnd();
-        EXPECT_THAT(pitches, testing::AllOf(testing::Contains(3), testing::Contains(7))) << name;
+        ASSERT_FALSE(pitches.empty()) << name;
+        EXPECT_EQ(pitches.front(), 3) << name;
+        EXPECT_EQ(pitches.back(), 7) << name;
         EXPECT_EQ(toldOfMissingSound, 1) << name;
         EXPECT_TRUE(engine->document()->soundMissing) << name;
     }
