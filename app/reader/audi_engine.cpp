@@ -23,6 +23,8 @@ constexpr double endOfNarration = 0.1;
 constexpr double soundAhead = 0.5;
 /// In seconds of sound: narration that stops sooner, by itself, may not have been heard at all.
 constexpr double stillSilent = 1.0;
+/// By then narration that never sounded, even at the lowest speed, has stopped and said so.
+constexpr auto untilSilenceIsKnown = 1500ms;
 
 } // namespace
 
@@ -64,6 +66,7 @@ void LQAudiEngine::setCurrentBook(std::string title, std::string author, const s
 void LQAudiEngine::resetAudioEngine() {
     outline_ = nullptr;
     attempt_.reset();
+    soundMissingNote_.stop();
     controls_.publish({}, false);
 }
 
@@ -86,6 +89,7 @@ void LQAudiEngine::playAudio() {
     const double from = ust_reader_audioposition_get();
     if (!ust_reader_playback_play())
         return;
+    networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
     // Nothing is left to play at the end of the book.
     if (narrated_ && from < outline_->audioLength() - endOfNarration)
@@ -109,7 +113,19 @@ void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::tim
     if (!silent)
         return;
     ust_reader_audioposition_navigateTo(attempt.from);
+    // That says that the sound files are missing or damaged.
+    soundMissingNote_.stop();
     narrationFailed();
+}
+
+void LQAudiEngine::onSoundMissing() {
+    if (outline_ && !networkFailed_)
+        soundMissingNote_.start(untilSilenceIsKnown, [this] { soundMissing(); });
+}
+
+void LQAudiEngine::onNetworkFailure() {
+    networkFailed_ = true;
+    soundMissingNote_.stop();
 }
 
 void LQAudiEngine::stopAudio() {

@@ -44,6 +44,14 @@ public:
     /// Narration that the reader started before the end of the book stopped by itself and was never heard: its sound
     /// is missing, empty or cannot be decoded. The position is back where it was.
     sigc::signal<void()> narrationFailed;
+    /// Narration passed over sound of the book that is missing or damaged, and goes on. The engine tells it once for
+    /// the book, and this follows a moment later, unless the reader has been told why in other words: that narration
+    /// failed, or that the network let the book down.
+    sigc::signal<void()> soundMissing;
+    void onSoundMissing();
+    /// The reader has been told that the network let the book down. Until narration is started again, sound that it
+    /// finds missing is missing for that reason.
+    void onNetworkFailure();
 
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
@@ -61,8 +69,10 @@ private:
     const BookOutline* outline_ = nullptr;
     NowPlaying book_;
     Timer seekTimer_;
+    Timer soundMissingNote_;
     bool seekingForward_ = true;
     bool narrated_ = false;
+    bool networkFailed_ = false;
     /// Narration that the reader started, until it stops.
     struct Attempt {
         double from;

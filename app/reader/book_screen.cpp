@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto relayoutAfterSwitch = 2s;
+constexpr auto soundMissingHint = 4s;
 
 void failToLoadBook() {
     LQRouter::instance().returnToKeptScreens();
@@ -202,6 +203,11 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(reader_.audioEngine.narrationFailed, [] {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
                         LocalizedString("reader-narration_failed_msg"));
+    });
+    whileShown_.add(reader_.audioEngine.soundMissing, [] {
+        const std::string text = LocalizedString("reader-sound_missing");
+        LQRouter::instance().hud().showHint(text, soundMissingHint);
+        LQRouter::instance().hud().announce(text);
     });
     whileShown_.add(reader_.speech.failed(), command([this] {
                         startPlay(false);

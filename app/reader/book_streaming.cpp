@@ -74,6 +74,7 @@ void BookStreaming::showAlert(const std::string& message) {
     if (!alertsEnabled_)
         return;
     LQReaderModule::instance().audioEngine.stopAudio();
+    LQReaderModule::instance().audioEngine.onNetworkFailure();
     if (std::exchange(alertVisible_, true))
         return;
     showBuffering(false);

@@ -77,6 +77,7 @@ void LQReaderModule::startWaitingRequest() {
         postToMainThread(
             [playing, at = std::chrono::steady_clock::now()] { instance().onPlayingChanged(playing, at); });
     });
+    ust_reader_playback_setOnSoundMissing([] { postToMainThread([] { instance().audioEngine.onSoundMissing(); }); });
     ust_reader_relativeposition_setOnChanged([](double, double current) {
         instance().eventPosition_ = current;
         postToMainThread([] { instance().onPositionChanged(); });

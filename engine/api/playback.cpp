@@ -46,6 +46,15 @@ void ust_reader_playback_setOnChanged(void (*callback)(bool)) {
     reader().callbacks.playbackState.set(callback);
 }
 
+void ust_reader_playback_setOnSoundMissing(void (*callback)()) {
+    reader().callbacks.soundMissing.set(callback);
+}
+
+bool ust_reader_playback_isSoundMissing() {
+    const DocumentPtr document = reader().document();
+    return document && document->soundMissing;
+}
+
 bool ust_reader_playback_setAudioSpeed(double factor) {
     return changeNarration(&BufferedAudioEngine::setAudioSpeed, factor);
 }

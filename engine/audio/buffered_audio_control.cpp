@@ -37,7 +37,8 @@ private:
     const bool threaded_;
 };
 
-BufferedAudioEngine::BufferedAudioEngine(DocumentPtr document) : AudioEngine(std::move(document)), readAhead_(*this) {}
+BufferedAudioEngine::BufferedAudioEngine(DocumentPtr document)
+    : AudioEngine(std::move(document)), readAhead_(*this, [this] { onSoundMissing(); }) {}
 
 BufferedAudioEngine::~BufferedAudioEngine() {
     if (!device_)
@@ -98,6 +99,12 @@ void BufferedAudioEngine::setIsPlaying(bool playing, std::unique_lock<std::mutex
         return;
     flags.unlock();
     notifyPlayingState(playing);
+}
+
+void BufferedAudioEngine::onSoundMissing() {
+    document()->soundMissing = true;
+    if (!document()->soundMissingTold.exchange(true) && soundMissingCallback)
+        soundMissingCallback();
 }
 
 /// The sound has ended by itself. That counts for nothing if the reader has meanwhile asked for something else.

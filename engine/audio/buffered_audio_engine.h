@@ -18,6 +18,10 @@ public:
     explicit BufferedAudioEngine(DocumentPtr document);
     ~BufferedAudioEngine() override;
 
+    /// Hears, once for the book, that narration passes over sound that is missing, cut short or unreadable. It runs on
+    /// the thread that reads ahead. Set it before the worker starts.
+    std::function<void()> soundMissingCallback;
+
     /// Call it once, after `startThread` if there is to be a worker. Without one, the device's reports are handled on
     /// the thread that makes them.
     void setPlaybackInterface(std::shared_ptr<PlaybackDeviceInterface> device);
@@ -70,6 +74,7 @@ private:
     bool stopSound(Completion completion);
     void finishPlaying();
     void onDeviceFailed();
+    void onSoundMissing();
 
     // The buffers. All but the first need `bufferLock_` held.
     void bufferComplete(std::int64_t serial);

@@ -2,12 +2,15 @@
 
 #include "audio/math_speech.h"
 #include "audio/pcm.h"
+#include "foundation/log.h"
 
 namespace ust {
 namespace {
 
 constexpr int mostClipsTried = 7;
 constexpr int mostSkipsInARow = 5;
+/// Sound files often end a little before the clip that their book gives, which loses the reader nothing.
+constexpr double unheardSeconds = 0.5;
 
 /// Time compression may give back more than it was handed, so it gets less than a full buffer.
 std::size_t bytesToRead(std::size_t capacity, double speed) {
@@ -36,12 +39,17 @@ void ReadAhead::startAt(const DocumentPosition& position) {
     interruption_.reset();
     if (!placed)
         interruption_ = {Interruption::Reason::Finished, position};
+    // A file that the load could not read is no part of the book, so no clip leads to it: the start tells of it.
+    else if (engine_->document()->soundMissing)
+        onSoundMissing_();
 }
 
 std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) {
     for (int tried = 0; tried < mostClipsTried && !interruption_; ++tried) {
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
+            if (lostSoundOf(buffer.position))
+                onSoundMissing_();
             goToNextClip(buffer.position);
             continue;
         }
@@ -66,6 +74,18 @@ void ReadAhead::goToNextClip(const DocumentPosition& finished) {
         interruption_ = {Interruption::Reason::WaitForReader, finished};
     else if (!engine_->stepNext() || !leaveSkippedItems())
         interruption_ = {Interruption::Reason::Finished, finished};
+}
+
+bool ReadAhead::lostSoundOf(const DocumentPosition& finished) const {
+    const Audio& clip = *finished.audio();
+    const double reached = engine_->getClipTime();
+    if (reached < 0)
+        return true;
+    if (clip.clipEnd - reached < unheardSeconds)
+        return false;
+    ustLog(LogLevel::Error, "readBuffer", "%s ends at %f, before its clip ends at %f", clip.src.c_str(), reached,
+           clip.clipEnd);
+    return true;
 }
 
 bool ReadAhead::leaveSkippedItems() {

@@ -38,9 +38,10 @@ struct Interruption {
 
 class ReadAhead {
 public:
-    /// The owner says what is skipped.
-    explicit ReadAhead(const PlaybackEngine& owner)
-        : owner_(owner), engine_(std::make_shared<AudioEngine>(owner.document())) {}
+    /// The owner says what is skipped, and hears of each clip whose sound is missing, cut short or unreadable.
+    ReadAhead(const PlaybackEngine& owner, std::function<void()> onSoundMissing)
+        : owner_(owner), engine_(std::make_shared<AudioEngine>(owner.document())),
+          onSoundMissing_(std::move(onSoundMissing)) {}
 
     /// The first buffer from there fades in, and sets the format.
     void startAt(const DocumentPosition& position);
@@ -53,12 +54,14 @@ public:
 
 private:
     void goToNextClip(const DocumentPosition& finished);
+    bool lostSoundOf(const DocumentPosition& finished) const;
     bool leaveSkippedItems();
     void prepareForSpeed(Buffer& buffer, double speed);
     void findWordsForFormula(const DocumentPosition& position) const;
 
     const PlaybackEngine& owner_;
     std::shared_ptr<AudioEngine> engine_;
+    std::function<void()> onSoundMissing_;
     ITC timeCompressor_;
     std::optional<PCMInfo> format_;
     std::optional<Interruption> interruption_;

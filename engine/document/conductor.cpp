@@ -113,6 +113,8 @@ void Conductor::selectEngine(const DocumentPtr& document) {
     next->positionCallback = std::bind_front(&Conductor::onPositionChange, this);
     if (auto* playback = dynamic_cast<PlaybackEngine*>(next.get()))
         playback->playbackStateCallback = [this](bool playing) { callbacks.playbackState(playing); };
+    if (auto* narration = dynamic_cast<BufferedAudioEngine*>(next.get()))
+        narration->soundMissingCallback = [this] { callbacks.soundMissing(); };
     next->startThread();
     if (auto* narration = dynamic_cast<BufferedAudioEngine*>(next.get()))
         narration->setPlaybackInterface(platform::makeSoundOutput());

@@ -22,6 +22,7 @@ class Conductor {
 public:
     struct Callbacks {
         HostCallback<void(bool)> playbackState;
+        HostCallback<void()> soundMissing;
         HostCallback<void(double, double)> relativePosition;
         HostCallback<void(double, double)> audioPosition;
         HostCallback<void(int, int)> heading;

@@ -94,6 +94,10 @@ public:
 
     /// Filled while the book plays.
     SpokenFormulas spokenFormulas;
+    /// Some of the narration's sound is missing, cut short or unreadable: found by the load or while the book plays.
+    std::atomic<bool> soundMissing = false;
+    /// The host has heard of it, which it does once for the book.
+    std::atomic<bool> soundMissingTold = false;
 
     // Set by the passes.
     int eventCount = 0;

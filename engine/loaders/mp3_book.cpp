@@ -37,8 +37,10 @@ void addMp3FileSection(Document& document, const std::string& name, int number) 
     if (!duration && (uri = urlEncode(name)) != name)
         duration = getMp3Duration(document.resourceManager.loadResource(uri, mp3MediaType));
     if (!duration || *duration > longestFile) {
-        if (!name.empty())
+        if (!name.empty()) {
             ustLog(LogLevel::Warning, "addMp3FileSection", "Could not read %s as MP3", name.c_str());
+            document.soundMissing = true;
+        }
         return;
     }
 

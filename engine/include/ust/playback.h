@@ -17,6 +17,13 @@ bool ust_reader_playback_isPlaying(void);
 /// Null unregisters.
 void ust_reader_playback_setOnChanged(void (*callback)(bool playing));
 
+/// Narration passes over sound of the book that is missing, cut short or unreadable. The callback hears of it once for
+/// each book: the first time narration meets such sound, or as it starts when the load found some. It may run on any
+/// thread. Null unregisters.
+void ust_reader_playback_setOnSoundMissing(void (*callback)(void));
+/// Whether some of the sound is known to be missing, by the load or by what has played.
+bool ust_reader_playback_isSoundMissing(void);
+
 /// These four concern narration only, and answer false or 0 for a spoken book. Each load starts afresh with speed 1 and
 /// no advance. A setter returns whether the value changed.
 /// 0.75 to 3 in steps of 0.25; other values are rounded down, and from 3.25 on the tempo is normal.

@@ -53,6 +53,13 @@ protected:
         server.on("GET", "/stalled", HttpReply::silence());
     }
 
+    /// The server gives this in place of the first sound, for its HEAD and its GET.
+    void replaceFirstSound(const HttpReply& reply) {
+        firstSound().uri = server.url("/replaced");
+        server.on("HEAD", "/replaced", reply);
+        server.on("GET", "/replaced", reply);
+    }
+
     static void play() { outputOf({"playerctl", "play"}); }
 
     DaisyOnlineService service;
@@ -73,6 +80,42 @@ TEST_F(Streaming, PlaysATalkingBookFromTheLibrary) {
     EXPECT_TRUE(eventually([&] { return service.sessionsLoggedOff() == 1; }));
     EXPECT_EQ(service.openSessions(), 1);
 }
+
+// A sound that comes as something else is the book's fault, and narration goes on past it. One that does not come
+// whole is the network's, and the alert that says so stops the sound.
+TEST_F(Streaming, ASoundThatIsAWebPageIsPassedOverAndToldAsMissing) {
+    replaceFirstSound(HttpReply{"<!DOCTYPE html><html><body><p>Not found</p></body></html>"});
+    openLoan();
+    seeContent("Low tone");
+    const SinkRecorder sink;
+    play();
+    see("sound is missing or damaged");
+    ASSERT_TRUE(eventually([&] { return !sink.tones().empty() && sink.tones().back().hertz > 700; }));
+    EXPECT_FALSE(isShowing("Streaming error"));
+}
+
+class SoundFromTheNetwork : public Streaming, public testing::WithParamInterface<std::pair<const char*, HttpReply>> {};
+
+TEST_P(SoundFromTheNetwork, ThatIsRefusedOrCutOffIsToldAsTheNetworksFaultAlone) {
+    replaceFirstSound(GetParam().second);
+    openLoan();
+    seeContent("Low tone");
+    play();
+    acknowledge("Streaming error");
+    EXPECT_FALSE(eventually([&] { return isShowing("sound is missing"); }, std::chrono::seconds(2)));
+}
+
+HttpReply cutOff(std::string body) {
+    HttpReply reply{std::move(body)};
+    reply.cutAfter = reply.body.size() / 3;
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streaming, SoundFromTheNetwork,
+                         testing::Values(std::pair{"refused", HttpReply::withStatus(404)},
+                                         std::pair{"unavailable", HttpReply::withStatus(503)},
+                                         std::pair{"cutOff", cutOff(mp3Of({{400, 2}}))}),
+                         [](const auto& info) { return info.param.first; });
 
 TEST_F(Streaming, AVeryLongRecordingPlaysAfterLittleOfItHasCome) {
     HttpReply recording{mp3Of({{400, 10}})};

@@ -139,6 +139,7 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     std::ranges::transform(lit, std::back_inserter(phrases), &Lit::phrase);
     EXPECT_THAT(phrases, testing::ElementsAre("First", "Low tone", "Second", "High tone"));
     EXPECT_EQ(app.nowPlaying(), "Second");
+    EXPECT_FALSE(app.shows("sound is missing"));
 
     // While a clip is lit, its chapter's tone is heard.
     const std::map<std::string, double> hertzOf{{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
@@ -165,11 +166,37 @@ TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
         play();
         ASSERT_TRUE(app.comesToShow("The narration cannot be played"));
         EXPECT_TRUE(app.shows("The sound files of this book are missing, empty or damaged."));
+        EXPECT_FALSE(eventually([&] { return app.showsNow("sound is missing"); }, 2s)) << "told twice";
         app.press("Return");
         ASSERT_TRUE(eventually([&] { return !app.shows("The narration cannot be played"); }));
         EXPECT_EQ(app.player("status"), "Paused");
         EXPECT_EQ(app.nowPlaying(), "First");
         EXPECT_TRUE(app.standsOn("First", clipColour));
+    }
+}
+
+TEST_F(Reading, NarrationPassesOverSoundThatIsMissingOrCutShortAndSaysSoOnceForTheBook) {
+    const std::string cut = test::mp3Of({{600, 2}});
+    const test::TalkingBook book{.chapters = {{{{"First", 1}}, test::mp3Of({{400, 1}})},
+                                              {{{"Second", 1}}, ""},
+                                              {{{"Third", 1}, {"Cut off", 1}}, cut.substr(0, cut.size() * 2 / 5)},
+                                              {{{"Last", 1}}, test::mp3Of({{800, 1}})}}};
+    RunningApp app(folder.write("gaps.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Cut off"));
+    const std::string told = "Part of this book's sound is missing or damaged. Narration skips it and goes on.";
+    for (const bool first : {true, false}) {
+        const test::SinkRecorder sink;
+        app.player("play");
+        EXPECT_EQ(eventually([&] { return app.showsNow(told); }, 5s), first);
+        EXPECT_TRUE(stops(app));
+        EXPECT_EQ(app.nowPlaying(), "Last");
+        std::vector<int> heard;
+        for (const test::HeardTone& tone : sink.tones())
+            heard.push_back(static_cast<int>(std::lround(tone.hertz / 100)));
+        EXPECT_THAT(heard, testing::ElementsAre(4, 6, 8));
+        ASSERT_TRUE(eventually([&] { return !app.showsNow(told); }));
+        app.press("alt+Up");
+        ASSERT_TRUE(eventually([&] { return app.nowPlaying() == "First"; }));
     }
 }
 

@@ -11,13 +11,18 @@ using namespace ust;
 NarratedBook::NarratedBook() : files_(std::make_shared<std::map<std::string, std::string>>()) {
     document_->resourceManager.documentLoader =
         std::make_shared<ResourceLoaderFn>([files = files_](const std::string& name, const std::string&) {
-            return std::make_shared<memorystream>(files->at(name));
+            const auto file = files->find(name);
+            return file == files->end() ? nullptr : std::make_shared<memorystream>(file->second);
         });
 }
 
 void NarratedBook::addFile(std::string bytes, const std::string& mediaType) {
-    const std::string name = std::to_string(files_->size());
-    files_->emplace(name, std::move(bytes));
+    files_->emplace(std::to_string(document_->manifest.size()), std::move(bytes));
+    addMissingFile(mediaType);
+}
+
+void NarratedBook::addMissingFile(const std::string& mediaType) {
+    const std::string name = std::to_string(document_->manifest.size());
     file_ = &document_->manifest.append(
         {.id = name, .href = name, .mediaType = mediaType, .guid = document_->resourceManager.makeUriGUID(name)});
     document_->makeMainSeq(document_->addSection(name));

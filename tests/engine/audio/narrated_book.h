@@ -12,6 +12,8 @@ public:
 
     /// Starts a section whose clips lie in a new file.
     void addFile(std::string bytes, const std::string& mediaType = "audio/mpeg");
+    /// The same for a file that the book lists but does not hold.
+    void addMissingFile(const std::string& mediaType = "audio/mpeg");
     /// The same with a clip for each tone.
     void addTones(const std::vector<Tone>& tones, const Mp3Format& format = {});
     ust::Audio& addClip(double begin, double end);

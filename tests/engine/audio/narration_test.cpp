@@ -53,6 +53,7 @@ protected:
     void open() {
         engine = std::make_shared<BufferedAudioEngine>(book.finish());
         engine->playbackStateCallback = [this](bool playing) { states.push_back(playing); };
+        engine->soundMissingCallback = [this] { ++toldOfMissingSound; };
         engine->setPlaybackInterface(getSharedPlaybackDevice());
         engine->moveToStart();
     }
@@ -83,6 +84,7 @@ protected:
     test::NarratedBook book;
     std::shared_ptr<BufferedAudioEngine> engine;
     std::vector<bool> states;
+    int toldOfMissingSound = 0;
 };
 
 TEST_F(Narration, PlaysTheClipsInTheBooksOrderAndPassesOverThoseWithoutSound) {
@@ -101,6 +103,71 @@ TEST_F(Narration, PlaysTheClipsInTheBooksOrderAndPassesOverThoseWithoutSound) {
     EXPECT_THAT(states, ElementsAre(true, false));
     EXPECT_FALSE(engine->play()) << "nothing is left";
     EXPECT_FALSE(engine->isPlaying());
+}
+
+// Each damage lies in a file of several clips between a tone of 300 Hz and one of 700 Hz, and both tones are heard.
+TEST_F(Narration, TellsOnceOfSoundThatIsMissingOrDamagedAndGoesOn) {
+    const std::string twoTones = test::mp3Of({{500, 1}, {600, 1}});
+    const std::vector<std::pair<const char*, std::function<void(test::NarratedBook&)>>> damages{
+        {"a missing file", [](test::NarratedBook& book) { book.addMissingFile(); }},
+        {"an empty file", [](test::NarratedBook& book) { book.addFile(""); }},
+        {"a web page", [](test::NarratedBook& book) { book.addFile("<!DOCTYPE html><html><p>Not found</p></html>"); }},
+        {"a file cut short",
+         [&](test::NarratedBook& book) {
+             book.addFile(twoTones.substr(0, twoTones.size() / 3));
+             book.addClip(0, 0.5);
+         }},
+        {"a clip past the end of its file",
+         [&](test::NarratedBook& book) {
+             book.addFile(twoTones);
+             book.addClip(0, 0.5);
+         }},
+    };
+    const auto between = [](const auto& damage) {
+        test::NarratedBook book;
+        book.addTones({{300, 1}});
+        damage(book);
+        book.addClip(2.5, 3.5);
+        book.addClip(4, 5);
+        book.addTones({{700, 1}});
+        return book;
+    };
+    for (const auto& [name, damage] : damages) {
+        book = between(damage);
+        toldOfMissingSound = 0;
+        open();
+        const std::vector<int> pitches = playToEnd();
+        ASSERT_FALSE(pitches.empty()) << name;
+        EXPECT_EQ(pitches.front(), 3) << name;
+        EXPECT_EQ(pitches.back(), 7) << name;
+        EXPECT_EQ(toldOfMissingSound, 1) << name;
+        EXPECT_TRUE(engine->document()->soundMissing) << name;
+    }
+
+    // Each damage of a book, and every play of it, is told with the first.
+    book = between([&](test::NarratedBook& book) {
+        for (const auto& [name, damage] : damages) {
+            damage(book);
+            book.addClip(2.5, 3.5);
+        }
+    });
+    toldOfMissingSound = 0;
+    open();
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 5, 5, 7));
+    engine->moveToStart();
+    playToEnd();
+    EXPECT_EQ(toldOfMissingSound, 1);
+}
+
+TEST_F(Narration, SaysNothingOfAWholeBookWhoseClipsEndALittleAfterTheirFiles) {
+    book.addTones({{300, 1}, {400, 1}});
+    book.addFile(test::mp3Of({{500, 1}}));
+    book.addClip(0, 1.3);
+    book.addTones({{600, 1}});
+    open();
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 4, 5, 6));
+    EXPECT_EQ(toldOfMissingSound, 0);
+    EXPECT_FALSE(engine->document()->soundMissing);
 }
 
 TEST_F(Narration, LosesNoSampleBetweenClipsThatContinueEachOther) {

@@ -30,6 +30,7 @@ TEST_F(Mp3Book, APlaylistNumbersItsLinesAndCutsItsFilesIntoClips) {
     folder.write("exact.mp3", test::mp3Of({{300, 10.5}}));
     ASSERT_TRUE(load("list.m3u", "\xEF\xBB\xBF#EXTM3U\r\nlong 100%.mp3\r\nmissing.mp3\n\nexact.mp3\r\n#x\nexact.mp3"));
     EXPECT_THAT(headings(), ElementsAre("1:1", "1:4", "1:5"));
+    EXPECT_TRUE(ust_reader_playback_isSoundMissing()) << "one file cannot be read";
 
     const DocumentPtr book = Conductor::instance().document();
     std::vector<double> ends;
@@ -44,6 +45,7 @@ TEST_F(Mp3Book, AnArchiveIsReadInByteOrderAndABrokenOneIsRefused) {
     const test::BookFiles files{{"Track2.mp3", shortFile},  {"cover.jpg", "x"},       {"TRACK.MP3", shortFile},
                                 {"Track10.mp3", shortFile}, {"a.mp3.bak", shortFile}, {"a%20b.mp3", shortFile}};
     ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_FALSE(ust_reader_playback_isSoundMissing());
     EXPECT_FALSE(load("broken.zip", "no archive", "application/mp3+zip"));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_FileNotFound);
     EXPECT_THAT(sections(), ElementsAre("TRACK.MP3", "Track10.mp3", "Track2.mp3", "a%20b.mp3"));
