@@ -20,7 +20,8 @@ namespace datasync {
 
 class FileWriter {
 public:
-    /// Called on the thread that wrote the file, which it must not make wait for this writer.
+    /// Called on the thread that wrote the file, which it must not make wait for this writer; on the caller's, when no
+    /// thread could be started to write it.
     using Done = std::function<void(bool written)>;
     /// Makes the bytes on the writer's thread, from what the caller took while it could.
     using Bytes = std::function<std::string()>;
