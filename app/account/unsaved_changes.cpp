@@ -14,14 +14,20 @@ struct Waiting {
     std::function<bool()> pending;
 };
 
+struct Unsettled {
+    std::string failure;
+    /// Verdicts still to come.
+    int count = 0;
+};
+
 struct State {
     /// By owner.
     std::map<std::string, Waiting> waiting;
     sigc::signal<void(const std::string&, bool)> told;
     sigc::signal<void()> changed;
     Timer retries;
-    /// By owner: the failure key, and how many verdicts are to come.
-    std::map<std::string, std::pair<std::string, int>> unsettled;
+    /// By owner.
+    std::map<std::string, Unsettled> unsettled;
 
     bool waitsUnder(const std::string& failureKey) const {
         return std::ranges::any_of(waiting,
@@ -80,9 +86,9 @@ void resolve(const std::string& owner) {
 }
 
 void begin(const std::string& owner, const std::string& failureKey) {
-    auto& [failure, count] = state().unsettled[owner];
-    failure = failureKey;
-    ++count;
+    Unsettled& unsettled = state().unsettled[owner];
+    unsettled.failure = failureKey;
+    ++unsettled.count;
     state().changed();
 }
 
@@ -91,7 +97,7 @@ void settle(const std::string& owner) {
     const auto entry = all.unsettled.find(owner);
     if (entry == all.unsettled.end())
         return;
-    if (--entry->second.second == 0)
+    if (--entry->second.count == 0)
         all.unsettled.erase(entry);
     all.changed();
 }
@@ -118,7 +124,7 @@ std::vector<std::string> wouldBeLost() {
         if (!waiting.pending || waiting.pending())
             add(waiting.notice.failure);
     for (const auto& [owner, unsettled] : state().unsettled)
-        add(unsettled.first);
+        add(unsettled.failure);
     return failures;
 }
 
