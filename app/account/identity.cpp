@@ -56,19 +56,24 @@ void loadDataSyncStores() {
 
 void saveDataSyncStore() {
     static constexpr char owner[] = "data-sync store";
+    static constexpr char failureKey[] = "storage-reading_not_saved";
     // The file is written beside the screens, which would otherwise wait for the disk each second that a book plays.
     const datasync_SaveCompletion saved = [](bool written, void*) {
         postToMainThread([written] {
-            if (written)
-                return unsaved::resolve(owner);
-            g_warning("Could not save %s", getDataSyncFile().c_str());
-            // The retry saves the store as it stands then, and the answer to that save settles it.
-            unsaved::report(owner, {"storage-reading_not_saved", "storage-saved_again"}, [] {
-                saveDataSyncStore();
-                return false;
-            });
+            if (written) {
+                unsaved::resolve(owner);
+            } else {
+                g_warning("Could not save %s", getDataSyncFile().c_str());
+                // The retry saves the store as it stands then, and the answer to that save settles it.
+                unsaved::report(owner, {failureKey, "storage-saved_again"}, [] {
+                    saveDataSyncStore();
+                    return false;
+                });
+            }
+            unsaved::settle(owner);
         });
     };
+    unsaved::begin(owner, failureKey);
     datasync_lumenquill_saveStoreLater(getDataSyncFile().c_str(), saved, nullptr);
 }
 

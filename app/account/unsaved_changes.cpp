@@ -14,11 +14,20 @@ struct Waiting {
     std::function<bool()> pending;
 };
 
+struct Unsettled {
+    std::string failure;
+    /// Verdicts still to come.
+    int count = 0;
+};
+
 struct State {
     /// By owner.
     std::map<std::string, Waiting> waiting;
     sigc::signal<void(const std::string&, bool)> told;
+    sigc::signal<void()> changed;
     Timer retries;
+    /// By owner.
+    std::map<std::string, Unsettled> unsettled;
 
     bool waitsUnder(const std::string& failureKey) const {
         return std::ranges::any_of(waiting,
@@ -42,6 +51,7 @@ void report(const std::string& owner, const Notice& notice, std::function<bool()
     all.waiting[owner] = {notice, std::move(retry), std::move(pending)};
     if (isNew)
         all.told(notice.failure, true);
+    all.changed();
     if (!all.retries.isRunning())
         all.retries.repeat(retryInterval, [] {
             if (retryAll())
@@ -72,6 +82,32 @@ void resolve(const std::string& owner) {
     all.waiting.erase(entry);
     if (!all.waitsUnder(notice.failure))
         all.told(notice.recovered, false);
+    all.changed();
+}
+
+void begin(const std::string& owner, const std::string& failureKey) {
+    Unsettled& unsettled = state().unsettled[owner];
+    unsettled.failure = failureKey;
+    ++unsettled.count;
+    state().changed();
+}
+
+void settle(const std::string& owner) {
+    State& all = state();
+    const auto entry = all.unsettled.find(owner);
+    if (entry == all.unsettled.end())
+        return;
+    if (--entry->second.count == 0)
+        all.unsettled.erase(entry);
+    all.changed();
+}
+
+bool awaitsVerdicts() {
+    return !state().unsettled.empty();
+}
+
+sigc::connection onChange(sigc::slot<void()> changed) {
+    return state().changed.connect(std::move(changed));
 }
 
 bool isWaiting(const std::string& failureKey) {
@@ -80,14 +116,21 @@ bool isWaiting(const std::string& failureKey) {
 
 std::vector<std::string> wouldBeLost() {
     std::vector<std::string> failures;
+    const auto add = [&](const std::string& failure) {
+        if (std::ranges::count(failures, failure) == 0)
+            failures.push_back(failure);
+    };
     for (const auto& [owner, waiting] : state().waiting)
-        if ((!waiting.pending || waiting.pending()) && std::ranges::count(failures, waiting.notice.failure) == 0)
-            failures.push_back(waiting.notice.failure);
+        if (!waiting.pending || waiting.pending())
+            add(waiting.notice.failure);
+    for (const auto& [owner, unsettled] : state().unsettled)
+        add(unsettled.failure);
     return failures;
 }
 
 void withdraw(const std::string& owner) {
-    state().waiting.erase(owner);
+    if (state().waiting.erase(owner) > 0)
+        state().changed();
 }
 
 sigc::connection tellTo(Told told) {

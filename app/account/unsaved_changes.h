@@ -33,12 +33,24 @@ void resolve(const std::string& owner);
 /// For an owner that ends: its work no longer waits, and is not told to have held.
 void withdraw(const std::string& owner);
 
+/// For work whose verdict comes later, such as a file written on a thread of its own: from `begin` until as many calls
+/// of `settle`, what it saves would be lost under `failureKey` if the program ended, and a quit waits for the verdict.
+/// The owner reports or resolves on the verdict, and then settles.
+void begin(const std::string& owner, const std::string& failureKey);
+void settle(const std::string& owner);
+/// Whether work has begun whose verdict is not in.
+bool awaitsVerdicts();
+
+/// Called on every change of what waits or awaits its verdict, within the call that changed it.
+sigc::connection onChange(sigc::slot<void()> changed);
+
 /// Runs every waiting retry now. True when none is left.
 bool retryAll();
 
 bool isWaiting(const std::string& failureKey);
 
-/// The failure keys under which something would be lost if the program ended now, each once.
+/// The failure keys under which something would be lost if the program ended now, each once: what waits, and what
+/// awaits its verdict.
 std::vector<std::string> wouldBeLost();
 
 /// Given the key of a failure when it is first reported, and of its recovery once the retries hold. A slot connected

@@ -117,6 +117,14 @@ void PositionSync::updateProgress() {
         QIDHelper::saveDataSyncStore();
 }
 
+void PositionSync::saveNow() {
+    if (navigateEvent_.isRunning()) {
+        navigateEvent_.stop();
+        recordMove();
+    }
+    updateProgress();
+}
+
 void PositionSync::syncBookPos() {
     setMeta("_AudioProgress", std::to_string(static_cast<int>(ust_reader_audioposition_get())));
     updateProgress();

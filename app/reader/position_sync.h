@@ -21,6 +21,8 @@ public:
 
     /// Writes the position to disk if it has changed, so that a crash loses no more than the time since.
     void updateProgress();
+    /// Records a move that waits for its second, and writes the position, as the end of the program would.
+    void saveNow();
     /// Also stores the audio position, and sends the position to the service.
     void syncBookPos();
     /// Each call starts the countdown again.

@@ -7,6 +7,7 @@
 #include "books/thumbnail_service.h"
 #include "platform/http.h"
 #include "platform/redirect_receiver.h"
+#include "reader/position_sync.h"
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
 #include "shell/alert.h"
@@ -41,7 +42,9 @@ void saveWhatCan() {
 void tellOfUnsavedChanges() {
     static std::vector<std::string> recoveries;
     unsaved::tellTo([](const std::string& key, bool failed) {
-        // Not before the window is up, which a store read at start would be.
+        // Not before the window is up, which a store read at start would be. A quit that asks says it itself.
+        if (failed && quitPrompt::isAsking())
+            return;
         if (failed)
             return Glib::signal_idle().connect_once(
                 [key] { LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key)); });
@@ -145,8 +148,14 @@ void LQAppDelegate::followFocus() {
 }
 
 void LQAppDelegate::askToQuit() {
-    if (!terminating_)
-        quitPrompt::askBeforeQuitting([this] { terminate(); });
+    if (terminating_)
+        return;
+    // What the end would write is written first, so that the question knows whether it holds. Each writes only what
+    // changed, and a full disk that has nothing to take lets the program quit.
+    if (PositionSync* position = LQReaderModule::instance().position())
+        position->saveNow();
+    LQDataService::instance().saveContext();
+    quitPrompt::askBeforeQuitting([this] { terminate(); });
 }
 
 void LQAppDelegate::terminate() {

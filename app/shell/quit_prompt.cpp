@@ -7,6 +7,7 @@
 
 #include <gtkmm/messagedialog.h>
 
+#include <memory>
 #include <utility>
 
 namespace lq::quitPrompt {
@@ -25,41 +26,106 @@ std::string lostWork(const std::vector<std::string>& failures) {
     return text;
 }
 
-/// Deleted after its answer. One that the end of the session leaves is left to the end of the process, as GTK may be
-/// gone by the time static objects are destroyed.
-Gtk::MessageDialog*& shown() {
-    static Gtk::MessageDialog* dialog = nullptr;
-    return dialog;
+/// A quit that the reader asked for, from its first verdicts to its end.
+struct Asking {
+    std::function<void()> quit;
+    /// Deleted after its answer. One that the end of the session leaves is left to the end of the process, as GTK may
+    /// be gone by the time static objects are destroyed.
+    Gtk::MessageDialog* dialog = nullptr;
+    sigc::connection changes;
+    /// Changes come within the calls that make them, such as a retry among others; they are looked at after.
+    bool lookSoon = false;
+    Timer verdictsDue;
+    std::vector<std::string> told;
+};
+
+std::unique_ptr<Asking>& asking() {
+    static auto& current = *new std::unique_ptr<Asking>;
+    return current;
 }
 
-} // namespace
+/// Ends the asking and, unless the reader went back, quits.
+void finish(bool quit) {
+    const std::unique_ptr<Asking> ended = std::move(asking());
+    ended->changes.disconnect();
+    if (ended->dialog) {
+        ended->dialog->hide();
+        // Not within its own handler.
+        postToMainThread([dialog = ended->dialog] { delete dialog; });
+    }
+    if (quit)
+        ended->quit();
+}
 
-void askBeforeQuitting(std::function<void()> quit) {
-    // What has room again now need not be asked about.
-    unsaved::retryAll();
-    const std::vector<std::string> failures = unsaved::wouldBeLost();
-    if (failures.empty())
-        return quit();
-    if (shown())
-        return shown()->present();
-
-    shown() = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), LocalizedString("quit-title"), false,
-                                     Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
-    Gtk::MessageDialog& dialog = *shown();
+void show(const std::vector<std::string>& failures) {
+    Asking& now = *asking();
+    now.told = failures;
+    if (now.dialog)
+        return now.dialog->set_secondary_text(
+            Glib::ustring::compose(LocalizedString("quit-message"), lostWork(failures)));
+    now.dialog = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), LocalizedString("quit-title"), false,
+                                        Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
+    Gtk::MessageDialog& dialog = *now.dialog;
     dialog.set_title(LocalizedString("quit-title"));
     dialog.set_secondary_text(Glib::ustring::compose(LocalizedString("quit-message"), lostWork(failures)));
     dialog.add_button(LocalizedString("quit-quit_anyway"), quitAnyway);
     Gtk::Button* goBack = dialog.add_button(LocalizedString("quit-go_back"), Gtk::RESPONSE_CANCEL);
     dialog.set_default_response(Gtk::RESPONSE_CANCEL);
     goBack->grab_focus();
-    dialog.signal_response().connect([quit = std::move(quit)](int response) {
-        shown()->hide();
-        // Not within its own handler.
-        postToMainThread([dialog = std::exchange(shown(), nullptr)] { delete dialog; });
-        if (response == quitAnyway)
-            quit();
-    });
+    dialog.signal_response().connect([](int response) { finish(response == quitAnyway); });
     dialog.present();
+}
+
+/// Quits when nothing would be lost, and otherwise asks, or says anew what would be lost.
+void decide() {
+    Asking& now = *asking();
+    now.verdictsDue.stop();
+    const std::vector<std::string> failures = unsaved::wouldBeLost();
+    if (failures.empty())
+        return finish(true);
+    if (failures != now.told)
+        show(failures);
+}
+
+void look() {
+    Asking& now = *asking();
+    if (now.dialog || !unsaved::awaitsVerdicts())
+        decide();
+}
+
+} // namespace
+
+void askBeforeQuitting(std::function<void()> quit) {
+    if (asking()) {
+        if (asking()->dialog)
+            asking()->dialog->present();
+        return;
+    }
+    // What has room again now need not be asked about.
+    unsaved::retryAll();
+    // Without writes whose verdict is not in, or failures, at once.
+    if (unsaved::wouldBeLost().empty())
+        return quit();
+
+    asking() = std::make_unique<Asking>();
+    Asking& now = *asking();
+    now.quit = std::move(quit);
+    now.changes = unsaved::onChange([] {
+        Asking& changed = *asking();
+        if (std::exchange(changed.lookSoon, true))
+            return;
+        postToMainThread([] {
+            if (asking() && std::exchange(asking()->lookSoon, false))
+                look();
+        });
+    });
+    // A disk that hangs must not keep the question back.
+    now.verdictsDue.start(verdictWait, decide);
+    look();
+}
+
+bool isAsking() {
+    return static_cast<bool>(asking());
 }
 
 } // namespace lq::quitPrompt

@@ -9,15 +9,19 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace datasync {
 
 class FileWriter {
 public:
-    /// Called on the thread that wrote the file, which it must not make wait for this writer.
+    /// Called on the thread that wrote the file, which it must not make wait for this writer; on the caller's, when no
+    /// thread could be started to write it.
     using Done = std::function<void(bool written)>;
     /// Makes the bytes on the writer's thread, from what the caller took while it could.
     using Bytes = std::function<std::string()>;
@@ -30,7 +34,8 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    /// Returns at once. A write of the file that still waits is replaced by this one, and hears its result.
+    /// Returns at once. A write of the file that still waits is replaced by this one, and hears its result. A write
+    /// whose bytes cannot be made, or that fails in any other way, is told false.
     void replaceLater(const std::filesystem::path& file, Bytes bytes, Durability durability, Done done);
     /// Writes on the calling thread, after the write of the file in progress; one still waiting is dropped for this.
     bool replaceNow(const std::filesystem::path& file, std::string_view bytes, Durability durability);
@@ -38,7 +43,19 @@ public:
     void finish();
 
 private:
+    /// What a file is, whatever the spelling of its path: its folder, as the file system knows it, and its name there.
+    /// Two writes of one file under two spellings would otherwise share its temporary file at once.
+    struct FileKey {
+        dev_t device = 0;
+        ino_t folder = 0;
+        /// The whole path, made plain, where the folder cannot be found.
+        std::string name;
+        auto operator<=>(const FileKey&) const = default;
+    };
+    static FileKey keyOf(const std::filesystem::path& file);
+
     struct Write {
+        FileKey key;
         std::filesystem::path file;
         Bytes bytes;
         Durability durability;
@@ -46,16 +63,20 @@ private:
     };
 
     void run();
+    /// Whether the writer's thread may write the file now. The lock must be held.
+    bool isFree(const FileKey& key) const;
     /// Takes the waiting write of the file out of the queue, if there is one. The lock must be held.
-    std::optional<Write> takeWaiting(const std::filesystem::path& file);
+    std::optional<Write> takeWaiting(const FileKey& key);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Write> waiting_;
-    /// Files that are being written, by the writer's thread or a caller of `replaceNow`.
-    std::set<std::filesystem::path> inProgress_;
+    /// The file that the writer's thread writes now.
+    std::optional<FileKey> writing_;
+    /// Files that callers of `replaceNow` write now.
+    std::set<FileKey> inProgress_;
     /// Files that callers of `replaceNow` wait to write.
-    std::multiset<std::filesystem::path> claimed_;
+    std::multiset<FileKey> claimed_;
     bool ending_ = false;
     std::thread thread_;
 };

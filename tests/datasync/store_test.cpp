@@ -173,3 +173,59 @@ TEST(FileWriter, WritesAFileInTheOrderAskedAndOnlyTheNewestOfThoseThatWait) {
     writer.finish();
     EXPECT_TRUE(failed);
 }
+
+TEST(FileWriter, TellsAWriteThatThrowsItFailedAndWritesOn) {
+    const test::TempFolder folder;
+    FileWriter writer;
+    std::vector<std::pair<std::string, bool>> told;
+    const auto later = [&](const std::string& name, FileWriter::Bytes bytes, bool throwsWhenTold = false) {
+        writer.replaceLater(folder / name, std::move(bytes), Durability::Precious, [&, name, throwsWhenTold](bool ok) {
+            told.emplace_back(name, ok);
+            if (throwsWhenTold)
+                throw std::bad_alloc();
+        });
+    };
+    // As when memory runs out while the store's text is made, and while a caller is told.
+    later("unmade.json", []() -> std::string { throw std::bad_alloc(); });
+    writer.finish();
+    later(
+        "told.json", [] { return std::string("told"); }, true);
+    writer.finish();
+    later("after.json", [] { return std::string("after"); });
+    writer.finish();
+    EXPECT_THAT(told, testing::ElementsAre(testing::Pair("unmade.json", false), testing::Pair("told.json", true),
+                                           testing::Pair("after.json", true)));
+    EXPECT_FALSE(fs::exists(folder / "unmade.json"));
+    EXPECT_FALSE(fs::exists(folder / "unmade.json.tmp"));
+    EXPECT_EQ(test::readFile(folder / "after.json"), "after");
+}
+
+TEST(FileWriter, TakesTwoSpellingsOfAPathForOneFileAndWritesThemInTurn) {
+    const test::TempFolder folder;
+    fs::create_directories(folder / "dir" / "sub");
+    fs::create_directory_symlink(folder / "dir" / "sub", folder / "link");
+    const fs::path file = folder / "dir" / "sub" / "f.json";
+    for (const fs::path& other : {folder / "dir" / "sub" / ".." / "sub" / "f.json", folder / "link" / "f.json"}) {
+        FileWriter writer;
+        std::promise<void> started, opened;
+        bool laterWritten = false;
+        writer.replaceLater(
+            file,
+            [&] {
+                started.set_value();
+                opened.get_future().wait();
+                return std::string("later");
+            },
+            Durability::Precious, [&](bool written) { laterWritten = written; });
+        started.get_future().wait();
+        // Under the other spelling, the write made at once still waits for the one in progress.
+        auto now =
+            std::async(std::launch::async, [&] { return writer.replaceNow(other, "now", Durability::Precious); });
+        EXPECT_EQ(now.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << other;
+        opened.set_value();
+        EXPECT_TRUE(now.get()) << other;
+        writer.finish();
+        EXPECT_TRUE(laterWritten) << other;
+        EXPECT_EQ(test::readFile(file), "now") << other;
+    }
+}

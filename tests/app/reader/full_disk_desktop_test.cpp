@@ -7,10 +7,15 @@
 #include <gmock/gmock.h>
 #include <picojson.h>
 
+#include <thread>
+
 namespace {
 
+using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
+
+constexpr char question[] = "Quit and lose what is not saved?";
 
 /// The bookmarks that a file of the bookmark folder keeps, as another reader of that file finds them.
 std::vector<std::string> storedBookmarks(const std::filesystem::path& documents) {
@@ -82,8 +87,12 @@ protected:
     }
 
     const test::TempFolder folder;
-    const std::filesystem::path book = folder.write(
-        "voyage.epub", test::Epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>"}}.files().zipped());
+    const std::filesystem::path book =
+        folder.write("voyage.epub", test::Epub{.chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
+                                                            "<h1>Chapter 2</h1><p>A storm came.</p>",
+                                                            "<h1>Chapter 3</h1><p>They reached land.</p>"}}
+                                        .files()
+                                        .zipped());
     const test::SmallDisk disk{std::filesystem::path(g_get_home_dir()) / ".local/share/lumenquill", 4 << 20};
 };
 
@@ -107,7 +116,6 @@ TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
     const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting();
     ASSERT_TRUE(opened);
     RunningApp& app = *opened;
-    constexpr char question[] = "Quit and lose what is not saved?";
     const auto asks = [&] {
         EXPECT_TRUE(app.comesToShow(question));
         EXPECT_TRUE(app.shows("If Lumenquill quits now, this is lost:") && app.shows("a change to your bookmarks"));
@@ -135,6 +143,43 @@ TEST_F(FullDisk, AQuitWhileABookmarkWaitsAsksFirstAndGoesBackByDefault) {
     ASSERT_TRUE(eventually([&] { return app.selected() == "Quit anyway"; }));
     app.press("Return");
     EXPECT_TRUE(app.endsWell());
+}
+
+TEST_F(FullDisk, AQuitSoonAfterAMoveWaitsForItsWriteAndAsksUntilThePlaceIsSaved) {
+    const auto reopened = [&](const std::string& heading) {
+        auto app = std::make_unique<RunningApp>(book);
+        EXPECT_TRUE(app->comesToShow("already in My Books"));
+        app->press("Return");
+        EXPECT_TRUE(eventually([&] { return app->nowPlaying() == heading; })) << app->nowPlaying();
+        // The window has the keyboard again, and what that writes is on the disk.
+        EXPECT_TRUE(eventually([&] { return app->activeWindow().ends_with("Lumenquill"); })) << app->activeWindow();
+        std::this_thread::sleep_for(1s);
+        return app;
+    };
+    // The writes of the move fail within the quit, which knew of no failure when it was asked for. Each round opens
+    // where the move of the round before was saved.
+    for (const auto& [delay, heading] : {std::pair{300ms, "Chapter 1"}, {800ms, "Chapter 2"}}) {
+        const std::unique_ptr<RunningApp> app = reopened(heading);
+        disk.fill();
+        app->press("ctrl+Down");
+        std::this_thread::sleep_for(delay);
+        app->press("ctrl+q");
+        EXPECT_TRUE(app->comesToShow(question)) << delay.count();
+        EXPECT_TRUE(app->shows("where you are in your books")) << delay.count();
+        EXPECT_TRUE(eventually([&] { return app->selected() == "Go back"; })) << app->selected();
+        // Once the place is saved, nothing would be lost, and the quit goes on.
+        disk.makeRoom();
+        EXPECT_TRUE(app->endsWell()) << delay.count();
+    }
+    // With room on the disk, a quit just as soon asks nothing.
+    {
+        const std::unique_ptr<RunningApp> app = reopened("Chapter 3");
+        app->press("ctrl+Up");
+        std::this_thread::sleep_for(300ms);
+        app->press("ctrl+q");
+        EXPECT_TRUE(app->endsWell());
+    }
+    reopened("Chapter 2");
 }
 
 TEST_F(FullDisk, TheEndOfTheSessionAsksNothingAndSavesWhatItCan) {

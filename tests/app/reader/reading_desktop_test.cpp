@@ -236,6 +236,8 @@ TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
         app.player("pause");
         ASSERT_TRUE(stops(app));
     };
+    // Whether a word of the sentence is lit: the one paused on, or one that the pause let be heard after it. A
+    // sentence that ends within a paragraph is lit without its full stop.
     const auto litIn = [](const RunningApp& app, std::initializer_list<std::string_view> sentence) {
         return eventually([&] { return std::ranges::count(sentence, app.textOnBackground(wordColour)) == 1; }, 20s);
     };
@@ -249,7 +251,7 @@ TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
         RunningApp app(book);
         confirmReopening(app);
         ASSERT_TRUE(reaches(app, "Chapter 2"));
-        EXPECT_TRUE(litIn(app, {"Sailors", "hauled", "ropes."}));
+        EXPECT_TRUE(litIn(app, {"Sailors", "hauled", "ropes"}));
         pauseAt(app, "crashed");
         // The timed save that follows the pause; then the program is killed.
         const auto paused = last_write_time(store);
@@ -258,7 +260,7 @@ TEST_F(Reading, ResumesAtTheSentenceAfterAnExitAndAfterAKill) {
     RunningApp app(book);
     confirmReopening(app);
     ASSERT_TRUE(reaches(app, "Chapter 2"));
-    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly."})) << app.textOnBackground(wordColour);
+    EXPECT_TRUE(litIn(app, {"Waves", "crashed", "loudly"})) << app.textOnBackground(wordColour);
 }
 
 TEST_F(Reading, AKillSoonAfterAMoveOrAPauseReopensThere) {
