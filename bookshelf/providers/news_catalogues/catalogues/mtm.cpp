@@ -103,7 +103,7 @@ void MTMBookDownload::prepare() {
 }
 
 void MTMBookDownload::followToDownloadPage(const HttpResponse& redirect, int redirects) {
-    if (redirect.status != HttpStatus::Found || redirects >= maxRedirectsInARow)
+    if (!isFollowedRedirect(redirect.status) || redirects >= maxRedirectsInARow)
         return fail();
     await(getAfter(redirect, QUrl(redirectTarget(redirect))),
           [this, redirects](const HttpResponse& page) { onDownloadPage(page, redirects + 1); });
