@@ -3,13 +3,13 @@
 /// disposes of it with `deleteLater` once it has ended.
 #pragma once
 
-#include "core/book_limits.h"
 #include "core/debug_output.h"
 #include "core/http.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <ust/zip.h>
 
 namespace bs {
 
@@ -60,7 +60,7 @@ public:
     /// else gives the whole, and binds nothing.
     qint64 sizeHint = 0;
     /// The most that a body whose length nobody gave may bring; a body that passes it fails at once.
-    qint64 largestSize = largestBookBytes;
+    qint64 largestSize = static_cast<qint64>(ust_zip_bookLimits().largestTotal);
 
 signals:
     void downloadComplete(bs::FileDownload* download);

@@ -1,4 +1,5 @@
 #include "bookshelf/api/engine_fixture.h"
+#include "support/book_archives.h"
 
 namespace test {
 namespace {
@@ -103,6 +104,24 @@ TEST_F(Downloads, ADownloadAgainKeepsTheReadersPlaceAndBookmarksAndGivesThemToNo
     EXPECT_THAT(readFile(shelf / "localcontent.db3"),
                 testing::ContainsRegex(R"(<book book_id="[^"]+" title="Emma" [^>]*local_id="0" [^>]* nvp[0-9]+=")"
                                        R"(_ReadingProgress!0\.5")"));
+}
+
+TEST_F(Downloads, AnArchiveIsCompleteJustWhenTheApplicationCanUnpackIt) {
+    std::vector<std::pair<std::string, bool>> verdicts;
+    for (const auto& [what, mimeType, files, isWithinThem] : archivesAtTheLimits()) {
+        library.offer(QString::fromStdString(what), files.zipped(), QString::fromStdString(mimeType));
+        verdicts.emplace_back(what, isWithinThem);
+    }
+    host.start();
+    const auto books = offered();
+    ASSERT_EQ(books.size(), verdicts.size());
+    for (std::size_t index = 0; index < books.size(); ++index) {
+        const auto& [what, isWithinThem] = verdicts[index];
+        const BookDownload* download = host.download(*books[index]);
+        EXPECT_EQ(download->state, isWithinThem ? DownloadState::Complete : DownloadState::Failed) << what;
+        if (!isWithinThem)
+            EXPECT_THAT(download->message.load(), testing::HasSubstr("cannot be opened")) << what;
+    }
 }
 
 TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {

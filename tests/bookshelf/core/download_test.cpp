@@ -136,7 +136,8 @@ TEST_F(Downloads, ABodyStopsAsSoonAsItPassesTheSizeItMustHave) {
         const char* what;
         qint64 expectedSize;
         qint64 largestSize;
-    } cases[] = {{"the file's own size", 100'000, largestBookBytes}, {"no size", 0, 3'000'000}};
+    } cases[] = {{"the file's own size", 100'000, static_cast<qint64>(ust_zip_bookLimits().largestTotal)},
+                 {"no size", 0, 3'000'000}};
     for (const auto& [what, expectedSize, largestSize] : cases) {
         FileDownload download(address("/endless"), output("endless"));
         download.expectedSize = expectedSize;
