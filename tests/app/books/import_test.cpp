@@ -117,10 +117,11 @@ TEST_F(Import, UnpacksJustTheArchivesThatADownloadLetsThrough) {
     for (const auto& [what, mimeType, files, isWithinThem] : test::archivesAtTheLimits()) {
         remove_all(scratch);
         const PreparedImport prepared = prepare("book.zip", files.zipped());
-        if (isWithinThem)
+        if (isWithinThem) {
             EXPECT_EQ(prepared.path, scratch) << what << ": " << prepared.failureKey;
-        else
+        } else {
             EXPECT_NE(prepared.failureKey, "") << what;
+        }
     }
 }
 

@@ -119,8 +119,9 @@ TEST_F(Downloads, AnArchiveIsCompleteJustWhenTheApplicationCanUnpackIt) {
         const auto& [what, isWithinThem] = verdicts[index];
         const BookDownload* download = host.download(*books[index]);
         EXPECT_EQ(download->state, isWithinThem ? DownloadState::Complete : DownloadState::Failed) << what;
-        if (!isWithinThem)
+        if (!isWithinThem) {
             EXPECT_THAT(download->message.load(), testing::HasSubstr("cannot be opened")) << what;
+        }
     }
 }
 
