@@ -101,6 +101,8 @@ Entries checkEveryEntry(const QString& path) {
     ust_zip_budget budget;
     if (!ust_zip_beginBudget(&limits, static_cast<uint64_t>(QFileInfo(path).size()), count, &budget))
         return Entries::TooMany;
+    // What unpacking leaves out is still read here, so it is bounded too, by as much again.
+    ust_zip_budget leftOut = budget;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
@@ -111,10 +113,11 @@ Entries checkEveryEntry(const QString& path) {
         const bool isUnpacked = ust_zip_isUnpacked(name);
         if (isUnpacked && !ust_zip_spendOnFile(&budget))
             return Entries::TooLarge;
+        ust_zip_budget& spent = isUnpacked ? budget : leftOut;
         for (zip_int64_t read; (read = zip_fread(entry, buffer.data(), buffer.size())) != 0;) {
             if (read < 0)
                 return Entries::Damaged;
-            if (isUnpacked && !ust_zip_spendOnBytes(&budget, static_cast<uint64_t>(read)))
+            if (!ust_zip_spendOnBytes(&spent, static_cast<uint64_t>(read)))
                 return Entries::TooLarge;
         }
     }
