@@ -105,7 +105,7 @@ void MTMBookDownload::prepare() {
 void MTMBookDownload::followToDownloadPage(const HttpResponse& redirect, int redirects) {
     if (!isFollowedRedirect(redirect.status) || redirects >= maxRedirectsInARow)
         return fail();
-    await(getAfter(redirect, QUrl(redirectTarget(redirect))),
+    await(getAfter(redirect, redirect.url.resolved(QUrl(redirectTarget(redirect)))),
           [this, redirects](const HttpResponse& page) { onDownloadPage(page, redirects + 1); });
 }
 
