@@ -45,7 +45,7 @@ bool leadsOutside(const std::string& name) {
 
 /// The bytes that one unpacking may still write, shared by all its files.
 struct Budget {
-    std::uintmax_t left = 0;
+    ust_zip_budget spend{};
     /// What it ends with when `left` runs out.
     UnzipResult whenSpent = UnzipResult::TooLarge;
     UnzipResult failure = UnzipResult::Failed;
@@ -72,11 +72,10 @@ public:
             budget_.failure = UnzipResult::Stopped;
             return false;
         }
-        if (bytes.size() > budget_.left) {
+        if (!ust_zip_spendOnBytes(&budget_.spend, bytes.size())) {
             budget_.failure = budget_.whenSpent;
             return false;
         }
-        budget_.left -= bytes.size();
         while (!bytes.empty()) {
             const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
             if (count < 0 && errno == EINTR)
@@ -141,42 +140,41 @@ std::vector<std::string> entryNames(const std::filesystem::path& archive) {
 }
 
 UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::path& destination, std::stop_token stop,
-                  const UnzipLimits& limits) {
+                  std::uintmax_t reserve, const ust_zip_limits& limits) {
     std::error_code error;
     const std::uintmax_t packed = std::filesystem::file_size(archive, error);
     if (error)
         return UnzipResult::Failed;
     const Archive opened(archive);
     const std::vector<std::string> names = opened.names();
-    if (names.size() > limits.mostEntries)
+    Budget budget;
+    if (!ust_zip_beginBudget(&limits, packed, names.size(), &budget.spend))
         return UnzipResult::TooManyEntries;
     if (names.empty() || std::ranges::any_of(names, leadsOutside))
         return UnzipResult::Failed;
 
     const std::uintmax_t available = availableAt(destination);
-    const std::uintmax_t room = available > limits.reserve ? (available - limits.reserve) / 2 : 0;
+    const std::uintmax_t room = available > reserve ? (available - reserve) / 2 : 0;
     // An archive seldom becomes smaller than it is, so one that does not fit as it is cannot be unpacked.
     if (room < packed)
         return UnzipResult::NoRoom;
-    const std::uintmax_t allowed =
-        std::min(limits.largestTotal, std::max(limits.allowance, packed >= limits.largestTotal / limits.largestRatio
-                                                                     ? limits.largestTotal
-                                                                     : packed * limits.largestRatio));
-    Budget budget{std::min(allowed, room), room < allowed ? UnzipResult::NoRoom : UnzipResult::TooLarge};
+    if (room < budget.spend.left) {
+        budget.spend.left = room;
+        budget.whenSpent = UnzipResult::NoRoom;
+    }
     budget.stop = stop;
 
     const bool unpacked = std::ranges::all_of(names, [&](const std::string& name) {
-        if (!pathOf(name).has_filename() || name.find("__MACOSX") != name.npos)
+        if (!ust_zip_isUnpacked(name.c_str()))
             return true;
         if (stop.stop_requested()) {
             budget.failure = UnzipResult::Stopped;
             return false;
         }
-        if (budget.left < limits.leastPerFile) {
+        if (!ust_zip_spendOnFile(&budget.spend)) {
             budget.failure = budget.whenSpent;
             return false;
         }
-        budget.left -= limits.leastPerFile;
         return extract(opened, name, destination / pathOf(name), budget);
     });
     return unpacked ? UnzipResult::Unpacked : budget.failure;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stop_token>
 #include <string>
+#include <ust/zip.h>
 #include <vector>
 
 namespace lq::LQZipHelper {
@@ -25,24 +26,14 @@ enum class UnzipResult {
     Stopped,
 };
 
-/// What an archive may become. The library copies what was unpacked, so the unpacked bytes may take only half of the
-/// room that the disk has beyond `reserve`, which is left for the reader's settings and bookmarks.
-struct UnzipLimits {
-    std::uintmax_t largestTotal = std::uintmax_t{8} << 30;
-    /// Of unpacked to packed bytes, over the whole archive, past the allowance that any archive has: the silence of a
-    /// recording packs well, and so does a small book's text.
-    std::uintmax_t largestRatio = 100;
-    std::uintmax_t allowance = std::uintmax_t{256} << 20;
-    std::uintmax_t reserve = std::uintmax_t{64} << 20;
-    /// The largest books, with a recording and a text for every phrase, have some thousands of files.
-    std::size_t mostEntries = 50'000;
-    /// What a file takes on a disk however small it is, counted in the bytes that it writes.
-    std::uintmax_t leastPerFile = 4096;
-};
+/// The room on the disk that unpacking leaves for the reader's settings and bookmarks.
+inline constexpr std::uintmax_t reservedRoom = std::uintmax_t{64} << 20;
 
-/// Counts the bytes actually written, whatever the archive declares, and at least `leastPerFile` for each file. What
-/// was written until it ended stays.
+/// Counts the bytes actually written, whatever the archive declares, within the limits of a book unless others are
+/// given. The library copies what was unpacked, so the unpacked bytes may take only half of the room that the disk has
+/// beyond `reserve`. What was written until it ended stays.
 UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                  std::stop_token stop = {}, const UnzipLimits& limits = {});
+                  std::stop_token stop = {}, std::uintmax_t reserve = reservedRoom,
+                  const ust_zip_limits& limits = ust_zip_bookLimits());
 
 } // namespace lq::LQZipHelper

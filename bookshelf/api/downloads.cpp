@@ -45,6 +45,31 @@ bool hasEnded(DownloadState state) {
     return state == DownloadState::Complete || state == DownloadState::Aborted || state == DownloadState::Failed;
 }
 
+/// What the reader made of a book, as the application stores it: how far it was read and listened to. What the
+/// application learnt of the file itself is learnt again from the new one.
+constexpr const char* readersValues[] = {"_ReadingProgress", "_AudioProgress"};
+
+/// The book as it is to be stored in place of its copies, with the reader's values that it lacks taken from them: the
+/// copy that it replaces, in the same form, first.
+Content::Book withReadersValues(Content::Book book, const QList<Content::Book>& copies) {
+    QList<Content::Book> ordered;
+    for (const Content::Book& copy : copies) {
+        if (copy.metaValue("org_mimetype") == book.metaValue("org_mimetype"))
+            ordered.prepend(copy);
+        else
+            ordered.append(copy);
+    }
+    for (const char* name : readersValues) {
+        const auto has = [name = QString(name)](const Content::Book& one) {
+            return std::ranges::count(one.metaNvp, name, &Content::MetaNvp::first) > 0;
+        };
+        const auto source = std::ranges::find_if(ordered, has);
+        if (!has(book) && source != ordered.end())
+            book.addMetaNvp(name, source->metaValue(name));
+    }
+    return book;
+}
+
 } // namespace
 
 /// Changes are made and announced from the event loop, in order. The host thus sees every state, and never runs inside
@@ -130,7 +155,9 @@ void Downloads::importBook(Handle handle, const ImportParam& param, const QStrin
             return endImport(handle, std::nullopt, damage);
         }
         const QList<Content::Book> before = library_.database().findCopies(param.book);
-        whenEnded(library_.importBook(param), this, [=, this](const Outcome<ImportReturnStatus>& outcome) {
+        ImportParam replacing = param;
+        replacing.book = withReadersValues(param.book, before);
+        whenEnded(library_.importBook(replacing), this, [=, this](const Outcome<ImportReturnStatus>& outcome) {
             const bool added = outcome.result.status == ImportReturnStatus::Added;
             if (added)
                 removeOlderCopies(before, outcome.result.book);

@@ -60,6 +60,28 @@ bool startsLikeWebPage(const QByteArray& head, bool typedAsPage) {
     return start.startsWith("<!doctype html") || start.startsWith("<html") || (typedAsPage && start.startsWith('<'));
 }
 
+/// What a server may be told of the library's sign-in on the way to a file: the first address's origin, or the same
+/// host over https in place of http.
+bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
+    if (isSameOrigin(first, target))
+        return true;
+    return first.scheme() == "http" && target.scheme() == "https" && first.host() == target.host() &&
+           first.port(80) == 80 && target.port(443) == 443;
+}
+
+QString refusalOfStatus(int status) {
+    if (status == HttpStatus::Unauthorized || status == HttpStatus::Forbidden ||
+        status == HttpStatus::ProxyAuthenticationRequired)
+        return QString("The library refused the download (error %1). Please sign in again, or ask the library.")
+            .arg(status);
+    if (status == HttpStatus::NotFound || status == 410)
+        return QString("The library no longer has this file (error %1).").arg(status);
+    if (status >= HttpStatus::FirstServerError || status == HttpStatus::RequestTimeout ||
+        status == HttpStatus::TooManyRequests)
+        return QString("The library could not send the book just now (error %1). Please try again later.").arg(status);
+    return QString("The library answered the download with error %1.").arg(status);
+}
+
 } // namespace
 
 FileDownload::FileDownload() = default;
@@ -120,9 +142,15 @@ void FileDownload::SendRequest(const QUrl& target) {
     if (ended_ || !openOutput())
         return;
     QNetworkRequest request = requestFor(target);
+    if (!token.isEmpty() && mayReceiveCredentials(url, target))
+        request.setRawHeader("Authorization", bearerAuthorization(token));
     onBeforeStart(request);
-    if (request.rawHeader("Authorization").startsWith("Bearer ") && !isSameOrigin(url, request.url()))
+    // Whatever the hook added, a server elsewhere learns nothing of the sign-in; the cookie jar keeps its cookies to
+    // their own hosts.
+    if (!mayReceiveCredentials(url, request.url())) {
         request.setRawHeader("Authorization", {});
+        request.setRawHeader("Cookie", {});
+    }
     reply = NetworkManager::networkAccessManager()->get(request);
     watchReply();
 }
@@ -140,7 +168,7 @@ bool FileDownload::openOutput() {
     file.close();
     // Unbuffered, so that a full disk shows at the write that meets it.
     if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail();
+        failUnlessTold(QString("The book could not be saved on this computer: %1.").arg(file.errorString()));
         return false;
     }
     outputOpened_ = true;
@@ -235,15 +263,22 @@ void FileDownload::OnDownloadFinished() {
         else if (VerifyFinishedDownload())
             succeed();
         else
-            retryOrFail(rejectedRetryMs);
+            retryOrFail(rejectedRetryMs, "The library sent something other than the book. Please try again later.");
     } else if (status == HttpStatus::Accepted) {
-        retryOrFail(acceptedRetryMs);
-    } else if (status == HttpStatus::Found) {
+        retryOrFail(acceptedRetryMs, "The library is still preparing the book. Please try again later.");
+    } else if (isFollowedRedirect(status)) {
         followRedirect();
     } else {
         OnHttpError(status == HttpStatus::Ok ? HttpStatus::None : status);
-        fail();
+        failUnlessTold(status == HttpStatus::None || status == HttpStatus::Ok ? unanswered() : refusalOfStatus(status));
     }
+}
+
+QString FileDownload::unanswered() const {
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        return "The library stopped answering during the download. Please check the connection and try again.";
+    return QString("The library could not be reached (%1). Please check the connection and try again.")
+        .arg(reply->errorString());
 }
 
 qint64 FileDownload::serverLength() const {
@@ -269,18 +304,23 @@ QString FileDownload::brokenOff() const {
     return QString("The download broke off after %1 bytes. Please try again.").arg(part);
 }
 
-void FileDownload::retryOrFail(int delayMs) {
+void FileDownload::retryOrFail(int delayMs, const char* reason) {
     if (ShouldRetry())
         after(delayMs, [this] { SendRequest(url); });
     else
-        fail();
+        failUnlessTold(reason);
 }
 
 void FileDownload::followRedirect() {
-    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    const QUrl target = reply->url().resolved(location);
-    if (++redirectCount > maxRedirects || location.isEmpty() || !isHttpUrl(target))
-        fail();
+    // A relative Location is resolved against the address that answered.
+    const QByteArray location = reply->rawHeader("Location").trimmed();
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+    if (++redirectCount > maxRedirects)
+        failUnlessTold("The library sent the download from one address to another too many times.");
+    else if (location.isEmpty() || !target.isValid())
+        failUnlessTold("The library sent the download on without saying where to.");
+    else if (!isHttpUrl(target))
+        failUnlessTold("The library sent the download on to an address that is not on the web.");
     else
         SendRequest(target);
 }
@@ -306,7 +346,14 @@ void FileDownload::abort() {
 void FileDownload::fail(const QString& message) {
     if (!ended_ && !message.isEmpty())
         errorMessage = message;
+    // The reader is always told something, also where a subclass said nothing.
+    if (!ended_ && errorMessage.isEmpty())
+        errorMessage = "The download could not be finished. Please try again later.";
     end(&FileDownload::downloadFailed);
+}
+
+void FileDownload::failUnlessTold(const QString& reason) {
+    fail(errorMessage.isEmpty() ? reason : QString());
 }
 
 void FileDownload::succeed() {

@@ -3,13 +3,13 @@
 /// disposes of it with `deleteLater` once it has ended.
 #pragma once
 
-#include "core/book_limits.h"
 #include "core/debug_output.h"
 #include "core/http.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <ust/zip.h>
 
 namespace bs {
 
@@ -35,7 +35,8 @@ public:
     /// removes it once it is empty (see `qts::removeEmptyFolders`).
     const QString& madeFolder() const { return madeFolder_; }
 
-    /// Ends the download as failed, unless it has ended.
+    /// Ends the download as failed, unless it has ended. Without a message, and none set before, the reader is told
+    /// that the download could not be finished.
     void fail(const QString& message = {});
 
     DebugOutput debugOutput;
@@ -45,7 +46,7 @@ public:
     QString id;
     /// Empty for the engine's default.
     QString userAgent;
-    /// A bearer token, sent with the first request only.
+    /// A bearer token, sent with every request to the first address's host, never to another one.
     QString token;
     /// Tells the reader why the download failed.
     QString errorMessage;
@@ -59,7 +60,7 @@ public:
     /// else gives the whole, and binds nothing.
     qint64 sizeHint = 0;
     /// The most that a body whose length nobody gave may bring; a body that passes it fails at once.
-    qint64 largestSize = largestBookBytes;
+    qint64 largestSize = static_cast<qint64>(ust_zip_bookLimits().largestTotal);
 
 signals:
     void downloadComplete(bs::FileDownload* download);
@@ -76,7 +77,8 @@ public slots:
     virtual void abort();
 
 protected:
-    /// Sees every request before it is sent. A bearer header is taken off again when a redirect leads to another host.
+    /// Sees every request before it is sent. When a redirect leads to another host, an Authorization or Cookie header
+    /// that it set is taken off again.
     virtual void onBeforeStart(QNetworkRequest&) {}
     /// Sends the first request and sets `reply`; a GET by default.
     virtual void doStart(QNetworkRequest& request);
@@ -107,6 +109,7 @@ protected:
     /// The start of the body of an answer that is not a success.
     QByteArray errorBody;
     QElapsedTimer clock;
+    /// Redirects followed so far, of any of the statuses that send a request on.
     int redirectCount = 0;
     bool aborted = false;
     bool writeToFile = true;
@@ -131,8 +134,13 @@ private:
     QString wrongLength() const;
     /// Why a body that was under way did not end whole.
     QString brokenOff() const;
-    void retryOrFail(int delayMs);
+    /// Asks again after the wait when the subclass wants it, and otherwise fails with `reason`.
+    void retryOrFail(int delayMs, const char* reason);
     void followRedirect();
+    /// Fails with `reason` unless a subclass has already said why.
+    void failUnlessTold(const QString& reason);
+    /// Why no answer came.
+    QString unanswered() const;
     void end(EndSignal signal);
 
     /// The context of replies and timers that are awaited; it goes when the download ends.

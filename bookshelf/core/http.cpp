@@ -119,6 +119,19 @@ int httpStatusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+bool isFollowedRedirect(int status) {
+    switch (status) {
+    case HttpStatus::MovedPermanently:
+    case HttpStatus::Found:
+    case HttpStatus::SeeOther:
+    case HttpStatus::TemporaryRedirect:
+    case HttpStatus::PermanentRedirect:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isHttpUrl(const QUrl& url) {
     return url.scheme() == "http" || url.scheme() == "https";
 }

@@ -22,7 +22,11 @@ enum : int {
     Created = 201,
     Accepted = 202,
     FirstRedirect = 300,
+    MovedPermanently = 301,
     Found = 302,
+    SeeOther = 303,
+    TemporaryRedirect = 307,
+    PermanentRedirect = 308,
     FirstClientError = 400,
     Unauthorized = 401,
     Forbidden = 403,
@@ -77,6 +81,10 @@ void whenReplied(QNetworkReply* reply, QObject* owner, const QSharedPointer<qts:
 
 /// The status as the server sent it; `HttpStatus::None` without one.
 int httpStatusOf(const QNetworkReply& reply);
+
+/// A status whose Location is followed, with a GET: each of those that send the request on, which content delivery
+/// networks use alike. 300 names no single address and 305 asks for a proxy, so neither is followed.
+bool isFollowedRedirect(int status);
 
 bool isHttpUrl(const QUrl& url);
 /// Whether scheme, host and port are the same, so that a credential for one may go to the other.

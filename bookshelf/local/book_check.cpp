@@ -1,6 +1,5 @@
 #include "local/book_check.h"
 
-#include "core/book_limits.h"
 #include "core/formats.h"
 #include "local/reading_engine.h"
 #include "local/start_file.h"
@@ -8,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <ust/zip.h>
 #include <zip.h>
 
 namespace bs {
@@ -17,6 +17,7 @@ using Content::Format;
 
 constexpr char damaged[] = "The downloaded book is damaged and cannot be opened. Please download it again.";
 constexpr char tooLarge[] = "The downloaded book unpacks to more than a book can take, and cannot be opened.";
+constexpr char tooMany[] = "The downloaded book holds more files than any book has, and cannot be opened.";
 
 /// Where in its first kilobyte a PDF reader looks for the header.
 constexpr qint64 pdfHeaderWindow = 1024;
@@ -84,27 +85,39 @@ bool holdsItsFirstFile(const QString& path, const Format& format) {
     return head && (first != epubTypeFile || head->startsWith(epubType));
 }
 
-enum class Entries { Whole, Damaged, TooLarge };
+enum class Entries { Whole, Damaged, TooLarge, TooMany };
 
 /// Reads every entry to its end, which checks each against its checksum, until the archive has unpacked to more than a
-/// book may. The bytes that come count, whatever the directory declares.
+/// book may, counted as the application counts it when it unpacks the book. The bytes that come count, whatever the
+/// directory declares.
 Entries checkEveryEntry(const QString& path) {
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive)
         return Entries::Damaged;
     const auto close = qScopeGuard([archive] { zip_discard(archive); });
-    qint64 left = largestUnpackedBytes(QFileInfo(path).size());
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const ust_zip_limits limits = ust_zip_bookLimits();
+    ust_zip_budget budget;
+    if (!ust_zip_beginBudget(&limits, static_cast<uint64_t>(QFileInfo(path).size()), count, &budget))
+        return Entries::TooMany;
+    // What unpacking leaves out is still read here, so it is bounded too, by as much again.
+    ust_zip_budget leftOut = budget;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (zip_int64_t index = 0, count = zip_get_num_entries(archive, 0); index < count; ++index) {
-        zip_file_t* entry = zip_fopen_index(archive, index, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        zip_file_t* entry = name ? zip_fopen_index(archive, index, 0) : nullptr;
         if (!entry)
             return Entries::Damaged;
         const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
+        const bool isUnpacked = ust_zip_isUnpacked(name);
+        if (isUnpacked && !ust_zip_spendOnFile(&budget))
+            return Entries::TooLarge;
+        ust_zip_budget& spent = isUnpacked ? budget : leftOut;
         for (zip_int64_t read; (read = zip_fread(entry, buffer.data(), buffer.size())) != 0;) {
             if (read < 0)
                 return Entries::Damaged;
-            if ((left -= read) < 0)
+            if (!ust_zip_spendOnBytes(&spent, static_cast<uint64_t>(read)))
                 return Entries::TooLarge;
         }
     }
@@ -119,6 +132,8 @@ QString damageOfArchive(const QString& path, const Format& format) {
         return {};
     case Entries::TooLarge:
         return tooLarge;
+    case Entries::TooMany:
+        return tooMany;
     case Entries::Damaged:
         break;
     }

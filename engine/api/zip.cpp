@@ -5,6 +5,10 @@
 #include "foundation/stream_handles.h"
 #include "foundation/zip_archive.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 using namespace ust;
 
 namespace {
@@ -47,4 +51,46 @@ int ust_zip_getSeekableFile(int archiveHandle, const char* name) {
     return withArchive(archiveHandle, noHandle, [&](ZipArchive& archive) {
         return addReadStream(std::make_shared<blockMemoryStream>(archive.openEntry(fromHost(name))));
     });
+}
+
+ust_zip_limits ust_zip_bookLimits(void) {
+    return {
+        .largestTotal = std::uint64_t{8} << 30,
+        .largestRatio = 100,
+        .allowance = std::uint64_t{256} << 20,
+        .mostEntries = 50'000,
+        .leastPerFile = 4096,
+    };
+}
+
+bool ust_zip_beginBudget(const ust_zip_limits* limits, uint64_t packedBytes, uint64_t entryCount,
+                         ust_zip_budget* budget) {
+    *budget = {.left = 0, .leastPerFile = limits->leastPerFile};
+    if (entryCount > limits->mostEntries)
+        return false;
+    // Past the largest total, the ratio no longer matters, and the product might not fit.
+    const bool byTotal = limits->largestRatio == 0 || packedBytes >= limits->largestTotal / limits->largestRatio;
+    const std::uint64_t byRatio = byTotal ? limits->largestTotal : packedBytes * limits->largestRatio;
+    budget->left = std::min(limits->largestTotal, std::max(limits->allowance, byRatio));
+    return true;
+}
+
+bool ust_zip_isUnpacked(const char* name) {
+    return guarded(false, [&] {
+        // Some archivers write a backslash between folders.
+        std::string path = fromHost(name);
+        std::ranges::replace(path, '\\', '/');
+        return std::filesystem::path(path).lexically_normal().has_filename() && path.find("__MACOSX") == path.npos;
+    });
+}
+
+bool ust_zip_spendOnFile(ust_zip_budget* budget) {
+    return ust_zip_spendOnBytes(budget, budget->leastPerFile);
+}
+
+bool ust_zip_spendOnBytes(ust_zip_budget* budget, uint64_t bytes) {
+    if (bytes > budget->left)
+        return false;
+    budget->left -= bytes;
+    return true;
 }

@@ -1,5 +1,9 @@
 /// Zip archives over stream handles. Archives and entries are handles too, and end with ust_stream_destroyStream.
+/// Also the limits within which a book's archive is unpacked. Every function here may be called from any thread.
 #pragma once
+
+#include <stdbool.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,6 +21,45 @@ const char* ust_zip_fileName(int archiveHandle, int index);
 /// path. A missing entry still gives a handle, which fails to open.
 int ust_zip_getFile(int archiveHandle, const char* name);
 int ust_zip_getSeekableFile(int archiveHandle, const char* name);
+
+/// What unpacking a book's archive may write. Whoever unpacks an archive or checks it first counts it so, so that an
+/// archive that passes the check of its download also unpacks.
+typedef struct ust_zip_limits {
+    /// The most that a book may become, and so the most that a download of unknown length may bring.
+    uint64_t largestTotal;
+    /// Of unpacked to packed bytes, over the whole archive, past the allowance that any archive has: the silence of a
+    /// recording packs well, and so does a small book's text.
+    uint64_t largestRatio;
+    uint64_t allowance;
+    /// The largest books, with a recording and a text for every phrase, have some thousands of files.
+    uint64_t mostEntries;
+    /// What a file takes on a disk however small it is, counted besides the bytes that it holds.
+    uint64_t leastPerFile;
+} ust_zip_limits;
+
+ust_zip_limits ust_zip_bookLimits(void);
+
+/// What one unpacking may still write.
+typedef struct ust_zip_budget {
+    uint64_t left;
+    uint64_t leastPerFile;
+} ust_zip_budget;
+
+/// The budget of an archive of `packedBytes` bytes and `entryCount` entries, entries that are not unpacked included.
+/// False, with nothing to spend, when it has more entries than `limits` allow.
+bool ust_zip_beginBudget(const ust_zip_limits* limits, uint64_t packedBytes, uint64_t entryCount,
+                         ust_zip_budget* budget);
+
+/// Whether unpacking writes an entry of this name: a folder is made with the files in it, and the resource forks that
+/// one archiver adds are left out.
+bool ust_zip_isUnpacked(const char* name);
+
+/// Takes what a file that is unpacked costs before its bytes: the least that any file costs. False when the budget
+/// lacks it.
+bool ust_zip_spendOnFile(ust_zip_budget* budget);
+
+/// Takes bytes that a file brings. False, and nothing taken, when the budget lacks them.
+bool ust_zip_spendOnBytes(ust_zip_budget* budget, uint64_t bytes);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 #include "books/import_preparation.h"
 #include "books/thumbnail_service.h"
 #include "books/zip_helper.h"
+#include "support/book_archives.h"
 #include "support/book_builder.h"
 #include "support/small_disk.h"
 
@@ -62,15 +63,19 @@ std::string noise(std::size_t size) {
 
 TEST_F(Import, RefusesAnArchiveThatWouldBecomeFarLargerThanItIs) {
     using LQZipHelper::UnzipResult;
+    /// Within the limits of a book but for `change`.
     const auto unzip = [&](const test::BookFiles& files, const std::filesystem::path& to,
-                           const LQZipHelper::UnzipLimits& limits) {
-        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), folder / to, {}, limits);
+                           const std::function<void(ust_zip_limits&)>& change) {
+        ust_zip_limits limits = ust_zip_bookLimits();
+        change(limits);
+        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), folder / to, {}, LQZipHelper::reservedRoom,
+                                  limits);
     };
     // A SMIL file of 8 MB that packs into some 8 KB: the ratio is past any real book's, once past the allowance.
     const std::string smil =
         "<smil><body><par><text src='a.html#p1'/></par>" + std::string(8 << 20, ' ') + "</body></smil>";
     const test::BookFiles large{{"ncc.html", "ncc"}, {"a.smil", smil}};
-    EXPECT_EQ(unzip(large, "large", {.allowance = 1 << 20}), UnzipResult::TooLarge);
+    EXPECT_EQ(unzip(large, "large", [](ust_zip_limits& limits) { limits.allowance = 1 << 20; }), UnzipResult::TooLarge);
     EXPECT_LE(file_size(folder / "large/a.smil"), 1 << 20);
     // Within it, as is a small archive such as that of a recording of silence, it may become much larger than it is.
     EXPECT_EQ(prepare("small.zip", large.zipped()).path, scratch);
@@ -78,10 +83,16 @@ TEST_F(Import, RefusesAnArchiveThatWouldBecomeFarLargerThanItIs) {
 
     // A real audio book packs hardly at all, and is unpacked whatever its size below the cap on the total.
     const test::BookFiles audio{{"ncc.html", "ncc"}, {"1.mp3", noise(3000)}, {"2.mp3", noise(3000)}};
-    EXPECT_EQ(unzip(audio, "whole", {.largestTotal = 6100, .leastPerFile = 0}), UnzipResult::Unpacked);
-    EXPECT_EQ(unzip(audio, "cut", {.largestTotal = 5000, .leastPerFile = 0}), UnzipResult::TooLarge);
+    const auto totalOf = [](std::uint64_t total, std::uint64_t leastPerFile) {
+        return [=](ust_zip_limits& limits) {
+            limits.largestTotal = total;
+            limits.leastPerFile = leastPerFile;
+        };
+    };
+    EXPECT_EQ(unzip(audio, "whole", totalOf(6100, 0)), UnzipResult::Unpacked);
+    EXPECT_EQ(unzip(audio, "cut", totalOf(5000, 0)), UnzipResult::TooLarge);
     // Each file takes room on the disk however small it is.
-    EXPECT_EQ(unzip(audio, "blocks", {.largestTotal = 6100}), UnzipResult::TooLarge);
+    EXPECT_EQ(unzip(audio, "blocks", totalOf(6100, ust_zip_bookLimits().leastPerFile)), UnzipResult::TooLarge);
     EXPECT_EQ(test::readFile(folder / "whole/2.mp3"), noise(3000));
 }
 
@@ -102,13 +113,25 @@ TEST_F(Import, RefusesAnArchiveOfMoreEntriesThanABookHasAtOnceAndKeepsNothing) {
     EXPECT_EQ(test::readFile(scratch / "a/19999"), "x");
 }
 
+TEST_F(Import, UnpacksJustTheArchivesThatADownloadLetsThrough) {
+    for (const auto& [what, mimeType, files, isWithinThem] : test::archivesAtTheLimits()) {
+        remove_all(scratch);
+        const PreparedImport prepared = prepare("book.zip", files.zipped());
+        if (isWithinThem) {
+            EXPECT_EQ(prepared.path, scratch) << what << ": " << prepared.failureKey;
+        } else {
+            EXPECT_NE(prepared.failureKey, "") << what;
+        }
+    }
+}
+
 TEST_F(Import, LooksForRoomFirstAndStopsBeforeTheDiskIsFull) {
     const test::SmallDisk disk(folder / "disk", 512 << 10);
     if (!disk.available())
         GTEST_SKIP() << "No right to mount a file system";
     using LQZipHelper::UnzipResult;
     const auto unzip = [&](const test::BookFiles& files) {
-        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), disk.path() / "book", {}, {.reserve = 0});
+        return LQZipHelper::unzip(folder.write("book.zip", files.zipped()), disk.path() / "book", {}, 0);
     };
     // The library copies what was unpacked, so half the room is for the book.
     EXPECT_EQ(unzip({{"ncc.html", "ncc"}, {"1.mp3", noise(300 << 10)}}), UnzipResult::NoRoom);

@@ -146,12 +146,19 @@ TEST_F(Borrowing, AnAbortedAndABrokenDownloadCanBothBeRetried) {
     seeNo("Downloading");
     moveTo("Volume 01", "Up");
 
+    // The second time, the first volume comes from another host, as from a content delivery network.
+    HttpServer elsewhere;
+    elsewhere.on("GET", "/volume", bookFile("Volume 01"));
+    std::string there = elsewhere.url("/volume");
+    there.replace(there.find("127.0.0.1"), std::string_view("127.0.0.1").size(), "localhost");
+    files.on("GET", "/file/1", HttpReply{.status = 308, .headers = {{"Location", there}}});
+    files.on("GET", "/file/2", bookFile("Volume 02"));
     for (const std::string number : {"1", "2"}) {
-        files.on("GET", "/file/" + number, bookFile("Volume 0" + number));
         startDownload("Volume 0" + number);
         see("Open Book");
         pressButton("Back");
     }
+    EXPECT_EQ(elsewhere.requests().size(), 1);
 }
 
 TEST_F(Borrowing, ABookCutShortOrDamagedIsExplainedAndOnceDownloadedWholeIsListedOnceAndOpens) {

@@ -1,4 +1,5 @@
 #include "bookshelf/api/engine_fixture.h"
+#include "support/book_archives.h"
 
 namespace test {
 namespace {
@@ -56,6 +57,74 @@ TEST_F(Downloads, OneTitleFromTwoLibrariesIsKeptOnceFromEachAndADownloadAgainRep
     EXPECT_THAT(library.asked, Not(testing::Contains(testing::StartsWith("return")))) << "no loan was ended";
 }
 
+TEST_F(Downloads, ADownloadAgainKeepsTheReadersPlaceAndBookmarksAndGivesThemToNoOtherBook) {
+    host.addProvider({"other", ScriptedLibrary::implementationId});
+    library.offer("Emma", "first");
+    library.offer("Emma", "another book of the library's");
+    bs::Content::Book& elsewhere = library.offer("Emma", "from the other library");
+    elsewhere.contentProviderId = "other";
+    elsewhere.localId = "0";
+    const std::string id = library.books[0].id.toStdString();
+    // As the previous release left it: the book's file, and its record with the reader's values.
+    const fs::path shelf = host.folder("Downloads");
+    writeFile(shelf / "Emma/emma.txt", "old");
+    writeFile(shelf / "localcontent.db3",
+              R"(<?xml version="1.0" encoding="UTF-8"?><db><book book_id=")" + id +
+                  R"(" title="Emma" author="" edition="" language="" local_only="false" added_to_db="1600000000000" )"
+                  R"(size="3" contentprovider_id="shelf" local_id="0" thumbnail_url="" format="text/plain" )"
+                  R"(book_path="Emma/emma.txt" last_read="1600000500000" content_expires="0" description="" )"
+                  R"(nvp0="org_mimetype!text/plain" nvp1="_ReadingProgress!0.425" nvp2="_AudioProgress!63"/></db>)");
+    host.start();
+    host.call([&] { bs_addBookmark(id.c_str(), "1", "chapter 2"); });
+    const auto valuesOf = [&](const char* provider, const char* localId) {
+        std::vector<std::string> values;
+        for (const Book* book : host.localBooks()) {
+            if (std::string_view(book->contentProviderId) == provider && std::string_view(book->localId) == localId)
+                values.push_back(readFile(book->locations->url) + " " + valueOf(book->metaNvp, "_ReadingProgress") +
+                                 " " + valueOf(book->metaNvp, "_AudioProgress"));
+        }
+        return values;
+    };
+
+    const auto books = offered();
+    EXPECT_EQ(host.download(*books[0])->state, DownloadState::Complete);
+    EXPECT_THAT(valuesOf("shelf", "0"), ElementsAre("first 0.425 63"));
+    EXPECT_FALSE(fs::exists(shelf / "Emma/emma.txt"));
+    EXPECT_TRUE(host.call([&] { return bs_setBookMetaNvp(id.c_str(), "_ReadingProgress", "0.5"); }));
+    EXPECT_EQ(host.download(*books[0])->state, DownloadState::Complete);
+    for (const Book* other : {books[1], books[2]})
+        EXPECT_EQ(host.download(*other)->state, DownloadState::Complete);
+
+    host.restart();
+    EXPECT_THAT(valuesOf("shelf", "0"), ElementsAre("first 0.5 63"));
+    EXPECT_THAT(valuesOf("shelf", "1"), ElementsAre("another book of the library's  "));
+    EXPECT_THAT(valuesOf("other", "0"), ElementsAre("from the other library  "));
+    EXPECT_STREQ(host.call([&] { return bs_getBookmarks(id.c_str()); })->data, "chapter 2");
+    // The reader's values stay pairs of the record, as a release before this one wrote them.
+    EXPECT_THAT(readFile(shelf / "localcontent.db3"),
+                testing::ContainsRegex(R"(<book book_id="[^"]+" title="Emma" [^>]*local_id="0" [^>]* nvp[0-9]+=")"
+                                       R"(_ReadingProgress!0\.5")"));
+}
+
+TEST_F(Downloads, AnArchiveIsCompleteJustWhenTheApplicationCanUnpackIt) {
+    std::vector<std::pair<std::string, bool>> verdicts;
+    for (const auto& [what, mimeType, files, isWithinThem] : archivesAtTheLimits()) {
+        library.offer(QString::fromStdString(what), files.zipped(), QString::fromStdString(mimeType));
+        verdicts.emplace_back(what, isWithinThem);
+    }
+    host.start();
+    const auto books = offered();
+    ASSERT_EQ(books.size(), verdicts.size());
+    for (std::size_t index = 0; index < books.size(); ++index) {
+        const auto& [what, isWithinThem] = verdicts[index];
+        const BookDownload* download = host.download(*books[index]);
+        EXPECT_EQ(download->state, isWithinThem ? DownloadState::Complete : DownloadState::Failed) << what;
+        if (!isWithinThem) {
+            EXPECT_THAT(download->message.load(), testing::HasSubstr("cannot be opened")) << what;
+        }
+    }
+}
+
 TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
     library.offer("Gone", "");
     library.files.on("GET", "/books/0", HttpReply::withStatus(404));
@@ -64,6 +133,7 @@ TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
     for (const Book* book : offered())
         EXPECT_EQ(host.download(*book)->state, DownloadState::Failed) << book->title;
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+    EXPECT_THAT(host.download(*offered()[0])->message.load(), testing::HasSubstr("error 404"));
     EXPECT_THAT(host.download(*offered()[1])->message.load(), testing::HasSubstr("cannot be read"));
     for (const auto& entry : fs::recursive_directory_iterator(host.folder("tmp")))
         EXPECT_FALSE(entry.is_regular_file()) << entry.path();

@@ -41,14 +41,17 @@ private:
     void onBeforeStart(QNetworkRequest& request) override { request.setRawHeader("Authorization", "Bearer secret"); }
 };
 
-TEST_F(Downloads, AnythingButAWholeAnswerFailsOnce) {
+TEST_F(Downloads, AnythingButAWholeAnswerFailsOnceAndSaysWhy) {
     const std::string localFile = "file://" + data.write("private", "text").string();
     const HttpReply replies[] = {{.body = std::string(100'000, 'x'), .cutAfter = 50'000},
                                  HttpReply::withStatus(404, "gone"),
+                                 HttpReply::withStatus(500),
                                  HttpReply::withStatus(201),
                                  HttpReply::withStatus(202),
                                  HttpReply::redirect(localFile),
-                                 HttpReply::redirect("/book")};
+                                 {.status = 307, .headers = {{"Location", "ftp://127.0.0.1/book"}}},
+                                 HttpReply::withStatus(301),
+                                 {.status = 308, .headers = {{"Location", "/book"}}}};
     for (const HttpReply& reply : replies) {
         server.on("GET", "/book", reply);
         ends.clear();
@@ -56,8 +59,57 @@ TEST_F(Downloads, AnythingButAWholeAnswerFailsOnce) {
         completes(*watched(&download));
         download.abort();
         EXPECT_THAT(ends, ElementsAre("failed")) << reply.status;
+        EXPECT_FALSE(download.errorMessage.isEmpty()) << reply.status;
     }
-    EXPECT_EQ(server.requests().size(), 5 + 6) << "five redirects are followed";
+    EXPECT_EQ(server.requests().size(), 8 + 6) << "five redirects are followed";
+
+    server.stop();
+    FileDownload unanswered(address("/book"), output("book"));
+    EXPECT_FALSE(completes(unanswered));
+    EXPECT_FALSE(unanswered.errorMessage.isEmpty());
+}
+
+TEST_F(Downloads, EveryRedirectIsFollowedWithAGetAndTheSignInStaysWithTheLibrary) {
+    test::HttpServer elsewhere;
+    elsewhere.on("GET", "/cdn/book", HttpReply{"book"});
+    // Another host name for the other server, as a content delivery network has.
+    const std::string cdn =
+        QString::fromStdString(elsewhere.url("/cdn/book")).replace("127.0.0.1", "localhost").toStdString();
+    for (const int status : {301, 302, 303, 307, 308}) {
+        server.on(
+            "GET", "/book",
+            HttpReply{.status = status, .headers = {{"Location", "at/home"}, {"Set-Cookie", "session=s1; Path=/"}}});
+        server.on("GET", "/at/home", HttpReply{.status = status, .headers = {{"Location", cdn}}});
+        FileDownload download(address("/book"), output("book"));
+        download.token = "secret";
+        EXPECT_TRUE(completes(download)) << status;
+        EXPECT_EQ(test::readFile(work / "book"), "book") << status;
+    }
+    for (const HttpRequest& request : server.requests("/at/home")) {
+        EXPECT_EQ(request.header("Authorization"), "Bearer secret");
+        EXPECT_EQ(request.cookie("session"), "s1");
+    }
+    ASSERT_EQ(elsewhere.requests().size(), 5);
+    for (const HttpRequest& request : elsewhere.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.header("Authorization"), "");
+        EXPECT_EQ(request.header("Cookie"), "");
+    }
+
+    // A name and password in the address are the library's too.
+    server.on("GET", "/book", [&](const HttpRequest& request) {
+        return request.header("Authorization").empty()
+                   ? HttpReply{.status = 401, .headers = {{"WWW-Authenticate", R"(Basic realm="books")"}}}
+                   : HttpReply::redirect(cdn);
+    });
+    QUrl withPassword(address("/book"));
+    withPassword.setUserInfo("reader:password");
+    FileDownload download(withPassword, output("book"));
+    EXPECT_TRUE(completes(download));
+    EXPECT_EQ(server.requests("/book").back().header("Authorization"),
+              basicAuthorization("reader", "password").toStdString());
+    ASSERT_EQ(elsewhere.requests().size(), 6);
+    EXPECT_EQ(elsewhere.requests().back().header("Authorization"), "");
 }
 
 TEST_F(Downloads, ATransferThatStallsFailsAtTheLimit) {
@@ -84,7 +136,8 @@ TEST_F(Downloads, ABodyStopsAsSoonAsItPassesTheSizeItMustHave) {
         const char* what;
         qint64 expectedSize;
         qint64 largestSize;
-    } cases[] = {{"the file's own size", 100'000, largestBookBytes}, {"no size", 0, 3'000'000}};
+    } cases[] = {{"the file's own size", 100'000, static_cast<qint64>(ust_zip_bookLimits().largestTotal)},
+                 {"no size", 0, 3'000'000}};
     for (const auto& [what, expectedSize, largestSize] : cases) {
         FileDownload download(address("/endless"), output("endless"));
         download.expectedSize = expectedSize;

@@ -103,9 +103,9 @@ void MTMBookDownload::prepare() {
 }
 
 void MTMBookDownload::followToDownloadPage(const HttpResponse& redirect, int redirects) {
-    if (redirect.status != HttpStatus::Found || redirects >= maxRedirectsInARow)
+    if (!isFollowedRedirect(redirect.status) || redirects >= maxRedirectsInARow)
         return fail();
-    await(getAfter(redirect, QUrl(redirectTarget(redirect))),
+    await(getAfter(redirect, redirect.url.resolved(QUrl(redirectTarget(redirect)))),
           [this, redirects](const HttpResponse& page) { onDownloadPage(page, redirects + 1); });
 }
 

@@ -122,7 +122,7 @@ TEST_F(CatalogueDownloads, AFileThatIsCutDamagedOrNotItsFormatFailsAndADownloadA
         double mostProgress;
     } cases[] = {
         {"a reset", epub, book, {.body = book, .cutAfter = half, .reset = true}, "broke off after", 0, 0.6},
-        {"a 503", epub, book, HttpReply::withStatus(503, "Come back later"), "", 0, 0},
+        {"a 503", epub, book, HttpReply::withStatus(503, "Come back later"), "(error 503)", 0, 0},
         {"fewer bytes than Content-Length", epub, book, {.body = book, .cutAfter = half}, "broke off after", 0, 0.6},
         {"chunks without the last",
          epub,

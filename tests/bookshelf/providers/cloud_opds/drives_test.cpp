@@ -69,6 +69,18 @@ TEST_F(Drives, GoogleDriveListsEverySupportedFileOnceFromOneFetchOfEachPart) {
     EXPECT_TRUE(downloadsAndOpens(*books.at(0)));
     EXPECT_EQ(server.requests("/files/f0").at(1).query, "alt=media");
     EXPECT_EQ(server.requests("/files/f0").at(1).header("Authorization"), "Bearer token");
+
+    // A drive may send the bytes from a host of its own, which learns nothing of the sign-in.
+    test::HttpServer content;
+    content.on("GET", "/bytes", HttpReply{smallEpub()});
+    const std::string elsewhere =
+        QString::fromStdString(content.url("/bytes")).replace("127.0.0.1", "localhost").toStdString();
+    const std::string path = "/files/" + std::string(books.at(1)->localId);
+    server.on("GET", path, HttpReply{.status = 307, .headers = {{"Location", elsewhere}}});
+    EXPECT_TRUE(downloadsAndOpens(*books.at(1)));
+    EXPECT_EQ(server.requests(path).at(0).header("Authorization"), "Bearer token");
+    ASSERT_EQ(content.requests().size(), 1);
+    EXPECT_EQ(content.requests()[0].header("Authorization"), "");
 }
 
 TEST_F(Drives, ClassroomSkipsAForbiddenFileAndExportsDocuments) {

@@ -196,13 +196,14 @@ TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
 
     // The reader is told only a sentence that the service meant for them; else the application says it in its words.
     const std::string ownWords = "You have no downloads left this month.";
+    const std::string applicationsWords = "The download could not be finished. Please try again later.";
     for (const auto& [purchase, told] : std::vector<std::pair<HttpReply, std::string>>{
-             {HttpReply::withStatus(503, "<html><body>Down</body></html>"), ""},
-             {HttpReply{""}, ""},
-             {HttpReply{R"({"download_url": "ht)"}, ""},
-             {HttpReply{"{}"}, ""},
-             {HttpReply{R"({"error": "<b>Fatal error</b> in api.php"})"}, ""},
-             {HttpReply{R"({"error": {"code": 7}})"}, ""},
+             {HttpReply::withStatus(503, "<html><body>Down</body></html>"), applicationsWords},
+             {HttpReply{""}, applicationsWords},
+             {HttpReply{R"({"download_url": "ht)"}, applicationsWords},
+             {HttpReply{"{}"}, applicationsWords},
+             {HttpReply{R"({"error": "<b>Fatal error</b> in api.php"})"}, applicationsWords},
+             {HttpReply{R"({"error": {"code": 7}})"}, applicationsWords},
              {HttpReply{R"({"error": ")" + ownWords + "\"}"}, ownWords}}) {
         server.on("POST", script, [=](const HttpRequest& request) {
             const std::string action = request.field("action");

@@ -59,6 +59,25 @@ TEST_F(DaisyOnlineDownload, EveryBookGetsAFolderOfItsOwn) {
     }
 }
 
+TEST_F(DaisyOnlineDownload, FollowsAFileToAnotherHostWithoutTheSession) {
+    start();
+    HttpServer cdn;
+    cdn.on("GET", "/one.mp3", HttpReply{"sound"});
+    const std::string elsewhere =
+        QString::fromStdString(cdn.url("/one.mp3")).replace("127.0.0.1", "localhost").toStdString();
+    service.server.on("GET", "/moved/*", [&](const HttpRequest& request) {
+        return request.cookie("session").empty() ? HttpReply::withStatus(403)
+                                                 : HttpReply{.status = 303, .headers = {{"Location", elsewhere}}};
+    });
+    service.items["b"].resources = {{"ncc.html", "index"},
+                                    {"one.mp3", "", "audio/mpeg", service.server.url("/moved/one.mp3")}};
+    const auto download = downloadOf("b");
+    ASSERT_TRUE(completes(*download)) << download->errorMessage.toStdString();
+    EXPECT_EQ(readFile(work / "AB_C/one.mp3"), "sound");
+    ASSERT_EQ(cdn.requests().size(), 1);
+    EXPECT_EQ(cdn.requests()[0].header("Cookie"), "");
+}
+
 TEST_F(DaisyOnlineDownload, FailsPlainlyOnABadResourceListAndLeavesNothing) {
     start();
     const DaisyOnlineService::Resource good{"sub/ncc.html", "index"};

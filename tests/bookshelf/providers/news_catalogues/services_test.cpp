@@ -248,7 +248,8 @@ TEST_F(Services, EndlessRedirectsFail) {
 }
 
 TEST_F(Services, MtmAsksAgainWhileTheArchivePreparesTheBook) {
-    server.on("GET", "/ndsWeb/lanaBok.do", HttpReply::redirect(server.url("/loan")));
+    // Sent on as a form's answer is, to an address of the archive's own.
+    server.on("GET", "/ndsWeb/lanaBok.do", HttpReply{.status = 303, .headers = {{"Location", "/loan"}}});
     server.on("GET", "/loan", [this](const HttpRequest&) {
         const bool ready = server.requests("/loan").size() > 15;
         return HttpReply{ready ? R"(<p class="status"><a href=")" + server.url("/file") + "\"/></p>" : "<form/>"};
