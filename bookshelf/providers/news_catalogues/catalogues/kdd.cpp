@@ -19,7 +19,7 @@ bool isSignedInPage(const HttpResponse& page) {
 /// A page that turns the reader down: the site's own form again, or an error of the request. Any other page, such as a
 /// network's login page, stood in for the site.
 bool isRefusal(const HttpResponse& page, const SignInShape& shape) {
-    return page.ok() ? page.body.contains("login[password]") : !isOutage(page, shape);
+    return page.ok() ? textOf(page.body).contains("login[password]") : !isOutage(page, shape);
 }
 
 } // namespace

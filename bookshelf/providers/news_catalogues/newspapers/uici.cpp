@@ -31,7 +31,7 @@ std::optional<QStringList> parseNetworkReply(const HttpResponse& response) {
         if (inside)
             content += text;
     };
-    qts::readXmlText(textOf(response.body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(response.body), onStart, onText, onEnd);
     if (!closed || inside)
         return std::nullopt;
 
@@ -83,7 +83,7 @@ void UICI::requestLogin(const UserCredentials& attempt) {
     pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
-        if (!response.ok() || response.body.contains("$$Utente inesistente$$"))
+        if (!response.ok() || textOf(response.body).contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (magazinesJsonUrl_.isEmpty())
             return acceptLogin(attempt);
