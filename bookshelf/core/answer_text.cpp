@@ -20,7 +20,7 @@ bool isWide(const QTextCodec& codec) {
     return std::ranges::find(wide, codec.mibEnum()) != std::end(wide);
 }
 
-/// The one that a byte-order mark names, or one of UTF-16 by the two characters "<?" that every declaration begins with.
+/// The one that a byte-order mark names, or UTF-16 told by the "<?" that begins every declaration.
 QTextCodec* markedCodec(const QByteArray& body) {
     if (QTextCodec* marked = QTextCodec::codecForUtfText(body, nullptr))
         return marked;

@@ -1,5 +1,5 @@
 /// Turns the bytes of a service's answer into text in the encoding that the answer itself gives, so that an answer in
-/// UTF-16, or one that begins with a byte-order mark, reads as the same answer in UTF-8 does. Any thread may call these.
+/// UTF-16, or one that begins with a byte-order mark, reads as the same one in UTF-8. Any thread may call these.
 #pragma once
 
 #include <QByteArray>

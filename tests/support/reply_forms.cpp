@@ -82,8 +82,10 @@ void sendInUtf16(HttpReply& reply, bool bigEndian) {
     const bool isPage = reply.body.find("<html") != std::string::npos || reply.body.find("<HTML") != std::string::npos;
     const std::string text = isPage ? reply.body : declaringUtf16(reply.body.substr(firstNonBlank(reply.body)));
     reply.body = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + utf16(text, bigEndian);
-    std::erase_if(reply.headers, [](const auto& header) { return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0; });
-    reply.headers.emplace_back("Content-Type", isPage ? "text/html; charset=utf-16" : "application/xml; charset=utf-16");
+    std::erase_if(reply.headers,
+                  [](const auto& header) { return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0; });
+    reply.headers.emplace_back("Content-Type",
+                               isPage ? "text/html; charset=utf-16" : "application/xml; charset=utf-16");
 }
 
 } // namespace

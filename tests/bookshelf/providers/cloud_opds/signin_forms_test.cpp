@@ -42,7 +42,11 @@ protected:
 TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     const std::string l2l = "/api/api_actions.php";
     const std::vector<SignInRow> rows = {
-        {"drive", "**SET_TOKEN**", "token", {{"GET", "/files", {R"({"files": []})"}}}, {"GET", "/files", invalidToken()}},
+        {"drive",
+         "**SET_TOKEN**",
+         "token",
+         {{"GET", "/files", {R"({"files": []})"}}},
+         {"GET", "/files", invalidToken()}},
         {"classroom",
          "**SET_TOKEN**",
          "token",
@@ -77,7 +81,11 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
          "secret",
          {{"POST", l2l, {R"({"PHPSESSID": "session"})"}}},
          {"POST", l2l, {R"({"error": "The user name or the password is wrong."})"}}},
-        {"kiosk", "a;b", "abc", {{"GET", "/", {"<r><status>0</status></r>"}}}, {"GET", "/", {"<r><status>1</status></r>"}}},
+        {"kiosk",
+         "a;b",
+         "abc",
+         {{"GET", "/", {"<r><status>0</status></r>"}}},
+         {"GET", "/", {"<r><status>1</status></r>"}}},
     };
     for (const test::ReplyForm& form : test::everyReplyForm()) {
         server.sendEveryReply(form.apply);
