@@ -27,6 +27,17 @@ HttpReply invalidToken() {
     return reply;
 }
 
+/// A kind that takes an access token, which it tries on the list at `path`; a catalogue first sees whether the
+/// network lets it out.
+SignInRow signedWithToken(const std::string& providerId, const std::string& path, const std::string& welcome,
+                          HttpReply refusal) {
+    return {providerId,
+            "**SET_TOKEN**",
+            "token",
+            {{"GET", "/public", {}}, {"GET", path, {welcome}}},
+            {"GET", path, std::move(refusal)}};
+}
+
 class SignInForms : public test::SampleProviders {
 protected:
     SignInForms() {
@@ -42,36 +53,12 @@ protected:
 TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     const std::string l2l = "/api/api_actions.php";
     const std::vector<SignInRow> rows = {
-        {"drive",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/files", {R"({"files": []})"}}},
-         {"GET", "/files", invalidToken()}},
-        {"classroom",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/courses", {R"({"courses": []})"}}},
-         {"GET", "/courses", invalidToken()}},
-        {"onedrive",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/me/drive/root/children", {R"({"value": []})"}}},
-         {"GET", "/me/drive/root/children", invalidToken()}},
-        {"education",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/education/me/classes/", {R"({"value": []})"}}},
-         {"GET", "/education/me/classes/", invalidToken()}},
-        {"opds",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/public", {}}, {"GET", "/", {R"({"publications": []})"}}},
-         {"GET", "/", HttpReply::withStatus(401)}},
-        {"opds2",
-         "**SET_TOKEN**",
-         "token",
-         {{"GET", "/public", {}}, {"GET", "/", {R"({"publications": []})"}}},
-         {"GET", "/", HttpReply::withStatus(401)}},
+        signedWithToken("drive", "/files", R"({"files": []})", invalidToken()),
+        signedWithToken("classroom", "/courses", R"({"courses": []})", invalidToken()),
+        signedWithToken("onedrive", "/me/drive/root/children", R"({"value": []})", invalidToken()),
+        signedWithToken("education", "/education/me/classes/", R"({"value": []})", invalidToken()),
+        signedWithToken("opds", "/", R"({"publications": []})", HttpReply::withStatus(401)),
+        signedWithToken("opds2", "/", R"({"publications": []})", HttpReply::withStatus(401)),
         {"eole",
          "ann",
          "secret",
