@@ -40,8 +40,9 @@ void addUnknownPart(HttpReply& reply) {
             body.insert(inside, R"(<lq-extra note="unread">Not for this reader</lq-extra>)");
         return;
     }
-    const std::size_t object = body.find('{');
-    if (object == std::string::npos || body.find_first_of("\"[", firstNonBlank(body)) < object)
+    const std::size_t start = firstNonBlank(body);
+    const std::size_t object = body.find('{', start);
+    if (start == body.size() || (body[start] != '{' && body[start] != '[') || object == std::string::npos)
         return;
     const std::size_t next = body.find_first_not_of(" \t\r\n", object + 1);
     const bool empty = next != std::string::npos && body[next] == '}';
