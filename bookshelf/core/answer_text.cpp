@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <iterator>
+
 namespace bs {
 
 namespace {

@@ -138,7 +138,7 @@ std::string chunked(const std::string& bytes) {
 
 /// False when the connection is to be closed.
 bool sendReply(int connection, const HttpReply& reply, bool withBody) {
-    // A body that is changed on its way is made whole first; a large one is sent as it is, piece by piece.
+    // A body that is changed on its way is made whole first; a large one goes out as it is, one copy at a time.
     const bool changed = reply.gzipped || reply.chunked;
     std::string whole;
     if (changed) {

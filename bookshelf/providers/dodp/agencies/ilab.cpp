@@ -1,7 +1,6 @@
 #include "providers/dodp/agencies/ilab.h"
 
 #include "core/answer_text.h"
-
 #include "core/book_download.h"
 #include "core/deployment.h"
 #include "core/outage.h"
