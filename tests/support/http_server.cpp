@@ -137,14 +137,16 @@ std::string chunked(const std::string& bytes) {
 }
 
 /// False when the connection is to be closed.
-bool sendReply(int connection, const HttpReply& reply, bool withBody) {
+bool sendReply(int connection, const HttpReply& reply, const HttpRequest& request) {
+    const bool withBody = request.method != "HEAD";
+    const bool gzip = reply.gzipped && request.header("Accept-Encoding").find("gzip") != std::string::npos;
     // A body that is changed on its way is made whole first; a large one goes out as it is, one copy at a time.
-    const bool changed = reply.gzipped || reply.chunked;
+    const bool changed = gzip || reply.chunked;
     std::string whole;
     if (changed) {
         for (std::size_t time = 0; time < reply.repeat; ++time)
             whole += reply.body;
-        if (reply.gzipped)
+        if (gzip)
             whole = gzipped(whole);
         if (reply.chunked)
             whole = chunked(whole);
@@ -154,7 +156,7 @@ bool sendReply(int connection, const HttpReply& reply, bool withBody) {
     std::string head = (reply.http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + std::to_string(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (reply.gzipped)
+    if (gzip)
         head += "Content-Encoding: gzip\r\n";
     const bool delimitedByClosing = reply.withoutLength || reply.http10;
     if (reply.chunked)
@@ -322,7 +324,7 @@ void HttpServer::serve(int connection) {
             const linger abrupt{.l_onoff = 1, .l_linger = 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
         }
-        if (!holdBack(reply) || !sendReply(connection, reply, request->method != "HEAD"))
+        if (!holdBack(reply) || !sendReply(connection, reply, *request))
             break;
         if (reply.stallAfter) {
             stopped_.waitFor(std::chrono::hours(1));

@@ -74,7 +74,7 @@ struct HttpReply {
     bool http10 = false;
     /// Sends the body in chunks of a few bytes, as Transfer-Encoding: chunked says, rather than with its length.
     bool chunked = false;
-    /// Sends the body compressed, as Content-Encoding: gzip says.
+    /// Sends the body compressed, as Content-Encoding: gzip says, when the request accepts gzip.
     bool gzipped = false;
     /// Ends the connection with a reset where it would close it.
     bool reset = false;

@@ -27,6 +27,10 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     // A service that is read as Latin-1 still says so by a byte-order mark.
     kinds.push_back({"external/dodp", {{"serverEncoding", "latin1"}}});
     ASSERT_EQ(kinds.size(), 20u);
+    create();
+    logIn();
+    // Else the gzip form would send the answers as they are.
+    ASSERT_THAT(service.server.requests().back().header("Accept-Encoding"), testing::HasSubstr("gzip"));
 
     for (const ReplyForm& form : everyReplyForm()) {
         service.server.sendEveryReply(form.apply);
