@@ -64,7 +64,9 @@ std::string declaringUtf16(std::string body) {
     return body.insert(end, ' ' + wanted);
 }
 
-std::string utf16(const std::string& text, bool bigEndian) {
+} // namespace
+
+std::string inUtf16(const std::string& text, bool bigEndian) {
     glong units = 0;
     gunichar2* converted = g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, &units, nullptr);
     std::string bytes;
@@ -77,12 +79,14 @@ std::string utf16(const std::string& text, bool bigEndian) {
     return bytes;
 }
 
+namespace {
+
 void sendInUtf16(HttpReply& reply, bool bigEndian) {
     if (!isMarkup(reply.body))
         return;
     const bool isPage = reply.body.find("<html") != std::string::npos || reply.body.find("<HTML") != std::string::npos;
     const std::string text = isPage ? reply.body : declaringUtf16(reply.body.substr(firstNonBlank(reply.body)));
-    reply.body = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + utf16(text, bigEndian);
+    reply.body = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + inUtf16(text, bigEndian);
     std::erase_if(reply.headers,
                   [](const auto& header) { return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0; });
     reply.headers.emplace_back("Content-Type",
