@@ -64,6 +64,18 @@ std::string declaringUtf16(std::string body) {
     return body.insert(end, ' ' + wanted);
 }
 
+void sendInUtf16(HttpReply& reply, bool bigEndian) {
+    if (!isMarkup(reply.body))
+        return;
+    const bool isPage = reply.body.find("<html") != std::string::npos || reply.body.find("<HTML") != std::string::npos;
+    const std::string text = isPage ? reply.body : declaringUtf16(reply.body.substr(firstNonBlank(reply.body)));
+    reply.body = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + inUtf16(text, bigEndian);
+    std::erase_if(reply.headers,
+                  [](const auto& header) { return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0; });
+    reply.headers.emplace_back("Content-Type",
+                               isPage ? "text/html; charset=utf-16" : "application/xml; charset=utf-16");
+}
+
 } // namespace
 
 std::string inUtf16(const std::string& text, bool bigEndian) {
@@ -78,22 +90,6 @@ std::string inUtf16(const std::string& text, bool bigEndian) {
     g_free(converted);
     return bytes;
 }
-
-namespace {
-
-void sendInUtf16(HttpReply& reply, bool bigEndian) {
-    if (!isMarkup(reply.body))
-        return;
-    const bool isPage = reply.body.find("<html") != std::string::npos || reply.body.find("<HTML") != std::string::npos;
-    const std::string text = isPage ? reply.body : declaringUtf16(reply.body.substr(firstNonBlank(reply.body)));
-    reply.body = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + inUtf16(text, bigEndian);
-    std::erase_if(reply.headers,
-                  [](const auto& header) { return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0; });
-    reply.headers.emplace_back("Content-Type",
-                               isPage ? "text/html; charset=utf-16" : "application/xml; charset=utf-16");
-}
-
-} // namespace
 
 std::vector<ReplyForm> transportForms() {
     return {
