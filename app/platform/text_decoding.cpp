@@ -38,13 +38,20 @@ std::optional<Encoding> unmarkedUtf16(std::string_view bytes) {
     return {};
 }
 
-std::optional<Encoding> guessEncoding(std::string_view bytes) {
+/// The one that a byte-order mark names.
+std::optional<Encoding> markedEncoding(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
         return Encoding{"UTF-32", 4};
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return Encoding{"UTF-16", 2};
     if (bytes.starts_with(utf8Mark))
         return Encoding{"UTF-8"};
+    return {};
+}
+
+std::optional<Encoding> guessEncoding(std::string_view bytes) {
+    if (auto marked = markedEncoding(bytes))
+        return marked;
     if (auto wide = unmarkedUtf16(bytes))
         return wide;
 
@@ -58,19 +65,15 @@ std::optional<Encoding> guessEncoding(std::string_view bytes) {
     return Encoding{name.empty() || name == "ISO-8859-1" || name == "ASCII" ? "WINDOWS-1252" : name};
 }
 
-bool isWide(std::string_view name) {
-    return g_ascii_strncasecmp(name.data(), "UTF-16", 6) == 0 || g_ascii_strncasecmp(name.data(), "UTF-32", 6) == 0;
+bool isWide(const std::string& name) {
+    return g_ascii_strncasecmp(name.c_str(), "UTF-16", 6) == 0 || g_ascii_strncasecmp(name.c_str(), "UTF-32", 6) == 0;
 }
 
 /// What a byte-order mark, the "<?" of a declaration in UTF-16, or the declaration's encoding names. A declaration of
 /// UTF-16 or UTF-32 in bytes of neither names nothing.
 std::optional<Encoding> markupEncoding(std::string_view bytes) {
-    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
-        return Encoding{"UTF-32", 4};
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return Encoding{"UTF-16", 2};
-    if (bytes.starts_with(utf8Mark))
-        return Encoding{"UTF-8"};
+    if (auto marked = markedEncoding(bytes))
+        return marked;
     if (bytes.starts_with("<\0?\0"sv))
         return Encoding{"UTF-16LE", 2};
     if (bytes.starts_with("\0<\0?"sv))
