@@ -1,5 +1,6 @@
 #include "reader/http_streams.h"
 
+#include "platform/text_decoding.h"
 #include "shell/localization.h"
 
 #include <glib.h>
@@ -178,14 +179,16 @@ bool HTTPPostStream::open() {
     if (book_.closed.stop_requested())
         return false;
     std::string response = answer->take(book_.closed, book_.openLimit).value_or("");
-    if (response.empty() || !g_utf8_validate(response.data(), std::ssize(response), nullptr)) {
+    // The engine reads the answer as it is, in the encoding that it declares.
+    const std::optional<std::string> text = response.empty() ? std::nullopt : decodeMarkup(response);
+    if (!text) {
         book_.observer.onServerMessage("");
         return false;
     }
     // The engine reads a fault as it reads any answer. Its text is what the reader hears should the book not open.
-    if (const auto fault = faultTextIn(response))
+    if (const auto fault = faultTextIn(*text))
         book_.observer.onServerMessage(*fault);
-    if (response.find("issueContentResult>false") != std::string::npos)
+    if (text->find("issueContentResult>false") != std::string::npos)
         return false;
     data_ = std::move(response);
     return true;

@@ -1,5 +1,7 @@
 #include "core/outage.h"
 
+#include "core/answer_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +19,8 @@ bool isRedirect(int status) {
 }
 
 bool looksLikeHtmlPage(const QByteArray& body) {
-    const QByteArray start = body.left(startOfPage).toLower();
+    // Enough bytes for as many characters in UTF-16.
+    const QString start = textOf(body.left(2 * startOfPage + 2)).left(startOfPage).toLower();
     return start.contains("<!doctype html") || start.contains("<html") || start.contains("<head") ||
            start.contains("<body");
 }
@@ -98,7 +101,7 @@ bool isInShape(const QByteArray& body, const SignInShape& shape) {
         return true;
     if (shape.format == AnswerFormat::Json || shape.format == AnswerFormat::JsonObject)
         return holdsMark(QJsonDocument::fromJson(body), shape.marks);
-    const QString text = QString::fromUtf8(body);
+    const QString text = textOf(body);
     return std::ranges::any_of(shape.marks,
                                [&](const QString& mark) { return text.contains(mark, Qt::CaseInsensitive); });
 }
@@ -144,7 +147,7 @@ bool isOutage(const HttpResponse& response, const SignInShape& shape) {
 }
 
 QString sentenceOf(const QByteArray& body) {
-    const QString text = QString::fromUtf8(body.constData()).trimmed();
+    const QString text = textOf(body).trimmed();
     const bool markup =
         text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) || looksLikeHtmlPage(body);
     return markup ? QString() : text;

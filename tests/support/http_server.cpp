@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
 #include <system_error>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
+
+#include <zlib.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -105,24 +108,71 @@ bool sendAll(int connection, std::string_view bytes) {
     return true;
 }
 
+std::string gzipped(const std::string& bytes) {
+    z_stream stream{};
+    constexpr int gzipWindow = 15 + 16;
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzipWindow, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+/// In chunks of a few bytes, so that a character or a tag may fall across two of them.
+std::string chunked(const std::string& bytes) {
+    constexpr std::size_t chunkSize = 7;
+    std::string wire;
+    char size[16];
+    for (std::size_t start = 0; start < bytes.size(); start += chunkSize) {
+        const std::string chunk = bytes.substr(start, chunkSize);
+        std::snprintf(size, sizeof size, "%zx", chunk.size());
+        wire += size + std::string("\r\n") + chunk + "\r\n";
+    }
+    return wire + "0\r\n\r\n";
+}
+
 /// False when the connection is to be closed.
-bool sendReply(int connection, const HttpReply& reply, bool withBody) {
-    const std::size_t length = reply.body.size() * reply.repeat;
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n";
+bool sendReply(int connection, const HttpReply& reply, const HttpRequest& request) {
+    const bool withBody = request.method != "HEAD";
+    const bool gzip = reply.gzipped && request.header("Accept-Encoding").find("gzip") != std::string::npos;
+    // A body that is changed on its way is made whole first; a large one goes out as it is, one copy at a time.
+    const bool changed = gzip || reply.chunked;
+    std::string whole;
+    if (changed) {
+        for (std::size_t time = 0; time < reply.repeat; ++time)
+            whole += reply.body;
+        if (gzip)
+            whole = gzipped(whole);
+        if (reply.chunked)
+            whole = chunked(whole);
+    }
+    const std::string& body = changed ? whole : reply.body;
+    const std::size_t length = changed ? whole.size() : reply.body.size() * reply.repeat;
+    std::string head = (reply.http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + std::to_string(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (!reply.withoutLength)
+    if (gzip)
+        head += "Content-Encoding: gzip\r\n";
+    const bool delimitedByClosing = reply.withoutLength || reply.http10;
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!delimitedByClosing)
         head += "Content-Length: " + std::to_string(length) + "\r\n";
     if (!sendAll(connection, head + "\r\n"))
         return false;
     const std::size_t sent = reply.cutAfter.value_or(reply.stallAfter.value_or(length));
     for (std::size_t left = withBody ? std::min(length, sent) : 0; left > 0;) {
-        const std::string_view piece = std::string_view(reply.body).substr(0, left);
+        const std::string_view piece = std::string_view(body).substr(0, left);
         if (!sendAll(connection, piece))
             return false;
         left -= piece.size();
     }
-    return !reply.cutAfter && !reply.withoutLength && !reply.reset;
+    return !reply.cutAfter && !delimitedByClosing && !reply.reset;
 }
 
 } // namespace
@@ -211,6 +261,11 @@ void HttpServer::on(const std::string& method, const std::string& path, HttpRepl
     on(method, path, [reply = std::move(reply)](const HttpRequest&) { return reply; });
 }
 
+void HttpServer::sendEveryReply(std::function<void(HttpReply&)> form) {
+    const std::scoped_lock lock(mutex_);
+    form_ = std::move(form);
+}
+
 std::vector<HttpRequest> HttpServer::requests(const std::string& path) const {
     const std::scoped_lock lock(mutex_);
     std::vector<HttpRequest> found;
@@ -269,7 +324,7 @@ void HttpServer::serve(int connection) {
             const linger abrupt{.l_onoff = 1, .l_linger = 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
         }
-        if (!holdBack(reply) || !sendReply(connection, reply, request->method != "HEAD"))
+        if (!holdBack(reply) || !sendReply(connection, reply, *request))
             break;
         if (reply.stallAfter) {
             stopped_.waitFor(std::chrono::hours(1));
@@ -291,11 +346,16 @@ HttpReply HttpServer::answer(const HttpRequest& request) {
     const auto route = std::ranges::find_if(routes_, [&](const Route& candidate) {
         return candidate.method == request.method && matches(candidate.path, request.path);
     });
-    if (route == routes_.end())
-        return HttpReply::withStatus(404);
-    const Handler handler = route->handler;
-    lock.unlock();
-    return handler(request);
+    HttpReply reply = HttpReply::withStatus(404);
+    const auto form = form_;
+    if (route != routes_.end()) {
+        const Handler handler = route->handler;
+        lock.unlock();
+        reply = handler(request);
+    }
+    if (form)
+        form(reply);
+    return reply;
 }
 
 bool HttpServer::holdBack(const HttpReply& reply) {

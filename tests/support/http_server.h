@@ -70,6 +70,12 @@ struct HttpReply {
     std::optional<std::size_t> stallAfter;
     /// Sends no Content-Length, and marks the end of the body by closing the connection.
     bool withoutLength = false;
+    /// Answers as a server of HTTP/1.0 does that sends no length: the connection closes at the end of the body.
+    bool http10 = false;
+    /// Sends the body in chunks of a few bytes, as Transfer-Encoding: chunked says, rather than with its length.
+    bool chunked = false;
+    /// Sends the body compressed, as Content-Encoding: gzip says, when the request accepts gzip.
+    bool gzipped = false;
     /// Ends the connection with a reset where it would close it.
     bool reset = false;
     std::chrono::milliseconds delay{0};
@@ -98,6 +104,9 @@ public:
     /// answer is 404.
     void on(const std::string& method, const std::string& path, Handler handler);
     void on(const std::string& method, const std::string& path, HttpReply reply);
+    /// From now on every reply passes through `form` before it is sent, such as one that sends it chunked; an empty
+    /// `form` sends them as the routes give them.
+    void sendEveryReply(std::function<void(HttpReply&)> form);
 
     /// The requests so far whose path matches, oldest first.
     std::vector<HttpRequest> requests(const std::string& path = "*") const;
@@ -128,6 +137,7 @@ private:
     Gate stopped_;
     mutable std::mutex mutex_;
     std::vector<Route> routes_;
+    std::function<void(HttpReply&)> form_;
     std::vector<HttpRequest> requests_;
     std::list<int> connections_;
     std::list<std::jthread> workers_;

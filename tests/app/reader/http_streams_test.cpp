@@ -2,6 +2,7 @@
 #include "shell/localization.h"
 #include "support/folders.h"
 #include "support/http_server.h"
+#include "support/reply_forms.h"
 
 #include <gmock/gmock.h>
 
@@ -69,12 +70,15 @@ TEST_F(HttpStreams, AFaultReachesTheEngineAndItsTextTheObserver) {
         const char* message;
         bool opens;
     };
-    for (const auto& [answer, message, opens] :
-         std::vector<Case>{{"<faultstring> No loan</faultstring>", " No loan", true},
-                           {"</faultstring><faultstring>", "", true},
-                           {"<issueContentResult>false<", nullptr, false},
-                           {"\xff", "", false},
-                           {"", "", false}}) {
+    for (const auto& [answer, message, opens] : std::vector<Case>{
+             {"<faultstring> No loan</faultstring>", " No loan", true},
+             {"</faultstring><faultstring>", "", true},
+             {"<issueContentResult>false<", nullptr, false},
+             {"\xff", "", false},
+             {"", "", false},
+             {"\xFF\xFE" + test::inUtf16("<faultstring>No</faultstring>", false), "No", true},
+             {test::inUtf16("<?xml version='1.0'?><issueContentResult>false<", true), nullptr, false},
+             {"<?xml version='1.0' encoding='ISO-8859-1'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà", true}}) {
         server.on("POST", "/service", HttpReply::withStatus(500, answer));
         if (message)
             EXPECT_CALL(observer, onServerMessage(message)).RetiresOnSaturation();

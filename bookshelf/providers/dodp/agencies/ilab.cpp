@@ -1,5 +1,6 @@
 #include "providers/dodp/agencies/ilab.h"
 
+#include "core/answer_text.h"
 #include "core/book_download.h"
 #include "core/deployment.h"
 #include "core/outage.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr char rootUrlKey[] = "ilab_url";
 constexpr int noContent = 204;
-
-QString textOf(const QByteArray& body) {
-    return QString::fromUtf8(body.constData());
-}
 
 /// A cookie jar knows the public suffixes, so it does not take "co.uk" for somebody's domain.
 bool isWithinDomain(const QUrl& root, const QUrl& target) {

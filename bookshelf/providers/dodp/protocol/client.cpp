@@ -1,5 +1,6 @@
 #include "providers/dodp/protocol/client.h"
 
+#include "core/answer_text.h"
 #include "core/network_manager.h"
 #include "providers/dodp/protocol/response_reader.h"
 
@@ -110,8 +111,7 @@ QString dodpClient::receive(const QString& operation, const HttpResponse& respon
     cookieJar().setCookiesFromUrl(QNetworkCookie::parseCookies(response.header("Set-Cookie")), url);
     session_->cookies = cookieJar().cookiesForUrl(url);
 
-    const char* bytes = response.body.constData();
-    const QString text = session_->encoding == "latin1" ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    const QString text = xmlTextOf(response.body, session_->encoding == "latin1" ? "ISO-8859-1" : QByteArray());
     if (trace) {
         if (operation == "logOn")
             traceCookies();

@@ -20,7 +20,8 @@ struct dodpSession {
     QList<QNetworkCookie> cookies;
     /// Empty for the engine's default.
     QString userAgent;
-    /// Replies are read as Latin-1 for "latin1", and as UTF-8 for any other value.
+    /// Replies are read in the encoding that they declare, but as Latin-1 for "latin1" unless a byte-order mark or
+    /// UTF-16 says otherwise.
     QString encoding = "utf8";
     bool loggedIn = false;
     /// Tells a late log-off answer that the session is no longer the one it ended.

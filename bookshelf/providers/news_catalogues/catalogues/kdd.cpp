@@ -20,7 +20,7 @@ bool isSignedInPage(const HttpResponse& page) {
 /// such as a network's login page or a page that is not there, stood in for the site.
 bool isRefusal(const HttpResponse& page, const SignInShape& shape) {
     if (page.ok())
-        return page.body.contains("login[password]");
+        return textOf(page.body).contains("login[password]");
     const bool authentication = page.status == HttpStatus::Unauthorized || page.status == HttpStatus::Forbidden;
     return authentication && !isOutage(page, shape);
 }

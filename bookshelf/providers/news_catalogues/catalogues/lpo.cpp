@@ -15,7 +15,7 @@ QString LPO::addressOf(const QString& action) const {
 }
 
 bool LPO::parseLoginReply(const QByteArray& body, QString& message) {
-    if (body.startsWith("Download available:"))
+    if (textOf(body).startsWith("Download available:"))
         return true;
     message = sentenceOf(body);
     return false;

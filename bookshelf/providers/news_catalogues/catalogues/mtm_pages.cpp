@@ -9,7 +9,6 @@ namespace bs::mtm {
 
 using ContentProvider::LoginResult;
 using news::equalsIgnoringCase;
-using news::textOf;
 
 namespace {
 
@@ -26,7 +25,7 @@ void take(const QXmlStreamAttributes& attributes, const char* name, QString& tar
 
 LoginForm readLoginForm(const QByteArray& page) {
     LoginForm form;
-    qts::readXmlText(textOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (equalsIgnoringCase(name, "form")) {
             form.found = true;
             take(attributes, "action", form.action);
@@ -57,7 +56,7 @@ LoginResult::Status readLoginResult(const QByteArray& page) {
         if (!status && equalsIgnoringCase(name, "h1") && headings.startsWith("välkommen", Qt::CaseInsensitive))
             status = LoginResult::Success;
     };
-    qts::readXmlText(textOf(page), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(page), onStart, onText, onEnd);
     // A page with neither mark is not the archive's: a network's login page, or an error page, stood in for it.
     return status.value_or(LoginResult::ConnectionTimeout);
 }
@@ -65,7 +64,7 @@ LoginResult::Status readLoginResult(const QByteArray& page) {
 DownloadPage readDownloadPage(const QByteArray& page) {
     std::optional<DownloadPage> content;
     bool statusFound = false;
-    qts::readXmlText(textOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (content)
             return;
         if (equalsIgnoringCase(name, "form"))

@@ -62,7 +62,7 @@ LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
 
 void QuorvinTest::readCatalogue(const QByteArray& xml) {
     catalogue_.clear();
-    qts::readXmlText(textOf(xml), [this](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(xml), [this](const QString& name, const QXmlStreamAttributes& attributes) {
         if (name == "category")
             catalogue_.append({valueOf(attributes, "name", "missing-name"), {}});
         if (catalogue_.isEmpty())

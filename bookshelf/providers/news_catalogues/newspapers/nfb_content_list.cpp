@@ -42,7 +42,7 @@ ContentItem itemOf(const QXmlStreamAttributes& attributes) {
 
 QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites) {
     QVector<ContentItem> items;
-    qts::readXmlText(news::textOf(xml), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(xml), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (!news::equalsIgnoringCase(name, "content"))
             return;
         ContentItem item = itemOf(attributes);

@@ -31,7 +31,7 @@ std::optional<QStringList> parseNetworkReply(const HttpResponse& response) {
         if (inside)
             content += text;
     };
-    qts::readXmlText(textOf(response.body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(response.body), onStart, onText, onEnd);
     if (!closed || inside)
         return std::nullopt;
 
@@ -84,7 +84,7 @@ void UICI::requestLogin(const UserCredentials& attempt) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
-        if (response.body.contains("$$Utente inesistente$$"))
+        if (textOf(response.body).contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (!parseNetworkReply(response))
             return refuseLogin(LoginResult::ConnectionTimeout);

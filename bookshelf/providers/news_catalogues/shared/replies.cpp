@@ -1,14 +1,11 @@
 #include "providers/news_catalogues/shared/replies.h"
 
+#include "core/answer_text.h"
 #include "core/xml_reader.h"
 
 #include <QJsonDocument>
 
 namespace bs::news {
-
-QString textOf(const QByteArray& body) {
-    return QString::fromUtf8(body.constData());
-}
 
 QJsonArray jsonArrayOf(const QByteArray& body) {
     return QJsonDocument::fromJson(body).array();
@@ -44,7 +41,7 @@ void forEachElement(const QByteArray& body, const std::function<void(const XmlEl
             visit({open.takeLast(), QStringView(allText).mid(textStarts.takeLast()), open});
     };
     const auto onText = [&](const QString& text) { allText += text; };
-    qts::readXmlText(textOf(body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(body), onStart, onText, onEnd);
 }
 
 ContentProvider::Category leafCategory(const QString& name, const QString& filter, Opens opens,

@@ -1,6 +1,7 @@
 /// Reads the texts, XML and JSON in which these services answer. Any thread may call these.
 #pragma once
 
+#include "core/answer_text.h"
 #include "core/category.h"
 
 #include <QJsonArray>
@@ -10,8 +11,6 @@
 
 namespace bs::news {
 
-/// The body as UTF-8, up to its first NUL byte.
-QString textOf(const QByteArray& body);
 /// Empty when the body is not a JSON array, or not an object.
 QJsonArray jsonArrayOf(const QByteArray& body);
 QJsonObject jsonObjectOf(const QByteArray& body);

@@ -2,6 +2,7 @@
 #include "core/deployment.h"
 #include "providers/dodp/agencies/ilab.h"
 #include "support/http_server.h"
+#include "support/reply_forms.h"
 
 namespace {
 
@@ -62,6 +63,18 @@ TEST_F(Ilab, OnlyNoContentSignsIn) {
     bs::Deployment::setValue("ilab_url", {});
     EXPECT_EQ(signIn().status, LoginResult::Failed);
     EXPECT_EQ(agency.requests("/").size(), 4u);
+}
+
+TEST_F(Ilab, ReadsItsDiscoveryWelcomeAndRefusalInEveryFormOfTheWire) {
+    for (const ReplyForm& form : everyReplyForm()) {
+        agency.sendEveryReply(form.apply);
+        agency.on("GET", "/auth", HttpReply::withStatus(204));
+        EXPECT_EQ(signIn().status, LoginResult::Success) << form.name;
+        agency.on("GET", "/auth", HttpReply::withStatus(401, "Said"));
+        const LoginResult refused = signIn();
+        EXPECT_EQ(refused.status, LoginResult::WrongCredentials) << form.name;
+        EXPECT_EQ(refused.message, "Said") << form.name;
+    }
 }
 
 TEST_F(Ilab, DownloadsFromTheTemplateAndFollowsARedirectWithoutCredentials) {

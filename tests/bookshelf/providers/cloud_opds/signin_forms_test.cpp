@@ -1,0 +1,97 @@
+#include "bookshelf/providers/support/sample_providers.h"
+#include "support/reply_forms.h"
+
+namespace {
+
+using test::HttpReply;
+
+struct Route {
+    std::string method;
+    std::string path;
+    HttpReply reply;
+};
+
+/// A kind's sign-in: the answers of its welcome, and the one that then turns the reader down instead.
+struct SignInRow {
+    std::string providerId;
+    std::string user;
+    std::string password;
+    std::vector<Route> welcome;
+    Route refusal;
+};
+
+/// An OAuth service turns down a token that it does not know so.
+HttpReply invalidToken() {
+    HttpReply reply = HttpReply::withStatus(401, R"({"error": "invalid_token"})");
+    reply.headers = {{"WWW-Authenticate", R"(Bearer error="invalid_token")"}};
+    return reply;
+}
+
+/// A kind that takes an access token, which it tries on the list at `path`; a catalogue first sees whether the
+/// network lets it out.
+SignInRow signedWithToken(const std::string& providerId, const std::string& path, const std::string& welcome,
+                          HttpReply refusal) {
+    return {providerId,
+            "**SET_TOKEN**",
+            "token",
+            {{"GET", "/public", {}}, {"GET", path, {welcome}}},
+            {"GET", path, std::move(refusal)}};
+}
+
+class SignInForms : public test::SampleProviders {
+protected:
+    SignInForms() {
+        bs_setDeploymentValue("l2l_site_url", server.url().c_str());
+        bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
+        bs_setDeploymentValue("google_drive_files_url", server.url("/files/").c_str());
+        start("cloud_opds");
+    }
+
+    void route(const Route& answer) { server.on(answer.method, answer.path, answer.reply); }
+};
+
+TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
+    const std::string l2l = "/api/api_actions.php";
+    const std::vector<SignInRow> rows = {
+        signedWithToken("drive", "/files", R"({"files": []})", invalidToken()),
+        signedWithToken("classroom", "/courses", R"({"courses": []})", invalidToken()),
+        signedWithToken("onedrive", "/me/drive/root/children", R"({"value": []})", invalidToken()),
+        signedWithToken("education", "/education/me/classes/", R"({"value": []})", invalidToken()),
+        signedWithToken("opds", "/", R"({"publications": []})", HttpReply::withStatus(401)),
+        signedWithToken("opds2", "/", R"({"publications": []})", HttpReply::withStatus(401)),
+        {"eole",
+         "ann",
+         "secret",
+         {{"GET", "/device/code", {R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}})"}},
+          {"GET", "/device/verify", {R"({"auth_uri": "x"})"}},
+          {"POST", "/device/oauth", {R"({"access": "TRUE"})"}},
+          {"GET", "/device/token", {R"({"access": "TRUE", "token_access": "granted"})"}},
+          {"GET", "/my_list", {"{}"}}},
+         {"GET", "/device/code", {R"({"access": "FALSE"})"}}},
+        {"l2l",
+         "ann",
+         "secret",
+         {{"POST", l2l, {R"({"PHPSESSID": "session"})"}}},
+         {"POST", l2l, {R"({"error": "The user name or the password is wrong."})"}}},
+        {"kiosk",
+         "a;b",
+         "abc",
+         {{"GET", "/", {"<r><status>0</status></r>"}}},
+         {"GET", "/", {"<r><status>1</status></r>"}}},
+    };
+    for (const test::ReplyForm& form : test::everyReplyForm()) {
+        server.sendEveryReply(form.apply);
+        for (const auto& [providerId, user, password, welcome, refusal] : rows) {
+            const std::string row = form.name + ": " + providerId;
+            std::ranges::for_each(welcome, [&](const Route& answer) { route(answer); });
+            EXPECT_TRUE(host.login(providerId, user.c_str(), password.c_str())) << row;
+            logout(providerId);
+
+            route(refusal);
+            EXPECT_FALSE(host.login(providerId, user.c_str(), password.c_str())) << row;
+            EXPECT_THAT(host.shown().back().paramNames, testing::Not(testing::ElementsAre("2"))) << row;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "bookshelf/providers/support/provider_test_base.h"
+#include "core/network_manager.h"
+#include "scripted_service.h"
+#include "support/reply_forms.h"
+
+namespace {
+
+using namespace bs::ContentProvider;
+using namespace test;
+
+/// Which step of a kind's sign-in turns the reader down, and in which words.
+struct Refusal {
+    std::size_t exchange;
+    HttpReply reply;
+};
+
+const std::map<std::string, Refusal> refusals = {
+    {"contentmeta/book/tpb", {1, {R"(<html><form action="/in"><span id="loginfailed"/></form></html>)"}}},
+    {"internal/quorvintest", {0, HttpReply::withStatus(401)}},
+    {"contentmeta2/quorvinid", {0, {"[]"}}},
+    {"contentmeta2/lpo", {0, {"Utente sconosciuto."}}},
+    {"contentmeta2/avh", {0, {R"(<form><input name="form_id" value="user_login"/></form>)"}}},
+    {"contentmeta2/kdd", {1, {R"(<form><input name="login[password]"/></form>)"}}},
+    {"contentmeta2/calibre", {0, HttpReply::withStatus(403)}},
+    {"external/getem2", {0, HttpReply::withStatus(406)}},
+    {"external/nalp2", {0, HttpReply::withStatus(401)}},
+    {"external/abc", {0, HttpReply::withStatus(401)}},
+    {"external/cami", {0, {"<r><error_code>1</error_code><error_message>Unknown reader.</error_message></r>"}}},
+    {"external/nnels", {0, HttpReply::withStatus(401)}},
+    {"external/qvnhttp3", {0, HttpReply::withStatus(403, "The token has expired.")}},
+    {"external/nass", {0, {R"(<form><input name="UserName"/><input name="Password"/></form>)"}}},
+    {"external/nfb", {0, {"<r>Failure</r>"}}},
+    {"external/uici", {0, {"<PRE>$$Utente inesistente$$</PRE>"}}},
+};
+
+class SignInForms : public ProviderTestBase, public testing::WithParamInterface<ServiceRow> {
+protected:
+    LoginResult signInThrough(const ReplyForm& form, const std::optional<Refusal>& refusal = {}) {
+        provider.reset();
+        bs::NetworkManager::shutdown();
+        service = std::make_unique<ScriptedService>(GetParam());
+        service->server.sendEveryReply(form.apply);
+        if (refusal)
+            service->replace(refusal->exchange, refusal->reply);
+        Settings settings;
+        for (const auto& [name, value] : service->script.settings)
+            settings.append({QString::fromStdString(name), QString::fromStdString(value)});
+        provider = makeProvider(GetParam().iid, service->server.url(), settings);
+        const Script& script = service->script;
+        return resultOf(provider->login({script.user.c_str(), script.password.c_str()}));
+    }
+
+    std::unique_ptr<ScriptedService> service;
+    std::unique_ptr<Implementation> provider;
+};
+
+TEST_P(SignInForms, TheWelcomeAndTheRefusalReadAlikeInEveryFormOfTheWire) {
+    if (GetParam().script(".").exchanges.front().phase != Phase::SignIn)
+        GTEST_SKIP() << "Nobody signs in";
+    ASSERT_TRUE(refusals.contains(GetParam().iid));
+    for (const ReplyForm& form : everyReplyForm()) {
+        EXPECT_EQ(signInThrough(form).status, LoginResult::Success) << form.name;
+        EXPECT_EQ(provider->getLoginStatus(), LoggedIn) << form.name;
+        EXPECT_THAT(service->deviations(), testing::Not(testing::Contains(testing::StartsWith("unexpected"))))
+            << form.name;
+
+        const LoginResult refused = signInThrough(form, refusals.at(GetParam().iid));
+        EXPECT_TRUE(LoginResult::isRefusal(refused.status)) << form.name << ": " << refused.status;
+        EXPECT_EQ(provider->getLoginStatus(), LoggedOut) << form.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, SignInForms, testing::ValuesIn(serviceRows),
+                         [](auto& row) { return row.param.className; });
+
+} // namespace
