@@ -38,7 +38,7 @@ bool isOwnLoginForm(const HttpResponse& response, const QString& authUrl) {
     };
     constexpr auto sameAddress = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash;
     const QUrl signIn = QUrl(authUrl).adjusted(sameAddress);
-    for (auto found = forms.globalMatch(QString::fromUtf8(response.body)); found.hasNext();) {
+    for (auto found = forms.globalMatch(textOf(response.body)); found.hasNext();) {
         const QRegularExpressionMatch form = found.next();
         const QRegularExpressionMatch target = action.match(form.captured(1));
         if (!target.hasMatch() || target.captured(2).trimmed().isEmpty())
