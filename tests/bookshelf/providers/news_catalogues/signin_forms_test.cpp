@@ -28,7 +28,8 @@ const std::map<std::string, Refusal> refusals = {
     {"external/cami", {0, {"<r><error_code>1</error_code><error_message>Unknown reader.</error_message></r>"}}},
     {"external/nnels", {0, HttpReply::withStatus(401)}},
     {"external/qvnhttp3", {0, HttpReply::withStatus(403, "The token has expired.")}},
-    {"external/nass", {0, {R"(<form method="post" action="/login"><input name="UserName"/><input name="Password"/></form>)"}}},
+    {"external/nass",
+     {0, {R"(<form method="post" action="/login"><input name="UserName"/><input name="Password"/></form>)"}}},
     {"external/nfb", {0, {"<r>Failure</r>"}}},
     {"external/uici", {0, {"<PRE>$$Utente inesistente$$</PRE>"}}},
 };
