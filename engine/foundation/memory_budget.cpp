@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <string_view>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace ust {
@@ -31,6 +32,14 @@ std::int64_t limitOfEnvironment() {
                        mebibytes < std::int64_t{1} << 40;
     return valid ? mebibytes << 20 : 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LQ_SANITIZERS_HOLD_THE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define LQ_SANITIZERS_HOLD_THE_HEAP 1
+#endif
+#endif
 
 /// An open scope, for the blocks that it took and that another thread gives back. The low bits of a scope's mark name
 /// its slot, and a slot's mark is zero while no scope holds it.
@@ -109,7 +118,112 @@ void closeSlot(ThreadBudget& scope) {
     scope.mark = 0;
 }
 
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+constexpr bool countsThroughHooks = true;
+#else
+constexpr bool countsThroughHooks = false;
+#endif
+
 } // namespace
+
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+// The sanitizers' runtimes have these; their headers do not come with every compiler.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void*);
+
+namespace {
+
+/// The blocks that the thread's scope took, in pages of their own, since the runtime's hooks cannot allocate. Open
+/// addressing, with a tombstone for a block given back.
+class BlockSet {
+public:
+    void clear() {
+        if (cells_)
+            munmap(cells_, capacity_ * sizeof *cells_);
+        *this = {};
+    }
+
+    void insert(std::uintptr_t block) {
+        if (2 * (used_ + 1) > capacity_ && !grow())
+            return;
+        std::size_t at = first(block);
+        while (cells_[at] > tombstone)
+            at = (at + 1) & (capacity_ - 1);
+        used_ += cells_[at] == empty;
+        ++live_;
+        cells_[at] = block;
+    }
+
+    bool erase(std::uintptr_t block) {
+        if (!cells_)
+            return false;
+        for (std::size_t at = first(block); cells_[at] != empty; at = (at + 1) & (capacity_ - 1)) {
+            if (cells_[at] == block) {
+                cells_[at] = tombstone;
+                --live_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::uintptr_t empty = 0;
+    static constexpr std::uintptr_t tombstone = 1;
+
+    std::size_t first(std::uintptr_t block) const { return mixed(block) & (capacity_ - 1); }
+
+    /// Or makes room where the tombstones were.
+    bool grow() {
+        std::size_t capacity = std::size_t{1} << 16;
+        while (capacity < 4 * (live_ + 1))
+            capacity *= 2;
+        void* const pages =
+            mmap(nullptr, capacity * sizeof *cells_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            return false;
+        BlockSet larger;
+        larger.cells_ = static_cast<std::uintptr_t*>(pages);
+        larger.capacity_ = capacity;
+        for (std::size_t at = 0; at < capacity_; ++at) {
+            if (cells_[at] > tombstone)
+                larger.insert(cells_[at]);
+        }
+        clear();
+        *this = larger;
+        return true;
+    }
+
+    std::uintptr_t* cells_ = nullptr;
+    std::size_t capacity_ = 0;
+    /// With the tombstones.
+    std::size_t used_ = 0;
+    std::size_t live_ = 0;
+};
+
+thread_local constinit BlockSet blocksTaken;
+
+void afterAllocation(const volatile void* block, std::size_t size) {
+    if (budget.depth == 0 || !block)
+        return;
+    ust::MemoryBudget::allows(static_cast<std::int64_t>(size));
+    blocksTaken.insert(reinterpret_cast<std::uintptr_t>(block));
+    budget.held += static_cast<std::int64_t>(size);
+}
+
+void beforeRelease(const volatile void* block) {
+    if (budget.depth > 0 && block && blocksTaken.erase(reinterpret_cast<std::uintptr_t>(block)))
+        budget.held -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(block));
+}
+
+void installHooks() {
+    [[maybe_unused]] static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(afterAllocation, beforeRelease) != 0;
+}
+
+} // namespace
+#endif
 
 std::int64_t MemoryBudget::standardLimit() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -131,8 +245,13 @@ std::int64_t MemoryBudget::limit() {
 MemoryBudget::Scope::Scope(std::int64_t held) {
     if (budget.depth == 0) {
         const std::int64_t limit = MemoryBudget::limit();
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+        installHooks();
+        blocksTaken.clear();
+#endif
         budget = {.held = std::max<std::int64_t>(held, 0), .limit = limit};
-        openSlot(budget);
+        if (!countsThroughHooks)
+            openSlot(budget);
     }
     ++budget.depth;
 }
@@ -141,6 +260,9 @@ MemoryBudget::Scope::~Scope() {
     if (--budget.depth > 0)
         return;
     closeSlot(budget);
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+    blocksTaken.clear();
+#endif
 }
 
 bool MemoryBudget::isCounting() {
@@ -174,7 +296,7 @@ std::size_t MemoryBudget::sizeToAsk(std::size_t size) noexcept {
 }
 
 void MemoryBudget::taken(void* block) noexcept {
-    if (budget.depth == 0)
+    if (countsThroughHooks || budget.depth == 0)
         return;
     const std::size_t size = malloc_usable_size(block);
     if (budget.mark != 0) {
@@ -185,7 +307,7 @@ void MemoryBudget::taken(void* block) noexcept {
 }
 
 void MemoryBudget::givenBack(void* block) noexcept {
-    if ((budget.mark == 0 && openSlots.load(std::memory_order_relaxed) == 0))
+    if (countsThroughHooks || (budget.mark == 0 && openSlots.load(std::memory_order_relaxed) == 0))
         return;
     std::uint64_t mark = 0;
     const std::size_t size = malloc_usable_size(block);

@@ -7,6 +7,10 @@
 /// A single allocation of a megabyte or more that would pass the budget is refused before it is made; code that can
 /// size what it is about to take (an attribute, a text run, a file read whole) reserves it first. Smaller allocations
 /// are counted, and the checks that the code makes as it goes (for every element and item) find the budget spent.
+///
+/// Where a sanitizer's runtime stands for the process's allocation functions, the budget counts through the runtime's
+/// hooks instead, which see each allocation once it is made: a large one past the budget is found by the next check,
+/// and memory that another thread gives back stays counted.
 #pragma once
 
 #include <cstddef>
