@@ -332,6 +332,34 @@ TEST_F(Generators, EveryChapterIsCutAtItsBlocksWhateverItsMarkup) {
     }
 }
 
+TEST_F(Generators, AChapterOfOneLongPreformattedTextIsCutAtItsLineBreaks) {
+    // Far longer than a page once its words are marked, with no element in it.
+    constexpr int lines = 7000;
+    const std::string chapter = "<pre>" + numbered("b% is a line of the listing, in words\n", lines) + "</pre>";
+    std::vector<int> all(lines);
+    std::iota(all.begin(), all.end(), 1);
+    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
+    constexpr std::size_t pageSize = 300'000;
+    const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
+    generator->markWords = true;
+    generator->documentMaxSize = pageSize;
+    generator->attach(*ust::Conductor::instance().document());
+    EXPECT_GT(generator->pages().size(), 3u);
+    std::string shown;
+    for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+        const std::string body = generator->pageBody(page);
+        EXPECT_LT(body.size(), 2 * pageSize);
+        // Each page holds whole lines, in the element that it closes and the next page opens again.
+        const std::string words = wordsOf(body);
+        EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
+            << words.substr(0, 40);
+        EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
+        shown += words + " ";
+    }
+    EXPECT_EQ(blockNumbers(shown), all);
+    generator->detach();
+}
+
 TEST_F(Generators, AFiveMegabyteChapterOfDivisionsOrFiguresIsCutLikeOneOfParagraphs) {
     constexpr std::size_t pageSize = 2'000'000;
     const std::string words(500, 'w');
