@@ -19,10 +19,6 @@ struct PictureSize {
 /// stay well below.
 constexpr std::uint64_t largestPicturePixels = 50'000'000;
 
-/// Bytes from the start of a file that hold the header of a PNG, GIF, WebP, BMP or AVIF picture, and of all but the
-/// JPEG pictures with the largest metadata.
-constexpr std::size_t pictureHeaderSize = 64 << 10;
-
 /// From the first bytes of a file, or all of them. None for a file of another kind, or one whose header is cut off.
 std::optional<PictureSize> declaredPictureSize(std::string_view bytes);
 

@@ -8,6 +8,23 @@ namespace ust::XML {
 
 namespace {
 
+/// Preformatted text longer than this, which would make a page too large to show, is given in pieces of about
+/// `preformattedPiece` bytes. Each piece after the first is a span of its own that begins a line, so that a page can
+/// end between two of them, and a shorter text keeps the ids that it has always had.
+constexpr std::size_t longestPreformattedRun = 128 << 10;
+constexpr std::size_t preformattedPiece = 4 << 10;
+
+/// Where the piece that starts at `start` ends: after the last line break within the piece's size, or after the
+/// first one past it for a longer line.
+std::size_t endOfPiece(std::string_view text, std::size_t start) {
+    if (text.size() - start <= preformattedPiece)
+        return text.size();
+    std::size_t lineEnd = text.rfind('\n', start + preformattedPiece);
+    if (lineEnd == std::string_view::npos || lineEnd < start)
+        lineEnd = text.find('\n', start + preformattedPiece);
+    return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+}
+
 /// Line feeds become spaces. Tabs and carriage returns go, unless one alone separates words.
 std::string flattened(std::string_view text) {
     std::string flat;
@@ -78,7 +95,9 @@ void EventProcessor::deliverRun() {
             appendXmlEscaped(formula_->markup, run_);
             formula_->plainText += run_;
         }
-        if (justOpened_ || inPre_)
+        if (inPre_ && !formula_ && run_.size() > longestPreformattedRun)
+            deliverPreformatted(run_);
+        else if (justOpened_ || inPre_)
             handlers_.onCharacters(run_);
         else if (isBlank(run_))
             handlers_.onCharacters(flattened(run_));
@@ -86,6 +105,15 @@ void EventProcessor::deliverRun() {
             deliverSpan({}, flattened(run_));
     }
     run_.clear();
+}
+
+void EventProcessor::deliverPreformatted(std::string_view text) {
+    std::size_t end = endOfPiece(text, 0);
+    handlers_.onCharacters(text.substr(0, end));
+    for (std::size_t start = end; start < text.size(); start = end) {
+        end = endOfPiece(text, start);
+        deliverSpan({}, text.substr(start, end - start));
+    }
 }
 
 void EventProcessor::deliverSpan(AttributeList attributes, std::string_view text) {

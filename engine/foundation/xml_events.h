@@ -1,6 +1,7 @@
 /// The rules between a parser and the loaders, which let every piece of text belong to exactly one element:
 ///
 /// - Text that follows an end tag is wrapped in a synthetic "span", except within "pre".
+/// - A very long text within "pre" is given in pieces at its line breaks, each after the first in a synthetic "span".
 /// - After each "math" element comes a span of the class "mathAlt" that carries the formula.
 /// - Names in the namespaces that books are made of are spelt one way, whatever prefix a file chose (see
 ///   xml_namespaces.h).
@@ -55,6 +56,7 @@ private:
     };
 
     void deliverRun();
+    void deliverPreformatted(std::string_view text);
     void deliverSpan(AttributeList attributes, std::string_view text);
     void addGeneratedId(AttributeList& attributes);
 

@@ -34,7 +34,7 @@ template <LogLevel level>
 void* countedMalloc(std::size_t size) {
     if (!MemoryBudget::allows(static_cast<std::int64_t>(size)))
         return nullptr;
-    void* const memory = std::malloc(size);
+    void* const memory = std::malloc(MemoryBudget::sizeToAsk(size));
     if (memory)
         MemoryBudget::taken(memory);
     return memory;
@@ -44,11 +44,13 @@ void* countedRealloc(void* memory, std::size_t size) {
     const auto before = static_cast<std::int64_t>(memory ? malloc_usable_size(memory) : 0);
     if (!MemoryBudget::allows(static_cast<std::int64_t>(size) - before))
         return nullptr;
-    void* const moved = std::realloc(memory, size);
-    if (moved) {
-        MemoryBudget::givenBack(before);
+    // The mark leaves the block first, since the bytes where it lay may be kept; a block that cannot grow stays,
+    // uncounted.
+    if (memory)
+        MemoryBudget::givenBack(memory);
+    void* const moved = std::realloc(memory, MemoryBudget::sizeToAsk(size));
+    if (moved)
         MemoryBudget::taken(moved);
-    }
     return moved;
 }
 

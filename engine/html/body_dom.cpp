@@ -17,6 +17,7 @@ public:
             inBody_ = inBody_ || name == "body";
             return;
         }
+        preformatted_ += name == "pre";
         const auto& element = dom_.elements.emplace_back(HTMLDom::Element{std::move(name), attributes});
         dom_.steps.push_back({&element, true});
         open_.push_back(&element);
@@ -28,12 +29,13 @@ public:
     }
 
     /// White space after an end tag comes here too, and goes to the latest element so that words stay apart.
+    /// Preformatted text keeps its line breaks, where its pages may end.
     void onCharacters(std::string_view text) {
         if (dom_.elements.empty())
             return;
         for (const char c : text) {
             if (c != '\r')
-                dom_.elements.back().text += isSpace(c) ? ' ' : c;
+                dom_.elements.back().text += isSpace(c) && (c != '\n' || preformatted_ == 0) ? ' ' : c;
         }
     }
 
@@ -45,12 +47,14 @@ public:
 
 private:
     void leave() {
+        preformatted_ -= open_.back()->name == "pre";
         dom_.steps.push_back({open_.back(), false});
         open_.pop_back();
     }
 
     HTMLDom dom_;
     std::vector<const HTMLDom::Element*> open_;
+    std::size_t preformatted_ = 0;
     bool inBody_ = false;
 };
 

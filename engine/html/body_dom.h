@@ -13,7 +13,8 @@ struct HTMLDom {
         /// In lower case.
         std::string name;
         XML::AttributeList attributes;
-        /// Up to the first child. Text after a child is a "span" of its own.
+        /// Up to the first child. Text after a child is a "span" of its own. White space is all spaces, but for the
+        /// line breaks of preformatted text.
         std::string text;
     };
 

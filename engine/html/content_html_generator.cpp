@@ -67,15 +67,19 @@ bool isWhole(std::string_view name) {
 
 } // namespace
 
+// An element's text is all that comes before the next element.
 void PageBreaks::enter(const HTMLDom::Element& element) {
     drawings_ += isDrawing(element.name);
     wholes_ += isWhole(element.name);
+    preformatted_ += element.name == "pre";
     followsBlock_ = false;
+    followsLineBreak_ = element.text.ends_with('\n');
 }
 
 void PageBreaks::leave(const HTMLDom::Element& element) {
     drawings_ -= drawings_ > 0 && isDrawing(element.name);
     wholes_ -= wholes_ > 0 && isWhole(element.name);
+    preformatted_ -= preformatted_ > 0 && element.name == "pre";
     followsBlock_ = followsBlock_ || isBlock(element.name);
 }
 
@@ -87,7 +91,8 @@ bool PageBreaks::allowsBefore(const HTMLDom::Step& step, const Markup& page, std
     if (texts >= fewestTexts && (size - pictures) / 2 > pageSize_)
         return true;
     const bool isFull = texts >= fewestTexts || pictures > pageSize_;
-    return isFull && wholes_ == 0 && (step.startsPart || followsBlock_ || isBlock(step.element->name));
+    const bool startsLine = preformatted_ > 0 && followsLineBreak_;
+    return isFull && wholes_ == 0 && (step.startsPart || followsBlock_ || startsLine || isBlock(step.element->name));
 }
 
 const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element) {

@@ -46,10 +46,10 @@ private:
     mutable std::shared_ptr<const HTMLDom> latestDom_;
 };
 
-/// Where a page that has reached its size may end: at the edge of a block, and not within a figure, a table's cell, a
-/// drawing or a formula, once it has a few texts or pictures past its size. A page whose markup, its pictures aside, is
-/// twice its size ends before the next element that is not in a drawing or a formula, so that no markup keeps a page
-/// from ending.
+/// Where a page that has reached its size may end: at the edge of a block or, within preformatted text, at a line
+/// break, and not within a figure, a table's cell, a drawing or a formula, once it has a few texts or pictures past its
+/// size. A page whose markup, its pictures aside, is twice its size ends before the next element that is not in a
+/// drawing or a formula, so that no markup keeps a page from ending.
 class PageBreaks {
 public:
     /// That a page holds before it may end, unless its pictures fill it.
@@ -66,7 +66,9 @@ private:
     std::size_t pageSize_;
     std::size_t drawings_ = 0;
     std::size_t wholes_ = 0;
+    std::size_t preformatted_ = 0;
     bool followsBlock_ = false;
+    bool followsLineBreak_ = false;
 };
 
 /// The reading model's text for an element of a content document; null when it has none.

@@ -111,25 +111,46 @@ std::int64_t budgetLeft(const Markup::Embedded& embedded) {
     return static_cast<std::int64_t>(Markup::Embedded::budget) - static_cast<std::int64_t>(embedded.bytes);
 }
 
-/// The first bytes of a picture given inline in base 64, enough for its header.
-std::string inlineHeader(std::string_view address) {
-    constexpr std::string_view marker = ";base64,";
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+/// The bytes of a picture given inline, as a browser reads them: percent-escapes first, then base 64 past any white
+/// space. A fault in the base 64 ends what is read, as it ends the browser's reading.
+std::string inlinePicture(std::string_view address) {
     constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t start = address.find(marker);
-    if (start == std::string_view::npos)
+    const std::size_t comma = address.find(',');
+    if (comma == std::string_view::npos)
         return {};
-    std::string header;
+    const std::string_view type = address.substr(0, comma);
+    const bool isBase64 = type.size() >= 7 && equalsIgnoringCase(type.substr(type.size() - 7), ";base64");
+    std::string bytes;
+    bytes.reserve(isBase64 ? (address.size() - comma) / 4 * 3 : address.size() - comma);
     std::uint32_t group = 0;
     int bits = 0;
-    for (const char c : address.substr(start + marker.size(), pictureHeaderSize / 3 * 4)) {
+    for (std::size_t at = comma + 1; at < address.size(); ++at) {
+        char c = address[at];
+        if (c == '%' && at + 2 < address.size() && hexValue(address[at + 1]) >= 0 && hexValue(address[at + 2]) >= 0) {
+            c = static_cast<char>(hexValue(address[at + 1]) << 4 | hexValue(address[at + 2]));
+            at += 2;
+        }
+        if (!isBase64) {
+            bytes += c;
+            continue;
+        }
+        if (std::string_view(" \t\n\f\r").find(c) != std::string_view::npos)
+            continue;
         const std::size_t value = alphabet.find(c);
         if (value == std::string_view::npos)
             break;
         group = group << 6 | static_cast<std::uint32_t>(value);
         if ((bits += 6) >= 8)
-            header += static_cast<char>(group >> (bits -= 8) & 0xFF);
+            bytes += static_cast<char>(group >> (bits -= 8) & 0xFF);
     }
-    return header;
+    return bytes;
 }
 
 /// How a page carries one of the book's files.
@@ -244,7 +265,7 @@ bool writeEmbedded(Markup& page, Document& document, std::string_view name, cons
 bool writePicture(Markup& page, Document& document, std::string_view name, const std::string& referrer,
                   const std::string& address) {
     if (address.starts_with("data:image/") || address.empty()) {
-        if (isPastPixelBudget(inlineHeader(address)))
+        if (isPastPixelBudget(inlinePicture(address)))
             return false;
         page.attribute(name, address);
         return true;
@@ -269,7 +290,7 @@ void writeImageAt(Markup& page, Document& document, std::string_view description
                   const std::string& address, std::string_view end) {
     if (!address.starts_with("data:image/") && !address.empty()) {
         writeImage(page, document, description, resolveRelativePath(referrer, address), {}, end);
-    } else if (isPastPixelBudget(inlineHeader(address))) {
+    } else if (isPastPixelBudget(inlinePicture(address))) {
         writeLeftOutPicture(page, description);
     } else {
         (page << "<img").attribute("alt", description).attribute("src", address);

@@ -229,12 +229,54 @@ TEST_F(Generators, APicturePastThePixelBudgetIsToldInItsPlaceAndNotShown) {
         EXPECT_THAT(body, HasSubstr("Picture too large to show: Map of the bay")) << layout;
         EXPECT_EQ(countOf(body, ust::base64Encode(samplePng())), 1u) << layout;
     }
-    // Nor when the book gives it inline.
-    ASSERT_TRUE(load("a.html", xhtmlOf("<p>Text</p><img alt='Inline map' src='data:image/png;base64," +
-                                       ust::base64Encode(bomb) + "'/>")));
-    const std::string body = firstBody(layout_SimplifiedLayout);
-    EXPECT_EQ(countOf(body, bombStart), 0u);
-    EXPECT_THAT(body, HasSubstr("Picture too large to show: Inline map"));
+}
+
+/// Base 64 in lines, as mail and many tools write it.
+std::string inLines(const std::string& encoded) {
+    std::string lines;
+    for (std::size_t at = 0; at < encoded.size(); at += 76)
+        lines += encoded.substr(at, 76) + "\n";
+    return lines;
+}
+
+/// Every letter "A" and every "+" and "/" written as a percent-escape, which a browser reads first.
+std::string percentEscaped(const std::string& encoded) {
+    std::string escaped;
+    for (const char c : encoded)
+        escaped += c == 'A' ? "%41" : c == '+' ? "%2b" : c == '/' ? "%2F" : std::string(1, c);
+    return escaped;
+}
+
+TEST_F(Generators, APictureGivenInlineIsMeasuredInEveryFormThatABrowserReads) {
+    using namespace std::string_literals;
+    const std::string png = ust::base64Encode(test::blackPng(20000, 20000));
+    // Metadata fills the first 120 kilobytes, before the frame that declares 20000 by 20000 pixels.
+    std::string jpeg = "\xFF\xD8"s;
+    for (const char segment : {'\xE1', '\xE2'})
+        jpeg += "\xFF"s + segment + "\xEA\x62" + std::string(60000, 'x');
+    jpeg += "\xFF\xC0\x00\x11\x08\x4E\x20\x4E\x20\x03"s + std::string(9, '\1') + "\xFF\xD9";
+    const std::pair<std::string, std::string> bombs[] = {
+        {"image/png;base64", png},
+        {"image/png;base64", inLines(png)},
+        {"image/png;base64", percentEscaped(png)},
+        {"image/png;BASE64", png},
+        {"image/jpeg;base64", ust::base64Encode(jpeg)},
+        {"image/jpeg;base64", inLines(ust::base64Encode(jpeg))},
+    };
+    // A small picture in the same forms is shown as it was given.
+    const std::string small = ust::base64Encode(samplePng());
+    for (const auto& [type, data] : bombs) {
+        const BookFiles book = illustratedEpub("<p id='p1'>Text</p><img id='i1' alt='Inline map' src='data:" + type +
+                                               "," + data + "'/><img id='i2' alt='Small' src='data:image/png;base64," +
+                                               percentEscaped(inLines(small)) + "'/>");
+        for (const int layout : {layout_Epub3, layout_Daisy202Fulltext, layout_SimplifiedLayout}) {
+            ASSERT_TRUE(load("a.epub", book.zipped()));
+            const std::string body = firstBody(layout);
+            EXPECT_EQ(countOf(body, data.substr(0, 200)), 0u) << type << " " << layout;
+            EXPECT_THAT(body, HasSubstr("Picture too large to show: Inline map")) << type << " " << layout;
+            EXPECT_THAT(body, HasSubstr(R"(<img alt="Small" src="data:image/png;base64,)")) << type << " " << layout;
+        }
+    }
 }
 
 /// The numbers of the words "b1", "b2" and so on, in their order.
@@ -288,6 +330,34 @@ TEST_F(Generators, EveryChapterIsCutAtItsBlocksWhateverItsMarkup) {
             generator->detach();
         }
     }
+}
+
+TEST_F(Generators, AChapterOfOneLongPreformattedTextIsCutAtItsLineBreaks) {
+    // Far longer than a page once its words are marked, with no element in it.
+    constexpr int lines = 7000;
+    const std::string chapter = "<pre>" + numbered("b% is a line of the listing, in words\n", lines) + "</pre>";
+    std::vector<int> all(lines);
+    std::iota(all.begin(), all.end(), 1);
+    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
+    constexpr std::size_t pageSize = 300'000;
+    const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
+    generator->markWords = true;
+    generator->documentMaxSize = pageSize;
+    generator->attach(*ust::Conductor::instance().document());
+    EXPECT_GT(generator->pages().size(), 3u);
+    std::string shown;
+    for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+        const std::string body = generator->pageBody(page);
+        EXPECT_LT(body.size(), 2 * pageSize);
+        // Each page holds whole lines, in the element that it closes and the next page opens again.
+        const std::string words = wordsOf(body);
+        EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
+            << words.substr(0, 40);
+        EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
+        shown += words + " ";
+    }
+    EXPECT_EQ(blockNumbers(shown), all);
+    generator->detach();
 }
 
 TEST_F(Generators, AFiveMegabyteChapterOfDivisionsOrFiguresIsCutLikeOneOfParagraphs) {
