@@ -15,8 +15,9 @@ using RenderHint = HTMLGenerator::RenderHint;
 
 class ElementWriter {
 public:
-    ElementWriter(const HTMLGenerator& generator, Document& document, Markup& page, unsigned firstParagraph)
-        : generator_(generator), document_(document), page_(page), nextParagraph_(firstParagraph) {}
+    ElementWriter(const HTMLGenerator& generator, Document& document, Markup& page, PageIdsInUse ids,
+                  unsigned firstParagraph)
+        : generator_(generator), document_(document), page_(page), ids_(ids), nextParagraph_(firstParagraph) {}
 
     unsigned nextParagraph() const { return nextParagraph_; }
 
@@ -37,7 +38,7 @@ public:
         if (name == "img")
             writeImageTag(page_, document_, source, element);
         else if (text)
-            writeLinked(name, element, *text);
+            writeLinked(name, source, element, *text);
         else
             writePlain(name, source, element);
         return text;
@@ -80,14 +81,30 @@ private:
         page_ << (element.attributes.empty() ? "" : " ");
     }
 
-    void writeLinked(std::string_view name, const Element& element, const Text& text) {
+    /// The element's id as the page shows it, and its other attributes.
+    void writePlainAttributes(const ManifestItem& source, const Element& element) {
+        if (const std::string* id = element.attributes.getAttribute("id"))
+            page_.attribute("id", ids_(source.href, *id)) << " ";
+        writeOwnAttributes(element, {"id"});
+    }
+
+    /// A tap names the text by its own id.
+    void writeId(const ManifestItem& source, const Text& text) {
+        const std::string id = ids_(source.href, text.srcFragment);
+        page_.attribute("id", id);
+        if (id != text.srcFragment)
+            page_.attribute("textId", text.srcFragment);
+    }
+
+    void writeLinked(std::string_view name, const ManifestItem& source, const Element& element, const Text& text) {
         const std::string& ownClass = element.attributes["class"];
         const RenderHint hint = generator_.renderHint(text);
         const auto mark = [&](std::string_view className) {
             page_.attribute("class", className).attribute("section", text.srcFile);
         };
 
-        (page_ << "<" << name).attribute("id", text.srcFragment);
+        page_ << "<" << name;
+        writeId(source, text);
         if (hint == RenderHint::Note) {
             mark(ownClass.empty() ? "note_span" : "note_span " + ownClass);
         } else if (hint == RenderHint::PageNumber) {
@@ -112,13 +129,14 @@ private:
         writeParSync(name);
         if (name == "image")
             writeSvgPicture(page_, document_, source, element);
-        writeOwnAttributes(element, {});
+        writePlainAttributes(source, element);
         page_ << ">" << Escaped{text};
     }
 
     const HTMLGenerator& generator_;
     Document& document_;
     Markup& page_;
+    PageIdsInUse ids_;
     unsigned nextParagraph_;
     std::vector<std::string_view> open_;
 };
@@ -153,7 +171,7 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
     constexpr std::size_t textsThatFillAPage = 21;
     const bool pageForEachPart = document().type == DocumentType::TextAndAudioWordSync;
     Markup measured(Markup::Mode::Measure);
-    ElementWriter writer(*this, document(), measured, 0);
+    ElementWriter writer(*this, document(), measured, PageIdsInUse(pageIds_), 0);
     std::size_t pageNumber = 0;
     std::size_t textCount = 0;
     // A page is added with its first element, so none is empty.
@@ -194,10 +212,11 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
         }
         endPart();
     }
+    pageIds_.finish();
 }
 
 void Daisy202FulltextHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    ElementWriter writer(*this, document(), body, firstParagraphs_[page]);
+    ElementWriter writer(*this, document(), body, PageIdsInUse(pageIds_), firstParagraphs_[page]);
     forEachStretch(page, [&](const Stretch& stretch) {
         writer.resumeAfter(stretch.before);
         for (const HTMLDom::Step& step : stretch.steps)

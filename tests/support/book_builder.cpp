@@ -264,6 +264,42 @@ BookFiles TalkingBook::daisy202() const {
     return layout.files;
 }
 
+BookFiles TalkingBook::epub3() const {
+    Epub epub{.title = title, .author = author};
+    std::vector<std::string> overlays;
+    for (std::size_t index = 0; index < chapters.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        std::string body;
+        std::string groups;
+        double time = 0;
+        for (std::size_t phrase = 0; phrase < chapters[index].phrases.size(); ++phrase) {
+            const auto& [text, seconds, isPageNumber] = chapters[index].phrases[phrase];
+            const std::string id = 'p' + std::to_string(phrase + 1);
+            body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", text);
+            groups += tag("par", "", tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
+                                         tag("audio", "src='../audio/" + number + ".mp3' clipBegin='" +
+                                                          milliseconds(time) + "' clipEnd='" +
+                                                          milliseconds(time + seconds) + "'"));
+            time += seconds;
+        }
+        epub.chapters.push_back(body);
+        overlays.push_back(tag("smil", "xmlns='http://www.w3.org/ns/SMIL' version='3.0'", tag("body", "", groups)));
+        epub.manifest += item("mo" + number, "mo/ch" + number + ".smil", "application/smil+xml") +
+                         item("audio" + number, "audio/" + number + ".mp3", "audio/mpeg");
+    }
+    BookFiles files = epub.files();
+    for (std::size_t index = 0; index < chapters.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        files["OEBPS/mo/ch" + number + ".smil"] = overlays[index];
+        files["OEBPS/audio/" + number + ".mp3"] = chapters[index].mp3;
+        std::string& package = files["OEBPS/content.opf"];
+        const std::string chapterItem = "id='ch" + number + "'";
+        package.replace(package.find(chapterItem), chapterItem.size(),
+                        chapterItem + " media-overlay='mo" + number + "'");
+    }
+    return files;
+}
+
 BookFiles TalkingBook::daisy3() const {
     Layout layout = layOut(*this, "text.xml", true);
     std::string points;
