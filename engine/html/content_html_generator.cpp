@@ -17,7 +17,6 @@ std::shared_ptr<const HTMLDom> ContentHTMLGenerator::addSource(const ManifestIte
 void ContentHTMLGenerator::startPageAt(std::size_t step, std::size_t number) {
     // EPUB pages have always gone by this name too.
     startPage("daisy202FulltextHTMLGenerator", number);
-    pageIds_.startPage();
     pageStarts_.push_back({sources_.empty() ? 0 : sources_.size() - 1, step});
 }
 

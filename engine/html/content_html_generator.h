@@ -3,7 +3,6 @@
 #pragma once
 
 #include "html/body_dom.h"
-#include "html/page_ids.h"
 #include "html/simple_html_generator.h"
 
 #include <span>
@@ -11,9 +10,6 @@
 namespace ust {
 
 class ContentHTMLGenerator : public SimpleHTMLGenerator {
-public:
-    std::string elementIdOf(const Text& text) const override { return pageIds_.of(text.srcFile, text.srcFragment); }
-
 protected:
     /// The stretch of one content document that lies on a page.
     struct Stretch {
@@ -32,9 +28,6 @@ protected:
     void forEachStretch(std::size_t page, const std::function<void(const Stretch&)>& visit) const;
 
     static bool isContentDocument(const ManifestItem& item);
-
-    /// Every id that a page writes comes from here.
-    PageIds pageIds_;
 
 private:
     struct Place {

@@ -38,7 +38,7 @@ public:
         if (name == "img")
             writeImageTag(page_, document_, source, element);
         else if (text)
-            writeLinked(name, source, element, *text);
+            writeLinked(name, element, *text);
         else
             writePlain(name, source, element);
         return text;
@@ -88,15 +88,7 @@ private:
         writeOwnAttributes(element, {"id"});
     }
 
-    /// A tap names the text by its own id.
-    void writeId(const ManifestItem& source, const Text& text) {
-        const std::string id = ids_(source.href, text.srcFragment);
-        page_.attribute("id", id);
-        if (id != text.srcFragment)
-            page_.attribute("textId", text.srcFragment);
-    }
-
-    void writeLinked(std::string_view name, const ManifestItem& source, const Element& element, const Text& text) {
+    void writeLinked(std::string_view name, const Element& element, const Text& text) {
         const std::string& ownClass = element.attributes["class"];
         const RenderHint hint = generator_.renderHint(text);
         const auto mark = [&](std::string_view className) {
@@ -104,7 +96,7 @@ private:
         };
 
         page_ << "<" << name;
-        writeId(source, text);
+        writeTextId(page_, ids_, text);
         if (hint == RenderHint::Note) {
             mark(ownClass.empty() ? "note_span" : "note_span " + ownClass);
         } else if (hint == RenderHint::PageNumber) {

@@ -83,7 +83,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text)
         return false;
     if (ownClass == "mathAlt") {
         page_ << "<" << open.name;
-        writeTextId(text);
+        writeTextId(page_, ids_, text);
         page_ << R"( class="mathAlt"section = ")" << Escaped{text.srcFile} << "\" >";
         applyFragments("span", text, page_, false);
         return false;
@@ -98,7 +98,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text)
         return false;
     }
     page_ << "<" << open.name;
-    writeTextId(text);
+    writeTextId(page_, ids_, text);
     page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
     writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
     page_ << " >";
@@ -172,7 +172,7 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
 /// The anchor is empty and its words follow it, so a click on them reads them. The page script adds the icon to click.
 void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
     page_ << "<span";
-    writeTextId(text);
+    writeTextId(page_, ids_, text);
     page_.attribute("class", "text").attribute("section", text.srcFile);
     page_ << R"(><span class="paragraph"><span class="sentence">)";
     const std::string* href = link.attributes.getAttribute("href");
@@ -180,7 +180,7 @@ void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
         page_ << "<!-- " << Escaped{*href} << " --><!-- " << Escaped{link.text} << " -->";
         writeLinkTarget(*href, text);
     } else {
-        (page_ << "<a").attribute("id", ids_(source_.href, text.srcFragment)) << " />";
+        (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)) << " />";
     }
     page_ << "</a></span></span>";
     applyFragments("a", text, page_, markWords_);
@@ -194,7 +194,7 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     Link link = splitLink(href);
     link.file = link.file.empty() ? source_.href : resolveRelativePath(source_.href, link.file);
 
-    (page_ << "<a").attribute("id", ids_(source_.href, text.srcFragment)).attribute("href", "#");
+    (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)).attribute("href", "#");
     if (const AnchorTarget target = findTarget(document_, link); target.item) {
         page_.attribute("class", "ust_internalLink").attribute("section", text.srcFile);
         page_.attribute("target_id", target.item->id()).attribute("target_section", target.section->id);
@@ -205,13 +205,6 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     const char* kind = !file ? "ust_externalLink" : file->has_property("nav") ? "ust_navigationLink" : "ust_ignoreLink";
     page_.attribute("class", kind).attribute("section", text.srcFile).attribute("link", href);
     page_.attribute("alt", label) << " >";
-}
-
-void Epub3ElementWriter::writeTextId(const Text& text) {
-    const std::string id = ids_(source_.href, text.srcFragment);
-    page_.attribute("id", id);
-    if (id != text.srcFragment)
-        page_.attribute("textId", text.srcFragment);
 }
 
 void Epub3ElementWriter::writeClosingTag(const OpenElement& open) {

@@ -45,8 +45,6 @@ private:
     void writeLinkTarget(const std::string& href, const Text& text);
     void writeBareTag(const OpenElement& open);
     void writeClosingTag(const OpenElement& open);
-    /// The text's id as the page shows it; a tap names the text by its own.
-    void writeTextId(const Text& text);
     OpenElement& push(const Element& element);
 
     Document& document_;

@@ -20,4 +20,11 @@ std::string PageIds::of(const std::string& file, const std::string& id) const {
     return moved_.contains(moved) ? moved : id;
 }
 
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text) {
+    const std::string id = ids(text.srcFile, text.srcFragment);
+    page.attribute("id", id);
+    if (id != text.srcFragment)
+        page.attribute("textId", text.srcFragment);
+}
+
 } // namespace ust

@@ -7,6 +7,9 @@
 /// may read it.
 #pragma once
 
+#include "document/sync_item.h"
+#include "html/markup.h"
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,5 +49,9 @@ private:
     const PageIds& ids_;
     PageIds* dividing_ = nullptr;
 };
+
+/// Writes the "id" under which the page shows a text and, where that is not the text's own, the "textId" by which a tap
+/// names the text to the engine.
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text);
 
 } // namespace ust
