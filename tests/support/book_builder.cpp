@@ -269,6 +269,8 @@ BookFiles TalkingBook::epub3() const {
     std::vector<std::string> overlays;
     for (std::size_t index = 0; index < chapters.size(); ++index) {
         const std::string number = std::to_string(index + 1);
+        if (!chapters[index].phrases.empty())
+            epub.contents += tag("li", "", tag("a", "href='ch" + number + ".xhtml'", chapters[index].phrases[0].text));
         std::string body;
         std::string groups;
         double time = 0;

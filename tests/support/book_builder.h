@@ -93,8 +93,8 @@ struct TalkingBook {
     BookFiles daisy202() const;
     /// "book.opf", "book.ncx" and "text.xml".
     BookFiles daisy3() const;
-    /// An EPUB 3 whose chapters "OEBPS/ch1.xhtml" and so on are narrated by media overlays. As in many such books, the
-    /// ids of the phrases start again at "p1" in each chapter.
+    /// An EPUB 3 whose chapters "OEBPS/ch1.xhtml" and so on are narrated by media overlays, and listed in its contents
+    /// by their headings. As in many such books, the ids of the phrases start again at "p1" in each chapter.
     BookFiles epub3() const;
 };
 

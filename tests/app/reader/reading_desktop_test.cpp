@@ -46,6 +46,10 @@ protected:
         return eventually([&] { return app.player("status") == "Paused"; });
     }
 
+    /// Plays a book of two chapters, "First" and "Low tone" over a tone of 400 Hz, then "Second" and "High tone" over
+    /// one of 800 Hz.
+    void playsAndLights(const std::filesystem::path& book) const;
+
     const test::TempFolder folder;
 };
 
@@ -120,7 +124,13 @@ TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
 TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
-    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    // The chapters of the EPUB use the same ids, and share a page.
+    for (const auto& [name, files] : {std::pair{"tones.zip", book.daisy202()}, {"tones.epub", book.epub3()}})
+        ASSERT_NO_FATAL_FAILURE(playsAndLights(folder.write(name, files.zipped()))) << name;
+}
+
+void Reading::playsAndLights(const std::filesystem::path& book) const {
+    RunningApp app(book);
     ASSERT_TRUE(app.comesToShow("Low tone"));
     const test::SinkRecorder sink;
     app.player("play");
