@@ -13,11 +13,33 @@ namespace {
 using Element = HTMLDom::Element;
 using RenderHint = HTMLGenerator::RenderHint;
 
+/// A DAISY text holds the words of the elements inside it, and an element of another text inside it gets none. Such a
+/// note or sidebar, read in its place phrase by phrase, is shown as its own elements with their own words, so that each
+/// phrase has something to light.
+std::unordered_set<const Text*> findHolders(const Document& document, const ManifestItem& source, const HTMLDom& dom) {
+    std::unordered_set<const Text*> holders;
+    std::vector<const Text*> open;
+    for (const HTMLDom::Step& step : dom.steps) {
+        if (!step.entering) {
+            open.pop_back();
+            continue;
+        }
+        const Text* text = findLinkedText(document, source, *step.element);
+        for (const Text* outer : open) {
+            if (text && outer)
+                holders.insert(outer);
+        }
+        open.push_back(text);
+    }
+    return holders;
+}
+
 class ElementWriter {
 public:
     ElementWriter(const HTMLGenerator& generator, Document& document, Markup& page, PageIdsInUse ids,
-                  unsigned firstParagraph)
-        : generator_(generator), document_(document), page_(page), ids_(ids), nextParagraph_(firstParagraph) {}
+                  const std::unordered_set<const Text*>& holders, unsigned firstParagraph)
+        : generator_(generator), document_(document), page_(page), ids_(ids), holders_(holders),
+          nextParagraph_(firstParagraph) {}
 
     unsigned nextParagraph() const { return nextParagraph_; }
 
@@ -28,13 +50,13 @@ public:
         if (!step.entering) {
             if (!name.empty())
                 writeEndTag(page_, name);
-            open_.pop_back();
+            leave();
             return nullptr;
         }
-        open_.push_back(name);
+        const Text* text = name.empty() ? nullptr : findLinkedText(document_, source, element);
+        enter(name, text);
         if (name.empty())
             return nullptr;
-        const Text* text = findLinkedText(document_, source, element);
         if (name == "img")
             writeImageTag(page_, document_, source, element);
         else if (text)
@@ -45,27 +67,47 @@ public:
     }
 
     /// A page that starts within elements opens them again, bare, and closes them at its end.
-    void resumeAfter(std::span<const HTMLDom::Step> steps) {
+    void resumeAfter(const ManifestItem& source, std::span<const HTMLDom::Step> steps) {
         for (const HTMLDom::Step& step : steps) {
             if (step.entering)
-                open_.push_back(writtenElementName(step.element->name));
+                enter(writtenElementName(step.element->name), findLinkedText(document_, source, *step.element));
             else
-                open_.pop_back();
+                leave();
         }
-        for (const std::string_view name : open_) {
-            if (!name.empty())
-                page_ << "<" << name << ">";
+        for (const Open& open : open_) {
+            if (!open.name.empty())
+                page_ << "<" << open.name << ">";
         }
     }
 
     void closeOpenElements() {
-        for (const std::string_view name : std::exchange(open_, {}) | std::views::reverse) {
-            if (!name.empty())
-                writeEndTag(page_, name);
+        for (const Open& open : std::exchange(open_, {}) | std::views::reverse) {
+            if (!open.name.empty())
+                writeEndTag(page_, open.name);
         }
+        openHolders_ = 0;
     }
 
 private:
+    struct Open {
+        std::string_view name;
+        bool holdsTexts;
+    };
+
+    void enter(std::string_view name, const Text* text) {
+        const bool holdsTexts = text && holders_.contains(text);
+        open_.push_back({name, holdsTexts});
+        openHolders_ += holdsTexts;
+    }
+
+    void leave() {
+        openHolders_ -= open_.back().holdsTexts;
+        open_.pop_back();
+    }
+
+    /// Within a holder, each element shows the words that are its own.
+    bool showsOwnWords() const { return openHolders_ > 0; }
+
     bool isWordSynchronised() const { return document_.type == DocumentType::TextAndAudioWordSync; }
 
     void writeParSync(std::string_view name) {
@@ -108,12 +150,13 @@ private:
             writeParSync(name);
             writeOwnAttributes(element, {"id", "href", "class"});
         }
-        page_ << ">" << Escaped{text.content};
+        page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : std::string_view(text.content)};
     }
 
     void writePlain(std::string_view name, const ManifestItem& source, const Element& element) {
         // A DAISY text already holds the words of the elements inside it.
-        const bool dropsText = document_.type == DocumentType::TextAndAudio && document_.formatIndex != Format::Epub3;
+        const bool dropsText = document_.type == DocumentType::TextAndAudio &&
+                               document_.formatIndex != Format::Epub3 && !showsOwnWords();
         const std::string_view text = dropsText ? std::string_view() : element.text;
         if (name == "a" && text.empty())
             return;
@@ -129,8 +172,10 @@ private:
     Document& document_;
     Markup& page_;
     PageIdsInUse ids_;
+    const std::unordered_set<const Text*>& holders_;
     unsigned nextParagraph_;
-    std::vector<std::string_view> open_;
+    std::vector<Open> open_;
+    std::size_t openHolders_ = 0;
 };
 
 } // namespace
@@ -163,7 +208,7 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
     constexpr std::size_t textsThatFillAPage = 21;
     const bool pageForEachPart = document().type == DocumentType::TextAndAudioWordSync;
     Markup measured(Markup::Mode::Measure);
-    ElementWriter writer(*this, document(), measured, PageIdsInUse(pageIds_), 0);
+    ElementWriter writer(*this, document(), measured, PageIdsInUse(pageIds_), holders_, 0);
     std::size_t pageNumber = 0;
     std::size_t textCount = 0;
     // A page is added with its first element, so none is empty.
@@ -181,6 +226,8 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
 
     for (const ManifestItem* source : contentDocuments()) {
         const auto dom = addSource(*source);
+        if (document().formatIndex != Format::Epub3)
+            holders_.merge(findHolders(document(), *source, *dom));
         PageBreaks breaks(documentMaxSize);
         for (std::size_t index = 0; index < dom->steps.size(); ++index) {
             const HTMLDom::Step& step = dom->steps[index];
@@ -208,9 +255,9 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
 }
 
 void Daisy202FulltextHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    ElementWriter writer(*this, document(), body, PageIdsInUse(pageIds_), firstParagraphs_[page]);
+    ElementWriter writer(*this, document(), body, PageIdsInUse(pageIds_), holders_, firstParagraphs_[page]);
     forEachStretch(page, [&](const Stretch& stretch) {
-        writer.resumeAfter(stretch.before);
+        writer.resumeAfter(stretch.source, stretch.before);
         for (const HTMLDom::Step& step : stretch.steps)
             writer.write(stretch.source, step);
         writer.closeOpenElements();

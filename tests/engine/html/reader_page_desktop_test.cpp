@@ -271,9 +271,24 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageAreEachLitMarkedAndTappedInTheir
     ust_reader_navigation_nextOfMode(nav_EngineDefault);
     EXPECT_STREQ(ust_reader_currenttext_get(), "Phrase 6 ");
     const unsigned last = ust_reader_headings_getCount() - 1;
-    ASSERT_STREQ(ust_reader_headings_getText(last), "Chapter 2");
+    ASSERT_STREQ(ust_reader_headings_getText(last), "Phrase 4");
     ASSERT_TRUE(ust_reader_headings_navigateTo(last));
     EXPECT_TRUE(lights("Phrase 4", "ch2.xhtml"));
+}
+
+TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
+    const TalkingBook book{
+        .chapters = {{{{"Story"}, {"Told"}}}, {{{"Notes"}, {"A note heard", 1, false, true}, {"Last"}}}}};
+    ASSERT_TRUE(load("a.zip", book.daisy202().zipped()));
+    page.show();
+    // By its id and its words.
+    for (const std::string lit :
+         {"p1 Story", "p2 Told", "note_p4 A note heard", "p3 Notes", "p4 A note heard", "p5 Last"}) {
+        EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement; lit?.[0].id + ' ' + lit?.text().trim() === '" +
+                                 lit + "' }"))
+            << lit << ", not " << page.evaluate("$.reader.currentElement?.[0].outerHTML");
+        ust_reader_navigation_nextOfMode(nav_EngineDefault);
+    }
 }
 
 TEST_F(ReaderPage, AHeadingReachesTheAudioBooksPageAsText) {
