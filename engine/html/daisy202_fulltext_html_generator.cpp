@@ -4,6 +4,8 @@
 #include "foundation/text.h"
 #include "html/safe_markup.h"
 
+#include <algorithm>
+#include <iterator>
 #include <ranges>
 #include <utility>
 
@@ -25,10 +27,8 @@ std::unordered_set<const Text*> findHolders(const Document& document, const Mani
             continue;
         }
         const Text* text = findLinkedText(document, source, *step.element);
-        for (const Text* outer : open) {
-            if (text && outer)
-                holders.insert(outer);
-        }
+        if (text)
+            std::ranges::copy_if(open, std::inserter(holders, holders.end()), [](const Text* outer) { return outer; });
         open.push_back(text);
     }
     return holders;
@@ -155,8 +155,8 @@ private:
 
     void writePlain(std::string_view name, const ManifestItem& source, const Element& element) {
         // A DAISY text already holds the words of the elements inside it.
-        const bool dropsText = document_.type == DocumentType::TextAndAudio &&
-                               document_.formatIndex != Format::Epub3 && !showsOwnWords();
+        const bool dropsText =
+            document_.type == DocumentType::TextAndAudio && document_.formatIndex != Format::Epub3 && !showsOwnWords();
         const std::string_view text = dropsText ? std::string_view() : element.text;
         if (name == "a" && text.empty())
             return;

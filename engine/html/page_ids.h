@@ -1,7 +1,7 @@
 /// The ids under which a page shows the elements of the files on it. Chapters of one book often use the same ids, and a
 /// page that shows several of them must still name one element by each id, so that a highlight, a link's target and a
 /// bookmark's mark land in their own chapter. The first file on a page to use an id keeps it; any other file shows it
-/// as its file, "#" and the id, which no id of a file holds.
+/// as its file, "#" and the id, which an XML id cannot hold.
 ///
 /// A generator fills this while it divides the book into pages, on the thread that attaches it; afterwards any thread
 /// may read it.
@@ -35,7 +35,8 @@ private:
     std::unordered_set<std::string> moved_;
 };
 
-/// Which of the two a writer uses: the pages are first divided, then written as they are asked for.
+/// What a writer asks for an id. The pages are first divided, which claims the ids, and then written as they are asked
+/// for, which only reads them; a generator passes its ids as they are while it divides, and as const afterwards.
 class PageIdsInUse {
 public:
     explicit PageIdsInUse(PageIds& dividing) : ids_(dividing), dividing_(&dividing) {}

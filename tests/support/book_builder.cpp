@@ -89,7 +89,11 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
                                             milliseconds(time + phrase.seconds) + "'");
             const char* pageMark = isDaisy3 ? " customTest='pagenum'" : " system-required='pagenumber-on'";
             const char* noteMark = isDaisy3 ? " customTest='note'" : " system-required='footnote-on'";
-            groups += tag("par", "id='par_" + id + "'" + (phrase.isPageNumber ? pageMark : phrase.isNote ? noteMark : ""),
+            groups += tag("par",
+                          "id='par_" + id + "'" +
+                              (phrase.isPageNumber ? pageMark
+                               : phrase.isNote     ? noteMark
+                                                   : ""),
                           content);
             time += phrase.seconds;
         }
@@ -307,10 +311,10 @@ BookFiles TalkingBook::epub3() const {
             const auto& [text, seconds, isPageNumber, isNote] = chapters[index].phrases[phrase];
             const std::string id = 'p' + std::to_string(phrase + 1);
             body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", text);
-            groups += tag("par", "", tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
-                                         tag("audio", "src='../audio/" + number + ".mp3' clipBegin='" +
-                                                          milliseconds(time) + "' clipEnd='" +
-                                                          milliseconds(time + seconds) + "'"));
+            groups += tag("par", "",
+                          tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
+                              tag("audio", "src='../audio/" + number + ".mp3' clipBegin='" + milliseconds(time) +
+                                               "' clipEnd='" + milliseconds(time + seconds) + "'"));
             time += seconds;
         }
         epub.chapters.push_back(body);

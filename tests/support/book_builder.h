@@ -70,8 +70,8 @@ struct TalkingBook {
         /// 0 for no clip.
         double seconds = 1;
         bool isPageNumber = false;
-        /// The body of a note: it stands in a note of its own, which is read where the last phrase of the chapter before
-        /// refers to it, and again as a note in its place.
+        /// The body of a note: it stands in a note of its own, which is read where the last phrase of the chapter
+        /// before refers to it, and again as a note in its place.
         bool isNote = false;
     };
     /// What the phrases of a chapter point at in the text file.

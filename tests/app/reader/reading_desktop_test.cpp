@@ -135,10 +135,10 @@ TEST_F(Reading, LightsANoteWhereItIsReferredToAndInItsPlace) {
     const test::TalkingBook book{
         .chapters = {{{{"Story", 1}, {"Told", 1}}, test::mp3Of({{400, 2}})},
                      {{{"Notes", 1}, {"A note heard", 1, false, true}, {"The end", 1}}, test::mp3Of({{800, 3}})}}};
-    playsAndLights(folder.write("note.zip", book.daisy202().zipped()),
-                   {{"Story", 400}, {"Told", 400}, {"A note heard", 800}, {"Notes", 800}, {"A note heard", 800},
-                    {"The end", 800}},
-                   "Notes");
+    playsAndLights(
+        folder.write("note.zip", book.daisy202().zipped()),
+        {{"Story", 400}, {"Told", 400}, {"A note heard", 800}, {"Notes", 800}, {"A note heard", 800}, {"The end", 800}},
+        "Notes");
 }
 
 void Reading::playsAndLights(const std::filesystem::path& book, const Heard& heard, const char* lastHeading) const {
@@ -170,11 +170,12 @@ void Reading::playsAndLights(const std::filesystem::path& book, const Heard& hea
     const test::Samples samples = sink.samples();
     for (std::size_t index = 0; index < lit.size(); ++index) {
         const auto at = [&](double offset) {
-            return std::clamp<std::ptrdiff_t>(std::lround((lit[index].second + offset) * test::SinkRecorder::sampleRate),
-                                              0, std::ssize(samples));
+            return std::clamp<std::ptrdiff_t>(
+                std::lround((lit[index].second + offset) * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
         };
         const std::span<const std::int16_t> during(samples.begin() + at(0.15), samples.begin() + at(0.45));
-        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), heard[index].second, 20) << lit[index].phrase;
+        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), heard[index].second, 20)
+            << lit[index].phrase;
     }
 }
 
