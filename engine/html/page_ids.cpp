@@ -5,8 +5,8 @@ namespace ust {
 std::string PageIds::claim(const std::string& file, const std::string& id) {
     if (id.empty())
         return id;
-    const auto [owner, isFirst] = ownerOfId_.try_emplace(id, file);
-    if (isFirst || owner->second == file)
+    const auto [owner, isFirst] = ownerOfId_.try_emplace(id, &file);
+    if (isFirst || *owner->second == file)
         return id;
     std::string moved = qualified(file, id);
     moved_.insert(moved);

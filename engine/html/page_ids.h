@@ -20,7 +20,8 @@ class PageIds {
 public:
     /// Of the page that is being divided.
     void startPage() { ownerOfId_.clear(); }
-    /// The id under which the page being divided shows the element of the file; empty for an empty id.
+    /// The id under which the page being divided shows the element of the file; empty for an empty id. The file's name
+    /// must last until the page ends.
     std::string claim(const std::string& file, const std::string& id);
     /// The same once the book is divided.
     std::string of(const std::string& file, const std::string& id) const;
@@ -30,7 +31,7 @@ public:
 private:
     static std::string qualified(const std::string& file, const std::string& id) { return file + "#" + id; }
 
-    std::unordered_map<std::string, std::string> ownerOfId_;
+    std::unordered_map<std::string, const std::string*> ownerOfId_;
     /// Qualified ids. Few books have any.
     std::unordered_set<std::string> moved_;
 };
