@@ -4,6 +4,8 @@
 #include "foundation/text.h"
 #include "html/safe_markup.h"
 
+#include <algorithm>
+#include <iterator>
 #include <ranges>
 #include <utility>
 
@@ -13,10 +15,31 @@ namespace {
 using Element = HTMLDom::Element;
 using RenderHint = HTMLGenerator::RenderHint;
 
+/// A DAISY text holds the words of the elements inside it, and an element of another text inside it gets none. Such a
+/// note or sidebar, read in its place phrase by phrase, is shown as its own elements with their own words, so that each
+/// phrase has something to light.
+std::unordered_set<const Text*> findHolders(const Document& document, const ManifestItem& source, const HTMLDom& dom) {
+    std::unordered_set<const Text*> holders;
+    std::vector<const Text*> open;
+    for (const HTMLDom::Step& step : dom.steps) {
+        if (!step.entering) {
+            open.pop_back();
+            continue;
+        }
+        const Text* text = findLinkedText(document, source, *step.element);
+        if (text)
+            std::ranges::copy_if(open, std::inserter(holders, holders.end()), [](const Text* outer) { return outer; });
+        open.push_back(text);
+    }
+    return holders;
+}
+
 class ElementWriter {
 public:
-    ElementWriter(const HTMLGenerator& generator, Document& document, Markup& page, unsigned firstParagraph)
-        : generator_(generator), document_(document), page_(page), nextParagraph_(firstParagraph) {}
+    ElementWriter(const HTMLGenerator& generator, Document& document, Markup& page, PageIdsInUse ids,
+                  const std::unordered_set<const Text*>& holders, unsigned firstParagraph)
+        : generator_(generator), document_(document), page_(page), ids_(ids), holders_(holders),
+          nextParagraph_(firstParagraph) {}
 
     unsigned nextParagraph() const { return nextParagraph_; }
 
@@ -27,13 +50,13 @@ public:
         if (!step.entering) {
             if (!name.empty())
                 writeEndTag(page_, name);
-            open_.pop_back();
+            leave();
             return nullptr;
         }
-        open_.push_back(name);
+        const Text* text = name.empty() ? nullptr : findLinkedText(document_, source, element);
+        enter(name, text);
         if (name.empty())
             return nullptr;
-        const Text* text = findLinkedText(document_, source, element);
         if (name == "img")
             writeImageTag(page_, document_, source, element);
         else if (text)
@@ -44,27 +67,47 @@ public:
     }
 
     /// A page that starts within elements opens them again, bare, and closes them at its end.
-    void resumeAfter(std::span<const HTMLDom::Step> steps) {
+    void resumeAfter(const ManifestItem& source, std::span<const HTMLDom::Step> steps) {
         for (const HTMLDom::Step& step : steps) {
             if (step.entering)
-                open_.push_back(writtenElementName(step.element->name));
+                enter(writtenElementName(step.element->name), findLinkedText(document_, source, *step.element));
             else
-                open_.pop_back();
+                leave();
         }
-        for (const std::string_view name : open_) {
-            if (!name.empty())
-                page_ << "<" << name << ">";
+        for (const Open& open : open_) {
+            if (!open.name.empty())
+                page_ << "<" << open.name << ">";
         }
     }
 
     void closeOpenElements() {
-        for (const std::string_view name : std::exchange(open_, {}) | std::views::reverse) {
-            if (!name.empty())
-                writeEndTag(page_, name);
+        for (const Open& open : std::exchange(open_, {}) | std::views::reverse) {
+            if (!open.name.empty())
+                writeEndTag(page_, open.name);
         }
+        openHolders_ = 0;
     }
 
 private:
+    struct Open {
+        std::string_view name;
+        bool holdsTexts;
+    };
+
+    void enter(std::string_view name, const Text* text) {
+        const bool holdsTexts = text && holders_.contains(text);
+        open_.push_back({name, holdsTexts});
+        openHolders_ += holdsTexts;
+    }
+
+    void leave() {
+        openHolders_ -= open_.back().holdsTexts;
+        open_.pop_back();
+    }
+
+    /// Within a holder, each element shows the words that are its own.
+    bool showsOwnWords() const { return openHolders_ > 0; }
+
     bool isWordSynchronised() const { return document_.type == DocumentType::TextAndAudioWordSync; }
 
     void writeParSync(std::string_view name) {
@@ -80,6 +123,13 @@ private:
         page_ << (element.attributes.empty() ? "" : " ");
     }
 
+    /// The element's id as the page shows it, and its other attributes.
+    void writePlainAttributes(const ManifestItem& source, const Element& element) {
+        if (const std::string* id = element.attributes.getAttribute("id"))
+            page_.attribute("id", ids_(source.href, *id)) << " ";
+        writeOwnAttributes(element, {"id"});
+    }
+
     void writeLinked(std::string_view name, const Element& element, const Text& text) {
         const std::string& ownClass = element.attributes["class"];
         const RenderHint hint = generator_.renderHint(text);
@@ -87,7 +137,8 @@ private:
             page_.attribute("class", className).attribute("section", text.srcFile);
         };
 
-        (page_ << "<" << name).attribute("id", text.srcFragment);
+        page_ << "<" << name;
+        writeTextId(page_, ids_, text);
         if (hint == RenderHint::Note) {
             mark(ownClass.empty() ? "note_span" : "note_span " + ownClass);
         } else if (hint == RenderHint::PageNumber) {
@@ -99,12 +150,13 @@ private:
             writeParSync(name);
             writeOwnAttributes(element, {"id", "href", "class"});
         }
-        page_ << ">" << Escaped{text.content};
+        page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : std::string_view(text.content)};
     }
 
     void writePlain(std::string_view name, const ManifestItem& source, const Element& element) {
         // A DAISY text already holds the words of the elements inside it.
-        const bool dropsText = document_.type == DocumentType::TextAndAudio && document_.formatIndex != Format::Epub3;
+        const bool dropsText =
+            document_.type == DocumentType::TextAndAudio && document_.formatIndex != Format::Epub3 && !showsOwnWords();
         const std::string_view text = dropsText ? std::string_view() : element.text;
         if (name == "a" && text.empty())
             return;
@@ -112,15 +164,18 @@ private:
         writeParSync(name);
         if (name == "image")
             writeSvgPicture(page_, document_, source, element);
-        writeOwnAttributes(element, {});
+        writePlainAttributes(source, element);
         page_ << ">" << Escaped{text};
     }
 
     const HTMLGenerator& generator_;
     Document& document_;
     Markup& page_;
+    PageIdsInUse ids_;
+    const std::unordered_set<const Text*>& holders_;
     unsigned nextParagraph_;
-    std::vector<std::string_view> open_;
+    std::vector<Open> open_;
+    std::size_t openHolders_ = 0;
 };
 
 } // namespace
@@ -153,7 +208,7 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
     constexpr std::size_t textsThatFillAPage = 21;
     const bool pageForEachPart = document().type == DocumentType::TextAndAudioWordSync;
     Markup measured(Markup::Mode::Measure);
-    ElementWriter writer(*this, document(), measured, 0);
+    ElementWriter writer(*this, document(), measured, PageIdsInUse(pageIds_), holders_, 0);
     std::size_t pageNumber = 0;
     std::size_t textCount = 0;
     // A page is added with its first element, so none is empty.
@@ -171,6 +226,8 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
 
     for (const ManifestItem* source : contentDocuments()) {
         const auto dom = addSource(*source);
+        if (document().formatIndex != Format::Epub3)
+            holders_.merge(findHolders(document(), *source, *dom));
         PageBreaks breaks(documentMaxSize);
         for (std::size_t index = 0; index < dom->steps.size(); ++index) {
             const HTMLDom::Step& step = dom->steps[index];
@@ -194,12 +251,13 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
         }
         endPart();
     }
+    pageIds_.finish();
 }
 
 void Daisy202FulltextHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    ElementWriter writer(*this, document(), body, firstParagraphs_[page]);
+    ElementWriter writer(*this, document(), body, PageIdsInUse(pageIds_), holders_, firstParagraphs_[page]);
     forEachStretch(page, [&](const Stretch& stretch) {
-        writer.resumeAfter(stretch.before);
+        writer.resumeAfter(stretch.source, stretch.before);
         for (const HTMLDom::Step& step : stretch.steps)
             writer.write(stretch.source, step);
         writer.closeOpenElements();

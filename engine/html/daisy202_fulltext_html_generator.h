@@ -2,6 +2,8 @@
 
 #include "html/content_html_generator.h"
 
+#include <unordered_set>
+
 namespace ust {
 
 /// Shows a narrated DAISY 2.02 or EPUB book in its own markup. The elements that the narration points at are marked so
@@ -16,6 +18,8 @@ private:
 
     /// Paragraphs are numbered through the whole book.
     std::vector<unsigned> firstParagraphs_;
+    /// The texts whose elements hold the elements of other texts.
+    std::unordered_set<const Text*> holders_;
 };
 
 } // namespace ust

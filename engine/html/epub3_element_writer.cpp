@@ -82,7 +82,8 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text)
     if (writeMediaElement(element, &text))
         return false;
     if (ownClass == "mathAlt") {
-        (page_ << "<" << open.name).attribute("id", text.srcFragment);
+        page_ << "<" << open.name;
+        writeTextId(page_, ids_, text);
         page_ << R"( class="mathAlt"section = ")" << Escaped{text.srcFile} << "\" >";
         applyFragments("span", text, page_, false);
         return false;
@@ -96,7 +97,8 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text)
         writeBareTag(open);
         return false;
     }
-    (page_ << "<" << open.name).attribute("id", text.srcFragment);
+    page_ << "<" << open.name;
+    writeTextId(page_, ids_, text);
     page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
     writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
     page_ << " >";
@@ -113,13 +115,15 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     }
     page_ << "<" << open.name;
     if (open.name == "math") {
-        page_.attribute("id", element.attributes["id"]);
+        page_.attribute("id", ids_(source_.href, element.attributes["id"]));
         page_ << R"(  class="mathCode"section = ")" << Escaped{source_.href} << "\"";
         writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"});
     } else if (open.vocabulary == Vocabulary::Svg) {
         if (open.name == "image")
             writeSvgPicture(page_, document_, source_, element);
-        writeAttributes(page_, open.name, element.attributes, " ");
+        if (const std::string* id = element.attributes.getAttribute("id"))
+            page_.attribute("id", ids_(source_.href, *id)) << " ";
+        writeAttributes(page_, open.name, element.attributes, " ", {"id"});
     } else {
         // A formula's attributes say which brackets, lines and styles it has. Its ids are those of the book's text.
         writeAttributes(page_, open.name, element.attributes, "", {"id"});
@@ -167,14 +171,16 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
 
 /// The anchor is empty and its words follow it, so a click on them reads them. The page script adds the icon to click.
 void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
-    (page_ << "<span").attribute("id", text.srcFragment).attribute("class", "text").attribute("section", text.srcFile);
+    page_ << "<span";
+    writeTextId(page_, ids_, text);
+    page_.attribute("class", "text").attribute("section", text.srcFile);
     page_ << R"(><span class="paragraph"><span class="sentence">)";
     const std::string* href = link.attributes.getAttribute("href");
     if (href && !isScriptAddress(*href)) {
         page_ << "<!-- " << Escaped{*href} << " --><!-- " << Escaped{link.text} << " -->";
         writeLinkTarget(*href, text);
     } else {
-        (page_ << "<a").attribute("id", text.srcFragment) << " />";
+        (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)) << " />";
     }
     page_ << "</a></span></span>";
     applyFragments("a", text, page_, markWords_);
@@ -188,7 +194,7 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     Link link = splitLink(href);
     link.file = link.file.empty() ? source_.href : resolveRelativePath(source_.href, link.file);
 
-    (page_ << "<a").attribute("id", text.srcFragment).attribute("href", "#");
+    (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)).attribute("href", "#");
     if (const AnchorTarget target = findTarget(document_, link); target.item) {
         page_.attribute("class", "ust_internalLink").attribute("section", text.srcFile);
         page_.attribute("target_id", target.item->id()).attribute("target_section", target.section->id);

@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "html/body_dom.h"
 #include "html/markup.h"
+#include "html/page_ids.h"
 
 #include <span>
 
@@ -14,8 +15,8 @@ class Epub3ElementWriter {
 public:
     using Element = HTMLDom::Element;
 
-    Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords)
-        : document_(document), source_(source), page_(page), markWords_(markWords) {}
+    Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords, PageIdsInUse ids)
+        : document_(document), source_(source), page_(page), markWords_(markWords), ids_(ids) {}
 
     /// `text` is the element's in the reading model, or null. True when it counts as a text of the page.
     bool enter(const Element& element, const Text* text);
@@ -50,6 +51,7 @@ private:
     const ManifestItem& source_;
     Markup& page_;
     bool markWords_;
+    PageIdsInUse ids_;
     std::vector<OpenElement> open_;
 };
 

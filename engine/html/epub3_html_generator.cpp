@@ -14,7 +14,8 @@ public:
 
     void add(const ManifestItem& source) {
         const auto dom = generator_.addSource(source);
-        Epub3ElementWriter writer(generator_.document(), source, page_, generator_.markWords);
+        Epub3ElementWriter writer(generator_.document(), source, page_, generator_.markWords,
+                                  PageIdsInUse(generator_.pageIds_));
         if (generator_.pages().empty() || !generator_.pageListPaging_)
             newPage(writer, 0);
 
@@ -91,11 +92,12 @@ void Epub3HTMLGenerator::generateHtml() {
         paginator.add(*source);
     if (pages().empty())
         startPageAt(0, 0);
+    pageIds_.finish();
 }
 
 void Epub3HTMLGenerator::writePage(std::size_t page, Markup& body) const {
     forEachStretch(page, [&](const Stretch& stretch) {
-        Epub3ElementWriter writer(document(), stretch.source, body, markWords);
+        Epub3ElementWriter writer(document(), stretch.source, body, markWords, PageIdsInUse(pageIds_));
         writer.resumeAfter(stretch.before);
         for (const HTMLDom::Step& step : stretch.steps) {
             if (step.entering)

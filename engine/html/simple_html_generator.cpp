@@ -14,8 +14,8 @@ using RenderHint = HTMLGenerator::RenderHint;
 /// Writes the texts of one page.
 class TextWriter {
 public:
-    TextWriter(const SimpleHTMLGenerator& generator, Document& document, Markup& page)
-        : generator_(generator), document_(document), page_(page) {}
+    TextWriter(const SimpleHTMLGenerator& generator, Document& document, Markup& page, PageIdsInUse ids)
+        : generator_(generator), document_(document), page_(page), ids_(ids) {}
 
     void write(const Text& text) {
         switch (const RenderHint hint = generator_.renderHint(text)) {
@@ -42,7 +42,8 @@ private:
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
         page_ << "<" << element;
-        page_.attribute("id", text.srcFragment).attribute("section", text.srcFile) << makeDirAttribute(text);
+        writeTextId(page_, ids_, text);
+        page_.attribute("section", text.srcFile) << makeDirAttribute(text);
         return page_.attribute("class", className);
     }
 
@@ -79,7 +80,8 @@ private:
             const std::string_view element = harmlessElementName(text.element, "span");
             writeFormula(page_, *formula);
             page_ << "<" << element;
-            page_.attribute("id", text.srcFragment).attribute("class", "mathAlt").attribute("section", text.srcFile);
+            writeTextId(page_, ids_, text);
+            page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (text.element == "object") {
             page_ << "<object" << makeAttributeText(text);
@@ -140,6 +142,7 @@ private:
     const SimpleHTMLGenerator& generator_;
     Document& document_;
     Markup& page_;
+    PageIdsInUse ids_;
     std::vector<std::string_view> openLists_;
 };
 
@@ -156,6 +159,7 @@ PagePtr SimpleHTMLGenerator::getManifestItem(const SyncItem& item) const {
 void SimpleHTMLGenerator::startPage(const std::string& family, std::size_t number) {
     const std::string name = "document_" + std::to_string(number);
     addPage(family + "_" + name, family + "/" + name + ".html", pageMediaType);
+    pageIds_.startPage();
 }
 
 void SimpleHTMLGenerator::placeOnPage(const SyncItem& item) {
@@ -174,7 +178,7 @@ std::size_t SimpleHTMLGenerator::breaksBefore(const Text& text, const Text* prev
 
 void SimpleHTMLGenerator::generateHtml() {
     Markup measured(Markup::Mode::Measure);
-    TextWriter writer(*this, document(), measured);
+    TextWriter writer(*this, document(), measured, PageIdsInUse(pageIds_));
     std::size_t textCount = 0;
     const auto startNextPage = [&] {
         startPage("simpleHTMLGenerator", pages().size());
@@ -195,10 +199,11 @@ void SimpleHTMLGenerator::generateHtml() {
         placeOnPage(text);
         texts_.push_back(&text);
     });
+    pageIds_.finish();
 }
 
 void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    TextWriter writer(*this, document(), body);
+    TextWriter writer(*this, document(), body, PageIdsInUse(pageIds_));
     const std::size_t end = page + 1 < firstTexts_.size() ? firstTexts_[page + 1] : texts_.size();
     for (std::size_t index = firstTexts_[page]; index < end; ++index) {
         writer.write(*texts_[index]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "html/html_generator.h"
+#include "html/page_ids.h"
 
 namespace ust {
 
@@ -24,6 +25,7 @@ struct PagingSettings {
 class SimpleHTMLGenerator : public HTMLGenerator, public PagingSettings {
 public:
     PagePtr getManifestItem(const SyncItem& item) const override;
+    std::string elementIdOf(const Text& text) const override { return pageIds_.of(text.srcFile, text.srcFragment); }
 
 protected:
     static constexpr const char* pageMediaType = "text/html+simpleGen";
@@ -35,6 +37,9 @@ protected:
     void startPage(const std::string& family, std::size_t number);
     /// Records that the latest page shows the item.
     void placeOnPage(const SyncItem& item);
+
+    /// Every id that a page writes comes from here, and a text's from its file and its own id.
+    PageIds pageIds_;
 
 private:
     /// How many pages start before the text.

@@ -36,6 +36,25 @@ struct Layout {
     BookFiles files;
 };
 
+/// The groups that read the notes of a chapter where the chapter before refers to them. `firstNumber` is the number of
+/// the chapter's first phrase.
+std::string noteReferences(const TalkingBook::Chapter& chapter, const std::string& name, int firstNumber,
+                           const std::string& textFile) {
+    std::string groups;
+    double time = 0;
+    int number = firstNumber;
+    for (const auto& phrase : chapter.phrases) {
+        const std::string id = 'p' + std::to_string(number++);
+        if (phrase.isNote)
+            groups += tag("par", "id='par_note_" + id + "'",
+                          tag("text", "src='" + textFile + "#note_" + id + "'") +
+                              tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
+                                               milliseconds(time + phrase.seconds) + "'"));
+        time += phrase.seconds;
+    }
+    return groups;
+}
+
 Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy3) {
     Layout layout;
     int chapterCount = 0;
@@ -53,8 +72,13 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
                 headingId = id;
             if (isHeading || phrase.isPageNumber)
                 layout.targets.push_back({name + ".smil#par_" + id, phrase.text, !isHeading});
+            const std::string own = tag(isHeading ? "h1" : "p", "id='" + id + "'", phrase.text);
+            const std::string note = isDaisy3 ? tag("note", "id='note_" + id + "'",
+                                                    tag("p", "", tag("sent", "id='" + id + "'", phrase.text)))
+                                              : tag("div", "class='notebody' id='note_" + id + "'",
+                                                    tag("p", "", tag("span", "id='" + id + "'", phrase.text)));
             if (chapter.texts == Own || (chapter.texts == Heading && isHeading))
-                layout.paragraphs += tag(isHeading ? "h1" : "p", "id='" + id + "'", phrase.text);
+                layout.paragraphs += phrase.isNote ? note : own;
 
             const std::string& target = chapter.texts == Heading ? headingId : id;
             std::string content = chapter.texts == None
@@ -64,9 +88,18 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
                 content += tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
                                             milliseconds(time + phrase.seconds) + "'");
             const char* pageMark = isDaisy3 ? " customTest='pagenum'" : " system-required='pagenumber-on'";
-            groups += tag("par", "id='par_" + id + "'" + (phrase.isPageNumber ? pageMark : ""), content);
+            const char* noteMark = isDaisy3 ? " customTest='note'" : " system-required='footnote-on'";
+            groups += tag("par",
+                          "id='par_" + id + "'" +
+                              (phrase.isPageNumber ? pageMark
+                               : phrase.isNote     ? noteMark
+                                                   : ""),
+                          content);
             time += phrase.seconds;
         }
+        if (static_cast<std::size_t>(chapterCount) < book.chapters.size())
+            groups += noteReferences(book.chapters[chapterCount], std::to_string(chapterCount + 1), phraseCount + 1,
+                                     textFile);
         layout.files[name + ".smil"] = tag("smil", "", tag("body", "", tag("seq", "", groups)));
         if (!chapter.mp3.empty())
             layout.files[name + ".mp3"] = chapter.mp3;
@@ -262,6 +295,44 @@ BookFiles TalkingBook::daisy202() const {
     layout.files["ncc.html"] = tag("html", "", tag("head", "", head) + tag("body", "", entries));
     layout.files["text.html"] = xhtmlOf(layout.paragraphs);
     return layout.files;
+}
+
+BookFiles TalkingBook::epub3() const {
+    Epub epub{.title = title, .author = author};
+    std::vector<std::string> overlays;
+    for (std::size_t index = 0; index < chapters.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        if (!chapters[index].phrases.empty())
+            epub.contents += tag("li", "", tag("a", "href='ch" + number + ".xhtml'", chapters[index].phrases[0].text));
+        std::string body;
+        std::string groups;
+        double time = 0;
+        for (std::size_t phrase = 0; phrase < chapters[index].phrases.size(); ++phrase) {
+            const auto& [text, seconds, isPageNumber, isNote] = chapters[index].phrases[phrase];
+            const std::string id = 'p' + std::to_string(phrase + 1);
+            body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", text);
+            groups += tag("par", "",
+                          tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
+                              tag("audio", "src='../audio/" + number + ".mp3' clipBegin='" + milliseconds(time) +
+                                               "' clipEnd='" + milliseconds(time + seconds) + "'"));
+            time += seconds;
+        }
+        epub.chapters.push_back(body);
+        overlays.push_back(tag("smil", "xmlns='http://www.w3.org/ns/SMIL' version='3.0'", tag("body", "", groups)));
+        epub.manifest += item("mo" + number, "mo/ch" + number + ".smil", "application/smil+xml") +
+                         item("audio" + number, "audio/" + number + ".mp3", "audio/mpeg");
+    }
+    BookFiles files = epub.files();
+    for (std::size_t index = 0; index < chapters.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        files["OEBPS/mo/ch" + number + ".smil"] = overlays[index];
+        files["OEBPS/audio/" + number + ".mp3"] = chapters[index].mp3;
+        std::string& package = files["OEBPS/content.opf"];
+        const std::string chapterItem = "id='ch" + number + "'";
+        package.replace(package.find(chapterItem), chapterItem.size(),
+                        chapterItem + " media-overlay='mo" + number + "'");
+    }
+    return files;
 }
 
 BookFiles TalkingBook::daisy3() const {

@@ -70,6 +70,9 @@ struct TalkingBook {
         /// 0 for no clip.
         double seconds = 1;
         bool isPageNumber = false;
+        /// The body of a note: it stands in a note of its own, which is read where the last phrase of the chapter
+        /// before refers to it, and again as a note in its place.
+        bool isNote = false;
     };
     /// What the phrases of a chapter point at in the text file.
     enum class Texts {
@@ -93,6 +96,9 @@ struct TalkingBook {
     BookFiles daisy202() const;
     /// "book.opf", "book.ncx" and "text.xml".
     BookFiles daisy3() const;
+    /// An EPUB 3 whose chapters "OEBPS/ch1.xhtml" and so on are narrated by media overlays, and listed in its contents
+    /// by their headings. As in many such books, the ids of the phrases start again at "p1" in each chapter.
+    BookFiles epub3() const;
 };
 
 } // namespace test

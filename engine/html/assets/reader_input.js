@@ -120,11 +120,14 @@ function setUpInput() {
     setUpBookmarkMenu();
 }
 
-// `id` is an element's id, or a section's id, "#" and an element's id.
+// `id` is an element's id, or a section's id, "#" and an element's id. A section's id holds no "#", though the id of an
+// element from a file that shares a page may.
 function bookmarkedElement(id) {
-    const hash = id.lastIndexOf("#");
-    const element = elementById(id.slice(hash + 1));
-    return hash < 0 || element?.getAttribute("section") === id.slice(0, hash) ? element : null;
+    const whole = elementById(id);
+    if (whole) return whole;
+    const hash = id.indexOf("#");
+    const element = hash < 0 ? null : elementById(id.slice(hash + 1));
+    return element?.getAttribute("section") === id.slice(0, hash) ? element : null;
 }
 
 function showBookmark(id, remove, uid) {
@@ -153,7 +156,7 @@ function navigateByParagraph(forwardText) {
         }
         const text = paragraph.matches("[section]") ? paragraph : paragraph.querySelector("[section]");
         if (text && text !== sentence && paragraph.textContent.trim() !== "") {
-            navigateId(text.id, text.getAttribute("section"));
+            navigateId(text.getAttribute("textId") ?? text.id, text.getAttribute("section"));
             return;
         }
     }

@@ -46,6 +46,11 @@ protected:
         return eventually([&] { return app.player("status") == "Paused"; });
     }
 
+    /// Each phrase that is to be lit in turn, and the pitch of the tone heard while it is.
+    using Heard = std::vector<std::pair<const char*, double>>;
+    /// Plays the book to its end, which is under the heading.
+    void playsAndLights(const std::filesystem::path& book, const Heard& heard, const char* lastHeading) const;
+
     const test::TempFolder folder;
 };
 
@@ -120,8 +125,25 @@ TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
 TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
-    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
-    ASSERT_TRUE(app.comesToShow("Low tone"));
+    const Heard heard = {{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
+    // The chapters of the EPUB use the same ids, and share a page.
+    for (const auto& [name, files] : {std::pair{"tones.zip", book.daisy202()}, {"tones.epub", book.epub3()}})
+        ASSERT_NO_FATAL_FAILURE(playsAndLights(folder.write(name, files.zipped()), heard, "Second")) << name;
+}
+
+TEST_F(Reading, LightsANoteWhereItIsReferredToAndInItsPlace) {
+    const test::TalkingBook book{
+        .chapters = {{{{"Story", 1}, {"Told", 1}}, test::mp3Of({{400, 2}})},
+                     {{{"Notes", 1}, {"A note heard", 1, false, true}, {"The end", 1}}, test::mp3Of({{800, 3}})}}};
+    playsAndLights(
+        folder.write("note.zip", book.daisy202().zipped()),
+        {{"Story", 400}, {"Told", 400}, {"A note heard", 800}, {"Notes", 800}, {"A note heard", 800}, {"The end", 800}},
+        "Notes");
+}
+
+void Reading::playsAndLights(const std::filesystem::path& book, const Heard& heard, const char* lastHeading) const {
+    RunningApp app(book);
+    ASSERT_TRUE(app.comesToShow(heard.front().first));
     const test::SinkRecorder sink;
     app.player("play");
     struct Lit {
@@ -130,27 +152,31 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
     };
     std::vector<Lit> lit;
     EXPECT_TRUE(eventually([&] {
-        for (const char* phrase : {"First", "Low tone", "Second", "High tone"})
-            if (app.standsOn(phrase, clipColour) && (lit.empty() || lit.back().phrase != phrase))
+        // A phrase within a paragraph colours only its words.
+        const std::string words = app.textOnBackground(clipColour);
+        for (const auto& [phrase, hertz] : heard)
+            if ((words == phrase || app.standsOn(phrase, clipColour)) && (lit.empty() || lit.back().phrase != phrase))
                 lit.push_back({phrase, sink.secondsAt(test::SinkRecorder::Clock::now())});
         return app.player("status") == "Paused";
     }));
     std::vector<std::string> phrases;
     std::ranges::transform(lit, std::back_inserter(phrases), &Lit::phrase);
-    EXPECT_THAT(phrases, testing::ElementsAre("First", "Low tone", "Second", "High tone"));
-    EXPECT_EQ(app.nowPlaying(), "Second");
+    std::vector<std::string> expected;
+    std::ranges::transform(heard, std::back_inserter(expected), [](const auto& phrase) { return phrase.first; });
+    ASSERT_EQ(phrases, expected);
+    EXPECT_EQ(app.nowPlaying(), lastHeading);
     EXPECT_FALSE(app.shows("sound is missing"));
 
     // While a clip is lit, its chapter's tone is heard.
-    const std::map<std::string, double> hertzOf{{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
-    const test::Samples heard = sink.samples();
-    for (const auto& [phrase, second] : lit) {
+    const test::Samples samples = sink.samples();
+    for (std::size_t index = 0; index < lit.size(); ++index) {
         const auto at = [&](double offset) {
-            return std::clamp<std::ptrdiff_t>(std::lround((second + offset) * test::SinkRecorder::sampleRate), 0,
-                                              std::ssize(heard));
+            return std::clamp<std::ptrdiff_t>(
+                std::lround((lit[index].second + offset) * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
         };
-        const std::span<const std::int16_t> during(heard.begin() + at(0.15), heard.begin() + at(0.45));
-        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), hertzOf.at(phrase), 20) << phrase;
+        const std::span<const std::int16_t> during(samples.begin() + at(0.15), samples.begin() + at(0.45));
+        EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), heard[index].second, 20)
+            << lit[index].phrase;
     }
 }
 

@@ -9,8 +9,11 @@
 #include "html/safe_markup.h"
 
 #include <numeric>
+#include <regex>
 #include <sstream>
+#include <ust/bookmarks.h>
 #include <ust/navigation.h>
+#include <ust/position.h>
 #include <ust/renderer.h>
 
 using namespace test;
@@ -387,6 +390,50 @@ TEST_F(Generators, EpubFollowsAListOfSixPrintPagesAcrossChapters) {
             EXPECT_THAT(pageWords(), ElementsAre("n1 a b n2 a b", "n3 a b n4 a b", "n5 a b n6 a b end"));
         else
             EXPECT_THAT(pageWords(), ElementsAre(StartsWith("n1"), "end"));
+    }
+}
+
+TEST_F(Generators, APageThatShowsChaptersWhichShareIdsNamesEachOfItsElementsByAnIdOfItsOwn) {
+    // Narration puts short chapters on one page, and so does a list of print pages.
+    const std::pair<const char*, BookFiles> books[] = {
+        {"narrated", talkingBook(3).epub3()},
+        {"print pages", Epub{.chapters = {"<p id='p1'>First 1</p><p>a</p><p id='p2'>First 2</p>",
+                                          numbered("<p id='p%'>Second %</p>", 5)},
+                             .pages = numbered("<li><a href='ch1.xhtml#p%'>%</a></li>", 2) +
+                                      numbered("<li><a href='ch2.xhtml#p%'>%</a></li>", 5)}
+                            .files()},
+    };
+    for (const auto& [label, files] : books) {
+        ASSERT_TRUE(load("a.epub", files.zipped())) << label;
+        host.layOut();
+        const std::string firstPage = host.body();
+        ASSERT_NE(firstPage.find("section=\"ch2.xhtml\""), std::string::npos) << label;
+        const std::regex idAttribute(" id=\"([^\"]*)\"");
+        std::map<std::string, int> ids;
+        for (std::sregex_iterator id(firstPage.begin(), firstPage.end(), idAttribute), end; id != end; ++id)
+            ++ids[(*id)[1]];
+        EXPECT_THAT(ids, testing::Each(testing::Pair(testing::_, 1))) << label;
+
+        // The mark of a bookmark, which is put where the highlight would go, lands in the text's own chapter.
+        for (unsigned uid = 1; host.body() == firstPage; ++uid) {
+            const std::string file = ust_reader_position_getTextFile();
+            ASSERT_TRUE(ust_reader_bookmark_add(uid));
+            host.takeCalls();
+            runCommand({"ust_documentReady"});
+            bool isMarked = false;
+            for (const Texts& call : host.takeCalls()) {
+                if (call.size() < 4 || call[0] != "showBookmark" || call[3] != std::to_string(uid))
+                    continue;
+                const std::size_t at = firstPage.find(" id=\"" + call[1] + "\"");
+                ASSERT_NE(at, std::string::npos) << label << " " << call[1];
+                const std::string tag = firstPage.substr(at, firstPage.find('>', at) - at);
+                EXPECT_THAT(tag, HasSubstr("section=\"" + file + "\"")) << label << " " << call[1];
+                isMarked = true;
+            }
+            EXPECT_TRUE(isMarked) << label << " " << uid;
+            if (!ust_reader_navigation_nextOfMode(nav_EngineDefault))
+                break;
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 #include "sample_books.h"
 
 #include "engine/support/web_page.h"
+#include "foundation/memorystream.h"
+#include "foundation/serializer.h"
+#include "foundation/stream_handles.h"
+
+#include <ust/contents.h>
 
 #include <ust/bookmarks.h>
 #include <ust/navigation.h>
@@ -230,6 +235,60 @@ TEST_F(ReaderPage, ANarratedBookShowsAndFollowsClicksAndParagraphs) {
     }
     page.evaluate("navigateByParagraph('false')");
     EXPECT_TRUE(page.becomes("$.reader.currentElement?.[0].id === 'p4'"));
+}
+
+TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageAreEachLitMarkedAndTappedInTheirOwnPlace) {
+    // Each chapter's phrases are "p1" to "p3", and the two chapters share one page.
+    ASSERT_TRUE(load("a.epub", talkingBook(3).epub3().zipped()));
+    page.show();
+    const std::string lit = "$.reader.currentElement?.[0]";
+    const auto lights = [&](const std::string& text, const std::string& file) {
+        return page.becomes(lit + "?.textContent.trim() === '" + text + "' && " + lit + ".closest('[section]')" +
+                            ".getAttribute('section') === '" + file + "'");
+    };
+    ASSERT_TRUE(lights("Phrase 1", "ch1.xhtml"));
+    ASSERT_EQ(page.evaluate("$('[section]').length"), "6") << "both chapters are on the page";
+    for (const std::string phrase : {"Phrase 2", "Phrase 3", "Phrase 4", "Phrase 5"}) {
+        ust_reader_navigation_nextOfMode(nav_EngineDefault);
+        EXPECT_TRUE(lights(phrase, phrase < "Phrase 4" ? "ch1.xhtml" : "ch2.xhtml")) << phrase;
+    }
+
+    // A bookmark in the second chapter, kept in the bookmark file and read when the book is opened again.
+    ASSERT_TRUE(ust_reader_bookmark_add(7));
+    const auto file = std::make_shared<ust::serializer::MemoryWriter>();
+    ASSERT_TRUE(ust_reader_bookmark_write(ust::addWriteStream(file)));
+    ASSERT_TRUE(load("a.epub", talkingBook(3).epub3().zipped()));
+    page.show();
+    ASSERT_TRUE(ust_reader_bookmark_read(ust::addReadStream(std::make_shared<ust::memorystream>(file->bytes()))));
+    runCommand({"ust_documentReady"});
+    EXPECT_TRUE(page.becomes("$('.bookmark_container').closest('[section]').text().trim() === 'Phrase 5'"));
+
+    // A tap, the contents and paragraph steps reach the second chapter's own phrases.
+    page.click("$('[section]').toArray().find((text) => text.textContent.trim() === 'Phrase 6')");
+    EXPECT_TRUE(lights("Phrase 6", "ch2.xhtml"));
+    page.evaluate("navigateByParagraph('false')");
+    EXPECT_TRUE(lights("Phrase 5", "ch2.xhtml"));
+    ust_reader_navigation_nextOfMode(nav_EngineDefault);
+    EXPECT_STREQ(ust_reader_currenttext_get(), "Phrase 6 ");
+    const unsigned last = ust_reader_headings_getCount() - 1;
+    ASSERT_STREQ(ust_reader_headings_getText(last), "Phrase 4");
+    ASSERT_TRUE(ust_reader_headings_navigateTo(last));
+    EXPECT_TRUE(lights("Phrase 4", "ch2.xhtml"));
+}
+
+TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
+    const TalkingBook book{
+        .chapters = {{{{"Story"}, {"Told"}}}, {{{"Notes"}, {"A note heard", 1, false, true}, {"Last"}}}}};
+    ASSERT_TRUE(load("a.zip", book.daisy202().zipped()));
+    page.show();
+    // By its id and its words.
+    for (const std::string lit :
+         {"p1 Story", "p2 Told", "note_p4 A note heard", "p3 Notes", "p4 A note heard", "p5 Last"}) {
+        EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement; lit?.[0].id + ' ' + lit?.text().trim() === '" +
+                                 lit + "' }"))
+            << lit << ", not " << page.evaluate("$.reader.currentElement?.[0].outerHTML");
+        ust_reader_navigation_nextOfMode(nav_EngineDefault);
+    }
 }
 
 TEST_F(ReaderPage, AHeadingReachesTheAudioBooksPageAsText) {

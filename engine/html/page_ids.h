@@ -1,0 +1,59 @@
+/// The ids under which a page shows the elements of the files on it. Chapters of one book often use the same ids, and a
+/// page that shows several of them must still name one element by each id, so that a highlight, a link's target and a
+/// bookmark's mark land in their own chapter. The first file on a page to use an id keeps it; any other file shows it
+/// as its file, "#" and the id, which an XML id cannot hold.
+///
+/// A generator fills this while it divides the book into pages, on the thread that attaches it; afterwards any thread
+/// may read it.
+#pragma once
+
+#include "document/sync_item.h"
+#include "html/markup.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ust {
+
+class PageIds {
+public:
+    /// Of the page that is being divided.
+    void startPage() { ownerOfId_.clear(); }
+    /// The id under which the page being divided shows the element of the file; empty for an empty id. The file's name
+    /// must last until the page ends.
+    std::string claim(const std::string& file, const std::string& id);
+    /// The same once the book is divided.
+    std::string of(const std::string& file, const std::string& id) const;
+    /// What only dividing needs.
+    void finish() { ownerOfId_ = {}; }
+
+private:
+    static std::string qualified(const std::string& file, const std::string& id) { return file + "#" + id; }
+
+    std::unordered_map<std::string, const std::string*> ownerOfId_;
+    /// Qualified ids. Few books have any.
+    std::unordered_set<std::string> moved_;
+};
+
+/// What a writer asks for an id. The pages are first divided, which claims the ids, and then written as they are asked
+/// for, which only reads them; a generator passes its ids as they are while it divides, and as const afterwards.
+class PageIdsInUse {
+public:
+    explicit PageIdsInUse(PageIds& dividing) : ids_(dividing), dividing_(&dividing) {}
+    explicit PageIdsInUse(const PageIds& divided) : ids_(divided) {}
+
+    std::string operator()(const std::string& file, const std::string& id) const {
+        return dividing_ ? dividing_->claim(file, id) : ids_.of(file, id);
+    }
+
+private:
+    const PageIds& ids_;
+    PageIds* dividing_ = nullptr;
+};
+
+/// Writes the "id" under which the page shows a text and, where that is not the text's own, the "textId" by which a tap
+/// names the text to the engine.
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text);
+
+} // namespace ust
