@@ -1,6 +1,7 @@
 #include <ust/meta.h>
 
 #include "api/open_book.h"
+#include "foundation/load_error.h"
 #include "foundation/memory_budget.h"
 #include "foundation/paths.h"
 #include "foundation/stream_handles.h"
@@ -122,6 +123,7 @@ void ust_meta_unlock() {
 
 bool ust_meta_open(int readHandle, const char* fileName, const char*, int) {
     const std::lock_guard lock(inspected().mutex);
+    const DetailsReading details;
     return guarded(false, [&] {
         const DocumentLoader* loader = DocumentLoader::forExtension(getFileExtension(fromHost(fileName)));
         const StreamPtr stream = lookupReadStream(readHandle);

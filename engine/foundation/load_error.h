@@ -31,9 +31,26 @@ enum class LoadError {
 
 inline constinit std::atomic<LoadError> latestLoadError = LoadError::None;
 
+/// Set on a thread while it reads a book's details for the shelf, which may happen while another thread loads the book
+/// that is being opened: what the details' reading finds must not pass for that load's outcome.
+inline thread_local constinit bool readingDetails = false;
+
 inline void setLoadError(LoadError error) {
-    latestLoadError = error;
+    if (!readingDetails)
+        latestLoadError = error;
 }
+
+/// Keeps what the calls within it find from the host's load code.
+class DetailsReading {
+public:
+    DetailsReading() : outer_(readingDetails) { readingDetails = true; }
+    ~DetailsReading() { readingDetails = outer_; }
+    DetailsReading(const DetailsReading&) = delete;
+    DetailsReading& operator=(const DetailsReading&) = delete;
+
+private:
+    bool outer_;
+};
 
 /// For a book that opens without all of one of its parts, so that the reader is told that it is damaged.
 inline void reportDamagedPart(const std::string& part, LoadError error = LoadError::XmlBroken) {

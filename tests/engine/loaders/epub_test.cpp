@@ -99,6 +99,23 @@ TEST_F(EpubBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
     }
 }
 
+TEST_F(EpubBook, ADamagedBookWhoseDetailsAreReadForTheShelfLeavesTheOpenBookWhole) {
+    // The shelf reads a book's details on a thread of its own, perhaps while the book that is being opened loads.
+    test::BookFiles damaged = book.files();
+    std::string& package = damaged["OEBPS/content.opf"];
+    package.resize(package.rfind("</"));
+    const int stream = ust_stream_loadFileStream(folder.write("damaged.epub", damaged.zipped()).c_str());
+    ASSERT_TRUE(load(book));
+    ASSERT_EQ(ust_reader_load_errors_getLatest(), 0);
+    ASSERT_TRUE(ust_meta_open(stream, "damaged.epub", nullptr, 0));
+    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "Ann Author");
+    ust_meta_free();
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
+    // Opened itself, it is told as damaged.
+    ASSERT_TRUE(load("damaged.epub", damaged.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_OpfParseError);
+}
+
 TEST_F(EpubBook, AttachesOverlayClipsInOrderToTheirOwnDocument) {
     book.manifest = "<item id='o' href='smil/o.smil' media-type='application/smil+xml'/><item id='a' "
                     "href='audio/a.mp3' media-type='audio/mpeg'/>";
