@@ -25,6 +25,11 @@ public:
     std::string claim(const std::string& file, const std::string& id);
     /// The same once the book is divided.
     std::string of(const std::string& file, const std::string& id) const;
+    /// A text that reads again, with words of its own, an element that another text shows (a note read where it is
+    /// referred to and again in its place) shows it under an id of its own, so that each is lit where it is read.
+    std::string claimRereading(const Text& text);
+    /// The id under which the page shows the text once the book is divided.
+    std::string of(const Text& text) const;
     /// What only dividing needs.
     void finish() { ownerOfId_ = {}; }
 
@@ -34,6 +39,7 @@ private:
     std::unordered_map<std::string, const std::string*> ownerOfId_;
     /// Qualified ids. Few books have any.
     std::unordered_set<std::string> moved_;
+    std::unordered_map<const Text*, std::string> rereadings_;
 };
 
 /// What a writer asks for an id. The pages are first divided, which claims the ids, and then written as they are asked
@@ -46,6 +52,9 @@ public:
     std::string operator()(const std::string& file, const std::string& id) const {
         return dividing_ ? dividing_->claim(file, id) : ids_.of(file, id);
     }
+    std::string rereading(const Text& text) const {
+        return dividing_ ? dividing_->claimRereading(text) : ids_.of(text);
+    }
 
 private:
     const PageIds& ids_;
@@ -54,6 +63,6 @@ private:
 
 /// Writes the "id" under which the page shows a text and, where that is not the text's own, the "textId" by which a tap
 /// names the text to the engine.
-void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text);
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text, bool rereads = false);
 
 } // namespace ust
