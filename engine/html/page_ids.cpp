@@ -20,9 +20,12 @@ std::string PageIds::of(const std::string& file, const std::string& id) const {
     return moved_.contains(moved) ? moved : id;
 }
 
-std::string PageIds::claimRereading(const Text& text) {
+std::string PageIds::claim(const Text& text) {
+    std::string element = qualified(text.srcFile, text.srcFragment);
+    if (text.content.empty() || text.srcFragment.empty() || shownWithWords_.insert(element).second)
+        return claim(text.srcFile, text.srcFragment);
     // The serial number tells apart the texts that read one element.
-    return rereadings_[&text] = qualified(text.srcFile, text.srcFragment) + "#" + std::to_string(text.serial());
+    return rereadings_[&text] = std::move(element) + "#" + std::to_string(text.serial());
 }
 
 std::string PageIds::of(const Text& text) const {
@@ -30,8 +33,8 @@ std::string PageIds::of(const Text& text) const {
     return found == rereadings_.end() ? of(text.srcFile, text.srcFragment) : found->second;
 }
 
-void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text, bool rereads) {
-    const std::string id = rereads ? ids.rereading(text) : ids(text.srcFile, text.srcFragment);
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text, bool mayShareElement) {
+    const std::string id = mayShareElement ? ids(text) : ids(text.srcFile, text.srcFragment);
     page.attribute("id", id);
     if (id != text.srcFragment)
         page.attribute("textId", text.srcFragment);

@@ -39,18 +39,15 @@ public:
     void startPage() { openLists_.clear(); }
 
 private:
-    /// Whether the text reads, with words of its own, an element that the book's last text of it shows as well. The
-    /// texts before the last of a run that reads one element have none.
-    bool rereads(const Text& text) const {
-        const Text* last = itemAs<Text>(document_.syncIndex.find(text.srcFile, text.srcFragment));
-        return !text.content.empty() && last && last != &text && last->srcFile == text.srcFile &&
-               last->srcFragment == text.srcFragment;
+    /// The texts of a narrated book may read one element several times.
+    bool isNarrated() const {
+        return document_.type == DocumentType::TextAndAudio || document_.type == DocumentType::TextAndAudioWordSync;
     }
 
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
         page_ << "<" << element;
-        writeTextId(page_, ids_, text, rereads(text));
+        writeTextId(page_, ids_, text, isNarrated());
         page_.attribute("section", text.srcFile) << makeDirAttribute(text);
         return page_.attribute("class", className);
     }
@@ -88,7 +85,7 @@ private:
             const std::string_view element = harmlessElementName(text.element, "span");
             writeFormula(page_, *formula);
             page_ << "<" << element;
-            writeTextId(page_, ids_, text, rereads(text));
+            writeTextId(page_, ids_, text, isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (text.element == "object") {
