@@ -289,7 +289,7 @@ TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
         page.show();
         // By the id that the engine knows, its words, and an element of its own at each step.
         for (const std::string& lit : steps) {
-            EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement?.[0]; const seen = (window.seen ??= []);"
+            EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement?.[0]; const seen = (window.seen ||= []);"
                                      "const ok = lit && !seen.includes(lit) && (lit.getAttribute('textId') ?? lit.id) +"
                                      "' ' + lit.textContent.trim() === '" +
                                      lit + "'; if (ok) seen.push(lit); ok }"))
