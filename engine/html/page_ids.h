@@ -25,8 +25,18 @@ public:
     std::string claim(const std::string& file, const std::string& id);
     /// The same once the book is divided.
     std::string of(const std::string& file, const std::string& id) const;
+    /// The same for a text of a book whose texts may share an element. A text that shows with words of its own an
+    /// element that an earlier text has shown with words (a note read where it is referred to and again in its place)
+    /// shows it under an id of its own, so that each is lit where it is read. The texts of a run that reads one element
+    /// in turn, of which only the last has words, keep the element's id.
+    std::string claim(const Text& text);
+    /// The id under which the page shows the text once the book is divided.
+    std::string of(const Text& text) const;
     /// What only dividing needs.
-    void finish() { ownerOfId_ = {}; }
+    void finish() {
+        ownerOfId_ = {};
+        shownWithWords_ = {};
+    }
 
 private:
     static std::string qualified(const std::string& file, const std::string& id) { return file + "#" + id; }
@@ -34,6 +44,10 @@ private:
     std::unordered_map<std::string, const std::string*> ownerOfId_;
     /// Qualified ids. Few books have any.
     std::unordered_set<std::string> moved_;
+    /// Qualified ids of the elements that a text has shown with words.
+    std::unordered_set<std::string> shownWithWords_;
+    /// The ids of the texts that show again an element shown before.
+    std::unordered_map<const Text*, std::string> rereadings_;
 };
 
 /// What a writer asks for an id. The pages are first divided, which claims the ids, and then written as they are asked
@@ -46,6 +60,7 @@ public:
     std::string operator()(const std::string& file, const std::string& id) const {
         return dividing_ ? dividing_->claim(file, id) : ids_.of(file, id);
     }
+    std::string operator()(const Text& text) const { return dividing_ ? dividing_->claim(text) : ids_.of(text); }
 
 private:
     const PageIds& ids_;
@@ -53,7 +68,7 @@ private:
 };
 
 /// Writes the "id" under which the page shows a text and, where that is not the text's own, the "textId" by which a tap
-/// names the text to the engine.
-void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text);
+/// names the text to the engine. Where `mayShareElement`, the text's id follows the rule for texts that share one.
+void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text, bool mayShareElement = false);
 
 } // namespace ust

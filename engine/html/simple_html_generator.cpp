@@ -39,10 +39,15 @@ public:
     void startPage() { openLists_.clear(); }
 
 private:
+    /// The texts of a narrated book may read one element several times.
+    bool isNarrated() const {
+        return document_.type == DocumentType::TextAndAudio || document_.type == DocumentType::TextAndAudioWordSync;
+    }
+
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
         page_ << "<" << element;
-        writeTextId(page_, ids_, text);
+        writeTextId(page_, ids_, text, isNarrated());
         page_.attribute("section", text.srcFile) << makeDirAttribute(text);
         return page_.attribute("class", className);
     }
@@ -80,7 +85,7 @@ private:
             const std::string_view element = harmlessElementName(text.element, "span");
             writeFormula(page_, *formula);
             page_ << "<" << element;
-            writeTextId(page_, ids_, text);
+            writeTextId(page_, ids_, text, isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (text.element == "object") {

@@ -25,7 +25,7 @@ struct PagingSettings {
 class SimpleHTMLGenerator : public HTMLGenerator, public PagingSettings {
 public:
     PagePtr getManifestItem(const SyncItem& item) const override;
-    std::string elementIdOf(const Text& text) const override { return pageIds_.of(text.srcFile, text.srcFragment); }
+    std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
 
 protected:
     static constexpr const char* pageMediaType = "text/html+simpleGen";

@@ -1,5 +1,6 @@
 #include "loaders/dtbook.h"
 
+#include "foundation/host_io.h"
 #include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/xml_parser.h"
@@ -50,10 +51,39 @@ private:
 
 constexpr const char* missingIdNotes = "Elements without id";
 
+/// The texts that read an element again after other texts, by the text that is given the element's words.
+using Rereadings = std::unordered_map<const Text*, std::vector<Text*>>;
+
+/// A note is read where it is referred to and again in its place, each time by a text of its own, and each of them shows
+/// the note's words. A run of texts that read one element in turn, as in a book narrated without its text, whose phrases
+/// all point at the heading, shares the words once: the last text of each run gets them.
+Rereadings findRereadings(const Document& document, std::map<std::string, TextsById>& files) {
+    Rereadings rereadings;
+    Text* previous = nullptr;
+    std::string previousFragment;
+    const auto endRun = [&] {
+        if (!previous || previous->srcFile.empty())
+            return;
+        Text* const last = files[previous->srcFile][previousFragment];
+        if (last != previous)
+            rereadings[last].push_back(previous);
+    };
+    document.traverseAllSyncs<Text>([&](Text& text) {
+        std::string fragment = urlDecode(text.srcFragment);
+        if (previous && (previous->srcFile != text.srcFile || previousFragment != fragment))
+            endRun();
+        previous = &text;
+        previousFragment = std::move(fragment);
+    });
+    endRun();
+    return rereadings;
+}
+
 class TextFiller {
 public:
-    TextFiller(Document& document, const ManifestItem& item, const TextsById& wanted, bool textOnly)
-        : document_(document), item_(item), wanted_(wanted), textOnly_(textOnly) {}
+    TextFiller(Document& document, const ManifestItem& item, const TextsById& wanted, const Rereadings& rereadings,
+               bool textOnly)
+        : document_(document), item_(item), wanted_(wanted), rereadings_(rereadings), textOnly_(textOnly) {}
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
@@ -86,7 +116,9 @@ public:
 
     void onEnd(std::string_view name) {
         if (!openTexts_.empty() && openTexts_.back().depth == open_.depth()) {
-            normalizeWhitespace(openTexts_.back().text->content, true);
+            Text& text = *openTexts_.back().text;
+            normalizeWhitespace(text.content, true);
+            giveToRereadings(text);
             openTexts_.pop_back();
         }
         separateWords(name);
@@ -109,6 +141,17 @@ private:
     void separateWords(std::string_view name) {
         if (!openTexts_.empty() && !isInline(name))
             openTexts_.back().text->content += ' ';
+    }
+
+    void giveToRereadings(const Text& text) const {
+        const auto found = rereadings_.find(&text);
+        if (found == rereadings_.end())
+            return;
+        for (Text* rereading : found->second) {
+            rereading->element = text.element;
+            rereading->attributes = text.attributes;
+            rereading->content = text.content;
+        }
     }
 
     void begin(Text& text) {
@@ -157,6 +200,7 @@ private:
     Document& document_;
     const ManifestItem& item_;
     const TextsById& wanted_;
+    const Rereadings& rereadings_;
     bool textOnly_;
     ElementStack open_;
     std::vector<OpenText> openTexts_;
@@ -251,11 +295,12 @@ bool read(const std::string& href, const StreamPtr& stream, Reader& reader) {
 
 bool loadDTBooks(Document& document, bool textOnly) {
     constexpr std::size_t mostFailures = 2;
-    const auto files = loadTextManifests(document);
+    auto files = loadTextManifests(document);
+    const Rereadings rereadings = findRereadings(document, files);
     std::size_t failures = 0;
     for (const auto& [href, wanted] : files) {
         const ManifestItem& item = *document.manifest.findByHref(href);
-        TextFiller filler(document, item, wanted, textOnly);
+        TextFiller filler(document, item, wanted, rereadings, textOnly);
         failures += !read(item.href, document.load(item), filler);
         filler.finish();
     }

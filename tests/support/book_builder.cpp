@@ -37,9 +37,9 @@ struct Layout {
 };
 
 /// The groups that read the notes of a chapter where the chapter before refers to them. `firstNumber` is the number of
-/// the chapter's first phrase.
+/// the chapter's first phrase. A DAISY 3 reference reads the note's own phrases, and a DAISY 2.02 one the note.
 std::string noteReferences(const TalkingBook::Chapter& chapter, const std::string& name, int firstNumber,
-                           const std::string& textFile) {
+                           const std::string& textFile, bool isDaisy3) {
     std::string groups;
     double time = 0;
     int number = firstNumber;
@@ -47,7 +47,7 @@ std::string noteReferences(const TalkingBook::Chapter& chapter, const std::strin
         const std::string id = 'p' + std::to_string(number++);
         if (phrase.isNote)
             groups += tag("par", "id='par_note_" + id + "'",
-                          tag("text", "src='" + textFile + "#note_" + id + "'") +
+                          tag("text", "src='" + textFile + (isDaisy3 ? "#" : "#note_") + id + "'") +
                               tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
                                                milliseconds(time + phrase.seconds) + "'"));
         time += phrase.seconds;
@@ -99,7 +99,7 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
         }
         if (static_cast<std::size_t>(chapterCount) < book.chapters.size())
             groups += noteReferences(book.chapters[chapterCount], std::to_string(chapterCount + 1), phraseCount + 1,
-                                     textFile);
+                                     textFile, isDaisy3);
         layout.files[name + ".smil"] = tag("smil", "", tag("body", "", tag("seq", "", groups)));
         if (!chapter.mp3.empty())
             layout.files[name + ".mp3"] = chapter.mp3;

@@ -100,6 +100,15 @@ TEST_F(Navigation, ANarratedBookWithoutFragmentsStepsToTheNeighbouringText) {
     }
 }
 
+TEST_F(Navigation, ANoteReadWhereItIsReferredToAndInItsPlaceHasItsWordsAtBoth) {
+    // Both read the same phrase of the note.
+    const test::TalkingBook book{
+        .chapters = {{{{"Story"}, {"Told"}}}, {{{"Notes"}, {"A note heard", 1, false, true}, {"Last"}}}}};
+    ASSERT_TRUE(load("a.zip", book.daisy3().zipped()));
+    EXPECT_THAT(steps(nav_TextSync, true, ust_reader_currenttext_get),
+                ElementsAre("Told", "A note heard", "Notes", "A note heard", "Last"));
+}
+
 TEST_F(Navigation, ATextStepWithNarrationPassesOverTextsThatLeadToTheClipWhereItIs) {
     // A text without a clip of its own stands for the next clip, or at the end for the one before it.
     ASSERT_TRUE(load(

@@ -279,15 +279,23 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageAreEachLitMarkedAndTappedInTheir
 TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
     const TalkingBook book{
         .chapters = {{{{"Story"}, {"Told"}}}, {{{"Notes"}, {"A note heard", 1, false, true}, {"Last"}}}}};
-    ASSERT_TRUE(load("a.zip", book.daisy202().zipped()));
-    page.show();
-    // By its id and its words.
-    for (const std::string lit :
-         {"p1 Story", "p2 Told", "note_p4 A note heard", "p3 Notes", "p4 A note heard", "p5 Last"}) {
-        EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement; lit?.[0].id + ' ' + lit?.text().trim() === '" +
-                                 lit + "' }"))
-            << lit << ", not " << page.evaluate("$.reader.currentElement?.[0].outerHTML");
-        ust_reader_navigation_nextOfMode(nav_EngineDefault);
+    // A DAISY 2.02 reference reads the note, and a DAISY 3 one the note's own phrase.
+    const std::pair<BookFiles, std::vector<std::string>> cases[] = {
+        {book.daisy202(), {"p1 Story", "p2 Told", "note_p4 A note heard", "p3 Notes", "p4 A note heard", "p5 Last"}},
+        {book.daisy3(), {"p1 Story", "p2 Told", "p4 A note heard", "p3 Notes", "p4 A note heard", "p5 Last"}},
+    };
+    for (const auto& [files, steps] : cases) {
+        ASSERT_TRUE(load("a.zip", files.zipped()));
+        page.show();
+        // By the id that the engine knows, its words, and an element of its own at each step.
+        for (const std::string& lit : steps) {
+            EXPECT_TRUE(page.becomes("{ const lit = $.reader.currentElement?.[0]; const seen = (window.seen ||= []);"
+                                     "const ok = lit && !seen.includes(lit) && (lit.getAttribute('textId') ?? lit.id) +"
+                                     "' ' + lit.textContent.trim() === '" +
+                                     lit + "'; if (ok) seen.push(lit); ok }"))
+                << lit << ", not " << page.evaluate("$.reader.currentElement?.[0].outerHTML");
+            ust_reader_navigation_nextOfMode(nav_EngineDefault);
+        }
     }
 }
 
