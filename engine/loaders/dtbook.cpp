@@ -54,9 +54,9 @@ constexpr const char* missingIdNotes = "Elements without id";
 /// The texts that read an element again after other texts, by the text that is given the element's words.
 using Rereadings = std::unordered_map<const Text*, std::vector<Text*>>;
 
-/// A note is read where it is referred to and again in its place, each time by a text of its own, and each of them shows
-/// the note's words. A run of texts that read one element in turn, as in a book narrated without its text, whose phrases
-/// all point at the heading, shares the words once: the last text of each run gets them.
+/// A note is read where it is referred to and again in its place, each time by a text of its own, and each of them
+/// shows the note's words. A run of texts that read one element in turn, as in a book narrated without its text, whose
+/// phrases all point at the heading, shares the words once: the last text of each run gets them.
 Rereadings findRereadings(const Document& document, std::map<std::string, TextsById>& files) {
     Rereadings rereadings;
     Text* previous = nullptr;
