@@ -46,7 +46,7 @@ bool leadsOutside(const std::string& name) {
 /// The bytes that one unpacking may still write, shared by all its files.
 struct Budget {
     ust_zip_budget spend{};
-    /// What it ends with when `left` runs out.
+    /// What it ends with when `spend` runs out.
     UnzipResult whenSpent = UnzipResult::TooLarge;
     UnzipResult failure = UnzipResult::Failed;
     std::stop_token stop;

@@ -57,17 +57,19 @@ void finish(bool quit) {
         ended->quit();
 }
 
+/// Asks, or says anew what would be lost.
 void show(const std::vector<std::string>& failures) {
     Asking& now = *asking();
     now.told = failures;
-    if (now.dialog)
-        return now.dialog->set_secondary_text(
-            Glib::ustring::compose(LocalizedString("quit-message"), lostWork(failures)));
-    now.dialog = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), LocalizedString("quit-title"), false,
-                                        Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
+    const bool isNew = now.dialog == nullptr;
+    if (isNew)
+        now.dialog = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), LocalizedString("quit-title"), false,
+                                            Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
     Gtk::MessageDialog& dialog = *now.dialog;
-    dialog.set_title(LocalizedString("quit-title"));
     dialog.set_secondary_text(Glib::ustring::compose(LocalizedString("quit-message"), lostWork(failures)));
+    if (!isNew)
+        return;
+    dialog.set_title(LocalizedString("quit-title"));
     dialog.add_button(LocalizedString("quit-quit_anyway"), quitAnyway);
     Gtk::Button* goBack = dialog.add_button(LocalizedString("quit-go_back"), Gtk::RESPONSE_CANCEL);
     dialog.set_default_response(Gtk::RESPONSE_CANCEL);
