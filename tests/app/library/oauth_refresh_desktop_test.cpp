@@ -152,8 +152,10 @@ class RefreshedSignIn : public CatalogueTest {
 protected:
     void SetUp() override {
         Gio::init();
-        // The browser opens nothing; the sheet that waits for it shows.
-        Gio::AppInfo::create_from_commandline("true", "Browser", Gio::APP_INFO_CREATE_SUPPORTS_URIS)
+        // The browser keeps the address that it is asked to open.
+        const auto browser =
+            folder.write("browser", "printf %s \"$1\" >\"$0.new\" && mv \"$0.new\" " + opened_.string());
+        Gio::AppInfo::create_from_commandline("sh " + browser.string(), "Browser", Gio::APP_INFO_CREATE_SUPPORTS_URIS)
             ->set_as_default_for_type("x-scheme-handler/http");
         addCatalogue({{"oauth2_login", "true"},
                       {"oauth2_authorize", server.url("/authorize")},
@@ -167,9 +169,21 @@ protected:
     }
 
     void tokenEndpointAnswers(const HttpReply& reply) { server.on("POST", "/token", reply); }
+
+    /// The reader signs in in the browser, which sends them back to the program with a code.
+    void signInInTheBrowser() {
+        see("in your web browser");
+        ASSERT_TRUE(eventually([&] { return exists(opened_); }));
+        const lq::oauth::Parameters asked = lq::oauth::parametersOf(readFile(opened_));
+        remove(opened_);
+        outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*",
+                  asked.at("redirect_uri") + "?code=granted&state=" + asked.at("state")});
+    }
+
+    const std::filesystem::path opened_ = folder / "opened";
 };
 
-TEST_F(RefreshedSignIn, AnEndpointThatIsAwaySaysSoAndTheNextRefreshSignsInWithoutTheBrowser) {
+TEST_F(RefreshedSignIn, AnEndpointThatIsAwayIsToldOfAndOnlyARefusedGrantLeadsToTheBrowser) {
     tokenEndpointAnswers(pageReply(401, "Please log in to the network"));
     start();
     chooseFromSideMenu("Town Library");
@@ -184,11 +198,24 @@ TEST_F(RefreshedSignIn, AnEndpointThatIsAwaySaysSoAndTheNextRefreshSignsInWithou
     EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer fresh");
     EXPECT_EQ(server.requests("/token").back().field("refresh_token"), keptRefreshToken);
 
-    // Once the grant is refused, the reader signs in again in the browser.
+    // Once the grant is refused, the reader signs in again in the browser. The code is traded for tokens by the same
+    // rule: an endpoint that is away is not taken to refuse the sign-in.
     tokenEndpointAnswers(invalidGrant());
     start();
     chooseFromSideMenu("Town Library");
     see("in your web browser");
+    tokenEndpointAnswers(pageReply(503, "Service Unavailable"));
+    signInInTheBrowser();
+    acknowledge("The library could not be reached, or did not answer in time.");
+    EXPECT_FALSE(isShowing("did not accept"));
+    EXPECT_EQ(server.requests("/token").back().field("code"), "granted");
+
+    tokenEndpointAnswers(newTokens("second"));
+    chooseFromSideMenu("Town Library");
+    signInInTheBrowser();
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer fresh");
 }
 
 } // namespace
