@@ -9,8 +9,10 @@ namespace lq {
 
 class BrowserSignIn final : public Sheet {
 public:
-    /// Gets the tokens, which have been stored, or none after a failure. It is not called when the reader cancels. A
-    /// token endpoint that could not be reached, or said nothing of the grant, leaves the stored state as it was.
+    /// Gets the tokens, which have been stored. After a failure it gets none, and `refused` when the library turned the
+    /// sign-in down (or its settings give no way to sign in), which deletes the stored state; without `refused` the
+    /// token endpoint could not be reached or said nothing of the code, and the stored state stays as it was. It is not
+    /// called when the reader cancels.
     using Done = std::function<void(const oauth::TokenResult&)>;
 
     static void doAuthorizationWithContentProvider(LibraryPtr library, Done done);
