@@ -11,9 +11,10 @@ namespace lq {
 void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done done) {
     std::unique_ptr<BrowserSignIn> sheet(new BrowserSignIn(library, done));
     const oauth::Client& client = sheet->request_.client;
+    // Without these settings the library gives no way to sign in.
     if (client.id.empty() || client.redirectUri.empty() || !isWebAddress(client.authorizationEndpoint) ||
         !isWebAddress(client.tokenEndpoint))
-        return done({});
+        return done({.refused = true});
     openUrl(sheet->request_.url());
     present(std::move(sheet));
 }
@@ -34,22 +35,24 @@ bool BrowserSignIn::onRedirect(const std::string& uri) {
     if (!request_.isAnsweredBy(answer) || std::exchange(answered_, true))
         return false;
     const sigc::slot<void(const oauth::TokenResult&)> exchanged =
-        sigc::track_obj([this](const oauth::TokenResult& result) { finish(result.tokens); }, *this);
+        sigc::track_obj([this](const oauth::TokenResult& result) { finish(result); }, *this);
+    // The authorization server's own answer to the reader.
     if (answer.contains("error") || answer["code"].empty())
-        exchanged({});
+        exchanged({.refused = true});
     else
         oauth::exchangeCode(request_, answer["code"], exchanged);
     return true;
 }
 
-void BrowserSignIn::finish(const LQOAuthUtils::AuthState& state) {
+void BrowserSignIn::finish(const oauth::TokenResult& result) {
     const Done done = done_;
     if (!done)
         return;
     dismiss();
     LQRouter::instance().window().present();
-    LQOAuthUtils::storeAuthState(state, *library_);
-    done(state);
+    if (result.tokens || result.refused)
+        LQOAuthUtils::storeAuthState(result.tokens, *library_);
+    done(result);
 }
 
 } // namespace lq

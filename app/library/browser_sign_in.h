@@ -9,8 +9,11 @@ namespace lq {
 
 class BrowserSignIn final : public Sheet {
 public:
-    /// Gets the tokens, which have been stored, or none after a failure. It is not called when the reader cancels.
-    using Done = std::function<void(const LQOAuthUtils::AuthState&)>;
+    /// Gets the tokens, which have been stored. After a failure it gets none, and `refused` when the library turned the
+    /// sign-in down (or its settings give no way to sign in), which deletes the stored state; without `refused` the
+    /// token endpoint could not be reached or said nothing of the code, and the stored state stays as it was. It is not
+    /// called when the reader cancels.
+    using Done = std::function<void(const oauth::TokenResult&)>;
 
     static void doAuthorizationWithContentProvider(LibraryPtr library, Done done);
 
@@ -18,7 +21,7 @@ private:
     BrowserSignIn(LibraryPtr library, Done done);
 
     bool onRedirect(const std::string& uri);
-    void finish(const LQOAuthUtils::AuthState& state);
+    void finish(const oauth::TokenResult& result);
     void willDismiss() override { done_ = nullptr; }
     /// A click that only brings the application back to the front must not cancel.
     bool on_button_press_event(GdkEventButton* event) override { return Gtk::Dialog::on_button_press_event(event); }

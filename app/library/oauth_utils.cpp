@@ -115,20 +115,21 @@ Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& l
             getValueFromResponse(tokens, password.empty() ? "accessToken" : password, "")};
 }
 
-void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const std::optional<Credentials>&)> done) {
+void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done) {
     retrieveAuthStateForContentProvider(*library, [library, done](const AuthState& state) {
         if (!state || state->refreshToken.empty())
             return done({});
         oauth::refreshTokens(clientOf(*library), state->refreshToken, [=](oauth::TokenResult result) {
-            if (result.refused)
-                storeAuthState({}, *library);
-            if (!result.tokens)
-                return done({});
+            if (!result.tokens) {
+                if (result.refused)
+                    storeAuthState({}, *library);
+                return done({.unreachable = !result.refused});
+            }
             if (result.tokens->refreshToken.empty())
                 result.tokens->refreshToken = state->refreshToken;
             storeTimeoutForContentProvider(*library);
             storeAuthState(result.tokens, *library);
-            done(getTokenResponseValues(*result.tokens, *library));
+            done({getTokenResponseValues(*result.tokens, *library)});
         });
     });
 }

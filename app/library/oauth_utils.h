@@ -24,8 +24,17 @@ oauth::AuthorizationRequest getAuthRequestForContentProvider(const Library& libr
 
 /// What the bookshelf engine's login takes.
 Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& library);
-/// None without a refresh token, and when the server does not give new tokens.
-void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const std::optional<Credentials>&)> done);
+/// What a refresh came to.
+struct Refresh {
+    /// None without a refresh token, and when the library gives no new tokens.
+    std::optional<Credentials> credentials;
+    /// The library's token endpoint could not be reached, or answered without a word on the grant. The sign-in is
+    /// kept, and it is no use to sign in anew for now.
+    bool unreachable = false;
+};
+
+/// Only the token endpoint's refusal of the grant deletes the state.
+void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done);
 /// Stores tokens that were obtained elsewhere.
 Credentials buildPreparedAuthStateForContentProvider(const Library& library, const std::string& accessToken,
                                                      const std::string& refreshToken);

@@ -36,12 +36,19 @@ void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentia
     });
 }
 
+void showUnreachable() {
+    LQRouter::instance().hud().hideProgress();
+    showLoginFailure(LocalizedString("general-login-error-2"));
+}
+
 void authorize(LibraryPtr library, sigc::slot<void()> signedIn) {
     LQRouter::instance().hud().hideProgress();
-    BrowserSignIn::doAuthorizationWithContentProvider(library, [library, signedIn](const AuthState& state) {
+    BrowserSignIn::doAuthorizationWithContentProvider(library, [library, signedIn](const oauth::TokenResult& result) {
         LQUserStorage::instance().setBool(false, "doGoogleSignin");
-        const Credentials credentials = getTokenResponseValues(state.value_or(oauth::Tokens()), *library);
-        if (!state || credentials.password.empty())
+        if (!result.tokens && !result.refused)
+            return showUnreachable();
+        const Credentials credentials = getTokenResponseValues(result.tokens.value_or(oauth::Tokens()), *library);
+        if (!result.tokens || credentials.password.empty())
             return showLoginFailure(LocalizedString("general-login-error-0"));
         setContentProviderLoggedOut(*library, false);
         storeTimeoutForContentProvider(*library);
@@ -51,9 +58,12 @@ void authorize(LibraryPtr library, sigc::slot<void()> signedIn) {
 
 void doAuthorizationOrRefreshWithContentProvider(LibraryPtr library, sigc::slot<void()> signedIn) {
     showLoggingIn(library->name);
-    getNewTokensUsingRefresh(library, [library, signedIn](const std::optional<Credentials>& credentials) {
-        if (credentials && !credentials->password.empty())
-            logInBehindOverlay(library, credentials, true, signedIn);
+    getNewTokensUsingRefresh(library, [library, signedIn](const Refresh& refresh) {
+        // The sign-in stands, and a new one in the browser would meet the same trouble.
+        if (refresh.unreachable)
+            showUnreachable();
+        else if (refresh.credentials && !refresh.credentials->password.empty())
+            logInBehindOverlay(library, refresh.credentials, true, signedIn);
         else
             authorize(library, signedIn);
     });

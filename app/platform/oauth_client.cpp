@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string_view>
 
 namespace lq::oauth {
 namespace {
@@ -58,6 +59,33 @@ std::string formOf(const Parameters& parameters) {
     return form;
 }
 
+/// A UTF-8 byte-order mark, which a JSON text may begin with, is left out.
+picojson::value jsonOf(std::string_view text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
+    picojson::value value;
+    return picojson::parse(value, std::string(text)).empty() ? value : picojson::value();
+}
+
+/// RFC 6749, 5.2: the endpoint answers an error with a JSON object that names it. Of those errors only `invalid_grant`
+/// says that the grant is void, and that signing in again is the way on. `invalid_client` and `unauthorized_client` are
+/// about the application's own registration with the service, which a new sign-in by the reader would not mend, and
+/// whose grant the service may honour again once it is mended; the rest, such as `temporarily_unavailable` or
+/// `slow_down`, are passing. Any other answer, such as a page of a proxy or of a network's login whatever its status,
+/// is not the endpoint's at all.
+bool refusesGrant(const HttpResponse& response) {
+    constexpr int firstClientError = 400;
+    constexpr int firstServerError = 500;
+    if (response.status < firstClientError || response.status >= firstServerError)
+        return false;
+    const picojson::value answer = jsonOf(response.body);
+    if (!answer.is<picojson::object>())
+        return false;
+    const picojson::value& error = answer.get("error");
+    return error.is<std::string>() && error.get<std::string>() == "invalid_grant";
+}
+
 void requestTokens(const Client& client, Parameters grant, TokenCallback done) {
     HttpRequest request{"POST",
                         client.tokenEndpoint,
@@ -69,10 +97,7 @@ void requestTokens(const Client& client, Parameters grant, TokenCallback done) {
             "Authorization", "Basic " + Glib::Base64::encode(escaped(client.id) + ':' + escaped(client.secret)));
     request.body = formOf(grant);
     const auto answer = [done](const HttpResponse& response) {
-        constexpr int badRequest = 400;
-        constexpr int unauthorized = 401;
-        done({response.isOk() ? Tokens::fromJson(response.body) : std::nullopt,
-              response.status == badRequest || response.status == unauthorized});
+        done({response.isOk() ? Tokens::fromJson(response.body) : std::nullopt, refusesGrant(response)});
     };
     if (!sendHttpRequest(request, answer))
         done({});
@@ -81,8 +106,8 @@ void requestTokens(const Client& client, Parameters grant, TokenCallback done) {
 } // namespace
 
 std::optional<Tokens> Tokens::fromJson(const std::string& json) {
-    picojson::value object;
-    if (!picojson::parse(object, json).empty() || !object.is<picojson::object>())
+    const picojson::value object = jsonOf(json);
+    if (!object.is<picojson::object>())
         return {};
     Tokens tokens;
     for (const auto& [name, member] : tokenMembers) {

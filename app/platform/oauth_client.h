@@ -49,7 +49,9 @@ struct AuthorizationRequest {
 
 struct TokenResult {
     std::optional<Tokens> tokens;
-    /// The server turned the grant down, as opposed to not answering or failing.
+    /// The token endpoint itself said that the grant is void: the code or the refresh token is expired, revoked or
+    /// unknown. Without tokens and without this, the endpoint was not reached or said nothing of the grant, which then
+    /// stands as it was.
     bool refused = false;
 };
 

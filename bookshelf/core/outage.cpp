@@ -18,6 +18,18 @@ bool isRedirect(int status) {
     return status >= HttpStatus::FirstRedirect && status < HttpStatus::FirstClientError;
 }
 
+/// Whether a refusal says that it is about how much is asked, not who asks, and so passes with time: in the words of
+/// Google's APIs, whose errors give a domain and a reason for each.
+bool countsRequests(const QByteArray& body) {
+    static const QStringList reasons = {"rateLimitExceeded", "userRateLimitExceeded", "dailyLimitExceeded",
+                                        "quotaExceeded"};
+    const QJsonArray errors =
+        QJsonDocument::fromJson(body).object().value("error").toObject().value("errors").toArray();
+    return std::ranges::any_of(errors, [](const QJsonValue& error) {
+        return error["domain"] == "usageLimits" || reasons.contains(error["reason"].toString());
+    });
+}
+
 bool looksLikeHtmlPage(const QByteArray& body) {
     // Enough bytes for as many characters in UTF-16.
     const QString start = textOf(body.left(2 * startOfPage + 2)).left(startOfPage).toLower();
@@ -115,6 +127,8 @@ bool isOutage(const HttpResponse& response) {
     const int status = response.status;
     if (response.networkFailed || status == HttpStatus::None || status >= HttpStatus::FirstServerError ||
         status == HttpStatus::RequestTimeout || status == HttpStatus::TooManyRequests)
+        return true;
+    if (status == HttpStatus::Forbidden && countsRequests(response.body))
         return true;
     if (!isRedirect(status))
         return false;

@@ -52,11 +52,11 @@ LoginStatus Eole::logout() {
     return opdsProvider::logout();
 }
 
-void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next) {
-    pendingLogin.await(reply, [this, next = std::move(next)](const HttpResponse& response) {
+void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next, bool statusRefuses) {
+    pendingLogin.await(reply, [this, next = std::move(next), statusRefuses](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return finishLogin(LoginResult::ConnectionTimeout);
-        if (isRefusedToken(response))
+        if (statusRefuses && isRefusedToken(response))
             return finishLogin(LoginResult::Failed);
         const QJsonObject answer = response.json();
         if (isSuccessStatus(response.status) && next(answer))
@@ -101,14 +101,20 @@ void Eole::requestToken(const QString& deviceCode) {
     const FormFields query = {{"client_id", clientId()},
                               {"device_code", deviceCode},
                               {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"}};
-    step(httpGet(deviceUrl("token", query)), [this](const QJsonObject& answer) {
-        token = answer["token_access"].toString();
-        if (!isGranted(answer) || token.isEmpty())
-            return false;
-        saveToken();
-        finishLogin(LoginResult::Success);
-        return true;
-    });
+    // The password has been taken by then, and the grant that this request asks about is the device code, which a
+    // status or an error of the token endpoint (RFC 8628's `expired_token`, say) may void, but not the password.
+    const bool statusRefuses = false;
+    step(
+        httpGet(deviceUrl("token", query)),
+        [this](const QJsonObject& answer) {
+            token = answer["token_access"].toString();
+            if (!isGranted(answer) || token.isEmpty())
+                return false;
+            saveToken();
+            finishLogin(LoginResult::Success);
+            return true;
+        },
+        statusRefuses);
 }
 
 QUrl Eole::deviceUrl(const QString& action, const FormFields& query) const {

@@ -246,6 +246,16 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"500 without a body", HttpReply::withStatus(500)},
         {"408", HttpReply::withStatus(408)},
         {"429", HttpReply::withStatus(429, R"({"error": "Slow down"})")},
+        {"403 of a rate limit",
+         HttpReply::withStatus(403, R"({"error": {"code": 403, "message": "User Rate Limit Exceeded", "errors": [)"
+                                    R"({"domain": "usageLimits", "reason": "userRateLimitExceeded"}]}})")},
+        {"403 of a daily quota",
+         HttpReply::withStatus(403, R"({"error": {"errors": [{"domain": "usageLimits", "reason": "dailyLimitExceeded",)"
+                                    R"( "message": "Daily Limit Exceeded"}], "code": 403}})")},
+        {"429 of a throttled Graph",
+         {.body = R"({"error": {"code": "TooManyRequests", "message": "Please retry after 10 seconds."}})",
+          .status = 429,
+          .headers = {{"Retry-After", "10"}, {"Content-Type", "application/json"}}}},
         {"Wi-Fi page", {wifiPage}},
         {"redirect to the Wi-Fi page", HttpReply::redirect(network.url("/login"))},
         {sameHostRedirect, HttpReply::redirect(library.url("/maintenance.html"))},

@@ -156,6 +156,36 @@ TEST_F(Libraries, EoleAsksForANewTokenOnlyWhenTheStoredOneIsTurnedDown) {
     EXPECT_EQ(server.requests("/device/code").size(), 3);
 }
 
+TEST_F(Libraries, EoleForgetsThePasswordForNothingThatItsTokenEndpointSaysOfTheDeviceCode) {
+    serve("GET", "/device/code", R"({"access": "TRUE", "data": {"device_code": "D", "user_code": "U"}})");
+    serve("GET", "/device/verify", R"({"auth_uri": "x"})");
+    serve("POST", "/device/oauth", R"({"access": "TRUE"})");
+    serve("GET", "/my_list", "{}");
+    HttpReply challenged = HttpReply::withStatus(401, R"({"error": "invalid_client"})");
+    challenged.headers = {{"WWW-Authenticate", R"(Bearer error="invalid_client")"}};
+    for (const HttpReply& answer : {
+             HttpReply::withStatus(401),
+             HttpReply::withStatus(403),
+             challenged,
+             HttpReply::withStatus(400, R"({"error": "invalid_grant"})"),
+             HttpReply::withStatus(400, R"({"error": "expired_token"})"),
+             HttpReply::withStatus(400, R"({"error": "authorization_pending"})"),
+             HttpReply::withStatus(400, R"({"error": "slow_down"})"),
+             HttpReply::withStatus(401, "<html><body><h1>Please log in to the network</h1></body></html>"),
+             HttpReply::withStatus(429),
+         }) {
+        server.on("GET", "/device/token", answer);
+        EXPECT_FALSE(host.login("eole", "ann", "secret")) << answer.status << answer.body;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << answer.status << answer.body;
+    }
+    // The service's own word still turns the reader down, and its grant signs in.
+    serve("GET", "/device/token", R"({"access": "FALSE"})");
+    EXPECT_FALSE(host.login("eole", "ann", "secret"));
+    EXPECT_THAT(host.shown().back().paramNames, testing::Not(testing::ElementsAre("2")));
+    serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
+    EXPECT_TRUE(host.login("eole", "ann", "secret"));
+}
+
 TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
     const std::map<std::string, std::string> answers = {
         {"do_login", R"({"PHPSESSID": "session"})"},

@@ -27,6 +27,25 @@ HttpReply invalidToken() {
     return reply;
 }
 
+/// Google turns down a token that lacks the scope for what it asks for so, which is no rate or quota.
+HttpReply insufficientPermissions() {
+    return HttpReply::withStatus(403, R"({"error": {"code": 403, "message": "Insufficient Permission", "errors": [)"
+                                      R"({"domain": "global", "reason": "insufficientPermissions"}]}})");
+}
+
+/// Google's answer to a token that has asked too often, which is no refusal of it.
+HttpReply rateLimitExceeded() {
+    return HttpReply::withStatus(403, R"({"error": {"code": 403, "message": "Rate Limit Exceeded", "errors": [)"
+                                      R"({"domain": "usageLimits", "reason": "rateLimitExceeded"}]}})");
+}
+
+/// Microsoft Graph's.
+HttpReply tooManyRequests() {
+    return {.body = R"({"error": {"code": "TooManyRequests", "message": "Please retry after 10 seconds."}})",
+            .status = 429,
+            .headers = {{"Retry-After", "10"}}};
+}
+
 /// A kind that takes an access token, which it tries on the list at `path`; a catalogue first sees whether the
 /// network lets it out.
 SignInRow signedWithToken(const std::string& providerId, const std::string& path, const std::string& welcome,
@@ -57,6 +76,8 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
         signedWithToken("classroom", "/courses", R"({"courses": []})", invalidToken()),
         signedWithToken("onedrive", "/me/drive/root/children", R"({"value": []})", invalidToken()),
         signedWithToken("education", "/education/me/classes/", R"({"value": []})", invalidToken()),
+        signedWithToken("drive", "/files", R"({"files": []})", insufficientPermissions()),
+        signedWithToken("classroom", "/courses", R"({"courses": []})", insufficientPermissions()),
         signedWithToken("opds", "/", R"({"publications": []})", HttpReply::withStatus(401)),
         signedWithToken("opds2", "/", R"({"publications": []})", HttpReply::withStatus(401)),
         {"eole",
@@ -79,6 +100,12 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
          {{"GET", "/", {"<r><status>0</status></r>"}}},
          {"GET", "/", {"<r><status>1</status></r>"}}},
     };
+    const std::vector<std::tuple<std::string, std::string, HttpReply>> throttled = {
+        {"drive", "/files", rateLimitExceeded()},
+        {"classroom", "/courses", rateLimitExceeded()},
+        {"onedrive", "/me/drive/root/children", tooManyRequests()},
+        {"education", "/education/me/classes/", tooManyRequests()},
+    };
     for (const test::ReplyForm& form : test::everyReplyForm()) {
         server.sendEveryReply(form.apply);
         for (const auto& [providerId, user, password, welcome, refusal] : rows) {
@@ -90,6 +117,12 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
             route(refusal);
             EXPECT_FALSE(host.login(providerId, user.c_str(), password.c_str())) << row;
             EXPECT_THAT(host.shown().back().paramNames, testing::Not(testing::ElementsAre("2"))) << row;
+        }
+        // A rate or a quota of requests turns down no one.
+        for (const auto& [providerId, path, reply] : throttled) {
+            server.on("GET", path, reply);
+            EXPECT_FALSE(host.login(providerId, "**SET_TOKEN**", "token")) << form.name << ": " << providerId;
+            EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << form.name << ": " << providerId;
         }
     }
 }

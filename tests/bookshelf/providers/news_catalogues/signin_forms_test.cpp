@@ -34,6 +34,11 @@ const std::map<std::string, Refusal> refusals = {
     {"external/uici", {0, {"<PRE>$$Utente inesistente$$</PRE>"}}},
 };
 
+/// Google's words for a 403 that counts requests rather than refusing who asks.
+const HttpReply rateLimitExceeded =
+    HttpReply::withStatus(403, R"({"error": {"code": 403, "message": "User Rate Limit Exceeded", "errors": [)"
+                               R"({"domain": "usageLimits", "reason": "userRateLimitExceeded"}]}})");
+
 class SignInForms : public ProviderTestBase, public testing::WithParamInterface<ServiceRow> {
 protected:
     LoginResult signInThrough(const ReplyForm& form, const std::optional<Refusal>& refusal = {}) {
@@ -68,6 +73,10 @@ TEST_P(SignInForms, TheWelcomeAndTheRefusalReadAlikeInEveryFormOfTheWire) {
         const LoginResult refused = signInThrough(form, refusals.at(GetParam().iid));
         EXPECT_TRUE(LoginResult::isRefusal(refused.status)) << form.name << ": " << refused.status;
         EXPECT_EQ(provider->getLoginStatus(), LoggedOut) << form.name;
+
+        // The same request turned down for asking too often turns down no one.
+        const Refusal throttled = {refusals.at(GetParam().iid).exchange, rateLimitExceeded};
+        EXPECT_EQ(signInThrough(form, throttled).status, LoginResult::ConnectionTimeout) << form.name;
     }
 }
 

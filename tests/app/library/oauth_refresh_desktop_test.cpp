@@ -1,0 +1,221 @@
+// A library's token endpoint on loopback answers a refresh as real ones do, and as the proxies and networks in front of
+// them do. Only the endpoint's own refusal of the grant may cost the reader their sign-in.
+
+#include "app/library/catalogue.h"
+#include "library/oauth_utils.h"
+#include "platform/folders.h"
+#include "support/reply_forms.h"
+
+#include <giomm/appinfo.h>
+#include <giomm/init.h>
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+using namespace lq::LQOAuthUtils;
+
+constexpr char keptRefreshToken[] = "kept-refresh";
+
+HttpReply jsonReply(int status, const std::string& body, const std::string& type = "application/json") {
+    HttpReply reply = HttpReply::withStatus(status, body);
+    reply.headers = {{"Content-Type", type}, {"Cache-Control", "no-store"}};
+    return reply;
+}
+
+HttpReply pageReply(int status, const std::string& title) {
+    HttpReply reply = HttpReply::withStatus(status, "<html><head><title>" + title + "</title></head><body><h1>" +
+                                                        title + "</h1></body></html>");
+    reply.headers = {{"Content-Type", "text/html"}};
+    return reply;
+}
+
+HttpReply invalidGrant(int status = 400) {
+    return jsonReply(status, R"({"error":"invalid_grant"})");
+}
+
+HttpReply newTokens(const std::string& refreshToken = {}) {
+    const std::string rotated = refreshToken.empty() ? "" : R"(,"refresh_token":")" + refreshToken + '"';
+    return jsonReply(200, R"({"access_token":"fresh","token_type":"Bearer","expires_in":3600)" + rotated + '}');
+}
+
+class TokenRefresh : public testing::Test {
+protected:
+    TokenRefresh() {
+        library_->categories.renderInfo = {{"oauth2_login", "1"},
+                                           {"oauth2_authorize", server_.url("/authorize")},
+                                           {"oauth2_access_token", server_.url("/token")},
+                                           {"oauth2_clientid", "reader"},
+                                           {"oauth2_client_secret", "very-secret"}};
+    }
+
+    /// Refreshes the stored sign-in, which the endpoint answers so.
+    Refresh refreshAnswered(const HttpReply& reply) {
+        storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *library_);
+        server_.on("POST", "/token", reply);
+        syncWithServers();
+        std::optional<Refresh> refresh;
+        getNewTokensUsingRefresh(library_, [&](const Refresh& ended) { refresh = ended; });
+        EXPECT_TRUE(eventually([&] { return refresh.has_value(); }));
+        syncWithServers();
+        return refresh.value_or(Refresh());
+    }
+
+    AuthState stored() const {
+        std::optional<AuthState> state;
+        retrieveAuthStateForContentProvider(*library_, [&](const AuthState& found) { state = found; });
+        EXPECT_TRUE(eventually([&] { return state.has_value(); }));
+        return state.value_or(AuthState());
+    }
+
+    HttpServer server_;
+    std::shared_ptr<lq::LQContentProviderWrap> library_ =
+        std::make_shared<lq::LQContentProviderWrap>(lq::LQContentProviderWrap{.id = "town", .name = "Town Library"});
+};
+
+TEST_F(TokenRefresh, OnlyTheEndpointsRefusalOfTheGrantForgetsTheSignIn) {
+    HttpReply cut = invalidGrant();
+    cut.cutAfter = 10;
+    HttpReply tokensCut = newTokens();
+    tokensCut.cutAfter = 12;
+    HttpReply throttled = jsonReply(429, R"({"error":"slow_down"})");
+    throttled.headers.emplace_back("Retry-After", "30");
+    const std::vector<std::pair<std::string, HttpReply>> outages = {
+        {"temporarily_unavailable", jsonReply(400, R"({"error":"temporarily_unavailable"})")},
+        {"slow_down", jsonReply(400, R"({"error":"slow_down","error_description":"Try again in a minute"})")},
+        {"invalid_request", jsonReply(400, R"({"error":"invalid_request"})")},
+        {"invalid_client", jsonReply(401, R"({"error":"invalid_client"})")},
+        {"unauthorized_client", jsonReply(400, R"({"error":"unauthorized_client"})")},
+        {"server_error", jsonReply(500, R"({"error":"server_error"})")},
+        {"429", throttled},
+        {"503 page", pageReply(503, "Service Unavailable")},
+        {"400 page of a proxy", pageReply(400, "400 Request Header Or Cookie Too Large")},
+        {"401 page of a network", pageReply(401, "Please log in to the network")},
+        {"a proxy's page that quotes the error",
+         jsonReply(400, "<html><body><p>Upstream said: invalid_grant, invalid_request</p></body></html>", "text/html")},
+        {"200 page of a network", pageReply(200, "Guest Wi-Fi")},
+        {"200 without tokens", jsonReply(200, R"({"token_type":"Bearer"})")},
+        {"redirect to a network's login page", HttpReply::redirect("http://192.0.2.1/login")},
+        {"refusal cut off on the wire", cut},
+        {"tokens cut off on the wire", tokensCut},
+        {"invalid_grant on a 200", jsonReply(200, R"({"error":"invalid_grant"})")},
+        {"invalid_grant on a 503", jsonReply(503, R"({"error":"invalid_grant"})")},
+    };
+    for (const auto& [name, reply] : outages) {
+        const Refresh refresh = refreshAnswered(reply);
+        EXPECT_TRUE(refresh.unreachable) << name;
+        EXPECT_FALSE(refresh.credentials) << name;
+        ASSERT_TRUE(stored()) << name;
+        EXPECT_EQ(stored()->refreshToken, keptRefreshToken) << name;
+        EXPECT_EQ(stored()->accessToken, "old") << name;
+    }
+    server_.stopListening();
+    EXPECT_TRUE(refreshAnswered({}).unreachable);
+    EXPECT_EQ(stored().value_or(lq::oauth::Tokens()).refreshToken, keptRefreshToken);
+    server_.listenAgain();
+
+    const std::vector<std::pair<std::string, HttpReply>> refusals = {
+        {"400", invalidGrant()},
+        {"401", invalidGrant(401)},
+        {"with its description", jsonReply(400, R"({"error":"invalid_grant","error_description":"Token revoked."})")},
+        {"with a charset", jsonReply(400, R"({"error": "invalid_grant"})", "application/json; charset=utf-8")},
+        {"on a 403", invalidGrant(403)},
+    };
+    for (const ReplyForm& form : transportForms()) {
+        server_.sendEveryReply(form.apply);
+        for (const auto& [name, reply] : refusals) {
+            const Refresh refresh = refreshAnswered(reply);
+            EXPECT_FALSE(refresh.unreachable) << form.name << ": " << name;
+            EXPECT_FALSE(refresh.credentials) << form.name << ": " << name;
+            EXPECT_FALSE(stored()) << form.name << ": " << name;
+        }
+        // A refresh that works gives a new access token, and keeps the refresh token unless the endpoint gives another.
+        for (const std::string& rotated : {std::string(), std::string("rotated")}) {
+            const Refresh refresh = refreshAnswered(newTokens(rotated));
+            EXPECT_FALSE(refresh.unreachable) << form.name;
+            ASSERT_TRUE(refresh.credentials) << form.name;
+            EXPECT_EQ(refresh.credentials->user + ' ' + refresh.credentials->password, "**SET_TOKEN** fresh");
+            ASSERT_TRUE(stored()) << form.name;
+            EXPECT_EQ(stored()->accessToken, "fresh") << form.name;
+            EXPECT_EQ(stored()->refreshToken, rotated.empty() ? keptRefreshToken : rotated) << form.name;
+        }
+    }
+
+    const HttpRequest asked = server_.requests("/token").back();
+    EXPECT_EQ(asked.field("grant_type"), "refresh_token");
+    EXPECT_EQ(asked.field("refresh_token"), keptRefreshToken);
+    EXPECT_EQ(asked.header("Authorization"), "Basic cmVhZGVyOnZlcnktc2VjcmV0");
+}
+
+/// The reader signs in to a library whose sign-in was stored by an earlier run.
+class RefreshedSignIn : public CatalogueTest {
+protected:
+    void SetUp() override {
+        Gio::init();
+        // The browser keeps the address that it is asked to open.
+        const auto browser =
+            folder.write("browser", "printf %s \"$1\" >\"$0.new\" && mv \"$0.new\" " + opened_.string());
+        Gio::AppInfo::create_from_commandline("sh " + browser.string(), "Browser", Gio::APP_INFO_CREATE_SUPPORTS_URIS)
+            ->set_as_default_for_type("x-scheme-handler/http");
+        addCatalogue({{"oauth2_login", "true"},
+                      {"oauth2_authorize", server.url("/authorize")},
+                      {"oauth2_access_token", server.url("/token")},
+                      {"oauth2_clientid", "reader"},
+                      {"oauth2_redirect", "http://127.0.0.1:0/done"}});
+        const auto file = std::filesystem::path(Glib::getenv("HOME")) / ".local/share/lumenquill/secrets" /
+                          lq::safeFileName("Quorvin.Lumenquill.OAuth.State.Town Library-id");
+        writeFile(file, lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}.toJson());
+        permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    void tokenEndpointAnswers(const HttpReply& reply) { server.on("POST", "/token", reply); }
+
+    /// The reader signs in in the browser, which sends them back to the program with a code.
+    void signInInTheBrowser() {
+        see("in your web browser");
+        ASSERT_TRUE(eventually([&] { return exists(opened_); }));
+        const lq::oauth::Parameters asked = lq::oauth::parametersOf(readFile(opened_));
+        remove(opened_);
+        outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*",
+                  asked.at("redirect_uri") + "?code=granted&state=" + asked.at("state")});
+    }
+
+    const std::filesystem::path opened_ = folder / "opened";
+};
+
+TEST_F(RefreshedSignIn, AnEndpointThatIsAwayIsToldOfAndOnlyARefusedGrantLeadsToTheBrowser) {
+    tokenEndpointAnswers(pageReply(401, "Please log in to the network"));
+    start();
+    chooseFromSideMenu("Town Library");
+    acknowledge("The library could not be reached, or did not answer in time.");
+    EXPECT_FALSE(isShowing("in your web browser"));
+
+    tokenEndpointAnswers(newTokens());
+    start();
+    chooseFromSideMenu("Town Library");
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer fresh");
+    EXPECT_EQ(server.requests("/token").back().field("refresh_token"), keptRefreshToken);
+
+    // Once the grant is refused, the reader signs in again in the browser. The code is traded for tokens by the same
+    // rule: an endpoint that is away is not taken to refuse the sign-in.
+    tokenEndpointAnswers(invalidGrant());
+    start();
+    chooseFromSideMenu("Town Library");
+    see("in your web browser");
+    tokenEndpointAnswers(pageReply(503, "Service Unavailable"));
+    signInInTheBrowser();
+    acknowledge("The library could not be reached, or did not answer in time.");
+    EXPECT_FALSE(isShowing("did not accept"));
+    EXPECT_EQ(server.requests("/token").back().field("code"), "granted");
+
+    tokenEndpointAnswers(newTokens("second"));
+    chooseFromSideMenu("Town Library");
+    signInInTheBrowser();
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer fresh");
+}
+
+} // namespace
