@@ -120,6 +120,35 @@ TEST_F(DaisyBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
     }
 }
 
+TEST_F(DaisyBook, AnHtmlPartCutShortOpensButIsToldWhileASloppyWholeOneIsNot) {
+    // Like many real pages, a whole one may leave out the ends of its paragraphs, its body and itself.
+    test::BookFiles sloppy = book.daisy202();
+    for (const char* part : {"text.html", "ncc.html"})
+        sloppy[part] = ust::replaceAll(ust::replaceAll(sloppy[part], "</p>", ""), "</body></html>", "\n");
+    ASSERT_TRUE(load("book.zip", sloppy.zipped()));
+    expectTheWholeBook();
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    EXPECT_THAT(loadErrors(), Not(Contains(HasSubstr("Damaged part"))));
+
+    for (auto [part, code] : {std::pair{"text.html", Err_XmlParseError}, {"ncc.html", Err_NccParseError}}) {
+        test::BookFiles files = book.daisy202();
+        std::string& text = files[part];
+        // Within the last heading, so that only its end is lost.
+        text.resize(text.rfind("</h1>"));
+        ASSERT_TRUE(load("book.zip", files.zipped())) << part;
+        expectTheWholeBook();
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
+        EXPECT_THAT(loadErrors(),
+                    Contains("ERRO : Damaged part, read only up to its fault: " + std::string(part) + '\n'));
+    }
+    // Cut in a tag, half of the text is there.
+    test::BookFiles files = book.daisy202();
+    files["text.html"].resize(files["text.html"].find("p3'"));
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("One", "Hello world & café"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+}
+
 TEST_F(DaisyBook, SaysInWhichFolderItLookedForANavigationFileThatItCannotRead) {
     const std::string where = (folder / "book/").string();
     for (auto [content, first, code] : {std::tuple{std::optional<std::string>(), "find", Err_FileNotFound},

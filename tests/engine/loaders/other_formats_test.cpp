@@ -36,6 +36,20 @@ TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "A");
 }
 
+TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
+    for (auto [page, code] : {std::pair{"<html><body><p>One<p>Two\n", Err_NoError},
+                              {"<html><body><div><p>One<p>Two", Err_XmlParseError},
+                              {"<p>One<p>Two <span class='sen", Err_XmlParseError}}) {
+        ASSERT_TRUE(load("page.html", page)) << page;
+        EXPECT_THAT(texts(), ElementsAre("One", "Two")) << page;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << page;
+        EXPECT_EQ(std::ranges::count(loadErrors(), "ERRO : Damaged part, read only up to its fault: " +
+                                                       (folder / "page.html").string() + '\n'),
+                  code == Err_NoError ? 0 : 1)
+            << page;
+    }
+}
+
 TEST_F(Book, AStreamGetsNoFilesFromTheDisk) {
     const auto page = folder.write("page.html", "<p>text</p>");
     ASSERT_TRUE(ust_reader_load_xhtml_stream(ust_stream_loadFileStream(page.c_str())));
