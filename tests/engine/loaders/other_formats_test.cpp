@@ -135,6 +135,29 @@ TEST_F(Book, ThatCannotBeLoadedGivesACodeAndLeavesTheOpenOne) {
     EXPECT_EQ(ust_reader_load_errors_getCount(), 0u);
 }
 
+TEST_F(Book, ThatFailsKeepsTheCodeOfTheFaultThatMadeItFail) {
+    const auto cut = [](BookFiles files, const std::string& part, std::string_view before) {
+        std::string& text = files[part];
+        text.resize(text.find(before));
+        return files.zipped();
+    };
+    const test::TalkingBook talking{.chapters = {{{{"One"}}}}};
+    BookFiles withoutTexts = test::Epub{.chapters = {"<p>One</p>"}}.files();
+    withoutTexts["OEBPS/ch1.xhtml"] = "";
+    const std::tuple<const char*, std::string, int> cases[] = {
+        // Each part cut short where what it no longer says leaves nothing to read.
+        {"package.epub", cut(test::Epub{.chapters = {"<p>One</p>"}}.files(), "OEBPS/content.opf", "<spine"),
+         Err_OpfParseError},
+        {"package.zip", cut(talking.daisy3(), "book.opf", "<manifest"), Err_OpfParseError},
+        {"navigation.zip", cut(talking.daisy202(), "ncc.html", "content="), Err_NccParseError},
+        {"texts.epub", withoutTexts.zipped(), Err_XmlParseError},
+    };
+    for (const auto& [name, bytes, code] : cases) {
+        EXPECT_FALSE(load(name, bytes)) << name;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << name;
+    }
+}
+
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
     const auto timingLines = [] {
         int count = 0;
