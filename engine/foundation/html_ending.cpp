@@ -29,11 +29,14 @@ bool holdsRawText(std::string_view name) {
     return isOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"});
 }
 
+/// In any case.
 bool isHeading(std::string_view name) {
-    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+    return name.size() == 2 && toLower(name[0]) == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
 struct Tag {
+    /// As written.
+    std::string_view writtenName;
     std::string name;
     bool closing = false;
     bool selfClosing = false;
@@ -42,7 +45,8 @@ struct Tag {
 /// Reads the tag whose name starts at `at`, up to its ">"; none when the input ends first.
 std::optional<std::size_t> readTag(std::string_view html, std::size_t at, Tag& tag) {
     const std::size_t nameEnd = std::min(html.find_first_of(" \t\n\f\r/>", at), html.size());
-    tag.name = toLower(html.substr(at, nameEnd - at));
+    tag.writtenName = html.substr(at, nameEnd - at);
+    tag.name = toLower(tag.writtenName);
     enum class State { Between, Name, BeforeValue, Quoted, Unquoted } state = State::Between;
     char quote = 0;
     for (std::size_t i = nameEnd; i < html.size(); ++i) {
@@ -111,24 +115,25 @@ std::size_t rawTextEnd(std::string_view html, std::size_t at, std::string_view n
     return none;
 }
 
-/// The elements that are open and need an end tag, outermost first, as the standard's tree building leaves them.
+/// The elements that are open and need an end tag, outermost first, as the standard's tree building leaves them. They
+/// are kept by their names as written, so that a page of endless nesting takes no more than a few bytes for each.
 class OpenElements {
 public:
-    void start(const std::string& name) {
+    void start(const Tag& tag) {
         // A link, like a few others, ends one that is still open, and a heading one that it directly follows.
-        if (isOneOf(name, {"a", "button", "nobr"}))
-            closeLast([&](const std::string& open) { return open == name; });
-        else if (isHeading(name) && !open_.empty() && isHeading(open_.back()))
+        if (isOneOf(tag.name, {"a", "button", "nobr"}))
+            closeLast([&](std::string_view open) { return equalsIgnoringCase(open, tag.name); });
+        else if (isHeading(tag.name) && !open_.empty() && isHeading(open_.back()))
             open_.pop_back();
-        open_.push_back(name);
+        open_.push_back(tag.writtenName);
     }
 
     /// An end tag ends its element with all that is still open within it; one that matches nothing is ignored.
-    void end(const std::string& name) {
-        if (isHeading(name))
-            closeLast([](const std::string& open) { return isHeading(open); });
+    void end(const Tag& tag) {
+        if (isHeading(tag.name))
+            closeLast([](std::string_view open) { return isHeading(open); });
         else
-            closeLast([&](const std::string& open) { return open == name; });
+            closeLast([&](std::string_view open) { return equalsIgnoringCase(open, tag.name); });
     }
 
     bool empty() const { return open_.empty(); }
@@ -144,7 +149,7 @@ private:
         }
     }
 
-    std::vector<std::string> open_;
+    std::vector<std::string_view> open_;
 };
 
 } // namespace
@@ -185,11 +190,11 @@ bool htmlEndsCutShort(std::string_view html) {
                 return true;
             if (tag.closing) {
                 ended = isOneOf(tag.name, {"body", "html"});
-                open.end(tag.name);
+                open.end(tag);
             } else {
                 ended = false;
                 if (!tag.selfClosing && !needsNoEndTag(tag.name))
-                    open.start(tag.name);
+                    open.start(tag);
                 if (!tag.selfClosing && holdsRawText(tag.name)) {
                     next = rawTextEnd(html, *next, tag.name);
                     if (*next == none)
