@@ -127,10 +127,13 @@ bool addCustomItem(unsigned number, const char* text, unsigned length, char* dat
 
 bool ust_reader_load(const char* path, const char* mediaType) {
     clearLoadErrors();
+    replaceLoadError(LoadError::None);
     const LoaderRow* row = guarded<const LoaderRow*>(
         nullptr, [&] { return rowFor(mediaType && *mediaType ? mediaType : detectContentType(fromHost(path))); });
+    // Detection that could not open an archive has said so among the messages; the code tells that the kind of book
+    // is unknown.
     if (!row)
-        setLoadError(LoadError::UnknownType);
+        replaceLoadError(LoadError::UnknownType);
     return row && row->load(path);
 }
 

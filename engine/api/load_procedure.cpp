@@ -18,7 +18,7 @@ DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
         return document;
     } catch (const TooLargeForMemory& error) {
         ustLog(LogLevel::Error, "loadDocument", "%s", error.what());
-        setLoadError(LoadError::TooLarge);
+        replaceLoadError(LoadError::TooLarge);
         return nullptr;
     }
 }
@@ -27,7 +27,7 @@ DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
 
 bool loadDocument(const LoadTimer& timer, const std::function<DocumentPtr()>& loader) {
     clearLoadErrors();
-    setLoadError(LoadError::None);
+    replaceLoadError(LoadError::None);
     const auto start = logClockNow();
     const bool loaded = guarded(false, [&] {
         const DocumentPtr document = loadWithinBudget(loader);
@@ -38,7 +38,7 @@ bool loadDocument(const LoadTimer& timer, const std::function<DocumentPtr()>& lo
         }
         return document != nullptr;
     });
-    if (!loaded && latestLoadError == LoadError::None)
+    if (!loaded)
         setLoadError(LoadError::Unreadable);
     if (loaded)
         logDuration(start, LogLevel::Info, timer.succeeded.c_str());

@@ -31,7 +31,7 @@ bool ust_reader_textSettings_setLayout(int layout, bool screenReaderRunning, con
                                 pageTemplate ? std::optional<std::string_view>(pageTemplate) : std::nullopt);
         } catch (const TooLargeForMemory&) {
             // The host tells it as a book that could not be opened.
-            setLoadError(LoadError::TooLarge);
+            replaceLoadError(LoadError::TooLarge);
             throw;
         }
 

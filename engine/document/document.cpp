@@ -16,6 +16,11 @@ Section& Document::addSection(std::string id, const ManifestItem* manifestItem) 
     return section;
 }
 
+void Document::addSectionAlias(const std::string& id, Section& section) {
+    sectionsById_.emplace(id, &section);
+    sectionsByDecodedId_.emplace(urlDecode(id), &section);
+}
+
 Section& Document::prependSection(std::string id, const ManifestItem* manifestItem) {
     for (Section& later : sections)
         ++later.index;

@@ -115,6 +115,8 @@ public:
     std::vector<const Page*> pagesInReadingOrder;
 
     Section& addSection(std::string id, const ManifestItem* manifestItem = nullptr);
+    /// Another name under which the section is found: that of a file that it is shown in place of.
+    void addSectionAlias(const std::string& id, Section& section);
     /// Puts it before all others.
     Section& prependSection(std::string id, const ManifestItem* manifestItem);
     /// Gives the section a new, empty tree.

@@ -19,6 +19,8 @@ struct ManifestItem {
     std::string mediaOverlay;
     /// The resource manager's name for the file.
     std::string guid;
+    /// The id of the item to show where this one cannot be.
+    std::string fallback;
 
     bool has_property(std::string_view word) const;
 };

@@ -35,7 +35,16 @@ inline constinit std::atomic<LoadError> latestLoadError = LoadError::None;
 /// that is being opened: what the details' reading finds must not pass for that load's outcome.
 inline thread_local constinit bool readingDetails = false;
 
+/// The first fault of a load is the one told: what goes wrong after it mostly follows from it, as where a package cut
+/// short no longer names a file, or a load gives up for want of what the fault took away.
 inline void setLoadError(LoadError error) {
+    LoadError none = LoadError::None;
+    if (!readingDetails)
+        latestLoadError.compare_exchange_strong(none, error);
+}
+
+/// Starts a load afresh with None, or tells a fault that outweighs whatever came before it.
+inline void replaceLoadError(LoadError error) {
     if (!readingDetails)
         latestLoadError = error;
 }

@@ -1,6 +1,7 @@
 #include "foundation/xml_parser.h"
 
 #include "foundation/filestream.h"
+#include "foundation/html_ending.h"
 #include "foundation/log.h"
 #include "foundation/memory_budget.h"
 #include "foundation/text.h"
@@ -211,18 +212,18 @@ bool isWellFormed(std::string_view xml) {
     return parseXml(xml, {}).wellFormed;
 }
 
-void parseHtmlText(std::string_view html, Handlers handlers) {
-    if (hasPrefixedHtmlRoot(html)) {
-        parseText(html, std::move(handlers));
-        return;
-    }
-    Parse parse(htmlCreateMemoryParserCtxt, withoutDeclaration(html), std::move(handlers));
+Parsed parseHtmlText(std::string_view html, Handlers handlers) {
+    if (hasPrefixedHtmlRoot(html))
+        return parseText(html, std::move(handlers));
+    const std::string_view markup = withoutDeclaration(html);
+    Parse parse(htmlCreateMemoryParserCtxt, markup, std::move(handlers));
     if (!parse.context())
-        return;
+        return Parsed::Cut;
     htmlCtxtUseOptions(parse.context(), HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(parse.context(), XML_CHAR_ENCODING_UTF8);
     parse.context()->encoding = xmlCharStrdup("UTF-8");
     parse.run(htmlParseDocument);
+    return htmlEndsCutShort(markup) ? Parsed::Cut : Parsed::Whole;
 }
 
 std::optional<std::string> readMarkup(const StreamPtr& stream) {
@@ -237,11 +238,9 @@ Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
     return xml ? parseText(*xml, std::move(handlers)) : Parsed::Unreadable;
 }
 
-bool parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
+Parsed parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
     const auto html = readMarkup(stream);
-    if (html)
-        parseHtmlText(*html, std::move(handlers));
-    return html.has_value();
+    return html ? parseHtmlText(*html, std::move(handlers)) : Parsed::Unreadable;
 }
 
 Parsed parseFile(const std::string& path, Handlers handlers) {

@@ -1,6 +1,7 @@
 #include "loaders/content_texts.h"
 
 #include "foundation/identifiers.h"
+#include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -69,8 +70,12 @@ std::map<std::string, TextsById> loadTextManifests(Document& document) {
 void parseXHTMLTexts(Document& document) {
     for (const auto& [file, wanted] : loadTextManifests(document)) {
         ContentReader reader{wanted};
-        if (!XML::parseHtmlFile(document.resourceManager.loadResource(file, "text/html"), XML::handlersOf(reader)))
+        const XML::Parsed parsed =
+            XML::parseHtmlFile(document.resourceManager.loadResource(file, "text/html"), XML::handlersOf(reader));
+        if (parsed == XML::Parsed::Unreadable)
             ustLog(LogLevel::Warning, "parseXHTMLTexts", "Failed to parse XHTML: %s", file.c_str());
+        else if (parsed == XML::Parsed::Cut)
+            reportDamagedPart(file);
     }
 }
 

@@ -87,7 +87,8 @@ bool readNcc(Document& document, const std::string& otherName) {
         }
         ensureManifestItem(document, {.href = name, .mediaType = "text/html"});
         NccReader reader{document};
-        XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader));
+        if (XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader)) == XML::Parsed::Cut)
+            reportDamagedPart(name, LoadError::NccBroken);
         return true;
     }
     ustLog(LogLevel::Error, logTag, "Failed to find ncc file: %s", otherName.empty() ? "ncc.html" : otherName.c_str());

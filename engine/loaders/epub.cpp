@@ -15,6 +15,8 @@
 #include "loaders/opf.h"
 #include "loaders/xhtml.h"
 
+#include <unordered_set>
+
 namespace ust {
 namespace {
 
@@ -72,6 +74,18 @@ bool loadContent(Document& document, const ManifestItem& item, const std::string
     return overlay && loadMediaOverlays(document, item, *overlay, links);
 }
 
+/// The item that is shown in a spine item's place: itself, or else the first of its fallback chain that is a document
+/// the engine can show. Null when there is none.
+const ManifestItem* shownInPlaceOf(const Manifest& manifest, const ManifestItem& item) {
+    std::unordered_set<const ManifestItem*> seen;
+    for (const ManifestItem* step = &item; step && seen.insert(step).second;
+         step = step->fallback.empty() ? nullptr : manifest.findById(step->fallback)) {
+        if (step->mediaType == "application/xhtml+xml")
+            return step;
+    }
+    return nullptr;
+}
+
 bool loadOpf(Document& document, const std::string& packagePath, EpubExtent extent) {
     const auto spine = opf::parse(document, packagePath);
     if (!spine)
@@ -84,9 +98,24 @@ bool loadOpf(Document& document, const std::string& packagePath, EpubExtent exte
         return true;
 
     bool narrated = false;
+    // A document that stands in for other items is shown once, where it is first reached.
+    std::unordered_set<const ManifestItem*> standIns;
     for (const ManifestItem* item : *spine) {
-        if (item->mediaType == "application/xhtml+xml" && loadContent(document, *item, packageFolder, links))
+        const ManifestItem* shown = shownInPlaceOf(document.manifest, *item);
+        if (!shown)
+            continue;
+        const bool fallenBack = shown != item;
+        if (Section* earlier = document.findSectionById(shown->href);
+            earlier && (fallenBack || standIns.contains(shown))) {
+            document.addSectionAlias(item->href, *earlier);
+            continue;
+        }
+        if (fallenBack)
+            standIns.insert(shown);
+        if (loadContent(document, *shown, packageFolder, links))
             narrated = true;
+        if (Section* section = fallenBack ? document.findSectionById(shown->href) : nullptr)
+            document.addSectionAlias(item->href, *section);
     }
     if (narrated)
         updateAudioManifest(document, packageFolder);

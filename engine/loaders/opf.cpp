@@ -49,6 +49,7 @@ struct PackageReader {
             .mediaType = attributes["media-type"],
             .mediaOverlay = attributes["media-overlay"],
             .guid = document.resourceManager.makeUriGUID(folder + attributes["href"]),
+            .fallback = attributes["fallback"],
         });
     }
 };

@@ -162,15 +162,10 @@ private:
 bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
     if (options.generateIds)
         handlers.idPrefix = toIdentifier(item.id + "_gen_");
-    if (!options.parseAsXml) {
-        const bool parsed = XML::parseHtmlFile(stream, std::move(handlers));
-        if (!parsed)
-            setLoadError(LoadError::HtmlBroken);
-        return parsed;
-    }
-    const XML::Parsed parsed = XML::parseStream(stream, std::move(handlers));
+    const XML::Parsed parsed = options.parseAsXml ? XML::parseStream(stream, std::move(handlers))
+                                                  : XML::parseHtmlFile(stream, std::move(handlers));
     if (parsed == XML::Parsed::Unreadable)
-        setLoadError(LoadError::XmlBroken);
+        setLoadError(options.parseAsXml ? LoadError::XmlBroken : LoadError::HtmlBroken);
     else if (parsed == XML::Parsed::Cut)
         reportDamagedPart(item.href);
     return parsed != XML::Parsed::Unreadable;

@@ -40,7 +40,7 @@ Recorder parse(std::string bytes, bool asHtml = false, std::optional<std::string
     handlers.idPrefix = std::move(idPrefix);
     const auto stream = std::make_shared<memorystream>(std::move(bytes));
     if (asHtml)
-        EXPECT_TRUE(XML::parseHtmlFile(stream, handlers));
+        EXPECT_NE(XML::parseHtmlFile(stream, handlers), XML::Parsed::Unreadable);
     else
         EXPECT_NE(XML::parseStream(stream, handlers), XML::Parsed::Unreadable);
     return recorder;
@@ -153,6 +153,46 @@ TEST(Xml, ReadsPastFaultsAndTellsWhetherItGotToTheEnd) {
     }
     EXPECT_TRUE(XML::isWellFormed("<d><p>a</p></d>"));
     EXPECT_FALSE(XML::isWellFormed("<d><p>a < b</p></d>"));
+}
+
+TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
+    using enum XML::Parsed;
+    const std::pair<const char*, XML::Parsed> cases[] = {
+        // The end tags that the standard lets a page leave out, and faults that a parse reads past.
+        {"<p>One<p>Two", Whole},
+        {"<html><head><title>T</title><body><ul><li>a<li>b</ul><table><tr><td>1<td>2</table><dl><dt>x<dd>y</dl>",
+         Whole},
+        {"<div><p>a < b, c<3 & d<p>e</div>\n", Whole},
+        {"<h1>A<h2>B</h2><a name=x><a href='y'>link</a><img src=a.png alt='<div>'><br/><hr>", Whole},
+        {"<script>if (a<b) x = '</div>';</script><style>p>em{}</style><p>text", Whole},
+        {"<div id='x'/><span/><p>XHTML</p>", Whole},
+        {"<!DOCTYPE html><p>x</p><!-- c --><?pi?><![CDATA[ y ]]>", Whole},
+        // An end that the author wrote says so, whatever was left open before it.
+        {"<body><div><span>open</body>\n<!-- end -->\n", Whole},
+        {"<p>open</body></html><script>t()</script>", Whole},
+        // The input ends where a whole page cannot.
+        {"<div><p>one</p><p>tw", Cut},
+        {"<p>one</p><h1>Tit", Cut},
+        {"<table><tr><td>a", Cut},
+        {"<p>one <span class=\"sen", Cut},
+        {"<p>one</p><sp", Cut},
+        {"<p>one</p><", Cut},
+        {"<p>one</p></", Cut},
+        {"<p>one</p><!-- a note", Cut},
+        {"<p>one</p><script>var a = 1;", Cut},
+        {"<div>x</div></body></html><div>more", Cut},
+    };
+    for (const auto& [markup, parsed] : cases) {
+        Recorder recorder;
+        EXPECT_EQ(XML::parseHtmlFile(std::make_shared<memorystream>(markup), XML::handlersOf(recorder)), parsed)
+            << markup;
+        EXPECT_FALSE(recorder.text.empty()) << markup;
+    }
+    EXPECT_EQ(XML::parseHtmlFile(std::make_shared<memorystream>(""), {}), Unreadable);
+    // A prefixed root is read as XML, by its rules.
+    EXPECT_EQ(
+        XML::parseHtmlFile(std::make_shared<memorystream>("<h:html xmlns:h='http://www.w3.org/1999/xhtml'><h:p>a"), {}),
+        Cut);
 }
 
 TEST(Xml, FlattensEndlessNestingWithoutLosingText) {

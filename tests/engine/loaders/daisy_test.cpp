@@ -104,20 +104,42 @@ TEST_F(DaisyBook, ANavigationFileThatIsNotThereGivesWayToTheItemNamedSo) {
 TEST_F(DaisyBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
     ASSERT_TRUE(load("book.zip", book.daisy3().zipped()));
     ASSERT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
-    for (auto [part, code] : {std::pair{"book.opf", Err_OpfParseError},
-                              {"book.ncx", Err_XmlParseError},
-                              {"text.xml", Err_XmlParseError},
-                              {"1.smil", Err_XmlParseError}}) {
-        test::BookFiles files = book.daisy3();
+    // Only the root's end is lost, or in HTML, which may leave that out, the end of the last heading: the whole book
+    // is there to be read.
+    const test::BookFiles daisy3 = book.daisy3();
+    const test::BookFiles daisy202 = book.daisy202();
+    for (auto [files, part, cutAt, code] : {std::tuple{daisy3, "book.opf", "</", Err_OpfParseError},
+                                            {daisy3, "book.ncx", "</", Err_XmlParseError},
+                                            {daisy3, "text.xml", "</", Err_XmlParseError},
+                                            {daisy3, "1.smil", "</", Err_XmlParseError},
+                                            {daisy202, "text.html", "</h1>", Err_XmlParseError},
+                                            {daisy202, "ncc.html", "</h1>", Err_NccParseError}}) {
         std::string& text = files[part];
-        // Only the root's end is lost, so the whole book is there to be read.
-        text.resize(text.rfind("</"));
+        text.resize(text.rfind(cutAt));
         ASSERT_TRUE(load("book.zip", files.zipped())) << part;
         expectTheWholeBook();
         EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
         EXPECT_THAT(loadErrors(),
                     Contains("ERRO : Damaged part, read only up to its fault: " + std::string(part) + '\n'));
     }
+}
+
+TEST_F(DaisyBook, AnHtmlTextIsToldCutShortByWhereItEndsAndNotByWhatItLeavesOut) {
+    // Like many real pages, a whole one may leave out the ends of its paragraphs, its body and itself.
+    test::BookFiles sloppy = book.daisy202();
+    for (const char* part : {"text.html", "ncc.html"})
+        sloppy[part] = ust::replaceAll(ust::replaceAll(sloppy[part], "</p>", ""), "</body></html>", "\n");
+    ASSERT_TRUE(load("book.zip", sloppy.zipped()));
+    expectTheWholeBook();
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    EXPECT_THAT(loadErrors(), Not(Contains(HasSubstr("Damaged part"))));
+
+    // Cut in a tag, half of the text is there.
+    test::BookFiles cut = book.daisy202();
+    cut["text.html"].resize(cut["text.html"].find("p3'"));
+    ASSERT_TRUE(load("book.zip", cut.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("One", "Hello world & café"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
 }
 
 TEST_F(DaisyBook, SaysInWhichFolderItLookedForANavigationFileThatItCannotRead) {

@@ -157,3 +157,68 @@ TEST_F(EpubBook, GivesItsMetadataAndCoverWithoutBeingOpened) {
     ust_meta_free();
     EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "");
 }
+
+TEST_F(EpubBook, ShowsTheFirstDocumentOfAFallbackChainInPlaceOfWhatItCannotShow) {
+    const auto item = [](const char* id, const char* type, const char* fallback) {
+        return std::string("<item id='") + id + "' href='" + id + ".x' media-type='" + type + "'" +
+               (*fallback ? std::string(" fallback='") + fallback + "'" : "") + "/>";
+    };
+    const std::string foreign = item("data", "application/json", "ch1") + item("picture", "image/png", "ch1") +
+                                item("feed", "application/xml", "drawing") + item("drawing", "image/svg+xml", "ch1") +
+                                item("a", "application/json", "b") + item("b", "application/json", "a") +
+                                item("svg", "image/svg+xml", "") + item("later", "application/json", "ch2");
+    const struct {
+        const char* spine;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"data ch2", {"One", "Two"}},
+        {"picture ch2", {"One", "Two"}},
+        // Over a document that cannot be shown either.
+        {"feed ch2", {"One", "Two"}},
+        {"a b ch1 ch2", {"One", "Two"}},
+        // A document that stands in for several is shown once.
+        {"data picture ch2", {"One", "Two"}},
+        {"data ch2 picture ch1", {"One", "Two"}},
+        {"svg data ch2", {"One", "Two"}},
+        {"ch1 later", {"One", "Two"}},
+    };
+    for (const auto& [spine, texts] : cases) {
+        test::Epub epub{.chapters = {"<p>One</p>", "<p>Two</p>"},
+                        .contents = "<li><a href='ch1.xhtml'>One</a></li><li><a href='later.x'>Later</a></li>",
+                        .manifest = foreign};
+        auto files = epub.files();
+        std::string& package = files["OEBPS/content.opf"];
+        std::string itemrefs;
+        for (std::string_view idref : ust::tokenize(spine, " "))
+            itemrefs += "<itemref idref='" + std::string(idref) + "'/>";
+        package.replace(package.find("<spine"), std::string::npos, "<spine>" + itemrefs + "</spine></package>");
+        ASSERT_TRUE(load("book.epub", files.zipped())) << spine;
+        EXPECT_EQ(this->texts(), texts) << spine;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << spine;
+    }
+
+    // The contents lead to what is shown in place of the file that they name.
+    EXPECT_THAT(headings(), ElementsAre("1:One", "1:Later"));
+    ASSERT_TRUE(ust_reader_headings_navigateTo(1));
+    EXPECT_STREQ(ust_reader_currenttext_get(), "Two");
+
+    // A spine of drawings alone is not shown.
+    test::Epub drawings{.chapters = {"<p>One</p>"}, .manifest = item("svg", "image/svg+xml", "")};
+    auto files = drawings.files();
+    replace(files["OEBPS/content.opf"], "idref='ch1'", "idref='svg'");
+    EXPECT_FALSE(load("book.epub", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_FileNotFound);
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Could not load any of the root files\n"));
+}
+
+TEST_F(EpubBook, ADocumentShownInPlaceOfAnotherKeepsItsNarration) {
+    const test::TalkingBook talking{.chapters = {{{{"One", 1.5}, {"Two", 2}}}}};
+    auto files = talking.epub3();
+    replace(files["OEBPS/content.opf"], "<itemref idref='ch1'", "<itemref idref='picture'");
+    replace(files["OEBPS/content.opf"], "</manifest>",
+            "<item id='picture' href='p.png' media-type='image/png' fallback='ch1'/></manifest>");
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("One", "Two"));
+    EXPECT_EQ(ust_reader_meta_getAudioLength(), 3.5);
+    EXPECT_EQ(ust_reader_meta_getBookType(), bookType_textAndAudio);
+}

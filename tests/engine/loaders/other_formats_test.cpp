@@ -36,6 +36,20 @@ TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "A");
 }
 
+TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
+    for (auto [page, code] : {std::pair{"<html><body><p>One<p>Two\n", Err_NoError},
+                              {"<html><body><div><p>One<p>Two", Err_XmlParseError},
+                              {"<p>One<p>Two <span class='sen", Err_XmlParseError}}) {
+        ASSERT_TRUE(load("page.html", page)) << page;
+        EXPECT_THAT(texts(), ElementsAre("One", "Two")) << page;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << page;
+        EXPECT_EQ(std::ranges::count(loadErrors(), "ERRO : Damaged part, read only up to its fault: " +
+                                                       (folder / "page.html").string() + '\n'),
+                  code == Err_NoError ? 0 : 1)
+            << page;
+    }
+}
+
 TEST_F(Book, AStreamGetsNoFilesFromTheDisk) {
     const auto page = folder.write("page.html", "<p>text</p>");
     ASSERT_TRUE(ust_reader_load_xhtml_stream(ust_stream_loadFileStream(page.c_str())));
@@ -119,6 +133,29 @@ TEST_F(Book, ThatCannotBeLoadedGivesACodeAndLeavesTheOpenOne) {
     ASSERT_TRUE(load("open.txt", "again"));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
     EXPECT_EQ(ust_reader_load_errors_getCount(), 0u);
+}
+
+TEST_F(Book, ThatFailsKeepsTheCodeOfTheFaultThatMadeItFail) {
+    const auto cut = [](BookFiles files, const std::string& part, std::string_view before) {
+        std::string& text = files[part];
+        text.resize(text.find(before));
+        return files.zipped();
+    };
+    const test::TalkingBook talking{.chapters = {{{{"One"}}}}};
+    BookFiles withoutTexts = test::Epub{.chapters = {"<p>One</p>"}}.files();
+    withoutTexts["OEBPS/ch1.xhtml"] = "";
+    const std::tuple<const char*, std::string, int> cases[] = {
+        // Each part cut short where what it no longer says leaves nothing to read.
+        {"package.epub", cut(test::Epub{.chapters = {"<p>One</p>"}}.files(), "OEBPS/content.opf", "<spine"),
+         Err_OpfParseError},
+        {"package.zip", cut(talking.daisy3(), "book.opf", "<manifest"), Err_OpfParseError},
+        {"navigation.zip", cut(talking.daisy202(), "ncc.html", "content="), Err_NccParseError},
+        {"texts.epub", withoutTexts.zipped(), Err_XmlParseError},
+    };
+    for (const auto& [name, bytes, code] : cases) {
+        EXPECT_FALSE(load(name, bytes)) << name;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << name;
+    }
 }
 
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
