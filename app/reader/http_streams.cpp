@@ -96,8 +96,9 @@ std::string answerText(const std::string& body, const std::string& serverEncodin
     if (!text)
         throw std::bad_alloc();
     std::string_view answer(text.get(), length);
-    if (answer.starts_with("<?xml") && answer.find("?>") != std::string_view::npos)
-        answer.remove_prefix(answer.find("?>") + 2);
+    const bool declares = answer.starts_with("<?xml") && answer.size() > 5 && g_ascii_isspace(answer[5]);
+    if (const std::size_t end = answer.find("?>"); declares && end != std::string_view::npos)
+        answer.remove_prefix(end + 2);
     return std::string(answer);
 }
 

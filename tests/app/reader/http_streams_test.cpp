@@ -87,6 +87,7 @@ TEST_F(HttpStreams, AFaultReachesTheEngineAndItsTextTheObserver) {
              {"<?xml version='1.0' encoding='ISO-8859-1'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà",
               "<faultstring>Déjà</faultstring>"},
              {"<?xml version='1.0' encoding='x-none'?><yes>\xC3\xA9</yes>", nullptr, "<yes>é</yes>"},
+             {"<?xml-stylesheet href='a.css'?><yes/>", nullptr, "<?xml-stylesheet href='a.css'?><yes/>"},
              {"<?xml version='1.0' encoding='UTF-8'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà",
               "<faultstring>Déjà</faultstring>", "latin1"}}) {
         server.on("POST", "/service", HttpReply::withStatus(500, answer));
