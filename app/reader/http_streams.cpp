@@ -88,14 +88,13 @@ std::optional<std::string> faultTextIn(const std::string& answer) {
     return end < start ? "" : answer.substr(start + opening.size(), end - start - opening.size());
 }
 
-/// Without the XML declaration, which names the encoding of bytes that the text no longer is in.
+/// Without the XML declaration, which names the encoding of bytes that the text no longer is in. Empty, as no answer
+/// is, when there was no memory to read it.
 std::string answerText(const std::string& body, const std::string& serverEncoding) {
     std::size_t length = 0;
     const std::unique_ptr<char, decltype(&ust_answer_free)> text(
         ust_answer_toUtf8(body.data(), body.size(), serverEncoding.c_str(), &length), ust_answer_free);
-    if (!text)
-        throw std::bad_alloc();
-    std::string_view answer(text.get(), length);
+    std::string_view answer(text ? text.get() : "", length);
     const bool declares = answer.starts_with("<?xml") && answer.size() > 5 && g_ascii_isspace(answer[5]);
     if (const std::size_t end = answer.find("?>"); declares && end != std::string_view::npos)
         answer.remove_prefix(end + 2);

@@ -4,7 +4,6 @@
 #include <ust/answer.h>
 
 #include <memory>
-#include <new>
 
 namespace bs {
 
@@ -36,9 +35,8 @@ QString xmlTextOf(const QByteArray& body, const QByteArray& serverEncoding) {
         ust_answer_toUtf8(body.constData(), static_cast<std::size_t>(body.size()),
                           serverEncoding.isEmpty() ? nullptr : serverEncoding.constData(), &length),
         ust_answer_free);
-    if (!text)
-        throw std::bad_alloc();
-    return QString::fromUtf8(text.get(), static_cast<int>(length));
+    // Without the memory to read it, the answer reads as none.
+    return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
 }
 
 } // namespace bs

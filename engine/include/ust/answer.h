@@ -1,5 +1,5 @@
-/// The text of a service's answer, read by one rule wherever it is read, so that the bookshelf, the application and the
-/// engine read the same bytes as the same text. Any thread may call these.
+/// The text of a service's answer, read by one rule wherever it is read, so that the bookshelf and the application read
+/// the same bytes as the same text. Any thread may call these.
 #pragma once
 
 #include <stddef.h>
