@@ -132,10 +132,11 @@ TEST_F(EpubBook, DetailsReadForTheShelfWhileABookLoadsNeitherHideNorTakeThatLoad
         ust_meta_free();
     });
     held->reading.wait();
-    ASSERT_TRUE(load("damaged.epub", damaged.zipped()));
+    // No assertion may leave before the shelf is let go.
+    EXPECT_TRUE(load("damaged.epub", damaged.zipped()));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_OpfParseError);
-    ASSERT_TRUE(load(book));
-    ASSERT_EQ(ust_reader_load_errors_getLatest(), 0);
+    EXPECT_TRUE(load(book));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
     held->released.count_down();
     shelf.join();
     EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
