@@ -158,14 +158,12 @@ UnzipResult unzip(const std::filesystem::path& archive, const std::filesystem::p
     // An archive seldom becomes smaller than it is, so one that does not fit as it is cannot be unpacked.
     if (room < packed)
         return UnzipResult::NoRoom;
-    if (room < budget.spend.left) {
-        budget.spend.left = room;
+    if (ust_zip_capBudget(&budget.spend, room))
         budget.whenSpent = UnzipResult::NoRoom;
-    }
     budget.stop = stop;
 
     const bool unpacked = std::ranges::all_of(names, [&](const std::string& name) {
-        if (!ust_zip_isUnpacked(name.c_str()))
+        if (!ust_zip_unpackingWrites(name.c_str()))
             return true;
         if (stop.stop_requested()) {
             budget.failure = UnzipResult::Stopped;

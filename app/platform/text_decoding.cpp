@@ -65,30 +65,6 @@ std::optional<Encoding> guessEncoding(std::string_view bytes) {
     return Encoding{name.empty() || name == "ISO-8859-1" || name == "ASCII" ? "WINDOWS-1252" : name};
 }
 
-bool isWide(const std::string& name) {
-    return g_ascii_strncasecmp(name.c_str(), "UTF-16", 6) == 0 || g_ascii_strncasecmp(name.c_str(), "UTF-32", 6) == 0;
-}
-
-/// What a byte-order mark, the "<?" of a declaration in UTF-16, or the declaration's encoding names. A declaration of
-/// UTF-16 or UTF-32 in bytes of neither names nothing.
-std::optional<Encoding> markupEncoding(std::string_view bytes) {
-    if (auto marked = markedEncoding(bytes))
-        return marked;
-    if (bytes.starts_with("<\0?\0"sv))
-        return Encoding{"UTF-16LE", 2};
-    if (bytes.starts_with("\0<\0?"sv))
-        return Encoding{"UTF-16BE", 2};
-    if (!bytes.starts_with("<?xml"))
-        return {};
-    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-    const std::size_t key = declaration.find("encoding");
-    const std::size_t open = declaration.find_first_of("\"'", key);
-    if (key == std::string_view::npos || open == std::string_view::npos)
-        return {};
-    const std::string name(declaration.substr(open + 1, declaration.find(declaration[open], open + 1) - open - 1));
-    return isWide(name) ? std::nullopt : std::optional(Encoding{name});
-}
-
 std::optional<std::string> convert(std::string& bytes, const Encoding& encoding) {
     const iconv_t opened = iconv_open("UTF-8", encoding.name.c_str());
     if (opened == reinterpret_cast<iconv_t>(-1))
@@ -126,18 +102,6 @@ std::optional<std::string> decodeText(std::string bytes) {
         text = std::move(bytes);
     else if (const auto encoding = guessEncoding(bytes))
         text = convert(bytes, *encoding);
-    if (text && text->starts_with(utf8Mark))
-        text->erase(0, utf8Mark.size());
-    return text;
-}
-
-std::optional<std::string> decodeMarkup(std::string bytes) {
-    const std::optional<Encoding> encoding = markupEncoding(bytes);
-    std::optional<std::string> text;
-    if (encoding && g_ascii_strcasecmp(encoding->name.c_str(), "UTF-8") != 0)
-        text = convert(bytes, *encoding);
-    else if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr))
-        text = std::move(bytes);
     if (text && text->starts_with(utf8Mark))
         text->erase(0, utf8Mark.size());
     return text;

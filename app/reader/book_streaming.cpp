@@ -10,11 +10,12 @@
 
 namespace lq {
 
-void BookStreaming::beginBook(const std::string& bookId) {
+void BookStreaming::beginBook(const std::string& bookId, const std::string& serverEncoding) {
     alertsEnabled_ = false;
     {
         const std::scoped_lock lock(mutex_);
         closed_ = {};
+        serverEncoding_ = serverEncoding;
     }
     HTTPStreamSession::instance().deleteOldItems();
     HTTPStreamSession::instance().setBookIdWithId(bookId);
@@ -42,7 +43,8 @@ StreamedBook BookStreaming::currentBook() {
     return {.session = HTTPStreamSession::instance(),
             .observer = *this,
             .closed = closed_.get_token(),
-            .abandonment = &abandonment_};
+            .abandonment = &abandonment_,
+            .serverEncoding = serverEncoding_};
 }
 
 void BookStreaming::onBuffering(bool waiting) {

@@ -10,8 +10,9 @@ namespace lq {
 
 class BookStreaming final : private StreamObserver {
 public:
-    /// Before a load. Failures are the load's to report until `enableAlerts`.
-    void beginBook(const std::string& bookId);
+    /// Before a load, with the "serverEncoding" setting of the book's library. Failures are the load's to report until
+    /// `enableAlerts`.
+    void beginBook(const std::string& bookId, const std::string& serverEncoding);
     void enableAlerts() { alertsEnabled_ = true; }
     /// Wakes every thread that waits for the network, so that the engine can let go of the book at once.
     void endBook();
@@ -29,6 +30,7 @@ private:
     /// The engine's threads ask for the source's token.
     std::mutex mutex_;
     std::stop_source closed_;
+    std::string serverEncoding_;
     Abandonment abandonment_;
     std::atomic<bool> alertsEnabled_ = false;
     bool alertVisible_ = false;

@@ -1,9 +1,9 @@
 #include "reader/http_streams.h"
 
-#include "platform/text_decoding.h"
 #include "shell/localization.h"
 
 #include <glib.h>
+#include <ust/answer.h>
 
 #include <condition_variable>
 
@@ -86,6 +86,19 @@ std::optional<std::string> faultTextIn(const std::string& answer) {
     if (start == std::string::npos || end == std::string::npos)
         return {};
     return end < start ? "" : answer.substr(start + opening.size(), end - start - opening.size());
+}
+
+/// Without the XML declaration, which names the encoding of bytes that the text no longer is in. Empty, as no answer
+/// is, when there was no memory to read it.
+std::string answerText(const std::string& body, const std::string& serverEncoding) {
+    std::size_t length = 0;
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(
+        ust_answer_toUtf8(body.data(), body.size(), serverEncoding.c_str(), &length), ust_answer_free);
+    std::string_view answer(text ? text.get() : "", length);
+    const bool declares = answer.starts_with("<?xml") && answer.size() > 5 && g_ascii_isspace(answer[5]);
+    if (const std::size_t end = answer.find("?>"); declares && end != std::string_view::npos)
+        answer.remove_prefix(end + 2);
+    return std::string(answer);
 }
 
 } // namespace
@@ -178,19 +191,17 @@ bool HTTPPostStream::open() {
     // A closed book still logs off from its service, but nobody waits for the answer.
     if (book_.closed.stop_requested())
         return false;
-    std::string response = answer->take(book_.closed, book_.openLimit).value_or("");
-    // The engine reads the answer as it is, in the encoding that it declares.
-    const std::optional<std::string> text = response.empty() ? std::nullopt : decodeMarkup(response);
-    if (!text) {
+    std::string text = answerText(answer->take(book_.closed, book_.openLimit).value_or(""), book_.serverEncoding);
+    if (text.empty()) {
         book_.observer.onServerMessage("");
         return false;
     }
     // The engine reads a fault as it reads any answer. Its text is what the reader hears should the book not open.
-    if (const auto fault = faultTextIn(*text))
+    if (const auto fault = faultTextIn(text))
         book_.observer.onServerMessage(*fault);
-    if (text->find("issueContentResult>false") != std::string::npos)
+    if (text.find("issueContentResult>false") != std::string::npos)
         return false;
-    data_ = std::move(response);
+    data_ = std::move(text);
     return true;
 }
 

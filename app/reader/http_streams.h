@@ -44,6 +44,8 @@ struct StreamedBook {
     std::chrono::milliseconds openLimit{60'000};
     /// Ends the waits of what the engine no longer needs. Such a read gives nothing, and is not reported.
     const Abandonment* abandonment = nullptr;
+    /// The "serverEncoding" setting of the book's library, by which its service's answers are read.
+    std::string serverEncoding = {};
 };
 
 /// Splits each line at its first colon.
@@ -74,7 +76,8 @@ private:
 };
 
 /// Opening sends the request, and fails when no answer comes or the answer refuses the loan. A fault is an answer,
-/// whose text also goes to the observer. Once the book is closed, the request is sent all the same and opening fails at
+/// whose text also goes to the observer. The engine reads the answer as UTF-8, as the rule for every service's answer
+/// reads it. Once the book is closed, the request is sent all the same and opening fails at
 /// once.
 class HTTPPostStream final : public NSDataReadStream {
 public:

@@ -83,7 +83,7 @@ void LQReaderModule::startWaitingRequest() {
         postToMainThread([] { instance().onPositionChanged(); });
     });
     registerHostStreamCallbacks();
-    streaming.beginBook(source_.id);
+    streaming.beginBook(source_.id, source_.serverEncoding);
 
     // The main thread leaves `source_` alone until the load has ended.
     loader_ = std::jthread([this] { postToMainThread([this, result = loadSource(source_)] { onLoadEnded(result); }); });

@@ -52,6 +52,8 @@ struct ReadingSource {
     std::string author;
     std::string providerId;
     std::string providerTitle;
+    /// The "serverEncoding" setting of the library, by which a streamed book reads its service's answers.
+    std::string serverEncoding;
     std::string localId;
     std::string thumbnailUrl;
     /// The cover's picture on this device, if there is one.

@@ -73,6 +73,7 @@ ReadingSource sourceOf(BookPtr book) {
         .author = book->author,
         .providerId = book->contentProviderId,
         .providerTitle = library ? library->name : "",
+        .serverEncoding = library ? library->categories.renderInfo.value("serverEncoding") : "",
         .localId = book->localId,
         .thumbnailUrl = book->thumbnailUrl,
         .meta = {book->meta.begin(), book->meta.end()},

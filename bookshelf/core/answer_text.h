@@ -10,10 +10,9 @@ namespace bs {
 /// A byte-order mark decides the encoding, and otherwise UTF-8. Up to the first NUL character, without the mark.
 QString textOf(const QByteArray& body);
 
-/// As the XML reader decodes a document: a byte-order mark decides, then the signature of UTF-16 without one, then the
-/// encoding that the XML declaration names, and otherwise UTF-8. A service known to send another 8-bit encoding than it
-/// declares names it in `assumedEncoding`, which then stands in for the declaration. Up to the first NUL character,
-/// without the mark.
-QString xmlTextOf(const QByteArray& body, const QByteArray& assumedEncoding = {});
+/// By the engine's rule for a service's answer (`ust_answer_toUtf8`), which reads XML as an XML processor tells its
+/// encoding. `serverEncoding` is a DAISY Online provider's setting of that name, "latin1" for a service that sends
+/// Latin-1 whatever it declares.
+QString xmlTextOf(const QByteArray& body, const QByteArray& serverEncoding = {});
 
 } // namespace bs

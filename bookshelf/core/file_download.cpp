@@ -60,15 +60,6 @@ bool startsLikeWebPage(const QByteArray& head, bool typedAsPage) {
     return start.startsWith("<!doctype html") || start.startsWith("<html") || (typedAsPage && start.startsWith('<'));
 }
 
-/// What a server may be told of the library's sign-in on the way to a file: the first address's origin, or the same
-/// host over https in place of http.
-bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
-    if (isSameOrigin(first, target))
-        return true;
-    return first.scheme() == "http" && target.scheme() == "https" && first.host() == target.host() &&
-           first.port(80) == 80 && target.port(443) == 443;
-}
-
 QString refusalOfStatus(int status) {
     if (status == HttpStatus::Unauthorized || status == HttpStatus::Forbidden ||
         status == HttpStatus::ProxyAuthenticationRequired)

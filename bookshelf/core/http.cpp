@@ -142,6 +142,13 @@ bool isSameOrigin(const QUrl& one, const QUrl& other) {
            one.port(defaultPort) == other.port(defaultPort);
 }
 
+bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
+    if (isSameOrigin(first, target))
+        return true;
+    return first.scheme() == "http" && target.scheme() == "https" && first.host() == target.host() &&
+           first.port(80) == 80 && target.port(443) == 443;
+}
+
 QString percentEncoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

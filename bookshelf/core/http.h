@@ -89,6 +89,9 @@ bool isFollowedRedirect(int status);
 bool isHttpUrl(const QUrl& url);
 /// Whether scheme, host and port are the same, so that a credential for one may go to the other.
 bool isSameOrigin(const QUrl& one, const QUrl& other);
+/// What a server may be told of a sign-in for `first` on the way to a file: that origin, or the same host over https
+/// in place of http, each on its standard port.
+bool mayReceiveCredentials(const QUrl& first, const QUrl& target);
 
 /// For a text that goes into a path segment or a query value: all but letters, digits and "-._~" is escaped.
 QString percentEncoded(const QString& text);

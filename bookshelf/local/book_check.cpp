@@ -110,10 +110,10 @@ Entries checkEveryEntry(const QString& path) {
         if (!entry)
             return Entries::Damaged;
         const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
-        const bool isUnpacked = ust_zip_isUnpacked(name);
-        if (isUnpacked && !ust_zip_spendOnFile(&budget))
+        const bool isWritten = ust_zip_unpackingWrites(name);
+        if (isWritten && !ust_zip_spendOnFile(&budget))
             return Entries::TooLarge;
-        ust_zip_budget& spent = isUnpacked ? budget : leftOut;
+        ust_zip_budget& spent = isWritten ? budget : leftOut;
         for (zip_int64_t read; (read = zip_fread(entry, buffer.data(), buffer.size())) != 0;) {
             if (read < 0)
                 return Entries::Damaged;

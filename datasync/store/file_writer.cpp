@@ -36,7 +36,7 @@ FileWriter& FileWriter::instance() {
     return writer;
 }
 
-FileWriter::FileWriter() = default;
+FileWriter::FileWriter(StartThread startThread) : startThread_(std::move(startThread)) {}
 
 FileWriter::FileKey FileWriter::keyOf(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path();
@@ -86,9 +86,10 @@ void FileWriter::replaceLater(const std::filesystem::path& file, Bytes bytes, Du
         // Only a process that writes later has the thread.
         if (!thread_.joinable()) {
             try {
-                thread_ = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                // Nothing would write what waits, and `finish` would wait for ever.
+                thread_ = startThread_([this] { run(); });
+            } catch (...) {
+                // Nothing would write what waits, and `finish` would wait for ever. The thread's own record may
+                // have lacked the memory as well as the thread itself.
                 unwritten = std::exchange(waiting_, {});
             }
         }

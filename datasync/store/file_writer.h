@@ -25,10 +25,12 @@ public:
     using Done = std::function<void(bool written)>;
     /// Makes the bytes on the writer's thread, from what the caller took while it could.
     using Bytes = std::function<std::string()>;
+    /// Starts a thread that runs the body, or throws `std::system_error` as `std::thread` does when it cannot.
+    using StartThread = std::function<std::thread(std::function<void()> body)>;
 
     static FileWriter& instance();
-    /// The thread begins with the first `replaceLater`.
-    FileWriter();
+    /// The thread begins with the first `replaceLater`, and is tried again with the next one if it could not start.
+    explicit FileWriter(StartThread startThread = startStandardThread);
     /// Writes what waits first.
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
@@ -53,6 +55,7 @@ private:
         auto operator<=>(const FileKey&) const = default;
     };
     static FileKey keyOf(const std::filesystem::path& file);
+    static std::thread startStandardThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
     struct Write {
         FileKey key;
@@ -78,6 +81,7 @@ private:
     /// Files that callers of `replaceNow` wait to write.
     std::multiset<FileKey> claimed_;
     bool ending_ = false;
+    StartThread startThread_;
     std::thread thread_;
 };
 

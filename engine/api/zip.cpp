@@ -65,17 +65,24 @@ ust_zip_limits ust_zip_bookLimits(void) {
 
 bool ust_zip_beginBudget(const ust_zip_limits* limits, uint64_t packedBytes, uint64_t entryCount,
                          ust_zip_budget* budget) {
-    *budget = {.left = 0, .leastPerFile = limits->leastPerFile};
+    *budget = {.bytesLeft = 0, .chargePerFile = limits->leastPerFile};
     if (entryCount > limits->mostEntries)
         return false;
     // Past the largest total, the ratio no longer matters, and the product might not fit.
     const bool byTotal = limits->largestRatio == 0 || packedBytes >= limits->largestTotal / limits->largestRatio;
     const std::uint64_t byRatio = byTotal ? limits->largestTotal : packedBytes * limits->largestRatio;
-    budget->left = std::min(limits->largestTotal, std::max(limits->allowance, byRatio));
+    budget->bytesLeft = std::min(limits->largestTotal, std::max(limits->allowance, byRatio));
     return true;
 }
 
-bool ust_zip_isUnpacked(const char* name) {
+bool ust_zip_capBudget(ust_zip_budget* budget, uint64_t bytes) {
+    if (bytes >= budget->bytesLeft)
+        return false;
+    budget->bytesLeft = bytes;
+    return true;
+}
+
+bool ust_zip_unpackingWrites(const char* name) {
     return guarded(false, [&] {
         // Some archivers write a backslash between folders.
         std::string path = fromHost(name);
@@ -85,12 +92,12 @@ bool ust_zip_isUnpacked(const char* name) {
 }
 
 bool ust_zip_spendOnFile(ust_zip_budget* budget) {
-    return ust_zip_spendOnBytes(budget, budget->leastPerFile);
+    return ust_zip_spendOnBytes(budget, budget->chargePerFile);
 }
 
 bool ust_zip_spendOnBytes(ust_zip_budget* budget, uint64_t bytes) {
-    if (bytes > budget->left)
+    if (bytes > budget->bytesLeft)
         return false;
-    budget->left -= bytes;
+    budget->bytesLeft -= bytes;
     return true;
 }

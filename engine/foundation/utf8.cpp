@@ -113,7 +113,8 @@ std::string latin1ToUtf8(std::string_view text) {
     return converted;
 }
 
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding) {
+std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding,
+                                         std::string_view replacedBy) {
     const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
@@ -127,8 +128,9 @@ std::optional<std::string> convertToUtf8(std::string_view bytes, const std::stri
             iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG;
         converted.append(chunk, out);
         if (isInvalid && inLeft > 0) {
-            const std::size_t unit = std::min<std::size_t>(encoding.starts_with("UTF-16") ? 2 : 1, inLeft);
-            converted += replacement;
+            const std::size_t width = encoding.starts_with("UTF-32") ? 4 : encoding.starts_with("UTF-16") ? 2 : 1;
+            const std::size_t unit = std::min(width, inLeft);
+            converted += replacedBy;
             in += unit;
             inLeft -= unit;
         }

@@ -37,8 +37,9 @@ std::string safe_utf8(std::string_view text, bool keepNewline, bool keepCarriage
 
 std::string latin1ToUtf8(std::string_view text);
 
-/// Nothing when the system does not know the encoding.
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding);
+/// Nothing when the system does not know the encoding. A code unit that means nothing in it becomes `replacedBy`.
+std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding,
+                                         std::string_view replacedBy = "?");
 
 /// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 is honoured.
 std::string textToUtf8(std::string bytes);

@@ -126,10 +126,11 @@ public:
         MemoryBudget::check();
 
         const xmlParserCtxt& context = *context_;
-        // The library halts a parse that it cannot go on with by taking its input away, and reads nothing that stands
-        // after the root element but white space, comments and instructions.
-        const bool toTheEnd = sawElement_ && context.nameNr == 0 && !context.disableSAX && context.input &&
-                              context.input->cur == context.input->end;
+        // The library halts a parse that it cannot go on with by taking its input away, which leaves the elements that
+        // it was in open, and reads nothing that stands after the root element but white space, comments and
+        // instructions.
+        const bool toTheEnd =
+            sawElement_ && context.nameNr == 0 && context.input && context.input->cur == context.input->end;
         // Elements cut short end at the cut, so that what they hold is kept like the rest.
         for (int open = context.nameNr; open-- > 0 && !thrown_;)
             deliver(this, 0, [&](EventProcessor& events) { events.endElement(asText(context.nameTab[open])); });

@@ -208,7 +208,7 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
     constexpr std::size_t textsThatFillAPage = 21;
     const bool pageForEachPart = document().type == DocumentType::TextAndAudioWordSync;
     Markup measured(Markup::Mode::Measure);
-    ElementWriter writer(*this, document(), measured, PageIdsInUse(pageIds_), holders_, 0);
+    ElementWriter writer(*this, document(), measured, PageIdsInUse::claiming(pageIds_), holders_, 0);
     std::size_t pageNumber = 0;
     std::size_t textCount = 0;
     // A page is added with its first element, so none is empty.
@@ -255,7 +255,7 @@ void Daisy202FulltextHTMLGenerator::generateHtml() {
 }
 
 void Daisy202FulltextHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    ElementWriter writer(*this, document(), body, PageIdsInUse(pageIds_), holders_, firstParagraphs_[page]);
+    ElementWriter writer(*this, document(), body, PageIdsInUse::reading(pageIds_), holders_, firstParagraphs_[page]);
     forEachStretch(page, [&](const Stretch& stretch) {
         writer.resumeAfter(stretch.source, stretch.before);
         for (const HTMLDom::Step& step : stretch.steps)

@@ -15,7 +15,7 @@ public:
     void add(const ManifestItem& source) {
         const auto dom = generator_.addSource(source);
         Epub3ElementWriter writer(generator_.document(), source, page_, generator_.markWords,
-                                  PageIdsInUse(generator_.pageIds_));
+                                  PageIdsInUse::claiming(generator_.pageIds_));
         if (generator_.pages().empty() || !generator_.pageListPaging_)
             newPage(writer, 0);
 
@@ -97,7 +97,7 @@ void Epub3HTMLGenerator::generateHtml() {
 
 void Epub3HTMLGenerator::writePage(std::size_t page, Markup& body) const {
     forEachStretch(page, [&](const Stretch& stretch) {
-        Epub3ElementWriter writer(document(), stretch.source, body, markWords, PageIdsInUse(pageIds_));
+        Epub3ElementWriter writer(document(), stretch.source, body, markWords, PageIdsInUse::reading(pageIds_));
         writer.resumeAfter(stretch.before);
         for (const HTMLDom::Step& step : stretch.steps) {
             if (step.entering)

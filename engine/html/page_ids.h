@@ -51,11 +51,13 @@ private:
 };
 
 /// What a writer asks for an id. The pages are first divided, which claims the ids, and then written as they are asked
-/// for, which only reads them; a generator passes its ids as they are while it divides, and as const afterwards.
+/// for, which only reads them.
 class PageIdsInUse {
 public:
-    explicit PageIdsInUse(PageIds& dividing) : ids_(dividing), dividing_(&dividing) {}
-    explicit PageIdsInUse(const PageIds& divided) : ids_(divided) {}
+    /// While the book is divided: each id asked for is claimed for the page being divided.
+    static PageIdsInUse claiming(PageIds& dividing) { return PageIdsInUse(dividing, &dividing); }
+    /// Once the book is divided: each id asked for is the one claimed then.
+    static PageIdsInUse reading(const PageIds& divided) { return PageIdsInUse(divided, nullptr); }
 
     std::string operator()(const std::string& file, const std::string& id) const {
         return dividing_ ? dividing_->claim(file, id) : ids_.of(file, id);
@@ -63,8 +65,10 @@ public:
     std::string operator()(const Text& text) const { return dividing_ ? dividing_->claim(text) : ids_.of(text); }
 
 private:
+    PageIdsInUse(const PageIds& ids, PageIds* dividing) : ids_(ids), dividing_(dividing) {}
+
     const PageIds& ids_;
-    PageIds* dividing_ = nullptr;
+    PageIds* dividing_;
 };
 
 /// Writes the "id" under which the page shows a text and, where that is not the text's own, the "textId" by which a tap

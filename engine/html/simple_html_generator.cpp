@@ -183,7 +183,7 @@ std::size_t SimpleHTMLGenerator::breaksBefore(const Text& text, const Text* prev
 
 void SimpleHTMLGenerator::generateHtml() {
     Markup measured(Markup::Mode::Measure);
-    TextWriter writer(*this, document(), measured, PageIdsInUse(pageIds_));
+    TextWriter writer(*this, document(), measured, PageIdsInUse::claiming(pageIds_));
     std::size_t textCount = 0;
     const auto startNextPage = [&] {
         startPage("simpleHTMLGenerator", pages().size());
@@ -208,7 +208,7 @@ void SimpleHTMLGenerator::generateHtml() {
 }
 
 void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
-    TextWriter writer(*this, document(), body, PageIdsInUse(pageIds_));
+    TextWriter writer(*this, document(), body, PageIdsInUse::reading(pageIds_));
     const std::size_t end = page + 1 < firstTexts_.size() ? firstTexts_[page + 1] : texts_.size();
     for (std::size_t index = firstTexts_[page]; index < end; ++index) {
         writer.write(*texts_[index]);

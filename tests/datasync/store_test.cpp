@@ -200,6 +200,43 @@ TEST(FileWriter, TellsAWriteThatThrowsItFailedAndWritesOn) {
     EXPECT_EQ(test::readFile(folder / "after.json"), "after");
 }
 
+TEST(FileWriter, AWriteWhoseThreadCannotStartIsToldSoAndTheNextOneStartsItAgain) {
+    const test::TempFolder folder;
+    folder.write("settings.json", "before");
+    int starts = 0;
+    FileWriter writer([&starts](std::function<void()> body) {
+        if (++starts == 1)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (starts == 2)
+            throw std::bad_alloc();
+        return std::thread(std::move(body));
+    });
+    std::vector<bool> told;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id toldOn;
+    for (const std::string bytes : {"first", "second", "third"}) {
+        writer.replaceLater(
+            folder / "settings.json", [bytes] { return bytes; }, Durability::Precious,
+            [&](bool written) {
+                told.push_back(written);
+                toldOn = std::this_thread::get_id();
+            });
+        if (bytes != "third") {
+            // Told at once on the caller's thread, and the file as it was.
+            EXPECT_EQ(toldOn, caller);
+            writer.finish();
+            EXPECT_EQ(test::readFile(folder / "settings.json"), "before");
+        }
+    }
+    writer.finish();
+    EXPECT_THAT(told, testing::ElementsAre(false, false, true));
+    EXPECT_NE(toldOn, caller);
+    EXPECT_EQ(test::readFile(folder / "settings.json"), "third");
+    EXPECT_EQ(starts, 3);
+    EXPECT_TRUE(writer.replaceNow(folder / "settings.json", "now", Durability::Precious));
+    EXPECT_EQ(test::readFile(folder / "settings.json"), "now");
+}
+
 TEST(FileWriter, TakesTwoSpellingsOfAPathForOneFileAndWritesThemInTurn) {
     const test::TempFolder folder;
     fs::create_directories(folder / "dir" / "sub");

@@ -39,20 +39,25 @@ typedef struct ust_zip_limits {
 
 ust_zip_limits ust_zip_bookLimits(void);
 
-/// What one unpacking may still write.
+/// What one unpacking may still write. The functions below set and spend it; its fields are there to be read.
 typedef struct ust_zip_budget {
-    uint64_t left;
-    uint64_t leastPerFile;
+    uint64_t bytesLeft;
+    /// What each file that is written takes from `bytesLeft` before its bytes.
+    uint64_t chargePerFile;
 } ust_zip_budget;
 
-/// The budget of an archive of `packedBytes` bytes and `entryCount` entries, entries that are not unpacked included.
+/// The budget of an archive of `packedBytes` bytes and `entryCount` entries, entries that are not written included.
 /// False, with nothing to spend, when it has more entries than `limits` allow.
 bool ust_zip_beginBudget(const ust_zip_limits* limits, uint64_t packedBytes, uint64_t entryCount,
                          ust_zip_budget* budget);
 
+/// Lowers what the budget may still write to `bytes`, as a disk with less room than that does. False, with the budget
+/// as it was, when it already had no more than that.
+bool ust_zip_capBudget(ust_zip_budget* budget, uint64_t bytes);
+
 /// Whether unpacking writes an entry of this name: a folder is made with the files in it, and the resource forks that
-/// one archiver adds are left out.
-bool ust_zip_isUnpacked(const char* name);
+/// one archiver adds are left out. A backslash in the name separates folders, as some archivers write it.
+bool ust_zip_unpackingWrites(const char* name);
 
 /// Takes what a file that is unpacked costs before its bytes: the least that any file costs. False when the budget
 /// lacks it.

@@ -28,9 +28,8 @@ protected:
     void openLoan() {
         service.lists["issued"] = {"tones"};
         const std::string loans = categoryJson("My loans", "issued", {{"search_result_type", "B"}});
-        addLibrary(
-            {"Talking Library", "external/dodp", service.url(),
-             categoryJson("", "", {{"prefetch-contentmeta", "true"}}, {loans, categoryJson("More", "new", {})})});
+        addLibrary({"Talking Library", "external/dodp", service.url(),
+                    categoryJson("", "", librarySettings, {loans, categoryJson("More", "new", {})})});
         start();
         chooseFromSideMenu("Talking Library");
         signIn("ann", service.password);
@@ -64,6 +63,7 @@ protected:
 
     DaisyOnlineService service;
     DaisyOnlineService::Item& loan = service.items["tones"];
+    std::vector<std::pair<std::string, std::string>> librarySettings = {{"prefetch-contentmeta", "true"}};
 };
 
 TEST_F(Streaming, PlaysATalkingBookFromTheLibrary) {
@@ -252,6 +252,18 @@ TEST_F(Streaming, TheLibrarysFaultIsShown) {
     service.on("getContentResources", soap::fault("invalidOperation", "Your loan has ended"));
     openLoan();
     see("Your loan has ended");
+}
+
+TEST_F(Streaming, TheFaultOfALibraryThatSendsLatinOneIsShownInItsOwnLetters) {
+    // Such a library declares UTF-8 all the same, and its setting says what it sends.
+    librarySettings.emplace_back("serverEncoding", "latin1");
+    HttpReply fault = soap::fault("invalidOperation", "Votre pr\u00EAt a expir\u00E9");
+    fault.body = R"(<?xml version="1.0" encoding="UTF-8"?>)" + fault.body;
+    for (const auto& [utf8, latin1] : {std::pair{"\u00EA", "\xEA"}, {"\u00E9", "\xE9"}})
+        fault.body.replace(fault.body.find(utf8), std::string_view(utf8).size(), latin1);
+    service.on("getContentResources", fault);
+    openLoan();
+    see("Votre pr\u00EAt a expir\u00E9");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/ssml.h"
 #include "platform/text_decoding.h"
 #include "support/folders.h"
-#include "support/reply_forms.h"
 
 #include <gmock/gmock.h>
 
@@ -31,25 +30,6 @@ TEST(TextDecoding, ReadsTheEncodingsThatTextFilesComeIn) {
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(decodeText(bytes), text);
-}
-
-TEST(TextDecoding, ReadsMarkupInTheEncodingThatItDeclares) {
-    const std::string declared = R"(<?xml version="1.0" encoding="UTF-16"?><r>café</r>)";
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"<r>caf\xC3\xA9</r>", "<r>café</r>"},
-        {"\xEF\xBB\xBF<r>caf\xC3\xA9</r>", "<r>café</r>"},
-        {"\xFF\xFE" + test::inUtf16(declared, false), declared},
-        {"\xFE\xFF" + test::inUtf16(declared, true), declared},
-        {test::inUtf16(declared, false), declared},
-        {"<?xml version='1.0' encoding='ISO-8859-1'?><r>caf\xE9</r>",
-         "<?xml version='1.0' encoding='ISO-8859-1'?><r>café</r>"},
-        // A declaration of UTF-16 in bytes of UTF-8 is not believed, and an undeclared encoding is none.
-        {R"(<?xml version="1.0" encoding="UTF-16"?><r/>)", R"(<?xml version="1.0" encoding="UTF-16"?><r/>)"},
-        {"<r>caf\xE9</r>", std::nullopt},
-        {R"(<?xml version="1.0" encoding="x-none"?><r/>)", std::nullopt},
-    };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(decodeMarkup(bytes), text) << bytes;
 }
 
 TEST(Ssml, EscapesTheTextAndCanResumeAtAMark) {

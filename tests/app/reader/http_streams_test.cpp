@@ -10,6 +10,7 @@ namespace lq {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using test::HttpReply;
 
 struct MockObserver : StreamObserver {
@@ -68,24 +69,37 @@ TEST_F(HttpStreams, AFaultReachesTheEngineAndItsTextTheObserver) {
     struct Case {
         std::string answer;
         const char* message;
-        bool opens;
+        /// What the engine reads, when the stream opens.
+        std::optional<std::string> read;
+        std::string serverEncoding = "";
     };
-    for (const auto& [answer, message, opens] : std::vector<Case>{
-             {"<faultstring> No loan</faultstring>", " No loan", true},
-             {"</faultstring><faultstring>", "", true},
-             {"<issueContentResult>false<", nullptr, false},
-             {"\xff", "", false},
-             {"", "", false},
-             {"\xFF\xFE" + test::inUtf16("<faultstring>No</faultstring>", false), "No", true},
-             {test::inUtf16("<?xml version='1.0'?><issueContentResult>false<", true), nullptr, false},
-             {"<?xml version='1.0' encoding='ISO-8859-1'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà", true}}) {
+    for (const auto& [answer, message, read, serverEncoding] : std::vector<Case>{
+             {"<faultstring> No loan</faultstring>", " No loan", "<faultstring> No loan</faultstring>"},
+             {"</faultstring><faultstring>", "", "</faultstring><faultstring>"},
+             {"<issueContentResult>false<", nullptr, std::nullopt},
+             {"", "", std::nullopt},
+             {"\0<yes/>"s, "", std::nullopt},
+             // By the rule for every answer, which the bookshelf's client reads by too.
+             {"<yes>\xff</yes>", nullptr, "<yes>\uFFFD</yes>"},
+             {"\xFF\xFE" + test::inUtf16("<faultstring>No</faultstring>", false), "No",
+              "<faultstring>No</faultstring>"},
+             {test::inUtf16("<?xml version='1.0'?><issueContentResult>false<", true), nullptr, std::nullopt},
+             {"<?xml version='1.0' encoding='ISO-8859-1'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà",
+              "<faultstring>Déjà</faultstring>"},
+             {"<?xml version='1.0' encoding='x-none'?><yes>\xC3\xA9</yes>", nullptr, "<yes>é</yes>"},
+             {"<?xml-stylesheet href='a.css'?><yes/>", nullptr, "<?xml-stylesheet href='a.css'?><yes/>"},
+             {"<?xml version='1.0' encoding='UTF-8'?><faultstring>D\xE9j\xE0</faultstring>", "Déjà",
+              "<faultstring>Déjà</faultstring>", "latin1"}}) {
         server.on("POST", "/service", HttpReply::withStatus(500, answer));
         if (message)
             EXPECT_CALL(observer, onServerMessage(message)).RetiresOnSaturation();
+        book.serverEncoding = serverEncoding;
         HTTPPostStream post(book, server.url("/service"), {}, "<a/>");
-        ASSERT_EQ(post.open(), opens) << answer;
-        if (opens) {
-            EXPECT_EQ(post.size(), std::ssize(answer));
+        ASSERT_EQ(post.open(), read.has_value()) << answer;
+        if (read) {
+            std::string engineReads(64, '.');
+            engineReads.resize(static_cast<std::size_t>(post.read(engineReads)));
+            EXPECT_EQ(engineReads, *read);
         }
     }
 }

@@ -125,6 +125,24 @@ TEST_F(Downloads, AnArchiveIsCompleteJustWhenTheApplicationCanUnpackIt) {
     }
 }
 
+TEST_F(Downloads, WhatUnpackingLeavesOutIsReadWithinAsMuchAgainAsABookMayTake) {
+    // Resource forks are checked though never written: a fork that unpacks past the allowance of a small book is no
+    // book's, but one of a few bytes is.
+    BookFiles forked = TalkingBook{.chapters = {{.phrases = {{"Hello"}}, .mp3 = "ID3"}}}.daisy202();
+    forked.emplace_back("__MACOSX/._ncc.html", "fork");
+    BookFiles bomb = forked;
+    bomb.emplace_back("__MACOSX/._smil", std::string(std::size_t{260} << 20, '\0'));
+    library.offer("Forked", forked.zipped(), "application/x-daisy202+zip");
+    library.offer("Bomb", bomb.zipped(), "application/x-daisy202+zip");
+    host.start();
+    const auto books = offered();
+    ASSERT_EQ(books.size(), 2u);
+    EXPECT_EQ(host.download(*books[0])->state, DownloadState::Complete);
+    const BookDownload* refused = host.download(*books[1]);
+    EXPECT_EQ(refused->state, DownloadState::Failed);
+    EXPECT_THAT(refused->message.load(), testing::HasSubstr("unpacks to more than a book can take"));
+}
+
 TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {
     library.offer("Gone", "");
     library.files.on("GET", "/books/0", HttpReply::withStatus(404));

@@ -20,40 +20,35 @@ QByteArray utf16(const QString& text, bool bigEndian) {
     return encoded;
 }
 
-TEST(AnswerText, XmlIsReadInTheEncodingThatItsMarkOrDeclarationGives) {
+// The engine's table holds the rule; this shows that the bookshelf reads by it, with the provider's setting.
+TEST(AnswerText, XmlIsReadByTheEnginesRuleForAnAnswer) {
     const QString declared = R"(<?xml version="1.0" encoding="UTF-16"?><r>Café</r>)";
     const struct {
         const char* name;
         QByteArray body;
-        QByteArray assumed;
+        QByteArray serverEncoding;
         QString text;
     } cases[] = {
-        {"UTF-8", bytes("<r>Caf\xC3\xA9</r>"), {}, "<r>Café</r>"},
-        {"UTF-8 with a mark", bytes("\xEF\xBB\xBF<r>Caf\xC3\xA9</r>"), {}, "<r>Café</r>"},
-        {"UTF-16 little-endian with a mark", "\xFF\xFE" + utf16(declared, false), {}, declared},
-        {"UTF-16 big-endian with a mark", "\xFE\xFF" + utf16(declared, true), {}, declared},
         {"UTF-16 without a mark", utf16(declared, false), {}, declared},
-        {"UTF-16 big-endian without a mark", utf16(declared, true), {}, declared},
+        {"UTF-32 without a mark",
+         utf16(declared, false).replace(QByteArray(1, '\0'), QByteArray(3, '\0')),
+         {},
+         declared},
         {"a declared 8-bit encoding",
          bytes("<?xml version='1.0' encoding='ISO-8859-1'?><r>Caf\xE9</r>"),
          {},
          "<?xml version='1.0' encoding='ISO-8859-1'?><r>Café</r>"},
-        {"UTF-16 declared of 8-bit bytes",
-         bytes(R"(<?xml version="1.0" encoding="UTF-16"?><r/>)"),
+        {"an unknown encoding of bytes that are not UTF-8",
+         bytes("<?xml version=\"1.0\" encoding=\"x-none\"?><r>Caf\xE9</r>"),
          {},
-         R"(<?xml version="1.0" encoding="UTF-16"?><r/>)"},
-        {"an encoding unknown by name",
-         bytes("<?xml version=\"1.0\" encoding=\"x-none\"?><r>Caf\xC3\xA9</r>"),
-         {},
-         "<?xml version=\"1.0\" encoding=\"x-none\"?><r>Café</r>"},
-        {"Latin-1 assumed over the declaration", bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Caf\xE9</r>"),
-         "ISO-8859-1", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Café</r>"},
-        {"a mark over Latin-1 assumed", "\xFF\xFE" + utf16(declared, false), "ISO-8859-1", declared},
+         "<?xml version=\"1.0\" encoding=\"x-none\"?><r>Caf\uFFFD</r>"},
+        {"Latin-1 sent whatever is declared", bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Caf\xE9</r>"),
+         "latin1", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Café</r>"},
         {"up to the first NUL", bytes("<r/>\0trailing"s), {}, "<r/>"},
         {"nothing", {}, {}, ""},
     };
-    for (const auto& [name, body, assumed, text] : cases)
-        EXPECT_EQ(bs::xmlTextOf(body, assumed), text) << name;
+    for (const auto& [name, body, serverEncoding, text] : cases)
+        EXPECT_EQ(bs::xmlTextOf(body, serverEncoding), text) << name;
 }
 
 TEST(AnswerText, OtherTextsAreReadByTheirMark) {

@@ -41,6 +41,18 @@ private:
     void onBeforeStart(QNetworkRequest& request) override { request.setRawHeader("Authorization", "Bearer secret"); }
 };
 
+/// Signs each request in itself, as a provider's download does with a session's cookie.
+class SignedInDownload : public FileDownload {
+public:
+    using FileDownload::FileDownload;
+
+private:
+    void onBeforeStart(QNetworkRequest& request) override {
+        request.setRawHeader("Authorization", "Basic c2VjcmV0");
+        request.setRawHeader("Cookie", "signin=s2");
+    }
+};
+
 TEST_F(Downloads, AnythingButAWholeAnswerFailsOnceAndSaysWhy) {
     const std::string localFile = "file://" + data.write("private", "text").string();
     const HttpReply replies[] = {{.body = std::string(100'000, 'x'), .cutAfter = 50'000},
@@ -93,8 +105,18 @@ TEST_F(Downloads, EveryRedirectIsFollowedWithAGetAndTheSignInStaysWithTheLibrary
     for (const HttpRequest& request : elsewhere.requests()) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.header("Authorization"), "");
-        EXPECT_EQ(request.header("Cookie"), "");
     }
+
+    // What a subclass signs a request with stays with the library too.
+    server.on("GET", "/book", HttpReply{.status = 302, .headers = {{"Location", "at/home"}}});
+    SignedInDownload signedIn(address("/book"), output("book"));
+    EXPECT_TRUE(completes(signedIn));
+    // The library's host has the jar's cookies in place of the request's own; the other host has none in the jar.
+    for (const HttpRequest& request : {server.requests("/book").back(), server.requests("/at/home").back()})
+        EXPECT_EQ(request.header("Authorization"), "Basic c2VjcmV0");
+    ASSERT_EQ(elsewhere.requests().size(), 6);
+    EXPECT_EQ(elsewhere.requests().back().header("Authorization"), "");
+    EXPECT_EQ(elsewhere.requests().back().header("Cookie"), "");
 
     // A name and password in the address are the library's too.
     server.on("GET", "/book", [&](const HttpRequest& request) {
@@ -108,7 +130,7 @@ TEST_F(Downloads, EveryRedirectIsFollowedWithAGetAndTheSignInStaysWithTheLibrary
     EXPECT_TRUE(completes(download));
     EXPECT_EQ(server.requests("/book").back().header("Authorization"),
               basicAuthorization("reader", "password").toStdString());
-    ASSERT_EQ(elsewhere.requests().size(), 6);
+    ASSERT_EQ(elsewhere.requests().size(), 7);
     EXPECT_EQ(elsewhere.requests().back().header("Authorization"), "");
 }
 

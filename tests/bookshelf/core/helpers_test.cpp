@@ -86,6 +86,27 @@ TEST(Addresses, AnIdKeepsItsPathButCannotClimbOrLeaveTheService) {
         EXPECT_EQ(bs::addressWithId(address, id, rest).toString(QUrl::FullyEncoded).toStdString(), named) << id;
 }
 
+TEST(Addresses, ASignInGoesToItsOwnOriginAndToItsHostMovedToHttpsOnly) {
+    const struct {
+        const char* first;
+        const char* target;
+        bool receives;
+    } cases[] = {
+        {"http://lib.example/book", "http://lib.example:80/other", true},
+        {"https://lib.example:8443/book", "https://lib.example:8443/a", true},
+        {"http://lib.example/book", "https://lib.example/book", true},
+        {"http://lib.example:80/book", "https://lib.example:443/book", true},
+        {"http://lib.example/book", "https://lib.example:8443/book", false},
+        {"http://lib.example:8080/book", "https://lib.example/book", false},
+        {"http://lib.example/book", "https://cdn.example/book", false},
+        {"http://lib.example/book", "http://lib.example:8080/book", false},
+        {"https://lib.example/book", "http://lib.example/book", false},
+        {"http://lib.example/book", "ftp://lib.example/book", false},
+    };
+    for (const auto& [first, target, receives] : cases)
+        EXPECT_EQ(bs::mayReceiveCredentials(QUrl(first), QUrl(target)), receives) << first << " to " << target;
+}
+
 TEST(SignInShape, TellsTheServicesWordFromWhatStandsInForIt) {
     const auto reply = [](int status, const char* body, QList<QNetworkReply::RawHeaderPair> headers = {}) {
         return bs::HttpResponse{status, body, QUrl("http://library.test/login"), std::move(headers)};

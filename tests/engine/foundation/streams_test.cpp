@@ -186,6 +186,40 @@ TEST_F(Archive, EntriesThatShareOrOverlapTheirBytesMakeItDamaged) {
     EXPECT_EQ(ust_zip_fileCount(open(folder.write("a.zip", zip))), 2);
 }
 
+TEST(Unpacking, WritesFilesButNotFoldersOrResourceForksWhicheverSlashSeparatesThem) {
+    for (const auto& [name, written] : std::initializer_list<std::pair<const char*, bool>>{
+             {"a/ncc.html", true},
+             {"a\\b\\c.smil", true},
+             {"a/b/", false},
+             {"a\\b\\", false},
+             {"a\\b/.", false},
+             {"__MACOSX/a/._x", false},
+             {"__MACOSX\\._x", false},
+             {"", false},
+         })
+        EXPECT_EQ(ust_zip_unpackingWrites(name), written) << name;
+}
+
+TEST(Unpacking, ABudgetIsOnlyEverLoweredAndSpentWithinWhatItHolds) {
+    const ust_zip_limits limits{
+        .largestTotal = 1000, .largestRatio = 10, .allowance = 100, .mostEntries = 3, .leastPerFile = 7};
+    ust_zip_budget budget;
+    EXPECT_FALSE(ust_zip_beginBudget(&limits, 50, 4, &budget));
+    EXPECT_EQ(budget.bytesLeft, 0u);
+    ASSERT_TRUE(ust_zip_beginBudget(&limits, 50, 3, &budget));
+    EXPECT_EQ(budget.bytesLeft, 500u);
+    EXPECT_FALSE(ust_zip_capBudget(&budget, 600));
+    EXPECT_FALSE(ust_zip_capBudget(&budget, 500));
+    EXPECT_EQ(budget.bytesLeft, 500u);
+    EXPECT_TRUE(ust_zip_capBudget(&budget, 20));
+    EXPECT_EQ(budget.bytesLeft, 20u);
+    EXPECT_TRUE(ust_zip_spendOnFile(&budget));
+    EXPECT_FALSE(ust_zip_spendOnBytes(&budget, 14));
+    EXPECT_TRUE(ust_zip_spendOnBytes(&budget, 13));
+    EXPECT_EQ(budget.bytesLeft, 0u);
+    EXPECT_FALSE(ust_zip_spendOnFile(&budget));
+}
+
 TEST(PictureSize, IsReadFromTheHeaderOfEveryKindThatAPageShows) {
     using namespace std::string_literals;
     const std::pair<std::string, std::optional<std::pair<std::uint32_t, std::uint32_t>>> cases[] = {

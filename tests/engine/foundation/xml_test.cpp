@@ -195,6 +195,32 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         Cut);
 }
 
+TEST(Xml, ALongPreformattedTextComesInPiecesThatEndAtItsLastLineBreakWithinThePiece) {
+    // Lines of every length up to a hundred bytes, and one longer than a piece, which ends at its own line break.
+    std::string listing;
+    for (int line = 0; listing.size() < (200 << 10); ++line)
+        listing += std::string(line % 97, 'x') + (line == 1000 ? std::string(6000, 'y') : "") + '\n';
+    struct Pieces {
+        std::vector<std::string> pieces;
+        void onStart(std::string_view, const XML::AttributeList&) {}
+        void onEnd(std::string_view) {}
+        void onCharacters(std::string_view run) { pieces.emplace_back(run); }
+    } read;
+    ASSERT_EQ(XML::parseStream(std::make_shared<memorystream>("<pre>" + listing + "</pre>"), XML::handlersOf(read)),
+              XML::Parsed::Whole);
+    ASSERT_GT(read.pieces.size(), 40u);
+    std::string joined;
+    for (const std::string& piece : read.pieces) {
+        EXPECT_TRUE(piece.ends_with('\n'));
+        if (piece.find('y') == std::string::npos)
+            EXPECT_LE(piece.size(), (4 << 10) + 1);
+        else
+            EXPECT_EQ(piece, std::string(1000 % 97, 'x') + std::string(6000, 'y') + '\n');
+        joined += piece;
+    }
+    EXPECT_EQ(joined, listing);
+}
+
 TEST(Xml, FlattensEndlessNestingWithoutLosingText) {
     std::string deep;
     for (int level = 0; level < 20'000; ++level)

@@ -1,6 +1,12 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
+#include "foundation/stream_handles.h"
 #include "foundation/text.h"
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 #include <ust/contents.h>
 #include <ust/load.h>
@@ -99,21 +105,41 @@ TEST_F(EpubBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
     }
 }
 
-TEST_F(EpubBook, ADamagedBookWhoseDetailsAreReadForTheShelfLeavesTheOpenBookWhole) {
-    // The shelf reads a book's details on a thread of its own, perhaps while the book that is being opened loads.
+TEST_F(EpubBook, DetailsReadForTheShelfWhileABookLoadsNeitherHideNorTakeThatLoadsOutcome) {
+    // The shelf reads a book's details on a thread of its own, perhaps while the book that is being opened loads: here
+    // its reading waits in its first read until the loads on this thread are done.
+    struct HeldStream : ust::memorystream {
+        using memorystream::memorystream;
+        std::int64_t read(void* buffer, std::int64_t length) override {
+            if (!begun.exchange(true)) {
+                reading.count_down();
+                released.wait();
+            }
+            return memorystream::read(buffer, length);
+        }
+        std::atomic<bool> begun = false;
+        std::latch reading{1};
+        std::latch released{1};
+    };
     test::BookFiles damaged = book.files();
     std::string& package = damaged["OEBPS/content.opf"];
     package.resize(package.rfind("</"));
-    const int stream = ust_stream_loadFileStream(folder.write("damaged.epub", damaged.zipped()).c_str());
-    ASSERT_TRUE(load(book));
-    ASSERT_EQ(ust_reader_load_errors_getLatest(), 0);
-    ASSERT_TRUE(ust_meta_open(stream, "damaged.epub", nullptr, 0));
-    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "Ann Author");
-    ust_meta_free();
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
-    // Opened itself, it is told as damaged.
-    ASSERT_TRUE(load("damaged.epub", damaged.zipped()));
+    const auto held = std::make_shared<HeldStream>(damaged.zipped());
+    const int stream = ust::addReadStream(held);
+    std::jthread shelf([stream] {
+        ASSERT_TRUE(ust_meta_open(stream, "damaged.epub", nullptr, 0));
+        EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "Ann Author");
+        ust_meta_free();
+    });
+    held->reading.wait();
+    // No assertion may leave before the shelf is let go.
+    EXPECT_TRUE(load("damaged.epub", damaged.zipped()));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_OpfParseError);
+    EXPECT_TRUE(load(book));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
+    held->released.count_down();
+    shelf.join();
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), 0);
 }
 
 TEST_F(EpubBook, AttachesOverlayClipsInOrderToTheirOwnDocument) {

@@ -20,8 +20,8 @@ struct dodpSession {
     QList<QNetworkCookie> cookies;
     /// Empty for the engine's default.
     QString userAgent;
-    /// Replies are read in the encoding that they declare, but as Latin-1 for "latin1" unless a byte-order mark or
-    /// UTF-16 says otherwise.
+    /// The provider's "serverEncoding": replies are read in the encoding that they declare, but as Latin-1 for "latin1"
+    /// unless a byte-order mark or UTF-16 says otherwise (`xmlTextOf`).
     QString encoding = "utf8";
     bool loggedIn = false;
     /// Tells a late log-off answer that the session is no longer the one it ended.
