@@ -6,7 +6,7 @@
 namespace ust {
 namespace {
 
-constexpr std::uint32_t version = 0x00010001;
+constexpr std::uint32_t version = 0x00010002;
 constexpr std::uint32_t itemMagic = 0x5F545375;
 constexpr std::uint8_t fullRecord = 0;
 
@@ -21,8 +21,8 @@ enum Marker : std::uint8_t {
     NoSibling = 253,
 };
 
-constexpr std::string Text::*textFields[] = {&Text::src,         &Text::region,  &Text::srcFile,
-                                             &Text::srcFragment, &Text::content, &Text::element};
+constexpr std::string Text::*textFields[] = {&Text::src,     &Text::region,  &Text::srcFile,     &Text::srcFragment,
+                                             &Text::content, &Text::element, &Text::elementWords};
 
 /// A record holds its children and then its next sibling, and only after those its own three links.
 class SnapshotWriter {

@@ -152,7 +152,7 @@ TEST(Snapshot, HasTheFixedLayout) {
                              word(18) + word(18) + word(16);
     const std::string root = "uST_\0"s + word(16) + "\xF4\0"s + seconds(0) + word(1) + "r\xFA" + clip + '\xFD' +
                              word(17) + word(18) + word(18);
-    EXPECT_EQ(snapshotOf(*book.document), "\1\0\1\0"s + seconds(1) + word(1) + 's' + root);
+    EXPECT_EQ(snapshotOf(*book.document), "\2\0\1\0"s + seconds(1) + word(1) + 's' + root);
 }
 
 TEST(Snapshot, SurvivesDamageWithoutLoopingOrHoarding) {
