@@ -5,8 +5,6 @@
 #include <ust/navigation.h>
 #include <ust/position.h>
 
-using namespace testing;
-
 namespace {
 
 class PhraseText : public test::ReaderFixture {
@@ -39,25 +37,34 @@ TEST_F(PhraseText, IsAllTheWordsOfTheElementThatThePhraseLightsInEveryFormat) {
 
     const std::vector<std::string> told{"While this page is playing, open the table of contents and listen.",
                                         "Some filler, with a deeply nested link.", "意地を通す", "A word, and a line."};
-    std::vector<std::string> withNotes = told;
     // The note is read where the chapter before refers to it, and again in its place.
+    std::vector<std::string> withNotes = told;
     withNotes.insert(withNotes.end(), {"A note heard", "Notes", "A note heard", "Last"});
-    std::vector<std::string> withoutNotes = told;
-    withoutNotes.insert(withoutNotes.end(), {"Notes", "A note heard", "Last"});
+    // A reference that reads the element around the note's phrase. In an EPUB both stand in their place.
+    std::vector<std::string> withWholeNote = told;
+    withWholeNote.insert(withWholeNote.end(), {"Notes", "A note heard", "A note heard", "Last"});
 
-    // A DAISY 3 reference that reads the whole note, whose phrases in its place read the sentences inside it.
-    test::BookFiles wholeNote = book.daisy3();
-    std::string& references = wholeNote["1.smil"];
-    const std::string reference = "<par id='par_note_p7'><text src='text.xml#p7'>";
-    ASSERT_NE(references.find(reference), std::string::npos);
-    references.replace(references.find(reference), reference.size(),
-                       "<par id='par_note_p7'><text src='text.xml#note_p7'>");
+    const auto edited = [](test::BookFiles files, const std::string& name, const std::string& from,
+                           const std::string& to) {
+        std::string& file = files[name];
+        EXPECT_NE(file.find(from), std::string::npos) << name;
+        file.replace(std::min(file.find(from), file.size()), from.size(), to);
+        return files;
+    };
+    const std::string notePhrase = "<p id='p2'>A <em>note</em> heard</p>";
+    test::BookFiles epub =
+        edited(book.epub3(), "OEBPS/ch2.xhtml", notePhrase, "<div id='note'>" + notePhrase + "</div>");
+    epub = edited(
+        epub, "OEBPS/mo/ch2.smil", "<body>",
+        "<body><par><text src='../ch2.xhtml#note'/><audio src='../audio/2.mp3' clipBegin='0s' clipEnd='1s'/></par>");
+    const test::BookFiles daisy3 = edited(book.daisy3(), "1.smil", "<par id='par_note_p7'><text src='text.xml#p7'>",
+                                          "<par id='par_note_p7'><text src='text.xml#note_p7'>");
 
     const std::tuple<const char*, std::string, std::string, std::vector<std::string>> cases[] = {
-        {"EPUB 3", "a.epub", book.epub3().zipped(), withoutNotes},
+        {"EPUB 3", "a.epub", epub.zipped(), withWholeNote},
         {"DAISY 2.02", "a.zip", book.daisy202().zipped(), withNotes},
         {"DAISY 3", "a.zip", book.daisy3().zipped(), withNotes},
-        {"DAISY 3, a whole note", "a.zip", wholeNote.zipped(), withNotes},
+        {"DAISY 3, a whole note", "a.zip", daisy3.zipped(), withNotes},
     };
     for (const auto& [format, name, zipped, expected] : cases) {
         ASSERT_TRUE(load(name, zipped)) << format;
