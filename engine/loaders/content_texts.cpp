@@ -41,13 +41,12 @@ struct ContentReader {
         Text& text = *captured->text;
         if (!fillsContent) {
             // The last element of an id is the one that the phrase lights.
-            text.elementWords = captured->words == text.content ? "" : std::move(captured->words);
+            text.elementWords = captured->words == trimmed(text.content) ? "" : std::move(captured->words);
             return;
         }
-        // An id on two elements reads both.
-        if (!text.content.empty())
-            text.content += ' ';
-        text.content += captured->words;
+        // An id on two elements reads both. The space after the words is counted as the last event of the text, and
+        // must stay where other devices count it.
+        (text.content += captured->words) += ' ';
     }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/support/reader_fixture.h"
+#include "foundation/text.h"
 
 #include <ust/bookmarks.h>
 #include <ust/load.h>
@@ -9,13 +10,15 @@ namespace {
 
 class PhraseText : public test::ReaderFixture {
 protected:
-    /// The text of each phrase after the first, as the engine gives it and as a bookmark made there is labelled.
+    /// The text of each phrase after the first, as the engine gives it and as a bookmark made there is labelled,
+    /// without the spaces around it.
     static std::vector<std::pair<std::string, std::string>> phrases() {
         constexpr unsigned mostPhrases = 100;
         std::vector<std::pair<std::string, std::string>> seen;
         for (unsigned uid = 1; uid < mostPhrases && ust_reader_navigation_nextOfMode(nav_TextSync); ++uid) {
             EXPECT_TRUE(ust_reader_bookmark_add(uid));
-            seen.emplace_back(ust_reader_currenttext_get(), ust_reader_bookmark_getText(uid));
+            seen.emplace_back(ust::trimmed(ust_reader_currenttext_get()),
+                              ust::trimmed(ust_reader_bookmark_getText(uid)));
         }
         return seen;
     }

@@ -12,7 +12,7 @@ TEST(SingleDocument, LoadsMovesWalksAndDecodes) {
     ASSERT_TRUE(loadDaisy202((folder / "ncc.html").c_str()));
 
     ASSERT_TRUE(moveToBookStart() && nextItem());
-    EXPECT_STREQ(getPositionText(), "7");
+    EXPECT_STREQ(getPositionText(), "7 ");
     EXPECT_EQ(getPositionClipBegin(), 1);
     ASSERT_TRUE(navigateToId("text.html", "p3"));
     EXPECT_STREQ(getPositionAudioSrc(), "2.mp3");

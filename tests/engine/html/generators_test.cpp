@@ -520,7 +520,7 @@ TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {
     host.layOut();
     EXPECT_THAT(host.bodies(),
                 ElementsAre(StartsWith(R"(<p id="p1" class="text" section="text.html" parSync="0" lang="en" >Phrase)"),
-                            StartsWith(R"(<h1 id="p22" class="text" section="text.html" parSync="21" >Second</h1>)"
+                            StartsWith(R"(<h1 id="p22" class="text" section="text.html" parSync="21" >Second </h1>)"
                                        R"(<p parSync="22"><br></p><hr)")));
 }
 

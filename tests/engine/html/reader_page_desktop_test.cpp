@@ -269,7 +269,7 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageAreEachLitMarkedAndTappedInTheir
     page.evaluate("navigateByParagraph('false')");
     EXPECT_TRUE(lights("Phrase 5", "ch2.xhtml"));
     ust_reader_navigation_nextOfMode(nav_EngineDefault);
-    EXPECT_STREQ(ust_reader_currenttext_get(), "Phrase 6");
+    EXPECT_STREQ(ust_reader_currenttext_get(), "Phrase 6 ");
     const unsigned last = ust_reader_headings_getCount() - 1;
     ASSERT_STREQ(ust_reader_headings_getText(last), "Phrase 4");
     ASSERT_TRUE(ust_reader_headings_navigateTo(last));
