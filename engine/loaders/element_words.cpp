@@ -48,10 +48,11 @@ std::optional<ElementWords::Words> ElementWords::onEnd() {
     if (!captures_.empty() && captures_.back().depth == open_.size()) {
         const Capture& capture = captures_.back();
         words = Words{capture.text, std::string(trimmed(std::string_view(gathered_).substr(capture.start)))};
-        captures_.pop_back();
-        if (captures_.empty())
-            gathered_.clear();
     }
+    while (!captures_.empty() && captures_.back().depth == open_.size())
+        captures_.pop_back();
+    if (captures_.empty())
+        gathered_.clear();
     open_.pop_back();
     return words;
 }

@@ -29,7 +29,8 @@ public:
     /// The text that asked for the words of the element that ends, with those words.
     std::optional<Words> onEnd();
 
-    /// Asks for the words of the innermost open element from here on, for this text.
+    /// Asks for the words of the innermost open element from here on, for this text. An element asked for twice gives
+    /// them to the text that asked last.
     void capture(Text& text);
     /// Whether the words of an open element are gathered for this text, as for an element inside another of one id.
     bool isCapturing(const Text& text) const;
