@@ -10,6 +10,7 @@
 #include "loaders/epub.h"
 
 #include <cstring>
+#include <functional>
 #include <ust/reader.h>
 
 using namespace ust;
@@ -102,10 +103,12 @@ void copyInto(char* buffer, int size, std::string_view text) {
         buffer[text.copy(buffer, size - 1)] = '\0';
 }
 
-const char* ofCurrentText(std::string Text::*field) {
+/// `field` is a member of the text that holds a string, or a function that gives one.
+template <class Field>
+const char* ofCurrentText(Field field) {
     return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) {
         const Text* text = engine.getTextPosition().text();
-        return text ? (text->*field).c_str() : nullptr;
+        return text ? std::invoke(field, *text).c_str() : nullptr;
     });
 }
 
@@ -268,7 +271,7 @@ const char* getPositionSyncId() {
 }
 
 const char* getPositionText() {
-    return ofCurrentText(&Text::content);
+    return ofCurrentText(&Text::words);
 }
 
 const char* getPositionSrc() {

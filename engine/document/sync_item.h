@@ -305,6 +305,8 @@ struct Text : Event {
     void setSource(std::string link);
 
     TextFragment* firstWord() const;
+    /// What a phrase reads: the words of its whole element.
+    const std::string& words() const { return elementWords.empty() ? content : elementWords; }
     /// Whether this is the stand-in that the parser puts after a formula.
     bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
 
@@ -313,8 +315,11 @@ struct Text : Event {
     std::string region;
     std::string srcFile;
     std::string srcFragment;
-    /// Fragments point into this, so it must not change once they are cut.
+    /// What the text shows and speaks. Fragments point into this, so it must not change once they are cut.
     std::string content;
+    /// The words of the whole element that a phrase reads, where `content` holds otherwise: only the words before the
+    /// first element inside that has a text of its own, or spaces around them. Empty where they are the content.
+    std::string elementWords;
     std::string element;
     XML::AttributeList attributes;
     /// 1 for a text that only marks the end of an element.

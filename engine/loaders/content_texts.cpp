@@ -6,44 +6,48 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "loaders/element_words.h"
 
 namespace ust {
 namespace {
 
-/// Everything inside an element that is pointed at goes to that element's text.
+/// Gives each element that is pointed at its words, also where it stands inside another one: a note read where it is
+/// referred to and again, phrase by phrase, in its place.
 struct ContentReader {
     const TextsById& wanted;
-    Text* current = nullptr;
-    int depth = 0;
-    bool inFormulaStandIn = false;
+    /// Otherwise the texts have their content, and are given the words of their elements only where it holds less.
+    bool fillsContent;
+    ElementWords words;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
-        inFormulaStandIn = attributes.hasAttributeValue("class", "mathAlt");
-        if (!current) {
-            const auto found = attributes.getAttribute("id") ? wanted.find(attributes["id"]) : wanted.end();
-            if (found == wanted.end())
-                return;
-            current = found->second;
-            current->element = name;
-            current->attributes = attributes;
-        }
-        ++depth;
-    }
-
-    void onCharacters(std::string_view text) {
-        if (!current || inFormulaStandIn)
+        words.onStart(name, attributes);
+        const std::string* id = attributes.getAttribute("id");
+        const auto found = id ? wanted.find(*id) : wanted.end();
+        if (found == wanted.end() || words.isCapturing(*found->second))
             return;
-        for (const char c : text)
-            current->content += isSpace(c) ? ' ' : c;
-        current->content += ' ';
+        Text& text = *found->second;
+        if (fillsContent) {
+            text.element = name;
+            text.attributes = attributes;
+        }
+        words.capture(text);
     }
 
-    void onEnd(std::string_view name) {
-        inFormulaStandIn = false;
-        if (current && (name == "p" || name == "br"))
-            current->content += '\n';
-        if (current && --depth == 0)
-            current = nullptr;
+    void onCharacters(std::string_view text) { words.onCharacters(text); }
+
+    void onEnd(std::string_view) {
+        auto captured = words.onEnd();
+        if (!captured || captured->words.empty())
+            return;
+        Text& text = *captured->text;
+        if (!fillsContent) {
+            // The last element of an id is the one that the phrase lights.
+            text.elementWords = captured->words == trimmed(text.content) ? "" : std::move(captured->words);
+            return;
+        }
+        // An id on two elements reads both. The space after the words is counted as the last event of the text, and
+        // must stay where other devices count it.
+        (text.content += captured->words) += ' ';
     }
 };
 
@@ -69,7 +73,7 @@ std::map<std::string, TextsById> loadTextManifests(Document& document) {
 
 void parseXHTMLTexts(Document& document) {
     for (const auto& [file, wanted] : loadTextManifests(document)) {
-        ContentReader reader{wanted};
+        ContentReader reader{wanted, true};
         const XML::Parsed parsed =
             XML::parseHtmlFile(document.resourceManager.loadResource(file, "text/html"), XML::handlersOf(reader));
         if (parsed == XML::Parsed::Unreadable)
@@ -77,6 +81,12 @@ void parseXHTMLTexts(Document& document) {
         else if (parsed == XML::Parsed::Cut)
             reportDamagedPart(file);
     }
+}
+
+void fillPhraseWords(Document& document, const ManifestItem& content, const TextsById& phrases) {
+    ContentReader reader{phrases, false};
+    // What cannot be read was told when the document was loaded.
+    XML::parseStream(document.load(content), XML::handlersOf(reader));
 }
 
 void updateAudioManifest(Document& document, const std::string& packageFolder) {

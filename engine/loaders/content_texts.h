@@ -15,6 +15,10 @@ std::map<std::string, TextsById> loadTextManifests(Document& document);
 /// Fills the texts of a DAISY 2.02 book from the elements that they point at.
 void parseXHTMLTexts(Document& document);
 
+/// Gives each phrase of an XHTML content document the words of its whole element, where its content does not hold just
+/// those: the reading model cuts an element at the first element inside it that has a text of its own.
+void fillPhraseWords(Document& document, const ManifestItem& content, const TextsById& phrases);
+
 /// Gives every clip the manifest item of its file, adding those that are missing as files of `packageFolder`.
 void updateAudioManifest(Document& document, const std::string& packageFolder = {});
 

@@ -6,6 +6,7 @@
 #include "foundation/xml_parser.h"
 #include "loaders/content_texts.h"
 #include "loaders/element_stack.h"
+#include "loaders/element_words.h"
 
 #include <set>
 
@@ -14,12 +15,6 @@ namespace {
 
 bool isInHead(const ElementStack& open) {
     return open.path().starts_with("dtbook/head/");
-}
-
-/// Any other element keeps the words on its two sides apart.
-bool isInline(std::string_view name) {
-    return isOneOf(name, {"span", "em", "strong", "a", "w", "sub", "sup", "abbr", "acronym", "bdo", "cite", "code",
-                          "dfn", "kbd", "q", "samp"});
 }
 
 constexpr const char* parserTag = "DTBookParser";
@@ -87,6 +82,7 @@ public:
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
+        words_.onStart(name, attributes);
         separateWords(name);
         if (isInHead(open_))
             return;
@@ -112,12 +108,16 @@ public:
             begin(makeUnreferenced());
         if (!openTexts_.empty())
             openTexts_.back().text->content += characters;
+        words_.onCharacters(characters);
     }
 
     void onEnd(std::string_view name) {
+        auto captured = words_.onEnd();
         if (!openTexts_.empty() && openTexts_.back().depth == open_.depth()) {
             Text& text = *openTexts_.back().text;
             normalizeWhitespace(text.content, true);
+            if (captured && captured->words != text.content)
+                text.elementWords = std::move(captured->words);
             giveToRereadings(text);
             openTexts_.pop_back();
         }
@@ -139,7 +139,7 @@ private:
     };
 
     void separateWords(std::string_view name) {
-        if (!openTexts_.empty() && !isInline(name))
+        if (!openTexts_.empty() && !isInlineElement(name))
             openTexts_.back().text->content += ' ';
     }
 
@@ -151,6 +151,7 @@ private:
             rereading->element = text.element;
             rereading->attributes = text.attributes;
             rereading->content = text.content;
+            rereading->elementWords = text.elementWords;
         }
     }
 
@@ -165,6 +166,9 @@ private:
         if (directed != elements.rend() && directed != elements.rbegin())
             text.attributes.emplace_back("dir", directed->attributes["dir"]);
         openTexts_.push_back({&text, open_.depth()});
+        // Each phrase reads the words of its element, and those of the elements inside it that other phrases read.
+        if (!textOnly_)
+            words_.capture(text);
         if (text.parent())
             latest_ = &text;
     }
@@ -204,6 +208,7 @@ private:
     bool textOnly_;
     ElementStack open_;
     std::vector<OpenText> openTexts_;
+    ElementWords words_;
     /// The text in the tree that was begun last.
     Text* latest_ = nullptr;
     /// Unreferenced texts that came before the first referenced one.

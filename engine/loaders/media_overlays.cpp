@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "foundation/xml_parser.h"
 #include "loaders/clip_times.h"
+#include "loaders/content_texts.h"
 
 namespace ust {
 namespace {
@@ -20,7 +21,8 @@ struct OverlayReader {
     Audio* clip = nullptr;
     unsigned parCount = 0;
     unsigned generatedIds = 0;
-    bool attachedAny = false;
+    /// The texts that the pars read, by the ids of their elements.
+    TextsById phrases;
     bool inBody = false;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
@@ -87,7 +89,7 @@ struct OverlayReader {
         }
         par->addChild(*clip);
         index(*clip);
-        attachedAny = true;
+        phrases[text->srcFragment] = text;
     }
 
     /// An id of the overlay must not hide the same id in the content document.
@@ -109,7 +111,10 @@ bool loadMediaOverlays(Document& document, const ManifestItem& content, const Ma
     } else if (parsed == XML::Parsed::Cut) {
         reportDamagedPart(overlay.href);
     }
-    return reader.attachedAny;
+    if (reader.phrases.empty())
+        return false;
+    fillPhraseWords(document, content, reader.phrases);
+    return true;
 }
 
 } // namespace ust

@@ -367,6 +367,25 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
     EXPECT_FALSE(app.shows("harbour"));
 }
 
+TEST_F(Reading, ABookmarkOnANarratedPhraseIsLabelledWithTheWholeSentence) {
+    // The paragraph begins with an inline element, at which the reading model cuts its text.
+    const std::string sentence = "Some ships sailed far out of the harbour at dawn.";
+    const test::TalkingBook book{
+        .chapters = {{{{"Voyage", 1}, {"<b>Some</b> ships <em>sailed</em> far out of the harbour at dawn.", 1}},
+                      test::mp3Of({{400, 2}})}}};
+    RunningApp app(folder.write("voyage.epub", book.epub3().zipped()));
+    ASSERT_TRUE(reaches(app, "Voyage"));
+    ASSERT_TRUE(eventually([&] { return app.standsOn("Voyage", clipColour); }));
+    app.press("alt+Right");
+    ASSERT_TRUE(eventually([&] { return app.standsOn(sentence, clipColour); }));
+    app.press("ctrl+b");
+    ASSERT_TRUE(eventually([&] { return app.showsNow("Bookmark added"); }));
+    app.press("alt+b");
+    ASSERT_TRUE(inWindow(app, "Book Navigation"));
+    // The list shortens a label to its first 40 letters, which the page does not show.
+    EXPECT_TRUE(app.comesToShow(sentence.substr(0, 40) + "..."));
+}
+
 TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAndLooksUp) {
     const std::filesystem::path book = threeChapters();
     const auto showStrip = [](RunningApp& app) {
