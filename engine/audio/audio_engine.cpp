@@ -58,7 +58,9 @@ void AudioEngine::loadAudio(const Audio* previous, const DocumentPosition& posit
     if (!decoder_ || !previous || previous->manifestItem != clip.manifestItem) {
         // The old file is let go first: a streamed book may allow only one transfer at a time.
         decoder_.reset();
-        decoder_ = openDecoder(clip);
+        if (forceSeek || !clip.manifestItem || clip.manifestItem != unreadable_)
+            decoder_ = openDecoder(clip);
+        unreadable_ = decoder_ ? nullptr : clip.manifestItem;
     } else if (!forceSeek && std::abs(previous->clipEnd - clip.clipBegin) <= tolerance()) {
         return;
     }
@@ -108,6 +110,23 @@ bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byt
     position.offset = decoder_->tellSeconds() - clip.clipBegin;
     exchangePosition(position);
     return !samples.empty();
+}
+
+bool AudioEngine::lacksSound() {
+    if (!decoder_)
+        return true;
+    const Audio& clip = *getPosition().audio();
+    if (clip.duration() < negligibleSeconds)
+        return false;
+    // The decoder may have been placed anywhere in the clip, and its file may end before that place but after the
+    // clip's begin. It is put back, so that a clip that continues this one reads on from there.
+    const double reached = decoder_->tellSeconds();
+    std::int16_t sample = 0;
+    const bool sounds = decoder_->seekSeconds(clip.clipBegin) && decoder_->read(&sample, sizeof sample) > 0;
+    decoder_->seekSeconds(reached);
+    if (!sounds)
+        ustLog(LogLevel::Error, "consumePCM", "%s ends before its clip begins at %f", clip.src.c_str(), clip.clipBegin);
+    return !sounds;
 }
 
 double AudioEngine::getAbsoluteTime() const {
