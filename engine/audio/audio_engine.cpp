@@ -27,7 +27,8 @@ DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from
     if (from.offset > rewindSeconds)
         return {from.document, from.section, from.item};
     const SyncItem* start = startOfSearch(from);
-    return {from.document, from.section, start ? start->findLast<Audio>(!from.item) : nullptr};
+    const auto sounds = [&](const Audio& clip) { return !document()->silentClips.has(clip); };
+    return {from.document, from.section, start ? start->findLast<Audio>(!from.item, sounds) : nullptr};
 }
 
 DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,

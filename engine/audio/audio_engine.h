@@ -19,6 +19,7 @@ public:
     bool forceSeek = true;
 
     DocumentPosition getNextEnginePosition(const DocumentPosition& from) override;
+    /// Passes over the clips that narration has found without sound.
     DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override;
     DocumentPosition getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
                                                bool allSections) override;

@@ -50,12 +50,15 @@ std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) 
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
             // A clip that has sounded and ends past its file has played to the file's end, which is normal.
-            if (!std::exchange(heardClip_, false) && engine_->lacksSound())
+            if (!std::exchange(heardClip_, false) && engine_->lacksSound()) {
+                engine_->document()->silentClips.set(*buffer.position.audio(), true);
                 onSoundMissing_();
+            }
             goToNextClip(buffer.position);
             continue;
         }
-        heardClip_ = true;
+        if (!std::exchange(heardClip_, true))
+            engine_->document()->silentClips.set(*buffer.position.audio(), false);
 
         findWordsForFormula(buffer.position);
         buffer.duration = engine_->getClipTime() - buffer.clipTimeStart;

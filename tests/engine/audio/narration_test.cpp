@@ -241,6 +241,24 @@ TEST_F(Narration, StartsAtTheFirstClipWithSoundHoweverManyBeforeItHaveNoneAndTel
     }
 }
 
+// Narration could only go on from a clip without sound to the one that the reader stepped back from.
+TEST_F(Narration, AStepBackPassesOverTheClipsFoundWithoutSound) {
+    book.addTones({{300, 1}});
+    book.addMissingFile();
+    book.addClip(0, 1);
+    book.addFile("");
+    book.addClip(0, 1);
+    book.addTones({{700, 2}});
+    open();
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 7));
+    ASSERT_TRUE(engine->setPosition(DocumentPosition::at(engine->document(), book.clips[3])));
+    engine->play();
+    playBuffers(2);
+    ASSERT_TRUE(engine->stepPrev());
+    EXPECT_EQ(clip(), 0);
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 7));
+}
+
 TEST_F(Narration, ABookWithoutAnyClipThatSoundsPlaysNothingAndTellsOnce) {
     book.addMissingFile();
     book.addClip(0, 1);
