@@ -233,6 +233,7 @@ TEST_F(Narration, StartsAtTheFirstClipWithSoundHoweverManyBeforeItHaveNoneAndTel
         EXPECT_THAT(playToEnd(), ElementsAre(3, 7)) << name;
         EXPECT_THAT(states, ElementsAre(true, false)) << name;
         EXPECT_EQ(toldOfMissingSound, 1) << name;
+        EXPECT_EQ(book.loads(), book.fileCount()) << name << ": each file is asked for once";
 
         // A jump into the silence before the second tone.
         ASSERT_TRUE(engine->setPosition(DocumentPosition::at(engine->document(), book.clips[book.clips.size() / 2])));
