@@ -126,7 +126,7 @@ bool AudioEngine::lacksSound() {
     const bool sounds = decoder_->seekSeconds(clip.clipBegin) && decoder_->read(&sample, sizeof sample) > 0;
     decoder_->seekSeconds(reached);
     if (!sounds)
-        ustLog(LogLevel::Error, "consumePCM", "%s ends before its clip begins at %f", clip.src.c_str(), clip.clipBegin);
+        ustLog(LogLevel::Error, "lacksSound", "%s ends before its clip begins at %f", clip.src.c_str(), clip.clipBegin);
     return !sounds;
 }
 

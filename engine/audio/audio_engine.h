@@ -37,8 +37,7 @@ public:
     /// Seconds from the start of the clip's file; -1 when no file is open.
     virtual double getClipTime() const { return decoder_ ? decoder_->tellSeconds() : -1; }
 
-    /// Replaces the samples by up to `byteCount` bytes of the clip. False once the clip is finished, which a clip that
-    /// ends past the end of its file is there.
+    /// Replaces the samples by up to `byteCount` bytes of the clip. False once the clip is finished, or its file is.
     bool consumePCM(std::vector<std::int16_t>& samples, std::size_t byteCount, PCMInfo& format);
     /// For a clip that has given no sound: whether it has none to give, because its file cannot be read or ends where
     /// the clip begins or before. A clip too short to be heard has nothing missing.
