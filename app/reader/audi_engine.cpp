@@ -105,9 +105,9 @@ void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::tim
                          ust_reader_playback_getAudioSpeed();
     const double position = ust_reader_audioposition_get();
     const double moved = position - attempt.from;
-    // The engine goes on past the clips that it cannot decode, at once and in silence, and stops after a few or at the
-    // last. So narration that stops by itself at once, short of the end, having moved further than could have been
-    // heard or not at all, was never heard.
+    // The engine goes on past the clips that have no sound, at once and in silence, and stops only after the last. So
+    // narration that stops by itself at once, short of the end, having moved further than could have been heard or not
+    // at all, was never heard.
     const bool silent = heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
                         (moved <= 0 || moved > heard + soundAhead);
     if (!silent)

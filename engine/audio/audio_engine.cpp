@@ -27,7 +27,8 @@ DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from
     if (from.offset > rewindSeconds)
         return {from.document, from.section, from.item};
     const SyncItem* start = startOfSearch(from);
-    return {from.document, from.section, start ? start->findLast<Audio>(!from.item) : nullptr};
+    const auto sounds = [&](const Audio& clip) { return !document()->silentClips.has(clip); };
+    return {from.document, from.section, start ? start->findLast<Audio>(!from.item, sounds) : nullptr};
 }
 
 DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
@@ -58,7 +59,9 @@ void AudioEngine::loadAudio(const Audio* previous, const DocumentPosition& posit
     if (!decoder_ || !previous || previous->manifestItem != clip.manifestItem) {
         // The old file is let go first: a streamed book may allow only one transfer at a time.
         decoder_.reset();
-        decoder_ = openDecoder(clip);
+        if (forceSeek || !clip.manifestItem || clip.manifestItem != unreadable_)
+            decoder_ = openDecoder(clip);
+        unreadable_ = decoder_ ? nullptr : clip.manifestItem;
     } else if (!forceSeek && std::abs(previous->clipEnd - clip.clipBegin) <= tolerance()) {
         return;
     }
@@ -108,6 +111,23 @@ bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byt
     position.offset = decoder_->tellSeconds() - clip.clipBegin;
     exchangePosition(position);
     return !samples.empty();
+}
+
+bool AudioEngine::lacksSound() {
+    if (!decoder_)
+        return true;
+    const Audio& clip = *getPosition().audio();
+    if (clip.duration() < negligibleSeconds)
+        return false;
+    // The decoder may have been placed anywhere in the clip, and its file may end before that place but after the
+    // clip's begin. It is put back, so that a clip that continues this one reads on from there.
+    const double reached = decoder_->tellSeconds();
+    std::int16_t sample = 0;
+    const bool sounds = decoder_->seekSeconds(clip.clipBegin) && decoder_->read(&sample, sizeof sample) > 0;
+    decoder_->seekSeconds(reached);
+    if (!sounds)
+        ustLog(LogLevel::Error, "lacksSound", "%s ends before its clip begins at %f", clip.src.c_str(), clip.clipBegin);
+    return !sounds;
 }
 
 double AudioEngine::getAbsoluteTime() const {

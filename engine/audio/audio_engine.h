@@ -19,6 +19,7 @@ public:
     bool forceSeek = true;
 
     DocumentPosition getNextEnginePosition(const DocumentPosition& from) override;
+    /// Passes over the clips that narration has found without sound.
     DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override;
     DocumentPosition getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
                                                bool allSections) override;
@@ -36,8 +37,11 @@ public:
     /// Seconds from the start of the clip's file; -1 when no file is open.
     virtual double getClipTime() const { return decoder_ ? decoder_->tellSeconds() : -1; }
 
-    /// Replaces the samples by up to `byteCount` bytes of the clip. False once the clip is finished.
+    /// Replaces the samples by up to `byteCount` bytes of the clip. False once the clip is finished, or its file is.
     bool consumePCM(std::vector<std::int16_t>& samples, std::size_t byteCount, PCMInfo& format);
+    /// For a clip that has given no sound: whether it has none to give, because its file cannot be read or ends where
+    /// the clip begins or before. A clip too short to be heard has nothing missing.
+    bool lacksSound();
 
 protected:
     /// The position itself if it is in a clip; no place when the book has no clip.
@@ -49,6 +53,9 @@ private:
     double tolerance() const;
 
     std::unique_ptr<Decoder> decoder_;
+    /// The file that could not be opened for the last clip, which is not tried again for the clips that follow it
+    /// there, unless a seek is forced.
+    const ManifestItem* unreadable_ = nullptr;
 };
 
 } // namespace ust

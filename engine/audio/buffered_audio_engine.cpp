@@ -27,13 +27,16 @@ void BufferedAudioEngine::freeDeviceBuffers() {
     deviceBuffers_.clear();
 }
 
+/// However many clips in a row have no sound, only the end of the book or a stop ends the search for the next sound.
 void BufferedAudioEngine::fillBuffers() {
     while (buffers_.size() < deviceBuffers_.size() && !stopRequested_) {
         auto buffer = readAhead_.readBuffer(device_->getBufferSize(), speed_);
-        if (!buffer)
+        if (buffer) {
+            buffer->serial = ++lastSerial_;
+            buffers_.push_back(std::move(*buffer));
+        } else if (readAhead_.interruption()) {
             return;
-        buffer->serial = ++lastSerial_;
-        buffers_.push_back(std::move(*buffer));
+        }
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include "audio/math_speech.h"
 #include "audio/pcm.h"
-#include "foundation/log.h"
+
+#include <utility>
 
 namespace ust {
 namespace {
 
+/// Clips without sound are passed over in runs of this many at most, between which the owner may give up.
 constexpr int mostClipsTried = 7;
 constexpr int mostSkipsInARow = 5;
-/// Sound files often end a little before the clip that their book gives, which loses the reader nothing.
-constexpr double unheardSeconds = 0.5;
 
 /// Time compression may give back more than it was handed, so it gets less than a full buffer.
 std::size_t bytesToRead(std::size_t capacity, double speed) {
@@ -37,6 +37,7 @@ void ReadAhead::startAt(const DocumentPosition& position) {
     timeCompressor_.reset();
     format_.reset();
     interruption_.reset();
+    heardClip_ = false;
     if (!placed)
         interruption_ = {Interruption::Reason::Finished, position};
     // A file that the load could not read is no part of the book, so no clip leads to it: the start tells of it.
@@ -48,11 +49,16 @@ std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) 
     for (int tried = 0; tried < mostClipsTried && !interruption_; ++tried) {
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
-            if (lostSoundOf(buffer.position))
+            // A clip that has sounded and ends past its file has played to the file's end, which is normal.
+            if (!std::exchange(heardClip_, false) && engine_->lacksSound()) {
+                engine_->document()->silentClips.set(*buffer.position.audio(), true);
                 onSoundMissing_();
+            }
             goToNextClip(buffer.position);
             continue;
         }
+        if (!std::exchange(heardClip_, true))
+            engine_->document()->silentClips.set(*buffer.position.audio(), false);
 
         findWordsForFormula(buffer.position);
         buffer.duration = engine_->getClipTime() - buffer.clipTimeStart;
@@ -74,18 +80,6 @@ void ReadAhead::goToNextClip(const DocumentPosition& finished) {
         interruption_ = {Interruption::Reason::WaitForReader, finished};
     else if (!engine_->stepNext() || !leaveSkippedItems())
         interruption_ = {Interruption::Reason::Finished, finished};
-}
-
-bool ReadAhead::lostSoundOf(const DocumentPosition& finished) const {
-    const Audio& clip = *finished.audio();
-    const double reached = engine_->getClipTime();
-    if (reached < 0)
-        return true;
-    if (clip.clipEnd - reached < unheardSeconds)
-        return false;
-    ustLog(LogLevel::Error, "readBuffer", "%s ends at %f, before its clip ends at %f", clip.src.c_str(), reached,
-           clip.clipEnd);
-    return true;
 }
 
 bool ReadAhead::leaveSkippedItems() {

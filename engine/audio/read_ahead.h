@@ -46,15 +46,15 @@ public:
     /// The first buffer from there fades in, and sets the format.
     void startAt(const DocumentPosition& position);
 
-    /// A buffer that takes at most `capacity` bytes. Nothing after an interruption, or when several clips in a row give
-    /// no sound; the next call then tries those that follow.
+    /// A buffer that takes at most `capacity` bytes. Nothing after an interruption. Nothing also when several clips in
+    /// a row give no sound: the next call goes on with those that follow, so that only an interruption ends the sound,
+    /// and the caller may give up in between.
     std::optional<Buffer> readBuffer(std::size_t capacity, double speed);
 
     const std::optional<Interruption>& interruption() const { return interruption_; }
 
 private:
     void goToNextClip(const DocumentPosition& finished);
-    bool lostSoundOf(const DocumentPosition& finished) const;
     bool leaveSkippedItems();
     void prepareForSpeed(Buffer& buffer, double speed);
     void findWordsForFormula(const DocumentPosition& position) const;
@@ -65,6 +65,8 @@ private:
     ITC timeCompressor_;
     std::optional<PCMInfo> format_;
     std::optional<Interruption> interruption_;
+    /// The current clip has given sound since it was reached.
+    bool heardClip_ = false;
 };
 
 } // namespace ust

@@ -4,6 +4,7 @@
 
 #include "document/landmarks.h"
 #include "document/manifest.h"
+#include "document/silent_clips.h"
 #include "document/spoken_formulas.h"
 #include "document/sync_pool.h"
 #include "foundation/resource_manager.h"
@@ -94,6 +95,7 @@ public:
 
     /// Filled while the book plays.
     SpokenFormulas spokenFormulas;
+    SilentClips silentClips;
     /// Some of the narration's sound is missing, cut short or unreadable: found by the load or while the book plays.
     std::atomic<bool> soundMissing = false;
     /// The host has heard of it, which it does once for the book.

@@ -226,6 +226,30 @@ TEST_F(Reading, NarrationPassesOverSoundThatIsMissingOrCutShortAndSaysSoOnceForT
     }
 }
 
+// The first file holds more phrases than narration once passed over before it gave up.
+TEST_F(Reading, NarrationWhoseFirstFileIsEmptyStartsAtTheNextAndSaysSoOnce) {
+    std::vector<test::TalkingBook::Phrase> silent;
+    for (int phrase = 1; phrase <= 8; ++phrase)
+        silent.push_back({"Silent " + std::to_string(phrase), 1});
+    const test::TalkingBook book{.chapters = {{silent, ""},
+                                              {{{"Second", 1}}, test::mp3Of({{400, 1}})},
+                                              {{{"Last", 1}}, test::mp3Of({{800, 1}})}}};
+    RunningApp app(folder.write("first.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(app.comesToShow("Last"));
+    const test::SinkRecorder sink;
+    app.player("play");
+    EXPECT_TRUE(eventually([&] {
+        return app.showsNow("Part of this book's sound is missing or damaged. Narration skips it and goes on.");
+    }));
+    EXPECT_TRUE(stops(app));
+    EXPECT_FALSE(app.shows("The narration cannot be played"));
+    EXPECT_EQ(app.nowPlaying(), "Last");
+    std::vector<int> heard;
+    for (const test::HeardTone& tone : sink.tones())
+        heard.push_back(static_cast<int>(std::lround(tone.hertz / 100)));
+    EXPECT_THAT(heard, testing::ElementsAre(4, 8));
+}
+
 TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
     const test::TalkingBook book{.chapters = {{{{"Long", 1}, {"Quiet", 239}}, test::mp3Of({{0, 240}})}}};
     RunningApp app(folder.write("long.zip", book.daisy202().zipped()));

@@ -9,8 +9,9 @@ namespace test {
 using namespace ust;
 
 NarratedBook::NarratedBook() : files_(std::make_shared<std::map<std::string, std::string>>()) {
-    document_->resourceManager.documentLoader =
-        std::make_shared<ResourceLoaderFn>([files = files_](const std::string& name, const std::string&) {
+    document_->resourceManager.documentLoader = std::make_shared<ResourceLoaderFn>(
+        [files = files_, loads = loads_](const std::string& name, const std::string&) {
+            ++*loads;
             const auto file = files->find(name);
             return file == files->end() ? nullptr : std::make_shared<memorystream>(file->second);
         });

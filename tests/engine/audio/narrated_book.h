@@ -25,11 +25,16 @@ public:
     /// -1 for any other item.
     int numberOf(const ust::SyncItem* clip) const;
 
+    /// How often the engine has asked for a file, held or not.
+    int loads() const { return *loads_; }
+    std::size_t fileCount() const { return document_->manifest.size(); }
+
     std::vector<ust::Audio*> clips;
 
 private:
     ust::DocumentPtr document_ = std::make_shared<ust::Document>();
     std::shared_ptr<std::map<std::string, std::string>> files_;
+    std::shared_ptr<int> loads_ = std::make_shared<int>(0);
     const ust::ManifestItem* file_ = nullptr;
 };
 

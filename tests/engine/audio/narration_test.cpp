@@ -170,6 +170,111 @@ TEST_F(Narration, SaysNothingOfAWholeBookWhoseClipsEndALittleAfterTheirFiles) {
     EXPECT_FALSE(engine->document()->soundMissing);
 }
 
+// A file of two seconds: its second clip ends far past it, and a start or a seek may land in that part of it.
+TEST_F(Narration, PlaysAClipThatEndsPastItsFileToTheFilesEndAndGoesOnUntold) {
+    book.addFile(test::mp3Of({{300, 1}, {400, 1}}));
+    book.addClip(0, 1);
+    book.addClip(1, 120);
+    book.addTones({{500, 1}});
+    open();
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 4, 5));
+    EXPECT_NEAR(output.heard.size() / 22050.0, 3, 0.1);
+    for (const auto& [offset, pitches] : {std::pair{0.5, std::vector{4, 5}}, {1.5, {5}}, {118.99, {5}}}) {
+        DocumentPosition past = DocumentPosition::at(engine->document(), book.clips[1]);
+        past.offset = offset;
+        ASSERT_TRUE(engine->setPosition(past));
+        EXPECT_EQ(playToEnd(), pitches) << offset;
+    }
+    EXPECT_EQ(toldOfMissingSound, 0);
+    EXPECT_FALSE(engine->document()->soundMissing);
+}
+
+// Before a tone of 300 Hz and after it, clips without sound in each way, far more than a buffer's search passes over.
+TEST_F(Narration, StartsAtTheFirstClipWithSoundHoweverManyBeforeItHaveNoneAndTellsOnce) {
+    const std::string twoSeconds = test::mp3Of({{500, 2}});
+    const std::vector<std::pair<const char*, std::function<void(test::NarratedBook&)>>> silences{
+        {"missing files",
+         [](test::NarratedBook& book) {
+             for (int file = 0; file < 100; ++file) {
+                 book.addMissingFile();
+                 book.addClip(0, 1);
+                 book.addClip(1, 2);
+             }
+         }},
+        {"an empty file",
+         [](test::NarratedBook& book) {
+             book.addFile("");
+             for (int clip = 0; clip < 50; ++clip)
+                 book.addClip(clip, clip + 1);
+         }},
+        {"a file that is not sound",
+         [](test::NarratedBook& book) {
+             book.addFile(std::string(100000, 'x'));
+             for (int clip = 0; clip < 50; ++clip)
+                 book.addClip(clip, clip + 1);
+         }},
+        {"clips that begin after their file's end",
+         [&](test::NarratedBook& book) {
+             book.addFile(twoSeconds);
+             for (int clip = 0; clip < 50; ++clip)
+                 book.addClip(clip + 2.5, clip + 3.5);
+         }},
+    };
+    for (const auto& [name, silence] : silences) {
+        book = {};
+        silence(book);
+        book.addTones({{300, 1}});
+        silence(book);
+        book.addTones({{700, 1}});
+        silence(book);
+        toldOfMissingSound = 0;
+        states.clear();
+        open();
+        EXPECT_THAT(playToEnd(), ElementsAre(3, 7)) << name;
+        EXPECT_THAT(states, ElementsAre(true, false)) << name;
+        EXPECT_EQ(toldOfMissingSound, 1) << name;
+        EXPECT_EQ(book.loads(), book.fileCount()) << name << ": each file is asked for once";
+
+        // A jump into the silence before the second tone.
+        ASSERT_TRUE(engine->setPosition(DocumentPosition::at(engine->document(), book.clips[book.clips.size() / 2])));
+        EXPECT_THAT(playToEnd(), ElementsAre(7)) << name;
+        EXPECT_EQ(toldOfMissingSound, 1) << name;
+    }
+}
+
+// Narration could only go on from a clip without sound to the one that the reader stepped back from.
+TEST_F(Narration, AStepBackPassesOverTheClipsFoundWithoutSound) {
+    book.addTones({{300, 1}});
+    book.addMissingFile();
+    book.addClip(0, 1);
+    book.addFile("");
+    book.addClip(0, 1);
+    book.addTones({{700, 2}});
+    open();
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 7));
+    ASSERT_TRUE(engine->setPosition(DocumentPosition::at(engine->document(), book.clips[3])));
+    engine->play();
+    playBuffers(2);
+    ASSERT_TRUE(engine->stepPrev());
+    EXPECT_EQ(clip(), 0);
+    EXPECT_THAT(playToEnd(), ElementsAre(3, 7));
+}
+
+TEST_F(Narration, ABookWithoutAnyClipThatSoundsPlaysNothingAndTellsOnce) {
+    book.addMissingFile();
+    book.addClip(0, 1);
+    book.addFile("");
+    book.addClip(0, 1);
+    book.addFile(test::mp3Of({{300, 1}}));
+    book.addClip(1.5, 2.5);
+    open();
+    EXPECT_FALSE(engine->play());
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_THAT(states, ElementsAre(true, false));
+    EXPECT_TRUE(output.queue.empty());
+    EXPECT_EQ(toldOfMissingSound, 1);
+}
+
 TEST_F(Narration, LosesNoSampleBetweenClipsThatContinueEachOther) {
     book.addTones(std::vector<test::Tone>(50, {440, 0.13}));
     open();
