@@ -1,6 +1,7 @@
 #include "providers/news_catalogues/newspapers/uici.h"
 
 #include "core/file_download.h"
+#include "core/html_page.h"
 #include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/replies.h"
@@ -84,7 +85,7 @@ void UICI::requestLogin(const UserCredentials& attempt) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
-        if (textOf(response.body).contains("$$Utente inesistente$$"))
+        if (HtmlPage(response.body).text().contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (!parseNetworkReply(response))
             return refuseLogin(LoginResult::ConnectionTimeout);
