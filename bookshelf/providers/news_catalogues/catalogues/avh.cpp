@@ -29,7 +29,7 @@ bool AVH::init(ContentProviderPtr provider) {
 }
 
 QNetworkReply* AVH::createLoginRequest() {
-    return postLoginForm(QUrl(loginUrl_), {userName, password});
+    return carryingCredentials(postLoginForm(QUrl(loginUrl_), {userName, password}));
 }
 
 bool AVH::isLoginRefusal(const HttpResponse& response) const {

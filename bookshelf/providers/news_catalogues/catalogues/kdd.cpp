@@ -55,7 +55,7 @@ void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outco
         return outcome(frontPage.ok());
     storeCookies(frontPage);
     const QByteArray form = formEncoded({{"login[username]", userName}, {"login[password]", password}});
-    followRedirects(httpPost(QUrl(apiBaseUrl_), formContentType, form), await, outcome);
+    followRedirects(carryingCredentials(httpPost(QUrl(apiBaseUrl_), formContentType, form)), await, outcome);
 }
 
 void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outcome& outcome, int redirects) {

@@ -42,7 +42,7 @@ bool NASS::init(ContentProviderPtr provider) {
 }
 
 void NASS::requestLogin(const UserCredentials& attempt) {
-    pendingLogin.await(postLoginForm(authUrl_, attempt), [=, this](const HttpResponse& response) {
+    pendingLogin.await(carryingCredentials(postLoginForm(authUrl_, attempt)), [=, this](const HttpResponse& response) {
         if (leadsToMenu(response))
             acceptLogin(attempt);
         else if (response.ok() && !isOutage(response, signInShape()) && isOwnLoginForm(response, authUrl_))

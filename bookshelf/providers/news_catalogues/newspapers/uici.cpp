@@ -81,7 +81,7 @@ QNetworkReply* UICI::ask(const UserCredentials& reader, const FormFields& questi
 }
 
 void UICI::requestLogin(const UserCredentials& attempt) {
-    pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
+    pendingLogin.await(carryingCredentials(ask(attempt)), [=, this](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.

@@ -67,7 +67,7 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
           {"POST", "/device/oauth", {R"({"access": "TRUE"})"}},
           {"GET", "/device/token", {R"({"access": "TRUE", "token_access": "granted"})"}},
           {"GET", "/my_list", {"{}"}}},
-         {"GET", "/device/code", {R"({"access": "FALSE"})"}}},
+         {"POST", "/device/oauth", {R"({"access": "FALSE"})"}}},
         {"l2l",
          "ann",
          "secret",
