@@ -94,4 +94,14 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     }
 }
 
+TEST_F(SignInForms, ACatalogueWhosePublicCheckIsTurnedDownHasRefusedNoToken) {
+    // The check goes to a public address before the token is sent anywhere.
+    server.on("GET", "/public", HttpReply::withStatus(401));
+    server.on("GET", "/", {R"({"publications": []})"});
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "**SET_TOKEN**", "token")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << catalogue;
+    }
+}
+
 } // namespace
