@@ -29,11 +29,14 @@ bool endsName(QChar c) {
 QString decoded(QStringView text) {
     static const QHash<QString, QString> named = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
                                                   {"quot", "\""}, {"apos", "'"}, {"nbsp", QString(QChar(0xA0))}};
+    // Longer than any name that is read, so that a page of bare ampersands is read in one pass.
+    constexpr int longestReference = 10;
     QString result;
     result.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
-        const int end = text.at(i) == '&' ? text.indexOf(';', i) : -1;
-        if (end < 0 || end - i > 10) {
+        const int found = text.at(i) == '&' ? text.mid(i, longestReference + 2).indexOf(';') : -1;
+        const int end = found < 0 ? -1 : i + found;
+        if (end < 0) {
             result += text.at(i);
             continue;
         }
