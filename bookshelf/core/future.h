@@ -44,6 +44,10 @@ public:
     bool outage = false;
     /// Tells `outage` for each reply; unset, `bs::isOutage` does.
     std::function<bool(const bs::HttpResponse&)> isOutage;
+    /// Set by the network layer once the service answered a request that carried the reader's password or token
+    /// (`bs::carryingCredentials`). Until then nothing it said was about them: a discovery, a first page or a public
+    /// check that fails is an outage, however it fails.
+    bool credentialsAnswered = false;
 
 signals:
     void completed();

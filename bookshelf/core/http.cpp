@@ -13,12 +13,18 @@ namespace {
 /// Qt numbers the failures of the connection and of the proxy below this, and those of the answer above it.
 constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 
+constexpr char carriesCredentialsProperty[] = "lqCarriesCredentials";
+
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < HttpStatus::FirstClientError && reply.error() != QNetworkReply::NoError;
     const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
-    return {cutOff ? HttpStatus::None : status, reply.isOpen() ? reply.readAll() : QByteArray(), reply.url(),
-            reply.rawHeaderPairs(), connectionFailed};
+    return {cutOff ? HttpStatus::None : status,
+            reply.isOpen() ? reply.readAll() : QByteArray(),
+            reply.url(),
+            reply.rawHeaderPairs(),
+            connectionFailed,
+            reply.property(carriesCredentialsProperty).toBool()};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -40,8 +46,11 @@ private:
         const bool wanted = !released_ && (!future_ || future_->isPending());
         const HttpResponse response = wanted && reply_ ? responseOf(*reply_) : HttpResponse();
         // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
-        if (wanted && future_ && reply_)
+        if (wanted && future_ && reply_) {
             future_->outage = future_->isOutage ? future_->isOutage(response) : isOutage(response);
+            // A redirect within the service answers a form as well as a page does.
+            future_->credentialsAnswered |= response.carriedCredentials && !isOutage(response);
+        }
         const ReplyHandler handler = std::move(handler_);
         release();
         if (wanted)
@@ -103,6 +112,12 @@ QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QB
     QNetworkRequest request = makeRequest(url, headers);
     request.setRawHeader("Content-Type", contentType);
     return NetworkManager::networkAccessManager()->post(request, body);
+}
+
+QNetworkReply* carryingCredentials(QNetworkReply* reply) {
+    if (reply)
+        reply->setProperty(carriesCredentialsProperty, true);
+    return reply;
 }
 
 void whenReplied(QNetworkReply* reply, QObject* owner, ReplyHandler handler) {

@@ -48,6 +48,8 @@ struct HttpResponse {
     /// No answer came, for want of a connection: refused, unreachable, timed out or broken off. A status of 400 or more
     /// that came before the connection broke is an answer.
     bool networkFailed = false;
+    /// The request carried the reader's password or token (`carryingCredentials`).
+    bool carriedCredentials = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
     /// The name is compared ignoring case.
@@ -68,6 +70,11 @@ QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers = {});
 QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers = {});
 QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                         const HttpHeaders& headers = {});
+
+/// Marks `reply` as the answer to a request that carries the reader's password or token, in whatever form (a field, a
+/// header, a query value or a digest of it), and returns it. On the way to a sign-in only the answer to such a request
+/// can turn the reader down. Null stays null.
+QNetworkReply* carryingCredentials(QNetworkReply* reply);
 
 /// Calls `handler` once, never before returning, and frees the reply. A null reply is answered with no status. When
 /// `owner` is destroyed first, the request is stopped and the handler is not called.

@@ -1,10 +1,12 @@
 #include "core/outage.h"
 
 #include "core/answer_text.h"
+#include "core/html_page.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace bs {
@@ -87,6 +89,8 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
         return isJson(body);
     case AnswerFormat::JsonObject:
         return isJson(body) && QJsonDocument::fromJson(body).isObject();
+    case AnswerFormat::JsonArray:
+        return isJson(body) && QJsonDocument::fromJson(body).isArray();
     case AnswerFormat::Xml:
         return isXml(body);
     case AnswerFormat::Soap:
@@ -100,6 +104,16 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
     return true;
 }
 
+/// `<name>` is an element, `name="value"` an attribute, and any other mark words of the page's text.
+bool isMarkOf(const HtmlPage& page, const QString& mark) {
+    static const QRegularExpression attribute(R"re(^([^=\s]+)="(.*)"$)re");
+    if (mark.startsWith('<') && mark.endsWith('>'))
+        return page.hasElement(mark.mid(1, mark.size() - 2));
+    if (const QRegularExpressionMatch named = attribute.match(mark); named.hasMatch())
+        return page.hasAttribute(named.captured(1), named.captured(2));
+    return page.text().contains(mark, Qt::CaseInsensitive);
+}
+
 bool isInShape(const QByteArray& body, const SignInShape& shape) {
     if (shape.format == AnswerFormat::Any)
         return true;
@@ -111,11 +125,16 @@ bool isInShape(const QByteArray& body, const SignInShape& shape) {
         return false;
     if (shape.marks.isEmpty())
         return true;
-    if (shape.format == AnswerFormat::Json || shape.format == AnswerFormat::JsonObject)
+    if (shape.format == AnswerFormat::Json || shape.format == AnswerFormat::JsonObject ||
+        shape.format == AnswerFormat::JsonArray)
         return holdsMark(QJsonDocument::fromJson(body), shape.marks);
-    const QString text = textOf(body);
-    return std::ranges::any_of(shape.marks,
-                               [&](const QString& mark) { return text.contains(mark, Qt::CaseInsensitive); });
+    if (shape.format != AnswerFormat::Html) {
+        const QString text = textOf(body);
+        return std::ranges::any_of(shape.marks,
+                                   [&](const QString& mark) { return text.contains(mark, Qt::CaseInsensitive); });
+    }
+    const HtmlPage page(body);
+    return std::ranges::any_of(shape.marks, [&](const QString& mark) { return isMarkOf(page, mark); });
 }
 
 } // namespace

@@ -15,6 +15,8 @@ enum class AnswerFormat {
     Json,
     /// JSON whose top value is an object, as a feed or a record is.
     JsonObject,
+    /// JSON whose top value is an array, as a list is.
+    JsonArray,
     /// Well-formed XML whose root is not an HTML page.
     Xml,
     /// Plain text, not markup or JSON.
@@ -29,9 +31,10 @@ enum class AnswerFormat {
 /// kind, and the rule below tells by it what the service said from what stood in for it.
 struct SignInShape {
     AnswerFormat format = AnswerFormat::Any;
-    /// Of which an answer holds one: members of a JSON object (or of the objects of an array), elements of XML, or
-    /// words of a page or a text, compared ignoring case. Without marks every body in the format is an answer, and so
-    /// is an empty JSON object or array.
+    /// Of which an answer holds one, compared ignoring case: members of a JSON object (or of the objects of an array),
+    /// elements of XML, or words of a text. On a page a mark is an element (`<pre>`), an attribute with its value
+    /// (`name="UserName"`) or words of what it shows, never what a comment or a script holds. Without marks every body
+    /// in the format is an answer, and so is an empty JSON object or array.
     QStringList marks = {};
     /// A redirect within the service answers, as a site's form answers a good sign-in; otherwise every redirect on the
     /// way to a sign-in stands in for an answer, since the page it leads to is none.

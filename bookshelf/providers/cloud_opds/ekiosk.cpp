@@ -64,8 +64,8 @@ LoginResultFuturePtr EKioskSBV::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin({.contentProviderId = contentProviderId_});
     const QByteArray digest = QCryptographicHash::hash(credentials.password.toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString address = url_ + "?c=au;u=" + percentEncoded(credentials.username) + ";p=" + digest;
-    pendingLogin_.await(httpGet(address, {{"Content-Type", formContentType}}), [this, user = credentials.username](
-                                                                                   const HttpResponse& response) {
+    QNetworkReply* reply = carryingCredentials(httpGet(address, {{"Content-Type", formContentType}}));
+    pendingLogin_.await(reply, [this, user = credentials.username](const HttpResponse& response) {
         const std::optional<bool> signedIn =
             isOutage(response, signInShape()) ? std::nullopt : signInStatusOf(response);
         userName_ = signedIn.value_or(false) ? user : QString();

@@ -89,12 +89,13 @@ void Eole::verify(const QString& userCode, const QString& deviceCode) {
 void Eole::authorize(const QString& userCode, const QString& deviceCode) {
     const FormFields query = {{"user_code", userCode}, {"device_code", deviceCode}, {"client_id", clientId()}};
     const QByteArray form = formEncoded({{"username", userName}, {"password", password}});
-    step(httpPost(deviceUrl("oauth", query), formContentType, form), [=, this](const QJsonObject& answer) {
-        if (!isGranted(answer))
-            return false;
-        requestToken(deviceCode);
-        return true;
-    });
+    step(carryingCredentials(httpPost(deviceUrl("oauth", query), formContentType, form)),
+         [=, this](const QJsonObject& answer) {
+             if (!isGranted(answer))
+                 return false;
+             requestToken(deviceCode);
+             return true;
+         });
 }
 
 void Eole::requestToken(const QString& deviceCode) {

@@ -66,7 +66,7 @@ bool L2L::init(ContentProviderPtr provider) {
 LoginResultFuturePtr L2L::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin({.contentProviderId = contentProviderId_});
     client_.sessionId.clear();
-    pendingLogin_.await(client_.Login(credentials.username, credentials.password),
+    pendingLogin_.await(carryingCredentials(client_.Login(credentials.username, credentials.password)),
                         [this](const HttpResponse& response) {
                             // Only the service's JSON carries its word; the placeholder of an unreadable reply is not
                             // for the reader.

@@ -18,6 +18,11 @@ HttpHeaders TokenProvider::authorization() const {
     return {{"Authorization", bearerAuthorization(token)}};
 }
 
+QNetworkReply* TokenProvider::authorizedGet(const QString& address) const {
+    QNetworkReply* reply = httpGet(QUrl(address), authorization());
+    return token.isEmpty() ? reply : carryingCredentials(reply);
+}
+
 bool isRefusedToken(const HttpResponse& response) {
     return response.status == HttpStatus::Unauthorized || response.status == HttpStatus::Forbidden;
 }

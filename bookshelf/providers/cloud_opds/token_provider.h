@@ -15,7 +15,8 @@ protected:
 
     /// No header while there is no token.
     HttpHeaders authorization() const;
-    QNetworkReply* authorizedGet(const QString& address) const { return httpGet(QUrl(address), authorization()); }
+    /// Carries the token, when there is one.
+    QNetworkReply* authorizedGet(const QString& address) const;
 
     QString token;
 };

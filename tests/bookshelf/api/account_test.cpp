@@ -3,6 +3,8 @@
 #include "providers/families.h"
 #include "support/daisy_online_service.h"
 
+#include <QCryptographicHash>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -99,8 +101,8 @@ std::string rootLeadingTo(const std::string& address) {
 }
 
 /// How each kind's service turns down a reader it does not know, in its own words; and, where the kind reads HTTP
-/// authentication, by its status. Every path answers so, but the address that `authentication` names.
-std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::string& authentication) {
+/// authentication, by its status. The request that carries the password is answered so.
+std::vector<HttpReply> refusalsOf(const std::string& implementation) {
     const HttpReply unauthorised = HttpReply::withStatus(401);
     // A service behind HTTP authentication challenges, and may say more on a page of its own.
     HttpReply challenged = HttpReply::withStatus(401, "<html><body><h1>401 Authorization Required</h1></body></html>");
@@ -111,7 +113,6 @@ std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::
         {"contentmeta/book/tpb",
          {{R"(<html><form action="/in"><input type="text" id="u"/><input type="Password" id="p"/></form>)"
            R"(<span id="loginfailed"/></html>)"}}},
-        {"contentmeta/book/ilab", {{R"({"auth": ")" + authentication + "\"}"}}},
         {"contentmeta2/lpo", {{"Utente sconosciuto."}, unauthorised}},
         {"contentmeta2/avh", {{R"(<form><input name="form_id" value="user_login"/></form>)"}, unauthorised}},
         {"contentmeta2/kdd", {{R"(<form><input name="login[password]"/></form>)"}, unauthorised}},
@@ -131,6 +132,22 @@ std::vector<HttpReply> refusalsOf(const std::string& implementation, const std::
     };
     const auto found = own.find(implementation);
     return found == own.end() ? std::vector{unauthorised, challenged} : found->second;
+}
+
+/// Whether the request carries `password`, in any of the forms in which the kinds send it: as it is or percent-encoded
+/// in a query, a form or a document, in a header, with the user name in HTTP's Basic authentication, or as a digest.
+bool carriesPassword(const HttpRequest& request, const std::string& user, const std::string& password) {
+    const QByteArray basic = QByteArray::fromStdString(user + ':' + password).toBase64();
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha1).toHex();
+    std::vector<std::string> places = {request.target, request.body};
+    for (const auto& [name, value] : request.headers)
+        places.push_back(value);
+    return std::ranges::any_of(places, [&](const std::string& place) {
+        const std::string decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(place)).toStdString();
+        return decoded.find(password) != std::string::npos || place.find(basic.toStdString()) != std::string::npos ||
+               place.find(digest.toStdString()) != std::string::npos;
+    });
 }
 
 /// How each kind's service welcomes a reader it knows, in its own words and with more in them than the client reads,
@@ -230,12 +247,33 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     const std::string otherSite = R"(<html><body class="login"><form id="loginform" action="/wp-login.php">)"
                                   R"(<input id="user_login" name="log"/><input id="user_pass" name="pwd"/>)"
                                   R"(<input type="hidden" name="form_id" value="login"/></form></body></html>)";
+    // The marks of the kinds' own pages where a reader never sees them.
+    const std::string form = R"(<form method="post"><input name="form_id" value="user_login"/>)"
+                             R"(<input name="login[username]"/><input name="login[password]"/>)"
+                             R"(<input name="UserName"/><input name="Password"/></form>)";
+    const std::string markedInAComment = R"(<!DOCTYPE html><html><head><title>Busy</title></head><body><!-- )" + form +
+                                         R"(<PRE>$$Utente inesistente$$</PRE> --><p>Try later.</p></body></html>)";
+    const std::string markedInAScript = R"(<!DOCTYPE html><html><head><title>Busy</title><script>var form = ')" + form +
+                                        R"(', notice = "$$Utente inesistente$$";</script></head>)"
+                                        R"(<body><p>Try later.</p></body></html>)";
+    const std::string shopPage =
+        R"(<!DOCTYPE html><html><head><title>Customer Login</title></head><body>)"
+        R"(<form action="http://shop.example/customer/account/loginPost/" method="post" id="login-form">)"
+        R"(<input name="form_key" type="hidden" value="k"/><input name="login[username]" type="email"/>)"
+        R"(<input name="login[password]" type="password"/><button type="submit">Sign In</button></form></body></html>)";
+    const std::string emptyObject = "empty JSON object";
+    const std::string elsewhere =
+        QString::fromStdString(library.url("/signed-in")).replace("127.0.0.1", "localhost").toStdString();
+    // Which requests of a sign-in a row answers: all, the one that carries the password and those after it, or those
+    // before it. The service answers the others as it does.
+    enum class Reaching { EveryRequest, ThePassword, StepsBeforeIt };
     // What stands in for a library's answer while it is away. "refused" closes the port, "silent" never answers.
     struct Outage {
         std::string name;
         HttpReply reply;
         /// A DAISY Online service answers the steps of a sign-in before this one in its own words.
         std::string afterOperation = {};
+        Reaching reaching = Reaching::EveryRequest;
     };
     const std::vector<Outage> outages = {
         {"refused", {}},
@@ -283,6 +321,30 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         {"empty 200 after the log-on", {}, "logOn"},
         {"internalServerError fault after the log-on", internalError, "logOn"},
         {"Wi-Fi page after the service's attributes", {wifiPage}, "getServiceAttributes"},
+        // A discovery that leads nowhere the password may go sends it nowhere.
+        {emptyObject, {"{}"}},
+        {"discovery without an address to sign in at", {R"({"download": "x/{bokid}", "landingpage": "x"})"}},
+        {"discovery that would send the password to another host", {R"({"auth": ")" + elsewhere + "\"}"}},
+        {"marks in a comment", {markedInAComment}},
+        {"marks in a script", {markedInAScript}},
+        {"sign-in page of another shop", {shopPage}},
+        {"marks in a comment, to the password", {markedInAComment}, {}, Reaching::ThePassword},
+        {"marks in a script, to the password", {markedInAScript}, {}, Reaching::ThePassword},
+        {"403 with marks in a comment, to the password",
+         HttpReply::withStatus(403, markedInAComment),
+         {},
+         Reaching::ThePassword},
+        {"sign-in page of another shop, to the password", {shopPage}, {}, Reaching::ThePassword},
+        {"Wi-Fi page, to the password", {wifiPage}, {}, Reaching::ThePassword},
+        {"cut off on the wire, to the password",
+         {.body = R"({"status": 0, "access_token": "S3SS"})", .cutAfter = 9},
+         {},
+         Reaching::ThePassword},
+        // Whatever a step says before the password was sent, it said nothing of the reader.
+        {"401 before the password", HttpReply::withStatus(401), {}, Reaching::StepsBeforeIt},
+        {"403 before the password", HttpReply::withStatus(403, "Forbidden"), {}, Reaching::StepsBeforeIt},
+        {"no access before the password", {R"({"access": "FALSE"})"}, {}, Reaching::StepsBeforeIt},
+        {"empty JSON object before the password", {"{}"}, {}, Reaching::StepsBeforeIt},
     };
     // These take an access token in place of a password.
     const std::set<std::string> takingTokens = {"external/abc",
@@ -298,6 +360,13 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     std::string answeredBefore;
     // Answers request by request, while it is set.
     HttpServer::Handler welcome;
+    // While it is set, answers the requests that the row does not reach, as the service does; it knows the request
+    // that carries the password by `signingInWith`.
+    HttpServer::Handler kindsOwn;
+    Reaching reached = Reaching::EveryRequest;
+    std::pair<std::string, std::string> signingInWith;
+    bool stepAnswered = false;
+    bool passwordSent = false;
     // The steps of a DAISY Online sign-in, each answered as the service does.
     const std::vector<std::pair<std::string, HttpReply>> steps = {
         {"logOn", soap::result("logOn", true)},
@@ -308,6 +377,12 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
             const std::lock_guard lock(mutex);
             if (welcome)
                 return welcome(request);
+            if (kindsOwn) {
+                passwordSent |= carriesPassword(request, signingInWith.first, signingInWith.second);
+                if (passwordSent != (reached == Reaching::ThePassword))
+                    return kindsOwn(request);
+                stepAnswered |= !passwordSent;
+            }
             for (const auto& [operation, reply] : steps) {
                 if (answeredBefore.empty())
                     break;
@@ -319,7 +394,6 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
             return answer;
         });
     }
-    library.on("GET", "/authentication", HttpReply::withStatus(401));
     // The service's own answer is told by what it says, not by how it came.
     const auto closingTheConnection = [](HttpServer::Handler handler) {
         return [handler = std::move(handler)](const HttpRequest& request) {
@@ -358,7 +432,17 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     };
     const std::string claims = QByteArray(R"({"userId": "ann", "serviceRole": "1"})").toBase64().toStdString();
     const auto passwordOf = [&](const std::string& id) { return id == checkedToken ? "h." + claims + ".s" : "secret"; };
-    for (const auto& [outage, reply, afterOperation] : outages) {
+    // The kind's own steps up to the request that carries the password, whose answer `answer` gives.
+    const auto reach = [&](Reaching requests, const std::string& id = {}) {
+        const std::lock_guard lock(mutex);
+        reached = requests;
+        kindsOwn = requests == Reaching::EveryRequest ? nullptr : welcomeOf(id, library, claims);
+        signingInWith = {userOf(id), passwordOf(id)};
+        stepAnswered = false;
+        passwordSent = false;
+    };
+    std::set<std::string> withStepsBefore;
+    for (const auto& [outage, reply, afterOperation, reaching] : outages) {
         answerWith(reply, afterOperation);
         if (outage == "refused")
             library.stopListening();
@@ -369,7 +453,25 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
             // This service turns a reader down with nothing but an error member.
             if (id == "external/dyn_load2learn" && outage.starts_with("JSON error"))
                 continue;
-            EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << outage << ": " << id;
+            // These vouch with an empty object: the one for an empty list of courses, the other by its status alone.
+            if ((id == "external/googleClassroomv2" || id == checkedToken) && outage == emptyObject)
+                continue;
+            reach(reaching, id);
+            const bool signedIn = host.login(id, userOf(id), passwordOf(id).c_str(), true);
+            const bool stepped = [&] {
+                const std::lock_guard lock(mutex);
+                return stepAnswered;
+            }();
+            reach(Reaching::EveryRequest);
+            // A kind that sends the password first has no step before it. One that has may go on to sign in, with what
+            // it knows from before.
+            if (reaching == Reaching::StepsBeforeIt && !stepped)
+                continue;
+            if (reaching == Reaching::StepsBeforeIt)
+                withStepsBefore.insert(id);
+            if (reaching == Reaching::StepsBeforeIt && signedIn)
+                continue;
+            EXPECT_FALSE(signedIn) << outage << ": " << id;
             const TestHost::Shown told = host.shown().back();
             EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;
             EXPECT_EQ(told.text, "") << outage << ": " << id;
@@ -381,6 +483,8 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     for (const std::string& id : signingIn)
         EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::Remembered) << id;
 
+    EXPECT_THAT(withStepsBefore, testing::IsSupersetOf({"contentmeta/book/ilab", "contentmeta/book/tpb",
+                                                        "contentmeta2/kdd", "external/eole3"}));
     // The kinds of sign-in: forms, REST, SOAP, device codes, Basic authentication, tokens and the e-kiosk.
     for (const char* kind :
          {"contentmeta/book/tpb", "external/nass", "contentmeta2/kdd", "external/uici", "external/dodp",
@@ -390,14 +494,16 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     for (std::size_t refusal = 0; refusal < 2; ++refusal) {
         std::vector<std::string> refused;
         for (const std::string& id : signingIn) {
-            const std::vector<HttpReply> refusals = refusalsOf(id, library.url("/authentication"));
+            const std::vector<HttpReply> refusals = refusalsOf(id);
             if (refusal >= refusals.size())
                 continue;
             answerWith(refusals[refusal]);
+            reach(Reaching::ThePassword, id);
             refused.push_back(id);
             EXPECT_FALSE(host.login(id, userOf(id), passwordOf(id).c_str(), true)) << id;
             EXPECT_THAT(host.shown().back().paramNames, testing::Not(ElementsAre("2"))) << refusal << ": " << id;
         }
+        reach(Reaching::EveryRequest);
         host.restart();
         for (const std::string& id : refused)
             EXPECT_EQ(host.provider(id)->loginStatus, LoginStatus::SignedOut) << refusal << ": " << id;

@@ -113,7 +113,7 @@ TEST(SignInShape, TellsTheServicesWordFromWhatStandsInForIt) {
     };
     const char* const page = "<!DOCTYPE html><html><body>Access denied by firewall policy</body></html>";
     const bs::SignInShape json{bs::AnswerFormat::JsonObject, {"access_token", "error"}};
-    const bs::SignInShape site{bs::AnswerFormat::Html, {"login[password]"}};
+    const bs::SignInShape site{bs::AnswerFormat::Html, {R"(name="login[password]")", "<pre>", "Unknown reader"}};
     const bs::SignInShape soap{bs::AnswerFormat::Soap};
     const auto soapFault = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault/>)"
                            R"(</s:Body></s:Envelope>)";
@@ -136,6 +136,15 @@ TEST(SignInShape, TellsTheServicesWordFromWhatStandsInForIt) {
         {reply(407, ""), json, true},
         {reply(403, R"(<html><form><input name="login[password]"/></form></html>)"), site, false},
         {reply(200, page), site, true},
+        {reply(200, "<html><PRE>a\nb</PRE></html>"), site, false},
+        {reply(200, "<html><p>Unknown <b>reader</b></p></html>"), site, false},
+        {reply(200, "<html><p>Unknown reader &amp; card</p></html>"), site, false},
+        // A mark counts only where the reader would see it.
+        {reply(403, R"(<html><!-- <input name="login[password]"/> --><p>Denied</p></html>)"), site, true},
+        {reply(200, R"(<html><script>var f = '<input name="login[password]"/><pre>x</pre>';</script></html>)"), site,
+         true},
+        {reply(200, R"(<html><style>p::after { content: "Unknown reader" }</style></html>)"), site, true},
+        {reply(200, R"(<html><p>name="login[password]"</p></html>)"), site, true},
         {reply(200, soapFault), soap, false},
         {reply(200, "<?xml version='1.0'?><notice>Back at noon</notice>"), soap, true},
         {reply(200, page), {}, false},

@@ -19,11 +19,16 @@ public:
     RestProvider() { latest = this; }
     ~RestProvider() override { latest = nullptr; }
     static inline RestProvider* latest = nullptr;
+    /// Off, the sign-in's request stands for a step that comes before the one with the password, such as a discovery.
+    static inline bool sendsCredentials = true;
 
 private:
     /// The service ends a loan later.
     bool bookDeleted(const QString&) override { return false; }
-    QNetworkReply* createLoginRequest() override { return httpGet(url + "login"); }
+    QNetworkReply* createLoginRequest() override {
+        QNetworkReply* reply = httpGet(url + "login");
+        return sendsCredentials ? carryingCredentials(reply) : reply;
+    }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
     QNetworkReply* createCategoriesRequest(const QString& id) override { return httpGet(url + "menu/" + id); }
     std::optional<Category> parseCategoriesReply(const QByteArray& body, const QString&) override {
@@ -112,10 +117,18 @@ TEST_F(Manager, AFailedRefreshKeepsTheListedCategory) {
 
 TEST_F(Manager, LoginsEndOnceAndNameTheirProvider) {
     load();
-    for (const auto& [http, status] : {std::pair{401, 1}, {403, -1}, {500, 2}, {201, 0}}) {
+    // Only the answer to the request that carried the password can turn the reader down.
+    for (const auto& [carried, http, status] : {std::tuple{true, 401, 1},
+                                                {true, 403, -1},
+                                                {true, 500, 2},
+                                                {false, 401, 2},
+                                                {false, 403, 2},
+                                                {false, 201, 0},
+                                                {true, 201, 0}}) {
+        RestProvider::sendsCredentials = carried;
         server.on("GET", "/login", HttpReply::withStatus(http));
         const LoginResult result = resultOf(manager->login("rest", {"ann", "secret"}));
-        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.status, status) << carried << " " << http;
         EXPECT_EQ(result.contentProviderId, "rest");
         EXPECT_EQ(manager->getLoginStatus("rest"), status == 0 ? LoggedIn : LoggedOut);
     }

@@ -20,7 +20,10 @@ public:
     LoginResultFuturePtr login(const UserCredentials& credentials) override {
         const bool accepted = credentials.password == script_.password;
         user_ = accepted && !script_.silent ? credentials.username : QString();
-        return answer(LoginResult{accepted ? LoginResult::Success : LoginResult::WrongCredentials});
+        const auto future = answer(LoginResult{accepted ? LoginResult::Success : LoginResult::WrongCredentials});
+        // The script's word is the service's on the password it was given.
+        future->credentialsAnswered = true;
+        return future;
     }
     LoginStatus logout() override {
         user_.clear();

@@ -95,16 +95,14 @@ void ILAB::onGetURLs(const HttpResponse& response) {
                               {"User-Agent", "Quorvin Bookshelf v 2"},
                               {"Accept", "*/*"}};
     const bool trusted = mayReceiveCredentials(serviceUrl_, authenticationUrl_);
-    pendingLogin_.await(trusted ? httpGet(authenticationUrl_, headers) : nullptr,
+    pendingLogin_.await(trusted ? carryingCredentials(httpGet(authenticationUrl_, headers)) : nullptr,
                         [this](const HttpResponse& answer) { onLogin(answer); });
 }
 
 void ILAB::onLogin(const HttpResponse& response) {
-    // Only 204 and 401 are the service's word on the reader; any other answer stood in for it. An address
-    // that may not have the password is the discovery's fault, and no request went out.
-    const bool sent = !response.url.isEmpty();
-    LoginResult result{.status = sent ? LoginResult::ConnectionTimeout : LoginResult::Failed,
-                       .contentProviderId = providerId};
+    // Only 204 and 401 are the service's word on the reader; any other answer stood in for it. A discovery that named
+    // no address, or one that may not have the password, sent nothing, so it said nothing of the reader either.
+    LoginResult result{.status = LoginResult::ConnectionTimeout, .contentProviderId = providerId};
     if (response.status == noContent) {
         result.status = LoginResult::Success;
         loggedIn_ = true;

@@ -101,7 +101,8 @@ QNetworkReply* dodpClient::send(const QString& operation, const QByteArray& body
     if (!session_->userAgent.isEmpty())
         headers.append({"User-Agent", session_->userAgent.toLocal8Bit()});
     traceText(QString::fromUtf8(operation == "logOn" ? writer::logOn(session_->userName, hiddenValue) : body));
-    return httpPost(QUrl(session_->serviceUrl), contentType, body, headers);
+    QNetworkReply* reply = httpPost(QUrl(session_->serviceUrl), contentType, body, headers);
+    return operation == "logOn" ? carryingCredentials(reply) : reply;
 }
 
 QString dodpClient::receive(const QString& operation, const HttpResponse& response) {

@@ -1,5 +1,6 @@
 #include "providers/news_catalogues/catalogues/avh.h"
 
+#include "core/html_page.h"
 #include "core/network_manager.h"
 #include "providers/news_catalogues/shared/replies.h"
 
@@ -28,7 +29,17 @@ bool AVH::init(ContentProviderPtr provider) {
 }
 
 QNetworkReply* AVH::createLoginRequest() {
-    return postLoginForm(QUrl(loginUrl_), {userName, password});
+    return carryingCredentials(postLoginForm(QUrl(loginUrl_), {userName, password}));
+}
+
+bool AVH::isLoginRefusal(const HttpResponse& response) const {
+    if (response.status != HttpStatus::Ok)
+        return false;
+    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url).forms();
+    return std::ranges::any_of(forms, [this](const HtmlForm& form) {
+        const HtmlElement* id = form.field("form_id");
+        return form.postsTo(QUrl(loginUrl_)) && id && id->attribute("value") == "user_login";
+    });
 }
 
 void AVH::forgetCredentials() {

@@ -20,8 +20,8 @@ private:
     /// The site redirects after a good login, and shows its form again after a bad one.
     bool isSuccessStatus(int status) const override { return status == HttpStatus::Found; }
     bool parseLoginReply(const QByteArray&, QString&) override { return true; }
-    /// The form again, known by its own id (the sign-in's shape lets no other page through).
-    bool isLoginRefusal(const HttpResponse& response) const override { return response.status == HttpStatus::Ok; }
+    /// Its own form again, which posts to its sign-in address and is known by its id.
+    bool isLoginRefusal(const HttpResponse& response) const override;
     void forgetCredentials() override;
 
     QString baseUrl_;

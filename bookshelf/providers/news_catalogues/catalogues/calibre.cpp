@@ -31,8 +31,8 @@ bool calibre::init(ContentProviderPtr provider) {
 }
 
 QNetworkReply* calibre::createLoginRequest() {
-    return httpPost(QUrl(apiUrl_ + "user/auth"), formContentType,
-                    formEncoded({{"username", userName}, {"password", password}}));
+    return carryingCredentials(httpPost(QUrl(apiUrl_ + "user/auth"), formContentType,
+                                        formEncoded({{"username", userName}, {"password", password}})));
 }
 
 void calibre::onLogin(const HttpResponse& response) {

@@ -1,5 +1,6 @@
 #include "providers/news_catalogues/catalogues/kdd.h"
 
+#include "core/html_page.h"
 #include "core/network_manager.h"
 #include "core/outage.h"
 #include "providers/news_catalogues/shared/replies.h"
@@ -16,16 +17,18 @@ bool isSignedInPage(const HttpResponse& page) {
     return page.ok() && equalsIgnoringCase(page.url.query(QUrl::FullyDecoded), "page=uzivatel");
 }
 
-/// A page that turns the reader down: the site's own form again, or the status of HTTP authentication. Any other page,
-/// such as a network's login page or a page that is not there, stood in for the site.
-bool isRefusal(const HttpResponse& page, const SignInShape& shape) {
-    if (page.ok())
-        return textOf(page.body).contains("login[password]");
-    const bool authentication = page.status == HttpStatus::Unauthorized || page.status == HttpStatus::Forbidden;
-    return authentication && !isOutage(page, shape);
-}
-
 } // namespace
+
+bool KDD::isRefusal(const HttpResponse& page) const {
+    if (page.ok()) {
+        const QVector<HtmlForm> forms = HtmlPage(page.body, page.url).forms();
+        return std::ranges::any_of(forms, [this](const HtmlForm& form) {
+            return form.postsTo(QUrl(apiBaseUrl_)) && form.field("login[password]");
+        });
+    }
+    const bool authentication = page.status == HttpStatus::Unauthorized || page.status == HttpStatus::Forbidden;
+    return authentication && !isOutage(page, signInShape());
+}
 
 bool KDD::init(ContentProviderPtr provider) {
     apiBaseUrl_ = provider->categories.renderInfoValue("apiBaseUrl");
@@ -47,12 +50,12 @@ void KDD::onLogin(const HttpResponse& frontPage) {
 }
 
 void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outcome& outcome) {
-    refusedBySite_ = !frontPage.ok() && isRefusal(frontPage, signInShape());
+    refusedBySite_ = !frontPage.ok() && isRefusal(frontPage);
     if (!frontPage.ok() || isSignedInPage(frontPage))
         return outcome(frontPage.ok());
     storeCookies(frontPage);
     const QByteArray form = formEncoded({{"login[username]", userName}, {"login[password]", password}});
-    followRedirects(httpPost(QUrl(apiBaseUrl_), formContentType, form), await, outcome);
+    followRedirects(carryingCredentials(httpPost(QUrl(apiBaseUrl_), formContentType, form)), await, outcome);
 }
 
 void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outcome& outcome, int redirects) {
@@ -60,7 +63,7 @@ void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outc
         storeCookies(response);
         refusedBySite_ = false;
         if (response.status != HttpStatus::Found) {
-            refusedBySite_ = !isSignedInPage(response) && isRefusal(response, signInShape());
+            refusedBySite_ = !isSignedInPage(response) && isRefusal(response);
             return outcome(isSignedInPage(response));
         }
         const QString location = redirectTarget(response);

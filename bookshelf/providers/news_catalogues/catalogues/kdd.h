@@ -9,7 +9,7 @@ namespace bs::ContentProvider::Implementations {
 
 class KDD : public ContentMeta2 {
 public:
-    SignInShape signInShape() const override { return {AnswerFormat::Html, {"login[password]"}}; }
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {R"(name="login[password]")"}}; }
     using Outcome = std::function<void(bool signedIn)>;
 
     KDD() { requiresLogin = true; }
@@ -30,6 +30,9 @@ private:
     void doLogin(const HttpResponse& frontPage, const news::Await& await, const Outcome& outcome);
     void followRedirects(QNetworkReply* request, const news::Await& await, const Outcome& outcome, int redirects = 0);
     void storeCookies(const HttpResponse& response) const;
+    /// The site's own form again, or the status of HTTP authentication. Any other page, such as a network's login page,
+    /// another shop's form or a page that is not there, stood in for the site.
+    bool isRefusal(const HttpResponse& page) const;
 
     QString apiBaseUrl_;
     QString apiDownloadUrl_;

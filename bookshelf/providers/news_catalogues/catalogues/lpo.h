@@ -14,7 +14,7 @@ public:
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:
-    QNetworkReply* createLoginRequest() override { return httpGet(QUrl(addressOf("auth"))); }
+    QNetworkReply* createLoginRequest() override { return carryingCredentials(httpGet(QUrl(addressOf("auth")))); }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     /// Any other sentence of the service's is its refusal, for the reader to read (the shape lets no markup through).
     bool isLoginRefusal(const HttpResponse& response) const override { return isSuccessStatus(response.status); }

@@ -53,7 +53,7 @@ LoginResultFuturePtr MTM::login(const UserCredentials& credentials) {
 }
 
 void MTM::onLoginPage(const HttpResponse& page) {
-    pendingLogin_.await(postLoginForm(page, credentials_),
+    pendingLogin_.await(carryingCredentials(postLoginForm(page, credentials_)),
                         [this](const HttpResponse& response) { onLoginFinished(response, false); });
 }
 

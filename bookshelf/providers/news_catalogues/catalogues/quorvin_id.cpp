@@ -43,10 +43,10 @@ bool ContentMeta2_QuorvinId::init(ContentProviderPtr provider) {
 QNetworkReply* ContentMeta2_QuorvinId::createLoginRequest() {
     if (userName == tokenUserName) {
         const QUrl validation(environmentOf(claimsOf(password).serviceRole).tokenValidationUrl);
-        return httpPost(validation, formContentType, {}, {{"x-access-token", password.toUtf8()}});
+        return carryingCredentials(httpPost(validation, formContentType, {}, {{"x-access-token", password.toUtf8()}}));
     }
     const QByteArray form = formEncoded({{"email", userName}, {"password", password}});
-    return httpPost(QUrl(loginUrl_), formContentType, form + "&services=" + serviceId_.toUtf8());
+    return carryingCredentials(httpPost(QUrl(loginUrl_), formContentType, form + "&services=" + serviceId_.toUtf8()));
 }
 
 SignInShape ContentMeta2_QuorvinId::signInShape() const {
@@ -55,7 +55,7 @@ SignInShape ContentMeta2_QuorvinId::signInShape() const {
     // with the reader's tokens.
     if (userName == tokenUserName)
         return {AnswerFormat::JsonObject, {"userId", "serviceRole"}};
-    return {AnswerFormat::Json, {"serviceId"}};
+    return {AnswerFormat::JsonArray, {"serviceId"}};
 }
 
 bool ContentMeta2_QuorvinId::parseLoginReply(const QByteArray& body, QString&) {

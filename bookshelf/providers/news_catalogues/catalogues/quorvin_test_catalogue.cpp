@@ -46,7 +46,8 @@ bool QuorvinTest::init(ContentProviderPtr provider) {
 LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
     const auto future = pendingLogin_.begin();
     authorization_ = {{"Authorization", basicAuthorization(credentials.username, credentials.password)}};
-    pendingLogin_.await(httpGet(QUrl(baseUrl_ + listFile_), authorization_), [this](const HttpResponse& response) {
+    QNetworkReply* catalogue = carryingCredentials(httpGet(QUrl(baseUrl_ + listFile_), authorization_));
+    pendingLogin_.await(catalogue, [this](const HttpResponse& response) {
         // Only HTTP authentication turns the reader down; another status said nothing of them.
         int status = LoginResult::ConnectionTimeout;
         if (!isOutage(response, signInShape()) && response.status == HttpStatus::Unauthorized)

@@ -40,7 +40,7 @@ QNetworkReply* ABCWipo::createLoginRequest() {
     if (userName != tokenUserName)
         return nullptr;
     token_ = password;
-    return getWithToken(url + "producers", token_);
+    return carryingCredentials(getWithToken(url + "producers", token_));
 }
 
 bool ABCWipo::parseLoginReply(const QByteArray& body, QString&) {

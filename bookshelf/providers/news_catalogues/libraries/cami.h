@@ -21,7 +21,7 @@ private:
         QString errorMessage;
     };
 
-    QNetworkReply* createLoginRequest() override { return httpGet(QUrl(booksUrl("get_books"))); }
+    QNetworkReply* createLoginRequest() override { return carryingCredentials(httpGet(QUrl(booksUrl("get_books")))); }
     void onLogin(const HttpResponse& response) override;
     AnswerFormat listAnswerFormat() const override { return AnswerFormat::Xml; }
     QNetworkReply* createSearchRequest(const SearchQuery& query) override;

@@ -98,7 +98,7 @@ QNetworkReply* Getem::createLoginRequest() {
     NetworkManager::clearCookies(loginUrl());
     const QString document = "<login><username>" + userName.toHtmlEscaped() + "</username><password>" +
                              password.toHtmlEscaped() + "</password></login>";
-    return httpPost(QUrl(loginUrl()), "application/xml", document.toUtf8(), {{"Accept", "*/*"}});
+    return carryingCredentials(httpPost(QUrl(loginUrl()), "application/xml", document.toUtf8(), {{"Accept", "*/*"}}));
 }
 
 void Getem::onLogin(const HttpResponse& response) {

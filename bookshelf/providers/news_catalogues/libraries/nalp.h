@@ -15,7 +15,7 @@ public:
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 private:
-    QNetworkReply* createLoginRequest() override { return postAsReader("getUserInfo"); }
+    QNetworkReply* createLoginRequest() override { return carryingCredentials(postAsReader("getUserInfo")); }
     bool parseLoginReply(const QByteArray& body, QString& message) override;
     AnswerFormat listAnswerFormat() const override { return AnswerFormat::Xml; }
     QNetworkReply* createCategoriesRequest(const QString& categoryId) override;

@@ -53,7 +53,8 @@ bool NNELS::init(ContentProviderPtr provider) {
 }
 
 QNetworkReply* NNELS::createLoginRequest() {
-    return httpGet(QUrl(url + "/login-token/"), {{"Authorization", basicAuthorization(userName, password)}});
+    return carryingCredentials(
+        httpGet(QUrl(url + "/login-token/"), {{"Authorization", basicAuthorization(userName, password)}}));
 }
 
 bool NNELS::parseLoginReply(const QByteArray& body, QString&) {

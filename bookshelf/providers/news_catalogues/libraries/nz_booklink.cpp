@@ -107,8 +107,9 @@ QNetworkReply* NZBooklink::post(const QString& path, const QJsonObject& body, co
 
 QNetworkReply* NZBooklink::createLoginRequest() {
     // There is no login as such; a search shows whether the token is good.
-    return httpPost(QUrl(url + "search"), jsonContentType,
-                    R"({"keyword":"", "Page":0, "SortBy":"alphabetical", "searchSize":10})", authorization());
+    return carryingCredentials(httpPost(QUrl(url + "search"), jsonContentType,
+                                        R"({"keyword":"", "Page":0, "SortBy":"alphabetical", "searchSize":10})",
+                                        authorization()));
 }
 
 void NZBooklink::onLogin(const HttpResponse& response) {

@@ -1,11 +1,10 @@
 #include "providers/news_catalogues/newspapers/nass.h"
 
 #include "core/formats.h"
+#include "core/html_page.h"
 #include "core/network_manager.h"
 #include "core/outage.h"
 #include "providers/news_catalogues/shared/replies.h"
-
-#include <QRegularExpression>
 
 namespace bs::ContentProvider::Implementations {
 
@@ -28,26 +27,10 @@ bool leadsToMenu(const HttpResponse& response) {
 /// Every network's login page has fields of such names, so the names alone tell nothing; a form without an address of
 /// its own cannot be told from one, and keeps the password.
 bool isOwnLoginForm(const HttpResponse& response, const QString& authUrl) {
-    static const QRegularExpression forms(R"(<form\b([^>]*)>(.*?)</form\s*>)",
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression action(R"(\baction\s*=\s*(["'])(.*?)\1)",
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto named = [](const QString& fields, const char* name) {
-        return fields.contains(QRegularExpression(QStringLiteral(R"(\bname\s*=\s*(["'])%1\1)").arg(name)));
-    };
-    constexpr auto sameAddress = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash;
-    const QUrl signIn = QUrl(authUrl).adjusted(sameAddress);
-    for (auto found = forms.globalMatch(textOf(response.body)); found.hasNext();) {
-        const QRegularExpressionMatch form = found.next();
-        const QRegularExpressionMatch target = action.match(form.captured(1));
-        if (!target.hasMatch() || target.captured(2).trimmed().isEmpty())
-            continue;
-        const QUrl posted = response.url.resolved(QUrl(target.captured(2).trimmed())).adjusted(sameAddress);
-        if (posted == signIn && named(form.captured(2), "UserName") && named(form.captured(2), "Password"))
-            return true;
-    }
-    return false;
+    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url).forms();
+    return std::ranges::any_of(forms, [&](const HtmlForm& form) {
+        return form.namesAction && form.postsTo(QUrl(authUrl)) && form.field("UserName") && form.field("Password");
+    });
 }
 
 } // namespace
@@ -59,7 +42,7 @@ bool NASS::init(ContentProviderPtr provider) {
 }
 
 void NASS::requestLogin(const UserCredentials& attempt) {
-    pendingLogin.await(postLoginForm(authUrl_, attempt), [=, this](const HttpResponse& response) {
+    pendingLogin.await(carryingCredentials(postLoginForm(authUrl_, attempt)), [=, this](const HttpResponse& response) {
         if (leadsToMenu(response))
             acceptLogin(attempt);
         else if (response.ok() && !isOutage(response, signInShape()) && isOwnLoginForm(response, authUrl_))

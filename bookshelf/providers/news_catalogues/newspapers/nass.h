@@ -9,7 +9,7 @@ namespace bs::ContentProvider::Implementations {
 
 class NASS : public NewsProvider {
 public:
-    SignInShape signInShape() const override { return {AnswerFormat::Html, {"UserName"}}; }
+    SignInShape signInShape() const override { return {AnswerFormat::Html, {R"(name="UserName")"}}; }
     /// False without the setting "authurl".
     bool init(ContentProviderPtr provider) override;
     CategoryFuturePtr getCategories(const QString& categoryId) override;

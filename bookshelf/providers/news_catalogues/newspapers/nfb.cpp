@@ -68,7 +68,8 @@ bool NFB::init(ContentProviderPtr provider) {
 
 void NFB::requestLogin(const UserCredentials& attempt) {
     const QString query = formEncoded({{"IdentificationNumber", attempt.username}, {"SecurityCode", attempt.password}});
-    pendingLogin.await(httpGet(QUrl(scriptUrl("Login.jsp?" + query))), [=, this](const HttpResponse& response) {
+    QNetworkReply* reply = carryingCredentials(httpGet(QUrl(scriptUrl("Login.jsp?" + query))));
+    pendingLogin.await(reply, [=, this](const HttpResponse& response) {
         const int status = isOutage(response, signInShape()) ? LoginResult::ConnectionTimeout : loginStatusOf(response);
         if (status != LoginResult::Success)
             return refuseLogin(status);

@@ -1,6 +1,7 @@
 #include "providers/news_catalogues/newspapers/uici.h"
 
 #include "core/file_download.h"
+#include "core/html_page.h"
 #include "core/outage.h"
 #include "core/xml_reader.h"
 #include "providers/news_catalogues/shared/replies.h"
@@ -80,11 +81,11 @@ QNetworkReply* UICI::ask(const UserCredentials& reader, const FormFields& questi
 }
 
 void UICI::requestLogin(const UserCredentials& attempt) {
-    pendingLogin.await(ask(attempt), [=, this](const HttpResponse& response) {
+    pendingLogin.await(carryingCredentials(ask(attempt)), [=, this](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
-        if (textOf(response.body).contains("$$Utente inesistente$$"))
+        if (HtmlPage(response.body).text().contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (!parseNetworkReply(response))
             return refuseLogin(LoginResult::ConnectionTimeout);

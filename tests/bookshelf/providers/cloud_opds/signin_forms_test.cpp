@@ -88,7 +88,7 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
           {"POST", "/device/oauth", {R"({"access": "TRUE"})"}},
           {"GET", "/device/token", {R"({"access": "TRUE", "token_access": "granted"})"}},
           {"GET", "/my_list", {"{}"}}},
-         {"GET", "/device/code", {R"({"access": "FALSE"})"}}},
+         {"POST", "/device/oauth", {R"({"access": "FALSE"})"}}},
         {"l2l",
          "ann",
          "secret",
@@ -124,6 +124,16 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
             EXPECT_FALSE(host.login(providerId, "**SET_TOKEN**", "token")) << form.name << ": " << providerId;
             EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << form.name << ": " << providerId;
         }
+    }
+}
+
+TEST_F(SignInForms, ACatalogueWhosePublicCheckIsTurnedDownHasRefusedNoToken) {
+    // The check goes to a public address before the token is sent anywhere.
+    server.on("GET", "/public", HttpReply::withStatus(401));
+    server.on("GET", "/", {R"({"publications": []})"});
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "**SET_TOKEN**", "token")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << catalogue;
     }
 }
 

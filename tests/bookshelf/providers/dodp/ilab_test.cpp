@@ -96,8 +96,9 @@ TEST_F(Ilab, DownloadsFromTheTemplateAndFollowsARedirectWithoutCredentials) {
 }
 
 TEST_F(Ilab, DiscoveryCannotSendThePasswordAway) {
+    // The password was never sent, so nothing turned it down.
     announce(elsewhere("/auth"), elsewhere("/books/{bokid}"));
-    EXPECT_EQ(signIn().status, LoginResult::Failed);
+    EXPECT_EQ(signIn().status, LoginResult::ConnectionTimeout);
     completes(*downloadOf("42"));
     for (const HttpRequest& request : agency.requests())
         EXPECT_EQ(request.header("Authorization"), "") << request.target;

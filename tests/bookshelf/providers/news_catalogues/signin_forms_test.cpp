@@ -80,6 +80,30 @@ TEST_P(SignInForms, TheWelcomeAndTheRefusalReadAlikeInEveryFormOfTheWire) {
     }
 }
 
+/// The words of a kind's refusal that stand on its page.
+const std::map<std::string, std::string> pageMarks = {
+    {"contentmeta2/avh", R"(<form><input name="form_id" value="user_login"/></form>)"},
+    {"contentmeta2/kdd", R"(<form><input name="login[password]"/></form>)"},
+    {"external/nass", R"(<form method="post" action="/login"><input name="UserName"/><input name="Password"/></form>)"},
+    {"external/uici", "$$Utente inesistente$$"},
+};
+
+TEST_P(SignInForms, TheRefusalsWordsWhereTheReaderNeverSeesThemRefuseNothing) {
+    const auto marks = pageMarks.find(GetParam().iid);
+    if (marks == pageMarks.end())
+        GTEST_SKIP() << "Its refusal is no page, or is read wherever it stands";
+    const std::size_t exchange = refusals.at(GetParam().iid).exchange;
+    const std::string pages[] = {
+        "<html><body><!-- " + marks->second + " --><p>Try later.</p></body></html>",
+        "<html><head><script>var page = '" + marks->second + "';</script></head><body><p>Try later.</p></body></html>",
+    };
+    for (const std::string& page : pages) {
+        for (const ReplyForm& form : everyReplyForm())
+            EXPECT_FALSE(LoginResult::isRefusal(signInThrough(form, Refusal{exchange, {page}}).status))
+                << form.name << ": " << page;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, SignInForms, testing::ValuesIn(serviceRows),
                          [](auto& row) { return row.param.className; });
 
