@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <libxml/xmlmemory.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -149,18 +150,27 @@ TEST_F(Budget, ASizeThatNoHeapCouldGiveFailsThroughEveryAllocationFunction) {
         {"aligned new", [&](std::size_t size) { ::operator delete(::operator new(size, wide), wide); }},
         {"aligned new[]", [&](std::size_t size) { ::operator delete[](::operator new[](size, wide), wide); }},
     };
-    for (const std::size_t size : {SIZE_MAX, SIZE_MAX - 7, SIZE_MAX - 8, std::size_t{PTRDIFF_MAX} + 1}) {
-        for (const auto& [name, allocate] : giveNothing) {
-            const MemoryBudget::Scope scope;
-            EXPECT_EQ(allocate(size), nullptr) << name << " " << size;
-            EXPECT_EQ(MemoryBudget::held(), 0) << name << " " << size;
-        }
-        for (const auto& [name, allocate] : throwBadAlloc) {
-            const MemoryBudget::Scope scope;
-            EXPECT_THROW(allocate(size), std::bad_alloc) << name << " " << size;
-            EXPECT_EQ(MemoryBudget::held(), 0) << name << " " << size;
+    // Outside a scope the heap itself refuses, and the forms that do not throw give null where the handler throws.
+    const std::new_handler before = std::set_new_handler([] { throw std::bad_alloc(); });
+    for (const bool inScope : {true, false}) {
+        for (const std::size_t size : {SIZE_MAX, SIZE_MAX - 7, SIZE_MAX - 8, std::size_t{PTRDIFF_MAX} + 1}) {
+            for (const auto& [name, allocate] : giveNothing) {
+                std::optional<MemoryBudget::Scope> scope;
+                if (inScope)
+                    scope.emplace();
+                EXPECT_EQ(allocate(size), nullptr) << name << " " << size << " " << inScope;
+                EXPECT_EQ(MemoryBudget::held(), 0) << name << " " << size;
+            }
+            for (const auto& [name, allocate] : throwBadAlloc) {
+                std::optional<MemoryBudget::Scope> scope;
+                if (inScope)
+                    scope.emplace();
+                EXPECT_THROW(allocate(size), std::bad_alloc) << name << " " << size << " " << inScope;
+                EXPECT_EQ(MemoryBudget::held(), 0) << name << " " << size;
+            }
         }
     }
+    std::set_new_handler(before);
     xmlFree(small);
 }
 
