@@ -116,6 +116,9 @@ TEST_F(Budget, TheMarkupLibrarysBlocksLeaveTheCountAsTheyGrowAndAreGivenBack) {
         xmlFree(block);
         EXPECT_EQ(MemoryBudget::held(), start);
     }
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+    GTEST_SKIP() << "The sanitizer's runtime ends the process where a block cannot grow";
+#endif
     // Within the budget but past what the system has, a block cannot grow, and stays counted as it was.
     MemoryBudget::setLimit(std::int64_t{1} << 62);
     const MemoryBudget::Scope scope;
