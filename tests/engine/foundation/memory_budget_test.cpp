@@ -126,7 +126,7 @@ TEST_F(Budget, TheMarkupLibrarysBlocksLeaveTheCountAsTheyGrowAndAreGivenBack) {
     void* const block = xmlMalloc(4 * mib);
     const std::int64_t held = MemoryBudget::held();
     EXPECT_EQ(xmlRealloc(block, std::size_t{1} << 61), nullptr);
-    EXPECT_GE(MemoryBudget::held(), held);
+    EXPECT_EQ(MemoryBudget::held(), held);
     xmlFree(block);
     EXPECT_EQ(MemoryBudget::held(), start);
 }
