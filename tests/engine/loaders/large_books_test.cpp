@@ -32,6 +32,13 @@ constexpr std::int64_t sanitizerOverhead = 512 * mib;
 #else
 constexpr std::int64_t sanitizerOverhead = 0;
 #endif
+/// The thread sanitizer shadows each byte that the process touches with several of its own, some four times the
+/// budget here, so that the resident peak says nothing of what the load held.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool peakIsMeasured = false;
+#else
+constexpr bool peakIsMeasured = true;
+#endif
 
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
 /// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
@@ -80,7 +87,8 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        outcome.peak = test::statusBytes("VmHWM:") - residentBefore - sanitizerOverhead;
+        if (peakIsMeasured)
+            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - sanitizerOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
