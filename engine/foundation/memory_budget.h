@@ -1,16 +1,17 @@
 /// How much memory a book may take while it is read. A load runs in a MemoryBudget::Scope on its thread, and what the
 /// thread allocates while the scope lasts, and still holds, is counted against the budget: the engine's allocation
 /// functions and those of the markup library charge the scope of the thread that calls them, so that memory held by
-/// other threads, by other loads or before the load began is no part of it. A block is marked with the scope that took
-/// it, so that only what the scope took leaves its count when it is given back, on whichever thread that is.
+/// other threads, by other loads or before the load began is no part of it. The scope keeps a set of the blocks that it
+/// took (foundation/taken_blocks.h), and a block leaves its count when the scope's own thread gives it back; one given
+/// back on another thread stays counted until the scope ends.
 ///
-/// A single allocation of a megabyte or more that would pass the budget is refused before it is made; code that can
-/// size what it is about to take (an attribute, a text run, a file read whole) reserves it first. Smaller allocations
-/// are counted, and the checks that the code makes as it goes (for every element and item) find the budget spent.
+/// A single allocation of a megabyte or more that would pass the budget is refused before it is made, as is a size
+/// that no heap could give; code that can size what it is about to take (an attribute, a text run, a file read whole)
+/// reserves it first. Smaller allocations are counted, and the checks that the code makes as it goes (for every element
+/// and item) find the budget spent.
 ///
-/// Where a sanitizer's runtime stands for the process's allocation functions, the budget counts through the runtime's
-/// hooks instead, which see each allocation once it is made: a large one past the budget is found by the next check,
-/// and memory that another thread gives back stays counted.
+/// Where a sanitizer's runtime stands for the process's allocation functions, the runtime's hooks tell the scope of
+/// each allocation once it is made instead, so that a large one past the budget is found by the next check.
 #pragma once
 
 #include <cstddef>
@@ -60,13 +61,12 @@ public:
 
     /// For allocation functions, which count what the calling thread takes and gives back. `allows` is false, and
     /// marks the scope spent, for a large allocation that would pass the thread's budget.
-    static bool allows(std::int64_t bytes) noexcept;
-    /// What to ask the heap for `size` bytes: a block that a scope takes has room at its end for the scope's mark.
-    static std::size_t sizeToAsk(std::size_t size) noexcept;
-    /// Counts and marks a block that was asked for with sizeToAsk on this thread.
+    static bool allows(std::size_t bytes) noexcept;
+    /// Counts a block that the engine's allocation functions took on this thread.
     static void taken(void* block) noexcept;
-    /// Takes a block out of the count of the scope that took it, if that scope is still open. Every block that the
-    /// process gives back passes here; its size is looked up only while a scope is open.
+    /// Takes a block out of the count of the thread's scope, if that scope took it. Every block that the process gives
+    /// back through the engine's allocation functions passes here; outside a scope it costs a look at the thread's
+    /// budget.
     static void givenBack(void* block) noexcept;
 };
 

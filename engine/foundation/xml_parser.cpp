@@ -33,25 +33,26 @@ template <LogLevel level>
 /// The library's allocations are counted like the engine's own, and one that would pass a load's budget is refused:
 /// the library grows its buffers for a long attribute or text before any event tells of it.
 void* countedMalloc(std::size_t size) {
-    if (!MemoryBudget::allows(static_cast<std::int64_t>(size)))
+    if (!MemoryBudget::allows(size))
         return nullptr;
-    void* const memory = std::malloc(MemoryBudget::sizeToAsk(size));
+    void* const memory = std::malloc(size);
     if (memory)
         MemoryBudget::taken(memory);
     return memory;
 }
 
 void* countedRealloc(void* memory, std::size_t size) {
-    const auto before = static_cast<std::int64_t>(memory ? malloc_usable_size(memory) : 0);
-    if (!MemoryBudget::allows(static_cast<std::int64_t>(size) - before))
+    const std::size_t before = memory ? malloc_usable_size(memory) : 0;
+    if (!MemoryBudget::allows(size > before ? size - before : 0))
         return nullptr;
-    // The mark leaves the block first, since the bytes where it lay may be kept; a block that cannot grow stays,
-    // uncounted.
+    // The block leaves the count first, since it may be given back or moved; one that cannot grow is still held.
     if (memory)
         MemoryBudget::givenBack(memory);
-    void* const moved = std::realloc(memory, MemoryBudget::sizeToAsk(size));
+    void* const moved = std::realloc(memory, size);
     if (moved)
         MemoryBudget::taken(moved);
+    else if (memory && size > 0)
+        MemoryBudget::taken(memory);
     return moved;
 }
 

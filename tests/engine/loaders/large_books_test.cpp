@@ -4,6 +4,7 @@
 #include "foundation/memorystream.h"
 #include "loaders/plain_text.h"
 #include "support/folders.h"
+#include "support/process_memory.h"
 
 #include <ust/load.h>
 #include <ust/meta.h>
@@ -11,9 +12,7 @@
 #include <ust/stream.h>
 #include <ust/text_settings.h>
 
-#include <charconv>
 #include <cstring>
-#include <fstream>
 #include <malloc.h>
 #include <semaphore>
 #include <sys/resource.h>
@@ -27,24 +26,18 @@ constexpr std::int64_t mib = 1 << 20;
 /// Small enough for a test, and far below what the books below would take without it.
 constexpr std::int64_t budget = 256 * mib;
 
-std::int64_t statusField(std::string_view name) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(name)) {
-            std::int64_t kib = 0;
-            const std::size_t digits = line.find_first_of("0123456789");
-            std::from_chars(line.data() + digits, line.data() + line.size(), kib);
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
 /// The address sanitizer keeps freed memory for a while and shadows what is used, beyond what the budget counts.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::int64_t sanitizerOverhead = 512 * mib;
 #else
 constexpr std::int64_t sanitizerOverhead = 0;
+#endif
+/// The thread sanitizer shadows each byte that the process touches with several of its own, some four times the
+/// budget here, so that the resident peak says nothing of what the load held.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool peakIsMeasured = false;
+#else
+constexpr bool peakIsMeasured = true;
 #endif
 
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
@@ -73,7 +66,7 @@ protected:
 
     /// Limits the address space as a smaller machine would have it, for what the test does next.
     void limitAddressSpace() {
-        const rlimit limited{static_cast<rlim_t>(statusField("VmSize:") + 4 * budget), unlimited_.rlim_max};
+        const rlimit limited{static_cast<rlim_t>(test::statusBytes("VmSize:") + 4 * budget), unlimited_.rlim_max};
         setrlimit(RLIMIT_AS, &limited);
     }
 
@@ -83,9 +76,9 @@ protected:
         test::writeFile(path, bytes);
         malloc_trim(0);
         const std::int64_t heapBefore = heapInUse();
-        const std::int64_t residentBefore = statusField("VmRSS:");
+        const std::int64_t residentBefore = test::statusBytes("VmRSS:");
         // Starts the peak afresh.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        test::restartResidentPeak();
         limitAddressSpace();
         Outcome outcome{.loaded = ust_reader_load(path.c_str(), nullptr), .error = ust_reader_load_errors_getLatest()};
         const std::int64_t heapLoaded = heapInUse();
@@ -94,7 +87,8 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        outcome.peak = statusField("VmHWM:") - residentBefore - sanitizerOverhead;
+        if (peakIsMeasured)
+            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - sanitizerOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
