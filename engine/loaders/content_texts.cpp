@@ -42,7 +42,7 @@ struct ContentReader {
         Text& text = *captured->text;
         if (!fillsContent) {
             // The last element of an id is the one that the phrase lights.
-            text.elementWords = captured->words == trimmed(text.content) ? "" : std::move(captured->words);
+            text.setElementWords(captured->words == trimmed(text.content) ? "" : std::move(captured->words));
             return;
         }
         // An id on two elements reads both. The space after the words is counted as the last event of the text, and

@@ -117,7 +117,7 @@ public:
             Text& text = *openTexts_.back().text;
             normalizeWhitespace(text.content, true);
             if (captured && captured->words != text.content)
-                text.elementWords = std::move(captured->words);
+                text.setElementWords(std::move(captured->words));
             giveToRereadings(text);
             openTexts_.pop_back();
         }
@@ -151,7 +151,7 @@ private:
             rereading->element = text.element;
             rereading->attributes = text.attributes;
             rereading->content = text.content;
-            rereading->elementWords = text.elementWords;
+            rereading->setElementWords(text.elementWords ? *text.elementWords : "");
         }
     }
 
