@@ -33,8 +33,8 @@ struct Asking {
     /// be gone by the time static objects are destroyed.
     Gtk::MessageDialog* dialog = nullptr;
     sigc::connection changes;
-    /// Changes come within the calls that make them, such as a retry among others; they are looked at after.
-    bool lookSoon = false;
+    /// Changes come within the calls that make them, such as a retry among others; they are weighed after.
+    bool reconsiderPosted = false;
     Timer verdictsDue;
     std::vector<std::string> told;
 };
@@ -78,8 +78,9 @@ void show(const std::vector<std::string>& failures) {
     dialog.present();
 }
 
-/// Quits when nothing would be lost, and otherwise asks, or says anew what would be lost.
-void decide() {
+/// Quits when nothing would be lost, and otherwise asks, or says anew what would be lost, whatever verdicts are still
+/// to come.
+void quitOrAsk() {
     Asking& now = *asking();
     now.verdictsDue.stop();
     const std::vector<std::string> failures = unsaved::wouldBeLost();
@@ -89,10 +90,11 @@ void decide() {
         show(failures);
 }
 
-void look() {
+/// The same, but before the question is up only once every verdict is in, or the wait for them is over.
+void quitOrAskOnceVerdictsAreIn() {
     Asking& now = *asking();
     if (now.dialog || !unsaved::awaitsVerdicts())
-        decide();
+        quitOrAsk();
 }
 
 } // namespace
@@ -114,16 +116,16 @@ void askBeforeQuitting(std::function<void()> quit) {
     now.quit = std::move(quit);
     now.changes = unsaved::onChange([] {
         Asking& changed = *asking();
-        if (std::exchange(changed.lookSoon, true))
+        if (std::exchange(changed.reconsiderPosted, true))
             return;
         postToMainThread([] {
-            if (asking() && std::exchange(asking()->lookSoon, false))
-                look();
+            if (asking() && std::exchange(asking()->reconsiderPosted, false))
+                quitOrAskOnceVerdictsAreIn();
         });
     });
     // A disk that hangs must not keep the question back.
-    now.verdictsDue.start(verdictWait, decide);
-    look();
+    now.verdictsDue.start(verdictWait, quitOrAsk);
+    quitOrAskOnceVerdictsAreIn();
 }
 
 bool isAsking() {
