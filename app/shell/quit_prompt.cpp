@@ -2,6 +2,7 @@
 
 #include "account/unsaved_changes.h"
 #include "platform/main_thread.h"
+#include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 
@@ -54,7 +55,8 @@ void finish(bool quit) {
         postToMainThread([dialog = ended->dialog] { delete dialog; });
     }
     if (quit)
-        ended->quit();
+        return ended->quit();
+    LQAlert::queue().quitEnded();
 }
 
 /// Asks, or says anew what would be lost.
@@ -105,6 +107,8 @@ void askBeforeQuitting(std::function<void()> quit) {
             asking()->dialog->present();
         return;
     }
+    // No alert stands in the quit's way, nor takes the focus from its question.
+    LQAlert::queue().quitBegan();
     // What has room again now need not be asked about.
     unsaved::retryAll();
     // Without writes whose verdict is not in, or failures, at once.
@@ -126,10 +130,6 @@ void askBeforeQuitting(std::function<void()> quit) {
     // A disk that hangs must not keep the question back.
     now.verdictsDue.start(verdictWait, quitOrAsk);
     quitOrAskOnceVerdictsAreIn();
-}
-
-bool isAsking() {
-    return static_cast<bool>(asking());
 }
 
 } // namespace lq::quitPrompt
