@@ -64,16 +64,16 @@ void saveDataSyncStore() {
                 unsaved::resolve(owner);
             } else {
                 g_warning("Could not save %s", getDataSyncFile().c_str());
-                // The retry saves the store as it stands then, and the answer to that save settles it.
+                // The retry saves the store as it stands then, and the answer to that save is its verdict.
                 unsaved::report(owner, {failureKey, "storage-saved_again"}, [] {
                     saveDataSyncStore();
                     return false;
                 });
             }
-            unsaved::settle(owner);
+            unsaved::verdictArrived(owner);
         });
     };
-    unsaved::begin(owner, failureKey);
+    unsaved::expectVerdict(owner, failureKey);
     datasync_lumenquill_saveStoreLater(getDataSyncFile().c_str(), saved, nullptr);
 }
 

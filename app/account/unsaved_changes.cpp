@@ -14,7 +14,7 @@ struct Waiting {
     std::function<bool()> pending;
 };
 
-struct Unsettled {
+struct Awaited {
     std::string failure;
     /// Verdicts still to come.
     int count = 0;
@@ -27,7 +27,7 @@ struct State {
     sigc::signal<void()> changed;
     Timer retries;
     /// By owner.
-    std::map<std::string, Unsettled> unsettled;
+    std::map<std::string, Awaited> awaited;
 
     bool waitsUnder(const std::string& failureKey) const {
         return std::ranges::any_of(waiting,
@@ -85,25 +85,25 @@ void resolve(const std::string& owner) {
     all.changed();
 }
 
-void begin(const std::string& owner, const std::string& failureKey) {
-    Unsettled& unsettled = state().unsettled[owner];
-    unsettled.failure = failureKey;
-    ++unsettled.count;
+void expectVerdict(const std::string& owner, const std::string& failureKey) {
+    Awaited& awaited = state().awaited[owner];
+    awaited.failure = failureKey;
+    ++awaited.count;
     state().changed();
 }
 
-void settle(const std::string& owner) {
+void verdictArrived(const std::string& owner) {
     State& all = state();
-    const auto entry = all.unsettled.find(owner);
-    if (entry == all.unsettled.end())
+    const auto entry = all.awaited.find(owner);
+    if (entry == all.awaited.end())
         return;
     if (--entry->second.count == 0)
-        all.unsettled.erase(entry);
+        all.awaited.erase(entry);
     all.changed();
 }
 
 bool awaitsVerdicts() {
-    return !state().unsettled.empty();
+    return !state().awaited.empty();
 }
 
 sigc::connection onChange(sigc::slot<void()> changed) {
@@ -123,8 +123,8 @@ std::vector<std::string> wouldBeLost() {
     for (const auto& [owner, waiting] : state().waiting)
         if (!waiting.pending || waiting.pending())
             add(waiting.notice.failure);
-    for (const auto& [owner, unsettled] : state().unsettled)
-        add(unsettled.failure);
+    for (const auto& [owner, awaited] : state().awaited)
+        add(awaited.failure);
     return failures;
 }
 

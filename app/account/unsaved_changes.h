@@ -33,11 +33,11 @@ void resolve(const std::string& owner);
 /// For an owner that ends: its work no longer waits, and is not told to have held.
 void withdraw(const std::string& owner);
 
-/// For work whose verdict comes later, such as a file written on a thread of its own: from `begin` until as many calls
-/// of `settle`, what it saves would be lost under `failureKey` if the program ended, and a quit waits for the verdict.
-/// The owner reports or resolves on the verdict, and then settles.
-void begin(const std::string& owner, const std::string& failureKey);
-void settle(const std::string& owner);
+/// For work whose verdict comes later, such as a file written on a thread of its own: from `expectVerdict` until as
+/// many calls of `verdictArrived`, what it saves would be lost under `failureKey` if the program ended, and a quit
+/// waits for the verdict. The owner reports or resolves on the verdict, and then says that it arrived.
+void expectVerdict(const std::string& owner, const std::string& failureKey);
+void verdictArrived(const std::string& owner);
 /// Whether work has begun whose verdict is not in.
 bool awaitsVerdicts();
 

@@ -45,7 +45,7 @@ PreparedImport prepareImport(const std::filesystem::path& file, const std::files
     case LQZipHelper::UnzipResult::NoRoom:
         return {.failureKey = "import-error-message-no_room"};
     case LQZipHelper::UnzipResult::TooManyEntries:
-        return {.failureKey = "import-error-message-no_book_in_zip"};
+        return {.failureKey = "import-error-message-too_many_files"};
     case LQZipHelper::UnzipResult::Failed:
     case LQZipHelper::UnzipResult::Stopped:
         break;

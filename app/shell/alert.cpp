@@ -5,15 +5,55 @@
 #include "shell/router.h"
 #include "shell/widgets.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/menushell.h>
 #include <gtkmm/messagedialog.h>
+
+#include <memory>
 
 namespace lq::LQAlert {
 namespace {
 
-/// The dialog deletes itself after its answer.
-Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& message, std::vector<Button> buttons) {
-    auto* dialog = new Gtk::MessageDialog(LQRouter::instance().frontWindow(), title.empty() ? message : title, false,
+/// The outermost of the menus that hold the keys: a menu bar with its open menus, or a menu of its own; null when no
+/// menu is open.
+GtkMenuShell* openMenu() {
+    GtkWidget* shell = gtk_grab_get_current();
+    if (!shell || !GTK_IS_MENU_SHELL(shell))
+        return nullptr;
+    while (GTK_IS_MENU(shell)) {
+        GtkWidget* item = gtk_menu_get_attach_widget(GTK_MENU(shell));
+        GtkWidget* parent = item && GTK_IS_MENU_ITEM(item) ? gtk_widget_get_parent(item) : nullptr;
+        if (!parent || !GTK_IS_MENU_SHELL(parent))
+            break;
+        shell = parent;
+    }
+    return GTK_MENU_SHELL(shell);
+}
+
+/// Tells the queue of a menu that is open now, and of its end once the action chosen in it, which is posted as it
+/// closes, has run: a Quit chosen there then takes over what waits.
+void followOpenMenu() {
+    static bool following = false;
+    GtkMenuShell* menu = following ? nullptr : openMenu();
+    if (!menu)
+        return;
+    following = true;
+    queue().menuOpened();
+    auto closing = std::make_shared<sigc::connection>();
+    *closing = Glib::wrap(menu)->signal_deactivate().connect([closing] {
+        closing->disconnect();
+        Glib::signal_idle().connect_once([] {
+            following = false;
+            queue().menuClosed();
+        });
+    });
+}
+
+/// The dialog deletes itself after its answer, or once the queue has dismissed it.
+Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& message,
+                               const std::vector<Button>& buttons) {
+    auto* dialog = new Gtk::MessageDialog(LQRouter::instance().window(), title.empty() ? message : title, false,
                                           Gtk::MESSAGE_OTHER, Gtk::BUTTONS_NONE, true);
     if (!title.empty())
         dialog->set_secondary_text(message);
@@ -22,13 +62,28 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
         button->grab_default();
         button->grab_focus();
     }
-    dialog->signal_response().connect([dialog, buttons = std::move(buttons)](int response) {
+    return *dialog;
+}
+
+void present(Gtk::MessageDialog& shown, std::vector<Button> buttons, bool isListedByQuit = false) {
+    followOpenMenu();
+    Gtk::MessageDialog* const dialog = &shown;
+    auto id = std::make_shared<AlertQueue::Id>();
+    dialog->signal_response().connect([dialog, id, buttons = std::move(buttons)](int response) {
+        queue().closed(*id);
         dialog->hide();
         if (const auto& action = buttons.at(std::max(response, 0)).action)
             action();
         postToMainThread([dialog] { delete dialog; });
     });
-    return *dialog;
+    *id = queue().request({.show =
+                               [dialog] {
+                                   // The window in front may have changed while the alert was held back.
+                                   dialog->set_transient_for(LQRouter::instance().frontWindow());
+                                   dialog->present();
+                               },
+                           .dismiss = [dialog] { dialog->response(0); },
+                           .isListedByQuit = isListedByQuit});
 }
 
 void ask(Gtk::InputPurpose purpose, const Prompt& prompt, std::function<void(const std::string&)> entered,
@@ -41,24 +96,34 @@ void ask(Gtk::InputPurpose purpose, const Prompt& prompt, std::function<void(con
     field.set_activates_default();
     setAccessibleName(field, prompt.fieldName);
 
-    Gtk::MessageDialog& dialog =
-        makeDialog(prompt.title, prompt.message,
-                   {{"general-cancel", std::move(cancelled)},
-                    {prompt.confirmKey, [&field, entered = std::move(entered)] { entered(field.get_text()); }}});
+    std::vector<Button> buttons{
+        {"general-cancel", std::move(cancelled)},
+        {prompt.confirmKey, [&field, entered = std::move(entered)] { entered(field.get_text()); }}};
+    Gtk::MessageDialog& dialog = makeDialog(prompt.title, prompt.message, buttons);
     dialog.get_message_area()->pack_end(field);
     field.show();
     field.grab_focus();
-    dialog.present();
+    present(dialog, std::move(buttons));
 }
 
 } // namespace
 
+AlertQueue& queue() {
+    static auto& alerts = *new AlertQueue;
+    return alerts;
+}
+
 void show(const std::string& title, const std::string& message, std::vector<Button> buttons) {
-    makeDialog(title, message, std::move(buttons)).present();
+    present(makeDialog(title, message, buttons), buttons);
 }
 
 void showOK(const std::string& title, const std::string& message) {
     show(title, message, {{"general-ok"}});
+}
+
+void showLossNotice(const std::string& title, const std::string& message) {
+    std::vector<Button> buttons{{"general-ok"}};
+    present(makeDialog(title, message, buttons), buttons, true);
 }
 
 void prompt(const Prompt& prompt, std::function<void(const std::string&)> entered) {

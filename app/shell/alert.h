@@ -1,5 +1,8 @@
-/// Alerts above whatever is on screen. They return at once, and belong to the main thread.
+/// Alerts above whatever is on screen. They return at once, and belong to the main thread. Each is shown when
+/// `queue()` lets it: not while a menu is open or a quit is under way.
 #pragma once
+
+#include "shell/alert_queue.h"
 
 #include <functional>
 #include <string>
@@ -18,6 +21,9 @@ void show(const std::string& title, const std::string& message, std::vector<Butt
 
 void showOK(const std::string& title, const std::string& message);
 
+/// A notice of something that a quit would lose, which the quit's question lists instead while a quit is under way.
+void showLossNotice(const std::string& title, const std::string& message);
+
 struct Prompt {
     std::string title;
     std::string message;
@@ -35,5 +41,8 @@ void askForText(const std::string& title, const std::string& message, const std:
 
 void askForPassword(const std::string& title, const std::string& message, const std::string& fieldName,
                     std::function<void(const std::string&)> entered, std::function<void()> cancelled);
+
+/// The rule that every alert keeps.
+AlertQueue& queue();
 
 } // namespace lq::LQAlert

@@ -14,6 +14,7 @@
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/quit_prompt.h"
+#include "shell/quit_requests.h"
 #include "shell/router.h"
 #include "shell/routes.h"
 #include "shell/side_menu.h"
@@ -25,6 +26,8 @@ namespace lq {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr char quitKey[] = "<Control>q";
 
 void saveStores() {
     LQDataService::instance().saveContext();
@@ -42,12 +45,10 @@ void saveWhatCan() {
 void tellOfUnsavedChanges() {
     static std::vector<std::string> recoveries;
     unsaved::tellTo([](const std::string& key, bool failed) {
-        // Not before the window is up, which a store read at start would be. A quit that asks says it itself.
-        if (failed && quitPrompt::isAsking())
-            return;
+        // Not before the window is up, which a store read at start would be.
         if (failed)
             return Glib::signal_idle().connect_once(
-                [key] { LQAlert::showOK(LocalizedString("storage-title"), LocalizedString(key)); });
+                [key] { LQAlert::showLossNotice(LocalizedString("storage-title"), LocalizedString(key)); });
         // Recoveries that come together are said together, as one announcement takes the place of another.
         const bool waiting = !recoveries.empty();
         if (std::ranges::count(recoveries, LocalizedString(key)) == 0)
@@ -88,6 +89,7 @@ void LQAppDelegate::on_startup() {
         askToQuit();
         return true;
     });
+    quitRequests::listen(router.window(), {quitKey}, [this] { askToQuit(); });
     // Focus that moves between the window and a dialog is away for a moment.
     const auto checkFocusSoon = [this] { focusCheck_.start(200ms, [this] { followFocus(); }); };
     router.window().property_is_active().signal_changed().connect(checkFocusSoon);
@@ -123,7 +125,7 @@ MenuEntries LQAppDelegate::defaultMenus() {
                  {
                      {LocalizedString("menu-file-open"), chooseBookToOpen, {"<Control>o"}},
                      {},
-                     {LocalizedString("menu-file-quit"), [this] { askToQuit(); }, {"<Control>q"}},
+                     {LocalizedString("menu-file-quit"), [this] { askToQuit(); }, {quitKey}},
                  }},
             {.title = LocalizedString("menu-go"),
              .children = {

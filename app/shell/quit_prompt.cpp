@@ -2,6 +2,7 @@
 
 #include "account/unsaved_changes.h"
 #include "platform/main_thread.h"
+#include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 
@@ -33,8 +34,8 @@ struct Asking {
     /// be gone by the time static objects are destroyed.
     Gtk::MessageDialog* dialog = nullptr;
     sigc::connection changes;
-    /// Changes come within the calls that make them, such as a retry among others; they are looked at after.
-    bool lookSoon = false;
+    /// Changes come within the calls that make them, such as a retry among others; they are weighed after.
+    bool reconsiderPosted = false;
     Timer verdictsDue;
     std::vector<std::string> told;
 };
@@ -54,7 +55,8 @@ void finish(bool quit) {
         postToMainThread([dialog = ended->dialog] { delete dialog; });
     }
     if (quit)
-        ended->quit();
+        return ended->quit();
+    LQAlert::queue().quitEnded();
 }
 
 /// Asks, or says anew what would be lost.
@@ -78,8 +80,9 @@ void show(const std::vector<std::string>& failures) {
     dialog.present();
 }
 
-/// Quits when nothing would be lost, and otherwise asks, or says anew what would be lost.
-void decide() {
+/// Quits when nothing would be lost, and otherwise asks, or says anew what would be lost, whatever verdicts are still
+/// to come.
+void quitOrAsk() {
     Asking& now = *asking();
     now.verdictsDue.stop();
     const std::vector<std::string> failures = unsaved::wouldBeLost();
@@ -89,10 +92,11 @@ void decide() {
         show(failures);
 }
 
-void look() {
+/// The same, but before the question is up only once every verdict is in, or the wait for them is over.
+void quitOrAskOnceVerdictsAreIn() {
     Asking& now = *asking();
     if (now.dialog || !unsaved::awaitsVerdicts())
-        decide();
+        quitOrAsk();
 }
 
 } // namespace
@@ -103,6 +107,8 @@ void askBeforeQuitting(std::function<void()> quit) {
             asking()->dialog->present();
         return;
     }
+    // No alert stands in the quit's way, nor takes the focus from its question.
+    LQAlert::queue().quitBegan();
     // What has room again now need not be asked about.
     unsaved::retryAll();
     // Without writes whose verdict is not in, or failures, at once.
@@ -114,20 +120,16 @@ void askBeforeQuitting(std::function<void()> quit) {
     now.quit = std::move(quit);
     now.changes = unsaved::onChange([] {
         Asking& changed = *asking();
-        if (std::exchange(changed.lookSoon, true))
+        if (std::exchange(changed.reconsiderPosted, true))
             return;
         postToMainThread([] {
-            if (asking() && std::exchange(asking()->lookSoon, false))
-                look();
+            if (asking() && std::exchange(asking()->reconsiderPosted, false))
+                quitOrAskOnceVerdictsAreIn();
         });
     });
     // A disk that hangs must not keep the question back.
-    now.verdictsDue.start(verdictWait, decide);
-    look();
-}
-
-bool isAsking() {
-    return static_cast<bool>(asking());
+    now.verdictsDue.start(verdictWait, quitOrAsk);
+    quitOrAskOnceVerdictsAreIn();
 }
 
 } // namespace lq::quitPrompt

@@ -12,11 +12,8 @@ namespace lq::quitPrompt {
 /// whose verdict is not in are waited for first, the window still drawn, for `verdictWait` at most; what is still
 /// unsaved then is asked about. While the question is shown, it says what would be lost as that changes, and once
 /// nothing would be, the quit goes on. Going back is the default. A second call meanwhile brings the question to the
-/// front.
+/// front. Alerts that are shown are dismissed first, and those that arise wait until the reader goes back.
 void askBeforeQuitting(std::function<void()> quit);
-
-/// Whether a quit waits for its verdicts or asks: a failure found meanwhile is told by the question.
-bool isAsking();
 
 constexpr std::chrono::seconds verdictWait{3};
 

@@ -21,24 +21,24 @@ TEST(UnsavedChanges, AWriteThatAwaitsItsVerdictWouldBeLostUntilItHolds) {
     const unsaved::Notice notice{"storage-reading_not_saved", "storage-saved_again"};
 
     // Two writes begun; the first fails, the second holds.
-    EXPECT_TRUE(step([] { unsaved::begin("store", "storage-reading_not_saved"); }));
-    EXPECT_TRUE(step([] { unsaved::begin("store", "storage-reading_not_saved"); }));
+    EXPECT_TRUE(step([] { unsaved::expectVerdict("store", "storage-reading_not_saved"); }));
+    EXPECT_TRUE(step([] { unsaved::expectVerdict("store", "storage-reading_not_saved"); }));
     EXPECT_TRUE(unsaved::awaitsVerdicts());
     EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-reading_not_saved"));
     EXPECT_TRUE(step([&] { unsaved::report("store", notice, [] { return false; }); }));
-    EXPECT_TRUE(step([] { unsaved::settle("store"); }));
+    EXPECT_TRUE(step([] { unsaved::verdictArrived("store"); }));
     EXPECT_TRUE(unsaved::awaitsVerdicts());
     EXPECT_TRUE(step([] { unsaved::resolve("store"); }));
     EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-reading_not_saved"));
-    EXPECT_TRUE(step([] { unsaved::settle("store"); }));
+    EXPECT_TRUE(step([] { unsaved::verdictArrived("store"); }));
     EXPECT_FALSE(unsaved::awaitsVerdicts());
     EXPECT_THAT(unsaved::wouldBeLost(), IsEmpty());
 
     // Beside a failure that still waits, the list shrinks to it.
     unsaved::report("bookmarks", {"storage-bookmark_not_saved", "storage-saved_again"}, [] { return false; });
-    unsaved::begin("store", "storage-reading_not_saved");
+    unsaved::expectVerdict("store", "storage-reading_not_saved");
     EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-bookmark_not_saved", "storage-reading_not_saved"));
-    unsaved::settle("store");
+    unsaved::verdictArrived("store");
     EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-bookmark_not_saved"));
     EXPECT_TRUE(step([] { unsaved::withdraw("bookmarks"); }));
     EXPECT_THAT(unsaved::wouldBeLost(), IsEmpty());

@@ -102,7 +102,7 @@ TEST_F(Import, RefusesAnArchiveOfMoreEntriesThanABookHasAtOnceAndKeepsNothing) {
         many.emplace_back("a/" + std::to_string(entry), "x");
     const auto archive = folder.write("many.zip", many.zipped());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(prepareImport(archive, scratch).failureKey, "import-error-message-no_book_in_zip");
+    EXPECT_EQ(prepareImport(archive, scratch).failureKey, "import-error-message-too_many_files");
     EXPECT_FALSE(exists(scratch));
     // Not a measure of speed: unpacking them all takes minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
@@ -120,7 +120,10 @@ TEST_F(Import, UnpacksJustTheArchivesThatADownloadLetsThrough) {
         if (isWithinThem) {
             EXPECT_EQ(prepared.path, scratch) << what << ": " << prepared.failureKey;
         } else {
-            EXPECT_NE(prepared.failureKey, "") << what;
+            // Each holds a book, so a refusal says which limit it passed.
+            EXPECT_THAT(prepared.failureKey,
+                        testing::AnyOf("import-error-message-too_many_files", "import-error-message-too_large"))
+                << what;
         }
     }
 }

@@ -16,6 +16,9 @@ using test::eventually;
 using test::RunningApp;
 
 constexpr char question[] = "Quit and lose what is not saved?";
+constexpr char notSaved[] = "The bookmark could not be saved";
+/// What every notice of something not saved says, and the question does not.
+constexpr char anyNotice[] = "Until then it is lost if Lumenquill ends.";
 
 /// The bookmarks that a file of the bookmark folder keeps, as another reader of that file finds them.
 std::vector<std::string> storedBookmarks(const std::filesystem::path& documents) {
@@ -49,9 +52,12 @@ protected:
     }
 
     enum class Filled { BeforeStart, AfterStart };
+    /// How far the bookmark comes: to its notice answered, to its notice shown, or not even made.
+    enum class Bookmark { NoticeAnswered, NoticeShown, NotMade };
 
     /// Opens the book on a full disk, with a bookmark that could not be saved.
-    std::unique_ptr<RunningApp> openWithBookmarkWaiting(Filled filled = Filled::BeforeStart) {
+    std::unique_ptr<RunningApp> openWithBookmarkWaiting(Filled filled = Filled::BeforeStart,
+                                                        Bookmark bookmark = Bookmark::NoticeAnswered) {
         const auto step = [&](bool done, const char* what) {
             if (!done)
                 ADD_FAILURE() << "Never came: " << what;
@@ -76,10 +82,13 @@ protected:
             return nullptr;
         if (filled == Filled::AfterStart)
             disk.fill();
+        if (bookmark == Bookmark::NotMade)
+            return app;
         app->press("ctrl+b");
-        constexpr char notSaved[] = "The bookmark could not be saved";
         if (!step(app->comesToShow(notSaved), "the notice of the bookmark"))
             return nullptr;
+        if (bookmark == Bookmark::NoticeShown)
+            return app;
         app->press("Return");
         if (!step(eventually([&] { return !app->shows(notSaved); }), "the notice's end"))
             return nullptr;
@@ -198,6 +207,81 @@ TEST_F(FullDisk, TheEndOfTheSessionAsksNothingAndSavesWhatItCan) {
         EXPECT_TRUE(opened->quit());
     }
     EXPECT_THAT(storedBookmarks(disk.path()), testing::SizeIs(1));
+}
+
+/// The quit's question, listing what would be lost, with the focus on going back; and no notice beside it.
+void expectQuestion(RunningApp& app, const std::vector<std::string>& lost, const std::string& when) {
+    EXPECT_TRUE(app.comesToShow(question)) << when;
+    EXPECT_TRUE(eventually([&] { return std::ranges::all_of(lost, [&](auto& what) { return app.shows(what); }); }))
+        << when;
+    EXPECT_TRUE(eventually([&] { return app.selected() == "Go back"; })) << when << ": " << app.selected();
+    EXPECT_FALSE(app.shows(anyNotice)) << when;
+}
+
+TEST_F(FullDisk, ANoticeOnTheScreenGivesWayToTheQuitsQuestion) {
+    const std::pair<const char*, void (*)(RunningApp&)> ways[] = {
+        {"Ctrl+Q", [](RunningApp& app) { app.press("ctrl+q"); }},
+        {"the window's close", [](RunningApp& app) { app.closeMainWindow(); }},
+    };
+    for (const auto& [way, quit] : ways) {
+        disk.makeRoom();
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart, Bookmark::NoticeShown);
+        ASSERT_TRUE(opened) << way;
+        RunningApp& app = *opened;
+        quit(app);
+        expectQuestion(app, {"a change to your bookmarks"}, way);
+        // Back in the book, the notice that the quit closed stays closed, and a quit asks again.
+        app.press("Return");
+        EXPECT_TRUE(eventually([&] { return !app.shows(question); })) << way;
+        std::this_thread::sleep_for(500ms);
+        EXPECT_FALSE(app.shows(notSaved)) << way;
+        quit(app);
+        expectQuestion(app, {"a change to your bookmarks"}, way);
+        app.press("Left");
+        app.press("Return");
+        EXPECT_TRUE(app.endsWell()) << way;
+    }
+}
+
+TEST_F(FullDisk, ANoticeThatArisesAsTheQuitAsksJoinsItsListAndLeavesTheFocusOnGoBack) {
+    // The setting's notice comes before the question, with it or after it.
+    for (const auto delay : {0ms, 100ms, 1000ms}) {
+        disk.makeRoom();
+        const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart);
+        ASSERT_TRUE(opened) << delay.count();
+        RunningApp& app = *opened;
+        // Faster speech, which is saved at once.
+        app.press("ctrl+plus");
+        std::this_thread::sleep_for(delay);
+        app.press("ctrl+q");
+        const std::string when = std::to_string(delay.count()) + " ms";
+        expectQuestion(app, {"a change to your bookmarks", "a setting that you changed"}, when);
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(app.selected(), "Go back") << when;
+        EXPECT_FALSE(app.shows(anyNotice)) << when;
+        EXPECT_TRUE(app.quit()) << when;
+    }
+}
+
+TEST_F(FullDisk, AMenuOpenedJustBeforeANoticeKeepsItsKeys) {
+    disk.makeRoom();
+    const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart, Bookmark::NotMade);
+    ASSERT_TRUE(opened);
+    RunningApp& app = *opened;
+    // The notice of the move, whose place is written later, arises while the menu is open, and waits.
+    app.press("ctrl+Down");
+    app.press("F10");
+    EXPECT_TRUE(eventually([&] { return app.selected() == "File"; })) << app.selected();
+    std::this_thread::sleep_for(1500ms);
+    app.press("Up");
+    EXPECT_TRUE(eventually([&] { return app.selected() == "Quit"; })) << app.selected();
+    app.press("Return");
+    expectQuestion(app, {"where you are in your books"}, "Quit in the menu");
+    app.press("Escape");
+    EXPECT_TRUE(eventually([&] { return !app.shows(question); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(app.shows(notSaved));
+    EXPECT_TRUE(app.quit());
 }
 
 } // namespace

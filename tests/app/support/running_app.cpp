@@ -7,6 +7,7 @@
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
 #include <glibmm/utility.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -16,7 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <thread>
+
+// Last, as its macros would clash with names above.
+#include <X11/Xlib.h>
 
 namespace test {
 namespace {
@@ -174,6 +179,25 @@ bool RunningApp::quit() {
 
 void RunningApp::kill() {
     end(SIGKILL);
+}
+
+void RunningApp::closeMainWindow() const {
+    const std::string windows =
+        outputOf({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_), "--name", "Lumenquill$"});
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    std::istringstream ids(windows);
+    for (Window window; ids >> window;) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display.get(), window, False, NoEventMask, &event);
+    }
+    XFlush(display.get());
 }
 
 bool RunningApp::endsWell() {

@@ -40,6 +40,8 @@ public:
     /// Waits for the program to end by itself, as after Quit. True when it ended well; false too when it still runs.
     bool endsWell();
 
+    /// Asks the main window to close, as its close button does, whichever window has the keyboard.
+    void closeMainWindow() const;
     /// A key as xdotool names it, such as "ctrl+b".
     void press(const std::string& key) { outputOf({"xdotool", "key", key}); }
     void type(const std::string& text) { outputOf({"xdotool", "type", text}); }
