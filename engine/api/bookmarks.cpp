@@ -76,7 +76,7 @@ const char* ust_reader_bookmark_getText(unsigned uid) {
         const Text* text = group               ? group->find<Text>()
                            : position.fragment ? &position.fragment->owner()
                                                : position.text();
-        return text ? text->words().c_str() : "";
+        return text ? position.document->phraseWords.of(*text).c_str() : "";
     });
 }
 

@@ -102,7 +102,7 @@ const char* ust_reader_currenttext_get() {
     const Text* text = here.text();
     if (text && text->isFormula())
         return lendToHost(formula, here.document->spokenFormulas.wording(*text));
-    return text ? text->words().c_str() : nullptr;
+    return text ? here.document->phraseWords.of(*text).c_str() : nullptr;
 }
 
 const char* ust_reader_currenttext_getParagraph() {

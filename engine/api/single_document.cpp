@@ -10,7 +10,6 @@
 #include "loaders/epub.h"
 
 #include <cstring>
-#include <functional>
 #include <ust/reader.h>
 
 using namespace ust;
@@ -103,12 +102,10 @@ void copyInto(char* buffer, int size, std::string_view text) {
         buffer[text.copy(buffer, size - 1)] = '\0';
 }
 
-/// `field` is a member of the text that holds a string, or a function that gives one.
-template <class Field>
-const char* ofCurrentText(Field field) {
+const char* ofCurrentText(std::string Text::*field) {
     return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) {
         const Text* text = engine.getTextPosition().text();
-        return text ? std::invoke(field, *text).c_str() : nullptr;
+        return text ? (text->*field).c_str() : nullptr;
     });
 }
 
@@ -271,7 +268,11 @@ const char* getPositionSyncId() {
 }
 
 const char* getPositionText() {
-    return ofCurrentText(&Text::words);
+    return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) {
+        const DocumentPosition here = engine.getTextPosition();
+        const Text* text = here.text();
+        return text ? here.document->phraseWords.of(*text).c_str() : nullptr;
+    });
 }
 
 const char* getPositionSrc() {

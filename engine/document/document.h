@@ -4,6 +4,7 @@
 
 #include "document/landmarks.h"
 #include "document/manifest.h"
+#include "document/phrase_words.h"
 #include "document/silent_clips.h"
 #include "document/spoken_formulas.h"
 #include "document/sync_pool.h"
@@ -93,6 +94,8 @@ public:
     /// What the book holds once it is open, its load and its first layout: writing a page spends what is left.
     std::atomic<std::int64_t> memoryHeld = 0;
 
+    /// Filled by the load.
+    PhraseWords phraseWords;
     /// Filled while the book plays.
     SpokenFormulas spokenFormulas;
     SilentClips silentClips;

@@ -110,7 +110,7 @@ Heading generatedHeading(const Document& document) {
     if (const std::string* title = document.getMeta("dc:title"))
         heading.label = *title;
     for (auto text = document.textIndex.begin(); heading.label.empty() && text != document.textIndex.end(); ++text)
-        heading.label = utf8_prefix((*text)->words(), longestLabel);
+        heading.label = utf8_prefix(document.phraseWords.of(**text), longestLabel);
     heading.item = document.audioIndex.front();
     heading.resolved = true;
     return heading;

@@ -305,12 +305,6 @@ struct Text : Event {
     void setSource(std::string link);
 
     TextFragment* firstWord() const;
-    /// What a phrase reads: the words of its whole element.
-    const std::string& words() const { return elementWords ? *elementWords : content; }
-    /// Nothing, or an empty text, where the words are the content.
-    void setElementWords(std::string words) {
-        elementWords = words.empty() ? nullptr : std::make_unique<const std::string>(std::move(words));
-    }
     /// Whether this is the stand-in that the parser puts after a formula.
     bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
 
@@ -321,10 +315,6 @@ struct Text : Event {
     std::string srcFragment;
     /// What the text shows and speaks. Fragments point into this, so it must not change once they are cut.
     std::string content;
-    /// The words of the whole element that a phrase reads, where `content` holds otherwise: only the words before the
-    /// first element inside that has a text of its own, or spaces around them. Held apart, and only where they are not
-    /// the content, since few texts need them and a book may hold millions of texts.
-    std::unique_ptr<const std::string> elementWords;
     std::string element;
     XML::AttributeList attributes;
     /// 1 for a text that only marks the end of an element.

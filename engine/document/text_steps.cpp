@@ -39,7 +39,7 @@ DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
         return {};
     const bool hasFragments = from.document->textFragmentCount > 0;
     const auto isReadable = [&](const Text& text) {
-        return hasFragments ? text.firstWord() != nullptr : !isBlank(text.words());
+        return hasFragments ? text.firstWord() != nullptr : !isBlank(from.document->phraseWords.of(text));
     };
     return DocumentPosition::atText(from.document,
                                     neighbour<Text>(*from.document, *shownText(from), direction, isReadable));

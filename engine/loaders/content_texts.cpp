@@ -15,8 +15,9 @@ namespace {
 /// referred to and again, phrase by phrase, in its place.
 struct ContentReader {
     const TextsById& wanted;
-    /// Otherwise the texts have their content, and are given the words of their elements only where it holds less.
-    bool fillsContent;
+    /// Where the texts have their content already, the words of their elements go here, only where it holds less;
+    /// otherwise the words are the content.
+    PhraseWords* phraseWords;
     ElementWords words;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
@@ -26,7 +27,7 @@ struct ContentReader {
         if (found == wanted.end() || words.isCapturing(*found->second))
             return;
         Text& text = *found->second;
-        if (fillsContent) {
+        if (!phraseWords) {
             text.element = name;
             text.attributes = attributes;
         }
@@ -40,9 +41,9 @@ struct ContentReader {
         if (!captured || captured->words.empty())
             return;
         Text& text = *captured->text;
-        if (!fillsContent) {
+        if (phraseWords) {
             // The last element of an id is the one that the phrase lights.
-            text.setElementWords(captured->words == trimmed(text.content) ? "" : std::move(captured->words));
+            phraseWords->set(text, captured->words == trimmed(text.content) ? "" : std::move(captured->words));
             return;
         }
         // An id on two elements reads both. The space after the words is counted as the last event of the text, and
@@ -73,7 +74,7 @@ std::map<std::string, TextsById> loadTextManifests(Document& document) {
 
 void parseXHTMLTexts(Document& document) {
     for (const auto& [file, wanted] : loadTextManifests(document)) {
-        ContentReader reader{wanted, true};
+        ContentReader reader{wanted, nullptr};
         const XML::Parsed parsed =
             XML::parseHtmlFile(document.resourceManager.loadResource(file, "text/html"), XML::handlersOf(reader));
         if (parsed == XML::Parsed::Unreadable)
@@ -84,7 +85,7 @@ void parseXHTMLTexts(Document& document) {
 }
 
 void fillPhraseWords(Document& document, const ManifestItem& content, const TextsById& phrases) {
-    ContentReader reader{phrases, false};
+    ContentReader reader{phrases, &document.phraseWords};
     // What cannot be read was told when the document was loaded.
     XML::parseStream(document.load(content), XML::handlersOf(reader));
 }

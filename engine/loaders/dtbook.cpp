@@ -117,7 +117,7 @@ public:
             Text& text = *openTexts_.back().text;
             normalizeWhitespace(text.content, true);
             if (captured && captured->words != text.content)
-                text.setElementWords(std::move(captured->words));
+                document_.phraseWords.set(text, std::move(captured->words));
             giveToRereadings(text);
             openTexts_.pop_back();
         }
@@ -151,7 +151,7 @@ private:
             rereading->element = text.element;
             rereading->attributes = text.attributes;
             rereading->content = text.content;
-            rereading->setElementWords(text.elementWords ? *text.elementWords : "");
+            document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
     }
 

@@ -175,6 +175,8 @@ TEST_F(Narration, PlaysAClipThatEndsPastItsFileToTheFilesEndAndGoesOnUntold) {
     book.addFile(test::mp3Of({{300, 1}, {400, 1}}));
     book.addClip(0, 1);
     book.addClip(1, 120);
+    // Too short to be heard, so nothing is missing wherever it lies.
+    book.addClip(130, 130.05);
     book.addTones({{500, 1}});
     open();
     EXPECT_THAT(playToEnd(), ElementsAre(3, 4, 5));
