@@ -31,9 +31,27 @@ std::string translatePath(std::string_view path) {
 }
 
 std::string resolveRelativePath(std::string_view base, std::string_view relative) {
-    std::string path = translatePath(getParentDirectory(base) += relative);
-    if (path.starts_with("./"))
-        path.erase(0, 2);
+    // A network-path reference names another host, which no book holds.
+    if (relative.starts_with("//"))
+        return std::string(relative);
+    const std::string joined =
+        relative.starts_with('/') ? std::string(relative.substr(1)) : getParentDirectory(base) += relative;
+    const bool fromRoot = joined.starts_with('/');
+    std::vector<std::string_view> kept;
+    const std::vector<std::string_view> segments = tokenize(std::string_view(joined).substr(fromRoot), "/");
+    bool endsInFolder = false;
+    for (const std::string_view segment : segments) {
+        endsInFolder = segment == "." || segment == "..";
+        if (segment == ".." && !kept.empty())
+            kept.pop_back();
+        else if (!endsInFolder)
+            kept.push_back(segment);
+    }
+    std::string path = fromRoot ? "/" : "";
+    for (const std::string_view segment : kept)
+        (path += segment) += '/';
+    if (!kept.empty() && !endsInFolder)
+        path.pop_back();
     return path;
 }
 

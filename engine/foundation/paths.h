@@ -9,7 +9,8 @@ namespace ust {
 /// Removes "." and ".." segments. A leading "." stays, and so does a ".." with nothing to cancel.
 std::string translatePath(std::string_view path);
 
-/// `relative` as seen from the folder of `base`, without a leading "./".
+/// `relative` as seen from the folder of `base`, as an address resolves within the book's container: ".." stops at
+/// its root, and a reference that begins with "/" starts there. `base` is a path from that root.
 std::string resolveRelativePath(std::string_view base, std::string_view relative);
 
 /// Up to and including the last "/"; empty when there is none.

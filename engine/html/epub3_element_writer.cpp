@@ -30,6 +30,12 @@ AnchorTarget findTarget(const Document& document, const Link& link) {
 
 } // namespace
 
+std::string Epub3ElementWriter::hrefOf(const std::string& location) const {
+    const auto guid = document_.resourceManager.getGuid(location);
+    const ManifestItem* item = guid ? document_.manifest.findByGuid(*guid) : nullptr;
+    return item ? item->href : location;
+}
+
 Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element) {
     std::string_view name = writtenElementName(element.name);
     Vocabulary vocabulary = open_.empty() ? Vocabulary::Html : open_.back().vocabulary;
@@ -192,7 +198,8 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     const std::string_view label =
         labelLength ? utf8_prefix(text.content, leadingNumber<std::size_t>(*labelLength)) : std::string_view(href);
     Link link = splitLink(href);
-    link.file = link.file.empty() ? source_.href : resolveRelativePath(source_.href, link.file);
+    link.file =
+        link.file.empty() ? source_.href : hrefOf(resolveRelativePath(locationOf(document_, source_), link.file));
 
     (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)).attribute("href", "#");
     if (const AnchorTarget target = findTarget(document_, link); target.item) {

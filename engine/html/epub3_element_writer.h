@@ -43,6 +43,8 @@ private:
     bool writeMediaElement(const Element& element, const Text* text);
     void writeLink(const Element& link, const Text& text);
     void writeLinkTarget(const std::string& href, const Text& text);
+    /// The manifest's href of a file named by its path from the container's root, or the path itself.
+    std::string hrefOf(const std::string& location) const;
     void writeBareTag(const OpenElement& open);
     void writeClosingTag(const OpenElement& open);
     OpenElement& push(const Element& element);

@@ -18,9 +18,24 @@ std::string PackageLinks::resolve(const std::string& fromHref, const std::string
     if (reference.empty())
         return {};
     const std::size_t hash = std::min(reference.find('#'), reference.size());
-    const std::string file = hash == 0 ? fromHref : resolveRelativePath(fromHref, reference.substr(0, hash));
-    const auto listed = hrefs_.find(keyOf(file));
-    return (listed == hrefs_.end() ? file : listed->second) + reference.substr(hash);
+    if (hash == 0)
+        return fromHref + reference;
+    // References resolve from the container's root, which ".." does not climb past and "/" starts at.
+    const std::string target =
+        resolveRelativePath(resolveRelativePath(packageFolder_, fromHref), reference.substr(0, hash));
+    const auto listed = hrefs_.find(urlDecode(target));
+    return (listed == hrefs_.end() ? fromPackage(target) : listed->second) + reference.substr(hash);
+}
+
+std::string PackageLinks::fromPackage(const std::string& path) const {
+    if (path.starts_with(packageFolder_))
+        return path.substr(packageFolder_.size());
+    std::string climbed;
+    for (const char c : packageFolder_) {
+        if (c == '/')
+            climbed += "../";
+    }
+    return climbed + path;
 }
 
 void PackageLinks::resolveLandmarks(Document& document, const std::string& fromHref) const {

@@ -18,6 +18,8 @@ public:
 
 private:
     std::string keyOf(const std::string& href) const;
+    /// A path from the container's root as seen from the package's folder.
+    std::string fromPackage(const std::string& path) const;
 
     std::string packageFolder_;
     std::unordered_map<std::string, std::string> hrefs_;

@@ -21,6 +21,25 @@ TEST(Paths, OnlyDotSegmentsAreSpecial) {
         EXPECT_EQ(translatePath(path), translated) << path;
 }
 
+TEST(Paths, AReferenceResolvesAsAnAddressWithinTheContainer) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"OEBPS/content.opf", "Text/ch1.xhtml", "OEBPS/Text/ch1.xhtml"},
+        {"OEBPS/Text/ch1.xhtml", "../Images/a.png", "OEBPS/Images/a.png"},
+        {"EPUB/content_001.xhtml", "../../../../media/imgs/monastery.jpg", "media/imgs/monastery.jpg"},
+        {"EPUB/content_001.xhtml", "/media/imgs/monastery.jpg", "media/imgs/monastery.jpg"},
+        {"EPUB/content_001.xhtml", "/EPUB/../../media/a.jpg", "media/a.jpg"},
+        {"content.opf", "../x", "x"},
+        {"a/b.html", "./c/./d/.", "a/c/d/"},
+        {"a/b.html", "c/..", "a/"},
+        {"a/b.html", "c//d", "a/c//d"},
+        {"/books/a/ncc.html", "../../../x.smil", "/x.smil"},
+        {"", "x.mp3", "x.mp3"},
+        {"a/b.html", "//example.org/x.png", "//example.org/x.png"},
+    };
+    for (const auto& [base, relative, resolved] : cases)
+        EXPECT_EQ(resolveRelativePath(base, relative), resolved) << base << " " << relative;
+}
+
 TEST(Base64, PadsEveryLength) {
     for (auto [bytes, text] : {std::pair{"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc\xFB\xFF", "YWJj+/8="}})
         EXPECT_EQ(base64Encode(bytes), text);

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <ust/bookmarks.h>
+#include <ust/load.h>
 #include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
@@ -467,6 +468,9 @@ TEST_F(Generators, EpubTellsLinksApart) {
          R"(class="ust_internalLink" section="ch1.xhtml" target_id="here" target_section="ch1.xhtml" alt="Go">)"},
         {"ch2.xhtml#there", R"(target_id="there" target_section="ch2.xhtml")"},
         {"ch2.xhtml", R"(target_id="there" target_section="ch2.xhtml")"},
+        {"../OEBPS/ch2.xhtml#there", R"(target_id="there" target_section="ch2.xhtml")"},
+        {"../../OEBPS/ch2.xhtml#there", R"(target_id="there" target_section="ch2.xhtml")"},
+        {"/OEBPS/ch2.xhtml#there", R"(target_id="there" target_section="ch2.xhtml")"},
         {"ch2.xhtml#nowhere", R"(class="ust_ignoreLink")"},
         {"nav.xhtml", R"(class="ust_navigationLink")"},
         {"https://example.org/?a&amp;b",
@@ -549,3 +553,24 @@ TEST_F(Generators, ABookWithoutTextGetsATitlePage) {
 }
 
 } // namespace
+
+TEST_F(Generators, AReferenceResolvesWithinTheContainerAsAnAddressDoes) {
+    const std::string encoded = ust::base64Encode(samplePng());
+    for (const char* address : {"../../../../media/imgs/monastery.png", "/media/imgs/monastery.png",
+                                "../media/imgs/monastery.png", "/OEBPS/../media/imgs/monastery.png"}) {
+        BookFiles book = illustratedEpub(std::string("<p>Abbey</p><img alt='Abbey' src='") + address + "'/>");
+        book["media/imgs/monastery.png"] = samplePng();
+        for (const bool zipped : {true, false}) {
+            if (zipped) {
+                ASSERT_TRUE(load("a.epub", book.zipped()));
+            } else {
+                std::filesystem::remove_all(folder / "unpacked");
+                book.writeTo(folder / "unpacked");
+                ASSERT_TRUE(ust_reader_load_epub_folder((folder / "unpacked").c_str()));
+            }
+            for (const int layout : {layout_Epub3, layout_SimplifiedLayout})
+                EXPECT_THAT(firstBody(layout), HasSubstr("base64," + encoded))
+                    << address << " " << zipped << " " << layout;
+        }
+    }
+}

@@ -290,7 +290,7 @@ TEST_F(StreamedBook, FindsFilesHoweverTheBookSpellsThem) {
                                         {"a/b/c/../../MY%20FILE.mp3", "sound"},
                                         {"./dotted", "dots"},
                                         {"My File.mp3", "none"},
-                                        {"../ncc.html", "none"}})
+                                        {"../ncc.html", "ncc"}})
         EXPECT_EQ(ust::readWhole(loader->loadResource(name, "")).value_or("none"), content) << name;
 }
 
