@@ -28,12 +28,18 @@ struct PackageReader {
         else if (isDublinCore(name))
             value.clear();
         else if (name == "meta" && !attributes["name"].empty() && !attributes["content"].empty())
-            document.meta.emplace_back(toLower(attributes["name"]), attributes["content"]);
+            document.meta.emplace_back(toLower(attributes["name"]), collapsed(attributes["content"]));
     }
 
     void onEnd(std::string_view name) {
         if (isDublinCore(name))
-            document.meta.emplace_back(name, trimmed(value));
+            document.meta.emplace_back(name, collapsed(value));
+    }
+
+    /// A value as a book's metadata means it: runs of spaces and line breaks inside are one space.
+    static std::string collapsed(std::string text) {
+        normalizeWhitespace(text, true);
+        return text;
     }
 
     void onCharacters(std::string_view text) { value += text; }

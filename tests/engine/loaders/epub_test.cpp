@@ -184,6 +184,16 @@ TEST_F(EpubBook, GivesItsMetadataAndCoverWithoutBeingOpened) {
     EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "");
 }
 
+TEST_F(EpubBook, CollapsesTheWhitespaceInsideItsMetadata) {
+    book.title = "\n  A   Title\twith\r\n  lines  ";
+    book.author = " Dave    Cramer ";
+    ASSERT_TRUE(ust_meta_open(ust_stream_loadFileStream(folder.write("b.epub", book.files().zipped()).c_str()),
+                              "b.epub", nullptr, 0));
+    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Title), "A Title with lines");
+    EXPECT_STREQ(ust_meta_getDublinCoreMetaData(DC_Creator), "Dave Cramer");
+    ust_meta_free();
+}
+
 TEST_F(EpubBook, ShowsTheFirstDocumentOfAFallbackChainInPlaceOfWhatItCannotShow) {
     const auto item = [](const char* id, const char* type, const char* fallback) {
         return std::string("<item id='") + id + "' href='" + id + ".x' media-type='" + type + "'" +
