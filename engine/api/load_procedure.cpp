@@ -8,16 +8,19 @@ namespace ust {
 
 namespace {
 
-/// What the loader had built is gone by the time the error is told.
+/// What the loader had built is gone by the time the error is told. Memory that ran out is told as such, whichever
+/// allocation failed and whatever the code that asked for it made of the failure: a part that could not be read for
+/// want of memory is not damaged.
 DocumentPtr loadWithinBudget(const std::function<DocumentPtr()>& loader) {
     try {
         const MemoryBudget::Scope budget;
         DocumentPtr document = loader();
+        MemoryBudget::check();
         if (document)
             document->heldAtLoad = document->memoryHeld = MemoryBudget::held();
         return document;
-    } catch (const TooLargeForMemory& error) {
-        ustLog(LogLevel::Error, "loadDocument", "%s", error.what());
+    } catch (const std::bad_alloc&) {
+        ustLog(LogLevel::Error, "loadDocument", "%s", TooLargeForMemory().what());
         replaceLoadError(LoadError::TooLarge);
         return nullptr;
     }

@@ -146,6 +146,11 @@ bool MemoryBudget::allows(std::size_t bytes) noexcept {
     return false;
 }
 
+void MemoryBudget::ranOut() noexcept {
+    if (budget.depth > 0)
+        budget.spent = true;
+}
+
 void MemoryBudget::taken(void* block) noexcept {
     if (!countsThroughHooks && budget.depth > 0)
         budget.count(block, malloc_usable_size(block));
@@ -181,6 +186,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool mayThrow) {
             ust::MemoryBudget::taken(memory);
             return memory;
         }
+        ust::MemoryBudget::ranOut();
         const std::new_handler handler = std::get_new_handler();
         if (!handler) {
             if (mayThrow)

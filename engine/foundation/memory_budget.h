@@ -62,6 +62,9 @@ public:
     /// For allocation functions, which count what the calling thread takes and gives back. `allows` is false, and
     /// marks the scope spent, for a large allocation that would pass the thread's budget.
     static bool allows(std::size_t bytes) noexcept;
+    /// Marks the thread's scope spent where the heap itself gave no block, so that the load ends as too large for
+    /// memory whatever the code that asked makes of the failure.
+    static void ranOut() noexcept;
     /// Counts a block that the engine's allocation functions took on this thread.
     static void taken(void* block) noexcept;
     /// Takes a block out of the count of the thread's scope, if that scope took it. Every block that the process gives

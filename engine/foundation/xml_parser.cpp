@@ -38,6 +38,8 @@ void* countedMalloc(std::size_t size) {
     void* const memory = std::malloc(size);
     if (memory)
         MemoryBudget::taken(memory);
+    else
+        MemoryBudget::ranOut();
     return memory;
 }
 
@@ -51,7 +53,9 @@ void* countedRealloc(void* memory, std::size_t size) {
     void* const moved = std::realloc(memory, size);
     if (moved)
         MemoryBudget::taken(moved);
-    else if (memory && size > 0)
+    else if (size > 0)
+        MemoryBudget::ranOut();
+    if (!moved && memory && size > 0)
         MemoryBudget::taken(memory);
     return moved;
 }

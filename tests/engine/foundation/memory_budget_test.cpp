@@ -131,6 +131,18 @@ TEST_F(Budget, TheMarkupLibrarysBlocksLeaveTheCountAsTheyGrowAndAreGivenBack) {
     EXPECT_EQ(MemoryBudget::held(), start);
 }
 
+TEST_F(Budget, AMarkupLibrarysBlockThatGrowsIsChargedOnlyWhatItAdds) {
+    const MemoryBudget::Scope scope;
+    const auto other = take(40 * mib);
+    void* const block = xmlMalloc(4 * mib);
+    ASSERT_NE(block, nullptr);
+    // 44 of 64 MiB are held: 18 more fit, where the block's whole new size would not.
+    void* const grown = xmlRealloc(block, 22 * mib);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NO_THROW(MemoryBudget::check());
+    xmlFree(grown);
+}
+
 TEST_F(Budget, ASizeThatNoHeapCouldGiveFailsThroughEveryAllocationFunction) {
 #if LQ_SANITIZERS_HOLD_THE_HEAP
     GTEST_SKIP() << "The sanitizer's runtime stands for the engine's allocation functions";

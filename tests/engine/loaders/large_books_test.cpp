@@ -141,6 +141,30 @@ TEST_F(LargeBook, OneThatWouldOutgrowTheBudgetIsRefusedAndLeavesNothingBehind) {
     EXPECT_THAT(texts(), Contains("Small"));
 }
 
+TEST_F(LargeBook, OneForWhichTheMachineHasTooLittleMemoryIsToldSoWhicheverAllocationFails) {
+    // Within a budget far larger than the machine's memory, the heap and the markup library fail first, at
+    // whatever point of the load the address space runs out.
+    ust::MemoryBudget::setLimit(std::int64_t{1} << 50);
+    const std::string book =
+        test::Epub{.chapters = std::vector<std::string>(4, repeated("<p>One <em>more</em>. Two.</p>\n", 2 * mib))}
+            .files()
+            .zipped();
+    test::writeFile(folder / "book.epub", book);
+    int refused = 0;
+    for (const std::int64_t room : {8 * mib, 24 * mib, 48 * mib, 96 * mib}) {
+        malloc_trim(0);
+        const rlimit limited{static_cast<rlim_t>(test::statusBytes("VmSize:") + room), unlimited_.rlim_max};
+        setrlimit(RLIMIT_AS, &limited);
+        const bool loaded = ust_reader_load((folder / "book.epub").c_str(), nullptr);
+        const int error = ust_reader_load_errors_getLatest();
+        setrlimit(RLIMIT_AS, &unlimited_);
+        EXPECT_EQ(error, loaded ? Err_NoError : Err_TooLargeForMemory) << room / mib << " MiB";
+        refused += !loaded;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(ust_reader_load((folder / "book.epub").c_str(), nullptr));
+}
+
 TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
     // Loading it takes about three quarters of this budget, and dividing it into pages a third as much again.
     constexpr std::int64_t fitsTheLoad = 352 * mib;
