@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ust::XML {
@@ -116,40 +117,61 @@ std::size_t rawTextEnd(std::string_view html, std::size_t at, std::string_view n
 }
 
 /// The elements that are open and need an end tag, outermost first, as the standard's tree building leaves them. They
-/// are kept by their names as written, so that a page of endless nesting takes no more than a few bytes for each.
+/// are kept by their names as written, so that a page of endless nesting takes no more than a few bytes for each, and
+/// counted by name, so that an end tag that matches nothing costs no search of them all.
 class OpenElements {
 public:
     void start(const Tag& tag) {
         // A link, like a few others, ends one that is still open, and a heading one that it directly follows.
         if (isOneOf(tag.name, {"a", "button", "nobr"}))
-            closeLast([&](std::string_view open) { return equalsIgnoringCase(open, tag.name); });
-        else if (isHeading(tag.name) && !open_.empty() && isHeading(open_.back()))
-            open_.pop_back();
-        open_.push_back(tag.writtenName);
+            closeLast(tag.name);
+        else if (isHeading(tag.name) && !open_.empty() && isHeading(open_.back().name))
+            pop();
+        std::size_t& count = counts_[keyOf(tag.name)];
+        ++count;
+        open_.push_back({tag.writtenName, &count});
     }
 
     /// An end tag ends its element with all that is still open within it; one that matches nothing is ignored.
-    void end(const Tag& tag) {
-        if (isHeading(tag.name))
-            closeLast([](std::string_view open) { return isHeading(open); });
-        else
-            closeLast([&](std::string_view open) { return equalsIgnoringCase(open, tag.name); });
-    }
+    void end(const Tag& tag) { closeLast(tag.name); }
 
     bool empty() const { return open_.empty(); }
 
 private:
-    template <class Match>
-    void closeLast(Match match) {
-        for (std::size_t at = open_.size(); at-- > 0;) {
-            if (match(open_[at])) {
-                open_.resize(at);
-                return;
-            }
-        }
+    struct Open {
+        std::string_view name;
+        /// How many elements of its name are open; the map's entries stay where they are.
+        std::size_t* count;
+    };
+
+    /// All headings end one another.
+    static std::string keyOf(std::string_view lowerName) { return isHeading(lowerName) ? "h" : std::string(lowerName); }
+
+    bool matches(const Open& open, std::string_view lowerName) const {
+        return isHeading(lowerName) ? isHeading(open.name) : equalsIgnoringCase(open.name, lowerName);
     }
 
-    std::vector<std::string_view> open_;
+    void closeLast(std::string_view lowerName) {
+        if (open_.empty())
+            return;
+        // Most ends close the element opened last.
+        if (!matches(open_.back(), lowerName)) {
+            const auto counted = counts_.find(keyOf(lowerName));
+            if (counted == counts_.end() || counted->second == 0)
+                return;
+        }
+        while (!matches(open_.back(), lowerName))
+            pop();
+        pop();
+    }
+
+    void pop() {
+        --*open_.back().count;
+        open_.pop_back();
+    }
+
+    std::vector<Open> open_;
+    std::unordered_map<std::string, std::size_t> counts_;
 };
 
 } // namespace
