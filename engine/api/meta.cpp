@@ -133,6 +133,8 @@ bool ust_meta_open(int readHandle, const char* fileName, const char*, int) {
         // Only the package is read, but a package can be made as large as any book.
         const MemoryBudget::Scope budget;
         inspected().document = loader->load(stream);
+        // What memory ran out for is missing from the details.
+        MemoryBudget::check();
         return inspected().document != nullptr;
     });
 }

@@ -29,8 +29,8 @@ bool ust_reader_textSettings_setLayout(int layout, bool screenReaderRunning, con
         try {
             renderer->setLayout(engine.document(), book, layout, screenReaderRunning,
                                 pageTemplate ? std::optional<std::string_view>(pageTemplate) : std::nullopt);
-        } catch (const TooLargeForMemory&) {
-            // The host tells it as a book that could not be opened.
+        } catch (const std::bad_alloc&) {
+            // The host tells it as a book that could not be opened, whichever allocation failed.
             replaceLoadError(LoadError::TooLarge);
             throw;
         }

@@ -24,6 +24,8 @@ void HTMLGenerator::attach(Document& document, std::int64_t heldAtLoad) {
     document_ = &document;
     addRenderHints();
     generateHtml();
+    // A part that could not be parsed again for want of memory is no part of the book's pages.
+    MemoryBudget::check();
     document.resourceManager.addLoader(shared_from_this());
     if (heldAtLoad > 0)
         document.memoryHeld = MemoryBudget::held();

@@ -162,7 +162,20 @@ TEST_F(LargeBook, OneForWhichTheMachineHasTooLittleMemoryIsToldSoWhicheverAlloca
         refused += !loaded;
     }
     EXPECT_GT(refused, 0);
-    EXPECT_TRUE(ust_reader_load((folder / "book.epub").c_str(), nullptr));
+    // And where it runs out as the loaded book is divided into pages.
+    refused = 0;
+    for (const std::int64_t room : {8 * mib, 32 * mib}) {
+        ASSERT_TRUE(ust_reader_load((folder / "book.epub").c_str(), nullptr));
+        malloc_trim(0);
+        const rlimit limited{static_cast<rlim_t>(test::statusBytes("VmSize:") + room), unlimited_.rlim_max};
+        setrlimit(RLIMIT_AS, &limited);
+        const bool laidOut = ust_reader_textSettings_setLayout(layout_Automatic, false, nullptr);
+        const int error = ust_reader_load_errors_getLatest();
+        setrlimit(RLIMIT_AS, &unlimited_);
+        EXPECT_EQ(error, laidOut ? Err_NoError : Err_TooLargeForMemory) << room / mib << " MiB";
+        refused += !laidOut;
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
