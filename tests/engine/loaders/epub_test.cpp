@@ -87,24 +87,18 @@ TEST_F(EpubBook, LabelsAnEntryByItsTextAnImagesAlternativeOrItsTitleAndElseByWhe
                 ElementsAre("1:A Small Book", "1:Description of the Abbey of Sénanque", "1:Chapter by its title",
                             "1:Part by its title", "2:One", "2:The third", "2:ch4"));
     EXPECT_THAT(pages(), ElementsAre("iv", "Page"));
-
-    // Only as far as the navigation file of an older book has any such content.
-    replace(files["OEBPS/content.opf"], "id='nav' href='nav.xhtml' media-type='application/xhtml+xml' properties='nav'",
-            "id='ncx' href='toc.ncx' media-type='application/x-dtbncx+xml'");
-    files["OEBPS/toc.ncx"] = "<ncx><navMap><navPoint><navLabel><text> </text></navLabel><content src='ch1.xhtml#s'/>"
-                             "</navPoint></navMap></ncx>";
-    ASSERT_TRUE(load("book.epub", files.zipped()));
-    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:One"));
 }
 
 TEST_F(EpubBook, FindsAnOlderNavigationFileByItsTypeInAnyFolder) {
     auto files = book.files();
     replace(files["OEBPS/content.opf"], "id='nav' href='nav.xhtml' media-type='application/xhtml+xml' properties='nav'",
             "id='toc' href='misc/toc.ncx' media-type='application/x-dtbncx+xml'");
+    // An entry without a label is named after the heading that it leads to.
     files["OEBPS/misc/toc.ncx"] = "<ncx><navMap><navPoint><navLabel><text>Les Misérables</text></navLabel><content "
-                                  "src='../ch2.xhtml#p'/></navPoint></navMap></ncx>";
+                                  "src='../ch2.xhtml#p'/></navPoint><navPoint><navLabel><text> </text></navLabel>"
+                                  "<content src='../ch1.xhtml#s'/></navPoint></navMap></ncx>";
     ASSERT_TRUE(load("book.epub", files.zipped()));
-    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Les Misérables"));
+    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Les Misérables", "1:One"));
     EXPECT_EQ(ust_reader_meta_getFormatType(), formatType_epub2);
 }
 
