@@ -52,6 +52,8 @@ struct Section {
     const ManifestItem* manifestItem = nullptr;
     /// The folder against which the section's references are resolved.
     std::string basePath;
+    /// The title that its file gives itself in its head; empty where it gives none.
+    std::string title;
     /// Its place in the document's list.
     std::size_t index = 0;
     /// Null when the section's file could not be read. Set through Document::makeMainSeq.

@@ -1,6 +1,8 @@
 // Ties the headings and pages to the tree, and gives every event the heading and page that it stands under.
 
 #include "document/document.h"
+#include "foundation/paths.h"
+#include "foundation/text.h"
 #include "foundation/utf8.h"
 
 #include <algorithm>
@@ -24,17 +26,43 @@ void resolve(const Document& document, Landmark& landmark) {
     landmark.resolved = landmark.item != nullptr;
 }
 
+/// The first text of a heading element among the few that follow the text in its tree.
+Text* headingAfter(const Text& text) {
+    constexpr int textsToLookAhead = 5;
+    Text* next = text.findFirst<Text>();
+    for (int seen = 1; next && seen < textsToLookAhead && headingLevelOf(next->element) == 0; ++seen)
+        next = next->findFirst<Text>();
+    return next && headingLevelOf(next->element) > 0 ? next : nullptr;
+}
+
 /// A link to a "section" element means the heading that opens it.
 Event* headingElementOf(Event* target) {
-    constexpr int textsToLookAhead = 5;
     Text* text = itemAs<Text>(target);
-    if (!text || text->element != "section")
-        return target;
-    for (int seen = 0; seen < textsToLookAhead && (text = text->findFirst<Text>()); ++seen) {
-        if (headingLevelOf(text->element) > 0)
-            return text;
+    Text* heading = text && text->element == "section" ? headingAfter(*text) : nullptr;
+    return heading ? heading : target;
+}
+
+/// What a listener hears for an entry that the book left without a label: the heading that it leads to, or else the
+/// name of the section that it leads into, its title or its file's.
+template <class Entry>
+void nameUnlabelled(const Document& document, std::deque<Entry>& entries) {
+    constexpr std::size_t longestLabel = 100;
+    for (Entry& entry : entries) {
+        if (!isBlank(entry.label) || !entry.item)
+            continue;
+        const Text* text = itemAs<Text>(entry.item);
+        const Text* heading = !text || headingLevelOf(text->element) > 0 ? text : headingAfter(*text);
+        if (heading)
+            entry.label = document.phraseWords.of(*heading);
+        if (isBlank(entry.label) && entry.section)
+            entry.label = entry.section->title;
+        for (const auto name : {getFileBaseName, getFileName}) {
+            if (isBlank(entry.label) && entry.section && entry.section->manifestItem)
+                entry.label = name(entry.section->manifestItem->href);
+        }
+        normalizeWhitespace(entry.label, true);
+        entry.label = utf8_prefix(entry.label, longestLabel);
     }
-    return target;
 }
 
 template <class Entry>
@@ -128,6 +156,7 @@ void Document::syncHeadingsList() {
     if (audioEventCount == 0 && !audioIndex.empty() && !startsWithHeading(*this))
         headings.push_front(generatedHeading(*this));
     headingsInReadingOrder = placeAll(*this, headings);
+    nameUnlabelled(*this, headings);
     assignStretches(*this, headings, headingsInReadingOrder, &Event::heading);
 }
 
@@ -139,6 +168,7 @@ void Document::syncPageList() {
             resolve(*this, page);
     }
     pagesInReadingOrder = placeAll(*this, pages);
+    nameUnlabelled(*this, pages);
     assignStretches(*this, pages, pagesInReadingOrder, &Event::page);
 }
 

@@ -26,6 +26,9 @@ struct NccReader {
         open.push(toLower(name), attributes);
         if (open.path() == "html/head/meta/" && attributes.getAttribute("name") && attributes.getAttribute("content"))
             document.addMeta(attributes["name"], attributes["content"], false);
+        // An image stands in a label for its alternative text.
+        if (entry && open.top().name == "img")
+            entry->label += attributes["alt"];
         if (name != "a")
             return;
         if (Landmark* started = startEntry(attributes["href"])) {

@@ -83,7 +83,7 @@ public:
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
         words_.onStart(name, attributes);
-        separateWords(name);
+        separateWords(name, attributes);
         if (isInHead(open_))
             return;
         if (!attributes.getAttribute("id")) {
@@ -121,7 +121,7 @@ public:
             giveToRereadings(text);
             openTexts_.pop_back();
         }
-        separateWords(name);
+        separateWords(name, open_.top().attributes);
         open_.pop();
     }
 
@@ -138,8 +138,8 @@ private:
         std::size_t depth;
     };
 
-    void separateWords(std::string_view name) {
-        if (!openTexts_.empty() && !isInlineElement(name))
+    void separateWords(std::string_view name, const XML::AttributeList& attributes) {
+        if (!openTexts_.empty() && separatesWords(name, attributes))
             openTexts_.back().text->content += ' ';
     }
 

@@ -13,21 +13,32 @@ bool isSilent(const std::string& name, const XML::AttributeList& attributes) {
            attributes.hasAttributeValue("class", "mathAlt");
 }
 
-} // namespace
-
+/// Whether the element runs on within the words around it.
 bool isInlineElement(std::string_view name) {
-    // Those of HTML and of DTBook. A synthetic span carries the text that follows an end tag. A note's number is a word
-    // of its own.
+    // Those of HTML and of DTBook. A synthetic span carries the text that follows an end tag. DTBook's noteref is not
+    // among them, since a note's number is a word of its own.
     return isOneOf(name,
                    {"a",    "abbr",   "acronym", "b",   "bdi", "bdo",  "big", "cite", "code", "data", "del",  "dfn",
                     "em",   "font",   "i",       "ins", "kbd", "mark", "q",   "rb",   "ruby", "s",    "samp", "small",
                     "span", "strike", "strong",  "sub", "sup", "time", "tt",  "u",    "var",  "w",    "wbr"});
 }
 
+/// EPUB's reference by its type or its role, and the class by which a DAISY 2.02 book marks its link to a note.
+bool isNoteReference(const XML::AttributeList& attributes) {
+    return hasWord(attributes["epub:type"], "noteref") || hasWord(attributes["role"], "doc-noteref") ||
+           hasWord(attributes["class"], "noteref");
+}
+
+} // namespace
+
+bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
+    return !isInlineElement(name) || isNoteReference(attributes);
+}
+
 void ElementWords::onStart(std::string_view name, const XML::AttributeList& attributes) {
     const std::string lowerName = toLower(name);
     const bool silent = isSilent(lowerName, attributes);
-    const Open& open = open_.emplace_back(Open{!silent && !isInlineElement(lowerName), silent});
+    const Open& open = open_.emplace_back(Open{!silent && separatesWords(lowerName, attributes), silent});
     silentDepth_ += open.silent;
     if (open.separates)
         append(" ");

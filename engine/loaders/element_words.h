@@ -2,7 +2,8 @@
 /// in the order it stands, through every inline element and every element inside that is read by a phrase of its own. A
 /// ruby gives its base text, since its readings (rt, rp) are no part of the sentence; styles, scripts, a formula's
 /// annotations and the stand-in that the parser puts after a formula give nothing. White space becomes one space, an
-/// element that is not inline keeps the words on its two sides apart, and the words neither start nor end with a space.
+/// element that is not inline and a note reference keep the words on their two sides apart, and the words neither start
+/// nor end with a space.
 ///
 /// A loader owns one for each file that it reads, hands it every start, text and end of the file in turn, and asks for
 /// the words of an element just after its start.
@@ -14,8 +15,10 @@
 
 namespace ust {
 
-/// Whether the element runs on within the words around it, as "em" does, where a "p" or a "br" parts them.
-bool isInlineElement(std::string_view name);
+/// Whether the element keeps the words on its two sides apart, as a "p" or a "br" does, where an "em" runs on within
+/// them. A note's number is a word of its own in every format: DTBook's noteref, EPUB's noteref by its type or role,
+/// and a DAISY 2.02 link of the class "noteref".
+bool separatesWords(std::string_view name, const XML::AttributeList& attributes);
 
 class ElementWords {
 public:

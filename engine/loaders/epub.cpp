@@ -63,11 +63,13 @@ bool loadNavigation(Document& document, const PackageLinks& links) {
 bool loadContent(Document& document, const ManifestItem& item, const std::string& packageFolder,
                  const PackageLinks& links) {
     auto& seq = document.items.make<Seq>();
-    if (!xhtml::parse(document, seq, item, document.load(item), {.parseAsXml = true, .generateIds = true})) {
+    std::string title;
+    if (!xhtml::parse(document, seq, item, document.load(item), {.parseAsXml = true, .generateIds = true}, &title)) {
         ustLog(LogLevel::Error, "loadOpf", "Could not parse: %s", item.href.c_str());
         return false;
     }
     Section& section = document.addSection(item.href, &item);
+    section.title = std::move(title);
     section.basePath = translatePath(packageFolder + getParentDirectory(item.href));
     document.setMainSeq(section, seq);
     const ManifestItem* overlay = item.mediaOverlay.empty() ? nullptr : document.manifest.findById(item.mediaOverlay);

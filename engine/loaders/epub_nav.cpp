@@ -20,9 +20,20 @@ public:
                 {&document_.headings.emplace_back(attributes["id"], Heading::Kind::Normal, open_.size() + 1)});
         } else if (name == "li" && list_ == List::Pages) {
             open_.push_back({&document_.pages.emplace_back(attributes["id"])});
-        } else if (name == "a" && !open_.empty()) {
-            open_.back().entry->link = attributes["href"];
-            ++open_.back().openAnchors;
+        } else if (open_.empty()) {
+            return;
+        } else if (name == "a") {
+            OpenEntry& open = open_.back();
+            open.entry->link = attributes["href"];
+            ++open.openAnchors;
+            if (!open.hasAnchor || isBlank(open.title))
+                open.title = attributes["title"];
+            open.hasAnchor = true;
+        } else if (name == "span" && !open_.back().hasAnchor && isBlank(open_.back().title)) {
+            open_.back().title = attributes["title"];
+        } else if (name == "img") {
+            // An image stands in the label for its alternative text.
+            onCharacters(attributes["alt"]);
         }
     }
 
@@ -38,9 +49,16 @@ public:
         } else if (name == "a" && !open_.empty()) {
             --open_.back().openAnchors;
         } else if (name == "li" && !open_.empty()) {
-            std::string& label = open_.back().entry->label;
-            if (isBlank(label))
-                label = open_.back().otherText;
+            OpenEntry& open = open_.back();
+            // The anchor's text, or the span's where the entry has no anchor; else the title of either; else any text
+            // the entry holds. An entry with none of these is named after its target once the links are resolved.
+            std::string& label = open.entry->label;
+            if (!open.hasAnchor)
+                label.swap(open.otherText);
+            for (std::string* fallback : {&open.title, &open.otherText}) {
+                if (isBlank(label))
+                    label.swap(*fallback);
+            }
             normalizeWhitespace(label, true);
             open_.pop_back();
         }
@@ -50,10 +68,14 @@ private:
     enum class List { Other, Contents, Pages };
 
     struct OpenEntry {
+        /// Its label gathers the text of the entry's anchors.
         Landmark* entry;
         int openAnchors = 0;
-        /// The label of an entry that has no anchor.
+        bool hasAnchor = false;
+        /// The text outside anchors: the label of an entry that is a span.
         std::string otherText;
+        /// The title of the first anchor that has one, or of the span where there is no anchor.
+        std::string title;
     };
 
     Document& document_;

@@ -44,6 +44,7 @@ public:
             bodyAttributes_ = attributes;
             return;
         }
+        inTitle_ = !bodyAttributes_ && name == "title";
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
         if (!bodyAttributes_ || !getsText(name, attributes))
@@ -54,6 +55,8 @@ public:
             document_.manifest.append({.href = attributes["data"], .mediaType = "image/pdf"});
         if (name == "img")
             text.content = attributes["alt"];
+        if (name == "img" && heading_)
+            heading_->label += text.content;
         if (name == "img" || name == "aside") {
             text.eventClass = Event::Class::Image;
             skippable_ = &text;
@@ -63,6 +66,8 @@ public:
     }
 
     void onCharacters(std::string_view characters) {
+        if (inTitle_)
+            title_ += characters;
         if (open_.empty() || !bodyAttributes_ || inMath_ ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
@@ -91,6 +96,7 @@ public:
             closeHeading();
         skippableEnded_ = skippableEnded_ || (skippable_ && (element.name == "img" || element.name == "aside"));
         inPre_ = inPre_ && element.name != "pre";
+        inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
         open_.pop_back();
     }
@@ -99,6 +105,11 @@ public:
         if (heading_)
             normalizeWhitespace(heading_->label, true);
         heading_ = nullptr;
+    }
+
+    std::string title() {
+        normalizeWhitespace(title_, true);
+        return std::move(title_);
     }
 
 private:
@@ -155,6 +166,8 @@ private:
     bool skippableEnded_ = false;
     bool inPre_ = false;
     bool inMath_ = false;
+    bool inTitle_ = false;
+    std::string title_;
 };
 
 } // namespace
@@ -171,10 +184,13 @@ bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPt
     return parsed != XML::Parsed::Unreadable;
 }
 
-bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
+bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options,
+           std::string* title) {
     TextReader reader(document, seq, item, options);
     const bool parsed = readEvents(XML::handlersOf(reader), item, stream, options);
     reader.closeHeading();
+    if (title)
+        *title = reader.title();
     return parsed;
 }
 

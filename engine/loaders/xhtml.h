@@ -17,8 +17,10 @@ struct Options {
 };
 
 /// Makes a text for each element that can carry some, as children of `seq`, and registers them under the item's href.
-/// False, with the load error set, when the stream cannot be read.
-bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options);
+/// The title in the file's head goes to `title` where one is given. False, with the load error set, when the stream
+/// cannot be read.
+bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamPtr& stream, const Options& options,
+           std::string* title = nullptr);
 
 /// The events that `parse` works from, for parseBodyDOM. Fails in the same way. Safe from any thread.
 bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options);

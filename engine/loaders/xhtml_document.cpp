@@ -22,8 +22,9 @@ DocumentPtr loadXhtmlStreamDocument(const StreamPtr& stream, const std::string& 
     auto document = std::make_shared<Document>(Format::Xhtml);
     const ManifestItem& item =
         document->manifest.append({.id = "mainDocument", .href = name, .mediaType = "plain/html"});
-    Seq& seq = document->makeMainSeq(document->addSection("", &item));
-    if (!xhtml::parse(*document, seq, item, stream, {.collectHeadings = true}))
+    Section& section = document->addSection("", &item);
+    if (!xhtml::parse(*document, document->makeMainSeq(section), item, stream, {.collectHeadings = true},
+                      &section.title))
         return nullptr;
     document->detectFragments(true, true);
     document->detectDocumentType();

@@ -24,6 +24,13 @@ protected:
     }
 };
 
+test::BookFiles edited(test::BookFiles files, const std::string& name, const std::string& from, const std::string& to) {
+    std::string& file = files[name];
+    EXPECT_NE(file.find(from), std::string::npos) << name;
+    file.replace(std::min(file.find(from), file.size()), from.size(), to);
+    return files;
+}
+
 } // namespace
 
 TEST_F(PhraseText, IsAllTheWordsOfTheElementThatThePhraseLightsInEveryFormat) {
@@ -47,13 +54,6 @@ TEST_F(PhraseText, IsAllTheWordsOfTheElementThatThePhraseLightsInEveryFormat) {
     std::vector<std::string> withWholeNote = told;
     withWholeNote.insert(withWholeNote.end(), {"Notes", "A note heard", "A note heard", "Last"});
 
-    const auto edited = [](test::BookFiles files, const std::string& name, const std::string& from,
-                           const std::string& to) {
-        std::string& file = files[name];
-        EXPECT_NE(file.find(from), std::string::npos) << name;
-        file.replace(std::min(file.find(from), file.size()), from.size(), to);
-        return files;
-    };
     const std::string notePhrase = "<p id='p2'>A <em>note</em> heard</p>";
     test::BookFiles epub =
         edited(book.epub3(), "OEBPS/ch2.xhtml", notePhrase, "<div id='note'>" + notePhrase + "</div>");
@@ -75,5 +75,45 @@ TEST_F(PhraseText, IsAllTheWordsOfTheElementThatThePhraseLightsInEveryFormat) {
         for (const std::string& text : expected)
             labelled.emplace_back(text, text);
         EXPECT_EQ(phrases(), labelled) << format;
+    }
+}
+
+TEST_F(PhraseText, KeepsANoteReferenceAWordOfItsOwnAndEveryBlockApartFromTheWordsAfterIt) {
+    const std::string item = "<p>First item</p>continued here";
+    const std::string cell = "<div>Total</div>42";
+    const auto book = [&](const std::string& reference) {
+        return test::TalkingBook{.chapters = {{{
+                                     {"Story"},
+                                     {"A note is here" + reference + " in text."},
+                                     {item},
+                                     {cell},
+                                     {"<ruby><rb>東</rb><rb>京</rb><rt>とう</rt><rt>きょう</rt></ruby>"},
+                                 }}}};
+    };
+    // The builder puts each phrase in a paragraph; these two move into a list and a table.
+    const auto inBlocks = [&](const test::BookFiles& files, const std::string& name, const std::string& list) {
+        return edited(edited(files, name, "<p id='p3'>" + item + "</p>",
+                             "<" + list + "><li id='p3'>" + item + "</li></" + list + ">"),
+                      name, "<p id='p4'>" + cell + "</p>", "<table><tr><td id='p4'>" + cell + "</td></tr></table>");
+    };
+    const auto epub = [&](const std::string& reference) {
+        return inBlocks(book(reference).epub3(), "OEBPS/ch1.xhtml", "ul").zipped();
+    };
+
+    const std::tuple<const char*, std::string, std::string> cases[] = {
+        {"EPUB 3, by its type", "a.epub", epub("<a href='#n1' epub:type='biblioref noteref'>1</a>")},
+        {"EPUB 3, by its role", "a.epub", epub("<a href='#n1' role='doc-noteref'>1</a>")},
+        {"DAISY 2.02", "a.zip",
+         inBlocks(book("<a class='noteref' href='1.smil#n1'>1</a>").daisy202(), "text.html", "ul").zipped()},
+        {"DAISY 3", "a.zip", inBlocks(book("<noteref idref='#n1'>1</noteref>").daisy3(), "text.xml", "list").zipped()},
+    };
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"A note is here 1 in text.", "A note is here 1 in text."},
+        {"First item continued here", "First item continued here"},
+        {"Total 42", "Total 42"},
+        {"東京", "東京"}};
+    for (const auto& [format, name, zipped] : cases) {
+        ASSERT_TRUE(load(name, zipped)) << format;
+        EXPECT_EQ(phrases(), expected) << format;
     }
 }

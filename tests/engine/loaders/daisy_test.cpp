@@ -76,6 +76,15 @@ TEST_F(DaisyBook, BothFormatsReadTheSameZippedAndUnpacked) {
     }
 }
 
+TEST_F(DaisyBook, LabelsAHeadingByTheAlternativeOfItsImageOrElseByTheHeadingItLeadsTo) {
+    test::BookFiles files = book.daisy202();
+    std::string& ncc = files["ncc.html"];
+    ncc = ust::replaceAll(ust::replaceAll(ncc, ">One</a>", "><img src='x.png' alt='Chapter One'/></a>"), ">Two</a>",
+                          "></a>");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_THAT(headings(), ElementsAre("1:Chapter One", "1:Two"));
+}
+
 TEST_F(DaisyBook, TheNavigationFileMayHaveAnyOfItsNames) {
     for (const char* name : {"ncc.htm", "NCC.HTML"}) {
         auto files = book.daisy202();

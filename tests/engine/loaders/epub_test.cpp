@@ -69,14 +69,36 @@ TEST_F(EpubBook, ReadsEveryFormOfContentsEntry) {
     }
 }
 
+TEST_F(EpubBook, LabelsAnEntryByItsTextAnImagesAlternativeOrItsTitleAndElseByWhereItLeads) {
+    book.chapters.insert(book.chapters.end(), {"<p>Third file</p>", "<p>Fourth file</p>"});
+    book.contents = "<li><a href='ch1.xhtml'><img src='x.png' alt='Description of the Abbey of Sénanque'/></a></li>"
+                    "<li><a href='ch2.xhtml' title='Chapter by its title'>\n<img src='x.png' alt=''/> </a></li>"
+                    "<li><span title='Part by its title'><img src='x.png'/></span><ol>"
+                    "<li><a href='ch1.xhtml#s'><img src='x.png'/></a></li>"
+                    "<li><a title='' href='ch3.xhtml'/></li>"
+                    "<li><a href='ch4.xhtml'/></li></ol></li>";
+    book.pages = "<li><a href='ch2.xhtml#p'><img src='x.png' alt='iv'/></a></li><li><a href='ch2.xhtml#p'/></li>";
+    auto files = book.files();
+    replace(files["OEBPS/ch3.xhtml"], "<title>Page</title>", "<title>The\n third </title>");
+    replace(files["OEBPS/ch4.xhtml"], "<title>Page</title>", "<title> </title>");
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    // Where the entry says nothing: the heading that it leads to, the title of its file, the name of that file.
+    EXPECT_THAT(headings(),
+                ElementsAre("1:A Small Book", "1:Description of the Abbey of Sénanque", "1:Chapter by its title",
+                            "1:Part by its title", "2:One", "2:The third", "2:ch4"));
+    EXPECT_THAT(pages(), ElementsAre("iv", "Page"));
+}
+
 TEST_F(EpubBook, FindsAnOlderNavigationFileByItsTypeInAnyFolder) {
     auto files = book.files();
     replace(files["OEBPS/content.opf"], "id='nav' href='nav.xhtml' media-type='application/xhtml+xml' properties='nav'",
             "id='toc' href='misc/toc.ncx' media-type='application/x-dtbncx+xml'");
+    // An entry without a label is named after the heading that it leads to.
     files["OEBPS/misc/toc.ncx"] = "<ncx><navMap><navPoint><navLabel><text>Les Misérables</text></navLabel><content "
-                                  "src='../ch2.xhtml#p'/></navPoint></navMap></ncx>";
+                                  "src='../ch2.xhtml#p'/></navPoint><navPoint><navLabel><text> </text></navLabel>"
+                                  "<content src='../ch1.xhtml#s'/></navPoint></navMap></ncx>";
     ASSERT_TRUE(load("book.epub", files.zipped()));
-    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Les Misérables"));
+    EXPECT_THAT(headings(), ElementsAre("1:A Small Book", "1:Les Misérables", "1:One"));
     EXPECT_EQ(ust_reader_meta_getFormatType(), formatType_epub2);
 }
 

@@ -28,10 +28,10 @@ TEST_F(Book, PlainTextIsAParagraphToALine) {
 }
 
 TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
-    ASSERT_TRUE(load("50% #1.html", "<div>Loose é</div><h1>A <i>whole</i> <a "
-                                    "href='x'>title</a></h1><div>Body</div><script>no()</script><h2>Next</h2>"));
-    EXPECT_THAT(texts(), ElementsAre("Loose é", "A", "whole", "title", "Body", "Next"));
-    EXPECT_THAT(headings(), ElementsAre("1:Loose é", "1:A whole title", "2:Next"));
+    ASSERT_TRUE(load("50% #1.html", "<div>Loose é</div><h1>A <i>whole</i> <a href='x'>title</a></h1><div>Body</div>"
+                                    "<script>no()</script><h2>Next</h2><h2><img src='m.png' alt='A map'/></h2>"));
+    EXPECT_THAT(texts(), ElementsAre("Loose é", "A", "whole", "title", "Body", "Next", "A map"));
+    EXPECT_THAT(headings(), ElementsAre("1:Loose é", "1:A whole title", "2:Next", "2:A map"));
     ust_reader_headings_navigateTo(1);
     EXPECT_STREQ(ust_reader_currenttext_get(), "A");
 }
