@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "office/docx_math.h"
 #include "office/docx_paragraph.h"
 
 #include <utility>
@@ -100,6 +101,7 @@ private:
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
     DocxParagraph paragraph_;
+    DocxMath math_;
     /// For each open paragraph, the formats of its open run. There are several inside a text box.
     std::vector<std::optional<DocxFormats>> openParagraphs_;
     bool inText_ = false;
@@ -142,6 +144,7 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
         paragraph_.breakUnlessAtLineStart();
         openParagraphs_.emplace_back();
     } else if (!openParagraphs_.empty()) {
+        math_.start(name, attributes, paragraph_);
         startInParagraph(name, attributes);
     } else if (const std::string_view tag = tableTag(name); !tag.empty()) {
         auto& sequence = document_.items.makeChild<Seq>(*container_);
@@ -151,7 +154,7 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
 }
 
 void MainDocumentParser::startInParagraph(std::string_view name, const AttributeList& attributes) {
-    if (name == "w:r") {
+    if (name == "w:r" || name == "m:r") {
         openParagraphs_.back().emplace();
     } else if (name == "w:hyperlink") {
         startLink(attributes);
@@ -169,7 +172,8 @@ void MainDocumentParser::startInParagraph(std::string_view name, const Attribute
 
 void MainDocumentParser::startInRun(std::string_view name, const AttributeList& attributes) {
     DocxFormats& formats = *openParagraphs_.back();
-    if (name == "w:t")
+    // A formula's letters are part of the sentence.
+    if (name == "w:t" || name == "m:t")
         inText_ = true;
     else if (name == "w:tab")
         paragraph_.addTab(formats);
@@ -211,11 +215,13 @@ void MainDocumentParser::endElement(std::string_view name) {
         return;
     }
     inText_ = false;
+    if (!openParagraphs_.empty())
+        math_.end(name, paragraph_);
     if (name == "mc:AlternateContent")
         alternativeTaken_.pop_back();
     else if (name == "w:p")
         endParagraph();
-    else if (name == "w:r" && !openParagraphs_.empty())
+    else if ((name == "w:r" || name == "m:r") && !openParagraphs_.empty())
         openParagraphs_.back().reset();
     else if (openParagraphs_.empty() && !tableTag(name).empty())
         container_ = container_->parent();
@@ -230,6 +236,7 @@ void MainDocumentParser::endParagraph() {
     if (!paragraph_.isEmpty() && !style.isTableOfContents)
         keepParagraph(style);
     paragraph_ = {};
+    math_ = {};
     paragraphLinks_.clear();
 }
 

@@ -26,12 +26,13 @@ constexpr char relationshipsNamespace[] = "http://schemas.openxmlformats.org/off
 constexpr char drawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr char placingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 constexpr char dublinCoreNamespace[] = "http://purl.org/dc/elements/1.1/";
+constexpr char mathNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 
 std::string part(const std::string& root, const std::string& content) {
     return '<' + root + " xmlns:w='" + wordNamespace + "' xmlns:r='" + relationshipsNamespace + "' xmlns:wp='" +
            placingNamespace + "' xmlns:a='" + drawingNamespace +
            "' xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:dc='" + dublinCoreNamespace +
-           "'>" + content + "</" + root + '>';
+           "' xmlns:m='" + mathNamespace + "'>" + content + "</" + root + '>';
 }
 
 std::string value(const std::string& element, const std::string& text) {
@@ -53,6 +54,15 @@ std::string styled(const std::string& style, const std::string& text) {
 std::string listItem(int numbering, int level, const std::string& text) {
     return paragraph(run(text), "<w:numPr>" + value("w:ilvl", std::to_string(level)) +
                                     value("w:numId", std::to_string(numbering)) + "</w:numPr>");
+}
+
+/// A formula's run, as Word writes it: with formats of its own and those of a text run.
+std::string math(const std::string& text) {
+    return "<m:r><m:rPr><m:sty m:val='p'/></m:rPr><w:rPr><w:i/></w:rPr><m:t>" + text + "</m:t></m:r>";
+}
+
+std::string formula(const std::string& content) {
+    return "<m:oMath>" + content + "</m:oMath>";
 }
 
 std::string drawing(const std::string& relationship, const std::string& description) {
@@ -151,6 +161,51 @@ TEST_F(Docx, ListsAlwaysBalance) {
                                "<li>f</li></ol></ol><p>plain</p>"
                                "<ol style=\"list-style-type:decimal;\" start=\"5&quot;\" ><li>g</li></ol>"
                                "<ul style=\"list-style-type:disc;\" ><li>h</li></ul>");
+}
+
+TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
+    const auto withProperties = [](const std::string& name, const std::string& properties, const std::string& parts) {
+        return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
+    };
+    const auto part = [](const std::string& name, const std::string& content) {
+        return "<m:" + name + ">" + content + "</m:" + name + ">";
+    };
+    const auto chr = [](const std::string& name, const std::string& character) {
+        return "<m:" + name + " m:val='" + character + "'/>";
+    };
+    const std::string matrix = part("m", part("mr", part("e", math("1")) + part("e", math("0"))) +
+                                             part("mr", part("e", math("0")) + part("e", math("1"))));
+    const std::string fraction = withProperties("f", "", part("num", math("1")) + part("den", math("2")));
+    const std::string sum = withProperties("nary", chr("chr", "∑"),
+                                           part("sub", math("i=1")) + part("sup", math("n")) + part("e", math("i")));
+    const std::string interval =
+        withProperties("d", chr("begChr", "[") + chr("endChr", ")"), part("e", math("a")) + part("e", math("b"))) +
+        withProperties("d", chr("sepChr", ""), part("e", math("x")) + part("e", math("y")));
+    ASSERT_TRUE(load(
+        package(paragraph(run("values of ") + formula(math("b")) + run(", ") + formula(math("s")) + run(" and ") +
+                          formula(math("f")) + run(" so that")) +
+                paragraph(run("half is ") + formula(fraction) + run(" and the sum ") +
+                          formula(sum + withProperties("rad", "", part("deg", "") + part("e", math("x")))) + run(".")) +
+                paragraph(run("Interval ") + formula(interval) + run(" and ") +
+                          formula(withProperties("func", "", part("fName", math("sin")) + part("e", math("x")))) +
+                          "<m:oMathPara>" + formula(matrix) +
+                          formula(part("sSub", part("e", math("A")) + part("sub", math("1")))) + "</m:oMathPara>" +
+                          run("the end")) +
+                paragraph(run("Theorem ") + formula(math("x")), value("w:pStyle", "H3")) + "<w:p>" +
+                formula(math("y")) + "</w:p>")));
+    EXPECT_THAT(texts(), ElementsAre("values of b, s and f so that", "half is 1/2 and the sum ∑i=1n i√x.",
+                                     "Interval [a|b)(xy) and sin x 1 0 0 1 A1 the end", "Theorem x", "y"));
+    EXPECT_THAT(headings(), ElementsAre("1:A Report", "3:Theorem x"));
+    // A display formula is a line of its own, and each of its formulas too.
+    EXPECT_THAT(structure(), AllOf(HasSubstr("<i>sin</i> <i>x</i> <br/><i>1</i> <i>0</i> <i>0</i> <i>1</i> <br/>"
+                                             "<i>A1</i> <br/>the end</p>"),
+                                   HasSubstr("<h3>Theorem <i>x</i></h3>")));
+    std::vector<std::string> words;
+    Conductor::instance().document()->textIndex.front()->traverse<TextFragment>([&](const TextFragment& fragment) {
+        if (fragment.type == TextFragment::Types::Word)
+            words.emplace_back(fragment.text());
+    });
+    EXPECT_THAT(words, ElementsAre("values", "of", "b,", "s", "and", "f", "so", "that"));
 }
 
 TEST_F(Docx, FormatsTakeEveryWayOfSayingYes) {
@@ -389,8 +444,8 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
 }
 
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
-    test::BookFiles plain =
-        package(styled("T", "Title") + listItem(1, 0, "a") + paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat")));
+    test::BookFiles plain = package(styled("T", "Title") + listItem(1, 0, "a") +
+                                    paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat") + formula(math("x"))));
     plain["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
     plain["word/media/cat.png"] = "CAT";
     // Without the serial numbers of the items, which differ from load to load.
@@ -402,8 +457,9 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
                ust_reader_meta_getDublinCoreMetaData(DC_Title);
     };
     const std::string expected = read(plain);
-    ASSERT_THAT(expected, AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
-                                HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
+    ASSERT_THAT(expected,
+                AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
+                      HasSubstr("<i>x</i></p>"), HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
 
     for (const auto& [change, twin] : test::respeltTwins(
              plain,
@@ -411,6 +467,7 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
               {"word/document.xml", "r", "rel", relationshipsNamespace},
               {"word/document.xml", "a", "draw", drawingNamespace},
               {"word/document.xml", "wp", "place", placingNamespace},
+              {"word/document.xml", "m", "math", mathNamespace},
               {"word/styles.xml", "w", "x", wordNamespace},
               {"word/numbering.xml", "w", "x", wordNamespace},
               {"docProps/core.xml", "dc", "d", dublinCoreNamespace},
