@@ -67,7 +67,7 @@ class MainDocumentParser {
 public:
     MainDocumentParser(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
                        const WordStyles& styles, const DocxNumbering& numbering)
-        : document_(document), part_(part), relationships_(relationships), styles_(styles), numbering_(numbering),
+        : document_(document), part_(part), relationships_(relationships), styles_(styles), listCounter_(numbering),
           container_(&document.makeMainSeq(document.addSection(part.href, &part))) {}
 
     void startElement(std::string_view name, const AttributeList& attributes);
@@ -88,7 +88,7 @@ private:
     void startInRun(std::string_view name, const AttributeList& attributes);
     void startLink(const AttributeList& attributes);
     void endParagraph();
-    void keepParagraph(const DocxStyle& style);
+    void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
     void endPage();
     const ManifestItem* related(const std::string& id) const;
 
@@ -96,7 +96,7 @@ private:
     const ManifestItem& part_;
     const DocxRelationships& relationships_;
     const WordStyles& styles_;
-    const DocxNumbering& numbering_;
+    DocxListCounter listCounter_;
 
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
@@ -233,14 +233,16 @@ void MainDocumentParser::endParagraph() {
         return paragraph_.breakUnlessAtLineStart();
 
     const DocxStyle& style = styles_.findStyle(paragraph_.styleId);
+    std::optional<DocxListFacts> list =
+        listCounter_.count(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
     if (!paragraph_.isEmpty() && !style.isTableOfContents)
-        keepParagraph(style);
+        keepParagraph(style, std::move(list));
     paragraph_ = {};
     math_ = {};
     paragraphLinks_.clear();
 }
 
-void MainDocumentParser::keepParagraph(const DocxStyle& style) {
+void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list) {
     const bool inCell = container_->parent() != nullptr;
     auto& text = document_.items.makeChild<Text>(*container_);
     text.setSource(part_.href + '#' + text.id());
@@ -248,7 +250,7 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style) {
     document_.syncIndex.set(part_.href, text.id(), text);
 
     DocxRenderHints& hints = paragraph_.moveInto(text);
-    hints.list = numbering_.listFacts(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
+    hints.list = std::move(list);
     hints.isHeading = style.headingLevel > 0;
     hints.tag = hints.isHeading ? "h" + std::to_string(style.headingLevel) : hints.list ? "li" : inCell ? "span" : "p";
     if (hints.isHeading) {

@@ -79,8 +79,8 @@ test::BookFiles package(const std::string& body) {
         return "<w:style w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
                "</w:pPr></w:style>";
     };
-    const auto level = [](const std::string& index, const std::string& format) {
-        return "<w:lvl w:ilvl='" + index + "'>" + value("w:numFmt", format) + "</w:lvl>";
+    const auto level = [](const std::string& index, const std::string& format, const std::string& more = "") {
+        return "<w:lvl w:ilvl='" + index + "'>" + value("w:numFmt", format) + more + "</w:lvl>";
     };
     return {
         {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
@@ -91,13 +91,17 @@ test::BookFiles package(const std::string& body) {
                               style("Own", "Mine", value("w:outlineLvl", "7")) + style("C", "TOC 1") +
                               style("L", "List Bullet", "<w:numPr>" + value("w:numId", "2") + "</w:numPr>"))},
         {"word/numbering.xml",
-         part("w:numbering", "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
-                                 level("2", "lowerRoman") + "</w:abstractNum><w:abstractNum w:abstractNumId='8'>" +
-                                 level("0", "bullet") + "</w:abstractNum><w:num w:numId='1'>" +
-                                 value("w:abstractNumId", "7") + "</w:num><w:num w:numId='2'>" +
-                                 value("w:abstractNumId", "8") + "</w:num><w:num w:numId='3'>" +
-                                 value("w:abstractNumId", "7") + "<w:lvlOverride w:ilvl='0'>" +
-                                 value("w:startOverride", "5&quot;") + "</w:lvlOverride></w:num>")},
+         part("w:numbering",
+              "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
+                  level("2", "lowerRoman") + "</w:abstractNum><w:abstractNum w:abstractNumId='8'>" +
+                  level("0", "bullet") + "</w:abstractNum><w:num w:numId='1'>" + value("w:abstractNumId", "7") +
+                  "</w:num><w:num w:numId='2'>" + value("w:abstractNumId", "8") + "</w:num><w:num w:numId='3'>" +
+                  value("w:abstractNumId", "7") + "<w:lvlOverride w:ilvl='0'>" + value("w:startOverride", "5&quot;") +
+                  "</w:lvlOverride></w:num><w:abstractNum w:abstractNumId='9'>" +
+                  level("0", "decimal", value("w:start", "1")) +
+                  level("1", "decimal", value("w:start", "1") + value("w:lvlRestart", "0")) +
+                  "</w:abstractNum><w:num w:numId='4'>" + value("w:abstractNumId", "7") +
+                  "</w:num><w:num w:numId='5'>" + value("w:abstractNumId", "9") + "</w:num>")},
         {"word/document.xml", part("w:document", "<w:body>" + body + "</w:body>")},
     };
 }
@@ -159,8 +163,35 @@ TEST_F(Docx, ListsAlwaysBalance) {
     EXPECT_EQ(structure(), open("decimal") + "<li>a</li>" + open("lower-alpha") + "<li>b</li>" + open("lower-roman") +
                                "<li>c</li></ol><li>d</li></ol><li>e</li>" + open("lower-roman") +
                                "<li>f</li></ol></ol><p>plain</p>"
-                               "<ol style=\"list-style-type:decimal;\" start=\"5&quot;\" ><li>g</li></ol>"
+                               "<ol style=\"list-style-type:decimal;\" start=\"5\" ><li>g</li></ol>"
                                "<ul style=\"list-style-type:disc;\" ><li>h</li></ul>");
+}
+
+TEST_F(Docx, ListsGoOnCountingAsWordDoes) {
+    const std::string between = paragraph(run("between"));
+    const std::string body =
+        // The count goes on across other paragraphs, also one that is left out of the reading, and across instances
+        // of one abstract numbering, until one says that it starts again, which it does once.
+        listItem(1, 0, "a") + listItem(1, 0, "b") + between + listItem(1, 0, "c") + listItem(1, 0, "") + between +
+        listItem(4, 0, "d") + listItem(3, 0, "e") + between + listItem(3, 0, "f") + listItem(1, 0, "g") +
+        // A deeper level starts again when a shallower one is used, unless it says never.
+        listItem(1, 1, "g.a") + listItem(1, 1, "g.b") + listItem(1, 0, "h") + listItem(1, 1, "h.a") +
+        listItem(5, 0, "i") + listItem(5, 1, "i.a") + listItem(5, 0, "j") + listItem(5, 1, "j.b");
+    ASSERT_TRUE(load(package(body)));
+    std::vector<std::string> numbers;
+    const std::string page = structure();
+    static const std::regex item(R"re(<ol [^>]*?(?:start="(\d+)" )?>|<li>([^<]*)</li>|</ol>)re");
+    std::vector<int> next;
+    for (std::sregex_iterator found(page.begin(), page.end(), item), end; found != end; ++found) {
+        if (found->str(0) == "</ol>")
+            next.pop_back();
+        else if (found->str(0).starts_with("<ol"))
+            next.push_back(found->length(1) ? std::stoi(found->str(1)) : 1);
+        else
+            numbers.push_back(std::to_string(next.back()++) + ' ' + found->str(2));
+    }
+    EXPECT_THAT(numbers, ElementsAre("1 a", "2 b", "3 c", "5 d", "5 e", "6 f", "7 g", "1 g.a", "2 g.b", "8 h", "1 h.a",
+                                     "1 i", "1 i.a", "2 j", "2 j.b"));
 }
 
 TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
@@ -339,11 +370,21 @@ TEST_F(Docx, ShownPagesBreakAtHeadingsAndNeverInAList) {
 TEST_F(Docx, ShownPagesEndPastTheirSizeAndInAListOnlyAtTwiceIt) {
     constexpr std::uint32_t pageSize = 20000;
     const std::string long_ = paragraph(run(repeated("Words of a long paragraph. ", 40)));
-    ASSERT_TRUE(load(package(repeated(long_, 100) + repeated(listItem(2, 0, "An item of a long list"), 3000))));
+    ASSERT_TRUE(load(package(repeated(long_, 100) + repeated(listItem(1, 0, "An item of a long list"), 3000))));
     const auto bodies = pageBodies(true, pageSize);
     EXPECT_GT(bodies.size(), 20u);
-    for (const std::string& body : bodies)
+    // The count goes on where a page starts the list again.
+    int items = 0;
+    for (const std::string& body : bodies) {
         EXPECT_LT(body.size(), 2 * pageSize + 4096);
+        if (items > 0) {
+            EXPECT_THAT(body, testing::StartsWith(R"(<ol style="list-style-type:decimal;" start=")" +
+                                                  std::to_string(items + 1) + "\" >"));
+        }
+        for (std::size_t at = body.find("<li>"); at != std::string::npos; at = body.find("<li>", at + 1))
+            ++items;
+    }
+    EXPECT_EQ(items, 3000);
     EXPECT_LT(bodies.front().size(), pageSize + 4096);
 }
 
