@@ -222,15 +222,15 @@ TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
                           "<m:oMathPara>" + formula(matrix) +
                           formula(part("sSub", part("e", math("A")) + part("sub", math("1")))) + "</m:oMathPara>" +
                           run("the end")) +
-                paragraph(run("Theorem ") + formula(math("x")), value("w:pStyle", "H3")) + "<w:p>" +
-                formula(math("y")) + "</w:p>")));
+                paragraph(run("Theorem ") + formula(math("x")), value("w:pStyle", "H3")) + "<w:p><m:oMathPara>" +
+                formula(math("y")) + "</m:oMathPara></w:p>")));
     EXPECT_THAT(texts(), ElementsAre("values of b, s and f so that", "half is 1/2 and the sum ∑i=1n i√x.",
                                      "Interval [a|b)(xy) and sin x 1 0 0 1 A1 the end", "Theorem x", "y"));
     EXPECT_THAT(headings(), ElementsAre("1:A Report", "3:Theorem x"));
     // A display formula is a line of its own, and each of its formulas too.
     EXPECT_THAT(structure(), AllOf(HasSubstr("<i>sin</i> <i>x</i> <br/><i>1</i> <i>0</i> <i>0</i> <i>1</i> <br/>"
                                              "<i>A1</i> <br/>the end</p>"),
-                                   HasSubstr("<h3>Theorem <i>x</i></h3>")));
+                                   HasSubstr("<h3>Theorem <i>x</i></h3><p><i>y</i></p>")));
     std::vector<std::string> words;
     Conductor::instance().document()->textIndex.front()->traverse<TextFragment>([&](const TextFragment& fragment) {
         if (fragment.type == TextFragment::Types::Word)
