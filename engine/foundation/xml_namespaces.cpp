@@ -38,6 +38,7 @@ constexpr NamespaceScopes::Vocabulary vocabularies[] = {
     {"http://schemas.openxmlformats.org/drawingml/2006/main", "a", false},
     {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp", false},
     {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc", false},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/math", "m", false},
     {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", "cp", false},
     {"http://schemas.openxmlformats.org/package/2006/relationships", "rel", true},
     {"http://schemas.openxmlformats.org/package/2006/content-types", "ct", true},

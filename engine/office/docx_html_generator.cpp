@@ -92,8 +92,9 @@ private:
 
         lists.push_back(item);
         page_ << "<" << item->listTag << " style=\"list-style-type:" << item->listStyleType << ";\"";
-        if (!item->start.empty())
-            page_.attribute("start", item->start);
+        // The document's count goes on across other paragraphs and pages, where the page would start again.
+        if (item->listTag == "ol" && item->number != 1)
+            page_.attribute("start", std::to_string(item->number));
         page_ << " >";
     }
 

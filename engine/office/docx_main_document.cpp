@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "office/docx_math.h"
 #include "office/docx_paragraph.h"
 
 #include <utility>
@@ -66,7 +67,7 @@ class MainDocumentParser {
 public:
     MainDocumentParser(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
                        const WordStyles& styles, const DocxNumbering& numbering)
-        : document_(document), part_(part), relationships_(relationships), styles_(styles), numbering_(numbering),
+        : document_(document), part_(part), relationships_(relationships), styles_(styles), listCounter_(numbering),
           container_(&document.makeMainSeq(document.addSection(part.href, &part))) {}
 
     void startElement(std::string_view name, const AttributeList& attributes);
@@ -87,7 +88,7 @@ private:
     void startInRun(std::string_view name, const AttributeList& attributes);
     void startLink(const AttributeList& attributes);
     void endParagraph();
-    void keepParagraph(const DocxStyle& style);
+    void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
     void endPage();
     const ManifestItem* related(const std::string& id) const;
 
@@ -95,11 +96,12 @@ private:
     const ManifestItem& part_;
     const DocxRelationships& relationships_;
     const WordStyles& styles_;
-    const DocxNumbering& numbering_;
+    DocxListCounter listCounter_;
 
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
     DocxParagraph paragraph_;
+    DocxMath math_;
     /// For each open paragraph, the formats of its open run. There are several inside a text box.
     std::vector<std::optional<DocxFormats>> openParagraphs_;
     bool inText_ = false;
@@ -142,6 +144,7 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
         paragraph_.breakUnlessAtLineStart();
         openParagraphs_.emplace_back();
     } else if (!openParagraphs_.empty()) {
+        math_.start(name, attributes, paragraph_);
         startInParagraph(name, attributes);
     } else if (const std::string_view tag = tableTag(name); !tag.empty()) {
         auto& sequence = document_.items.makeChild<Seq>(*container_);
@@ -151,7 +154,7 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
 }
 
 void MainDocumentParser::startInParagraph(std::string_view name, const AttributeList& attributes) {
-    if (name == "w:r") {
+    if (name == "w:r" || name == "m:r") {
         openParagraphs_.back().emplace();
     } else if (name == "w:hyperlink") {
         startLink(attributes);
@@ -169,7 +172,8 @@ void MainDocumentParser::startInParagraph(std::string_view name, const Attribute
 
 void MainDocumentParser::startInRun(std::string_view name, const AttributeList& attributes) {
     DocxFormats& formats = *openParagraphs_.back();
-    if (name == "w:t")
+    // A formula's letters are part of the sentence.
+    if (name == "w:t" || name == "m:t")
         inText_ = true;
     else if (name == "w:tab")
         paragraph_.addTab(formats);
@@ -211,11 +215,13 @@ void MainDocumentParser::endElement(std::string_view name) {
         return;
     }
     inText_ = false;
+    if (!openParagraphs_.empty())
+        math_.end(name, paragraph_);
     if (name == "mc:AlternateContent")
         alternativeTaken_.pop_back();
     else if (name == "w:p")
         endParagraph();
-    else if (name == "w:r" && !openParagraphs_.empty())
+    else if ((name == "w:r" || name == "m:r") && !openParagraphs_.empty())
         openParagraphs_.back().reset();
     else if (openParagraphs_.empty() && !tableTag(name).empty())
         container_ = container_->parent();
@@ -227,13 +233,16 @@ void MainDocumentParser::endParagraph() {
         return paragraph_.breakUnlessAtLineStart();
 
     const DocxStyle& style = styles_.findStyle(paragraph_.styleId);
+    std::optional<DocxListFacts> list =
+        listCounter_.count(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
     if (!paragraph_.isEmpty() && !style.isTableOfContents)
-        keepParagraph(style);
+        keepParagraph(style, std::move(list));
     paragraph_ = {};
+    math_ = {};
     paragraphLinks_.clear();
 }
 
-void MainDocumentParser::keepParagraph(const DocxStyle& style) {
+void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list) {
     const bool inCell = container_->parent() != nullptr;
     auto& text = document_.items.makeChild<Text>(*container_);
     text.setSource(part_.href + '#' + text.id());
@@ -241,7 +250,7 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style) {
     document_.syncIndex.set(part_.href, text.id(), text);
 
     DocxRenderHints& hints = paragraph_.moveInto(text);
-    hints.list = numbering_.listFacts(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
+    hints.list = std::move(list);
     hints.isHeading = style.headingLevel > 0;
     hints.tag = hints.isHeading ? "h" + std::to_string(style.headingLevel) : hints.list ? "li" : inCell ? "span" : "p";
     if (hints.isHeading) {

@@ -1,41 +1,70 @@
-/// The list formats of a DOCX package, read once for a load.
+/// The list formats of a DOCX package, read once for a load, and the numbers that Word gives a document's list items.
 #pragma once
 
 #include "foundation/xml_parser.h"
 
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace ust {
 
-/// How a paragraph stands in a list. The page's own numbering counts the items.
+/// How a paragraph stands in a list.
 struct DocxListFacts {
     std::string numId;
     int level = 0;
     /// "ul" or "ol".
     std::string_view listTag;
     std::string_view listStyleType;
-    /// Empty when the document gives none.
-    std::string start;
+    /// The item's number as Word shows it, counted through the whole document.
+    int number = 1;
 };
 
 class DocxNumbering {
 public:
-    /// A missing or damaged part gives what could be read of it, and says how much that was.
-    explicit DocxNumbering(const StreamPtr& part, XML::Parsed* outcome = nullptr);
-
-    /// Nothing when the level is unknown or has a format that a page cannot show: the paragraph is then no list item.
-    std::optional<DocxListFacts> listFacts(const std::string& numId, const std::string& level) const;
-
-private:
     struct Level {
         std::string format;
         std::string start;
+        /// The one-based level whose use restarts this one; 0 for never, nothing for any shallower level.
+        std::optional<int> restartAfter;
+        /// The instance starts the count again where it is first used.
+        bool startsAgain = false;
     };
     /// By the level's index, as written.
     using Levels = std::map<std::string, Level>;
+    struct Instance {
+        /// Instances of one abstract numbering count together.
+        std::string abstractId;
+        Levels levels;
+    };
 
-    std::map<std::string, Levels> instances_;
+    /// A missing or damaged part gives what could be read of it, and says how much that was.
+    explicit DocxNumbering(const StreamPtr& part, XML::Parsed* outcome = nullptr);
+
+    /// Null when there is none.
+    const Instance* findInstance(const std::string& numId) const;
+
+private:
+    std::map<std::string, Instance> instances_;
+};
+
+/// Numbers a document's list paragraphs in document order, as Word does: instances of one abstract numbering share
+/// their count, also across other paragraphs between them, unless an instance says it starts again; a deeper level
+/// starts again when a shallower one is used. One lives for a load.
+class DocxListCounter {
+public:
+    explicit DocxListCounter(const DocxNumbering& numbering) : numbering_(numbering) {}
+
+    /// Counts the paragraph, also one that is left out of the reading, since Word numbers it. Nothing when the level
+    /// is unknown or has a format that a page cannot show: the paragraph is then no list item.
+    std::optional<DocxListFacts> count(const std::string& numId, const std::string& level);
+
+private:
+    const DocxNumbering& numbering_;
+    /// By abstract numbering, the last number given at each level that has been used since it last started again.
+    std::map<std::string, std::map<int, int>> counts_;
+    /// The levels of instances that have started again.
+    std::set<std::pair<std::string, std::string>> startedAgain_;
 };
 
 } // namespace ust

@@ -81,6 +81,9 @@ void DocxParagraph::extendLast(std::string_view text) {
 DocxRenderHints& DocxParagraph::moveInto(Text& text) {
     if (content_.ends_with(' '))
         content_.pop_back();
+    // A break at the end, as after a display formula, starts no line.
+    if (!hints_.inlines.empty() && hints_.inlines.back().kind == Kind::Break)
+        hints_.inlines.pop_back();
     for (DocxInline& piece : hints_.inlines)
         piece.end = std::min(piece.end, static_cast<std::uint32_t>(content_.size()));
     text.content = std::move(content_);

@@ -26,12 +26,13 @@ constexpr char relationshipsNamespace[] = "http://schemas.openxmlformats.org/off
 constexpr char drawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr char placingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 constexpr char dublinCoreNamespace[] = "http://purl.org/dc/elements/1.1/";
+constexpr char mathNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 
 std::string part(const std::string& root, const std::string& content) {
     return '<' + root + " xmlns:w='" + wordNamespace + "' xmlns:r='" + relationshipsNamespace + "' xmlns:wp='" +
            placingNamespace + "' xmlns:a='" + drawingNamespace +
            "' xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006' xmlns:dc='" + dublinCoreNamespace +
-           "'>" + content + "</" + root + '>';
+           "' xmlns:m='" + mathNamespace + "'>" + content + "</" + root + '>';
 }
 
 std::string value(const std::string& element, const std::string& text) {
@@ -55,6 +56,15 @@ std::string listItem(int numbering, int level, const std::string& text) {
                                     value("w:numId", std::to_string(numbering)) + "</w:numPr>");
 }
 
+/// A formula's run, as Word writes it: with formats of its own and those of a text run.
+std::string math(const std::string& text) {
+    return "<m:r><m:rPr><m:sty m:val='p'/></m:rPr><w:rPr><w:i/></w:rPr><m:t>" + text + "</m:t></m:r>";
+}
+
+std::string formula(const std::string& content) {
+    return "<m:oMath>" + content + "</m:oMath>";
+}
+
 std::string drawing(const std::string& relationship, const std::string& description) {
     return "<w:r><w:drawing><wp:docPr descr='" + description + "'/><a:blip r:embed='" + relationship +
            "'/></w:drawing></w:r>";
@@ -69,8 +79,8 @@ test::BookFiles package(const std::string& body) {
         return "<w:style w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
                "</w:pPr></w:style>";
     };
-    const auto level = [](const std::string& index, const std::string& format) {
-        return "<w:lvl w:ilvl='" + index + "'>" + value("w:numFmt", format) + "</w:lvl>";
+    const auto level = [](const std::string& index, const std::string& format, const std::string& more = "") {
+        return "<w:lvl w:ilvl='" + index + "'>" + value("w:numFmt", format) + more + "</w:lvl>";
     };
     return {
         {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
@@ -81,13 +91,17 @@ test::BookFiles package(const std::string& body) {
                               style("Own", "Mine", value("w:outlineLvl", "7")) + style("C", "TOC 1") +
                               style("L", "List Bullet", "<w:numPr>" + value("w:numId", "2") + "</w:numPr>"))},
         {"word/numbering.xml",
-         part("w:numbering", "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
-                                 level("2", "lowerRoman") + "</w:abstractNum><w:abstractNum w:abstractNumId='8'>" +
-                                 level("0", "bullet") + "</w:abstractNum><w:num w:numId='1'>" +
-                                 value("w:abstractNumId", "7") + "</w:num><w:num w:numId='2'>" +
-                                 value("w:abstractNumId", "8") + "</w:num><w:num w:numId='3'>" +
-                                 value("w:abstractNumId", "7") + "<w:lvlOverride w:ilvl='0'>" +
-                                 value("w:startOverride", "5&quot;") + "</w:lvlOverride></w:num>")},
+         part("w:numbering",
+              "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
+                  level("2", "lowerRoman") + "</w:abstractNum><w:abstractNum w:abstractNumId='8'>" +
+                  level("0", "bullet") + "</w:abstractNum><w:num w:numId='1'>" + value("w:abstractNumId", "7") +
+                  "</w:num><w:num w:numId='2'>" + value("w:abstractNumId", "8") + "</w:num><w:num w:numId='3'>" +
+                  value("w:abstractNumId", "7") + "<w:lvlOverride w:ilvl='0'>" + value("w:startOverride", "5&quot;") +
+                  "</w:lvlOverride></w:num><w:abstractNum w:abstractNumId='9'>" +
+                  level("0", "decimal", value("w:start", "1")) +
+                  level("1", "decimal", value("w:start", "1") + value("w:lvlRestart", "0")) +
+                  "</w:abstractNum><w:num w:numId='4'>" + value("w:abstractNumId", "7") +
+                  "</w:num><w:num w:numId='5'>" + value("w:abstractNumId", "9") + "</w:num>")},
         {"word/document.xml", part("w:document", "<w:body>" + body + "</w:body>")},
     };
 }
@@ -149,8 +163,80 @@ TEST_F(Docx, ListsAlwaysBalance) {
     EXPECT_EQ(structure(), open("decimal") + "<li>a</li>" + open("lower-alpha") + "<li>b</li>" + open("lower-roman") +
                                "<li>c</li></ol><li>d</li></ol><li>e</li>" + open("lower-roman") +
                                "<li>f</li></ol></ol><p>plain</p>"
-                               "<ol style=\"list-style-type:decimal;\" start=\"5&quot;\" ><li>g</li></ol>"
+                               "<ol style=\"list-style-type:decimal;\" start=\"5\" ><li>g</li></ol>"
                                "<ul style=\"list-style-type:disc;\" ><li>h</li></ul>");
+}
+
+TEST_F(Docx, ListsGoOnCountingAsWordDoes) {
+    const std::string between = paragraph(run("between"));
+    const std::string body =
+        // The count goes on across other paragraphs, also one that is left out of the reading, and across instances
+        // of one abstract numbering, until one says that it starts again, which it does once.
+        listItem(1, 0, "a") + listItem(1, 0, "b") + between + listItem(1, 0, "c") + listItem(1, 0, "") + between +
+        listItem(4, 0, "d") + listItem(3, 0, "e") + between + listItem(3, 0, "f") + listItem(1, 0, "g") +
+        // A deeper level starts again when a shallower one is used, unless it says never.
+        listItem(1, 1, "g.a") + listItem(1, 1, "g.b") + listItem(1, 0, "h") + listItem(1, 1, "h.a") +
+        listItem(5, 0, "i") + listItem(5, 1, "i.a") + listItem(5, 0, "j") + listItem(5, 1, "j.b");
+    ASSERT_TRUE(load(package(body)));
+    std::vector<std::string> numbers;
+    const std::string page = structure();
+    static const std::regex item(R"re(<ol [^>]*?(?:start="(\d+)" )?>|<li>([^<]*)</li>|</ol>)re");
+    std::vector<int> next;
+    for (std::sregex_iterator found(page.begin(), page.end(), item), end; found != end; ++found) {
+        if (found->str(0) == "</ol>")
+            next.pop_back();
+        else if (found->str(0).starts_with("<ol"))
+            next.push_back(found->length(1) ? std::stoi(found->str(1)) : 1);
+        else
+            numbers.push_back(std::to_string(next.back()++) + ' ' + found->str(2));
+    }
+    EXPECT_THAT(numbers, ElementsAre("1 a", "2 b", "3 c", "5 d", "5 e", "6 f", "7 g", "1 g.a", "2 g.b", "8 h", "1 h.a",
+                                     "1 i", "1 i.a", "2 j", "2 j.b"));
+}
+
+TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
+    const auto withProperties = [](const std::string& name, const std::string& properties, const std::string& parts) {
+        return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
+    };
+    const auto part = [](const std::string& name, const std::string& content) {
+        return "<m:" + name + ">" + content + "</m:" + name + ">";
+    };
+    const auto chr = [](const std::string& name, const std::string& character) {
+        return "<m:" + name + " m:val='" + character + "'/>";
+    };
+    const std::string matrix = part("m", part("mr", part("e", math("1")) + part("e", math("0"))) +
+                                             part("mr", part("e", math("0")) + part("e", math("1"))));
+    const std::string fraction = withProperties("f", "", part("num", math("1")) + part("den", math("2")));
+    const std::string sum = withProperties("nary", chr("chr", "∑"),
+                                           part("sub", math("i=1")) + part("sup", math("n")) + part("e", math("i")));
+    const std::string interval =
+        withProperties("d", chr("begChr", "[") + chr("endChr", ")"), part("e", math("a")) + part("e", math("b"))) +
+        withProperties("d", chr("sepChr", ""), part("e", math("x")) + part("e", math("y")));
+    ASSERT_TRUE(load(
+        package(paragraph(run("values of ") + formula(math("b")) + run(", ") + formula(math("s")) + run(" and ") +
+                          formula(math("f")) + run(" so that")) +
+                paragraph(run("half is ") + formula(fraction) + run(" and the sum ") +
+                          formula(sum + withProperties("rad", "", part("deg", "") + part("e", math("x")))) + run(".")) +
+                paragraph(run("Interval ") + formula(interval) + run(" and ") +
+                          formula(withProperties("func", "", part("fName", math("sin")) + part("e", math("x")))) +
+                          "<m:oMathPara>" + formula(matrix) +
+                          formula(part("sSub", part("e", math("A")) + part("sub", math("1")))) + "</m:oMathPara>" +
+                          run("the end")) +
+                paragraph(run("Theorem ") + formula(math("x")), value("w:pStyle", "H3")) + "<w:p><m:oMathPara>" +
+                formula(math("y")) + "</m:oMathPara></w:p>")));
+    EXPECT_THAT(texts(), ElementsAre("values of b, s and f so that", "half is 1/2 and the sum ∑i=1n i√x.",
+                                     "Interval [a|b)(xy) and sin x 1 0 0 1 A1 the end", "Theorem x", "y"));
+    EXPECT_THAT(headings(), ElementsAre("1:A Report", "3:Theorem x"));
+    // A display formula is a line of its own, and each of its formulas too.
+    EXPECT_THAT(structure(), AllOf(HasSubstr("<i>sin</i> <i>x</i> <br/><i>1</i> <i>0</i> <i>0</i> <i>1</i> <br/>"
+                                             "<i>A1</i> <br/>the end</p>"),
+                                   HasSubstr("<h3>Theorem <i>x</i></h3><p><i>y</i></p>")));
+    std::vector<std::string> words;
+    Conductor::instance().document()->textIndex.front()->traverse<TextFragment>([&](const TextFragment& fragment) {
+        if (fragment.type == TextFragment::Types::Word)
+            words.emplace_back(fragment.text());
+    });
+    EXPECT_THAT(words, ElementsAre("values", "of", "b,", "s", "and", "f", "so", "that"));
 }
 
 TEST_F(Docx, FormatsTakeEveryWayOfSayingYes) {
@@ -284,11 +370,21 @@ TEST_F(Docx, ShownPagesBreakAtHeadingsAndNeverInAList) {
 TEST_F(Docx, ShownPagesEndPastTheirSizeAndInAListOnlyAtTwiceIt) {
     constexpr std::uint32_t pageSize = 20000;
     const std::string long_ = paragraph(run(repeated("Words of a long paragraph. ", 40)));
-    ASSERT_TRUE(load(package(repeated(long_, 100) + repeated(listItem(2, 0, "An item of a long list"), 3000))));
+    ASSERT_TRUE(load(package(repeated(long_, 100) + repeated(listItem(1, 0, "An item of a long list"), 3000))));
     const auto bodies = pageBodies(true, pageSize);
     EXPECT_GT(bodies.size(), 20u);
-    for (const std::string& body : bodies)
+    // The count goes on where a page starts the list again.
+    int items = 0;
+    for (const std::string& body : bodies) {
         EXPECT_LT(body.size(), 2 * pageSize + 4096);
+        if (items > 0) {
+            EXPECT_THAT(body, testing::StartsWith(R"(<ol style="list-style-type:decimal;" start=")" +
+                                                  std::to_string(items + 1) + "\" >"));
+        }
+        for (std::size_t at = body.find("<li>"); at != std::string::npos; at = body.find("<li>", at + 1))
+            ++items;
+    }
+    EXPECT_EQ(items, 3000);
     EXPECT_LT(bodies.front().size(), pageSize + 4096);
 }
 
@@ -389,8 +485,8 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
 }
 
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
-    test::BookFiles plain =
-        package(styled("T", "Title") + listItem(1, 0, "a") + paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat")));
+    test::BookFiles plain = package(styled("T", "Title") + listItem(1, 0, "a") +
+                                    paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat") + formula(math("x"))));
     plain["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
     plain["word/media/cat.png"] = "CAT";
     // Without the serial numbers of the items, which differ from load to load.
@@ -402,8 +498,9 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
                ust_reader_meta_getDublinCoreMetaData(DC_Title);
     };
     const std::string expected = read(plain);
-    ASSERT_THAT(expected, AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
-                                HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
+    ASSERT_THAT(expected,
+                AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
+                      HasSubstr("<i>x</i></p>"), HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
 
     for (const auto& [change, twin] : test::respeltTwins(
              plain,
@@ -411,6 +508,7 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
               {"word/document.xml", "r", "rel", relationshipsNamespace},
               {"word/document.xml", "a", "draw", drawingNamespace},
               {"word/document.xml", "wp", "place", placingNamespace},
+              {"word/document.xml", "m", "math", mathNamespace},
               {"word/styles.xml", "w", "x", wordNamespace},
               {"word/numbering.xml", "w", "x", wordNamespace},
               {"docProps/core.xml", "dc", "d", dublinCoreNamespace},
