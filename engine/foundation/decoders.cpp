@@ -58,6 +58,17 @@ char32_t at(EncodingIndex index, std::size_t pointer) {
     return pointer < index.size() ? index[pointer] : 0;
 }
 
+/// The end of a lead and a trail: their character, or an error after which a trail that is ASCII is read again.
+void endPair(Input& in, Output& out, char32_t codePoint, unsigned trail) {
+    if (codePoint != 0) {
+        out.emit(codePoint);
+        return;
+    }
+    if (isAsciiByte(trail))
+        in.giveBack(1);
+    out.error();
+}
+
 void decodeUtf8(Input& in, Output& out) {
     char32_t codePoint = 0;
     int needed = 0;
@@ -107,7 +118,8 @@ void decodeUtf8(Input& in, Output& out) {
         out.error();
 }
 
-void decodeUtf16(Input& in, Output& out, bool bigEndian) {
+template <bool bigEndian>
+void decodeUtf16(Input& in, Output& out) {
     char32_t leadSurrogate = 0;
     while (!in.atEnd()) {
         const unsigned first = in.next();
@@ -141,7 +153,8 @@ void decodeUtf16(Input& in, Output& out, bool bigEndian) {
 
 /// Not one of the standard's: XML's own. A unit that is no character is skipped whole, and a unit cut short is one
 /// error.
-void decodeUtf32(Input& in, Output& out, bool bigEndian) {
+template <bool bigEndian>
+void decodeUtf32(Input& in, Output& out) {
     while (!in.atEnd()) {
         char32_t unit = 0;
         for (int byte = 0; byte < 4; ++byte) {
@@ -213,13 +226,7 @@ void decodeGb18030(Input& in, Output& out) {
             char32_t codePoint = 0;
             if (inRange(byte, 0x40, 0x7E) || inRange(byte, 0x80, 0xFE))
                 codePoint = at(twoByte, (lead - 0x81) * 190 + byte - (byte < 0x7F ? 0x40 : 0x41));
-            if (codePoint != 0) {
-                out.emit(codePoint);
-                continue;
-            }
-            if (isAsciiByte(byte))
-                in.giveBack(1);
-            out.error();
+            endPair(in, out, codePoint, byte);
         } else if (isAsciiByte(byte)) {
             out.emit(byte);
         } else if (byte == 0x80) {
@@ -234,9 +241,10 @@ void decodeGb18030(Input& in, Output& out) {
         out.error();
 }
 
-/// The decoders of Big5, EUC-KR and Shift_JIS share their shape: a lead byte, then a trail that makes a pointer.
-template <typename SingleByte, typename Pair>
-void decodeLeadAndTrail(Input& in, Output& out, SingleByte single, Pair pair) {
+/// The decoders of Big5, EUC-KR and Shift_JIS share their shape: a lead byte, then a trail that makes a pointer. A byte
+/// that is no lead goes to `single`; `pair` emits the character of a lead and a trail, or tells that they make none.
+template <typename IsLead, typename Single, typename Pair>
+void decodeLeadAndTrail(Input& in, Output& out, IsLead isLead, Single single, Pair pair) {
     unsigned lead = 0;
     while (!in.atEnd()) {
         const unsigned byte = in.next();
@@ -248,37 +256,45 @@ void decodeLeadAndTrail(Input& in, Output& out, SingleByte single, Pair pair) {
             if (isAsciiByte(byte))
                 in.giveBack(1);
             out.error();
-        } else if (!single(byte)) {
+        } else if (isLead(byte)) {
             lead = byte;
+        } else {
+            single(byte);
         }
     }
     if (lead != 0)
         out.error();
 }
 
+bool isCommonLead(unsigned byte) {
+    return inRange(byte, 0x81, 0xFE);
+}
+
+/// Emits the code point of a pointer that the index has, and tells whether it had it.
+bool emitFrom(Output& out, EncodingIndex index, std::size_t pointer) {
+    const char32_t codePoint = at(index, pointer);
+    if (codePoint != 0)
+        out.emit(codePoint);
+    return codePoint != 0;
+}
+
 void decodeBig5(Input& in, Output& out) {
     const EncodingIndex index = big5Index();
-    const auto single = [&](unsigned byte) {
-        if (isAsciiByte(byte))
-            out.emit(byte);
-        else if (!inRange(byte, 0x81, 0xFE))
-            out.error();
-        return !inRange(byte, 0x81, 0xFE);
-    };
+    const auto single = [&](unsigned byte) { isAsciiByte(byte) ? out.emit(byte) : out.error(); };
     const auto pair = [&](unsigned lead, unsigned byte) {
         if (!inRange(byte, 0x40, 0x7E) && !inRange(byte, 0xA1, 0xFE))
             return false;
         const std::size_t pointer = (lead - 0x81) * 157 + byte - (byte < 0x7F ? 0x40 : 0x62);
         // Four pointers stand for a letter and a combining mark.
-        struct Pair {
+        struct LetterAndMark {
             std::size_t pointer;
             char32_t letter;
             char32_t mark;
         };
-        constexpr Pair pairs[] = {{1133, U'\u00CA', U'\u0304'},
-                                  {1135, U'\u00CA', U'\u030C'},
-                                  {1164, U'\u00EA', U'\u0304'},
-                                  {1166, U'\u00EA', U'\u030C'}};
+        constexpr LetterAndMark pairs[] = {{1133, U'\u00CA', U'\u0304'},
+                                           {1135, U'\u00CA', U'\u030C'},
+                                           {1164, U'\u00EA', U'\u0304'},
+                                           {1166, U'\u00EA', U'\u030C'}};
         for (const auto& [pairPointer, letter, mark] : pairs) {
             if (pointer == pairPointer) {
                 out.emit(letter);
@@ -286,30 +302,18 @@ void decodeBig5(Input& in, Output& out) {
                 return true;
             }
         }
-        const char32_t codePoint = at(index, pointer);
-        if (codePoint != 0)
-            out.emit(codePoint);
-        return codePoint != 0;
+        return emitFrom(out, index, pointer);
     };
-    decodeLeadAndTrail(in, out, single, pair);
+    decodeLeadAndTrail(in, out, isCommonLead, single, pair);
 }
 
 void decodeEucKr(Input& in, Output& out) {
     const EncodingIndex index = eucKrIndex();
-    const auto single = [&](unsigned byte) {
-        if (isAsciiByte(byte))
-            out.emit(byte);
-        else if (!inRange(byte, 0x81, 0xFE))
-            out.error();
-        return !inRange(byte, 0x81, 0xFE);
-    };
+    const auto single = [&](unsigned byte) { isAsciiByte(byte) ? out.emit(byte) : out.error(); };
     const auto pair = [&](unsigned lead, unsigned byte) {
-        const char32_t codePoint = inRange(byte, 0x41, 0xFE) ? at(index, (lead - 0x81) * 190 + byte - 0x41) : 0;
-        if (codePoint != 0)
-            out.emit(codePoint);
-        return codePoint != 0;
+        return inRange(byte, 0x41, 0xFE) && emitFrom(out, index, (lead - 0x81) * 190 + byte - 0x41);
     };
-    decodeLeadAndTrail(in, out, single, pair);
+    decodeLeadAndTrail(in, out, isCommonLead, single, pair);
 }
 
 void decodeShiftJis(Input& in, Output& out) {
@@ -320,9 +324,8 @@ void decodeShiftJis(Input& in, Output& out) {
             out.emit(byte);
         else if (inRange(byte, 0xA1, 0xDF))
             out.emit(0xFF61 - 0xA1 + byte);
-        else if (!isLead(byte))
+        else
             out.error();
-        return !isLead(byte);
     };
     const auto pair = [&](unsigned lead, unsigned byte) {
         if (!inRange(byte, 0x40, 0x7E) && !inRange(byte, 0x80, 0xFC))
@@ -331,14 +334,13 @@ void decodeShiftJis(Input& in, Output& out) {
         // Windows' user-defined characters.
         constexpr std::size_t firstUserDefined = 8836;
         constexpr std::size_t lastUserDefined = 10715;
-        const char32_t codePoint = inRange(static_cast<unsigned>(pointer), firstUserDefined, lastUserDefined)
-                                       ? static_cast<char32_t>(0xE000 - firstUserDefined + pointer)
-                                       : at(index, pointer);
-        if (codePoint != 0)
-            out.emit(codePoint);
-        return codePoint != 0;
+        if (pointer >= firstUserDefined && pointer <= lastUserDefined) {
+            out.emit(static_cast<char32_t>(0xE000 - firstUserDefined + pointer));
+            return true;
+        }
+        return emitFrom(out, index, pointer);
     };
-    decodeLeadAndTrail(in, out, single, pair);
+    decodeLeadAndTrail(in, out, isLead, single, pair);
 }
 
 void decodeEucJp(Input& in, Output& out) {
@@ -360,13 +362,7 @@ void decodeEucJp(Input& in, Output& out) {
                 codePoint = at(isJis0212 ? jis0212 : jis0208, (lead - 0xA1) * 94 + byte - 0xA1);
             lead = 0;
             isJis0212 = false;
-            if (codePoint != 0) {
-                out.emit(codePoint);
-                continue;
-            }
-            if (isAsciiByte(byte))
-                in.giveBack(1);
-            out.error();
+            endPair(in, out, codePoint, byte);
         } else if (isAsciiByte(byte)) {
             out.emit(byte);
         } else if (byte == 0x8E || byte == 0x8F || inRange(byte, 0xA1, 0xFE)) {
@@ -393,6 +389,10 @@ void decodeIso2022Jp(Input& in, Output& out) {
         justEscaped = false;
         out.emit(codePoint);
     };
+    const auto fail = [&] {
+        justEscaped = false;
+        out.error();
+    };
     // The end of the input is read like a byte, as often as a state asks for one.
     while (true) {
         const bool atEnd = in.atEnd();
@@ -408,18 +408,26 @@ void decodeIso2022Jp(Input& in, Output& out) {
             return;
         switch (state) {
         case Ascii:
-            isPlain ? emit(byte) : (justEscaped = false, out.error());
+            if (isPlain)
+                emit(byte);
+            else
+                fail();
             break;
         case Roman:
             if (byte == 0x5C)
                 emit(U'\u00A5');
             else if (byte == 0x7E)
                 emit(U'\u203E');
+            else if (isPlain)
+                emit(byte);
             else
-                isPlain ? emit(byte) : (justEscaped = false, out.error());
+                fail();
             break;
         case Katakana:
-            inRange(byte, 0x21, 0x5F) ? emit(0xFF61 - 0x21 + byte) : (justEscaped = false, out.error());
+            if (inRange(byte, 0x21, 0x5F))
+                emit(0xFF61 - 0x21 + byte);
+            else
+                fail();
             break;
         case LeadByte:
             justEscaped = false;
@@ -477,12 +485,41 @@ void decodeIso2022Jp(Input& in, Output& out) {
     }
 }
 
+/// The standard's answer to encodings that could hide markup from a reader that does not know them.
+void decodeReplacement(Input& in, Output& out) {
+    if (!in.atEnd())
+        out.error();
+}
+
 void decodeXUserDefined(Input& in, Output& out) {
     while (!in.atEnd()) {
         const unsigned byte = in.next();
         out.emit(isAsciiByte(byte) ? byte : 0xF780 + byte - 0x80);
     }
 }
+
+struct DecoderRow {
+    Encoding encoding;
+    void (*decode)(Input&, Output&);
+};
+
+/// Every encoding that is not single-byte; GBK is read by gb18030's decoder.
+constexpr DecoderRow decoders[] = {
+    {Utf8, decodeUtf8},
+    {Utf16Be, decodeUtf16<true>},
+    {Utf16Le, decodeUtf16<false>},
+    {Utf32Be, decodeUtf32<true>},
+    {Utf32Le, decodeUtf32<false>},
+    {Gbk, decodeGb18030},
+    {Gb18030, decodeGb18030},
+    {Big5, decodeBig5},
+    {EucJp, decodeEucJp},
+    {Iso2022Jp, decodeIso2022Jp},
+    {ShiftJis, decodeShiftJis},
+    {EucKr, decodeEucKr},
+    {Replacement, decodeReplacement},
+    {XUserDefined, decodeXUserDefined},
+};
 
 } // namespace
 
@@ -511,49 +548,11 @@ std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding) {
 std::string decodeToUtf8(std::string_view bytes, Encoding encoding) {
     Input in(bytes);
     Output out(bytes.size());
-    switch (encoding) {
-    case Utf8:
-        decodeUtf8(in, out);
-        break;
-    case Utf16Be:
-    case Utf16Le:
-        decodeUtf16(in, out, encoding == Utf16Be);
-        break;
-    case Utf32Be:
-    case Utf32Le:
-        decodeUtf32(in, out, encoding == Utf32Be);
-        break;
-    case Gbk:
-    case Gb18030:
-        decodeGb18030(in, out);
-        break;
-    case Big5:
-        decodeBig5(in, out);
-        break;
-    case EucJp:
-        decodeEucJp(in, out);
-        break;
-    case Iso2022Jp:
-        decodeIso2022Jp(in, out);
-        break;
-    case ShiftJis:
-        decodeShiftJis(in, out);
-        break;
-    case EucKr:
-        decodeEucKr(in, out);
-        break;
-    case Replacement:
-        // The standard's answer to encodings that hide markup from a reader that does not know them.
-        if (!bytes.empty())
-            out.error();
-        break;
-    case XUserDefined:
-        decodeXUserDefined(in, out);
-        break;
-    default:
+    const auto* row = std::ranges::find(decoders, encoding, &DecoderRow::encoding);
+    if (row != std::end(decoders))
+        row->decode(in, out);
+    else
         decodeSingleByte(in, out, singleByteIndex(encoding));
-        break;
-    }
     return out.take();
 }
 

@@ -8,7 +8,7 @@ const LabelCase labels[] = {
      "~\\\u2460\u2461\u2462\uFF5E\u3231\u9AD9"},
     {"sjis", "\x7E\x5C\x81\x5F\x81\x61\x81\x7C\x81\x91", "~\\\uFF3C\u2225\uFF0D\uFFE0"},
     {"windows-31j", "\xB1\x80\xF0\x40", "\uFF71\u0080\uE000"},
-    {" Shift_JIS\t", "\x81\x20\xFD\xA0\x87", "\uFFFD \uFFFD\uFFFD\uFFFD"},
+    {" Shift_JIS\t", "\x87\x40\x81\x20\xFD\xA0\x87", "\u2460\uFFFD \uFFFD\uFFFD\uFFFD"},
     {"gb2312", "\xD6\xEC\xE9\x46\xBB\xF9", "\u6731\u9555\u57FA"},
     {"gbk", "\x80\xA3\xA0\xFE\x51", "\u20AC\uE5E5\uE816"},
     {"x-gbk", "\x81\x30\x81\x30\x95\x32\x82\x36\x81\x35\xF4\x37", "\u0080\U00020000\uE7C7"},
