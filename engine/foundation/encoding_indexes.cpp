@@ -1,5 +1,7 @@
 #include "foundation/encoding_indexes.h"
 
+#include "foundation/log.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -22,7 +24,11 @@ struct Mend {
 class SystemCodePage {
 public:
     explicit SystemCodePage(const char* name)
-        : converter_(iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE", name)) {}
+        : converter_(iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE", name)) {
+        if (!isOpen())
+            ustLog(LogLevel::Error, "encodings", "The system lacks the code page %s: its encodings read as errors",
+                   name);
+    }
     SystemCodePage(const SystemCodePage&) = delete;
     SystemCodePage& operator=(const SystemCodePage&) = delete;
     ~SystemCodePage() {
