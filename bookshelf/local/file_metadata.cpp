@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QTextCodec>
 #include <QTextStream>
+#include <ust/answer.h>
+
+#include <memory>
 
 namespace bs::Content {
 namespace {
@@ -45,10 +48,20 @@ bool isUtf8(const QByteArray& bytes) {
     return state.invalidChars == 0;
 }
 
+/// By the engine's rule for text: a byte-order mark decides; other text is UTF-8 where it reads as such, and otherwise
+/// Windows' superset of Latin-1.
+QString decoded(const QByteArray& bytes) {
+    std::size_t length = 0;
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(
+        ust_text_toUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                        isUtf8(bytes) ? "utf-8" : "windows-1252", &length),
+        ust_answer_free);
+    return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
+}
+
 QString firstSentence(const QByteArray& bytes) {
-    // A byte-order mark overrides the codec.
-    QTextStream text(bytes);
-    text.setCodec(isUtf8(bytes) ? "UTF-8" : "windows-1252");
+    QString whole = decoded(bytes);
+    QTextStream text(&whole, QIODevice::ReadOnly);
     for (QString line; text.readLineInto(&line);) {
         if (const int stop = line.indexOf('.'); stop > 0)
             line.truncate(stop);

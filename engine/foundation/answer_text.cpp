@@ -1,41 +1,28 @@
 #include "foundation/answer_text.h"
 
+#include "foundation/decoders.h"
 #include "foundation/text.h"
-#include "foundation/utf8.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace ust {
 namespace {
 
 using namespace std::string_view_literals;
 
-struct Signature {
-    std::string_view bytes;
-    const char* encoding;
-    /// A byte-order mark is no part of the text; the "<?" of a declaration is.
-    bool isMark;
+/// The opening "<?" of a declaration in the encodings that no 8-bit declaration can name.
+constexpr std::pair<std::string_view, Encoding> openings[] = {
+    {"<\0\0\0"sv, Encoding::Utf32Le},
+    {"\0\0\0<"sv, Encoding::Utf32Be},
+    {"<\0?\0"sv, Encoding::Utf16Le},
+    {"\0<\0?"sv, Encoding::Utf16Be},
 };
 
-/// Marks before the signatures that they begin, as the mark of UTF-32 little-endian begins with that of UTF-16.
-constexpr Signature signatures[] = {
-    {"\xFF\xFE\0\0"sv, "UTF-32LE", true}, {"\0\0\xFE\xFF"sv, "UTF-32BE", true}, {"\xEF\xBB\xBF"sv, "UTF-8", true},
-    {"\xFF\xFE"sv, "UTF-16LE", true},     {"\xFE\xFF"sv, "UTF-16BE", true},     {"<\0\0\0"sv, "UTF-32LE", false},
-    {"\0\0\0<"sv, "UTF-32BE", false},     {"<\0?\0"sv, "UTF-16LE", false},      {"\0<\0?"sv, "UTF-16BE", false},
-};
-
-/// XML's pattern of an encoding's name, which also keeps a name from asking the converter for more than a conversion.
-bool isEncodingName(std::string_view name) {
-    const auto isNameCharacter = [](char c) { return isAsciiAlphanumeric(c) || c == '.' || c == '_' || c == '-'; };
-    return !name.empty() && isAsciiAlphanumeric(name[0]) && !isDigit(name[0]) &&
-           std::ranges::all_of(name, isNameCharacter);
-}
-
-/// Whether the system knows the encoding and the bytes of a declaration read as themselves in it, as they must for a
-/// declaration that was read as 8-bit text. UTF-16 and UTF-32 fail this whatever their name.
-bool readsDeclaration(const std::string& encoding) {
-    constexpr std::string_view opening = "<?xml ";
-    return isEncodingName(encoding) && convertToUtf8(opening, encoding) == opening;
+/// The encoding that a label names, where 8-bit text can be in it.
+std::optional<Encoding> eightBitEncoding(std::string_view label) {
+    const auto encoding = encodingForLabel(label);
+    return encoding && canBeNamedInEightBitText(*encoding) ? encoding : std::nullopt;
 }
 
 /// The value of the declaration's encoding, which is the declaration's second pseudo-attribute, if it has one. The
@@ -63,24 +50,20 @@ std::string declaredEncoding(std::string_view bytes) {
 } // namespace
 
 std::string answerToUtf8(std::string_view bytes, std::string_view assumedEncoding) {
-    std::string encoding = "UTF-8";
-    bool fromBytes = false;
-    for (const auto& [signature, name, isMark] : signatures) {
-        if (bytes.starts_with(signature)) {
-            encoding = name;
-            fromBytes = true;
-            if (isMark)
-                bytes.remove_prefix(signature.size());
-            break;
-        }
+    std::optional<Encoding> encoding;
+    if (const auto mark = byteOrderMarkOf(bytes)) {
+        encoding = mark->encoding;
+        bytes.remove_prefix(mark->size);
     }
-    if (!fromBytes) {
-        if (std::string assumed(assumedEncoding); readsDeclaration(assumed))
-            encoding = std::move(assumed);
-        else if (std::string declared = declaredEncoding(bytes); readsDeclaration(declared))
-            encoding = std::move(declared);
+    for (const auto& [opening, wide] : openings) {
+        if (!encoding && bytes.starts_with(opening))
+            encoding = wide;
     }
-    std::string text = convertToUtf8(bytes, encoding, "\uFFFD").value_or(std::string());
+    if (!encoding)
+        encoding = eightBitEncoding(assumedEncoding);
+    if (!encoding)
+        encoding = eightBitEncoding(declaredEncoding(bytes));
+    std::string text = decodeToUtf8(bytes, encoding.value_or(Encoding::Utf8));
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         text.resize(nul);
     return text;

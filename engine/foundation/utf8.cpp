@@ -1,9 +1,9 @@
 #include "foundation/utf8.h"
 
+#include "foundation/decoders.h"
 #include "foundation/text.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include <algorithm>
 
 namespace ust {
 namespace {
@@ -113,51 +113,21 @@ std::string latin1ToUtf8(std::string_view text) {
     return converted;
 }
 
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding,
-                                         std::string_view replacedBy) {
-    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string converted;
-    char* in = const_cast<char*>(bytes.data());
-    for (std::size_t inLeft = bytes.size(); inLeft > 0;) {
-        char chunk[16384];
-        char* out = chunk;
-        std::size_t outLeft = sizeof chunk;
-        const bool isInvalid =
-            iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG;
-        converted.append(chunk, out);
-        if (isInvalid && inLeft > 0) {
-            const std::size_t width = encoding.starts_with("UTF-32") ? 4 : encoding.starts_with("UTF-16") ? 2 : 1;
-            const std::size_t unit = std::min(width, inLeft);
-            converted += replacedBy;
-            in += unit;
-            inLeft -= unit;
-        }
-    }
-    iconv_close(converter);
-    return converted;
-}
-
 std::string textToUtf8(std::string bytes) {
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        bytes = convertToUtf8(bytes, "UTF-16").value_or(bytes);
+    if (const auto mark = byteOrderMarkOf(bytes); mark && mark->encoding != Encoding::Utf8)
+        return decodeMarkedToUtf8(bytes, Encoding::Utf8);
     if (bytes.starts_with(utf8ByteOrderMark))
         bytes.erase(0, utf8ByteOrderMark.size());
     return repairUtf8(std::move(bytes));
 }
 
 std::string markupToUtf8(std::string bytes) {
-    std::string encoding = bytes.starts_with(utf8ByteOrderMark) ? "" : declaredEncoding(bytes);
-    // Files that call themselves Latin-1 or ASCII use the quotation marks and dashes of Windows all the same.
-    if (isOneOf(encoding, {"iso-8859-1", "latin1", "us-ascii"}))
-        encoding = "windows-1252";
+    const auto encoding =
+        bytes.starts_with(utf8ByteOrderMark) ? std::nullopt : encodingForLabel(declaredEncoding(bytes));
     // A file that was converted often keeps its old declaration, and other encodings hardly ever pass for UTF-8.
     const auto looksLikeUtf8 = [&] { return !std::ranges::all_of(bytes, isAscii) && utf8_isValid(bytes); };
-    if (!encoding.empty() && !encoding.starts_with("utf") && !looksLikeUtf8()) {
-        if (auto converted = convertToUtf8(bytes, encoding))
-            return repairUtf8(std::move(*converted));
-    }
+    if (encoding && *encoding != Encoding::Utf8 && canBeNamedInEightBitText(*encoding) && !looksLikeUtf8())
+        return decodeToUtf8(bytes, *encoding);
     return textToUtf8(std::move(bytes));
 }
 

@@ -37,14 +37,10 @@ std::string safe_utf8(std::string_view text, bool keepNewline, bool keepCarriage
 
 std::string latin1ToUtf8(std::string_view text);
 
-/// Nothing when the system does not know the encoding. A code unit that means nothing in it becomes `replacedBy`.
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& encoding,
-                                         std::string_view replacedBy = "?");
-
-/// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 is honoured.
+/// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 or UTF-32 is honoured.
 std::string textToUtf8(std::string bytes);
 
-/// XML or HTML as UTF-8, converted from the encoding that it declares.
+/// XML or HTML as UTF-8, decoded from the encoding that it declares by the Encoding Standard's label (see decoders.h).
 std::string markupToUtf8(std::string bytes);
 
 } // namespace ust

@@ -1,5 +1,6 @@
 #include "providers/cloud_opds/ekiosk_download.h"
 
+#include "core/answer_text.h"
 #include "core/files.h"
 
 namespace bs::ContentProvider::Implementations {
@@ -29,7 +30,7 @@ QByteArray renderIssue(const QByteArray& xml) {
 } // namespace
 
 void forEachElement(const QByteArray& xml, const std::function<void(QXmlStreamReader&)>& visit) {
-    for (QXmlStreamReader reader(xml); !reader.atEnd();) {
+    for (QXmlStreamReader reader(xmlTextOf(xml)); !reader.atEnd();) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
             visit(reader);
     }

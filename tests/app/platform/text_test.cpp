@@ -27,9 +27,15 @@ TEST(TextDecoding, ReadsTheEncodingsThatTextFilesComeIn) {
         {"\xFF\xFE"
          "a\0b"s,
          "a\uFFFD"},
+        // Guessed as Shift_JIS, and read as the engine reads that label: with Windows' circled digits and wave dash.
+        {"\x93\x8C\x8B\x9E\x82\xA9\x82\xE7\x91\xE5\x8D\xE3\x82\xDC\x82\xC5\x81\x41\x90\x56\x8A\xB2\x90\xFC\x82\xC5\x96"
+         "\xF1\x93\xF1\x8E\x9E\x8A\xD4\x94\xBC\x82\xC5\x82\xB7\x81\x42\x87\x40\x89\x77\x82\xCC\x91\x8B\x8C\xFB\x82\xC5"
+         "\x90\xD8\x95\x84\x82\xF0\x94\x83\x82\xA2\x82\xDC\x82\xB7\x81\x60\x81\x42",
+         "東京から大阪まで、新幹線で約二時間半です。①駅の窓口で切符を買います～。"},
+        {"\0\0\xFE\xFF\0\0\0a"s, "a"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(decodeText(bytes), text);
+        EXPECT_EQ(decodeText(bytes), text) << text;
 }
 
 TEST(Ssml, EscapesTheTextAndCanResumeAtAMark) {

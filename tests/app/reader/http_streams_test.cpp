@@ -1,5 +1,6 @@
 #include "reader/http_streams.h"
 #include "shell/localization.h"
+#include "support/encoding_labels.h"
 #include "support/folders.h"
 #include "support/http_server.h"
 #include "support/reply_forms.h"
@@ -101,6 +102,19 @@ TEST_F(HttpStreams, AFaultReachesTheEngineAndItsTextTheObserver) {
             engineReads.resize(static_cast<std::size_t>(post.read(engineReads)));
             EXPECT_EQ(engineReads, *read);
         }
+    }
+}
+
+TEST_F(HttpStreams, TheEngineReadsAnAnswerByTheEncodingStandardsLabels) {
+    for (const auto& [label, bytes, text] : test::eightBitLabels()) {
+        const std::string declaration = test::declarationOf(label);
+        server.on("POST", "/service", HttpReply::withStatus(200, declaration + "<r>" + bytes + "</r>"));
+        HTTPPostStream post(book, server.url("/service"), {}, "<a/>");
+        ASSERT_TRUE(post.open()) << label;
+        std::string engineReads(post.size(), '.');
+        engineReads.resize(static_cast<std::size_t>(post.read(engineReads)));
+        // The engine is given the text without its declaration, which no longer tells its encoding.
+        EXPECT_EQ(engineReads, "<r>" + text + "</r>") << label;
     }
 }
 

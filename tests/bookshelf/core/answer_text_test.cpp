@@ -1,4 +1,5 @@
 #include "core/answer_text.h"
+#include "support/encoding_labels.h"
 
 #include <gmock/gmock.h>
 
@@ -49,6 +50,15 @@ TEST(AnswerText, XmlIsReadByTheEnginesRuleForAnAnswer) {
     };
     for (const auto& [name, body, serverEncoding, text] : cases)
         EXPECT_EQ(bs::xmlTextOf(body, serverEncoding), text) << name;
+}
+
+TEST(AnswerText, XmlIsReadByTheEncodingStandardsLabels) {
+    for (const auto& [label, body, text] : test::eightBitLabels()) {
+        const std::string declaration = test::declarationOf(label);
+        EXPECT_EQ(bs::xmlTextOf(bytes(declaration + body)), QString::fromStdString(declaration + text)) << label;
+    }
+    // The provider's one setting reads as its label does.
+    EXPECT_EQ(bs::xmlTextOf(bytes("<r>\x93\x80\x81</r>"), "latin1"), "<r>\u201C\u20AC\u0081</r>");
 }
 
 TEST(AnswerText, OtherTextsAreReadByTheirMark) {

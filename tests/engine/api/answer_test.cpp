@@ -1,7 +1,10 @@
+#include "support/encoding_labels.h"
+
 #include <gmock/gmock.h>
 #include <ust/answer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,6 +50,9 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
         {"UTF-32 little-endian without a mark", wide(declared, 4, false), nullptr, read},
         {"UTF-32 big-endian without a mark", wide(declared, 4, true), nullptr, read},
         {"a UTF-16 code unit cut short", "\xFF\xFE<\0r\0"s + "/", nullptr, "<r\uFFFD"},
+        {"UTF-32 units that are no characters", "\xFF\xFE\0\0<\0\0\0\0\0\x11\0\0\xD8\0\0r\0\0\0"s, nullptr,
+         "<\uFFFD\uFFFDr"},
+        {"a UTF-32 code unit cut short", "\0\0\0<\0\0\0r\0\0"s, nullptr, "<r\uFFFD"},
         {"a declared 8-bit encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><r>Caf\xE9</r>", nullptr,
          "<?xml version='1.0' encoding='ISO-8859-1'?><r>Café</r>"},
         {"spaces about the equals sign", "<?xml version=\"1.0\"\n encoding = \"windows-1252\" ?><r>\x93</r>", nullptr,
@@ -67,6 +73,10 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
         {"Latin-1 sent", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Caf\xE9</r>", "latin1",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Café</r>"},
         {"a mark over Latin-1 sent", "\xFF\xFE" + wide(declared, 2, false), "latin1", read},
+        {"Windows' quotation marks in Latin-1 sent",
+         "<r>\x93"
+         "Caf\xE9\x94</r>",
+         "latin1", "<r>\u201CCaf\u00E9\u201D</r>"},
         {"Latin-1 by another name", "<r>Caf\xC3\xA9</r>", "LATIN1", "<r>Café</r>"},
         {"up to the first NUL", "<r/>\0trailing"s, nullptr, "<r/>"},
         {"up to the first NUL in UTF-16", "\xFF\xFE<\0r\0/\0>\0\0\0<\0"s, nullptr, "<r/>"},
@@ -74,6 +84,54 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
     };
     for (const auto& [name, bytes, serverEncoding, text] : cases)
         EXPECT_EQ(answerText(bytes, serverEncoding), text) << name;
+}
+
+std::optional<std::string> fileText(const std::string& bytes, const char* label) {
+    std::size_t length = 99;
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(
+        ust_text_toUtf8(bytes.data(), bytes.size(), label, &length), ust_answer_free);
+    if (!text)
+        return std::nullopt;
+    return std::string(text.get(), length);
+}
+
+TEST(AnswerText, ReadsEachLabelAsTheEncodingStandardDoes) {
+    for (const auto& [label, bytes, text] : test::eightBitLabels()) {
+        const std::string declaration = test::declarationOf(label);
+        EXPECT_EQ(answerText(declaration + bytes), declaration + text) << label;
+        EXPECT_EQ(fileText(bytes, label), text) << label;
+    }
+}
+
+TEST(AnswerText, ReadsTheLabelsOfWideAndReplacedEncodingsAsTheEncodingStandardDoes) {
+    const test::LabelCase cases[] = {
+        {"utf-16be", "\0a\xD8\x00\0b\xD8\x3D\xDC\xD6"s, "a\uFFFDb\U0001F4D6"},
+        {"unicodefffe", "\0a\xDC\x00"s, "a\uFFFD"},
+        {"utf-16le", "a\0\x3D\xD8"s, "a\uFFFD"},
+        {"utf-16", "a\0b"s, "a\uFFFD"},
+        {"ucs-2", "\xE9\0"s, "\u00E9"},
+        {"iso-2022-kr", "\x1B$)CA", "\uFFFD"},
+        {"csiso2022kr", "A", "\uFFFD"},
+        {"hz-gb-2312", "~{<:~}", "\uFFFD"},
+        {"iso-2022-cn", "A", "\uFFFD"},
+        {"iso-2022-cn-ext", "A", "\uFFFD"},
+        {"replacement", "", ""},
+        {"shift_jis",
+         "\xFF\xFE"
+         "a\0"s,
+         "a"},
+        {"utf-16le",
+         "\xEF\xBB\xBF"
+         "a",
+         "a"},
+    };
+    for (const auto& [label, bytes, text] : cases)
+        EXPECT_EQ(fileText(bytes, label), text) << label;
+    // The standard reads these so that markup that a reader cannot see is not taken for text.
+    EXPECT_EQ(answerText("<?xml version=\"1.0\" encoding=\"ISO-2022-KR\"?><r>A</r>"), "\uFFFD");
+    for (const char* label : {"x-none", "utf-32", "ASCII//TRANSLIT", "", "shift_jis x"})
+        EXPECT_EQ(fileText("A", label), std::nullopt) << label;
+    EXPECT_EQ(fileText("\0\0\xFE\xFF\0\0\0A"s, nullptr), "A");
 }
 
 TEST(AnswerText, NoBytesAreNoText) {

@@ -4,11 +4,14 @@
 #include "foundation/xml_node.h"
 #include "foundation/xml_parser.h"
 #include "support/comma_locale.h"
+#include "support/encoding_labels.h"
 
 #include <gmock/gmock.h>
 #include <ust/xml.h>
 
 using namespace ust;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -115,6 +118,23 @@ TEST(Xml, KeepsEveryLetterAndSpaceInEveryEncoding) {
         EXPECT_EQ(parse("<p>é \xE9 é</p>", asHtml).text, "é ? é");
     }
     EXPECT_EQ(parse("<p a='x&amp;y&nbsp;'>R & D\f<![CDATA[&nbsp;]]></p>").events, "<p a=x&y\u00A0>R & D &nbsp;</>");
+}
+
+TEST(Xml, ABookIsReadByTheLabelsThatAnAnswerIsReadBy) {
+    for (const auto& [label, bytes, text] : test::eightBitLabels()) {
+        // A book's broken UTF-8 is repaired by the rule of its own that the test above shows.
+        if (label == "utf-8"sv)
+            continue;
+        const std::string declaration = test::declarationOf(label);
+        EXPECT_EQ(markupToUtf8(declaration + bytes), declaration + text) << label;
+        const std::string meta = std::string("<html><head><meta charset='") + label + "'>";
+        EXPECT_EQ(markupToUtf8(meta + bytes), meta + text) << label;
+    }
+    EXPECT_EQ(parse("<?xml version='1.0' encoding='Shift_JIS'?><p>\x87\x40~\x5C</p>").text, "\u2460~\\");
+    // UTF-16 and UTF-32 cannot be named in 8-bit bytes; a mark tells them.
+    EXPECT_EQ(markupToUtf8("<?xml version='1.0' encoding='UTF-16'?><p>\xC3\xA9</p>"),
+              "<?xml version='1.0' encoding='UTF-16'?><p>\u00E9</p>");
+    EXPECT_EQ(textToUtf8("\0\0\xFE\xFF\0\0\0\xE9\0\x11\0\0\0\0\0A"s), "\u00E9\uFFFDA");
 }
 
 TEST(Xml, KeepsWhatCameBeforeAFaultAndReadsNoEntityFromOutside) {

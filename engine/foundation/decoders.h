@@ -1,0 +1,28 @@
+/// Decoding into UTF-8 by the Encoding Standard's decoders, with its rules for a byte that means nothing: each error
+/// becomes one U+FFFD and decoding resumes where the standard says, so that no byte of a bad sequence is read as a
+/// letter. Any thread may call this.
+#pragma once
+
+#include "foundation/encodings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ust {
+
+/// The bytes as UTF-8. A byte-order mark is no concern of this: a caller that honours one removes it first.
+std::string decodeToUtf8(std::string_view bytes, Encoding encoding);
+
+struct ByteOrderMark {
+    Encoding encoding;
+    std::size_t size;
+};
+
+/// The encoding that the text's byte-order mark names, UTF-32's included.
+std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes);
+
+/// The bytes as UTF-8, in the encoding that their byte-order mark names, which it removes, or else in `encoding`.
+std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding);
+
+} // namespace ust

@@ -1,0 +1,21 @@
+#include "providers/cloud_opds/ekiosk_download.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using bs::ContentProvider::Implementations::forEachElement;
+
+TEST(EKiosk, ReadsItsAnswersByTheRuleForEveryAnswer) {
+    // What says Latin-1 is read as Windows' superset of it, as every other answer of a service is.
+    const QByteArray answer = "<?xml version='1.0' encoding='iso-8859-1'?><issue><title>\x93"
+                              "Caf\xE9\x94 \x96 \x80</title></issue>";
+    QStringList titles;
+    forEachElement(answer, [&](QXmlStreamReader& element) {
+        if (element.name() == u"title")
+            titles << element.readElementText();
+    });
+    EXPECT_EQ(titles, QStringList{"\u201CCaf\u00E9\u201D \u2013 \u20AC"});
+}
+
+} // namespace
