@@ -3,6 +3,7 @@
 
 #include "app/library/catalogue.h"
 #include "library/oauth_utils.h"
+#include "platform/http.h"
 #include "platform/folders.h"
 #include "support/reply_forms.h"
 
@@ -145,6 +146,57 @@ TEST_F(TokenRefresh, OnlyTheEndpointsRefusalOfTheGrantForgetsTheSignIn) {
     EXPECT_EQ(asked.field("grant_type"), "refresh_token");
     EXPECT_EQ(asked.field("refresh_token"), keptRefreshToken);
     EXPECT_EQ(asked.header("Authorization"), "Basic cmVhZGVyOnZlcnktc2VjcmV0");
+}
+
+TEST_F(TokenRefresh, AnEndpointThatNeverEndsItsAnswerIsAnOutageWithinTheDeadline) {
+    // Each keeps the connection busy, so that only a limit on the whole exchange ends it.
+    HttpReply bytes = jsonReply(200, "");
+    bytes.drip = std::chrono::seconds(5);
+    HttpReply headerLines = bytes;
+    headerLines.dripsHeaders = true;
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *library_);
+    server_.on("POST", "/token", bytes);
+    server_.on("POST", "/headers/token", headerLines);
+    auto byHeaders = std::make_shared<lq::LQContentProviderWrap>(*library_);
+    byHeaders->id = "city";
+    byHeaders->categories.renderInfo.emplace_back("oauth2_access_token_ios", server_.url("/headers/token"));
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *byHeaders);
+    syncWithServers();
+
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<Refresh> ended;
+    for (const auto& library : {library_, byHeaders})
+        getNewTokensUsingRefresh(library, [&](const Refresh& refresh) { ended.push_back(refresh); });
+    ASSERT_TRUE(eventually([&] { return ended.size() == 2; }, lq::httpTimeout + std::chrono::seconds(30)));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, lq::httpTimeout + std::chrono::seconds(10));
+    syncWithServers();
+    EXPECT_EQ(server_.requests("/headers/token").size(), 1);
+    for (const Refresh& refresh : ended) {
+        EXPECT_TRUE(refresh.unreachable);
+        EXPECT_FALSE(refresh.credentials);
+    }
+    EXPECT_EQ(stored().value_or(lq::oauth::Tokens()).refreshToken, keptRefreshToken);
+}
+
+TEST_F(TokenRefresh, ACancelledRefreshIsNeverHeardOfAgainAndStoresNothing) {
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *library_);
+    HttpReply late = newTokens("late");
+    late.gate = std::make_shared<Gate>();
+    server_.on("POST", "/token", late);
+    syncWithServers();
+    bool called = false;
+    const auto cancellable = Gio::Cancellable::create();
+    getNewTokensUsingRefresh(
+        library_, [&](const Refresh&) { called = true; }, cancellable);
+    ASSERT_TRUE(eventually([&] { return !server_.requests("/token").empty(); }));
+    cancellable->cancel();
+    late.gate->open();
+    // Time for an answer that would have come.
+    eventually([] { return false; }, std::chrono::seconds(2));
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->refreshToken, keptRefreshToken);
+    EXPECT_EQ(stored()->accessToken, "old");
 }
 
 /// The reader signs in to a library whose sign-in was stored by an earlier run.
