@@ -8,8 +8,17 @@
 
 namespace lq {
 
-void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done done) {
-    std::unique_ptr<BrowserSignIn> sheet(new BrowserSignIn(library, done));
+namespace {
+
+/// RFC 6749, 4.1.2.1: these errors say that the server could not deal with the request for now, which refuses no one.
+bool isPassing(const std::string& error) {
+    return error == "temporarily_unavailable" || error == "server_error";
+}
+
+} // namespace
+
+void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done done, const std::string& why) {
+    std::unique_ptr<BrowserSignIn> sheet(new BrowserSignIn(library, done, why));
     const oauth::Client& client = sheet->request_.client;
     // Without these settings the library gives no way to sign in.
     if (client.id.empty() || client.redirectUri.empty() || !isWebAddress(client.authorizationEndpoint) ||
@@ -19,12 +28,14 @@ void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done 
     present(std::move(sheet));
 }
 
-BrowserSignIn::BrowserSignIn(LibraryPtr library, Done done)
+BrowserSignIn::BrowserSignIn(LibraryPtr library, Done done, const std::string& why)
     : Sheet(library->name), library_(library), done_(std::move(done)),
       request_(LQOAuthUtils::getAuthRequestForContentProvider(*library)),
       receiver_(request_.client.redirectUri, LocalizedString("libraryLogin-browser_done"),
                 [this](const std::string& uri) { return onRedirect(uri); }) {
     request_.client.redirectUri = receiver_.uri();
+    if (!why.empty())
+        get_content_area()->pack_start(paragraph(why));
     get_content_area()->pack_start(paragraph(LocalizedString("libraryLogin-browser_waiting")));
     add_button(LocalizedString("general-cancel"), Gtk::RESPONSE_CANCEL);
 }
@@ -37,10 +48,13 @@ bool BrowserSignIn::onRedirect(const std::string& uri) {
     const sigc::slot<void(const oauth::TokenResult&)> exchanged =
         sigc::track_obj([this](const oauth::TokenResult& result) { finish(result); }, *this);
     // The authorization server's own answer to the reader.
-    if (answer.contains("error") || answer["code"].empty())
+    const auto error = answer.find("error");
+    if (error != answer.end() && isPassing(error->second))
+        exchanged({});
+    else if (error != answer.end() || answer["code"].empty())
         exchanged({.refused = true});
     else
-        oauth::exchangeCode(request_, answer["code"], exchanged);
+        oauth::exchangeCode(request_, answer["code"], exchanged, exchange_);
     return true;
 }
 

@@ -64,8 +64,15 @@ void LQLoginVC::loginPressed() {
         loginField_.grab_focus();
         return LQAlert::showOK(LocalizedString("general-warning"), LocalizedString("general-login-login_fields_empty"));
     }
-    beginWait("general-login-logging_in", content_->name + " \n" + typed.user);
-    logIn(content_, typed, true, whileShown([this, typed](const LoginResult& result) { onResult(result, typed); }));
+    const unsigned attempt = ++attempts_;
+    beginWait("general-login-logging_in", content_->name + " \n" + typed.user, [this] {
+        ++attempts_;
+        passField_.grab_focus();
+    });
+    logIn(content_, typed, true, whileShown([this, typed, attempt](const LoginResult& result) {
+              if (attempt == attempts_)
+                  onResult(result, typed);
+          }));
 }
 
 void LQLoginVC::onResult(const LoginResult& result, const Credentials& sent) {

@@ -24,6 +24,8 @@ private:
     sigc::slot<void()> exitToView_;
     Gtk::Entry loginField_;
     Gtk::Entry passField_;
+    /// Counts the logins pressed and the waits ended with Escape, so that only the latest login's answer is heard.
+    unsigned attempts_ = 0;
 };
 
 } // namespace lq

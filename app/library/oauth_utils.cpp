@@ -115,22 +115,28 @@ Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& l
             getValueFromResponse(tokens, password.empty() ? "accessToken" : password, "")};
 }
 
-void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done) {
-    retrieveAuthStateForContentProvider(*library, [library, done](const AuthState& state) {
+void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done,
+                              const Glib::RefPtr<Gio::Cancellable>& cancellable) {
+    retrieveAuthStateForContentProvider(*library, [library, done, cancellable](const AuthState& state) {
+        if (cancellable && cancellable->is_cancelled())
+            return;
         if (!state || state->refreshToken.empty())
             return done({});
-        oauth::refreshTokens(clientOf(*library), state->refreshToken, [=](oauth::TokenResult result) {
-            if (!result.tokens) {
-                if (result.refused)
-                    storeAuthState({}, *library);
-                return done({.unreachable = !result.refused});
-            }
-            if (result.tokens->refreshToken.empty())
-                result.tokens->refreshToken = state->refreshToken;
-            storeTimeoutForContentProvider(*library);
-            storeAuthState(result.tokens, *library);
-            done({getTokenResponseValues(*result.tokens, *library)});
-        });
+        oauth::refreshTokens(
+            clientOf(*library), state->refreshToken,
+            [=](oauth::TokenResult result) {
+                if (!result.tokens) {
+                    if (result.refused)
+                        storeAuthState({}, *library);
+                    return done({.unreachable = !result.refused});
+                }
+                if (result.tokens->refreshToken.empty())
+                    result.tokens->refreshToken = state->refreshToken;
+                storeTimeoutForContentProvider(*library);
+                storeAuthState(result.tokens, *library);
+                done({getTokenResponseValues(*result.tokens, *library)});
+            },
+            cancellable);
     });
 }
 

@@ -33,8 +33,10 @@ struct Refresh {
     bool unreachable = false;
 };
 
-/// Only the token endpoint's refusal of the grant deletes the state.
-void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done);
+/// Only the token endpoint's refusal of the grant deletes the state. Once `cancellable` is cancelled, nothing is stored
+/// and `done` is not called.
+void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done,
+                              const Glib::RefPtr<Gio::Cancellable>& cancellable = {});
 /// Stores tokens that were obtained elsewhere.
 Credentials buildPreparedAuthStateForContentProvider(const Library& library, const std::string& accessToken,
                                                      const std::string& refreshToken);

@@ -17,21 +17,45 @@ using enum bs::dll::LoginStatus;
 
 namespace {
 
-void showLoggingIn(const std::string& details) {
-    LQRouter::instance().hud().showProgress(LocalizedString("general-login-logging_in"), details);
+/// What the "Signing in" overlay waits for, which Escape ends: whatever arrives after that is let go.
+using Attempt = Glib::RefPtr<Gio::Cancellable>;
+
+/// Where the credentials of a login came from.
+enum class Source { Remembered, OAuth };
+
+void showLoggingIn(const std::string& details, const Attempt& attempt) {
+    LQRouter::instance().hud().showProgress(LocalizedString("general-login-logging_in"), details,
+                                            [attempt] { attempt->cancel(); });
+}
+
+void authorize(LibraryPtr library, sigc::slot<void()> signedIn, const std::string& why = {});
+
+/// A token that the library turns down as soon as it was given means that the grant behind it no longer serves (RFC
+/// 6750, 3.1: the token is void, or lacks a scope that the reader left out): only a new sign-in in the browser mends
+/// it.
+void signInAgainInTheBrowser(LibraryPtr library, sigc::slot<void()> signedIn) {
+    resetContentProviderTimeout(*library);
+    storeAuthState({}, *library);
+    authorize(library, signedIn, LocalizedString("libraryLogin-browser_again"));
 }
 
 void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentials, bool remember,
-                        sigc::slot<void()> signedIn) {
-    showLoggingIn(credentials ? library->name : library->name + " \n" + library->userName);
-    logIn(library, credentials, remember, [signedIn](const LoginResult& result) {
+                        sigc::slot<void()> signedIn, Source source = Source::Remembered) {
+    const Attempt attempt = Gio::Cancellable::create();
+    showLoggingIn(credentials ? library->name : library->name + " \n" + library->userName, attempt);
+    logIn(library, credentials, remember, [signedIn, source, attempt](const LoginResult& result) {
+        if (attempt->is_cancelled())
+            return;
         LQRouter::instance().hud().hideProgress();
         if (!result.failure)
             return signedIn();
         // Once the library has turned them down, the next attempt asks for new credentials. A library that could not
         // be reached has turned nothing down, and they are tried again next time.
-        if (result.failure->refused)
-            LQBookShelfModule::instance().logout(result.library, {});
+        if (!result.failure->refused)
+            return showLoginFailure(result.failure->reason);
+        LQBookShelfModule::instance().logout(result.library, {});
+        if (source == Source::OAuth)
+            return signInAgainInTheBrowser(result.library, signedIn);
         showLoginFailure(result.failure->reason);
     });
 }
@@ -41,9 +65,9 @@ void showUnreachable() {
     showLoginFailure(LocalizedString("general-login-error-2"));
 }
 
-void authorize(LibraryPtr library, sigc::slot<void()> signedIn) {
+void authorize(LibraryPtr library, sigc::slot<void()> signedIn, const std::string& why) {
     LQRouter::instance().hud().hideProgress();
-    BrowserSignIn::doAuthorizationWithContentProvider(library, [library, signedIn](const oauth::TokenResult& result) {
+    const auto exchanged = [library, signedIn](const oauth::TokenResult& result) {
         LQUserStorage::instance().setBool(false, "doGoogleSignin");
         if (!result.tokens && !result.refused)
             return showUnreachable();
@@ -52,21 +76,24 @@ void authorize(LibraryPtr library, sigc::slot<void()> signedIn) {
             return showLoginFailure(LocalizedString("general-login-error-0"));
         setContentProviderLoggedOut(*library, false);
         storeTimeoutForContentProvider(*library);
-        logInBehindOverlay(library, credentials, false, signedIn);
-    });
+        logInBehindOverlay(library, credentials, false, signedIn, Source::OAuth);
+    };
+    BrowserSignIn::doAuthorizationWithContentProvider(library, exchanged, why);
 }
 
 void doAuthorizationOrRefreshWithContentProvider(LibraryPtr library, sigc::slot<void()> signedIn) {
-    showLoggingIn(library->name);
-    getNewTokensUsingRefresh(library, [library, signedIn](const Refresh& refresh) {
+    const Attempt attempt = Gio::Cancellable::create();
+    showLoggingIn(library->name, attempt);
+    const auto refreshed = [library, signedIn](const Refresh& refresh) {
         // The sign-in stands, and a new one in the browser would meet the same trouble.
         if (refresh.unreachable)
             showUnreachable();
         else if (refresh.credentials && !refresh.credentials->password.empty())
-            logInBehindOverlay(library, refresh.credentials, true, signedIn);
+            logInBehindOverlay(library, refresh.credentials, true, signedIn, Source::OAuth);
         else
             authorize(library, signedIn);
-    });
+    };
+    getNewTokensUsingRefresh(library, refreshed, attempt);
 }
 
 void showLogin(LibraryPtr library, sigc::slot<void()> signedIn, LoginPlacement placement) {

@@ -10,27 +10,41 @@
 namespace lq {
 namespace {
 
+/// One request under way. Its own cancellable ends it at the deadline, or when the caller's is cancelled.
 struct Exchange {
-    Exchange(SoupMessage* sent, std::function<void(const HttpResponse&)> completion)
-        : message(sent, g_object_unref), done(std::move(completion)) {
+    Exchange(SoupMessage* sent, const HttpRequest& request, std::function<void(const HttpResponse&)> completion)
+        : message(sent, g_object_unref), callers(request.cancellable), done(std::move(completion)) {
         ++running;
+        if (callers)
+            callersHandler = callers->connect([this] { stop->cancel(); });
+        if (request.deadline.count() > 0)
+            deadline.start(request.deadline, [this] { stop->cancel(); });
     }
-    ~Exchange() { --running; }
+    ~Exchange() {
+        --running;
+        if (callers)
+            callers->disconnect(callersHandler);
+    }
 
     static inline int running = 0;
     std::unique_ptr<SoupMessage, void (*)(void*)> message;
+    const Glib::RefPtr<Gio::Cancellable> stop = Gio::Cancellable::create();
+    Glib::RefPtr<Gio::Cancellable> callers;
+    gulong callersHandler = 0;
+    Timer deadline;
     std::function<void(const HttpResponse&)> done;
 };
 
 SoupSession* session() {
-    constexpr unsigned timeoutSeconds = 60;
-    static SoupSession* const shared = soup_session_new_with_options("timeout", timeoutSeconds, "max-conns-per-host", 6,
-                                                                     "user-agent", "Lumenquill/" LQ_VERSION, nullptr);
+    static SoupSession* const shared =
+        soup_session_new_with_options("timeout", static_cast<unsigned>(httpTimeout.count()), "max-conns-per-host", 6,
+                                      "user-agent", "Lumenquill/" LQ_VERSION, nullptr);
     return shared;
 }
 
 void onResponse(GObject*, GAsyncResult* result, void* context) {
     const std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(context));
+    exchange->deadline.stop();
     HttpResponse response;
     if (GBytes* bytes = soup_session_send_and_read_finish(session(), result, nullptr)) {
         gsize size = 0;
@@ -43,7 +57,8 @@ void onResponse(GObject*, GAsyncResult* result, void* context) {
         };
         soup_message_headers_foreach(soup_message_get_response_headers(exchange->message.get()), addHeader, &response);
     }
-    exchange->done(response);
+    if (!exchange->callers || !exchange->callers->is_cancelled())
+        exchange->done(response);
 }
 
 } // namespace
@@ -63,8 +78,9 @@ bool sendHttpRequest(const HttpRequest& request, std::function<void(const HttpRe
         soup_message_set_request_body_from_bytes(message, nullptr, body);
         g_bytes_unref(body);
     }
-    soup_session_send_and_read_async(session(), message, G_PRIORITY_DEFAULT, nullptr, onResponse,
-                                     new Exchange(message, std::move(done)));
+    auto* exchange = new Exchange(message, request, std::move(done));
+    soup_session_send_and_read_async(session(), message, G_PRIORITY_DEFAULT, exchange->stop->gobj(), onResponse,
+                                     exchange);
     return true;
 }
 

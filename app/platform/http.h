@@ -1,6 +1,8 @@
 /// Small HTTP exchanges whose whole answer fits in memory. They belong to the main thread.
 #pragma once
 
+#include <giomm/cancellable.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -9,11 +11,19 @@
 
 namespace lq {
 
+/// How long any request may stay silent.
+inline constexpr std::chrono::seconds httpTimeout{60};
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    /// A limit on the whole exchange, which a server that sends a byte now and then never reaches otherwise; zero
+    /// leaves only the limit on silence. A request that runs out of time is answered with no response.
+    std::chrono::seconds deadline{0};
+    /// Cancelling it ends the request, whose `done` is then not called.
+    Glib::RefPtr<Gio::Cancellable> cancellable;
 };
 
 struct HttpResponse {

@@ -86,10 +86,14 @@ bool refusesGrant(const HttpResponse& response) {
     return error.is<std::string>() && error.get<std::string>() == "invalid_grant";
 }
 
-void requestTokens(const Client& client, Parameters grant, TokenCallback done) {
-    HttpRequest request{"POST",
-                        client.tokenEndpoint,
-                        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}};
+void requestTokens(const Client& client, Parameters grant, TokenCallback done,
+                   const Glib::RefPtr<Gio::Cancellable>& cancellable) {
+    HttpRequest request{
+        .method = "POST",
+        .url = client.tokenEndpoint,
+        .headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
+        .deadline = httpTimeout,
+        .cancellable = cancellable};
     if (client.secret.empty())
         grant["client_id"] = client.id;
     else
@@ -146,17 +150,20 @@ bool AuthorizationRequest::isAnsweredBy(const Parameters& redirect) const {
     return returned != redirect.end() && returned->second == state;
 }
 
-void exchangeCode(const AuthorizationRequest& request, const std::string& code, TokenCallback done) {
+void exchangeCode(const AuthorizationRequest& request, const std::string& code, TokenCallback done,
+                  const Glib::RefPtr<Gio::Cancellable>& cancellable) {
     requestTokens(request.client,
                   {{"grant_type", "authorization_code"},
                    {"code", code},
                    {"redirect_uri", request.client.redirectUri},
                    {"code_verifier", request.codeVerifier}},
-                  std::move(done));
+                  std::move(done), cancellable);
 }
 
-void refreshTokens(const Client& client, const std::string& refreshToken, TokenCallback done) {
-    requestTokens(client, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}, std::move(done));
+void refreshTokens(const Client& client, const std::string& refreshToken, TokenCallback done,
+                   const Glib::RefPtr<Gio::Cancellable>& cancellable) {
+    requestTokens(client, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}, std::move(done),
+                  cancellable);
 }
 
 Parameters parametersOf(const std::string& uri) {

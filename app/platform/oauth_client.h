@@ -2,6 +2,8 @@
 /// logs nothing, because nearly all that it handles is secret.
 #pragma once
 
+#include <giomm/cancellable.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,8 +59,12 @@ struct TokenResult {
 
 using TokenCallback = std::function<void(const TokenResult&)>;
 
-void exchangeCode(const AuthorizationRequest& request, const std::string& code, TokenCallback done);
-void refreshTokens(const Client& client, const std::string& refreshToken, TokenCallback done);
+/// A token request ends within `httpTimeout`, however the endpoint answers; one that runs out of time got no answer.
+/// Once `cancellable` is cancelled, `done` is not called.
+void exchangeCode(const AuthorizationRequest& request, const std::string& code, TokenCallback done,
+                  const Glib::RefPtr<Gio::Cancellable>& cancellable = {});
+void refreshTokens(const Client& client, const std::string& refreshToken, TokenCallback done,
+                   const Glib::RefPtr<Gio::Cancellable>& cancellable = {});
 
 /// The decoded query of an address.
 Parameters parametersOf(const std::string& uri);

@@ -1,5 +1,6 @@
 #include "shell/hud.h"
 
+#include "shell/localization.h"
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
@@ -29,17 +30,31 @@ Hud::Hud() {
     set_overlay_pass_through(hint_, true);
 }
 
-void Hud::showProgress(const std::string& message, const std::string& details) {
-    progressText_.set_text(details.empty() ? message : message + '\n' + details);
+void Hud::showProgress(const std::string& message, const std::string& details, std::function<void()> cancel) {
+    cancel_ = std::move(cancel);
+    std::string text = details.empty() ? message : message + '\n' + details;
+    if (cancel_)
+        text += '\n' + LocalizedString("general-escape_cancels");
+    progressText_.set_text(text);
     setShown(backdrop_, true);
     spinner_.start();
     progressAnnouncement_.start(1s, [this] { announce(progressText_.get_text()); });
 }
 
 void Hud::hideProgress() {
+    cancel_ = nullptr;
     progressAnnouncement_.stop();
     spinner_.stop();
     backdrop_.hide();
+}
+
+bool Hud::keyPressed(const GdkEventKey& event) {
+    if (event.keyval != GDK_KEY_Escape || !cancel_ || !isProgressVisible())
+        return false;
+    const std::function<void()> cancel = cancel_;
+    hideProgress();
+    cancel();
+    return true;
 }
 
 void Hud::showHint(const std::string& text, std::chrono::milliseconds duration) {

@@ -9,6 +9,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/spinner.h>
 
+#include <functional>
 #include <memory>
 
 namespace lq {
@@ -17,9 +18,12 @@ class Hud : public Gtk::Overlay {
 public:
     Hud();
 
-    /// Covers the screen until `hideProgress`. A wait that lasts is announced.
-    void showProgress(const std::string& message, const std::string& details);
+    /// Covers the screen until `hideProgress`. A wait that lasts is announced. With `cancel`, Escape hides it and calls
+    /// `cancel`.
+    void showProgress(const std::string& message, const std::string& details, std::function<void()> cancel = {});
     void hideProgress();
+    /// For the window, before any widget sees the key. True when the key ended a wait.
+    bool keyPressed(const GdkEventKey& event);
     bool isProgressVisible() const { return backdrop_.get_visible(); }
 
     /// For the eye only.
@@ -33,6 +37,7 @@ private:
     Gtk::Spinner spinner_;
     Gtk::Label progressText_;
     Timer progressAnnouncement_;
+    std::function<void()> cancel_;
 
     Gtk::Label hint_;
     Timer hintEnd_;

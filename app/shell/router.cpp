@@ -37,6 +37,7 @@ LQRouter::LQRouter() {
     column.show_all();
     window_.add(column);
     window_.add_accel_group(keys_);
+    window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     window_.set_default_size(1000, 760);
     window_.set_icon_name("lumenquill");
     updateTitle();

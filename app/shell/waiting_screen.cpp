@@ -10,9 +10,16 @@ void WaitingScreen::viewWillDisappear() {
     appearance_.notify_callbacks();
 }
 
-void WaitingScreen::beginWait(const std::string& messageKey, const std::string& details) {
+void WaitingScreen::beginWait(const std::string& messageKey, const std::string& details, std::function<void()> cancel) {
     waiting_ = true;
-    LQRouter::instance().hud().showProgress(LocalizedString(messageKey), details);
+    std::function<void()> ended;
+    if (cancel) {
+        ended = [this, cancel = std::move(cancel)] {
+            waiting_ = false;
+            cancel();
+        };
+    }
+    LQRouter::instance().hud().showProgress(LocalizedString(messageKey), details, std::move(ended));
 }
 
 void WaitingScreen::endWait() {

@@ -13,8 +13,9 @@ public:
     void viewWillDisappear() override;
 
 protected:
-    /// Shows the overlay, or changes its texts. `messageKey` is a localisation key.
-    void beginWait(const std::string& messageKey, const std::string& details = {});
+    /// Shows the overlay, or changes its texts. `messageKey` is a localisation key. With `cancel`, Escape ends the wait
+    /// and calls it.
+    void beginWait(const std::string& messageKey, const std::string& details = {}, std::function<void()> cancel = {});
     void endWait();
     /// The overlay keeps the mouse out, but not the keyboard.
     bool isWaiting() const { return waiting_; }

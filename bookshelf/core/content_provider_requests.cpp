@@ -54,13 +54,13 @@ LoginResultFuturePtr ContentProviderManager::login(const QString& contentProvide
     };
     future->setTimeout(loginTimeout_, [result = &future->result] { *result = unanswered(*result); });
     // A server that could not be reached, or something that answered in its place, has refused nothing, and neither
-    // has the service before it was sent the password or token; so whatever the provider made of it, the reader's
-    // credentials are kept. Completion reaches this connection before the caller's `finished`.
+    // has the service before it was sent the password or token, or once it had taken them; so whatever the provider
+    // made of it, the reader's credentials are kept. Completion reaches this connection before the caller's `finished`.
     connect(future.data(), &qts::FutureBase::completed, future.data(), [request = future.data()] {
         LoginResult& result = request->result;
         if (result.status == LoginResult::ConnectionTimeout ||
             (request->outage && result.status != LoginResult::Success) ||
-            (LoginResult::isRefusal(result.status) && !request->credentialsAnswered))
+            (LoginResult::isRefusal(result.status) && (!request->credentialsAnswered || request->credentialsAccepted)))
             result = unanswered(result);
     });
     return future;

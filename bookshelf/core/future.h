@@ -48,6 +48,9 @@ public:
     /// (`bs::carryingCredentials`). Until then nothing it said was about them: a discovery, a first page or a public
     /// check that fails is an outage, however it fails.
     bool credentialsAnswered = false;
+    /// Set by a provider once the service took the reader's password or token. What a later step of the sign-in says
+    /// is about that step alone, and turns the reader down no more.
+    bool credentialsAccepted = false;
 
 signals:
     void completed();

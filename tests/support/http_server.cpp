@@ -324,7 +324,13 @@ void HttpServer::serve(int connection) {
             const linger abrupt{.l_onoff = 1, .l_linger = 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
         }
-        if (!holdBack(reply) || !sendReply(connection, reply, *request))
+        if (!holdBack(reply))
+            break;
+        if (reply.drip) {
+            drip(connection, reply);
+            break;
+        }
+        if (!sendReply(connection, reply, *request))
             break;
         if (reply.stallAfter) {
             stopped_.waitFor(std::chrono::hours(1));
@@ -356,6 +362,19 @@ HttpReply HttpServer::answer(const HttpRequest& request) {
     if (form)
         form(reply);
     return reply;
+}
+
+void HttpServer::drip(int connection, const HttpReply& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (!reply.dripsHeaders)
+        head += "Content-Length: 1000000000\r\n\r\n";
+    const std::string_view drop = reply.dripsHeaders ? "X-Padding: x\r\n" : "x";
+    if (!sendAll(connection, head))
+        return;
+    while (!stopped_.waitFor(*reply.drip) && sendAll(connection, drop)) {
+    }
 }
 
 bool HttpServer::holdBack(const HttpReply& reply) {

@@ -68,6 +68,10 @@ struct HttpReply {
     std::optional<std::size_t> cutAfter;
     /// Announces the whole body, but sends only this many bytes of it and then nothing, until the server stops.
     std::optional<std::size_t> stallAfter;
+    /// Sends the status and the headers, and then for ever, at this interval until the server stops, one byte of a body
+    /// that is announced as longer still; or, with `dripsHeaders`, one header line more.
+    std::optional<std::chrono::milliseconds> drip;
+    bool dripsHeaders = false;
     /// Sends no Content-Length, and marks the end of the body by closing the connection.
     bool withoutLength = false;
     /// Answers as a server of HTTP/1.0 does that sends no length: the connection closes at the end of the body.
@@ -131,6 +135,7 @@ private:
     HttpReply answer(const HttpRequest& request);
     /// False when the server stopped meanwhile.
     bool holdBack(const HttpReply& reply);
+    void drip(int connection, const HttpReply& reply);
 
     int listener_ = -1;
     int port_ = 0;

@@ -52,11 +52,11 @@ LoginStatus Eole::logout() {
     return opdsProvider::logout();
 }
 
-void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next, bool statusRefuses) {
-    pendingLogin.await(reply, [this, next = std::move(next), statusRefuses](const HttpResponse& response) {
+void Eole::step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next) {
+    pendingLogin.await(reply, [this, next = std::move(next)](const HttpResponse& response) {
         if (isOutage(response, signInShape()))
             return finishLogin(LoginResult::ConnectionTimeout);
-        if (statusRefuses && isRefusedToken(response))
+        if (isRefusedToken(response))
             return finishLogin(LoginResult::Failed);
         const QJsonObject answer = response.json();
         if (isSuccessStatus(response.status) && next(answer))
@@ -93,6 +93,9 @@ void Eole::authorize(const QString& userCode, const QString& deviceCode) {
          [=, this](const QJsonObject& answer) {
              if (!isGranted(answer))
                  return false;
+             // The password is good. The token request that follows asks about the device code alone, which its
+             // refusal (RFC 8628's `expired_token`, say) voids, so the next sign-in runs the device flow again.
+             pendingLogin.future->credentialsAccepted = true;
              requestToken(deviceCode);
              return true;
          });
@@ -102,20 +105,14 @@ void Eole::requestToken(const QString& deviceCode) {
     const FormFields query = {{"client_id", clientId()},
                               {"device_code", deviceCode},
                               {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"}};
-    // The password has been taken by then, and the grant that this request asks about is the device code, which a
-    // status or an error of the token endpoint (RFC 8628's `expired_token`, say) may void, but not the password.
-    const bool statusRefuses = false;
-    step(
-        httpGet(deviceUrl("token", query)),
-        [this](const QJsonObject& answer) {
-            token = answer["token_access"].toString();
-            if (!isGranted(answer) || token.isEmpty())
-                return false;
-            saveToken();
-            finishLogin(LoginResult::Success);
-            return true;
-        },
-        statusRefuses);
+    step(httpGet(deviceUrl("token", query)), [this](const QJsonObject& answer) {
+        token = answer["token_access"].toString();
+        if (!isGranted(answer) || token.isEmpty())
+            return false;
+        saveToken();
+        finishLogin(LoginResult::Success);
+        return true;
+    });
 }
 
 QUrl Eole::deviceUrl(const QString& action, const FormFields& query) const {

@@ -22,9 +22,8 @@ private:
     void authorize(const QString& userCode, const QString& deviceCode);
     void requestToken(const QString& deviceCode);
     /// Goes on with `next` when the step succeeds; its result says whether the answer would do. Fails the login
-    /// otherwise, and turns the reader down when the service's access says so, or where `statusRefuses`, the status of
-    /// HTTP authentication.
-    void step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next, bool statusRefuses = true);
+    /// otherwise, and turns the reader down when the service's access says so, or the status of HTTP authentication.
+    void step(QNetworkReply* reply, std::function<bool(const QJsonObject&)> next);
     QUrl deviceUrl(const QString& action, const FormFields& query) const;
 
     QString clientId() const;

@@ -4,6 +4,7 @@
 #include "app/library/catalogue.h"
 #include "library/oauth_utils.h"
 #include "platform/folders.h"
+#include "platform/http.h"
 #include "support/reply_forms.h"
 
 #include <giomm/appinfo.h>
@@ -147,6 +148,57 @@ TEST_F(TokenRefresh, OnlyTheEndpointsRefusalOfTheGrantForgetsTheSignIn) {
     EXPECT_EQ(asked.header("Authorization"), "Basic cmVhZGVyOnZlcnktc2VjcmV0");
 }
 
+TEST_F(TokenRefresh, AnEndpointThatNeverEndsItsAnswerIsAnOutageWithinTheDeadline) {
+    // Each keeps the connection busy, so that only a limit on the whole exchange ends it.
+    HttpReply bytes = jsonReply(200, "");
+    bytes.drip = std::chrono::seconds(5);
+    HttpReply headerLines = bytes;
+    headerLines.dripsHeaders = true;
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *library_);
+    server_.on("POST", "/token", bytes);
+    server_.on("POST", "/headers/token", headerLines);
+    auto byHeaders = std::make_shared<lq::LQContentProviderWrap>(*library_);
+    byHeaders->id = "city";
+    byHeaders->categories.renderInfo.emplace_back("oauth2_access_token_ios", server_.url("/headers/token"));
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *byHeaders);
+    syncWithServers();
+
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<Refresh> ended;
+    for (const auto& library : {library_, byHeaders})
+        getNewTokensUsingRefresh(library, [&](const Refresh& refresh) { ended.push_back(refresh); });
+    ASSERT_TRUE(eventually([&] { return ended.size() == 2; }, lq::httpTimeout + std::chrono::seconds(30)));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, lq::httpTimeout + std::chrono::seconds(10));
+    syncWithServers();
+    EXPECT_EQ(server_.requests("/headers/token").size(), 1);
+    for (const Refresh& refresh : ended) {
+        EXPECT_TRUE(refresh.unreachable);
+        EXPECT_FALSE(refresh.credentials);
+    }
+    EXPECT_EQ(stored().value_or(lq::oauth::Tokens()).refreshToken, keptRefreshToken);
+}
+
+TEST_F(TokenRefresh, ACancelledRefreshIsNeverHeardOfAgainAndStoresNothing) {
+    storeAuthState(lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}, *library_);
+    HttpReply late = newTokens("late");
+    late.gate = std::make_shared<Gate>();
+    server_.on("POST", "/token", late);
+    syncWithServers();
+    bool called = false;
+    const auto cancellable = Gio::Cancellable::create();
+    getNewTokensUsingRefresh(
+        library_, [&](const Refresh&) { called = true; }, cancellable);
+    ASSERT_TRUE(eventually([&] { return !server_.requests("/token").empty(); }));
+    cancellable->cancel();
+    late.gate->open();
+    // Time for an answer that would have come.
+    eventually([] { return false; }, std::chrono::seconds(2));
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->refreshToken, keptRefreshToken);
+    EXPECT_EQ(stored()->accessToken, "old");
+}
+
 /// The reader signs in to a library whose sign-in was stored by an earlier run.
 class RefreshedSignIn : public CatalogueTest {
 protected:
@@ -162,6 +214,11 @@ protected:
                       {"oauth2_access_token", server.url("/token")},
                       {"oauth2_clientid", "reader"},
                       {"oauth2_redirect", "http://127.0.0.1:0/done"}});
+        storeEarlierSignIn();
+    }
+
+    /// While the program is not running.
+    void storeEarlierSignIn() {
         const auto file = std::filesystem::path(Glib::getenv("HOME")) / ".local/share/lumenquill/secrets" /
                           lq::safeFileName("Quorvin.Lumenquill.OAuth.State.Town Library-id");
         writeFile(file, lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}.toJson());
@@ -170,14 +227,27 @@ protected:
 
     void tokenEndpointAnswers(const HttpReply& reply) { server.on("POST", "/token", reply); }
 
-    /// The reader signs in in the browser, which sends them back to the program with a code.
-    void signInInTheBrowser() {
+    /// The catalogue takes the token of the browser's sign-in, and answers every other so.
+    void catalogueAnswersOtherTokens(const HttpReply& reply) {
+        server.on("GET", "/", [reply](const HttpRequest& request) {
+            return request.header("Authorization") == "Bearer granted" ? HttpReply{R"({"publications":[]})"} : reply;
+        });
+    }
+
+    /// The reader signs in in the browser, which sends them back to the program with a code, or with what the
+    /// authorization server says instead.
+    void signInInTheBrowser(const std::string& answer = "code=granted") {
         see("in your web browser");
         ASSERT_TRUE(eventually([&] { return exists(opened_); }));
         const lq::oauth::Parameters asked = lq::oauth::parametersOf(readFile(opened_));
         remove(opened_);
         outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*",
-                  asked.at("redirect_uri") + "?code=granted&state=" + asked.at("state")});
+                  asked.at("redirect_uri") + '?' + answer + "&state=" + asked.at("state")});
+    }
+
+    /// The token endpoint's answer to the browser's code, which the catalogue takes.
+    static HttpReply grantedTokens() {
+        return jsonReply(200, R"({"access_token":"granted","token_type":"Bearer","refresh_token":"second"})");
     }
 
     const std::filesystem::path opened_ = folder / "opened";
@@ -216,6 +286,97 @@ TEST_F(RefreshedSignIn, AnEndpointThatIsAwayIsToldOfAndOnlyARefusedGrantLeadsToT
     chooseRow("My loans");
     seeFocusOn("Volume 07");
     EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer fresh");
+}
+
+TEST_F(RefreshedSignIn, ATokenTurnedDownAsSoonAsItIsGivenLeadsStraightToTheBrowser) {
+    // RFC 6750, 3.1: the reader left a permission out on the consent page, or the token is void.
+    HttpReply scopeMissing = jsonReply(403, R"({"error":"insufficient_scope"})");
+    scopeMissing.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="books", error="insufficient_scope")");
+    HttpReply tokenVoid = HttpReply::withStatus(401);
+    tokenVoid.headers = {{"WWW-Authenticate", R"(Bearer error="invalid_token", error_description="Revoked")"}};
+
+    // A catalogue that is away after the refresh has turned down nothing.
+    catalogueAnswersOtherTokens(pageReply(503, "Service Unavailable"));
+    tokenEndpointAnswers(newTokens());
+    start();
+    chooseFromSideMenu("Town Library");
+    acknowledge("could not be reached");
+    for (const HttpReply& refusal : {tokenVoid, scopeMissing}) {
+        catalogueAnswersOtherTokens(refusal);
+        chooseFromSideMenu("Town Library");
+        see("asks you to sign in to it again in your web browser");
+        EXPECT_EQ(server.requests("/token").back().field("refresh_token"), keptRefreshToken);
+        EXPECT_FALSE(isShowing("password")) << refusal.status;
+        EXPECT_FALSE(isShowing("did not accept")) << refusal.status;
+
+        // The grant is gone, so the next sign-in goes to the browser without a refresh.
+        const std::size_t tokenRequests = server.requests("/token").size();
+        pressButton("Cancel");
+        seeNo("in your web browser");
+        chooseFromSideMenu("Town Library");
+        see("in your web browser");
+        EXPECT_FALSE(isShowing("again"));
+        EXPECT_EQ(server.requests("/token").size(), tokenRequests);
+
+        // A code whose token is turned down in turn asks for the browser once more.
+        signInInTheBrowser();
+        see("asks you to sign in to it again in your web browser");
+        EXPECT_EQ(server.requests("/token").back().field("code"), "granted");
+        tokenEndpointAnswers(grantedTokens());
+        signInInTheBrowser();
+        chooseRow("My loans");
+        seeFocusOn("Volume 07");
+        EXPECT_EQ(server.requests("/issued").back().header("Authorization"), "Bearer granted");
+        EXPECT_FALSE(isShowing("password")) << refusal.status;
+
+        quit();
+        storeEarlierSignIn();
+        tokenEndpointAnswers(newTokens());
+        start();
+    }
+}
+
+TEST_F(RefreshedSignIn, EscapeEndsASignInThatWaitsAndWhatComesLaterChangesNothing) {
+    HttpReply late = newTokens("late");
+    late.gate = std::make_shared<Gate>();
+    tokenEndpointAnswers(late);
+    start();
+    chooseFromSideMenu("Town Library");
+    see("Press Escape to stop.");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/token").empty(); }));
+    press("Escape");
+    seeNo("Signing in");
+    late.gate->open();
+    syncWithServers();
+
+    // The stored sign-in is the one from before, whose refresh token serves the next sign-in.
+    tokenEndpointAnswers(newTokens());
+    chooseFromSideMenu("Town Library");
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    EXPECT_EQ(server.requests("/token").back().field("refresh_token"), keptRefreshToken);
+    EXPECT_FALSE(isShowing("could not be reached"));
+}
+
+TEST_F(RefreshedSignIn, ABrowserSignInThatTheServerCouldNotServeIsAnOutageAndADenialARefusal) {
+    tokenEndpointAnswers(invalidGrant());
+    start();
+    for (const char* busy : {"error=temporarily_unavailable", "error=server_error&error_description=Down"}) {
+        chooseFromSideMenu("Town Library");
+        signInInTheBrowser(busy);
+        acknowledge("The library could not be reached, or did not answer in time.");
+        EXPECT_FALSE(isShowing("did not accept")) << busy;
+    }
+    chooseFromSideMenu("Town Library");
+    signInInTheBrowser("error=access_denied");
+    acknowledge("The library did not accept the sign-in.");
+    EXPECT_EQ(server.requests("/token").size(), 1);
+
+    tokenEndpointAnswers(grantedTokens());
+    chooseFromSideMenu("Town Library");
+    signInInTheBrowser();
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
 }
 
 } // namespace

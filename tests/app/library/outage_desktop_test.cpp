@@ -118,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   &Outage::askFromNewspapers, &Outage::kioskServer}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Outage, EscapeEndsATypedSignInThatWaitsAndOnlyTheNextAnswerIsHeard) {
+    start();
+    stalls = true;
+    askFromSideMenu();
+    signIn("ann", talking.password);
+    see("Press Escape to stop.");
+    press("Escape");
+    seeNo("Signing in");
+    seeFocusOn("Password");
+
+    // The login that was let go ends in the engine's own time, and no one hears of it.
+    stalls = false;
+    press("Return");
+    ASSERT_TRUE(eventually([&] { return isShowing("My loans"); }, std::chrono::seconds(120)));
+    EXPECT_FALSE(isShowing("could not be reached"));
+    EXPECT_FALSE(isShowing("Could not sign in"));
+}
+
 TEST_F(Outage, ARecentBookOfARememberedLibraryShowsItsDetailsOnceTheLibraryIsBack) {
     const SyncService sync;
     configuration += "[account]\nuser=ann\n[sync]\nurl=" + sync.url() + '\n';

@@ -278,6 +278,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
     const std::vector<Outage> outages = {
         {"refused", {}},
         {"silent", HttpReply::silence()},
+        {"a byte now and then", {.drip = std::chrono::milliseconds(100)}},
         {"cut off on the wire", {.body = R"({"status": 0, "access_token": "S3SS"})", .cutAfter = 9}},
         {"503 page", HttpReply::withStatus(503, "<html><body><h1>Down for maintenance</h1></body></html>")},
         {"502 of a proxy", HttpReply::withStatus(502, "Bad Gateway")},

@@ -13,8 +13,12 @@ using namespace news;
 
 namespace {
 
+bool isSignedInAddress(const QUrl& address) {
+    return equalsIgnoringCase(address.query(QUrl::FullyDecoded), "page=uzivatel");
+}
+
 bool isSignedInPage(const HttpResponse& page) {
-    return page.ok() && equalsIgnoringCase(page.url.query(QUrl::FullyDecoded), "page=uzivatel");
+    return page.ok() && isSignedInAddress(page.url);
 }
 
 } // namespace
@@ -58,19 +62,22 @@ void KDD::doLogin(const HttpResponse& frontPage, const Await& await, const Outco
     followRedirects(carryingCredentials(httpPost(QUrl(apiBaseUrl_), formContentType, form)), await, outcome);
 }
 
-void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outcome& outcome, int redirects) {
+void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outcome& outcome, int redirects,
+                          bool passwordTaken) {
     await(request, [=, this](const HttpResponse& response) {
         storeCookies(response);
         refusedBySite_ = false;
         if (response.status != HttpStatus::Found) {
-            refusedBySite_ = !isSignedInPage(response) && isRefusal(response);
+            refusedBySite_ = !passwordTaken && !isSignedInPage(response) && isRefusal(response);
             return outcome(isSignedInPage(response));
         }
         const QString location = redirectTarget(response);
         const QUrl target(isHttpUrl(QUrl(location)) ? location : apiBaseUrl_ + location);
         if (redirects >= maxRedirectsInARow || !isOnSite(QUrl(apiBaseUrl_), target))
             return outcome(false);
-        followRedirects(httpGet(target), await, outcome, redirects + 1);
+        // A form that sends the reader on to their own page has taken the password, whatever that page says then.
+        const bool taken = passwordTaken || (response.carriedCredentials && isSignedInAddress(target));
+        followRedirects(httpGet(target), await, outcome, redirects + 1, taken);
     });
 }
 

@@ -28,7 +28,9 @@ private:
 
     void signInAgain(const news::Await& await, const Outcome& outcome);
     void doLogin(const HttpResponse& frontPage, const news::Await& await, const Outcome& outcome);
-    void followRedirects(QNetworkReply* request, const news::Await& await, const Outcome& outcome, int redirects = 0);
+    /// `passwordTaken`: an earlier answer of the chain took the password, so no later page turns the reader down.
+    void followRedirects(QNetworkReply* request, const news::Await& await, const Outcome& outcome, int redirects = 0,
+                         bool passwordTaken = false);
     void storeCookies(const HttpResponse& response) const;
     /// The site's own form again, or the status of HTTP authentication. Any other page, such as a network's login page,
     /// another shop's form or a page that is not there, stood in for the site.

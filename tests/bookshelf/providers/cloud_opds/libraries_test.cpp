@@ -163,7 +163,12 @@ TEST_F(Libraries, EoleForgetsThePasswordForNothingThatItsTokenEndpointSaysOfTheD
     serve("GET", "/my_list", "{}");
     HttpReply challenged = HttpReply::withStatus(401, R"({"error": "invalid_client"})");
     challenged.headers = {{"WWW-Authenticate", R"(Bearer error="invalid_client")"}};
+    // The password was taken at the step before, so these void the device code alone, and the next sign-in asks for
+    // a new one.
+    std::size_t deviceCodes = 0;
     for (const HttpReply& answer : {
+             HttpReply{R"({"access": "FALSE"})"},
+             HttpReply{R"({"access": "FALSE", "error": "expired_token"})"},
              HttpReply::withStatus(401),
              HttpReply::withStatus(403),
              challenged,
@@ -175,15 +180,21 @@ TEST_F(Libraries, EoleForgetsThePasswordForNothingThatItsTokenEndpointSaysOfTheD
              HttpReply::withStatus(429),
          }) {
         server.on("GET", "/device/token", answer);
-        EXPECT_FALSE(host.login("eole", "ann", "secret")) << answer.status << answer.body;
+        EXPECT_FALSE(host.login("eole", "ann", "secret", true)) << answer.status << answer.body;
         EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << answer.status << answer.body;
+        EXPECT_EQ(server.requests("/device/code").size(), ++deviceCodes) << answer.status << answer.body;
+        // The remembered password is still there for the next sign-in.
+        serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
+        EXPECT_TRUE(host.loginCached("eole")) << answer.status << answer.body;
+        EXPECT_EQ(server.requests("/device/oauth").back().field("password"), "secret");
+        logout("eole");
+        ++deviceCodes;
     }
-    // The service's own word still turns the reader down, and its grant signs in.
-    serve("GET", "/device/token", R"({"access": "FALSE"})");
-    EXPECT_FALSE(host.login("eole", "ann", "secret"));
+    // The service's own word on the password still turns the reader down, and forgets it.
+    serve("POST", "/device/oauth", R"({"access": "FALSE"})");
+    EXPECT_FALSE(host.login("eole", "ann", "secret", true));
     EXPECT_THAT(host.shown().back().paramNames, testing::Not(testing::ElementsAre("2")));
-    serve("GET", "/device/token", R"({"access": "TRUE", "token_access": "granted"})");
-    EXPECT_TRUE(host.login("eole", "ann", "secret"));
+    EXPECT_FALSE(host.loginCached("eole"));
 }
 
 TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {

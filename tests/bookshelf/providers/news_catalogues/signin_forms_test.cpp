@@ -80,6 +80,25 @@ TEST_P(SignInForms, TheWelcomeAndTheRefusalReadAlikeInEveryFormOfTheWire) {
     }
 }
 
+/// The page that a kind's site sends the reader on to once its form has taken the password.
+const std::map<std::string, std::size_t> pagesAfterThePassword = {
+    {"contentmeta/book/tpb", 2},
+    {"contentmeta2/kdd", 2},
+};
+
+TEST_P(SignInForms, APageThatTheSiteSendsOnToAfterTakingThePasswordTurnsNobodyDown) {
+    const auto page = pagesAfterThePassword.find(GetParam().iid);
+    if (page == pagesAfterThePassword.end())
+        GTEST_SKIP() << "Its sign-in ends with the answer to the password";
+    for (const ReplyForm& form : everyReplyForm()) {
+        for (const int status : {401, 403}) {
+            const LoginResult result = signInThrough(form, Refusal{page->second, HttpReply::withStatus(status)});
+            EXPECT_EQ(result.status, LoginResult::ConnectionTimeout) << form.name << ": " << status;
+            EXPECT_EQ(provider->getLoginStatus(), LoggedOut) << form.name << ": " << status;
+        }
+    }
+}
+
 /// The words of a kind's refusal that stand on its page.
 const std::map<std::string, std::string> pageMarks = {
     {"contentmeta2/avh", R"(<form><input name="form_id" value="user_login"/></form>)"},
