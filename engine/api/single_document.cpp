@@ -296,7 +296,7 @@ double getPositionClipBegin() {
 }
 
 double getPositionClipEnd() {
-    return currentClip() ? currentClip()->clipEnd : 0;
+    return currentClip() && !currentClip()->endsWithItsFile() ? currentClip()->clipEnd : 0;
 }
 
 bool firstHeading() {

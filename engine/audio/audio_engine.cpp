@@ -117,7 +117,7 @@ bool AudioEngine::lacksSound() {
     if (!decoder_)
         return true;
     const Audio& clip = *getPosition().audio();
-    if (clip.duration() < negligibleSeconds)
+    if (clip.duration() < negligibleSeconds && !clip.endsWithItsFile())
         return false;
     // The decoder may have been placed anywhere in the clip, and its file may end before that place but after the
     // clip's begin. It is put back, so that a clip that continues this one reads on from there.

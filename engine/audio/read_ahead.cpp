@@ -3,6 +3,7 @@
 #include "audio/math_speech.h"
 #include "audio/pcm.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ust {
@@ -49,8 +50,11 @@ std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) 
     for (int tried = 0; tried < mostClipsTried && !interruption_; ++tried) {
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
-            // A clip that has sounded and ends past its file has played to the file's end, which is normal.
-            if (!std::exchange(heardClip_, false) && engine_->lacksSound()) {
+            // A clip that has sounded and ends past its file has played to the file's end, which is normal. It is
+            // finished where the book's times say it ends, so that the end of the book is where its sound ends.
+            if (std::exchange(heardClip_, false))
+                buffer.position.offset = std::max(buffer.position.offset, buffer.position.audio()->duration());
+            else if (engine_->lacksSound()) {
                 engine_->document()->silentClips.set(*buffer.position.audio(), true);
                 onSoundMissing_();
             }

@@ -76,7 +76,8 @@ private:
             out_.writeUInt8(AudioRecord);
             out_.writeString(clip->src);
             writeSeconds(clip->clipBegin);
-            writeSeconds(clip->clipEnd);
+            // The format has always stored a clip without an end as one that ends at 0.
+            writeSeconds(clip->endsWithItsFile() ? 0 : clip->clipEnd);
         } else if (const auto* par = item.as<Par>()) {
             out_.writeUInt8(ParRecord);
             out_.writeUInt8(par->endSyncFlag);

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace ust {
@@ -325,8 +326,12 @@ struct Audio : Event {
     Audio() : Event(Kind::Audio) {}
     static constexpr bool isKind(Kind kind) { return kind == Kind::Audio; }
 
-    /// A clip without an end has no length.
-    double duration() const { return clipEnd > clipBegin ? clipEnd - clipBegin : 0; }
+    /// The end of a clip that the book gives none, until its file's length is known: it plays to its file's end.
+    static constexpr double endOfFile = std::numeric_limits<double>::infinity();
+
+    bool endsWithItsFile() const { return clipEnd == endOfFile; }
+    /// A clip that ends before it begins, or whose end is not known, has no length.
+    double duration() const { return clipEnd > clipBegin && !endsWithItsFile() ? clipEnd - clipBegin : 0; }
 
     std::string src;
     double clipBegin = 0;

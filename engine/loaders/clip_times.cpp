@@ -1,7 +1,11 @@
 #include "loaders/clip_times.h"
 
+#include "audio/mp3_decoder.h"
+#include "document/document.h"
 #include "foundation/number_text.h"
 #include "foundation/text.h"
+
+#include <unordered_map>
 
 namespace ust {
 namespace {
@@ -40,7 +44,23 @@ double parseSmilClockValue(std::string_view value) {
 
 void readClipTimes(Audio& clip, const XML::AttributeList& attributes) {
     clip.clipBegin = clipTime(attributes, "clip-begin", "clipBegin");
-    clip.clipEnd = clipTime(attributes, "clip-end", "clipEnd");
+    // As in SMIL, a clip without an end lasts to the end of its media.
+    const bool ends = attributes.getAttribute("clip-end") || attributes.getAttribute("clipEnd");
+    clip.clipEnd = ends ? clipTime(attributes, "clip-end", "clipEnd") : Audio::endOfFile;
+}
+
+void measureOpenClips(Document& document) {
+    std::unordered_map<const ManifestItem*, std::optional<double>> lengths;
+    document.traverseAllSyncs<Audio>([&](Audio& clip) {
+        if (!clip.endsWithItsFile() || !clip.manifestItem || clip.manifestItem->mediaType == "audio/wav")
+            return;
+        auto [length, isNew] = lengths.try_emplace(clip.manifestItem);
+        if (isNew)
+            length->second = getMp3Duration(document.load(*clip.manifestItem));
+        // A clip that begins where its file has ended keeps its open end, so that narration finds it without sound.
+        if (length->second && *length->second > clip.clipBegin)
+            clip.clipEnd = *length->second;
+    });
 }
 
 } // namespace ust

@@ -6,6 +6,7 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "loaders/clip_times.h"
 #include "loaders/element_words.h"
 
 namespace ust {
@@ -95,6 +96,7 @@ void updateAudioManifest(Document& document, const std::string& packageFolder) {
         const char* mediaType = hasFileExtension(clip.src, ".wav") ? "audio/wav" : "audio/mpeg";
         clip.manifestItem = &ensureManifestItem(document, {.href = clip.src, .mediaType = mediaType}, packageFolder);
     });
+    measureOpenClips(document);
 }
 
 const ManifestItem& ensureManifestItem(Document& document, ManifestItem item, const std::string& packageFolder) {

@@ -19,7 +19,8 @@ void parseXHTMLTexts(Document& document);
 /// those: the reading model cuts an element at the first element inside it that has a text of its own.
 void fillPhraseWords(Document& document, const ManifestItem& content, const TextsById& phrases);
 
-/// Gives every clip the manifest item of its file, adding those that are missing as files of `packageFolder`.
+/// Gives every clip the manifest item of its file, adding those that are missing as files of `packageFolder`, and a
+/// clip without an end its file's length. The book's times are counted afterwards.
 void updateAudioManifest(Document& document, const std::string& packageFolder = {});
 
 /// The item with this href, added with an id and GUID of its own if need be.

@@ -38,11 +38,11 @@ bool loadPackage(Document& document, const std::string& packageName) {
             !loadSmil(document, document.addSection(item->href, item), SmilDialect::Daisy3))
             setLoadError(LoadError::Unreadable);
     }
+    updateAudioManifest(document);
     if (!loadTexts(document))
         return false;
     document.syncHeadingsList();
     document.syncPageList();
-    updateAudioManifest(document);
     document.addMeta("dc:format", "application/daisy3", false);
     return true;
 }

@@ -23,6 +23,17 @@ std::string milliseconds(double seconds) {
     return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + "ms";
 }
 
+/// The attributes of a phrase's clip in a file of sound, which begins at `time` seconds.
+std::string clipTimes(const TalkingBook::Phrase& phrase, double time, bool isDaisy202 = false) {
+    if (phrase.clipEnds)
+        return "clipBegin='" + milliseconds(time) + "' clipEnd='" + milliseconds(time + phrase.seconds) + "'";
+    const int thousandths = static_cast<int>(time * 1000 + 0.5);
+    std::string fraction = std::to_string(1000 + thousandths % 1000);
+    fraction[0] = '.';
+    return isDaisy202 ? "clip-begin='npt=" + std::to_string(thousandths / 1000) + fraction + "s'"
+                      : "clipBegin='" + milliseconds(time) + "'";
+}
+
 /// What the two DAISY formats share.
 struct Layout {
     struct Target {
@@ -48,8 +59,7 @@ std::string noteReferences(const TalkingBook::Chapter& chapter, const std::strin
         if (phrase.isNote)
             groups += tag("par", "id='par_note_" + id + "'",
                           tag("text", "src='" + textFile + (isDaisy3 ? "#" : "#note_") + id + "'") +
-                              tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
-                                               milliseconds(time + phrase.seconds) + "'"));
+                              tag("audio", "src='" + name + ".mp3' " + clipTimes(phrase, time, !isDaisy3)));
         time += phrase.seconds;
     }
     return groups;
@@ -85,8 +95,7 @@ Layout layOut(const TalkingBook& book, const std::string& textFile, bool isDaisy
                                       ? std::string()
                                       : tag("text", "id='text_" + id + "' src='" + textFile + '#' + target + "'");
             if (phrase.seconds > 0)
-                content += tag("audio", "src='" + name + ".mp3' clipBegin='" + milliseconds(time) + "' clipEnd='" +
-                                            milliseconds(time + phrase.seconds) + "'");
+                content += tag("audio", "src='" + name + ".mp3' " + clipTimes(phrase, time, !isDaisy3));
             const char* pageMark = isDaisy3 ? " customTest='pagenum'" : " system-required='pagenumber-on'";
             const char* noteMark = isDaisy3 ? " customTest='note'" : " system-required='footnote-on'";
             groups += tag("par",
@@ -308,14 +317,13 @@ BookFiles TalkingBook::epub3() const {
         std::string groups;
         double time = 0;
         for (std::size_t phrase = 0; phrase < chapters[index].phrases.size(); ++phrase) {
-            const auto& [text, seconds, isPageNumber, isNote] = chapters[index].phrases[phrase];
+            const Phrase& each = chapters[index].phrases[phrase];
             const std::string id = 'p' + std::to_string(phrase + 1);
-            body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", text);
+            body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", each.text);
             groups += tag("par", "",
                           tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
-                              tag("audio", "src='../audio/" + number + ".mp3' clipBegin='" + milliseconds(time) +
-                                               "' clipEnd='" + milliseconds(time + seconds) + "'"));
-            time += seconds;
+                              tag("audio", "src='../audio/" + number + ".mp3' " + clipTimes(each, time)));
+            time += each.seconds;
         }
         epub.chapters.push_back(body);
         overlays.push_back(tag("smil", "xmlns='http://www.w3.org/ns/SMIL' version='3.0'", tag("body", "", groups)));

@@ -73,6 +73,8 @@ struct TalkingBook {
         /// The body of a note: it stands in a note of its own, which is read where the last phrase of the chapter
         /// before refers to it, and again as a note in its place.
         bool isNote = false;
+        /// Without, its clip has no end, and a DAISY 2.02 book gives its begin in that format's own spelling.
+        bool clipEnds = true;
     };
     /// What the phrases of a chapter point at in the text file.
     enum class Texts {

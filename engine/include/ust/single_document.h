@@ -70,6 +70,7 @@ const char* getPositionTextFile(void);
 const char* getPositionAnchor(void);
 const char* getPositionAudioSrc(void);
 double getPositionClipBegin(void);
+/// 0 for a clip that ends with its file, whose length is not known.
 double getPositionClipEnd(void);
 
 /// A record is null until a walk has started, and lasts until the walk moves on.

@@ -226,6 +226,36 @@ TEST_F(Reading, NarrationPassesOverSoundThatIsMissingOrCutShortAndSaysSoOnceForT
     }
 }
 
+// The last file lasts 2.5 seconds: its last clip, from the first second on, claims to end past it, or has no end.
+TEST_F(Reading, PlayAtTheEndOfABookWhoseLastClipEndsWithItsFileSaysNothingMissing) {
+    for (const bool clipEnds : {true, false}) {
+        // Books of one title are one book, which opens where the last left off.
+        const test::TalkingBook book{
+            .title = clipEnds ? "Past its file" : "Without an end",
+            .chapters = {{{{"First", 1}}, test::mp3Of({{400, 1}})},
+                         {{{"Last", 1}, {"Closing", 3, false, false, clipEnds}}, test::mp3Of({{800, 1}, {600, 1.5}})}}};
+        for (const auto& [name, files] : {std::pair{"end.zip", book.daisy202()}, {"end.epub", book.epub3()}}) {
+            const std::string label = name + std::string(clipEnds ? " past its file" : " without an end");
+            RunningApp app(folder.write(std::to_string(clipEnds) + name, files.zipped()));
+            ASSERT_TRUE(app.comesToShow("Closing")) << label;
+            for (const bool first : {true, false}) {
+                const test::SinkRecorder sink;
+                app.player("play");
+                EXPECT_TRUE(stops(app)) << label;
+                std::vector<int> heard;
+                for (const test::HeardTone& tone : sink.tones())
+                    heard.push_back(static_cast<int>(std::lround(tone.hertz / 100)));
+                const std::vector<int> expected = first ? std::vector{4, 8, 6} : std::vector<int>{};
+                EXPECT_EQ(heard, expected) << label;
+                EXPECT_FALSE(eventually([&] { return app.showsNow("The narration cannot be played"); }, 2s)) << label;
+                EXPECT_FALSE(app.shows("sound is missing")) << label;
+                EXPECT_EQ(app.nowPlaying(), "Last") << label;
+            }
+            EXPECT_TRUE(app.quit()) << label;
+        }
+    }
+}
+
 // The first file holds more phrases than narration once passed over before it gave up.
 TEST_F(Reading, NarrationWhoseFirstFileIsEmptyStartsAtTheNextAndSaysSoOnce) {
     std::vector<test::TalkingBook::Phrase> silent;

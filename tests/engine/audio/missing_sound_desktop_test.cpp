@@ -3,7 +3,9 @@
 #include "support/sink_recorder.h"
 
 #include <ust/load.h>
+#include <ust/meta.h>
 #include <ust/playback.h>
+#include <ust/position.h>
 
 #include <condition_variable>
 #include <thread>
@@ -20,6 +22,8 @@ struct FirstFile {
     int phrases = 1;
     /// Those before it last half a second each.
     double lastPhraseSeconds = 0.5;
+    /// Without, its clip has no end.
+    bool lastPhraseEnds = true;
 };
 
 using Files = std::vector<std::optional<std::string>>;
@@ -35,7 +39,9 @@ const Files whole{test::mp3Of({{300, 0.5}}), test::mp3Of({{500, 0.5}}), test::mp
 test::BookFiles daisy(const Files& files, const FirstFile& first, bool isDaisy3) {
     std::vector<test::TalkingBook::Phrase> phrases;
     for (int phrase = 1; phrase <= first.phrases; ++phrase)
-        phrases.push_back({"First " + std::to_string(phrase), phrase < first.phrases ? 0.5 : first.lastPhraseSeconds});
+        phrases.push_back({.text = "First " + std::to_string(phrase),
+                           .seconds = phrase < first.phrases ? 0.5 : first.lastPhraseSeconds,
+                           .clipEnds = phrase < first.phrases || first.lastPhraseEnds});
     const test::TalkingBook book{.chapters = {{phrases, files[0].value_or("")},
                                               {{{"Second", 0.5}}, files[1].value_or("")},
                                               {{{"Third", 0.5}}, files[2].value_or("")}}};
@@ -59,9 +65,10 @@ test::BookFiles epub3(const Files& sounds, const FirstFile& first) {
         for (int phrase = 1; phrase <= (number == 1 ? first.phrases : 1); ++phrase) {
             const double begin = (phrase - 1) * 0.5;
             const double end = number == 1 && phrase == first.phrases ? begin + first.lastPhraseSeconds : begin + 0.5;
+            const bool ends = number != 1 || phrase < first.phrases || first.lastPhraseEnds;
             pars += "<par><text src='" + chapter + ".xhtml#p" + std::to_string(phrase) + "'/><audio src='" +
-                    std::to_string(number) + ".mp3' clipBegin='" + std::to_string(begin) + "s' clipEnd='" +
-                    std::to_string(end) + "s'/></par>";
+                    std::to_string(number) + ".mp3' clipBegin='" + std::to_string(begin) + "s'" +
+                    (ends ? " clipEnd='" + std::to_string(end) + "s'" : "") + "/></par>";
         }
         files["OEBPS/content.opf"] = ust::replaceAll(files["OEBPS/content.opf"], "id='" + chapter + "'",
                                                      "id='" + chapter + "' media-overlay='" + overlay + "'");
@@ -183,6 +190,18 @@ TEST_F(MissingSound, AClipThatEndsPastItsFilePlaysToItsEndUntold) {
         EXPECT_EQ(played.told, 0) << kind.name;
         EXPECT_THAT(played.heard, ElementsAre(3, 5, 7)) << kind.name;
         EXPECT_FALSE(ust_reader_playback_isSoundMissing()) << kind.name;
+    }
+}
+
+// The first file holds three tones of half a second, and its second clip begins at the second tone and has no end.
+TEST_F(MissingSound, AClipWithoutAnEndPlaysToTheEndOfItsFileWhichTheBooksTimeCounts) {
+    const Files sounds{test::mp3Of({{300, 0.5}, {400, 0.5}, {600, 0.5}}), whole[1], whole[2]};
+    for (const Kind& kind : std::span(kinds).first(3)) {
+        const Played played = play(kind, sounds, {.phrases = 2, .lastPhraseEnds = false});
+        EXPECT_EQ(played.told, 0) << kind.name;
+        EXPECT_THAT(played.heard, ElementsAre(3, 4, 6, 5, 7)) << kind.name;
+        EXPECT_NEAR(ust_reader_meta_getAudioLength(), 2.5, 0.1) << kind.name;
+        EXPECT_NEAR(ust_reader_audioposition_get(), 2.5, 0.1) << kind.name;
     }
 }
 

@@ -191,6 +191,26 @@ TEST_F(Narration, PlaysAClipThatEndsPastItsFileToTheFilesEndAndGoesOnUntold) {
     EXPECT_FALSE(engine->document()->soundMissing);
 }
 
+// A file of two seconds, whose last clip ends with it, past it or far past it. The book ends where its sound does, and
+// a Play there is one at the end of a book, which finds nothing missing.
+TEST_F(Narration, EndsTheBookWhereItsSoundEndsWhateverItsLastClipClaims) {
+    for (const double end : {2.0, 3.0, 120.0}) {
+        book = {};
+        book.addFile(test::mp3Of({{300, 1}, {400, 1}}));
+        book.addClip(0, 1);
+        book.addClip(1, end);
+        open();
+        EXPECT_THAT(playToEnd(), ElementsAre(3, 4)) << end;
+        const double total = engine->document()->totalAudioLength;
+        EXPECT_NEAR(engine->getAbsoluteTime(), total, 0.1) << end;
+        EXPECT_FALSE(engine->play()) << end;
+        EXPECT_TRUE(output.queue.empty()) << end;
+        EXPECT_NEAR(engine->getAbsoluteTime(), total, 0.1) << end;
+        EXPECT_EQ(toldOfMissingSound, 0) << end;
+        EXPECT_FALSE(engine->document()->soundMissing) << end;
+    }
+}
+
 // Before a tone of 300 Hz and after it, clips without sound in each way, far more than a buffer's search passes over.
 TEST_F(Narration, StartsAtTheFirstClipWithSoundHoweverManyBeforeItHaveNoneAndTellsOnce) {
     const std::string twoSeconds = test::mp3Of({{500, 2}});

@@ -155,6 +155,22 @@ TEST(Snapshot, HasTheFixedLayout) {
     EXPECT_EQ(snapshotOf(*book.document), "\1\0\1\0"s + seconds(1) + word(1) + 's' + root);
 }
 
+// The format has always held a clip without an end as one that ends at 0, and reads as it did.
+TEST(Snapshot, StoresAClipThatEndsWithItsFileAsOneWithoutAnEnd) {
+    const auto stored = [](double end) {
+        Book book;
+        book.root.setId("r");
+        book.clip(2, end).setId("c");
+        return snapshotOf(*book.document);
+    };
+    const std::string bytes = stored(Audio::endOfFile);
+    EXPECT_EQ(bytes, stored(0));
+    const DocumentPtr document = readSnapshot(bytes);
+    document->calcTotals();
+    EXPECT_EQ(document->sections[0].mainSeq->find<Audio>()->clipEnd, 0);
+    EXPECT_EQ(document->totalAudioLength, 0);
+}
+
 TEST(Snapshot, SurvivesDamageWithoutLoopingOrHoarding) {
     Book book;
     auto& par = book.document->items.makeChild<Par>(book.root);
