@@ -140,8 +140,10 @@ std::string Pdf::bytes() const {
     std::string kids;
     for (const Page& page : pages) {
         const std::string contents = objects.add(contentOf(page));
-        references.push_back(objects.add("<</Type/Page/Parent " + pageTree + "/MediaBox[0 0 612 792]/Contents " +
-                                         contents + resources + page.entries + ">>"));
+        references.push_back(objects.add(!page.object.empty()
+                                             ? page.object
+                                             : "<</Type/Page/Parent " + pageTree + "/MediaBox[0 0 612 792]/Contents " +
+                                                   contents + resources + page.entries + ">>"));
         kids += references.back() + ' ';
     }
     objects.set(pageTree, "<</Type/Pages/Count " + to_string(pages.size()) + "/Kids[" + kids + "]>>");

@@ -19,6 +19,8 @@ struct Pdf {
         /// More for the content stream and for the page's dictionary.
         std::string drawing;
         std::string entries;
+        /// When set, stands in the place of the page's dictionary, as in a damaged file.
+        std::string object;
     };
     struct OutlineEntry {
         std::u16string title;

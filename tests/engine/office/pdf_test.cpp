@@ -135,6 +135,27 @@ TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
     EXPECT_TRUE(load({.pages = {{}}, .securityHandler = "Standard"})) << "this one needs no password";
 }
 
+TEST_F(PdfBook, TellsADamagedFileAndOpensWhatItCanOfIt) {
+    test::Pdf pdf{.pages = {pageOfLines({"One"}), pageOfLines({"Two"}), pageOfLines({"Three"})}};
+    pdf.pages[1].object = "42";
+    ASSERT_TRUE(load(pdf));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_THAT(loadErrors(), testing::Contains(HasSubstr("Damaged part")));
+    EXPECT_THAT(texts(), ElementsAre("One", "Three"));
+
+    pdf.pages = {pdf.pages[1], pdf.pages[1]};
+    EXPECT_FALSE(load(pdf));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << "it names pages, and none can be read";
+    EXPECT_FALSE(load({}));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_no_pages);
+
+    // As a broken download is, where the pages would have come after the catalogue.
+    const std::string cut =
+        "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type/Pages/Count 1/Ki";
+    EXPECT_FALSE(ReaderFixture::load("cut.pdf", cut));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+}
+
 TEST_F(PdfBook, OpensTheFirstPdfOfAnArchive) {
     const auto archived = [](const test::Pdf& pdf) {
         return test::BookFiles{{"cover.jpg", "no book"}, {"book/Scan.PDF", pdf.bytes()}, {"other.pdf", ""}}.zipped();
