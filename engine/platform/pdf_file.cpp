@@ -111,9 +111,8 @@ bool continuesLine(const PdfWord& previous, const PdfWord& next) {
 std::vector<std::vector<PdfWord>> readLines(const poppler::document& document, int index) {
     const std::unique_ptr<poppler::page> page(document.create_page(index));
     std::vector<std::vector<PdfWord>> lines;
-    for (const poppler::text_box& box :
-         page ? page->text_list(poppler::page::text_list_include_font) : std::vector<poppler::text_box>()) {
-        PdfWord word{.fontSize = box.get_font_size(), .rotation = box.rotation()};
+    for (const poppler::text_box& box : page ? page->text_list() : std::vector<poppler::text_box>()) {
+        PdfWord word{.rotation = box.rotation()};
         // Poppler gives a box for each character, and the text in UTF-16.
         const poppler::ustring text = box.text();
         for (std::size_t at = 0; at < text.size(); ++at) {
@@ -125,6 +124,8 @@ std::vector<std::vector<PdfWord>> readLines(const poppler::document& document, i
         }
         if (word.characters.empty())
             continue;
+        const PdfRect rect = extent(word);
+        word.fontSize = word.rotation % 2 == 0 ? rect.height() : rect.width();
         if (lines.empty() || !continuesLine(lines.back().back(), word))
             lines.emplace_back();
         lines.back().push_back(std::move(word));

@@ -37,6 +37,8 @@ struct PdfCharacter {
 /// their line, whatever the direction of their script.
 struct PdfWord {
     std::vector<PdfCharacter> characters;
+    /// Across the line, from the font's ascent to its descent: its size within a fifth for common fonts. Asking
+    /// Poppler for the size itself makes reading half as slow again.
     double fontSize = 0;
     /// In quarter turns clockwise: 0 for upright text.
     int rotation = 0;
