@@ -8,6 +8,7 @@
 #include "loaders/custom_document.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace ust {
 namespace {
@@ -38,11 +39,37 @@ LoadError loadErrorFor(PdfFile::Failure failure) {
     return LoadError::PdfBroken;
 }
 
+/// A PDF file ends with a marker, which readers look for in its last kilobyte. Without it the file was cut short, as
+/// a broken download is.
+constexpr std::size_t endLength = 1024;
+
+bool endsWhole(std::string_view contents) {
+    return contents.substr(contents.size() - std::min(contents.size(), endLength)).find("%%EOF") !=
+           std::string_view::npos;
+}
+
+bool endsWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::streamoff>(file.tellg());
+    std::string tail(
+        static_cast<std::size_t>(std::clamp<std::streamoff>(size, 0, static_cast<std::streamoff>(endLength))), '\0');
+    file.seekg(size - std::ssize(tail));
+    file.read(tail.data(), std::ssize(tail));
+    return file && endsWhole(std::string_view(tail));
+}
+
+struct OpenedPdf {
+    PdfFile file;
+    bool whole;
+};
+
 /// A ".zip" archive stands for the first PDF file in it.
-std::variant<PdfFile, LoadError> openPdf(const std::string& path, const std::string& password) {
+std::variant<OpenedPdf, LoadError> openPdf(const std::string& path, const std::string& password) {
     std::variant<PdfFile, PdfFile::Failure> opened = PdfFile::Failure::Unreadable;
+    bool whole = true;
     if (!hasFileExtension(path, ".zip")) {
         opened = PdfFile::open(path, password);
+        whole = endsWhole(path);
     } else {
         ZipArchive archive(std::make_shared<filestream>(path));
         const auto& entries = archive.getFileList();
@@ -51,20 +78,27 @@ std::variant<PdfFile, LoadError> openPdf(const std::string& path, const std::str
         auto contents = entry == entries.end() ? std::nullopt : readWhole(archive.openEntry(*entry));
         if (!contents)
             return LoadError::Unreadable;
+        whole = endsWhole(std::string_view(*contents));
         opened = PdfFile::openContents(std::move(*contents), password);
     }
     if (auto* failure = std::get_if<PdfFile::Failure>(&opened))
         return loadErrorFor(*failure);
-    return std::move(std::get<PdfFile>(opened));
+    return OpenedPdf{std::move(std::get<PdfFile>(opened)), whole};
 }
 
+/// A page that cannot be read is left out, and the book is told as damaged. Poppler loses track of the pages after a
+/// broken one, so only their number is known, not which they were.
 std::vector<PdfPage> readPages(const PdfFile& file) {
     std::vector<PdfPage> pages;
     PdfPageBuilder builder;
-    for (int index = 0, count = file.pageCount(); index < count; ++index) {
+    const int count = file.pageCount();
+    for (int index = 0; index < count; ++index) {
         if (const auto text = file.readPage(index))
             pages.push_back(builder.build(index, *text));
     }
+    const auto failed = count - std::ssize(pages);
+    if (!pages.empty() && failed > 0)
+        reportDamagedPart(std::to_string(failed) + " of its " + std::to_string(count) + " pages", LoadError::PdfBroken);
     return pages;
 }
 
@@ -131,11 +165,12 @@ DocumentPtr loadPdfDocument(const std::string& path) {
         setLoadError(*error);
         return nullptr;
     }
-    PdfFile& file = std::get<PdfFile>(opened);
+    auto& [file, whole] = std::get<OpenedPdf>(opened);
     std::vector<PdfPage> pages = readPages(file);
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
-        setLoadError(LoadError::NoContent);
+        // A file that names pages, or has lost its end, is damaged; one that is whole and names none has no content.
+        setLoadError(file.pageCount() > 0 || !whole ? LoadError::PdfBroken : LoadError::NoContent);
         return nullptr;
     }
 

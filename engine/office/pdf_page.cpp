@@ -1,6 +1,7 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,11 @@ std::string plainText(char32_t character) {
         return " ";
     }
     std::string text;
-    const bool control = character < ' ' || (character >= 0x7F && character < 0xA0);
+    // Marks of direction tell only how to show the text.
+    const bool direction = character == U'\u061C' || character == U'\u200E' || character == U'\u200F' ||
+                           (character >= U'\u202A' && character <= U'\u202E') ||
+                           (character >= U'\u2066' && character <= U'\u2069');
+    const bool control = character < ' ' || (character >= 0x7F && character < 0xA0) || direction;
     if (!control)
         appendUtf8(text, character);
     return text;
@@ -155,8 +160,8 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
 
 PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const auto& run : text.runs)
-        addRun(page, run);
+    for (const auto& line : text.lines)
+        addRun(page, readingOrder(line));
     buildParagraphs(page);
     return page;
 }

@@ -3,6 +3,8 @@
 #include "foundation/text.h"
 #include "platform/gobject_ptr.h"
 
+#include <cpp/poppler-document.h>
+#include <cpp/poppler-page.h>
 #include <poppler.h>
 
 #include <algorithm>
@@ -65,27 +67,70 @@ void readOutline(PopplerDocument* document, PopplerIndexIter* first, int depth, 
     } while (entries.size() < longestOutline && poppler_index_iter_next(entry.get()));
 }
 
-std::vector<std::vector<PdfCharacter>> readRuns(PopplerPage* page) {
-    PopplerRectangle* boxes = nullptr;
-    guint boxCount = 0;
-    if (!poppler_page_get_text_layout(page, &boxes, &boxCount))
-        return {};
-    const Owned<PopplerRectangle, g_free> boxOwner(boxes);
-    const std::string text = takeString(poppler_page_get_text(page));
-
-    // There is a box for each character of the text, the line ends included.
-    std::vector<std::vector<PdfCharacter>> runs(1);
-    const char* const end = text.data() + text.size();
-    const char* at = text.data();
-    for (guint i = 0; i < boxCount && at < end; ++i, at = g_utf8_next_char(at)) {
-        const auto [left, right] = std::minmax(boxes[i].x1, boxes[i].x2);
-        const auto [top, bottom] = std::minmax(boxes[i].y1, boxes[i].y2);
-        if (*at == '\n')
-            runs.emplace_back();
-        else
-            runs.back().push_back({g_utf8_get_char(at), {left, top, right, bottom}});
+/// The same file once more, for its words. Poppler's two interfaces read a password alike, as UTF-8 or as Latin-1.
+std::shared_ptr<poppler::document> openText(std::shared_ptr<poppler::document> document, const std::string& password) {
+    if (document && document->is_locked()) {
+        const std::string latin1 = takeString(
+            g_convert(password.c_str(), std::ssize(password), "ISO-8859-1", "UTF-8", nullptr, nullptr, nullptr));
+        // Each gives back whether the document is still locked.
+        if (document->unlock(password, password) && (latin1.empty() || document->unlock(latin1, latin1)))
+            return nullptr;
     }
-    return runs;
+    return document;
+}
+
+PdfRect rectOf(const poppler::rectf& rect) {
+    return {rect.left(), rect.top(), rect.right(), rect.bottom()};
+}
+
+PdfRect extent(const PdfWord& word) {
+    PdfRect rect = word.characters.front().box;
+    for (const PdfCharacter& character : word.characters)
+        rect = {std::min(rect.left, character.box.left), std::min(rect.top, character.box.top),
+                std::max(rect.right, character.box.right), std::max(rect.bottom, character.box.bottom)};
+    return rect;
+}
+
+/// The word list does not say where Poppler's lines end. Within one the words follow each other along it, level.
+bool continuesLine(const PdfWord& previous, const PdfWord& next) {
+    if (previous.rotation != next.rotation)
+        return false;
+    const PdfRect a = extent(previous);
+    const PdfRect b = extent(next);
+    const bool upright = next.rotation % 2 == 0;
+    const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
+                                  : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
+    const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
+    const bool follows = next.rotation == 0   ? b.left >= a.left
+                         : next.rotation == 1 ? b.top >= a.top
+                         : next.rotation == 2 ? b.right <= a.right
+                                              : b.bottom <= a.bottom;
+    return follows && across <= thinner / 2;
+}
+
+std::vector<std::vector<PdfWord>> readLines(const poppler::document& document, int index) {
+    const std::unique_ptr<poppler::page> page(document.create_page(index));
+    std::vector<std::vector<PdfWord>> lines;
+    for (const poppler::text_box& box : page ? page->text_list() : std::vector<poppler::text_box>()) {
+        PdfWord word{.rotation = box.rotation()};
+        // Poppler gives a box for each character, and the text in UTF-16.
+        const poppler::ustring text = box.text();
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            char32_t code = text[at];
+            if (code >= 0xD800 && code < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+                text[at + 1] < 0xE000)
+                code = 0x10000 + ((code - 0xD800) << 10) + (text[++at] - 0xDC00);
+            word.characters.push_back({code, rectOf(box.char_bbox(word.characters.size()))});
+        }
+        if (word.characters.empty())
+            continue;
+        const PdfRect rect = extent(word);
+        word.fontSize = word.rotation % 2 == 0 ? rect.height() : rect.width();
+        if (lines.empty() || !continuesLine(lines.back().back(), word))
+            lines.emplace_back();
+        lines.back().push_back(std::move(word));
+    }
+    return lines;
 }
 
 /// Cairo keeps a pixel as one number in the machine's byte order.
@@ -102,18 +147,20 @@ void cairoPixelsToRgba(std::vector<std::uint8_t>& pixels) {
 
 } // namespace
 
-PdfFile::PdfFile(PopplerDocument* document) : document_(document, g_object_unref) {}
+PdfFile::PdfFile(PopplerDocument* document, std::shared_ptr<poppler::document> text)
+    : document_(document, g_object_unref), text_(std::move(text)) {}
 
-std::variant<PdfFile, PdfFile::Failure> PdfFile::adopt(const std::variant<PopplerDocument*, Failure>& opened) {
+std::variant<PdfFile, PdfFile::Failure> PdfFile::adopt(const std::variant<PopplerDocument*, Failure>& opened,
+                                                       std::shared_ptr<poppler::document> text) {
     if (auto* const* document = std::get_if<PopplerDocument*>(&opened))
-        return PdfFile(*document);
+        return PdfFile(*document, std::move(text));
     return std::get<Failure>(opened);
 }
 
 std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, const std::string& password) {
     const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     Owned<GMappedFile, g_mapped_file_unref> mapped;
-    return adopt(openWith(
+    const auto opened = openWith(
         password,
         [&](const char* attempt, GError** error) {
             return poppler_document_new_from_gfile(file.get(), attempt, nullptr, error);
@@ -123,25 +170,37 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, c
             return mapped ? std::string_view(g_mapped_file_get_contents(mapped.get()),
                                              g_mapped_file_get_length(mapped.get()))
                           : std::string_view();
-        }));
+        });
+    if (std::holds_alternative<Failure>(opened))
+        return std::get<Failure>(opened);
+    return adopt(opened,
+                 openText(std::shared_ptr<poppler::document>(poppler::document::load_from_file(path)), password));
 }
 
 std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string contents, const std::string& password) {
     if (contents.empty())
         return Failure::Unreadable;
-    // Poppler reads from the bytes for as long as the document lives, and lets them go with it.
-    auto* const kept = new std::string(std::move(contents));
+    // Poppler reads from the bytes for as long as either document lives, and lets them go with the last.
+    auto kept = std::make_shared<const std::string>(std::move(contents));
     const Owned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
-        kept->data(), kept->size(), [](gpointer owner) { delete static_cast<std::string*>(owner); }, kept));
+        kept->data(), kept->size(),
+        [](gpointer owner) { delete static_cast<std::shared_ptr<const std::string>*>(owner); },
+        new std::shared_ptr<const std::string>(kept)));
     // Poppler's own reader of bytes falls over a locked file; its reader of streams does not.
     const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    return adopt(openWith(
+    const auto opened = openWith(
         password,
         [&](const char* attempt, GError** error) {
             return poppler_document_new_from_stream(stream.get(), static_cast<goffset>(kept->size()), attempt, nullptr,
                                                     error);
         },
-        [&] { return std::string_view(*kept); }));
+        [&] { return std::string_view(*kept); });
+    if (std::holds_alternative<Failure>(opened))
+        return std::get<Failure>(opened);
+    std::shared_ptr<poppler::document> text(
+        poppler::document::load_from_raw_data(kept->data(), static_cast<int>(kept->size())),
+        [kept](poppler::document* document) { delete document; });
+    return adopt(opened, openText(std::move(text), password));
 }
 
 int PdfFile::pageCount() const {
@@ -152,7 +211,9 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     const GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
     if (!page)
         return std::nullopt;
-    PdfPageText text{.label = takeString(poppler_page_get_label(page.get())), .runs = readRuns(page.get())};
+    PdfPageText text{.label = takeString(poppler_page_get_label(page.get()))};
+    if (text_)
+        text.lines = readLines(*text_, index);
     poppler_page_get_size(page.get(), &text.width, &text.height);
     return text;
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 struct _PopplerDocument;
+namespace poppler {
+class document;
+}
 
 namespace ust::platform {
 
@@ -30,13 +33,24 @@ struct PdfCharacter {
     PdfRect box;
 };
 
+/// What Poppler takes for a word: characters set close together in one font, in the order in which they stand along
+/// their line, whatever the direction of their script.
+struct PdfWord {
+    std::vector<PdfCharacter> characters;
+    /// Across the line, from the font's ascent to its descent: its size within a fifth for common fonts. Asking
+    /// Poppler for the size itself makes reading half as slow again.
+    double fontSize = 0;
+    /// In quarter turns clockwise: 0 for upright text.
+    int rotation = 0;
+};
+
 struct PdfPageText {
     double width = 0;
     double height = 0;
     /// Empty when the file gives none.
     std::string label;
-    /// Runs of text within one line, in reading order.
-    std::vector<std::vector<PdfCharacter>> runs;
+    /// Poppler's lines in its reading order, each with its words in the order in which they stand along it.
+    std::vector<std::vector<PdfWord>> lines;
 };
 
 struct PdfOutlineEntry {
@@ -72,10 +86,14 @@ public:
     std::optional<Bitmap> render(int index, const PdfRect& region, double scale) const;
 
 private:
-    explicit PdfFile(_PopplerDocument* document);
-    static std::variant<PdfFile, Failure> adopt(const std::variant<_PopplerDocument*, Failure>& opened);
+    PdfFile(_PopplerDocument* document, std::shared_ptr<poppler::document> text);
+    static std::variant<PdfFile, Failure> adopt(const std::variant<_PopplerDocument*, Failure>& opened,
+                                                std::shared_ptr<poppler::document> text);
 
     std::shared_ptr<_PopplerDocument> document_;
+    /// Poppler's own interface to its words, which knows nothing of selections: selecting a page's text drops the
+    /// lines of a page written right to left. Null when it cannot open the file.
+    std::shared_ptr<poppler::document> text_;
 };
 
 } // namespace ust::platform

@@ -12,9 +12,14 @@ using std::to_string;
 
 /// These take the codes from 128 on.
 constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
-    {"λ", "lambda"}, {"ό", "omicrontonos"}, {"γ", "gamma"},  {"ο", "omicron"}, {"ς", "sigma1"}, {"ż", "zdotaccent"},
-    {"ó", "oacute"}, {"ł", "lslash"},       {"ć", "cacute"}, {"ﬁ", "fi"},      {"–", "endash"}, {"…", "ellipsis"},
+    {"λ", "lambda"},     {"ό", "omicrontonos"}, {"γ", "gamma"},   {"ο", "omicron"}, {"ς", "sigma1"},
+    {"ż", "zdotaccent"}, {"ó", "oacute"},       {"ł", "lslash"},  {"ć", "cacute"},  {"ﬁ", "fi"},
+    {"–", "endash"},     {"…", "ellipsis"},     {"ש", "uni05E9"}, {"ל", "uni05DC"}, {"ו", "uni05D5"},
+    {"ם", "uni05DD"},    {"ح", "uni062D"},      {"ب", "uni0628"}, {"ي", "uni064A"}, {"َ", "uni064E"},
 };
+/// The fatha sits on the letter before it.
+constexpr std::string_view markGlyph = "َ";
+constexpr int characterWidth = 6;
 
 std::string hexString(std::string_view bytes) {
     std::string hex = "<";
@@ -35,24 +40,43 @@ std::string font() {
     for (const auto& [character, name] : extraGlyphs)
         names += '/' + std::string(name);
     std::string widths;
-    for (int code = 32; code < 160; ++code)
-        widths += "600 ";
-    return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar 159/Widths[" + widths +
-           "]/Encoding<</Differences[128" + names + "]>>>>";
+    for (int code = 32; code < 128 + std::ssize(extraGlyphs); ++code)
+        widths += code >= 128 && extraGlyphs[code - 128].first == markGlyph ? "0 " : "600 ";
+    return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar " +
+           to_string(127 + std::size(extraGlyphs)) + "/Widths[" + widths + "]/Encoding<</Differences[128" + names +
+           "]>>>>";
+}
+
+/// The codes are no valid UTF-8, so a later replacement cannot find its character in them.
+std::string encoded(std::string text) {
+    int code = 128;
+    for (const auto& [character, name] : extraGlyphs) {
+        const std::string replacement(1, static_cast<char>(code++));
+        for (std::size_t at = text.find(character); at != std::string::npos;
+             at = text.find(character, at + replacement.size()))
+            text.replace(at, std::string_view(character).size(), replacement);
+    }
+    return text;
+}
+
+std::string shown(double x, int y, const std::string& codes) {
+    return " BT/F 10 Tf " + to_string(x) + ' ' + to_string(792 - y) + " Td" + hexString(codes) + "Tj ET";
 }
 
 std::string contentOf(const Pdf::Page& page) {
     std::string content = page.drawing;
-    for (auto [x, y, text] : page.lines) {
-        // The codes are no valid UTF-8, so a later replacement cannot find its character in them.
-        int code = 128;
-        for (const auto& [character, name] : extraGlyphs) {
-            const std::string replacement(1, static_cast<char>(code++));
-            for (std::size_t at = text.find(character); at != std::string::npos;
-                 at = text.find(character, at + replacement.size()))
-                text.replace(at, std::string_view(character).size(), replacement);
+    for (const auto& [x, y, text, fromTheRight] : page.lines) {
+        if (!fromTheRight) {
+            content += shown(x, y, encoded(text));
+            continue;
         }
-        content += " BT/F 10 Tf " + to_string(x) + ' ' + to_string(792 - y) + " Td" + hexString(text) + "Tj ET";
+        double at = x;
+        for (const char* character = text.c_str(); *character; character = g_utf8_next_char(character)) {
+            const std::string_view glyph(character, g_utf8_next_char(character) - character);
+            if (glyph != markGlyph)
+                at -= characterWidth;
+            content += shown(at, y, encoded(std::string(glyph)));
+        }
     }
     return "<</Length " + to_string(content.size()) + ">>stream\n" + content + "\nendstream";
 }
@@ -140,8 +164,10 @@ std::string Pdf::bytes() const {
     std::string kids;
     for (const Page& page : pages) {
         const std::string contents = objects.add(contentOf(page));
-        references.push_back(objects.add("<</Type/Page/Parent " + pageTree + "/MediaBox[0 0 612 792]/Contents " +
-                                         contents + resources + page.entries + ">>"));
+        references.push_back(objects.add(!page.object.empty()
+                                             ? page.object
+                                             : "<</Type/Page/Parent " + pageTree + "/MediaBox[0 0 612 792]/Contents " +
+                                                   contents + resources + page.entries + ">>"));
         kids += references.back() + ' ';
     }
     objects.set(pageTree, "<</Type/Pages/Count " + to_string(pages.size()) + "/Kids[" + kids + "]>>");

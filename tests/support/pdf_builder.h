@@ -8,17 +8,24 @@ namespace test {
 
 struct Pdf {
     struct Line {
-        /// From the left and the top of the uncropped page to the start of the baseline.
-        int x;
+        /// From the left and the top of the uncropped page to the start of the baseline: its right end when the line
+        /// is written from the right.
+        double x;
         int y;
-        /// ASCII, and the letters of "λόγος", "żółć" and the ligature "ﬁ", a dash "–" and an ellipsis "…".
+        /// ASCII, and the letters of "λόγος", "żółć", "שלום", "حَبيبي" (with its mark, which takes no room) and the
+        /// ligature "ﬁ", a dash "–" and an ellipsis "…".
         std::string text;
+        /// Drawn character by character from `x` leftwards, as right-to-left text is; otherwise from `x` rightwards
+        /// as it is given, which for right-to-left text is the order in which it is shown.
+        bool fromTheRight = false;
     };
     struct Page {
         std::vector<Line> lines;
         /// More for the content stream and for the page's dictionary.
         std::string drawing;
         std::string entries;
+        /// When set, stands in the place of the page's dictionary, as in a damaged file.
+        std::string object;
     };
     struct OutlineEntry {
         std::u16string title;

@@ -100,6 +100,55 @@ TEST_F(PdfBook, KeepsEveryScriptAndPlainsThePunctuation) {
     }
 }
 
+TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
+    const std::vector<test::Pdf::Page> lines = {
+        // Arabic drawn from the right, as it is written, beside a word of the other direction.
+        {.lines = {{72, 100, "habibi"}, {150, 100, "حَبيبي", true}}},
+        // A line mostly in Hebrew begins at its right end.
+        {.lines = {{72, 100, "shalom"}, {200, 100, "שלום ולש", true}}},
+        // Hebrew stored in the order in which it is shown, as some producers write it.
+        {.lines = {{72, 100, "abc םולש 12"}}},
+    };
+    for (const char* turn : {"/Rotate 90", "/Rotate 180", ""}) {
+        test::Pdf pdf{.pages = lines};
+        for (test::Pdf::Page& page : pdf.pages)
+            page.entries = turn;
+        ASSERT_TRUE(load(pdf)) << turn;
+        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc שלום 12")) << turn;
+    }
+
+    // Each letter keeps its own box, so a tap finds the word under it.
+    showAsPages();
+    for (const auto& [tap, word] : {std::pair{"190:100", "שלום"}, {"160:100", "ולש"}, {"80:100", "shalom"}}) {
+        ASSERT_TRUE(command({"navigateId", "b2", "par_1", tap}));
+        EXPECT_STREQ(ust_reader_currenttext_getWord(), word) << tap;
+    }
+}
+
+TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {
+    test::Pdf::Page page;
+    // Cells of a table whose rows are far apart, entries of a contents page with their page numbers, a word set in
+    // two pieces that touch, and a heading whose letters are spaced out.
+    for (int row = 0; row < 3; ++row) {
+        page.lines.push_back({72, 100 + 20 * row, std::array{"Continent", "Capital", "Currency"}[row]});
+        page.lines.push_back({150, 100 + 20 * row, std::array{"Asia", "Jakarta", "Rupiah"}[row]});
+    }
+    page.lines.push_back({72, 200, "1 Foo"});
+    page.lines.push_back({72 + 30 + 18, 200, "2"});
+    page.lines.push_back({72, 250, "exam"});
+    page.lines.push_back({72 + 24 + 0.5, 250, "ple"});
+    page.lines.push_back({72 + 24 + 0.5 + 18 + 1.5, 250, "apart"});
+    for (int letter = 0; letter < 6; ++letter)
+        page.lines.push_back({72.0 + letter * 8 + (letter > 2 ? 6 : 0), 300, std::string(1, "TWOONE"[letter])});
+    ASSERT_TRUE(load({.pages = {page}}));
+    std::string text;
+    for (const std::string& paragraph : texts())
+        text += paragraph + '\n';
+    for (const char* words :
+         {"Continent Asia", "Capital Jakarta", "Currency Rupiah", "1 Foo 2", "example apart", "TWO ONE"})
+        EXPECT_THAT(text, HasSubstr(words));
+}
+
 TEST_F(PdfBook, FindsParagraphsByGapsAndShortLines) {
     test::Pdf::Page page = pageOfLines(std::vector<std::string>(14, "a full line of text here"));
     page.lines[3].text = "ends.";
@@ -133,6 +182,27 @@ TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
     ust_reader_load_set_pdf_password("sesame");
     EXPECT_TRUE(load(locked));
     EXPECT_TRUE(load({.pages = {{}}, .securityHandler = "Standard"})) << "this one needs no password";
+}
+
+TEST_F(PdfBook, TellsADamagedFileAndOpensWhatItCanOfIt) {
+    test::Pdf pdf{.pages = {pageOfLines({"One"}), pageOfLines({"Two"}), pageOfLines({"Three"})}};
+    pdf.pages[1].object = "42";
+    ASSERT_TRUE(load(pdf));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_THAT(loadErrors(), testing::Contains(HasSubstr("Damaged part")));
+    EXPECT_THAT(texts(), ElementsAre("One", "Three"));
+
+    pdf.pages = {pdf.pages[1], pdf.pages[1]};
+    EXPECT_FALSE(load(pdf));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << "it names pages, and none can be read";
+    EXPECT_FALSE(load({}));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_no_pages);
+
+    // As a broken download is, where the pages would have come after the catalogue.
+    const std::string cut =
+        "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type/Pages/Count 1/Ki";
+    EXPECT_FALSE(ReaderFixture::load("cut.pdf", cut));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
 }
 
 TEST_F(PdfBook, OpensTheFirstPdfOfAnArchive) {

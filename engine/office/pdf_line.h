@@ -1,0 +1,12 @@
+/// The characters of a line of a PDF page in the order in which they are read: words apart where the page sets them
+/// apart, and right-to-left script in its own order, as Poppler gives it in the order in which it stands on the page.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+namespace ust {
+
+/// A space stands between two words.
+std::vector<platform::PdfCharacter> readingOrder(const std::vector<platform::PdfWord>& line);
+
+} // namespace ust
