@@ -377,7 +377,7 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
         EXPECT_TRUE(app.shows("harbour"));
         ASSERT_TRUE(open(app, "Return", "Lumenquill"));
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        app.press("shift+b");
+        app.press("ctrl+shift+b");
         ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
         ASSERT_TRUE(app.comesToShow("island"));
         EXPECT_FALSE(app.shows("harbour"));

@@ -3,10 +3,15 @@
 #include "platform/screen_reader.h"
 #include "reader/reader_module.h"
 #include "shell/notifications.h"
+#include "shell/router.h"
 #include "support/book_builder.h"
 #include "support/sound.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+
+#include <map>
 
 namespace lq {
 namespace {
@@ -81,6 +86,54 @@ TEST_F(ReadingScreen, ScreenReaderSwitchesInABurstLayThePageOutOnce) {
     ScreenReader::instance().statusChanged();
     EXPECT_FALSE(eventually([&] { return pages > 1; }, 1s));
     EXPECT_TRUE(switchUntilLaidOut(2));
+}
+
+/// The key that each menu entry shows, by the entry's path ("Navigation/Bookmark/Remove"), as GTK names keys.
+std::map<std::string, std::string> shownKeys() {
+    std::map<std::string, std::string> keys;
+    std::function<void(Gtk::MenuShell&, const std::string&)> walk = [&](Gtk::MenuShell& menu, const std::string& path) {
+        for (Gtk::Widget* child : menu.get_children()) {
+            auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+            if (!item || item->get_label().empty())
+                continue;
+            std::string title = item->get_label();
+            std::erase(title, '_');
+            // As a screen reader learns it: the mnemonic, the path and the key, apart by semicolons.
+            const std::string binding = [&] {
+                const char* given = atk_action_get_keybinding(ATK_ACTION(item->get_accessible()->gobj()), 0);
+                return std::string(given ? given : "");
+            }();
+            if (const std::string key = binding.substr(binding.rfind(';') + 1); !key.empty())
+                keys[path + title] = key;
+            if (Gtk::Menu* submenu = item->get_submenu())
+                walk(*submenu, path + title + '/');
+        }
+    };
+    std::vector<Gtk::Widget*> bars;
+    std::function<void(Gtk::Widget&)> findBars = [&](Gtk::Widget& widget) {
+        if (dynamic_cast<Gtk::MenuBar*>(&widget))
+            bars.push_back(&widget);
+        else if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+            for (Gtk::Widget* child : container->get_children())
+                findBars(*child);
+    };
+    findBars(LQRouter::instance().window());
+    for (Gtk::Widget* bar : bars)
+        walk(dynamic_cast<Gtk::MenuBar&>(*bar), "");
+    return keys;
+}
+
+// In the text a screen reader takes a letter, with or without Shift, for a move of its own, and Insert as its key.
+TEST_F(ReadingScreen, TheMenusShowKeysThatAScreenReaderLeavesToTheProgram) {
+    openText();
+    std::map<std::string, std::string> keys;
+    ASSERT_TRUE(eventually([&] { return (keys = shownKeys()).contains("Navigation/Bookmark/Remove"); }));
+    for (const auto& [entry, key] : keys) {
+        EXPECT_THAT(key,
+                    testing::Not(testing::AnyOf(testing::MatchesRegex("(<Shift>)?."), testing::HasSubstr("Insert"))))
+            << entry;
+    }
+    EXPECT_EQ(keys.at("Navigation/Bookmark/Remove"), "<Primary><Shift>b");
 }
 
 } // namespace
