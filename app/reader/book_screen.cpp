@@ -204,11 +204,8 @@ void LQBookVC::observeNotifications() {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
                         LocalizedString("reader-narration_failed_msg"));
     });
-    whileShown_.add(reader_.audioEngine.soundMissing, [] {
-        const std::string text = LocalizedString("reader-sound_missing");
-        LQRouter::instance().hud().showHint(text, soundMissingHint);
-        LQRouter::instance().hud().announce(text);
-    });
+    whileShown_.add(reader_.audioEngine.soundMissing,
+                    [] { LQRouter::instance().hud().tell(LocalizedString("reader-sound_missing"), soundMissingHint); });
     whileShown_.add(reader_.speech.failed(), command([this] {
                         startPlay(false);
                         LQAlert::showOK(LocalizedString("reader-speech_failed_title"),

@@ -39,9 +39,7 @@ constexpr StepRow stepRows[] = {
 };
 
 void tellReader(const char* key) {
-    Hud& hud = LQRouter::instance().hud();
-    hud.showHint(LocalizedString(key), 1200ms);
-    hud.announce(LocalizedString(key));
+    LQRouter::instance().hud().tell(LocalizedString(key), 1200ms);
 }
 
 } // namespace

@@ -88,9 +88,9 @@ TEST_F(ReadingScreen, ScreenReaderSwitchesInABurstLayThePageOutOnce) {
     EXPECT_TRUE(switchUntilLaidOut(2));
 }
 
-/// The key that each menu entry shows, by the entry's path ("Navigation/Bookmark/Remove"), as GTK names keys.
-std::map<std::string, std::string> shownKeys() {
-    std::map<std::string, std::string> keys;
+/// Every entry of the menu bar, by its path ("Navigation/Bookmark/Remove").
+std::map<std::string, Gtk::MenuItem*> menuItems() {
+    std::map<std::string, Gtk::MenuItem*> items;
     std::function<void(Gtk::MenuShell&, const std::string&)> walk = [&](Gtk::MenuShell& menu, const std::string& path) {
         for (Gtk::Widget* child : menu.get_children()) {
             auto* item = dynamic_cast<Gtk::MenuItem*>(child);
@@ -98,28 +98,32 @@ std::map<std::string, std::string> shownKeys() {
                 continue;
             std::string title = item->get_label();
             std::erase(title, '_');
-            // As a screen reader learns it: the mnemonic, the path and the key, apart by semicolons.
-            const std::string binding = [&] {
-                const char* given = atk_action_get_keybinding(ATK_ACTION(item->get_accessible()->gobj()), 0);
-                return std::string(given ? given : "");
-            }();
-            if (const std::string key = binding.substr(binding.rfind(';') + 1); !key.empty())
-                keys[path + title] = key;
+            items[path + title] = item;
             if (Gtk::Menu* submenu = item->get_submenu())
                 walk(*submenu, path + title + '/');
         }
     };
-    std::vector<Gtk::Widget*> bars;
-    std::function<void(Gtk::Widget&)> findBars = [&](Gtk::Widget& widget) {
-        if (dynamic_cast<Gtk::MenuBar*>(&widget))
-            bars.push_back(&widget);
+    std::function<void(Gtk::Widget&)> findBar = [&](Gtk::Widget& widget) {
+        if (auto* bar = dynamic_cast<Gtk::MenuBar*>(&widget))
+            walk(*bar, "");
         else if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
             for (Gtk::Widget* child : container->get_children())
-                findBars(*child);
+                findBar(*child);
     };
-    findBars(LQRouter::instance().window());
-    for (Gtk::Widget* bar : bars)
-        walk(dynamic_cast<Gtk::MenuBar&>(*bar), "");
+    findBar(LQRouter::instance().window());
+    return items;
+}
+
+/// The key that each entry shows, as a screen reader learns it and as GTK names keys.
+std::map<std::string, std::string> shownKeys() {
+    std::map<std::string, std::string> keys;
+    for (const auto& [path, item] : menuItems()) {
+        // The mnemonic, the path and the key, apart by semicolons.
+        const char* given = atk_action_get_keybinding(ATK_ACTION(item->get_accessible()->gobj()), 0);
+        const std::string binding = given ? given : "";
+        if (const std::string key = binding.substr(binding.rfind(';') + 1); !key.empty())
+            keys[path] = key;
+    }
     return keys;
 }
 
@@ -134,6 +138,22 @@ TEST_F(ReadingScreen, TheMenusShowKeysThatAScreenReaderLeavesToTheProgram) {
             << entry;
     }
     EXPECT_EQ(keys.at("Navigation/Bookmark/Remove"), "<Primary><Shift>b");
+}
+
+TEST_F(ReadingScreen, AChangeIsToldInTheWordsThatItsHintShows) {
+    openText();
+    ASSERT_TRUE(eventually([] { return menuItems().contains("Tools/Slower"); }));
+    const std::pair<const char*, const char*> changes[] = {{"Tools/Slower", "Slower: [0-9]+ %"},
+                                                           {"Tools/Faster", "Faster: [0-9]+ %"},
+                                                           {"View/Larger Text", "Text size [0-9]+ %"},
+                                                           {"View/Smaller Text", "Text size [0-9]+ %"}};
+    for (const auto& [entry, told] : changes) {
+        menuItems().at(entry)->activate();
+        std::string said;
+        EXPECT_TRUE(eventually([&] { return testing::Value(said = announcement(), testing::MatchesRegex(told)); }))
+            << entry << " said \"" << said << '"';
+        EXPECT_EQ(shownHint(), said) << entry;
+    }
 }
 
 } // namespace
