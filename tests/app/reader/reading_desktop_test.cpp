@@ -567,7 +567,7 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
 
     app.press("ctrl+i");
     ASSERT_TRUE(app.comesToShow("Position:"));
-    EXPECT_TRUE(app.shows("Page:\niv of 6"));
+    EXPECT_TRUE(app.shows("Page:\niv, page 4 of 6"));
     EXPECT_TRUE(app.shows("Heading:\nChapter 1, level 1"));
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
