@@ -8,6 +8,7 @@
 #include "reader/reading_time.h"
 #include "reader/search_sheet.h"
 #include "shell/alert.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -285,7 +286,7 @@ void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
         failToLoadBook();
     };
     const auto help = [code] {
-        openUrl(loadErrorHelpUrl(code));
+        openHelp(loadErrorHelpPage(), loadErrorHelpFragment(code));
         failToLoadBook();
     };
     const FailureText text = describeFailure(source_, code, serverMessage);

@@ -1,3 +1,4 @@
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
@@ -617,6 +618,24 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     // Its one page is empty, as if it were a picture.
     EXPECT_TRUE(app.comesToShow("This PDF file has no text"));
     EXPECT_TRUE(app.shows("cannot be read aloud"));
+}
+
+TEST_F(Reading, APdfWithoutTextIsNeverHandedBackToThisProgram) {
+    const test::DesktopEntries applications;
+    // As the package lays it out: this program is the reader's choice for PDF files.
+    applications.add("org.lumenquill.Lumenquill", "Lumenquill Itself", "application/pdf",
+                     test::buildFolder() / "bin/lumenquill");
+    applications.makeDefault("org.lumenquill.Lumenquill", "application/pdf");
+    const test::Pdf picture{.pages = {{}}};
+    RunningApp app(folder.write("picture.pdf", picture.bytes()));
+    const auto handOver = [&] {
+        ASSERT_TRUE(app.comesToShow("This PDF file has no text"));
+        app.press("Return");
+    };
+    handOver();
+    ASSERT_TRUE(app.comesToShow("No application opens this book"));
+    EXPECT_FALSE(app.shows("Lumenquill Itself"));
+    app.press("Return");
 }
 
 TEST_F(Reading, ADamagedDocumentOpensAsFarAsItCanBeReadAndSaysThatItIsIncomplete) {
