@@ -34,12 +34,13 @@ bool isOwn(GAppInfo* info) {
 AppInfo handlerOf(const std::string& url) {
     AppInfo handler;
     if (g_strcmp0(g_uri_peek_scheme(url.c_str()), "file") == 0) {
-        // Guessed from the name alone, so that the main thread never waits for the disk.
-        const std::unique_ptr<char, decltype(&g_free)> path(g_filename_from_uri(url.c_str(), nullptr, nullptr), g_free);
-        const std::unique_ptr<char, decltype(&g_free)> type(
-            path ? g_content_type_guess(path.get(), nullptr, 0, nullptr) : nullptr, g_free);
-        if (type)
-            handler.reset(g_app_info_get_default_for_type(type.get(), false));
+        // Guessed from the name alone, so that the main thread never waits for the disk. A file's address may not
+        // hold the fragment that names a place in it.
+        const std::string file = url.substr(0, url.find('#'));
+        const std::unique_ptr<char, decltype(&g_free)> path(g_filename_from_uri(file.c_str(), nullptr, nullptr),
+                                                            g_free);
+        if (const std::string type = path ? guessedType(path.get()) : ""; !type.empty())
+            handler.reset(g_app_info_get_default_for_type(type.c_str(), false));
     } else if (const std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(url.c_str()), g_free); scheme) {
         handler.reset(g_app_info_get_default_for_uri_scheme(scheme.get()));
     }
@@ -76,6 +77,13 @@ void fail(std::function<void()> failed) {
 bool isWebAddress(const std::string& url) {
     const char* scheme = g_uri_peek_scheme(url.c_str());
     return g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
+}
+
+std::string guessedType(const std::string& path) {
+    const std::unique_ptr<char, decltype(&g_free)> type(g_content_type_guess(path.c_str(), nullptr, 0, nullptr),
+                                                        g_free);
+    const std::unique_ptr<char, decltype(&g_free)> mimeType(g_content_type_get_mime_type(type.get()), g_free);
+    return mimeType ? mimeType.get() : "";
 }
 
 std::vector<OtherApplication> applicationsFor(const std::string& mimeType) {

@@ -16,6 +16,9 @@ struct OtherApplication {
     std::string name;
 };
 
+/// The type of the file, as its name tells it.
+std::string guessedType(const std::string& path);
+
 /// The programs that open files of the type, the reader's choice first. This program is never among them: a file that
 /// it handed over would only come back to it.
 std::vector<OtherApplication> applicationsFor(const std::string& mimeType);

@@ -26,7 +26,8 @@ void openInOtherApplication(const Location& location) {
             openLink(url);
         return;
     }
-    const std::vector<OtherApplication> applications = applicationsFor(location.mimeType);
+    const std::vector<OtherApplication> applications =
+        applicationsFor(location.mimeType.empty() ? guessedType(location.url) : location.mimeType);
     if (applications.empty())
         return LQAlert::showOK(LocalizedString("handOff-no_application_title"),
                                LocalizedString("handOff-no_application_msg"));

@@ -3,6 +3,7 @@
 #include "app/support/running_app.h"
 #include "platform/desktop.h"
 #include "platform/screen_reader.h"
+#include "reader/load_failure.h"
 #include "reader/reader_module.h"
 #include "shell/hand_off.h"
 #include "shell/notifications.h"
@@ -256,6 +257,15 @@ TEST_F(ReadingScreen, AHelpPageOrALinkThatNoOtherApplicationOpensIsToldWithWhere
     openLink("https://example.org/news");
     EXPECT_THAT(answerAlert(0), testing::AllOf(testing::StartsWith("The link could not be opened\n"),
                                                testing::EndsWith("https://example.org/news")));
+
+    // With a browser, the help opens at the entry.
+    applications.add("browser", "Browser", "text/html", applications.viewer());
+    applications.makeDefault("browser", "text/html");
+    ASSERT_TRUE(eventually([] { return applicationsFor("text/html").size() == 1; }));
+    openHelp(loadErrorHelpPage(), loadErrorHelpFragment(5));
+    EXPECT_TRUE(eventually([&] { return applications.opened().ends_with("error-messages-in-lumenquill.html#E5"); }))
+        << applications.opened();
+    EXPECT_EQ(answerAlert(0, 1s), "");
 }
 
 } // namespace
