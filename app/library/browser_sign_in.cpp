@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/main_thread.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -24,7 +25,7 @@ void BrowserSignIn::doAuthorizationWithContentProvider(LibraryPtr library, Done 
     if (client.id.empty() || client.redirectUri.empty() || !isWebAddress(client.authorizationEndpoint) ||
         !isWebAddress(client.tokenEndpoint))
         return done({.refused = true});
-    openUrl(sheet->request_.url());
+    openLink(sheet->request_.url());
     present(std::move(sheet));
 }
 

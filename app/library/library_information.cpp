@@ -3,6 +3,7 @@
 #include "library/banner.h"
 #include "platform/desktop.h"
 #include "platform/http.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/text_format.h"
@@ -21,7 +22,7 @@ Gtk::Widget& pageAbout(const LQContentProviderWrap& library, std::initializer_li
     for (Gtk::Widget* text : texts)
         column.add(*text);
     if (const std::string website = library.categories.renderInfo.value("website"); isWebAddress(website)) {
-        Gtk::Button& link = textButton(website, [website] { openUrl(website); });
+        Gtk::Button& link = textButton(website, [website] { openLink(website); });
         link.set_halign(Gtk::ALIGN_START);
         column.add(link);
     }

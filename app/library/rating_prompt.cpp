@@ -3,8 +3,8 @@
 #include "account/user_storage.h"
 #include "library/bookshelf_module.h"
 #include "platform/configuration.h"
-#include "platform/desktop.h"
 #include "shell/alert.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 
 #include <glibmm/datetime.h>
@@ -39,7 +39,7 @@ void askForRatingIfDue() {
     storage.setValue({}, pendingKey);
     storage.setInteger(now.add_days(1).to_unix(), quietUntilKey);
     const auto review = [reviewUrl] {
-        openUrl(reviewUrl);
+        openLink(reviewUrl);
         askAgainIn(12);
     };
     LQAlert::show(LocalizedString("rate-title"), LocalizedString("rate-content"),

@@ -8,6 +8,7 @@
 #include "reader/reading_time.h"
 #include "reader/search_sheet.h"
 #include "shell/alert.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -204,11 +205,8 @@ void LQBookVC::observeNotifications() {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
                         LocalizedString("reader-narration_failed_msg"));
     });
-    whileShown_.add(reader_.audioEngine.soundMissing, [] {
-        const std::string text = LocalizedString("reader-sound_missing");
-        LQRouter::instance().hud().showHint(text, soundMissingHint);
-        LQRouter::instance().hud().announce(text);
-    });
+    whileShown_.add(reader_.audioEngine.soundMissing,
+                    [] { LQRouter::instance().hud().tell(LocalizedString("reader-sound_missing"), soundMissingHint); });
     whileShown_.add(reader_.speech.failed(), command([this] {
                         startPlay(false);
                         LQAlert::showOK(LocalizedString("reader-speech_failed_title"),
@@ -288,7 +286,7 @@ void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
         failToLoadBook();
     };
     const auto help = [code] {
-        openUrl(loadErrorHelpUrl(code));
+        openHelp(loadErrorHelpPage(), loadErrorHelpFragment(code));
         failToLoadBook();
     };
     const FailureText text = describeFailure(source_, code, serverMessage);

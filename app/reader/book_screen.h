@@ -100,7 +100,9 @@ private:
     bool onTabKey(GdkEventKey* event);
     bool onSeekKey(GdkEventKey* event);
     void zoom(bool larger);
-    void setTextSize(std::optional<int> size);
+    /// Whether the size changed.
+    bool setTextSize(std::optional<int> size);
+    void tellTextSize();
 
     static inline LQBookVC* owner_ = nullptr;
 

@@ -39,9 +39,7 @@ constexpr StepRow stepRows[] = {
 };
 
 void tellReader(const char* key) {
-    Hud& hud = LQRouter::instance().hud();
-    hud.showHint(LocalizedString(key), 1200ms);
-    hud.announce(LocalizedString(key));
+    LQRouter::instance().hud().tell(LocalizedString(key), 1200ms);
 }
 
 } // namespace
@@ -117,10 +115,7 @@ MenuEntries LQBookVC::navigationMenu() {
          command([this] { bookMarkPressed(); }),
          {"<Control>b"},
          whenMarked(false)},
-        {LocalizedString("menu-navigation-remove"),
-         command(removeHere),
-         {"<Shift>b", "<Control><Shift>b"},
-         whenMarked(true)},
+        {LocalizedString("menu-navigation-remove"), command(removeHere), {"<Control><Shift>b"}, whenMarked(true)},
         {LocalizedString("menu-navigation-edit"),
          command([this] { bookMarkPressed(); }),
          {"<Control><Alt>b"},

@@ -13,6 +13,9 @@
 #include <ust/navigation.h>
 
 namespace lq {
+
+using namespace std::chrono_literals;
+
 namespace {
 
 /// gtkmm cannot say how many fingers a gesture takes.
@@ -77,8 +80,8 @@ void LQBookVC::addPinch() {
     pinch->signal_scale_changed().connect([this, initialSize](double scale) {
         if (isLoaded() && reader_.settings.isPdfViewShown())
             zoom(scale >= 1);
-        else if (isLoaded())
-            setTextSize(pinchedTextSize(textSizes(), *initialSize, scale));
+        else if (isLoaded() && setTextSize(pinchedTextSize(textSizes(), *initialSize, scale)))
+            tellTextSize();
     });
     pinch->signal_end().connect([this](GdkEventSequence*) {
         textSizeSaving_.saveNow();
@@ -134,16 +137,23 @@ void LQBookVC::zoom(bool larger) {
     if (reader_.settings.isPdfViewShown())
         return webView_.evaluate(larger ? "adjustZoom('1');" : "adjustZoom('-1');");
     setTextSize(steppedTextSize(textSizes(), ReaderSettings::storedTextSize(), larger));
-    LQRouter::instance().hud().announce(LocalizedNumber(ReaderSettings::storedTextSize()) + " %");
+    // Also at either end of the list, so that the key is never silent.
+    tellTextSize();
 }
 
-void LQBookVC::setTextSize(std::optional<int> size) {
+bool LQBookVC::setTextSize(std::optional<int> size) {
     if (!size || *size == ReaderSettings::storedTextSize())
-        return;
+        return false;
     textSizeSaving_.changing();
     LQDataService::instance().getTextSettings().textSize = *size;
     datasync_lq_settings_setTextSize(*size);
     reader_.settings.setTextSize(*size);
+    return true;
+}
+
+void LQBookVC::tellTextSize() {
+    LQRouter::instance().hud().tell(
+        LocalizedString("textSettings-text_size") + ' ' + LocalizedNumber(ReaderSettings::storedTextSize()) + " %", 2s);
 }
 
 } // namespace lq

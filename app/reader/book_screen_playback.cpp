@@ -94,8 +94,7 @@ void LQBookVC::turnRotor(bool forward) {
     const std::size_t places = modes.size() + 1;
     rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
     const std::string name = rotor_ < modes.size() ? modes[rotor_].name : LocalizedString("reader-rotor_speed");
-    LQRouter::instance().hud().showHint(name, 1200ms);
-    LQRouter::instance().hud().announce(name);
+    LQRouter::instance().hud().tell(name, 1200ms);
 }
 
 void LQBookVC::stepRotor(bool forward) {
@@ -187,9 +186,8 @@ void LQBookVC::doSpeedChange(bool faster) {
     if (kind == SpeedKind::Narration)
         reader_.settings.setAudioSpeed(change.speed);
 
-    const std::string percent = LocalizedNumber(change.speed) + " %";
-    LQRouter::instance().hud().showHint(LocalizedString(change.messageKey) + ' ' + percent, 2s);
-    LQRouter::instance().hud().announce(percent);
+    LQRouter::instance().hud().tell(LocalizedString(change.messageKey) + ' ' + LocalizedNumber(change.speed) + " %",
+                                    2s);
 }
 
 void LQBookVC::sleepPressed() {

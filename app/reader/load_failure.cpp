@@ -76,9 +76,12 @@ std::string failedBookReport(const ReadingSource& source, const LoadResult& resu
     return json + "\n}";
 }
 
-std::string loadErrorHelpUrl(int errorCode) {
-    const std::filesystem::path article = resourcesFolder() / "knowledge/error-messages-in-lumenquill.html";
-    return Glib::filename_to_uri(article.string()).raw() + "#E" + std::to_string(errorCode);
+std::filesystem::path loadErrorHelpPage() {
+    return resourcesFolder() / "knowledge/error-messages-in-lumenquill.html";
+}
+
+std::string loadErrorHelpFragment(int errorCode) {
+    return "#E" + std::to_string(errorCode);
 }
 
 } // namespace lq

@@ -3,6 +3,8 @@
 
 #include "reader/book_loading.h"
 
+#include <filesystem>
+
 namespace lq {
 
 /// The engine's load errors that get more than a message.
@@ -20,7 +22,9 @@ FailureText describeFailure(const ReadingSource& source, int errorCode, const st
 /// A JSON object for the account service.
 std::string failedBookReport(const ReadingSource& source, const LoadResult& result);
 
-/// The help article's entry for the code.
-std::string loadErrorHelpUrl(int errorCode);
+/// The help article on load errors, which comes with the program.
+std::filesystem::path loadErrorHelpPage();
+/// The article's entry for the code, as the fragment of its address.
+std::string loadErrorHelpFragment(int errorCode);
 
 } // namespace lq

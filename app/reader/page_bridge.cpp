@@ -1,11 +1,11 @@
 #include "reader/page_bridge.h"
 
-#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/screen_reader.h"
 #include "platform/web_view.h"
 #include "reader/reader_module.h"
 #include "reader/stream_registry.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/text_format.h"
@@ -208,7 +208,7 @@ void PageBridge::onRendererEvent(int type, const char* argument) {
         break;
     case ust_externalLink:
         if (isSafeLink(argument))
-            openUrl(argument);
+            openLink(argument);
         break;
     case ttsSpeak:
         self.module_.speech.testPlayActiveTTS(textOrEmpty(*argument ? argument : ust_reader_currenttext_getWord()));

@@ -18,6 +18,24 @@ std::string opening(const ReadingSource& source) {
     return source.fileType == FileType::Book || source.fileType == FileType::Issue ? source.title : "";
 }
 
+bool isWholeNumber(std::string_view label) {
+    return !label.empty() && std::ranges::all_of(label, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// As the book numbers its pages, "752 of 758"; where it numbers them otherwise, as in "vii" or "A-3", the label and
+/// its place among them, "vii, page 3 of 200".
+std::string pagePlace(const Whereabouts& here) {
+    const std::string of = ' ' + LocalizedString("reader-whereami-of") + ' ';
+    const std::string last = isWholeNumber(here.lastPageLabel) ? here.lastPageLabel : std::to_string(here.pageCount);
+    // Before the first page.
+    if (!here.page || !here.pageLabel)
+        return "0" + of + last;
+    if (isWholeNumber(*here.pageLabel) && isWholeNumber(here.lastPageLabel))
+        return *here.pageLabel + of + last;
+    return *here.pageLabel + ", " + LocalizedString("reader-whereami-page_number") + ' ' +
+           std::to_string(*here.page + 1) + of + std::to_string(here.pageCount);
+}
+
 std::string spokenTime(double seconds) {
     return withSecondsToBookTime(static_cast<unsigned>(std::max(0.0, seconds)), false, true);
 }
@@ -30,8 +48,12 @@ Whereabouts Whereabouts::inOpenBook(const BookOutline& outline, bool usingBookAu
                      .audioLength = outline.audioLength()};
     if (const auto index = currentHeading(outline))
         here.heading = outline.headings()[*index];
-    if (const unsigned page = ust_reader_pages_getCurrent(); page < here.pageCount)
+    if (const unsigned page = ust_reader_pages_getCurrent(); page < here.pageCount) {
+        here.page = page;
         here.pageLabel = textOrEmpty(ust_reader_pages_getText(page));
+    }
+    if (here.pageCount > 0)
+        here.lastPageLabel = textOrEmpty(ust_reader_pages_getText(here.pageCount - 1));
     if (usingBookAudio)
         here.audioPosition = ust_reader_audioposition_get();
     return here;
@@ -49,7 +71,7 @@ std::string whereAmISummary(const ReadingSource& source, const Whereabouts& here
         add("reader-whereami-heading",
             here.heading->text + ", " + counted("reader-whereami-headinglevel", here.heading->level));
     if (here.pageCount > 0)
-        add("reader-whereami-page", here.pageLabel.value_or("0") + ' ' + counted("reader-whereami-of", here.pageCount));
+        add("reader-whereami-page", pagePlace(here));
     add("reader-whereami-position", fixedPoint(here.relativePosition * 100, 1) + '%');
     if (here.audioPosition) {
         add("reader-whereami-time", spokenTime(*here.audioPosition));

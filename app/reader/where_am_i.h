@@ -8,8 +8,10 @@ namespace lq {
 
 struct Whereabouts {
     std::optional<Heading> heading;
-    /// None before the first page.
+    /// The current page, counted from 0; none before the first page.
+    std::optional<unsigned> page;
     std::optional<std::string> pageLabel;
+    std::string lastPageLabel;
     unsigned pageCount = 0;
     double relativePosition = 0;
     /// Only while narration is in use.

@@ -1,8 +1,8 @@
 #include "settings/add_voices_screen.h"
 
 #include "platform/configuration.h"
-#include "platform/desktop.h"
 #include "settings/voice_samples.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/widgets.h"
 
@@ -24,7 +24,7 @@ LQAddVoicesTableViewController::LQAddVoicesTableViewController()
     useListSize();
     if (const std::string site = configuredValue("voices", "web_site"); !site.empty()) {
         addButton("addVoices-preview", [site] {
-            openUrl(site + "/product/voice/samples?product_id=23&auth_server_id=" + std::to_string(getLangCode()));
+            openLink(site + "/product/voice/samples?product_id=23&auth_server_id=" + std::to_string(getLangCode()));
         });
     }
     const auto update = [this](const auto&...) { updateData(); };

@@ -59,8 +59,7 @@ void tellOfUnsavedChanges() {
             std::string text;
             for (const std::string& recovery : std::exchange(recoveries, {}))
                 text += (text.empty() ? "" : " ") + recovery;
-            LQRouter::instance().hud().announce(text);
-            LQRouter::instance().hud().showHint(text, 4s);
+            LQRouter::instance().hud().tell(text, 4s);
         });
     });
 }

@@ -63,6 +63,11 @@ void Hud::showHint(const std::string& text, std::chrono::milliseconds duration) 
     hintEnd_.start(duration, [this] { hint_.hide(); });
 }
 
+void Hud::tell(const std::string& text, std::chrono::milliseconds duration) {
+    showHint(text, duration);
+    announce(text);
+}
+
 void Hud::announce(const std::string& text) {
     // Orca speaks a notification when it appears, so each announcement is a new one.
     announcement_ = std::make_unique<Gtk::Box>();

@@ -32,6 +32,9 @@ public:
     /// For the ear only: a running screen reader says the text.
     void announce(const std::string& text);
 
+    /// For both: the hint shows what a screen reader says, word for word.
+    void tell(const std::string& text, std::chrono::milliseconds duration);
+
 private:
     Gtk::Box backdrop_;
     Gtk::Spinner spinner_;

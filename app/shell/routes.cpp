@@ -14,6 +14,7 @@
 #include "reader/mime_types.h"
 #include "reader/my_texts_screen.h"
 #include "shell/alert.h"
+#include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/side_menu.h"
@@ -23,13 +24,6 @@
 
 namespace lq {
 namespace {
-
-void openInOtherApplication(const Location& location) {
-    if (location.exists)
-        openUrl(Gio::File::create_for_path(location.url)->get_uri());
-    else if (const std::string url = urlEncode(location.url); isWebAddress(url))
-        openUrl(url);
-}
 
 enum class Destination { NotHere, OtherApplication, Reader };
 

@@ -1,3 +1,4 @@
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
@@ -407,7 +408,7 @@ TEST_F(Reading, KeepsABookmarksNoteUntilItIsRemovedAndThenForGood) {
         EXPECT_TRUE(app.shows("harbour"));
         ASSERT_TRUE(open(app, "Return", "Lumenquill"));
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        app.press("shift+b");
+        app.press("ctrl+shift+b");
         ASSERT_TRUE(open(app, "alt+b", "Book Navigation"));
         ASSERT_TRUE(app.comesToShow("island"));
         EXPECT_FALSE(app.shows("harbour"));
@@ -597,7 +598,7 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
 
     app.press("ctrl+i");
     ASSERT_TRUE(app.comesToShow("Position:"));
-    EXPECT_TRUE(app.shows("Page:\niv of 6"));
+    EXPECT_TRUE(app.shows("Page:\niv, page 4 of 6"));
     EXPECT_TRUE(app.shows("Heading:\nChapter 1, level 1"));
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
@@ -647,6 +648,24 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     // Its one page is empty, as if it were a picture.
     EXPECT_TRUE(app.comesToShow("This PDF file has no text"));
     EXPECT_TRUE(app.shows("cannot be read aloud"));
+}
+
+TEST_F(Reading, APdfWithoutTextIsNeverHandedBackToThisProgram) {
+    const test::DesktopEntries applications;
+    // As the package lays it out: this program is the reader's choice for PDF files.
+    applications.add("org.lumenquill.Lumenquill", "Lumenquill Itself", "application/pdf",
+                     test::buildFolder() / "bin/lumenquill");
+    applications.makeDefault("org.lumenquill.Lumenquill", "application/pdf");
+    const test::Pdf picture{.pages = {{}}};
+    RunningApp app(folder.write("picture.pdf", picture.bytes()));
+    const auto handOver = [&] {
+        ASSERT_TRUE(app.comesToShow("This PDF file has no text"));
+        app.press("Return");
+    };
+    handOver();
+    ASSERT_TRUE(app.comesToShow("No application opens this book"));
+    EXPECT_FALSE(app.shows("Lumenquill Itself"));
+    app.press("Return");
 }
 
 TEST_F(Reading, ADamagedDocumentOpensAsFarAsItCanBeReadAndSaysThatItIsIncomplete) {

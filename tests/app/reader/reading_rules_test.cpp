@@ -106,6 +106,29 @@ TEST(WhereAmI, BeginsWithAPastedTextsOwnWords) {
         EXPECT_THAT(summary, HasSubstr(part));
 }
 
+TEST(WhereAmI, NamesThePageAsTheBookNumbersIt) {
+    const ReadingSource book{.fileType = FileType::Book, .title = "Georgia"};
+    struct Case {
+        std::optional<unsigned> page;
+        std::optional<std::string> label;
+        std::string lastLabel;
+        unsigned count;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0, "752", "758", 7, "Page:\n752 of 758\n"},     {2, "vii", "200", 200, "Page:\nvii, page 3 of 200\n"},
+        {4, "5", "xii", 12, "Page:\n5, page 5 of 12\n"}, {1, "A-2", "A-9", 9, "Page:\nA-2, page 2 of 9\n"},
+        {{}, {}, "758", 7, "Page:\n0 of 758\n"},         {{}, {}, "x", 10, "Page:\n0 of 10\n"},
+    };
+    for (const Case& each : cases) {
+        const std::string summary = whereAmISummary(
+            book,
+            {.page = each.page, .pageLabel = each.label, .lastPageLabel = each.lastLabel, .pageCount = each.count});
+        EXPECT_THAT(summary, HasSubstr(each.said)) << summary;
+    }
+    EXPECT_THAT(whereAmISummary(book, {}), testing::Not(HasSubstr("Page:")));
+}
+
 TEST(LoadFailure, HasAMessageForEveryCode) {
     for (int code = 0; code <= 20; ++code)
         EXPECT_THAT(describeFailure({}, code, "").message, testing::Not(HasSubstr("reader-"))) << code;

@@ -140,6 +140,13 @@ std::string OpenBook::announcement() {
     return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
 }
 
+std::string OpenBook::shownHint() {
+    GtkWidget* hint = find(GTK_WIDGET(LQRouter::instance().hud().gobj()), [](GtkWidget* widget) {
+        return GTK_IS_LABEL(widget) && gtk_style_context_has_class(gtk_widget_get_style_context(widget), "hud");
+    });
+    return hint ? gtk_label_get_text(GTK_LABEL(hint)) : "";
+}
+
 void OpenBook::type(const std::string& field, const std::string& text) {
     auto& entry = dynamic_cast<Gtk::Entry&>(control(field));
     entry.grab_focus();

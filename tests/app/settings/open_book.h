@@ -42,6 +42,8 @@ protected:
     void closeSheet();
     /// What the screen reader was last told without a change of focus; empty when nothing is being told.
     std::string announcement();
+    /// The short hint shown over the screen; empty when none is shown.
+    std::string shownHint();
 
 private:
     const test::GtkMain gtk_;

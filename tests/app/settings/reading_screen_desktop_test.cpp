@@ -1,12 +1,24 @@
 #include "app/settings/open_book.h"
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
+#include "platform/desktop.h"
 #include "platform/screen_reader.h"
+#include "reader/load_failure.h"
 #include "reader/reader_module.h"
+#include "shell/hand_off.h"
 #include "shell/notifications.h"
+#include "shell/router.h"
+#include "shell/routes.h"
 #include "support/book_builder.h"
 #include "support/sound.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/messagedialog.h>
+
+#include <map>
+#include <set>
 
 namespace lq {
 namespace {
@@ -81,6 +93,179 @@ TEST_F(ReadingScreen, ScreenReaderSwitchesInABurstLayThePageOutOnce) {
     ScreenReader::instance().statusChanged();
     EXPECT_FALSE(eventually([&] { return pages > 1; }, 1s));
     EXPECT_TRUE(switchUntilLaidOut(2));
+}
+
+/// Every entry of the menu bar, by its path ("Navigation/Bookmark/Remove").
+std::map<std::string, Gtk::MenuItem*> menuItems() {
+    std::map<std::string, Gtk::MenuItem*> items;
+    std::function<void(Gtk::MenuShell&, const std::string&)> walk = [&](Gtk::MenuShell& menu, const std::string& path) {
+        for (Gtk::Widget* child : menu.get_children()) {
+            auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+            if (!item || item->get_label().empty())
+                continue;
+            std::string title = item->get_label();
+            std::erase(title, '_');
+            items[path + title] = item;
+            if (Gtk::Menu* submenu = item->get_submenu())
+                walk(*submenu, path + title + '/');
+        }
+    };
+    std::function<void(Gtk::Widget&)> findBar = [&](Gtk::Widget& widget) {
+        if (auto* bar = dynamic_cast<Gtk::MenuBar*>(&widget))
+            walk(*bar, "");
+        else if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+            for (Gtk::Widget* child : container->get_children())
+                findBar(*child);
+    };
+    findBar(LQRouter::instance().window());
+    return items;
+}
+
+/// The key that each entry shows, as a screen reader learns it and as GTK names keys.
+std::map<std::string, std::string> shownKeys() {
+    std::map<std::string, std::string> keys;
+    for (const auto& [path, item] : menuItems()) {
+        // The mnemonic, the path and the key, apart by semicolons.
+        const char* given = atk_action_get_keybinding(ATK_ACTION(item->get_accessible()->gobj()), 0);
+        const std::string binding = given ? given : "";
+        if (const std::string key = binding.substr(binding.rfind(';') + 1); !key.empty())
+            keys[path] = key;
+    }
+    return keys;
+}
+
+// In the text a screen reader takes a letter, with or without Shift, for a move of its own, and Insert as its key.
+TEST_F(ReadingScreen, TheMenusShowKeysThatAScreenReaderLeavesToTheProgram) {
+    openText();
+    std::map<std::string, std::string> keys;
+    ASSERT_TRUE(eventually([&] { return (keys = shownKeys()).contains("Navigation/Bookmark/Remove"); }));
+    for (const auto& [entry, key] : keys) {
+        EXPECT_THAT(key,
+                    testing::Not(testing::AnyOf(testing::MatchesRegex("(<Shift>)?."), testing::HasSubstr("Insert"))))
+            << entry;
+    }
+    EXPECT_EQ(keys.at("Navigation/Bookmark/Remove"), "<Primary><Shift>b");
+}
+
+TEST_F(ReadingScreen, AChangeIsToldInTheWordsThatItsHintShows) {
+    openText();
+    ASSERT_TRUE(eventually([] { return menuItems().contains("Tools/Slower"); }));
+    const std::pair<const char*, const char*> changes[] = {{"Tools/Slower", "Slower: [0-9]+ %"},
+                                                           {"Tools/Faster", "Faster: [0-9]+ %"},
+                                                           {"View/Larger Text", "Text size [0-9]+ %"},
+                                                           {"View/Smaller Text", "Text size [0-9]+ %"}};
+    for (const auto& [entry, told] : changes) {
+        menuItems().at(entry)->activate();
+        std::string said;
+        EXPECT_TRUE(eventually([&] { return testing::Value(said = announcement(), testing::MatchesRegex(told)); }))
+            << entry << " said \"" << said << '"';
+        EXPECT_EQ(shownHint(), said) << entry;
+    }
+}
+
+TEST_F(ReadingScreen, WhereAmIIsShownOnceAlsoInABookOpenedAgain) {
+    const auto dialogsShown = [] {
+        std::set<Gtk::Window*> shown;
+        eventually(
+            [&] {
+                for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                    if (dynamic_cast<Gtk::MessageDialog*>(window) && window->get_visible())
+                        shown.insert(window);
+                return false;
+            },
+            2s);
+        return shown;
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        openText();
+        ASSERT_TRUE(eventually([] { return menuItems().contains("Tools/Where Am I?"); }));
+        test::outputOf({"xdotool", "key", "ctrl+i"});
+        const std::set<Gtk::Window*> shown = dialogsShown();
+        EXPECT_EQ(shown.size(), 1u) << opening;
+        for (Gtk::Window* dialog : shown)
+            dynamic_cast<Gtk::Dialog&>(*dialog).response(0);
+        EXPECT_FALSE(eventually([] { return false; }, 200ms));
+        LQRouter::instance().returnToKeptScreens();
+    }
+}
+
+/// The title and message of the alert in front, which the reader then answers with the button; empty when none is
+/// shown within the time.
+std::string answerAlert(int button, std::chrono::milliseconds within = 10s) {
+    Gtk::MessageDialog* shown = nullptr;
+    eventually(
+        [&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window); dialog && dialog->get_visible())
+                    shown = dialog;
+            return shown != nullptr;
+        },
+        within);
+    if (!shown)
+        return {};
+    const std::string text = shown->property_text().get_value() + '\n' + shown->property_secondary_text().get_value();
+    shown->response(button);
+    EXPECT_FALSE(eventually([] { return false; }, 100ms));
+    return text;
+}
+
+TEST_F(ReadingScreen, ABookGoesToAnApplicationOfTheReadersChoiceAndAFailedStartIsTold) {
+    const test::DesktopEntries applications;
+    applications.add("org.lumenquill.Lumenquill", "Lumenquill Itself", "application/pdf",
+                     test::buildFolder() / "bin/lumenquill");
+    applications.add("page-viewer", "Page Viewer", "application/pdf", applications.viewer());
+    applications.add("gone-viewer", "Gone Viewer", "application/pdf", applications.viewer());
+    applications.makeDefault("org.lumenquill.Lumenquill", "application/pdf");
+    const test::TempFolder folder;
+    const Location book{.mimeType = "application/pdf", .url = folder.write("picture.pdf", "%PDF-1.4"), .exists = true};
+    // Once the desktop has taken the entries in.
+    ASSERT_TRUE(eventually([] { return applicationsFor("application/pdf").size() == 2; }));
+
+    openInOtherApplication(book);
+    EXPECT_TRUE(offers("Page Viewer"));
+    EXPECT_FALSE(offers("Lumenquill Itself"));
+    // Removed while the reader chooses.
+    applications.remove("gone-viewer");
+    ASSERT_TRUE(eventually([] { return applicationsFor("application/pdf").size() == 1; }));
+    press("Gone Viewer");
+    EXPECT_EQ(answerAlert(0), "The application did not start\nGone Viewer could not be started. Open the book again "
+                              "to choose another application.");
+
+    openInOtherApplication(book);
+    press("Page Viewer");
+    EXPECT_TRUE(eventually([&] { return applications.opened() == book.url; })) << applications.opened();
+    EXPECT_EQ(answerAlert(0, 1s), "");
+}
+
+TEST_F(ReadingScreen, AHelpPageOrALinkThatNoOtherApplicationOpensIsToldWithWhereItLies) {
+    // This program is the only one for web pages, and it takes none.
+    const test::DesktopEntries applications;
+    applications.add("org.lumenquill.Lumenquill", "Lumenquill Itself", "text/html;x-scheme-handler/https",
+                     test::buildFolder() / "bin/lumenquill");
+    for (const char* kind : {"text/html", "x-scheme-handler/https"})
+        applications.makeDefault("org.lumenquill.Lumenquill", kind);
+    const test::TempFolder folder;
+    showReader({.fileType = FileType::Book,
+                .id = "broken",
+                .title = "Broken",
+                .locations = {{"application/epub+zip", folder.write("broken.epub", "not an archive"), true}}});
+    ASSERT_THAT(answerAlert(1), testing::HasSubstr("Help says what can be done about it."));
+    EXPECT_THAT(answerAlert(0), testing::AllOf(testing::StartsWith("The help could not be opened\n"),
+                                               testing::HasSubstr("share/lumenquill/knowledge/"
+                                                                  "error-messages-in-lumenquill.html")));
+
+    openLink("https://example.org/news");
+    EXPECT_THAT(answerAlert(0), testing::AllOf(testing::StartsWith("The link could not be opened\n"),
+                                               testing::EndsWith("https://example.org/news")));
+
+    // With a browser, the help opens at the entry.
+    applications.add("browser", "Browser", "text/html", applications.viewer());
+    applications.makeDefault("browser", "text/html");
+    ASSERT_TRUE(eventually([] { return applicationsFor("text/html").size() == 1; }));
+    openHelp(loadErrorHelpPage(), loadErrorHelpFragment(5));
+    EXPECT_TRUE(eventually([&] { return applications.opened().ends_with("error-messages-in-lumenquill.html#E5"); }))
+        << applications.opened();
+    EXPECT_EQ(answerAlert(0, 1s), "");
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+/// Desktop entries of the test's own, as a package or the reader would lay them out in the home folder, and the
+/// programs that they start. For `*_desktop_test.cpp`.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace test {
+
+class DesktopEntries {
+public:
+    DesktopEntries();
+
+    void add(const std::string& id, const std::string& name, const std::string& mimeType,
+             const std::filesystem::path& program) const;
+    /// As an uninstalled package's entry goes.
+    void remove(const std::string& id) const;
+    void makeDefault(const std::string& id, const std::string& mimeType) const;
+
+    /// A program that writes where it was asked to open into `opened()`.
+    std::filesystem::path viewer() const;
+    std::string opened() const;
+
+private:
+    /// The desktop finds entries by their types in this index, which installing a package brings up to date.
+    void index() const;
+
+    const std::filesystem::path home_;
+    const std::filesystem::path entries_;
+};
+
+} // namespace test
