@@ -152,8 +152,9 @@ function bookmarkedElement(id) {
 // A screen reader's caret that lands before a picture at the start of a line reads nothing of the line, so the mark
 // follows the last word of what it marks, and is bound to that word so that it never begins a line of its own.
 function placeAfterWords(holder, mark) {
+    const isShownWord = (node) => /\S/.test(node.data) && isVisible(node.parentElement);
     const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT, (node) =>
-        /\S/.test(node.data) && !node.parentElement.closest(".mathAlt") ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+        isShownWord(node) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
     );
     let last = null;
     while (walker.nextNode()) last = walker.currentNode;
