@@ -11,10 +11,12 @@
 #include "shell/hand_off.h"
 #include "shell/localization.h"
 #include "shell/router.h"
+#include "shell/text_format.h"
 #include "shell/widgets.h"
 
 #include <datasync/reader_settings.h>
 #include <ust/load.h>
+#include <ust/position.h>
 #include <ust/renderer.h>
 
 namespace lq {
@@ -152,6 +154,18 @@ void LQBookVC::viewDidAppear() {
     focusBook();
     reader_.pages.onAfterNavigation();
     doUpdatePlayPauseState();
+}
+
+void LQBookVC::announceStep() {
+    // In the text the screen reader reads on from the caret, which the page has moved. Elsewhere, as on the play
+    // button, it hears nothing of the page; and while the book plays, the book itself says where it is.
+    if (!ScreenReader::instance().isRunning() || webView_.widget().has_focus() || reader_.audioEngine.isPlaying())
+        return;
+    std::string text = trimmed(textOrEmpty(ust_reader_currenttext_get()));
+    if (const std::optional<unsigned> heading = currentTrack().heading(); text.empty() && heading)
+        text = reader_.outline().headings()[*heading].text;
+    if (!text.empty())
+        LQRouter::instance().hud().announce(text);
 }
 
 void LQBookVC::viewWillDisappear() {

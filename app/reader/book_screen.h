@@ -57,6 +57,8 @@ private:
     void stepBy(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();
+    /// After a step taken by a key.
+    void announceStep();
     void turnRotor(bool forward);
     void stepRotor(bool forward);
     Track currentTrack() const;

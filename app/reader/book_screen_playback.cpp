@@ -65,6 +65,7 @@ void LQBookVC::step(bool forward) {
     LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
     forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
     doAutoPlay();
+    announceStep();
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
@@ -74,12 +75,14 @@ void LQBookVC::stepBy(int mode, bool forward) {
         return error_bell();
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
+    announceStep();
 }
 
 void LQBookVC::goToRelativePosition(double position) {
     ust_reader_relativeposition_navigateTo(position);
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
+    announceStep();
 }
 
 void LQBookVC::doAutoPlay() {

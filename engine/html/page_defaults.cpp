@@ -99,7 +99,9 @@ std::string fontsStyle(const LayoutOptions& options) {
         "height: 1rem; width: auto; background-repeat: no-repeat; background-size: 1rem auto;\n";
     Markup style;
     style << ".bookmark_container {\n    " << iconSize;
-    style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc]) << ");\n}\n\n";
+    style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc])
+          << "); margin-left: 0.25rem;\n}\n";
+    style << ".bookmark_tail { white-space: nowrap; }\n\n";
     style << ".hyperlink_container {\n    padding-rigth: 2rem; " << iconSize;
     style << "    content: url(" << styleValue(options[layoutOption_LinkImageSrc]) << ");\n}\n";
     // A picture in the button would be read out as an object after its prompt.

@@ -49,10 +49,46 @@ function atMostEvery(milliseconds, action) {
     };
 }
 
+// Where the page itself last put the caret, which the reading position does not follow, as it is there already.
+let ownCaret = { node: null, offset: 0 };
+// The focus that comes to the page finds the caret where it last was, and the host then has the page bring it to the
+// reading position: until then the caret is an old one.
+let caretIsOld = false;
+
 // A screen reader goes on reading from the caret, not from the focus. A leading space may belong to the line above.
 function moveCaretTo(element) {
     const text = document.createTreeWalker(element, NodeFilter.SHOW_TEXT).nextNode();
-    getSelection().collapse(text ?? element, Math.max(text?.data.search(/\S/) ?? 0, 0));
+    ownCaret = { node: text ?? element, offset: Math.max(text?.data.search(/\S/) ?? 0, 0) };
+    caretIsOld = false;
+    getSelection().collapse(ownCaret.node, ownCaret.offset);
+}
+
+// The reading position follows the line that a screen reader reads, so that a bookmark, playing and Where Am I start
+// there: `reach` is given the element at the caret once the caret has rested for a moment, as a reader who holds an
+// arrow key passes many lines. While the book plays, the caret follows the position and not the other way round.
+function followCaret(reach) {
+    const restMs = 150;
+    const caretComesMs = 2000;
+    let resting = 0;
+    const onRest = () => {
+        const selection = getSelection();
+        const { focusNode: node, focusOffset: offset } = selection;
+        const isOwn = node === ownCaret.node && offset === ownCaret.offset;
+        ownCaret = { node: null, offset: 0 };
+        if (isOwn || caretIsOld || !node || !selection.isCollapsed || $.reader.isPlaying) return;
+        reach(node instanceof Element ? node : node.parentElement);
+    };
+    if (!$.reader.screenReaderRunning) return;
+    let lastFocus = 0;
+    window.addEventListener("focus", () => {
+        caretIsOld = true;
+        clearTimeout(lastFocus);
+        lastFocus = setTimeout(() => (caretIsOld = false), caretComesMs);
+    });
+    document.addEventListener("selectionchange", () => {
+        clearTimeout(resting);
+        resting = setTimeout(onRest, restMs);
+    });
 }
 
 // Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a

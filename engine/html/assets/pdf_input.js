@@ -63,6 +63,15 @@ class PdfInput {
         this.listenToFingers();
         listen("keydown", (event) => !hasModifier(event) && this.onKey(event) && event.preventDefault());
         layout.labels.on("click", ".loadNext", () => layout.turnPage(true));
+        followCaret((element) => this.readFrom(element));
+    }
+
+    // The line that the caret reached has been read already, so the position moves there without the focus.
+    readFrom(element) {
+        const box = $(element).closest("div").data("box");
+        if (!box || box === this.layout.focusedBox) return;
+        this.layout.focusedBox = box;
+        this.layout.navigateTo(box);
     }
 
     listenToMouse() {

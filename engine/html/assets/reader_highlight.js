@@ -122,7 +122,8 @@ function highlightId(id) {
 
     const sentence = sentenceHighlight.element;
     if (!sentence) return;
-    if (isFirstOfPage && $.reader.screenReaderRunning && !$.reader.isPlaying) moveCaretTo(sentence);
+    if (isFirstOfPage && $.reader.screenReaderRunning && !$.reader.isPlaying && document.hasFocus())
+        moveCaretTo(sentence);
     if (isWordSynchronised()) applyFocusLines(sentence);
     followSentence(sentence);
 }

@@ -48,12 +48,17 @@ function noteClick(element, spokenElement) {
     lastClick.time = Date.now();
 }
 
+function moveReadingPositionTo(target) {
+    const text = target.closest("[section]");
+    const textId = text.getAttribute("textId");
+    navigateId(textId ?? text.id, text.getAttribute("section"), (textId && target.getAttribute("exId")) || target.id);
+}
+
 function navigateTo(target) {
     const text = target.closest("[section]");
     if (!text) return;
     noteClick(target, pageHasClickTargets ? target : text);
-    const textId = text.getAttribute("textId");
-    navigateId(textId ?? text.id, text.getAttribute("section"), (textId && target.getAttribute("exId")) || target.id);
+    moveReadingPositionTo(target);
 }
 
 function followLink(link) {
@@ -64,15 +69,28 @@ function followLink(link) {
     else if (is("ust_navigationLink")) sendCommand("ust_navigationLink");
 }
 
+// What a click on the element reads from: a formula's spoken form, which follows it, or the text around it.
+function readableTarget(element) {
+    const spokenFormula = element.closest("math")?.nextElementSibling;
+    if (spokenFormula) return spokenFormula.firstElementChild ?? spokenFormula;
+    return element.closest(pageHasClickTargets ? `.${clickTargetClass()}` : WHOLE_TEXTS);
+}
+
 // Does what a click on the element means.
 function activate(element) {
     const link = element.closest(LINKS);
-    const spokenFormula = element.closest("math")?.nextElementSibling;
-    const text = element.closest(pageHasClickTargets ? `.${clickTargetClass()}` : WHOLE_TEXTS);
+    const target = readableTarget(element);
     if (element.matches(".bookmark_container")) sendCommand("ust_bookmark", element.dataset.uid);
     else if (link) followLink(link);
-    else if (spokenFormula) navigateTo(spokenFormula.firstElementChild ?? spokenFormula);
-    else if (text) navigateTo(text);
+    else if (target) navigateTo(target);
+}
+
+// A blank line between two texts is no place to read from.
+function readFromCaret(element) {
+    const target = readableTarget(element);
+    const current = sentenceHighlight.element;
+    if (target?.closest("[section]") && /\S/.test(target.textContent) && target !== current && !target.contains(current))
+        moveReadingPositionTo(target);
 }
 
 // Enter acts on the word at the caret if that is in the focused text, and else on the start of that text. A screen
@@ -118,6 +136,7 @@ function setUpInput() {
         if (event.key === "Enter" && !hasModifier(event) && !event.target.matches("a[href]")) activateFocused();
     });
     setUpBookmarkMenu();
+    followCaret(readFromCaret);
 }
 
 // `id` is an element's id, or a section's id, "#" and an element's id. A section's id holds no "#", though the id of an
@@ -130,16 +149,46 @@ function bookmarkedElement(id) {
     return element?.getAttribute("section") === id.slice(0, hash) ? element : null;
 }
 
+// A screen reader's caret that lands before a picture at the start of a line reads nothing of the line, so the mark
+// follows the last word of what it marks, and is bound to that word so that it never begins a line of its own.
+function placeAfterWords(holder, mark) {
+    const isShownWord = (node) => /\S/.test(node.data) && isVisible(node.parentElement);
+    const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT, (node) =>
+        isShownWord(node) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    );
+    let last = null;
+    while (walker.nextNode()) last = walker.currentNode;
+    if (!last) {
+        holder.append(mark);
+        return;
+    }
+    const wordEnd = last.data.trimEnd().length;
+    const word = last.splitText(last.data.slice(0, wordEnd).search(/\S+$/));
+    word.splitText(word.data.trimEnd().length);
+    const tail = $("<span>", { class: "bookmark_tail" })[0];
+    word.replaceWith(tail);
+    tail.append(word, mark);
+}
+
+function removeBookmarks() {
+    $(".bookmark_container").remove();
+    for (const tail of document.querySelectorAll(".bookmark_tail")) {
+        const parent = tail.parentNode;
+        tail.replaceWith(...tail.childNodes);
+        parent.normalize();
+    }
+}
+
 function showBookmark(id, remove, uid) {
     if (isTrue(remove)) {
-        $(".bookmark_container").remove();
+        removeBookmarks();
         return;
     }
     const element = bookmarkedElement(id);
     if (!element) return;
     const holder = hasTextAndAudio() ? element : ($(element).children(":not(img)")[0] ?? element);
     const mark = { class: "bookmark_container", "data-uid": uid, role: "button", tabindex: 0, "aria-label": "Bookmark" };
-    $(holder).prepend($("<img>", mark));
+    placeAfterWords(holder, $("<img>", mark)[0]);
 }
 
 function navigateByParagraph(forwardText) {

@@ -57,6 +57,27 @@ protected:
         return text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
     }
 
+    /// The line at the caret, as a screen reader reads it: an object within it, such as a picture, stands as U+FFFC.
+    std::string caretLine() const {
+        const Owned<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
+        if (!text)
+            return {};
+        AtspiTextRange* range =
+            atspi_text_get_string_at_offset(text.get(), caretOffset_, ATSPI_TEXT_GRANULARITY_LINE, nullptr);
+        std::string line = range ? range->content : "";
+        if (range)
+            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, range);
+        return line;
+    }
+
+    /// What the application last announced; empty when it announces nothing now.
+    std::string announcement(const RunningApp& app) const {
+        const Owned<AtspiAccessible> notification(find(app, ATSPI_ROLE_NOTIFICATION));
+        const Owned<AtspiAccessible> label(
+            notification ? atspi_accessible_get_child_at_index(notification.get(), 0, nullptr) : nullptr);
+        return label ? describe(label.get()).name : "";
+    }
+
     /// The position slider's value, in per cent; -1 while none is shown.
     double sliderValue(const RunningApp& app) const {
         const Owned<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
@@ -75,7 +96,12 @@ protected:
                 atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
     }
 
-private:
+    /// The first of the page's own objects with this role.
+    static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
+        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        return page ? findIn(page.get(), role, true) : nullptr;
+    }
+
     static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
         const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
         for (int index = 0, count = atspi_accessible_get_child_count(desktop.get(), nullptr); index < count; ++index) {
@@ -86,15 +112,16 @@ private:
         return nullptr;
     }
 
-    static AtspiAccessible* findIn(AtspiAccessible* node, AtspiRole role) {
+private:
+    static AtspiAccessible* findIn(AtspiAccessible* node, AtspiRole role, bool inPage = false) {
         if (atspi_accessible_get_role(node, nullptr) == role)
             return g_object_ref(node);
-        // The page is a tree of its own, and holds no slider.
-        if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_DOCUMENT_WEB)
+        // The page is a tree of its own, and holds none of the application's controls.
+        if (!inPage && atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_DOCUMENT_WEB)
             return nullptr;
         for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
             const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
-            if (AtspiAccessible* found = child ? findIn(child.get(), role) : nullptr)
+            if (AtspiAccessible* found = child ? findIn(child.get(), role, inPage) : nullptr)
                 return found;
         }
         return nullptr;
@@ -111,6 +138,7 @@ private:
         auto& test = *static_cast<WithScreenReader*>(self);
         if (!std::string_view(event->type).ends_with("focused")) {
             test.caret_.reset(g_object_ref(event->source));
+            test.caretOffset_ = event->detail1;
         } else if (event->detail1 > 0) {
             test.focus_.reset(g_object_ref(event->source));
             // Asking about it here would let other events in meanwhile.
@@ -121,6 +149,7 @@ private:
 
     Owned<AtspiAccessible> focus_;
     Owned<AtspiAccessible> caret_;
+    int caretOffset_ = 0;
 
 protected:
     /// Every focus, in order.
@@ -182,6 +211,84 @@ TEST_F(WithScreenReader, ANarratedBookOpensOnPlayAndTabReachesEveryControlByName
     for (const Node& node : ring)
         EXPECT_TRUE(node.role == ATSPI_ROLE_FILLER || (node.sensitive && !node.name.empty()))
             << node.name << ' ' << atspi_role_get_name(node.role);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ABookmarkedLineIsReadWholeAndTheReadingPositionFollowsTheCaret) {
+    // Long enough to wrap, so that the mark stands among lines.
+    const std::string first = "The principal occupation of the valley is farming, which in that year engaged seven "
+                              "tenths of the land and the labour of three fifths of the people who work for a living.";
+    const std::string second = "The products are so many that almost everything can be grown there.";
+    const std::string later = "Cotton is raised in every county of the valley but three.";
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>" + first + " " + second + "</p><p>" + later + "</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    const auto readsLine = [&](const std::string& key, const std::string& start) {
+        app.press(key);
+        return eventually([&] { return caretLine().starts_with(start); }, 5s);
+    };
+    const auto bookmark = [&] {
+        constexpr char added[] = "Bookmark added";
+        ASSERT_TRUE(eventually([&] { return !app.showsNow(added); }));
+        app.press("ctrl+b");
+        ASSERT_TRUE(eventually([&] { return app.showsNow(added); }));
+    };
+
+    // No Enter: the bookmark goes where the caret has read, once the line has been heard.
+    ASSERT_TRUE(readsLine("Down", "The principal"));
+    eventually([] { return false; }, 1s);
+    bookmark();
+    ASSERT_TRUE(readsLine("Up", "Farming"));
+    EXPECT_TRUE(readsLine("Down", "The principal"));
+    // Line by line to the next paragraph, each read whole, the mark's own too.
+    std::string read = caretLine();
+    for (int lines = 0; lines < 10 && !caretLine().starts_with("Cotton"); ++lines) {
+        const std::string before = caretLine();
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretLine() != before; }, 5s)) << before;
+        read += caretLine();
+    }
+    std::erase_if(read, [](char letter) { return letter == '\n'; });
+    const std::string objectReplacement = "\xEF\xBF\xBC";
+    for (std::size_t at; (at = read.find(objectReplacement)) != std::string::npos;)
+        read.erase(at, objectReplacement.size());
+    EXPECT_THAT(read, testing::HasSubstr(first + " " + second));
+    const Owned<AtspiAccessible> mark(findInPage(app, ATSPI_ROLE_PUSH_BUTTON));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(describe(mark.get()).name, "Bookmark");
+    eventually([] { return false; }, 1s);
+    bookmark();
+
+    app.press("alt+b");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+    // The list shortens a label to its first 40 letters, which the page does not show.
+    EXPECT_TRUE(app.comesToShow(first.substr(0, 40) + "..."));
+    EXPECT_TRUE(app.comesToShow(later.substr(0, 40) + "..."));
+    EXPECT_FALSE(app.shows("Farming..."));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    for (const char* heading : {"Middle", "Closing"}) {
+        app.press("ctrl+Down");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == heading; }, 5s)) << heading;
+    }
+    app.press("ctrl+Up");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Middle"; }, 5s));
+    EXPECT_EQ(focused().name, "Play");
+
+    // In the text the screen reader reads the step from the caret, and hears no announcement over it.
+    app.press("F6");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Middle"; }));
+    app.press("ctrl+Up");
+    EXPECT_TRUE(eventually([&] { return caretText() == "Opening"; }, 5s));
+    EXPECT_FALSE(eventually([&] { return announcement(app) == "Opening"; }, 2s));
     EXPECT_TRUE(app.quit());
 }
 

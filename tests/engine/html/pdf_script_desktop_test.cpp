@@ -105,6 +105,25 @@ TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
     page.press("Tab");
     page.press("Return");
     EXPECT_TRUE(page.sends({"navigateId", "b3", "par", ""}));
+
+    // The caret that the screen reader moves to another box takes the reading position with it, once. The page's own
+    // move of the caret to the position is not sent back.
+    const auto caretIsIn = [&](int box) {
+        return page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b" + std::to_string(box) + "'");
+    };
+    const auto caretInBox = [&](int box) {
+        page.evaluate("getSelection().collapse(document.getElementById('par#b" + std::to_string(box) +
+                      "').firstChild, 2)");
+    };
+    ASSERT_TRUE(caretIsIn(2));
+    caretInBox(5);
+    EXPECT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
+    caretInBox(5);
+    page.evaluate("highlightId('b6')");
+    ASSERT_TRUE(caretIsIn(6));
+    caretInBox(7);
+    EXPECT_TRUE(page.sends({"navigateId", "b7", "par", ""}));
+    EXPECT_EQ(sent("navigateId").size(), 3u);
 }
 
 } // namespace
