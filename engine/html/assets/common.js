@@ -103,14 +103,21 @@ function takeBackRole() {
     $(document).off(".lentRole");
 }
 
+function isModifierKey(key) {
+    return ["Control", "Shift", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock"].includes(key);
+}
+
 function lendRole(element) {
     if (element === elementWithLentRole) return;
     takeBackRole();
     if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
     elementWithLentRole = element;
     element.setAttribute("role", "listitem");
+    // A modifier pressed alone moves nothing, and is most often the start of a key that the program takes, such as
+    // the one that shows an alert: taking the role back then would pull the screen reader into the page just as the
+    // alert is shown, and it would read the alert twice.
     $(document)
-        .on("keydown.lentRole", takeBackRole)
+        .on("keydown.lentRole", (event) => isModifierKey(event.key) || takeBackRole())
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
 }
 

@@ -210,6 +210,10 @@ TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     EXPECT_TRUE(page.becomes(focused + ".textContent === ' Three four.'"));
     EXPECT_TRUE(
         page.becomes(focused + ".getAttribute('role') + getSelection().focusNode?.data === 'listitem Three four.'"));
+    // A modifier alone, as where a key of the program's begins, leaves the screen reader where it is.
+    page.press("Control_L");
+    page.press("Shift_L");
+    EXPECT_EQ(page.evaluate(focused + ".getAttribute('role')"), "listitem");
 
     page.evaluate("getSelection().collapse($('.sentence')[2].firstChild, 0)");
     page.press("Return");
