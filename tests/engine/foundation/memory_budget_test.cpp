@@ -132,6 +132,9 @@ TEST_F(Budget, TheMarkupLibrarysBlocksLeaveTheCountAsTheyGrowAndAreGivenBack) {
 }
 
 TEST_F(Budget, AMarkupLibrarysBlockThatGrowsIsChargedOnlyWhatItAdds) {
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+    GTEST_SKIP() << "The sanitizer's runtime moves a growing block, and counts both for a moment";
+#endif
     const MemoryBudget::Scope scope;
     const auto other = take(40 * mib);
     void* const block = xmlMalloc(4 * mib);

@@ -2,6 +2,7 @@
 #include "engine/support/reader_fixture.h"
 #include "foundation/memory_budget.h"
 #include "foundation/memorystream.h"
+#include "foundation/sanitized_heap.h"
 #include "loaders/plain_text.h"
 #include "support/folders.h"
 #include "support/process_memory.h"
@@ -142,6 +143,9 @@ TEST_F(LargeBook, OneThatWouldOutgrowTheBudgetIsRefusedAndLeavesNothingBehind) {
 }
 
 TEST_F(LargeBook, OneForWhichTheMachineHasTooLittleMemoryIsToldSoWhicheverAllocationFails) {
+#if LQ_SANITIZERS_HOLD_THE_HEAP
+    GTEST_SKIP() << "The sanitizer's runtime ends the process where the heap has no more";
+#endif
     // Within a budget far larger than the machine's memory, the heap and the markup library fail first, at
     // whatever point of the load the address space runs out.
     ust::MemoryBudget::setLimit(std::int64_t{1} << 50);
