@@ -3,6 +3,7 @@
 #include "foundation/memorystream.h"
 #include "foundation/stream_handles.h"
 #include "foundation/text.h"
+#include "loaders/package_links.h"
 
 #include <atomic>
 #include <latch>
@@ -279,4 +280,23 @@ TEST_F(EpubBook, ADocumentShownInPlaceOfAnotherKeepsItsNarration) {
     EXPECT_THAT(texts(), ElementsAre("One", "Two"));
     EXPECT_EQ(ust_reader_meta_getAudioLength(), 3.5);
     EXPECT_EQ(ust_reader_meta_getBookType(), bookType_textAndAudio);
+}
+
+TEST(PackageLinks, ResolveFromTheContainersRootAndGiveAPathFromThePackage) {
+    test::installUrlCoder();
+    ust::Manifest manifest;
+    manifest.append({.id = "c", .href = "Text/ch%201.xhtml"});
+    const ust::PackageLinks links(manifest, "OEBPS/");
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"nav.xhtml", "Text/ch 1.xhtml#p", "Text/ch%201.xhtml#p"},
+        {"Text/ch%201.xhtml", "../../../OEBPS/Text/ch%201.xhtml", "Text/ch%201.xhtml"},
+        {"nav.xhtml", "/OEBPS/Text/ch%201.xhtml#p", "Text/ch%201.xhtml#p"},
+        {"nav.xhtml", "#top", "nav.xhtml#top"},
+        // Files that the manifest does not list, within the package's folder and beside it.
+        {"smil/o.smil", "../audio/a.mp3", "audio/a.mp3"},
+        {"smil/o.smil", "../../audio/a.mp3", "../audio/a.mp3"},
+        {"smil/o.smil", "/audio/a.mp3", "../audio/a.mp3"},
+    };
+    for (const auto& [from, reference, resolved] : cases)
+        EXPECT_EQ(links.resolve(from, reference), resolved) << from << " " << reference;
 }
