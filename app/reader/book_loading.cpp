@@ -6,9 +6,15 @@
 #include "reader/mime_types.h"
 #include "reader/stream_registry.h"
 
+#include <glib.h>
 #include <ust/load.h>
+#include <ust/stream.h>
+#include <ust/zip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string_view>
 
 namespace lq {
 namespace {
@@ -19,13 +25,40 @@ using Attempt = std::optional<bool>;
 constexpr int pdfWidthFactor = 130;
 constexpr double pdfZoomWeight = 0.465;
 
-Attempt loadTextFile(const char* path) {
-    std::optional<std::string> text = readFile(path);
+/// A plain text in whatever encoding it comes, which the engine then takes as UTF-8.
+Attempt loadText(std::optional<std::string> text) {
     if (text)
         text = decodeText(std::move(*text));
     if (!text)
         return {};
     return ust_reader_load_textUtf8_stream(StreamHandle::reading(std::move(*text)).get());
+}
+
+bool isTextFileName(std::string_view name) {
+    constexpr std::string_view extension = ".txt";
+    return name.size() >= extension.size() &&
+           std::ranges::equal(name.substr(name.size() - extension.size()), extension, {}, g_ascii_tolower);
+}
+
+/// The first ".txt" of the archive, the text that the engine's loader of zipped text would take.
+std::optional<std::string> readZippedText(const char* path) {
+    registerHostStreamCallbacks();
+    const StreamHandle file(ust_stream_loadFileStream(path));
+    if (!file)
+        return {};
+    const StreamHandle archive(ust_zip_open(file.get()));
+    for (int index = 0, count = ust_zip_fileCount(archive.get()); index < count; ++index) {
+        const std::string name = ust_zip_fileName(archive.get(), index);
+        if (!isTextFileName(name))
+            continue;
+        const StreamHandle entry(ust_zip_getFile(archive.get(), name.c_str()));
+        const auto bytes = std::make_shared<NSStringWriteStream>();
+        const StreamHandle writing = StreamHandle::writingTo(bytes);
+        if (ust_stream_copyTo(entry.get(), writing.get()) == 0)
+            return {};
+        return bytes->take();
+    }
+    return {};
 }
 
 Attempt loadLocation(const BookLocation& location) {
@@ -50,9 +83,10 @@ Attempt loadLocation(const BookLocation& location) {
     case BookLoader::Docx:
         return ust_reader_load_docx(path);
     case BookLoader::Text:
-        return loadTextFile(path);
+        return loadText(readFile(path));
     case BookLoader::TextZip:
-        return ust_reader_load_textUtf8_zip(path);
+        // Read by the same guess as the text unzipped.
+        return loadText(readZippedText(path));
     case BookLoader::Xhtml:
         return ust_reader_load_xhtml(path);
     case BookLoader::KddZip:

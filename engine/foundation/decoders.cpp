@@ -184,14 +184,6 @@ void decodeSingleByte(Input& in, Output& out, EncodingIndex index) {
 
 void decodeGb18030(Input& in, Output& out) {
     const EncodingIndex twoByte = gb18030Index();
-    const EncodingIndex fourByte = gb18030FourByteIndex();
-    const auto fourByteCodePoint = [&](std::size_t pointer) -> char32_t {
-        constexpr std::size_t firstSupplementary = 189000;
-        constexpr std::size_t lastSupplementary = 1237575;
-        if (inRange(static_cast<unsigned>(pointer), firstSupplementary, lastSupplementary))
-            return static_cast<char32_t>(0x10000 + pointer - firstSupplementary);
-        return at(fourByte, pointer);
-    };
     unsigned first = 0;
     unsigned second = 0;
     unsigned third = 0;
@@ -207,7 +199,7 @@ void decodeGb18030(Input& in, Output& out) {
             const std::size_t pointer =
                 ((first - 0x81) * 10 * 126 * 10) + ((second - 0x30) * 10 * 126) + ((third - 0x81) * 10) + byte - 0x30;
             first = second = third = 0;
-            out.emitOrError(fourByteCodePoint(pointer));
+            out.emitOrError(gb18030RangesCodePoint(pointer));
         } else if (second != 0) {
             if (inRange(byte, 0x81, 0xFE)) {
                 third = byte;

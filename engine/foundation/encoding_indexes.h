@@ -1,6 +1,6 @@
-/// The Encoding Standard's indexes, which give the code point of each pointer of a legacy encoding. They are read once,
-/// on first use, from the system's own converters for the code pages that match them, and mended where those differ
-/// from the standard (docs/text.md lists where). Any thread may call these; the tables live as long as the process.
+/// The Encoding Standard's indexes, which give the code point of each pointer of a legacy encoding. They are the
+/// standard's own index files (encoding_indexes/), turned into constant tables when the engine is built, so that
+/// reading them costs nothing at run time and needs nothing of the system. Any thread may call these.
 #pragma once
 
 #include "foundation/encodings.h"
@@ -21,8 +21,8 @@ EncodingIndex jis0208Index();
 EncodingIndex jis0212Index();
 /// Two-byte pointers of GBK and gb18030.
 EncodingIndex gb18030Index();
-/// Four-byte pointers of gb18030 below 39420, which are the Basic Multilingual Plane's.
-EncodingIndex gb18030FourByteIndex();
+/// The code point of a four-byte pointer of gb18030, from the standard's ranges; 0 for a pointer that has none.
+char32_t gb18030RangesCodePoint(std::size_t pointer);
 /// Big5 with the Hong Kong extensions.
 EncodingIndex big5Index();
 EncodingIndex eucKrIndex();

@@ -3,13 +3,16 @@
 #include "reader/page_bridge.h"
 #include "reader/sleep_timer.h"
 #include "reader/speed_change.h"
+#include "reader/stream_registry.h"
 #include "reader/track.h"
 #include "reader/where_am_i.h"
+#include "support/book_builder.h"
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
 #include <ust/load.h>
 #include <ust/navigation.h>
+#include <ust/search.h>
 
 namespace lq {
 namespace {
@@ -142,6 +145,44 @@ TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {
     EXPECT_FALSE(loadSource({.locations = {{"application/epub+zip", broken, true}}}).loaded);
     EXPECT_NE(loadSource({.locations = {{"application/pdf", folder / "missing.pdf", true}}}).errorCode, 0);
     EXPECT_EQ(loadSource({.locations = {{"application/epub+zip", broken, false}}}).errorCode, 0);
+}
+
+TEST(BookLoading, ReadsAZippedTextAsTheSameTextUnzipped) {
+    registerHostStreamCallbacks();
+    const test::TempFolder folder;
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string sentence;
+    } texts[] = {
+        {"ja-sjis.txt",
+         "\x93\x8C\x8B\x9E\x82\xA9\x82\xE7\x91\xE5\x8D\xE3\x82\xDC\x82\xC5\x81\x41\x90\x56\x8A\xB2\x90\xFC\x82\xC5\x96"
+         "\xF1\x93\xF1\x8E\x9E\x8A\xD4\x94\xBC\x82\xC5\x82\xB7\x81\x42\x87\x40\x89\x77\x82\xCC\x91\x8B\x8C\xFB\x82\xC5"
+         "\x90\xD8\x95\x84\x82\xF0\x94\x83\x82\xA2\x82\xDC\x82\xB7\x81\x60\x81\x42",
+         "東京から大阪まで、新幹線で約二時間半です。①駅の窓口で切符を買います～。"},
+        {"ru-1251.TXT",
+         "\xD1\xFA\xE5\xF8\xFC\x20\xE6\xE5\x20\xE5\xF9\xB8\x20\xFD\xF2\xE8\xF5\x20\xEC\xFF\xE3\xEA\xE8\xF5\x20\xF4\xF0"
+         "\xE0"
+         "\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5\x20\xE1\xF3\xEB\xEE\xEA\x2C\x20\xE4\xE0\x20\xE2\xFB\xEF\xE5\xE9\x20\xE6\xE5"
+         "\x20\xF7\xE0\xFE\x2E\x20\xD8\xE8\xF0\xEE\xEA\xE0\xFF\x20\xFD\xEB\xE5\xEA\xF2\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8"
+         "\xFF\x20\xFE\xE6\xED\xFB\xF5\x20\xE3\xF3\xE1\xE5\xF0\xED\xE8\xE9\x20\xE4\xE0\xF1\xF2\x20\xEC\xEE\xF9\xED\xFB"
+         "\xE9\x20\xF2\xEE\xEB\xF7\xEE\xEA\x20\xEF\xEE\xE4\xFA\xB8\xEC\xF3\x20\xF1\xE5\xEB\xFC\xF1\xEA\xEE\xE3\xEE\x20"
+         "\xF5\xEE\xE7\xFF\xE9\xF1\xF2\xE2\xE0\x2E",
+         "Съешь же ещё этих мягких французских булок, да выпей же чаю. Широкая электрификация южных губерний даст "
+         "мощный толчок подъёму сельского хозяйства."},
+    };
+    for (const auto& [name, bytes, sentence] : texts) {
+        const std::string unzipped = folder.write(name, bytes);
+        // The text follows a file that is none, as an archive may hold notes beside the book.
+        const std::string zipped =
+            folder.write(name + ".zip", test::BookFiles{{"cover.jpg", "\xFF\xD8"}, {name, bytes}}.zipped());
+        for (const auto& [mimeType, path] : {std::pair{"text/plain", unzipped}, std::pair{"text/plain+zip", zipped}}) {
+            ASSERT_TRUE(loadSource({.locations = {{mimeType, path, true}}}).loaded) << path;
+            ust_reader_search_exactIgnoreCase(sentence.substr(0, 12).c_str());
+            ASSERT_EQ(ust_reader_search_getCount(), 1u) << path;
+            EXPECT_EQ(ust_reader_search_getText(0), sentence) << path;
+        }
+    }
 }
 
 TEST(PageBridge, QuotesArgumentsAndOpensOnlyWebAndMailLinks) {
