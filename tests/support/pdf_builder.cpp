@@ -10,12 +10,30 @@ namespace {
 
 using std::to_string;
 
-/// These take the codes from 128 on.
+/// These take the codes from 128 on. The ligatures come first, so that their letters are not taken one by one.
 constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
-    {"λ", "lambda"},     {"ό", "omicrontonos"}, {"γ", "gamma"},   {"ο", "omicron"}, {"ς", "sigma1"},
-    {"ż", "zdotaccent"}, {"ó", "oacute"},       {"ł", "lslash"},  {"ć", "cacute"},  {"ﬁ", "fi"},
-    {"–", "endash"},     {"…", "ellipsis"},     {"ש", "uni05E9"}, {"ל", "uni05DC"}, {"ו", "uni05D5"},
-    {"ם", "uni05DD"},    {"ح", "uni062D"},      {"ب", "uni0628"}, {"ي", "uni064A"}, {"َ", "uni064E"},
+    {"الله", "uni0627064406440647"},
+    {"لا", "uni06440627"},
+    {"λ", "lambda"},
+    {"ό", "omicrontonos"},
+    {"γ", "gamma"},
+    {"ο", "omicron"},
+    {"ς", "sigma1"},
+    {"ż", "zdotaccent"},
+    {"ó", "oacute"},
+    {"ł", "lslash"},
+    {"ć", "cacute"},
+    {"ﬁ", "fi"},
+    {"–", "endash"},
+    {"…", "ellipsis"},
+    {"ש", "uni05E9"},
+    {"ל", "uni05DC"},
+    {"ו", "uni05D5"},
+    {"ם", "uni05DD"},
+    {"ح", "uni062D"},
+    {"ب", "uni0628"},
+    {"ي", "uni064A"},
+    {"َ", "uni064E"},
 };
 /// The fatha sits on the letter before it.
 constexpr std::string_view markGlyph = "َ";
@@ -71,11 +89,11 @@ std::string contentOf(const Pdf::Page& page) {
             continue;
         }
         double at = x;
-        for (const char* character = text.c_str(); *character; character = g_utf8_next_char(character)) {
-            const std::string_view glyph(character, g_utf8_next_char(character) - character);
-            if (glyph != markGlyph)
+        const std::string mark = encoded(std::string(markGlyph));
+        for (const char code : encoded(text)) {
+            if (std::string(1, code) != mark)
                 at -= characterWidth;
-            content += shown(at, y, encoded(std::string(glyph)));
+            content += shown(at, y, std::string(1, code));
         }
     }
     return "<</Length " + to_string(content.size()) + ">>stream\n" + content + "\nendstream";

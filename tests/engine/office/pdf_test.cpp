@@ -2,6 +2,7 @@
 #include "engine/support/reader_fixture.h"
 #include "office/pdf.h"
 #include "support/pdf_builder.h"
+#include "support/typeset_pdf.h"
 
 #include <glib.h>
 #include <spng.h>
@@ -106,15 +107,18 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
         {.lines = {{72, 100, "habibi"}, {150, 100, "حَبيبي", true}}},
         // A line mostly in Hebrew begins at its right end.
         {.lines = {{72, 100, "shalom"}, {200, 100, "שלום ולש", true}}},
-        // Hebrew stored in the order in which it is shown, as some producers write it.
-        {.lines = {{72, 100, "abc םולש 12"}}},
+        // Hebrew stored in the order in which it is shown, as some producers write it: the number that follows it
+        // stands to its left.
+        {.lines = {{72, 100, "abc defg םולש 12"}}},
+        // Glyphs that stand for several letters, whose text the file gives in the order in which it is read.
+        {.lines = {{200, 100, "الله لا", true}}},
     };
     for (const char* turn : {"/Rotate 90", "/Rotate 180", ""}) {
         test::Pdf pdf{.pages = lines};
         for (test::Pdf::Page& page : pdf.pages)
             page.entries = turn;
         ASSERT_TRUE(load(pdf)) << turn;
-        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc שלום 12")) << turn;
+        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc defg 12 שלום", "الله لا")) << turn;
     }
 
     // Each letter keeps its own box, so a tap finds the word under it.
@@ -122,6 +126,43 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
     for (const auto& [tap, word] : {std::pair{"190:100", "שלום"}, {"160:100", "ולש"}, {"80:100", "shalom"}}) {
         ASSERT_TRUE(command({"navigateId", "b2", "par_1", tap}));
         EXPECT_STREQ(ust_reader_currenttext_getWord(), word) << tap;
+    }
+}
+
+/// Each line of a text set in one font reads as the text itself.
+struct SetLine {
+    std::string family;
+    std::string text;
+    double letterSpacing = 0;
+};
+
+TEST_F(PdfBook, ReadsEachLineAsItsTextWasWritten) {
+    const SetLine lines[] = {
+        // Vowel signs before, above and after their letter, and letters joined below.
+        {"Lohit Devanagari", "जो हिंदी में लिखा गया है"},
+        {"Lohit Tamil", "தமிழ் மொழி மிகவும் பழமையான மொழி"},
+        {"Lohit Bengali", "আমি বাংলায় গান গাই"},
+        // Points above and below, drawn as one with their letter.
+        {"DejaVu Sans", "בְּרֵאשִׁית בָּרָא אֱלֹהִים"},
+        // Right to left, with the lam-alef glyph and vowel marks.
+        {"DejaVu Sans", "لا إلا الطلاب حَبِيبِي"},
+        // Begun by a letter of its own direction, and holding numbers and words of the other.
+        {"DejaVu Sans", "טלפון 03-1234567"},
+        {"DejaVu Sans", "שלום 2024"},
+        {"DejaVu Sans", "قرأت كتاب Harry Potter and the Philosopher's Stone أمس"},
+        {"DejaVu Sans", "Hello שלום world"},
+        // Outside the Basic Multilingual Plane.
+        {"DejaVu Serif", "Let 𝑥 be the variable"},
+        // Condensed, and spaced out.
+        {"DejaVu Sans", "Condensed whole line of several words here", -1.5},
+        {"DejaVu Sans", "Spaced Title Words", 3},
+        {"DejaVu Sans", "Spaced Title Words", 6},
+    };
+    for (const SetLine& line : lines) {
+        const std::string pdf =
+            test::typesetPdf({{{.text = line.text, .family = line.family, .letterSpacing = line.letterSpacing}}});
+        ASSERT_TRUE(ReaderFixture::load(line.family + ".pdf", pdf)) << line.text;
+        EXPECT_THAT(texts(), ElementsAre(line.text)) << line.family;
     }
 }
 
