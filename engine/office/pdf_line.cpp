@@ -28,12 +28,16 @@ constexpr double trackedGap = 0.1;
 /// On such a line, how many times wider than the widest gap between letters the narrowest gap between words is, how
 /// many gaps between letters there are at least, and how wide they are at most.
 constexpr double spacedWordGap = 1.8;
-constexpr std::size_t fewestSpacedLetters = 3;
+constexpr std::size_t fewestSpacedLetters = 5;
 constexpr double widestSpacedLetterGapInFont = 0.5;
+/// How much wider the widest gap between its letters is than the narrowest.
+constexpr double evenSpacedLetters = 1.3;
 /// Poppler splits a glyph that stands for several letters, such as a ligature, into that many equal pieces; each is
 /// narrower than a letter of its own.
 constexpr double widestPieceOfGlyph = 0.45;
 constexpr double sameLength = 0.02;
+/// Of the font size.
+constexpr double sameSize = 0.05;
 
 /// Along the line, in its direction.
 double startOf(const PdfRect& box, int rotation) {
@@ -246,7 +250,8 @@ std::optional<double> widestSpacedLetterGap(std::vector<double> gaps, double siz
         }
     }
     const bool apart = widest > spacedWordGap && jump >= fewestSpacedLetters && jump >= gaps.size() - jump &&
-                       gaps[jump - 1] < widestSpacedLetterGapInFont * size;
+                       gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
+                       gaps[jump - 1] <= evenSpacedLetters * gaps.front();
     return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
 }
 
@@ -255,10 +260,13 @@ std::optional<double> widestSpacedLetterGap(std::vector<double> gaps, double siz
 std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<PdfWord>& line) {
     const int rotation = line.front().rotation;
     std::vector<double> gaps;
+    std::vector<double> gapsInWords;
     std::vector<double> letterGaps;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (i > 0)
             gaps.push_back(startOf(units[i].box, rotation) - endOf(units[i - 1].box, rotation));
+        if (i > 0 && units[i].word == units[i - 1].word)
+            gapsInWords.push_back(gaps.back());
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : units[i].characters) {
             if (character.box.width() <= 0)
@@ -277,8 +285,12 @@ std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<Pdf
     for (const PdfWord& word : line)
         sizes.push_back(word.fontSize);
     const double lineSize = quantile(sizes, 2, 1);
-    const double usual = quantile(gaps, 4, 1);
-    const bool tracked = quantile(letterGaps, 2, 1) > trackedGap * lineSize;
+    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
+    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1) : quantile(gapsInWords, 2, 1);
+    // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
+    const bool oneSize =
+        std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
+    const bool tracked = oneSize && quantile(letterGaps, 2, 1) > trackedGap * lineSize;
 
     std::vector<double> wide;
     const auto threshold = [&](std::size_t i) {
@@ -296,11 +308,15 @@ std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<Pdf
         const Unit& after = units[i + 1];
         if (before.word == after.word)
             continue;
-        // Poppler's space after a word holds where the words follow each other as they were drawn. Right-to-left
-        // letters drawn from the right are words of their own to it, and it puts their spaces by the order of drawing.
+        // Poppler's space after a word holds where the words follow each other as they were drawn, in one size: it
+        // takes the gap before an index or an exponent for one. Right-to-left letters drawn from the right are words
+        // of their own to it, and it puts their spaces by the order of drawing.
+        const PdfWord& first = line[before.word];
+        const PdfWord& second = line[after.word];
         const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
-                            line[before.word].spaceAfter && gaps[i] > usual && !isRightToLeft(before.base()) &&
-                            !isRightToLeft(after.base());
+                            first.spaceAfter && gaps[i] > usual &&
+                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize &&
+                            !isRightToLeft(before.base()) && !isRightToLeft(after.base());
         ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
     return ends;
