@@ -202,6 +202,29 @@ TEST_F(PdfBook, FindsParagraphsByGapsAndShortLines) {
     EXPECT_THAT(fullLines, ElementsAre(3, 5, 5));
 }
 
+TEST_F(PdfBook, EndsParagraphsAtAnIndentOrAWiderGapThoughTheirLastLinesAreFull) {
+    // Lines of one length, each paragraph's last too: only the indent of the second and the wider gap before the
+    // third tell where they begin.
+    test::Pdf::Page page;
+    int y = 100;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        for (int line = 0; line < 4; ++line) {
+            const bool indented = line == 0 && paragraph < 2;
+            const std::string text = "paragraph " + std::to_string(paragraph) + " line " + std::to_string(line) +
+                                     (indented ? " text" : " set full");
+            page.lines.push_back({indented ? 72.0 + 18 : 72.0, y, text});
+            y += 12;
+        }
+        y += paragraph == 1 ? 6 : 0;
+    }
+    ASSERT_TRUE(load({.pages = {page}}));
+    std::vector<std::string> firstWords;
+    for (const std::string& text : texts())
+        firstWords.push_back(text.substr(0, text.find(" line")));
+    EXPECT_THAT(firstWords, ElementsAre("paragraph 0", "paragraph 1", "paragraph 2"));
+    EXPECT_THAT(headings(), ElementsAre("1:paragraph 0 line 0 text")) << "the first line stands for its paragraph";
+}
+
 TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
     ASSERT_TRUE(load({.pages = {pageOfLines({"A"})}}));
     ASSERT_TRUE(load({.pages = {{.drawing = "1 0 0 rg 0 0 612 792 re f"}}}));
