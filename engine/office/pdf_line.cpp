@@ -198,6 +198,49 @@ std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
     return units;
 }
 
+/// A mark that follows a right-to-left letter and stands at its far end or beyond it, or nearer another letter's
+/// origin, belongs to that letter: some files give a mark before its letter, which stands to its right. It is taken
+/// apart from the letter.
+void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        Unit& unit = units[i];
+        if (unit.onlyMarks() || !isRightToLeft(unit.base()))
+            continue;
+        std::optional<PdfRect> letters;
+        for (const PdfCharacter& character : unit.characters) {
+            if (!isMark(character.code))
+                letters = letters ? enclosing(*letters, character.box) : character.box;
+        }
+        // A mark that takes no room stands at the origin of its letter, its left end.
+        const auto nearerElsewhere = [&](double at) {
+            const double here = std::abs(at - startOf(*letters, rotation));
+            for (const std::size_t other : {i - 1, i + 1}) {
+                if (other < units.size() && isRightToLeft(units[other].base()) &&
+                    std::abs(at - startOf(units[other].box, rotation)) < here)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<PdfCharacter> stray;
+        std::erase_if(unit.characters, [&](const PdfCharacter& character) {
+            const double middle = (startOf(character.box, rotation) + endOf(character.box, rotation)) / 2;
+            const bool away = isMark(character.code) &&
+                              (middle >= endOf(*letters, rotation) || middle < startOf(*letters, rotation) ||
+                               (character.box.width() <= 0 && nearerElsewhere(middle)));
+            if (away)
+                stray.push_back(character);
+            return away;
+        });
+        if (stray.empty())
+            continue;
+        unit.box = boxOf(unit.characters);
+        Unit marks{.characters = std::move(stray), .word = unit.word};
+        marks.box = boxOf(marks.characters);
+        units.insert(units.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(marks));
+        ++i;
+    }
+}
+
 /// Marks that Poppler gives apart from their letter join the one that they belong to. A mark stands where the pen
 /// stood when it was drawn: after a right-to-left letter, at that letter's origin, its left end in the direction of
 /// the line; after another, on it or at its end.
@@ -416,6 +459,7 @@ std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
         return {};
+    loosenStrayMarks(units, rotation);
     joinLooseMarks(units, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
     std::ranges::stable_sort(units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation); });
