@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -34,9 +35,16 @@ constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
     {"ب", "uni0628"},
     {"ي", "uni064A"},
     {"َ", "uni064E"},
+    {"ָ", "uni05B8"},
+    {"ֹ", "uni05B9"},
 };
-/// The fatha sits on the letter before it.
-constexpr std::string_view markGlyph = "َ";
+/// Marks that take no room: the fatha sits on the letter before it.
+constexpr std::string_view marks[] = {"َ", "ָ", "ֹ"};
+
+bool isMark(std::string_view glyph) {
+    return std::ranges::find(marks, glyph) != std::end(marks);
+}
+
 constexpr int characterWidth = 6;
 
 std::string hexString(std::string_view bytes) {
@@ -59,7 +67,7 @@ std::string font() {
         names += '/' + std::string(name);
     std::string widths;
     for (int code = 32; code < 128 + std::ssize(extraGlyphs); ++code)
-        widths += code >= 128 && extraGlyphs[code - 128].first == markGlyph ? "0 " : "600 ";
+        widths += code >= 128 && isMark(extraGlyphs[code - 128].first) ? "0 " : "600 ";
     return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar " +
            to_string(127 + std::size(extraGlyphs)) + "/Widths[" + widths + "]/Encoding<</Differences[128" + names +
            "]>>>>";
@@ -89,9 +97,9 @@ std::string contentOf(const Pdf::Page& page) {
             continue;
         }
         double at = x;
-        const std::string mark = encoded(std::string(markGlyph));
         for (const char code : encoded(text)) {
-            if (std::string(1, code) != mark)
+            if (!std::ranges::any_of(
+                    marks, [&](std::string_view mark) { return encoded(std::string(mark)) == std::string(1, code); }))
                 at -= characterWidth;
             content += shown(at, y, std::string(1, code));
         }

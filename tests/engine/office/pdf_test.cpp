@@ -112,13 +112,16 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
         {.lines = {{72, 100, "abc defg םולש 12"}}},
         // Glyphs that stand for several letters, whose text the file gives in the order in which it is read.
         {.lines = {{200, 100, "الله لا", true}}},
+        // Shown in order, each point given before its letter, at whose origin it stands.
+        {.lines = {{72, 100, "םֹולָש"}}},
     };
     for (const char* turn : {"/Rotate 90", "/Rotate 180", ""}) {
         test::Pdf pdf{.pages = lines};
         for (test::Pdf::Page& page : pdf.pages)
             page.entries = turn;
         ASSERT_TRUE(load(pdf)) << turn;
-        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc defg 12 שלום", "الله لا")) << turn;
+        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc defg 12 שלום", "الله لا", "שָלוֹם"))
+            << turn;
     }
 
     // Each letter keeps its own box, so a tap finds the word under it.
