@@ -39,29 +39,15 @@ constexpr double sameLength = 0.02;
 /// Of the font size.
 constexpr double sameSize = 0.05;
 
-/// Along the line, in its direction.
+/// Along the line, in its direction. A damaged file may give a box no place.
 double startOf(const PdfRect& box, int rotation) {
-    switch (rotation) {
-    case 1:
-        return box.top;
-    case 2:
-        return -box.right;
-    case 3:
-        return -box.bottom;
-    }
-    return box.left;
+    const double start = rotation == 1 ? box.top : rotation == 2 ? -box.right : rotation == 3 ? -box.bottom : box.left;
+    return std::isfinite(start) ? start : 0;
 }
 
 double endOf(const PdfRect& box, int rotation) {
-    switch (rotation) {
-    case 1:
-        return box.bottom;
-    case 2:
-        return -box.left;
-    case 3:
-        return -box.top;
-    }
-    return box.right;
+    const double end = rotation == 1 ? box.bottom : rotation == 2 ? -box.left : rotation == 3 ? -box.top : box.right;
+    return std::isfinite(end) ? end : 0;
 }
 
 PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
