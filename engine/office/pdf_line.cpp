@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -30,13 +31,14 @@ constexpr double trackedGap = 0.1;
 constexpr double spacedWordGap = 1.8;
 constexpr std::size_t fewestSpacedLetters = 5;
 constexpr double widestSpacedLetterGapInFont = 0.5;
-/// How much wider the widest gap between its letters is than the narrowest.
+/// There, the widest gap between letters is at most this many times the narrowest.
 constexpr double evenSpacedLetters = 1.3;
 /// Poppler splits a glyph that stands for several letters, such as a ligature, into that many equal pieces; each is
 /// narrower than a letter of its own.
 constexpr double widestPieceOfGlyph = 0.45;
+/// In points.
 constexpr double sameLength = 0.02;
-/// Of the font size.
+/// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
 
 /// Along the line, in its direction. A damaged file may give a box no place.
