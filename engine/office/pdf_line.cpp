@@ -325,7 +325,7 @@ std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<Pdf
 
     std::vector<double> wide;
     const auto threshold = [&](std::size_t i) {
-        const double size = std::max(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
+        const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
