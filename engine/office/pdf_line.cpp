@@ -1,8 +1,14 @@
 #include "office/pdf_line.h"
 
-#include <glib.h>
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -11,158 +17,425 @@ using platform::PdfCharacter;
 using platform::PdfRect;
 using platform::PdfWord;
 
-/// Poppler's own measures, as fractions of the font size: the widest gap within a word, and on a line of letters set
-/// apart one by one, the narrowest gap that still parts two words.
-constexpr double widestGapInWord = 0.1;
-constexpr double widestSpacedGapInWord = 0.4;
-/// On such a line, how much wider than the narrowest gap a gap between words is.
-constexpr double spacedWordGap = 1.3;
+/// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
+constexpr double wordGap = 0.12;
+/// The widest usual gap between letters: on a line whose letters are set further apart still, a wider gap parts
+/// words.
+constexpr double widestLetterGap = 0.5;
+/// A line whose usual gap between letters is wider has its letters spaced out. Poppler's own spaces, which it puts
+/// between its letters there, do not count; it may also take a few letters together, as if the gaps between them were
+/// none.
+constexpr double trackedGap = 0.1;
+/// On such a line, how many times wider than the widest gap between letters the narrowest gap between words is, how
+/// many gaps between letters there are at least, and how wide they are at most.
+constexpr double spacedWordGap = 1.8;
+constexpr std::size_t fewestSpacedLetters = 5;
+constexpr double widestSpacedLetterGapInFont = 0.5;
+/// There, the widest gap between letters is at most this many times the narrowest.
+constexpr double evenSpacedLetters = 1.3;
+/// Poppler splits a glyph that stands for several letters, such as a ligature, into that many equal pieces; each is
+/// narrower than a letter of its own.
+constexpr double widestPieceOfGlyph = 0.45;
+/// In points.
+constexpr double sameLength = 0.02;
+/// Two words of one size differ by at most this part of it.
+constexpr double sameSize = 0.05;
 
-/// From the end of one to the start of the next, along the line.
-double gapBetween(const PdfRect& a, const PdfRect& b, int rotation) {
-    switch (rotation) {
-    case 1:
-        return b.top - a.bottom;
-    case 2:
-        return a.left - b.right;
-    case 3:
-        return a.top - b.bottom;
-    }
-    return b.left - a.right;
+/// Along the line, in its direction. A damaged file may give a box no place.
+double startOf(const PdfRect& box, int rotation) {
+    const double start = rotation == 1 ? box.top : rotation == 2 ? -box.right : rotation == 3 ? -box.bottom : box.left;
+    return std::isfinite(start) ? start : 0;
 }
 
-/// After each word but the last, whether a space follows it.
-std::vector<bool> wordEnds(const std::vector<PdfWord>& line) {
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        gaps.push_back(gapBetween(line[i - 1].characters.back().box, line[i].characters.front().box, line[i].rotation));
-    std::vector<bool> ends;
-    for (std::size_t i = 0; i < gaps.size(); ++i)
-        ends.push_back(gaps[i] > widestGapInWord * line[i].fontSize);
+double endOf(const PdfRect& box, int rotation) {
+    const double end = rotation == 1 ? box.bottom : rotation == 2 ? -box.left : rotation == 3 ? -box.top : box.right;
+    return std::isfinite(end) ? end : 0;
+}
 
-    // Where that leaves every word a single character, the letters were set apart one by one: only the gaps wider than
-    // theirs part words.
-    const bool spacedOut = line.size() > 1 && std::ranges::all_of(ends, std::identity()) &&
-                           std::ranges::all_of(line, [](const PdfWord& word) { return word.characters.size() == 1; });
-    if (spacedOut) {
-        const double narrowest = *std::ranges::min_element(gaps);
-        for (std::size_t i = 0; i < gaps.size(); ++i)
-            ends[i] = gaps[i] >= std::min(spacedWordGap * narrowest, widestSpacedGapInWord * line[i].fontSize);
+PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool isMark(char32_t code) {
+    return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
+}
+
+bool isRightToLeft(char32_t code) {
+    const UCharDirection direction = u_charDirection(static_cast<UChar32>(code));
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+/// What the reader takes as one character: a letter with its vowel signs, points and marks, or a glyph that stands for
+/// several letters. Its characters are in the order in which they are read.
+struct Unit {
+    std::vector<PdfCharacter> characters;
+    PdfRect box;
+    /// In the line, of its first character.
+    std::size_t word;
+    bool first = false;
+    bool last = false;
+
+    char32_t base() const {
+        const auto found = std::ranges::find_if(characters, [](const PdfCharacter& c) { return !isMark(c.code); });
+        return found == characters.end() ? characters.front().code : found->code;
+    }
+    bool onlyMarks() const {
+        return std::ranges::all_of(characters, [](const PdfCharacter& c) { return isMark(c.code); });
+    }
+};
+
+/// A mark that takes no room of its own may stand apart from its letter: Poppler puts it where the pen stands.
+PdfRect boxOf(const std::vector<PdfCharacter>& characters) {
+    std::optional<PdfRect> box;
+    for (const bool marksToo : {false, true}) {
+        for (const PdfCharacter& character : characters) {
+            const bool counts = marksToo || !isMark(character.code) || character.box.width() > 0;
+            if (counts && std::isfinite(character.box.width() + character.box.height()))
+                box = box ? enclosing(*box, character.box) : character.box;
+        }
+        if (box)
+            return *box;
+    }
+    return characters.front().box;
+}
+
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+/// Where the grapheme clusters of a word begin, as indexes of its characters.
+std::vector<bool> clusterStarts(const std::vector<PdfCharacter>& characters) {
+    std::vector<bool> starts(characters.size(), true);
+    if (std::ranges::all_of(characters, [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; }))
+        return starts;
+
+    std::u16string text;
+    std::vector<std::size_t> characterAt;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const auto code = static_cast<UChar32>(characters[i].code);
+        const bool valid = code >= 0 && code <= 0x10FFFF && !U_IS_SURROGATE(code);
+        UChar units[2];
+        std::size_t length = 0;
+        U16_APPEND_UNSAFE(units, length, valid ? code : 0xFFFD);
+        text.append(units, units + length);
+        characterAt.insert(characterAt.end(), length, i);
+    }
+    characterAt.push_back(characters.size());
+
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator)
+        iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    if (!iterator)
+        return starts;
+    ubrk_setText(iterator.get(), text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return starts;
+    starts.assign(starts.size(), false);
+    for (int32_t at = ubrk_first(iterator.get()); at != UBRK_DONE && at < std::ssize(text);
+         at = ubrk_next(iterator.get()))
+        starts[characterAt[static_cast<std::size_t>(at)]] = true;
+    return starts;
+}
+
+/// Characters that Poppler made of one glyph: equal pieces side by side, each narrower than a letter. Their text is
+/// the file's own, in the order in which it is read; only one of right-to-left letters would be taken the wrong way.
+std::vector<bool> glyphContinues(const PdfWord& word) {
+    const std::vector<PdfCharacter>& characters = word.characters;
+    std::vector<bool> continues(characters.size(), false);
+    const int rotation = word.rotation;
+    const double widest = widestPieceOfGlyph * word.fontSize;
+    const auto length = [&](const PdfCharacter& c) { return endOf(c.box, rotation) - startOf(c.box, rotation); };
+    for (std::size_t start = 0, end; start < characters.size(); start = end) {
+        const double piece = length(characters[start]);
+        bool rightToLeft = isRightToLeft(characters[start].code);
+        for (end = start + 1; end < characters.size(); ++end) {
+            const PdfCharacter& previous = characters[end - 1];
+            const PdfCharacter& next = characters[end];
+            if (std::abs(length(next) - piece) > sameLength ||
+                std::abs(startOf(next.box, rotation) - endOf(previous.box, rotation)) > sameLength)
+                break;
+            rightToLeft = rightToLeft || isRightToLeft(next.code);
+        }
+        if (end - start > 1 && rightToLeft && piece > 0 && piece < widest)
+            std::fill(continues.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                      continues.begin() + static_cast<std::ptrdiff_t>(end), true);
+    }
+    return continues;
+}
+
+std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
+    std::vector<Unit> units;
+    for (std::size_t w = 0; w < line.size(); ++w) {
+        const std::vector<PdfCharacter>& characters = line[w].characters;
+        const std::vector<bool> starts = clusterStarts(characters);
+        const std::vector<bool> glyph = glyphContinues(line[w]);
+        const std::size_t firstUnit = units.size();
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            if (units.size() == firstUnit || (starts[i] && !glyph[i]))
+                units.push_back({.word = w});
+            units.back().characters.push_back(characters[i]);
+        }
+        if (units.size() > firstUnit) {
+            units[firstUnit].first = true;
+            units.back().last = true;
+        }
+    }
+    for (Unit& unit : units)
+        unit.box = boxOf(unit.characters);
+    return units;
+}
+
+/// A mark that follows a right-to-left letter and stands at its far end or beyond it, or nearer another letter's
+/// origin, belongs to that letter: some files give a mark before its letter, which stands to its right. It is taken
+/// apart from the letter.
+void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        Unit& unit = units[i];
+        if (unit.onlyMarks() || !isRightToLeft(unit.base()))
+            continue;
+        std::optional<PdfRect> letters;
+        for (const PdfCharacter& character : unit.characters) {
+            if (!isMark(character.code))
+                letters = letters ? enclosing(*letters, character.box) : character.box;
+        }
+        // A mark that takes no room stands at the origin of its letter, its left end.
+        const auto nearerElsewhere = [&](double at) {
+            const double here = std::abs(at - startOf(*letters, rotation));
+            for (const std::size_t other : {i - 1, i + 1}) {
+                if (other < units.size() && isRightToLeft(units[other].base()) &&
+                    std::abs(at - startOf(units[other].box, rotation)) < here)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<PdfCharacter> stray;
+        std::erase_if(unit.characters, [&](const PdfCharacter& character) {
+            const double middle = (startOf(character.box, rotation) + endOf(character.box, rotation)) / 2;
+            const bool away = isMark(character.code) &&
+                              (middle >= endOf(*letters, rotation) || middle < startOf(*letters, rotation) ||
+                               (character.box.width() <= 0 && nearerElsewhere(middle)));
+            if (away)
+                stray.push_back(character);
+            return away;
+        });
+        if (stray.empty())
+            continue;
+        unit.box = boxOf(unit.characters);
+        Unit marks{.characters = std::move(stray), .word = unit.word};
+        marks.box = boxOf(marks.characters);
+        units.insert(units.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(marks));
+        ++i;
+    }
+}
+
+/// Marks that Poppler gives apart from their letter join the one that they belong to. A mark stands where the pen
+/// stood when it was drawn: after a right-to-left letter, at that letter's origin, its left end in the direction of
+/// the line; after another, on it or at its end.
+void joinLooseMarks(std::vector<Unit>& units, int rotation) {
+    const auto middle = [rotation](const PdfRect& box) { return (startOf(box, rotation) + endOf(box, rotation)) / 2; };
+    for (std::size_t i = 0; i < units.size();) {
+        if (!units[i].onlyMarks() || units.size() == 1) {
+            ++i;
+            continue;
+        }
+        const double at = middle(units[i].box);
+        std::optional<std::size_t> host;
+        double nearest = 0;
+        for (std::size_t j = 0; j < units.size(); ++j) {
+            if (j == i || units[j].onlyMarks())
+                continue;
+            const PdfRect& box = units[j].box;
+            const double distance = isRightToLeft(units[j].base())
+                                        ? std::abs(at - startOf(box, rotation))
+                                        : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
+            if (!host || distance < nearest) {
+                host = j;
+                nearest = distance;
+            }
+        }
+        if (!host)
+            return;
+        Unit& joined = units[*host];
+        joined.characters.insert(joined.characters.end(), units[i].characters.begin(), units[i].characters.end());
+        units.erase(units.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+double quantile(std::vector<double> values, std::size_t parts, std::size_t part) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() * part / parts);
+    std::ranges::nth_element(values, at);
+    return *at;
+}
+
+/// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
+/// apart from those between letters: fewer of them, and much wider.
+std::optional<double> widestSpacedLetterGap(std::vector<double> gaps, double size) {
+    std::ranges::sort(gaps);
+    std::size_t jump = 0;
+    double widest = 0;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        if (gaps[i - 1] > 0 && gaps[i] / gaps[i - 1] > widest) {
+            widest = gaps[i] / gaps[i - 1];
+            jump = i;
+        }
+    }
+    const bool apart = widest > spacedWordGap && jump >= fewestSpacedLetters && jump >= gaps.size() - jump &&
+                       gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
+                       gaps[jump - 1] <= evenSpacedLetters * gaps.front();
+    return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
+}
+
+/// After each unit but the last, whether a space follows it. Units are in the order in which they stand, and only
+/// Poppler's words are parted.
+std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<PdfWord>& line) {
+    const int rotation = line.front().rotation;
+    std::vector<double> gaps;
+    std::vector<double> gapsInWords;
+    std::vector<double> letterGaps;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (i > 0)
+            gaps.push_back(startOf(units[i].box, rotation) - endOf(units[i - 1].box, rotation));
+        if (i > 0 && units[i].word == units[i - 1].word)
+            gapsInWords.push_back(gaps.back());
+        const PdfCharacter* previous = nullptr;
+        for (const PdfCharacter& character : units[i].characters) {
+            if (character.box.width() <= 0)
+                continue;
+            if (previous)
+                letterGaps.push_back(startOf(character.box, rotation) - endOf(previous->box, rotation));
+            previous = &character;
+        }
+        if (i > 0)
+            letterGaps.push_back(gaps.back());
+    }
+    std::vector<bool> ends(gaps.size(), false);
+    if (gaps.empty())
+        return ends;
+    std::vector<double> sizes;
+    for (const PdfWord& word : line)
+        sizes.push_back(word.fontSize);
+    const double lineSize = quantile(sizes, 2, 1);
+    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
+    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1) : quantile(gapsInWords, 2, 1);
+    // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
+    const bool oneSize =
+        std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
+    const bool tracked = oneSize && quantile(letterGaps, 2, 1) > trackedGap * lineSize;
+
+    std::vector<double> wide;
+    const auto threshold = [&](std::size_t i) {
+        const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
+        return std::min(usual, widestLetterGap * size) + wordGap * size;
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i))
+            wide.push_back(gaps[i]);
+    }
+    const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
+
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const Unit& before = units[i];
+        const Unit& after = units[i + 1];
+        if (before.word == after.word)
+            continue;
+        // Poppler's space after a word holds where the words follow each other as they were drawn, in one size: it
+        // takes the gap before an index or an exponent for one. Right-to-left letters drawn from the right are words
+        // of their own to it, and it puts their spaces by the order of drawing.
+        const PdfWord& first = line[before.word];
+        const PdfWord& second = line[after.word];
+        const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
+                            first.spaceAfter && gaps[i] > usual &&
+                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize &&
+                            !isRightToLeft(before.base()) && !isRightToLeft(after.base());
+        ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
     return ends;
 }
 
-enum class Direction { LeftToRight, RightToLeft, Neutral };
-
-Direction directionOf(char32_t code) {
-    // Numbers are read from the left in either direction.
-    if (g_unichar_isdigit(code))
-        return Direction::LeftToRight;
-    switch (g_unichar_get_script(code)) {
-    case G_UNICODE_SCRIPT_HEBREW:
-    case G_UNICODE_SCRIPT_ARABIC:
-    case G_UNICODE_SCRIPT_SYRIAC:
-    case G_UNICODE_SCRIPT_THAANA:
-    case G_UNICODE_SCRIPT_NKO:
-    case G_UNICODE_SCRIPT_SAMARITAN:
-    case G_UNICODE_SCRIPT_MANDAIC:
-    case G_UNICODE_SCRIPT_ADLAM:
-    case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
-        return g_unichar_isalpha(code) ? Direction::RightToLeft : Direction::Neutral;
-    case G_UNICODE_SCRIPT_COMMON:
-    case G_UNICODE_SCRIPT_INHERITED:
-    case G_UNICODE_SCRIPT_UNKNOWN:
-        return Direction::Neutral;
+/// A character of the same direction, for the bidirectional algorithm, which counts in UTF-16 units.
+UChar standIn(char32_t code) {
+    if (code < 0x10000 && !U_IS_SURROGATE(code))
+        return static_cast<UChar>(code);
+    switch (u_charDirection(static_cast<UChar32>(code))) {
+    case U_LEFT_TO_RIGHT:
+        return u'a';
+    case U_RIGHT_TO_LEFT:
+        return u'\u05D0';
+    case U_RIGHT_TO_LEFT_ARABIC:
+        return u'\u0627';
+    case U_EUROPEAN_NUMBER:
+        return u'0';
+    case U_ARABIC_NUMBER:
+        return u'\u0660';
+    case U_DIR_NON_SPACING_MARK:
+        return u'\u0300';
+    case U_WHITE_SPACE_NEUTRAL:
+        return u' ';
     default:
-        return g_unichar_isalpha(code) ? Direction::LeftToRight : Direction::Neutral;
+        return u'!';
     }
 }
 
-bool isMark(char32_t code) {
-    const GUnicodeType type = g_unichar_type(code);
-    return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
-}
-
-bool holds(const PdfRect& box, const PdfRect& mark, int rotation) {
-    if (rotation % 2 == 0)
-        return box.left <= mark.left + mark.width() / 2 && mark.left + mark.width() / 2 <= box.right;
-    return box.top <= mark.top + mark.height() / 2 && mark.top + mark.height() / 2 <= box.bottom;
-}
-
-/// A character with the marks that sit on it, which are read after it.
-struct Cluster {
-    std::vector<PdfCharacter> characters;
-    Direction direction;
+struct BidiCloser {
+    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
-std::vector<Cluster> clustersOf(const std::vector<PdfCharacter>& shown, int rotation) {
-    std::vector<Cluster> clusters;
-    std::vector<PdfCharacter> pending;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const PdfCharacter& character = shown[i];
-        if (isMark(character.code)) {
-            // On the character before it, unless it sits on the one after.
-            const bool onNext =
-                i + 1 < shown.size() && !isMark(shown[i + 1].code) &&
-                holds(shown[i + 1].box, character.box, rotation) &&
-                !(clusters.size() && holds(clusters.back().characters.front().box, character.box, rotation));
-            if (onNext || clusters.empty())
-                pending.push_back(character);
-            else
-                clusters.back().characters.push_back(character);
-            continue;
-        }
-        clusters.push_back({{character}, directionOf(character.code)});
-        clusters.back().characters.insert(clusters.back().characters.end(), pending.begin(), pending.end());
-        pending.clear();
-    }
-    if (!pending.empty())
-        clusters.push_back({pending, Direction::Neutral});
-    return clusters;
+/// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
+/// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
+std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
+    thread_local std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    if (!bidi)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
+    ubidi_setPara(bidi.get(), shown.data(), static_cast<int32_t>(shown.size()), paragraphLevel, nullptr, &status);
+    std::vector<int32_t> indexes(shown.size());
+    if (U_SUCCESS(status) && ubidi_getResultLength(bidi.get()) == std::ssize(shown))
+        ubidi_getVisualMap(bidi.get(), indexes.data(), &status);
+    return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
-/// Turns an order of showing into one of reading, for a line of one main direction with runs of the other. Spaces and
-/// signs between two runs of one direction belong to them, others to the line.
-void readInOrder(std::vector<Cluster>& clusters) {
-    const auto count = [&](Direction direction) {
-        return std::ranges::count(clusters, direction, &Cluster::direction);
-    };
-    const Direction main =
-        count(Direction::RightToLeft) > count(Direction::LeftToRight) ? Direction::RightToLeft : Direction::LeftToRight;
+/// Turns units in the order in which they stand into the order in which they are read. The line is read in the
+/// direction of its first strong letter; where either direction would give text that begins with a letter of its
+/// own direction, the direction of most of the letters wins, a tie going left to right.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
+    std::vector<std::size_t> order(shown.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (std::ranges::none_of(shown, [](UChar unit) {
+            const UCharDirection direction = u_charDirection(unit);
+            return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
+        }))
+        return order;
 
-    // Each neutral takes the direction of the strong ones on both sides of it, where they agree.
-    std::vector<Direction> resolved(clusters.size(), Direction::Neutral);
-    Direction before = Direction::Neutral;
-    for (std::size_t i = 0; i < clusters.size(); ++i) {
-        if (clusters[i].direction != Direction::Neutral)
-            before = clusters[i].direction;
-        resolved[i] = clusters[i].direction != Direction::Neutral ? clusters[i].direction : before;
+    std::optional<std::vector<int32_t>> chosen;
+    std::vector<int32_t> candidates[2];
+    bool fits[2] = {};
+    for (const UBiDiLevel level : {0, 1}) {
+        candidates[level] = readingIndexes(shown, level);
+        if (candidates[level].size() != shown.size())
+            return order;
+        std::u16string read;
+        for (const int32_t index : candidates[level])
+            read += shown[static_cast<std::size_t>(index)];
+        const UBiDiDirection first = ubidi_getBaseDirection(read.data(), static_cast<int32_t>(read.size()));
+        fits[level] = (first == UBIDI_RTL) == (level == 1);
     }
-    Direction after = Direction::Neutral;
-    for (std::size_t i = clusters.size(); i-- > 0;) {
-        if (clusters[i].direction != Direction::Neutral)
-            after = clusters[i].direction;
-        else if (resolved[i] != after)
-            resolved[i] = main;
+    UBiDiLevel level = fits[1] && !fits[0] ? 1 : 0;
+    if (fits[0] == fits[1]) {
+        std::ptrdiff_t balance = 0;
+        for (const UChar unit : shown) {
+            const UCharDirection direction = u_charDirection(unit);
+            balance += direction == U_LEFT_TO_RIGHT                                          ? -1
+                       : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ? 1
+                                                                                             : 0;
+        }
+        level = balance > 0 ? 1 : 0;
     }
-
-    std::vector<Cluster> read;
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t start = 0, end; start < clusters.size(); start = end) {
-        for (end = start; end < clusters.size() && resolved[end] == resolved[start];)
-            ++end;
-        runs.emplace_back(start, end);
-    }
-    if (main == Direction::RightToLeft)
-        std::ranges::reverse(runs);
-    for (const auto& [start, end] : runs) {
-        const auto first = clusters.begin() + static_cast<std::ptrdiff_t>(start);
-        const auto last = clusters.begin() + static_cast<std::ptrdiff_t>(end);
-        if (resolved[start] == Direction::RightToLeft)
-            std::reverse(first, last);
-        read.insert(read.end(), std::make_move_iterator(first), std::make_move_iterator(last));
-    }
-    clusters = std::move(read);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::size_t>(candidates[level][i]);
+    return order;
 }
 
 } // namespace
@@ -170,18 +443,30 @@ void readInOrder(std::vector<Cluster>& clusters) {
 std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     if (line.empty())
         return {};
-    const std::vector<bool> ends = wordEnds(line);
-    std::vector<PdfCharacter> shown;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        shown.insert(shown.end(), line[i].characters.begin(), line[i].characters.end());
-        if (i < ends.size() && ends[i])
-            shown.push_back({' ', shown.back().box});
+    const int rotation = line.front().rotation;
+    std::vector<Unit> units = unitsOf(line);
+    if (units.empty())
+        return {};
+    loosenStrayMarks(units, rotation);
+    joinLooseMarks(units, rotation);
+    // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
+    std::ranges::stable_sort(units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation); });
+
+    const std::vector<bool> ends = wordEnds(units, line);
+    std::vector<Unit> shown;
+    std::u16string standIns;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        standIns += standIn(units[i].base());
+        shown.push_back(std::move(units[i]));
+        if (i < ends.size() && ends[i]) {
+            standIns += u' ';
+            shown.push_back({{{' ', shown.back().box}}, shown.back().box});
+        }
     }
-    std::vector<Cluster> clusters = clustersOf(shown, line.front().rotation);
-    readInOrder(clusters);
+
     std::vector<PdfCharacter> read;
-    for (const Cluster& cluster : clusters)
-        read.insert(read.end(), cluster.characters.begin(), cluster.characters.end());
+    for (const std::size_t index : readingOrderOf(standIns))
+        read.insert(read.end(), shown[index].characters.begin(), shown[index].characters.end());
     return read;
 }
 

@@ -1,5 +1,6 @@
 /// The characters of a line of a PDF page in the order in which they are read: words apart where the page sets them
-/// apart, and right-to-left script in its own order, as Poppler gives it in the order in which it stands on the page.
+/// apart, each letter with its vowel signs and marks, and right-to-left script in its own order, whether the file gave
+/// it in the order in which it stands on the page or in the order in which it is read.
 #pragma once
 
 #include "platform/pdf_file.h"

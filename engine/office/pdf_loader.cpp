@@ -102,13 +102,16 @@ std::vector<PdfPage> readPages(const PdfFile& file) {
     return pages;
 }
 
-/// By the index of their page in the file. A file without an outline is headed by its first paragraph.
+/// By the index of their page in the file. A file without an outline is headed by the first line of its first
+/// paragraph, which stands for the whole of it.
 std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPage& firstPage) {
     std::multimap<int, PdfOutlineEntry> headings;
     for (const PdfOutlineEntry& entry : file.outline())
         headings.emplace(entry.pageIndex, entry);
+    const PdfParagraph& first = firstPage.paragraphs.front();
     if (headings.empty())
-        headings.emplace(firstPage.index, PdfOutlineEntry{firstPage.textOf(firstPage.paragraphs.front()), 0});
+        headings.emplace(firstPage.index,
+                         PdfOutlineEntry{first.firstBox < first.endBox ? firstPage.boxes[first.firstBox].text : "", 0});
     return headings;
 }
 

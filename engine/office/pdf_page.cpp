@@ -18,6 +18,12 @@ constexpr std::size_t fewestBoxesToJudge = 6;
 /// How much further than usual two boxes lie apart where a paragraph ends or begins.
 constexpr double paragraphDistance = 1.1;
 constexpr double evenSpacingTolerance = 0.05;
+/// As parts of the height of a line: how much wider than the usual gap between lines the gap before a paragraph is,
+/// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
+/// most.
+constexpr double widerLineGap = 0.25;
+constexpr double widestIndent = 6;
+constexpr double furthestLine = 3;
 
 /// Typographic signs get their plain forms. Empty for a control character.
 std::string plainText(char32_t character) {
@@ -123,6 +129,33 @@ public:
         std::vector<double> sorted = distances_;
         std::ranges::sort(sorted);
         median_ = sorted[sorted.size() / 2];
+
+        std::vector<double> lineGaps;
+        for (std::size_t i = 1; i < boxes.size(); ++i) {
+            if (const auto gap = lineGap(i))
+                lineGaps.push_back(*gap);
+        }
+        if (!lineGaps.empty()) {
+            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 2);
+            usualLineGap_ = lineGaps[lineGaps.size() / 2];
+        }
+    }
+
+    /// Set off from the box before it by a wider gap than that between the page's lines, or indented from the lines
+    /// before and after it, as a paragraph's first line is.
+    bool isSetOff(std::size_t box) const {
+        if (distances_.empty() || box == 0)
+            return false;
+        const auto gap = lineGap(box);
+        if (!gap)
+            return false;
+        if (usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_)
+            return true;
+        const auto margin = [&](std::size_t at) { return boxes_[at].rect.left; };
+        const double indent = margin(box) - margin(box - 1);
+        const bool backAfter = box + 1 < boxes_.size() && lineGap(box + 1) &&
+                               std::abs(margin(box + 1) - margin(box - 1)) <= sameMarginTolerance;
+        return indent > sameMarginTolerance && indent <= widestIndent * averageHeight_ && backAfter;
     }
 
     bool isFarFromPrevious(std::size_t box) const {
@@ -142,11 +175,23 @@ public:
     }
 
 private:
+    /// From the bottom of the box before to its top, where it is the next line of the same column.
+    std::optional<double> lineGap(std::size_t box) const {
+        const PdfRect& previous = boxes_[box - 1].rect;
+        const PdfRect& rect = boxes_[box].rect;
+        const double gap = rect.top - previous.bottom;
+        const bool overlapping = rect.left < previous.right && previous.left < rect.right;
+        if (!overlapping || gap < -averageHeight_ / 2 || gap > furthestLine * averageHeight_)
+            return std::nullopt;
+        return gap;
+    }
+
     const std::vector<PdfBox>& boxes_;
     /// From each box to the next.
     std::vector<double> distances_;
     double averageHeight_ = 0;
     double median_ = 0;
+    std::optional<double> usualLineGap_;
 };
 
 } // namespace
@@ -187,7 +232,7 @@ void PdfPageBuilder::buildParagraphs(PdfPage& page) {
     beginParagraph(0);
     bool justBroke = false;
     for (std::size_t i = 0; i < page.boxes.size(); ++i) {
-        const bool begins = !justBroke && spacing.beginsParagraph(i);
+        const bool begins = !justBroke && (spacing.beginsParagraph(i) || spacing.isSetOff(i));
         if (begins)
             beginParagraph(i);
         PdfBox& box = page.boxes[i];

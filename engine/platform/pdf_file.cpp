@@ -112,7 +112,7 @@ std::vector<std::vector<PdfWord>> readLines(const poppler::document& document, i
     const std::unique_ptr<poppler::page> page(document.create_page(index));
     std::vector<std::vector<PdfWord>> lines;
     for (const poppler::text_box& box : page ? page->text_list() : std::vector<poppler::text_box>()) {
-        PdfWord word{.rotation = box.rotation()};
+        PdfWord word{.rotation = box.rotation(), .spaceAfter = box.has_space_after()};
         // Poppler gives a box for each character, and the text in UTF-16.
         const poppler::ustring text = box.text();
         for (std::size_t at = 0; at < text.size(); ++at) {

@@ -42,6 +42,8 @@ struct PdfWord {
     double fontSize = 0;
     /// In quarter turns clockwise: 0 for upright text.
     int rotation = 0;
+    /// Whether Poppler takes the word to be followed by a space on its line.
+    bool spaceAfter = false;
 };
 
 struct PdfPageText {

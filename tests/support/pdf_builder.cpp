@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -10,15 +11,40 @@ namespace {
 
 using std::to_string;
 
-/// These take the codes from 128 on.
+/// These take the codes from 128 on. The ligatures come first, so that their letters are not taken one by one.
 constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
-    {"λ", "lambda"},     {"ό", "omicrontonos"}, {"γ", "gamma"},   {"ο", "omicron"}, {"ς", "sigma1"},
-    {"ż", "zdotaccent"}, {"ó", "oacute"},       {"ł", "lslash"},  {"ć", "cacute"},  {"ﬁ", "fi"},
-    {"–", "endash"},     {"…", "ellipsis"},     {"ש", "uni05E9"}, {"ל", "uni05DC"}, {"ו", "uni05D5"},
-    {"ם", "uni05DD"},    {"ح", "uni062D"},      {"ب", "uni0628"}, {"ي", "uni064A"}, {"َ", "uni064E"},
+    {"الله", "uni0627064406440647"},
+    {"لا", "uni06440627"},
+    {"λ", "lambda"},
+    {"ό", "omicrontonos"},
+    {"γ", "gamma"},
+    {"ο", "omicron"},
+    {"ς", "sigma1"},
+    {"ż", "zdotaccent"},
+    {"ó", "oacute"},
+    {"ł", "lslash"},
+    {"ć", "cacute"},
+    {"ﬁ", "fi"},
+    {"–", "endash"},
+    {"…", "ellipsis"},
+    {"ש", "uni05E9"},
+    {"ל", "uni05DC"},
+    {"ו", "uni05D5"},
+    {"ם", "uni05DD"},
+    {"ح", "uni062D"},
+    {"ب", "uni0628"},
+    {"ي", "uni064A"},
+    {"َ", "uni064E"},
+    {"ָ", "uni05B8"},
+    {"ֹ", "uni05B9"},
 };
-/// The fatha sits on the letter before it.
-constexpr std::string_view markGlyph = "َ";
+/// Marks that take no room: the fatha sits on the letter before it.
+constexpr std::string_view marks[] = {"َ", "ָ", "ֹ"};
+
+bool isMark(std::string_view glyph) {
+    return std::ranges::find(marks, glyph) != std::end(marks);
+}
+
 constexpr int characterWidth = 6;
 
 std::string hexString(std::string_view bytes) {
@@ -41,7 +67,7 @@ std::string font() {
         names += '/' + std::string(name);
     std::string widths;
     for (int code = 32; code < 128 + std::ssize(extraGlyphs); ++code)
-        widths += code >= 128 && extraGlyphs[code - 128].first == markGlyph ? "0 " : "600 ";
+        widths += code >= 128 && isMark(extraGlyphs[code - 128].first) ? "0 " : "600 ";
     return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar " +
            to_string(127 + std::size(extraGlyphs)) + "/Widths[" + widths + "]/Encoding<</Differences[128" + names +
            "]>>>>";
@@ -71,11 +97,11 @@ std::string contentOf(const Pdf::Page& page) {
             continue;
         }
         double at = x;
-        for (const char* character = text.c_str(); *character; character = g_utf8_next_char(character)) {
-            const std::string_view glyph(character, g_utf8_next_char(character) - character);
-            if (glyph != markGlyph)
+        for (const char code : encoded(text)) {
+            if (!std::ranges::any_of(
+                    marks, [&](std::string_view mark) { return encoded(std::string(mark)) == std::string(1, code); }))
                 at -= characterWidth;
-            content += shown(at, y, encoded(std::string(glyph)));
+            content += shown(at, y, std::string(1, code));
         }
     }
     return "<</Length " + to_string(content.size()) + ">>stream\n" + content + "\nendstream";

@@ -12,8 +12,9 @@ struct Pdf {
         /// is written from the right.
         double x;
         int y;
-        /// ASCII, and the letters of "λόγος", "żółć", "שלום", "حَبيبي" (with its mark, which takes no room) and the
-        /// ligature "ﬁ", a dash "–" and an ellipsis "…".
+        /// ASCII, and the letters of "λόγος", "żółć", "שלום" (with the points "ָ" and "ֹ"), "حَبيبي" (with its
+        /// mark), the ligatures "ﬁ", "لا" and "الله", each one glyph, a dash "–" and an ellipsis "…". Marks take no
+        /// room.
         std::string text;
         /// Drawn character by character from `x` leftwards, as right-to-left text is; otherwise from `x` rightwards
         /// as it is given, which for right-to-left text is the order in which it is shown.

@@ -1,7 +1,10 @@
 #include "document/conductor.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/utf8.h"
 #include "office/pdf.h"
+#include "office/pdf_line.h"
 #include "support/pdf_builder.h"
+#include "support/typeset_pdf.h"
 
 #include <glib.h>
 #include <spng.h>
@@ -106,15 +109,21 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
         {.lines = {{72, 100, "habibi"}, {150, 100, "حَبيبي", true}}},
         // A line mostly in Hebrew begins at its right end.
         {.lines = {{72, 100, "shalom"}, {200, 100, "שלום ולש", true}}},
-        // Hebrew stored in the order in which it is shown, as some producers write it.
-        {.lines = {{72, 100, "abc םולש 12"}}},
+        // Hebrew stored in the order in which it is shown, as some producers write it: the number that follows it
+        // stands to its left.
+        {.lines = {{72, 100, "abc defg םולש 12"}}},
+        // Glyphs that stand for several letters, whose text the file gives in the order in which it is read.
+        {.lines = {{200, 100, "الله لا", true}}},
+        // Shown in order, each point given before its letter, at whose origin it stands.
+        {.lines = {{72, 100, "םֹולָש"}}},
     };
     for (const char* turn : {"/Rotate 90", "/Rotate 180", ""}) {
         test::Pdf pdf{.pages = lines};
         for (test::Pdf::Page& page : pdf.pages)
             page.entries = turn;
         ASSERT_TRUE(load(pdf)) << turn;
-        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc שלום 12")) << turn;
+        EXPECT_THAT(texts(), ElementsAre("habibi حَبيبي", "שלום ולש shalom", "abc defg 12 שלום", "الله لا", "שָלוֹם"))
+            << turn;
     }
 
     // Each letter keeps its own box, so a tap finds the word under it.
@@ -123,6 +132,65 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
         ASSERT_TRUE(command({"navigateId", "b2", "par_1", tap}));
         EXPECT_STREQ(ust_reader_currenttext_getWord(), word) << tap;
     }
+}
+
+/// Each line of a text set in one font reads as the text itself.
+struct SetLine {
+    std::string family;
+    std::string text;
+    double letterSpacing = 0;
+};
+
+TEST_F(PdfBook, ReadsEachLineAsItsTextWasWritten) {
+    const SetLine lines[] = {
+        // Vowel signs before, above and after their letter, and letters joined below.
+        {"Lohit Devanagari", "जो हिंदी में लिखा गया है"},
+        {"Lohit Tamil", "தமிழ் மொழி மிகவும் பழமையான மொழி"},
+        {"Lohit Bengali", "আমি বাংলায় গান গাই"},
+        // Points above and below, drawn as one with their letter.
+        {"DejaVu Sans", "בְּרֵאשִׁית בָּרָא אֱלֹהִים"},
+        // Right to left, with the lam-alef glyph and vowel marks.
+        {"DejaVu Sans", "لا إلا الطلاب حَبِيبِي"},
+        // Begun by a letter of its own direction, and holding numbers and words of the other.
+        {"DejaVu Sans", "טלפון 03-1234567"},
+        {"DejaVu Sans", "שלום 2024"},
+        {"DejaVu Sans", "قرأت كتاب Harry Potter and the Philosopher's Stone أمس"},
+        {"DejaVu Sans", "Hello שלום world"},
+        // Outside the Basic Multilingual Plane.
+        {"DejaVu Serif", "Let 𝑥 be the variable"},
+        // Condensed, and spaced out.
+        {"DejaVu Sans", "Condensed whole line of several words here", -1.5},
+        {"DejaVu Sans", "Spaced Title Words", 3},
+        {"DejaVu Sans", "Spaced Title Words", 6},
+    };
+    for (const SetLine& line : lines) {
+        const std::string pdf =
+            test::typesetPdf({{{.text = line.text, .family = line.family, .letterSpacing = line.letterSpacing}}});
+        ASSERT_TRUE(ReaderFixture::load(line.family + ".pdf", pdf)) << line.text;
+        EXPECT_THAT(texts(), ElementsAre(line.text)) << line.family;
+    }
+}
+
+TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
+    // "שלום 2024", 10 points, each character 6 wide: the Hebrew from 150 leftwards, the number from 96 rightwards.
+    const auto word = [](std::u32string text, double start, double step) {
+        platform::PdfWord word{.fontSize = 10};
+        for (const char32_t code : text) {
+            const double left = step < 0 ? start + step : start;
+            word.characters.push_back({code, {left, 90, left + 6, 100}});
+            start += step;
+        }
+        return word;
+    };
+    const auto read = [](const std::vector<platform::PdfWord>& line) {
+        std::string text;
+        for (const platform::PdfCharacter& character : readingOrder(line))
+            appendUtf8(text, character.code);
+        return text;
+    };
+    const platform::PdfWord number = word(U"2024", 96, 6);
+    EXPECT_EQ(read({word(U"שלום", 150, -6), number}), "שלום 2024") << "in the order of reading";
+    EXPECT_EQ(read({number, word(U"םולש", 126, 6)}), "שלום 2024") << "in the order of showing";
 }
 
 TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {
@@ -159,6 +227,29 @@ TEST_F(PdfBook, FindsParagraphsByGapsAndShortLines) {
     for (const std::string& text : texts())
         fullLines.push_back(std::ranges::count(text, 'x'));
     EXPECT_THAT(fullLines, ElementsAre(3, 5, 5));
+}
+
+TEST_F(PdfBook, EndsParagraphsAtAnIndentOrAWiderGapThoughTheirLastLinesAreFull) {
+    // Lines of one length, each paragraph's last too: only the indent of the second and the wider gap before the
+    // third tell where they begin.
+    test::Pdf::Page page;
+    int y = 100;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        for (int line = 0; line < 4; ++line) {
+            const bool indented = line == 0 && paragraph < 2;
+            const std::string text = "paragraph " + std::to_string(paragraph) + " line " + std::to_string(line) +
+                                     (indented ? " text" : " set full");
+            page.lines.push_back({indented ? 72.0 + 18 : 72.0, y, text});
+            y += 12;
+        }
+        y += paragraph == 1 ? 6 : 0;
+    }
+    ASSERT_TRUE(load({.pages = {page}}));
+    std::vector<std::string> firstWords;
+    for (const std::string& text : texts())
+        firstWords.push_back(text.substr(0, text.find(" line")));
+    EXPECT_THAT(firstWords, ElementsAre("paragraph 0", "paragraph 1", "paragraph 2"));
+    EXPECT_THAT(headings(), ElementsAre("1:paragraph 0 line 0 text")) << "the first line stands for its paragraph";
 }
 
 TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
