@@ -51,9 +51,12 @@ std::string labelOf(const DocxNumbering::Levels& levels, const DocxNumbering::Le
 
 } // namespace
 
-DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
+DocxNumbering::DocxNumbering(const StreamPtr& part, const WordStyles* styles, XML::Parsed* outcome) {
     // An instance starts as a copy of its abstract numbering, which the schema puts first, and may override its levels.
     std::map<std::string, Levels> abstracts;
+    // Abstract numberings that take their levels from the numbering of a list style.
+    std::map<std::string, std::string> styleLinks;
+    std::string abstractId;
     Levels* levels = nullptr;
     Instance* instance = nullptr;
     std::string level;
@@ -62,8 +65,11 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
     const auto onStart = [&](std::string_view name, const XML::AttributeList& attributes) {
         const std::string& value = attributes["w:val"];
         if (name == "w:abstractNum") {
-            levels = &abstracts[attributes["w:abstractNumId"]];
+            abstractId = attributes["w:abstractNumId"];
+            levels = &abstracts[abstractId];
             instance = nullptr;
+        } else if (!instance && levels && name == "w:numStyleLink") {
+            styleLinks[abstractId] = value;
         } else if (name == "w:num") {
             instance = &instances_[attributes["w:numId"]];
             levels = &instance->levels;
@@ -106,6 +112,38 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
     const XML::Parsed parsed = XML::parseStream(part, {.onStart = onStart, .onEnd = onEnd});
     if (outcome)
         *outcome = parsed;
+    if (styles)
+        linkStyles(styleLinks, *styles);
+}
+
+void DocxNumbering::linkStyles(const std::map<std::string, std::string>& styleLinks, const WordStyles& styles) {
+    const auto linkedFrom = [&](const Instance& instance) -> const Instance* {
+        const auto link = styleLinks.find(instance.abstractId);
+        if (link == styleLinks.end())
+            return nullptr;
+        const Instance* linked = findInstance(styles.findStyle(link->second).numId);
+        // The style's own numbering defines the levels, and links to nothing further.
+        return linked && !styleLinks.contains(linked->abstractId) ? linked : nullptr;
+    };
+    std::map<std::string, Instance> resolved;
+    for (const auto& [numId, instance] : instances_) {
+        const Instance* linked = linkedFrom(instance);
+        if (!linked)
+            continue;
+        Instance taken = *linked;
+        // What the instance overrides holds over the style's levels: a whole level, or where it starts.
+        for (const auto& [index, level] : instance.levels) {
+            if (!level.format.empty() || level.text)
+                taken.levels[index] = level;
+            else if (!level.start.empty()) {
+                taken.levels[index].start = level.start;
+                taken.levels[index].startsAgain = level.startsAgain;
+            }
+        }
+        resolved.emplace(numId, std::move(taken));
+    }
+    for (auto& [numId, instance] : resolved)
+        instances_[numId] = std::move(instance);
 }
 
 const DocxNumbering::Instance* DocxNumbering::findInstance(const std::string& numId) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/xml_parser.h"
+#include "office/docx_styles.h"
 
 #include <map>
 #include <set>
@@ -51,8 +52,9 @@ public:
         Levels levels;
     };
 
-    /// A missing or damaged part gives what could be read of it, and says how much that was.
-    explicit DocxNumbering(const StreamPtr& part, XML::Parsed* outcome = nullptr);
+    /// A missing or damaged part gives what could be read of it, and says how much that was. The styles give the
+    /// levels of numberings that follow a list style.
+    explicit DocxNumbering(const StreamPtr& part, const WordStyles* styles = nullptr, XML::Parsed* outcome = nullptr);
 
     /// Null when there is none.
     const Instance* findInstance(const std::string& numId) const;
@@ -60,6 +62,8 @@ public:
     std::string findStyleLevel(const std::string& numId, const std::string& styleId) const;
 
 private:
+    void linkStyles(const std::map<std::string, std::string>& styleLinks, const WordStyles& styles);
+
     std::map<std::string, Instance> instances_;
 };
 

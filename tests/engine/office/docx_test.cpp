@@ -281,6 +281,21 @@ TEST_F(Docx, ListItemsTellEveryLevelOfTheirNumber) {
                                    Not(HasSubstr("list-style-type:decimal"))));
 }
 
+TEST_F(Docx, ListsThatFollowAListStyleTakeItsLevels) {
+    // Instance 51 has the levels of the list style, whose own numbering is 50, and starts its first level again at 5.
+    const std::string numberings = numbering(50, value("w:styleLink", "Outline") + numberLevel(0, "decimal", "%1)") +
+                                                     numberLevel(1, "lowerLetter", "%1.%2)")) +
+                                   "<w:abstractNum w:abstractNumId='51'>" + value("w:numStyleLink", "Outline") +
+                                   "</w:abstractNum><w:num w:numId='51'>" + value("w:abstractNumId", "51") +
+                                   "<w:lvlOverride w:ilvl='0'>" + value("w:startOverride", "5") +
+                                   "</w:lvlOverride></w:num>";
+    const std::string styles = "<w:style w:type='numbering' w:styleId='Outline'>" + value("w:name", "Outline") +
+                               "<w:pPr><w:numPr>" + value("w:numId", "50") + "</w:numPr></w:pPr></w:style>";
+    ASSERT_TRUE(load(
+        package(listItem(51, 0, "five") + listItem(51, 1, "five a") + listItem(51, 0, "six"), numberings, styles)));
+    EXPECT_THAT(texts(), ElementsAre("5) five", "5.a) five a", "6) six"));
+}
+
 TEST_F(Docx, HeadingsNumberedByTheirStylesKeepTheirNumbers) {
     const auto style = [](const std::string& id, const std::string& name, const std::string& properties) {
         return "<w:style w:type='paragraph' w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
