@@ -126,6 +126,8 @@ private:
         /// As the run says itself, or its character style.
         std::optional<bool> hidden;
         bool styleHidden = false;
+        /// Where it is a symbol font, whose characters are read as the symbols that it draws.
+        std::string font;
     };
     /// For each open paragraph, its open run. There are several inside a text box.
     std::vector<std::optional<Run>> openParagraphs_;
@@ -215,6 +217,11 @@ void MainDocumentParser::startInRun(std::string_view name, const AttributeList& 
         run.styleHidden = styles_.findStyle(attributes["w:val"]).hidden;
         return;
     }
+    if (name == "w:rFonts") {
+        const std::string* font = attributes.getAttribute("w:ascii");
+        run.font = font ? *font : attributes["w:hAnsi"];
+        return;
+    }
     if (runIsHidden())
         return;
     if (name == "w:t")
@@ -260,8 +267,8 @@ void MainDocumentParser::characters(std::string_view text) {
         return;
     if (math_.inFormula())
         math_.characters(text);
-    else if (inText_ && !runIsHidden())
-        paragraph_.addText(text, openParagraphs_.back() ? openParagraphs_.back()->formats : DocxFormats());
+    else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden())
+        paragraph_.addText(run ? inSymbolFont(run->font, text) : std::string(text), run ? run->formats : DocxFormats());
 }
 
 void MainDocumentParser::endElement(std::string_view name) {

@@ -463,9 +463,13 @@ TEST_F(Docx, SymbolsAndTabsReadAsTheyAreShown) {
         package(paragraph(run("arrow ") + symbol("Symbol", "F0AE") + run(" alpha ") + symbol("Symbol", "F061") +
                           run(" check ") + symbol("Wingdings", "F0FC") + run(" sum ") + symbol("Symbol", "E5") +
                           run(" plain ") + symbol("Arial", "2192") + run(" unknown") + symbol("Wingdings 2", "F050")) +
+                // Other programs write symbols as text in the symbol fonts.
+                paragraph(run("\xEF\x82\xAE\xEF\x81\xA1 a", "<w:rFonts w:ascii='Symbol' w:hAnsi='Symbol'/>") +
+                          run(" \xEF\x83\xBC", "<w:rFonts w:hAnsi='Wingdings'/>") +
+                          run(" a", "<w:rFonts w:ascii='Courier New'/>")) +
                 paragraph(run("c") + "<w:r><w:ptab w:relativeTo='margin' w:alignment='center' w:leader='none'/></w:r>" +
                           run("d") + "<w:r><w:tab/></w:r>" + run("e")))));
-    EXPECT_THAT(texts(), ElementsAre("arrow → alpha α check ✓ sum ∑ plain → unknown", "c d e"));
+    EXPECT_THAT(texts(), ElementsAre("arrow → alpha α check ✓ sum ∑ plain → unknown", "→α α ✓ a", "c d e"));
 }
 
 TEST_F(Docx, FormatsTakeEveryWayOfSayingYes) {
