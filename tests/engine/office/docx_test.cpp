@@ -327,16 +327,21 @@ TEST_F(Docx, HeadingsNumberedByTheirStylesKeepTheirNumbers) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "1.2 Scope");
 }
 
+/// A formula's structure, its properties first.
+std::string withProperties(const std::string& name, const std::string& properties, const std::string& parts) {
+    return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
+}
+
+std::string mathPart(const std::string& name, const std::string& content) {
+    return "<m:" + name + ">" + content + "</m:" + name + ">";
+}
+
+std::string chr(const std::string& name, const std::string& value) {
+    return "<m:" + name + " m:val='" + value + "'/>";
+}
+
 TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
-    const auto withProperties = [](const std::string& name, const std::string& properties, const std::string& parts) {
-        return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
-    };
-    const auto part = [](const std::string& name, const std::string& content) {
-        return "<m:" + name + ">" + content + "</m:" + name + ">";
-    };
-    const auto chr = [](const std::string& name, const std::string& character) {
-        return "<m:" + name + " m:val='" + character + "'/>";
-    };
+    const auto part = mathPart;
     const std::string matrix = part("m", part("mr", part("e", math("1")) + part("e", math("0"))) +
                                              part("mr", part("e", math("0")) + part("e", math("1"))));
     const std::string fraction = withProperties("f", "", part("num", math("1")) + part("den", math("2")));
@@ -372,15 +377,9 @@ TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
 }
 
 TEST_F(Docx, FormulasReadInTheLinearFormatOfMathematics) {
-    const auto structure = [](const std::string& name, const std::string& properties, const std::string& parts) {
-        return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
-    };
-    const auto part = [](const std::string& name, const std::string& content) {
-        return "<m:" + name + ">" + content + "</m:" + name + ">";
-    };
-    const auto property = [](const std::string& name, const std::string& value) {
-        return "<m:" + name + " m:val='" + value + "'/>";
-    };
+    const auto structure = withProperties;
+    const auto part = mathPart;
+    const auto property = chr;
     const auto fraction = [&](const std::string& numerator, const std::string& denominator) {
         return structure("f", "", part("num", numerator) + part("den", denominator));
     };
