@@ -88,8 +88,6 @@ bool isSingleOperand(std::string_view text) {
     return characters <= 1 || !joins;
 }
 
-std::string render(const Node& node);
-
 std::string runText(const Node& run) {
     std::string text;
     for (const Node& child : run.children) {
@@ -97,6 +95,37 @@ std::string runText(const Node& run) {
             text += child.text;
     }
     return text;
+}
+
+std::string render(const Node& node);
+
+/// A name written upright, as "sin" or "lim", which names a function where no structure says so.
+bool isUprightName(const Node& node) {
+    if (!isRun(node))
+        return false;
+    const Node* properties = childOf(node, "m:rPr");
+    const Node* style = properties ? childOf(*properties, "m:sty") : nullptr;
+    const std::string text = runText(node);
+    return style && style->value == "p" && text.size() >= 2 &&
+           std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+/// Such a name, also with its limits or scripts, keeps apart from its argument as a function's name does.
+bool endsInFunctionName(const Node& node) {
+    if (isUprightName(node))
+        return true;
+    if (!isOneOf(node.name, {"m:sSub", "m:sSup", "m:sSubSup", "m:limLow", "m:limUpp"}))
+        return false;
+    const Node* base = childOf(node, "m:e");
+    const std::vector<const Node*> content = base ? contentOf(*base) : std::vector<const Node*>();
+    return content.size() == 1 && isUprightName(*content.front());
+}
+
+bool startsAnOperand(std::string_view text) {
+    if (text.empty())
+        return false;
+    const std::size_t length = std::max<std::size_t>(1, utf8_characterLength(text));
+    return !isOperatorCharacter(decode(text.substr(0, std::min(length, text.size()))));
 }
 
 /// Whether a part stands as one operand, without brackets around it.
@@ -122,17 +151,33 @@ std::string partOf(const Node& node, std::string_view name) {
     return part ? render(*part) : std::string();
 }
 
+bool isScript(const Node& node) {
+    return isOneOf(node.name, {"m:sSub", "m:sSup", "m:sSubSup"});
+}
+
+enum class Binding : std::uint8_t {
+    Operand,
+    /// A script's base or the script itself, where a script in a script is bracketed: "x^(2^k)".
+    Script,
+    /// What an accent stands on, which is one character unless it is bracketed: "(AB)̅".
+    Character,
+};
+
 /// A part in brackets where it is more than one operand.
-std::string operandOf(const Node& node, std::string_view name) {
+std::string operandOf(const Node& node, std::string_view name, Binding binding = Binding::Operand) {
     const Node* part = childOf(node, name);
     if (!part)
         return {};
     const std::string text = render(*part);
-    return text.empty() || isOperand(*part) ? text : '(' + text + ')';
+    const std::vector<const Node*> content = contentOf(*part);
+    const bool bracketed = !isOperand(*part) ||
+                           (binding == Binding::Script && content.size() == 1 && isScript(*content.front())) ||
+                           (binding == Binding::Character && utf8_characterLength(text) != text.size());
+    return text.empty() || !bracketed ? text : '(' + text + ')';
 }
 
 std::string scriptOf(const Node& node, std::string_view name, std::string_view mark) {
-    const std::string script = operandOf(node, name);
+    const std::string script = operandOf(node, name, Binding::Script);
     return script.empty() ? script : std::string(mark) + script;
 }
 
@@ -154,7 +199,7 @@ std::string combining(const std::string& accent) {
     static constexpr std::pair<std::string_view, std::string_view> spacing[] = {
         {"\u00AF", "\u0304"}, {"^", "\u0302"},      {"\u02C6", "\u0302"}, {"~", "\u0303"},      {"\u02DC", "\u0303"},
         {"\u02D9", "\u0307"}, {"\u00A8", "\u0308"}, {"\u00B4", "\u0301"}, {"`", "\u0300"},      {"\u02C7", "\u030C"},
-        {"\u02D8", "\u0306"}, {"\u2192", "\u20D7"}, {"\u2190", "\u20D6"}, {"\u2194", "\u20E1"},
+        {"\u02D8", "\u0306"}, {"\u2192", "\u20D7"}, {"\u2190", "\u20D6"}, {"\u2194", "\u20E1"}, {"\u203E", "\u0305"},
     };
     const auto* found = std::ranges::find(spacing, accent, &std::pair<std::string_view, std::string_view>::first);
     return found == std::end(spacing) ? accent : std::string(found->second);
@@ -170,8 +215,8 @@ std::string render(const Node& node) {
         const bool stacked = propertyValue(node, "m:type", "bar") == "noBar";
         return operandOf(node, "m:num") + (stacked ? "\u00A6" : "/") + operandOf(node, "m:den");
     }
-    if (name == "m:sSub" || name == "m:sSup" || name == "m:sSubSup")
-        return operandOf(node, "m:e") + scriptOf(node, "m:sub", "_") + scriptOf(node, "m:sup", "^");
+    if (isScript(node))
+        return operandOf(node, "m:e", Binding::Script) + scriptOf(node, "m:sub", "_") + scriptOf(node, "m:sup", "^");
     if (name == "m:sPre")
         return scriptOf(node, "m:sub", "_") + scriptOf(node, "m:sup", "^") + ' ' + operandOf(node, "m:e");
     if (name == "m:nary") {
@@ -195,9 +240,11 @@ std::string render(const Node& node) {
     if (name == "m:limUpp")
         return operandOf(node, "m:e") + scriptOf(node, "m:lim", "^");
     if (name == "m:acc")
-        return operandOf(node, "m:e") + combining(propertyValue(node, "m:chr", "\u0302"));
-    if (name == "m:bar")
-        return operandOf(node, "m:e") + (propertyValue(node, "m:pos", "bot") == "top" ? "\u0305" : "\u0332");
+        return operandOf(node, "m:e", Binding::Character) + combining(propertyValue(node, "m:chr", "\u0302"));
+    if (name == "m:bar") {
+        return operandOf(node, "m:e", Binding::Character) +
+               (propertyValue(node, "m:pos", "bot") == "top" ? "\u0305" : "\u0332");
+    }
     if (name == "m:groupChr")
         return propertyValue(node, "m:chr", "\u23DF") + operandOf(node, "m:e");
     if (name == "m:rad") {
@@ -227,8 +274,14 @@ std::string render(const Node& node) {
     if (name == "m:phant" && propertyOf(node, "m:show") && !isOn(node, "m:show"))
         return {};
     std::string text;
-    for (const Node* child : contentOf(node))
-        text += render(*child);
+    const Node* previous = nullptr;
+    for (const Node* child : contentOf(node)) {
+        const std::string next = render(*child);
+        if (previous && endsInFunctionName(*previous) && startsAnOperand(next))
+            text += ' ';
+        text += next;
+        previous = child;
+    }
     return text;
 }
 

@@ -380,6 +380,9 @@ TEST_F(Docx, FormulasReadInTheLinearFormatOfMathematics) {
     const auto structure = withProperties;
     const auto part = mathPart;
     const auto property = chr;
+    const auto upright = [](const std::string& text) {
+        return "<m:r><m:rPr><m:sty m:val='p'/></m:rPr><m:t>" + text + "</m:t></m:r>";
+    };
     const auto fraction = [&](const std::string& numerator, const std::string& denominator) {
         return structure("f", "", part("num", numerator) + part("den", denominator));
     };
@@ -405,11 +408,19 @@ TEST_F(Docx, FormulasReadInTheLinearFormatOfMathematics) {
         {structure("nary", property("subHide", "1"), part("sub", "") + part("sup", math("b")) + part("e", math("f"))),
          "∫^b f"},
         {limit, "lim_(n→∞) e^(x+1)"},
+        // A name written upright is a function's name without the structure of one, as other programs write them.
+        {script("sSub", upright("lim"), part("sub", math("n→∞"))) + script("sSup", math("e"), part("sup", math("x"))),
+         "lim_(n→∞) e^x"},
+        {upright("sin") + math("x") + math("+") + upright("cos") + structure("d", "", part("e", math("y"))),
+         "sin x+cos(y)"},
         {script("sSubSup", math("a"), part("sub", math("ij")) + part("sup", math("-1"))), "a_ij^(-1)"},
         // Accents as combining characters, also where the formula gives them as spacing ones.
         {structure("acc", property("chr", "\u0304"), part("e", math("y"))), "y\u0304"},
         {structure("acc", property("chr", "\u00AF"), part("e", math("y"))), "y\u0304"},
         {structure("acc", "", part("e", math("a"))), "a\u0302"},
+        {structure("acc", property("chr", "\u203E"), part("e", math("y"))), "y\u0305"},
+        {structure("bar", property("pos", "top"), part("e", math("AB"))), "(AB)\u0305"},
+        {script("sSup", math("x"), part("sup", script("sSup", math("2"), part("sup", math("k"))))), "x^(2^k)"},
         {structure("acc", property("chr", "\u20D7"), part("e", math("v") + math("+w"))), "(v+w)\u20D7"},
         {structure("rad", "", part("deg", "") + part("e", math("x+1"))), "√(x+1)"},
         {structure("rad", "", part("deg", math("3")) + part("e", math("x"))), "∛x"},
