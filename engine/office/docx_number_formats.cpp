@@ -127,7 +127,7 @@ std::string englishOrdinal(int number) {
 
 /// The word processor writes the text of an English document with the first letter a capital.
 std::string capitalised(std::string text) {
-    if (!text.empty())
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
         text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
@@ -476,7 +476,9 @@ bool isKnownNumberFormat(std::string_view format) {
 std::string formatListNumber(std::string_view format, int number, std::string_view custom) {
     if (format == "custom")
         return customFormatted(number, custom);
-    if (number < 1 && !isOneOf(format, {"decimal", "decimalZero", "none"}))
+    // The word processor counts no further than this, and letters and numerals past it would grow without bound.
+    constexpr int largest = 32767;
+    if ((number < 1 || number > largest) && !isOneOf(format, {"decimal", "decimalZero", "none"}))
         return std::to_string(number);
     const NumberFormat* found = findFormat(format);
     return found ? found->format(number) : std::to_string(number);

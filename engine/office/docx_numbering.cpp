@@ -7,6 +7,7 @@
 #include "office/docx_number_formats.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace ust {
@@ -175,7 +176,8 @@ std::optional<DocxListFacts> DocxListCounter::count(const std::string& numId, co
     const bool startsAgain = found->second.startsAgain && startedAgain_.emplace(numId, level).second;
     // Pages number a list from one unless it says otherwise, and so the engine always has.
     const int start = found->second.start.empty() ? 1 : leadingNumber<int>(found->second.start);
-    const int number = used == counts.end() || startsAgain ? start : used->second + 1;
+    const int next = used == counts.end() ? start : used->second + (used->second < std::numeric_limits<int>::max());
+    const int number = startsAgain ? start : next;
     counts[index] = number;
     std::erase_if(counts, [&](const auto& deeper) {
         if (deeper.first <= index)

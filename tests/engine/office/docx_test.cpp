@@ -235,6 +235,8 @@ TEST_F(Docx, ListItemsReadTheirNumbersAsWordWritesThem) {
         {"ganada", 15, "가."},
         {"hex", 255, "FF."},
         {"noSuchFormat", 4, "4."},
+        // Past the largest number that the word processor counts to, letters would fill the memory.
+        {"lowerLetter", 2147483647, "2147483647."},
     };
     std::string numberings;
     std::string body;
@@ -255,8 +257,9 @@ TEST_F(Docx, ListItemsReadTheirNumbersAsWordWritesThem) {
         numbering(91, "<w:lvl w:ilvl='0'>" + value("w:start", "7") +
                           "<w:numFmt w:val='custom' w:format='001, 002, 003, ...'/>" + value("w:lvlText", "%1)") +
                           "</w:lvl>");
-    body += listItem(90, 0, "dot") + listItem(90, 1, "square") + listItem(90, 2, "circle") + listItem(91, 0, "padded");
-    for (const char* item : {"• dot", "▪ square", "o circle", "007) padded"})
+    body += listItem(90, 0, "dot") + listItem(90, 1, "square") + listItem(90, 2, "circle") + listItem(91, 0, "padded") +
+            listItem(20 + static_cast<int>(std::size(cases)) - 1, 0, "still");
+    for (const char* item : {"• dot", "▪ square", "o circle", "007) padded", "2147483647. still"})
         expected.emplace_back(item);
     ASSERT_TRUE(load(package(body, numberings)));
     EXPECT_THAT(texts(), testing::ElementsAreArray(expected));
