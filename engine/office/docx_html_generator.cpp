@@ -40,7 +40,7 @@ const DocxRenderHints* hintsOf(const SyncItem& item) {
 
 /// A numbered list starts again when its numbering changes. Bullets need no such care.
 bool belongTogether(const DocxListFacts& a, const DocxListFacts& b) {
-    return a.listTag == b.listTag && a.listStyleType == b.listStyleType && (a.listTag == "ul" || a.numId == b.numId);
+    return a.listTag == b.listTag && (a.listTag == "ul" || a.numId == b.numId);
 }
 
 class PageWriter {
@@ -65,7 +65,8 @@ private:
             const DocxRenderHints* hints = hintsOf(*item);
             if (!hints)
                 continue;
-            arrangeLists(lists, hints->list ? &*hints->list : nullptr);
+            // A numbered heading stays a heading, with its number in its text.
+            arrangeLists(lists, hints->list && !hints->isHeading ? &*hints->list : nullptr);
             // The paragraphs of a cell are spans, and would run into each other.
             const bool isCellParagraph = hints->tag == "span";
             if (std::exchange(afterCellParagraph, isCellParagraph) && isCellParagraph)
@@ -91,11 +92,9 @@ private:
             return;
 
         lists.push_back(item);
-        page_ << "<" << item->listTag << " style=\"list-style-type:" << item->listStyleType << ";\"";
-        // The document's count goes on across other paragraphs and pages, where the page would start again.
-        if (item->listTag == "ol" && item->number != 1)
-            page_.attribute("start", std::to_string(item->number));
-        page_ << " >";
+        // Each item's number is part of its text, which the page shows and the reader hears as the word processor
+        // writes it, so the list draws none of its own.
+        page_ << "<" << item->listTag << " style=\"list-style-type:none;\">";
     }
 
     void writeParagraph(Text& text, const DocxRenderHints& hints) {

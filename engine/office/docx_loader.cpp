@@ -55,7 +55,7 @@ public:
         XML::Parsed parsed{};
         const WordStyles styles(load(stylesEntry), &parsed);
         checkWhole(stylesEntry, parsed);
-        const DocxNumbering numbering(load(numberingEntry), &parsed);
+        const DocxNumbering numbering(load(numberingEntry), &styles, &parsed);
         checkWhole(numberingEntry, parsed);
         parsed = parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(mainEntry)], styles,
                                    numbering);

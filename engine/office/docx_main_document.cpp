@@ -4,8 +4,10 @@
 #include "foundation/text.h"
 #include "foundation/xml_parser.h"
 #include "office/docx_math.h"
+#include "office/docx_number_formats.h"
 #include "office/docx_paragraph.h"
 
+#include <charconv>
 #include <utility>
 
 namespace ust {
@@ -41,6 +43,21 @@ bool holdsEarlierVersion(std::string_view name) {
     return isOneOf(name, {"w:del", "w:moveFrom", "w:rPrChange", "w:pPrChange"});
 }
 
+bool isOn(const std::string& value) {
+    return isOneOf(value, {"", "1", "true", "on"});
+}
+
+char32_t readHex(std::string_view text) {
+    std::uint32_t code = 0;
+    std::from_chars(text.data(), text.data() + text.size(), code, 16);
+    return code;
+}
+
+/// Text that the word processor hides, also from print.
+bool hides(std::string_view name) {
+    return isOneOf(name, {"w:vanish", "w:specVanish", "w:webHidden"});
+}
+
 void applyFormat(std::string_view name, const AttributeList& attributes, DocxFormats& formats) {
     static constexpr std::pair<std::string_view, DocxFormat> switches[] = {
         {"w:b", DocxBold},
@@ -59,7 +76,7 @@ void applyFormat(std::string_view name, const AttributeList& attributes, DocxFor
     }
     for (const auto& [element, format] : switches) {
         if (name == element)
-            formats[format] = isOneOf(value, {"", "1", "true", "on"});
+            formats[format] = isOn(value);
     }
 }
 
@@ -68,7 +85,7 @@ public:
     MainDocumentParser(Document& document, const ManifestItem& part, const DocxRelationships& relationships,
                        const WordStyles& styles, const DocxNumbering& numbering)
         : document_(document), part_(part), relationships_(relationships), styles_(styles), listCounter_(numbering),
-          container_(&document.makeMainSeq(document.addSection(part.href, &part))) {}
+          numbering_(numbering), container_(&document.makeMainSeq(document.addSection(part.href, &part))) {}
 
     void startElement(std::string_view name, const AttributeList& attributes);
     void endElement(std::string_view name);
@@ -86,6 +103,7 @@ private:
     bool skips(std::string_view name);
     void startInParagraph(std::string_view name, const AttributeList& attributes);
     void startInRun(std::string_view name, const AttributeList& attributes);
+    bool runIsHidden() const;
     void startLink(const AttributeList& attributes);
     void endParagraph();
     void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
@@ -97,13 +115,24 @@ private:
     const DocxRelationships& relationships_;
     const WordStyles& styles_;
     DocxListCounter listCounter_;
+    const DocxNumbering& numbering_;
 
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
     DocxParagraph paragraph_;
     DocxMath math_;
-    /// For each open paragraph, the formats of its open run. There are several inside a text box.
-    std::vector<std::optional<DocxFormats>> openParagraphs_;
+    struct Run {
+        DocxFormats formats;
+        /// As the run says itself, or its character style.
+        std::optional<bool> hidden;
+        bool styleHidden = false;
+        /// Where it is a symbol font, whose characters are read as the symbols that it draws.
+        std::string font;
+    };
+    /// For each open paragraph, its open run. There are several inside a text box.
+    std::vector<std::optional<Run>> openParagraphs_;
+    /// For each open paragraph, whether its style hides its text.
+    std::vector<bool> paragraphHidden_;
     bool inText_ = false;
     int skippedDepth_ = 0;
     /// For each open choice between alternatives, whether one has been read.
@@ -143,8 +172,10 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
     } else if (name == "w:p") {
         paragraph_.breakUnlessAtLineStart();
         openParagraphs_.emplace_back();
-    } else if (!openParagraphs_.empty()) {
+        paragraphHidden_.push_back(styles_.findParagraphStyle({}).hidden);
+    } else if (!openParagraphs_.empty() && math_.takes(name)) {
         math_.start(name, attributes, paragraph_);
+    } else if (!openParagraphs_.empty()) {
         startInParagraph(name, attributes);
     } else if (const std::string_view tag = tableTag(name); !tag.empty()) {
         auto& sequence = document_.items.makeChild<Seq>(*container_);
@@ -154,29 +185,51 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
 }
 
 void MainDocumentParser::startInParagraph(std::string_view name, const AttributeList& attributes) {
-    if (name == "w:r" || name == "m:r") {
+    if (name == "w:r") {
         openParagraphs_.back().emplace();
     } else if (name == "w:hyperlink") {
         startLink(attributes);
     } else if (openParagraphs_.back()) {
         startInRun(name, attributes);
-    } else if (openParagraphs_.size() == 1) {
-        if (name == "w:pStyle")
+    } else if (name == "w:pStyle") {
+        paragraphHidden_.back() = styles_.findStyle(attributes["w:val"]).hidden;
+        if (openParagraphs_.size() == 1)
             paragraph_.styleId = attributes["w:val"];
-        else if (name == "w:numId")
+    } else if (openParagraphs_.size() == 1) {
+        if (name == "w:numId")
             paragraph_.numId = attributes["w:val"];
         else if (name == "w:ilvl")
             paragraph_.listLevel = attributes.getAttributeOrDefault("w:val", "0");
+        else if (hides(name))
+            // The paragraph's mark, and so its number.
+            paragraph_.markHidden = isOn(attributes["w:val"]);
     }
 }
 
 void MainDocumentParser::startInRun(std::string_view name, const AttributeList& attributes) {
-    DocxFormats& formats = *openParagraphs_.back();
-    // A formula's letters are part of the sentence.
-    if (name == "w:t" || name == "m:t")
+    Run& run = *openParagraphs_.back();
+    const DocxFormats& formats = run.formats;
+    if (hides(name)) {
+        run.hidden = run.hidden.value_or(false) || isOn(attributes["w:val"]);
+        return;
+    }
+    if (name == "w:rStyle") {
+        run.styleHidden = styles_.findStyle(attributes["w:val"]).hidden;
+        return;
+    }
+    if (name == "w:rFonts") {
+        const std::string* font = attributes.getAttribute("w:ascii");
+        run.font = font ? *font : attributes["w:hAnsi"];
+        return;
+    }
+    if (runIsHidden())
+        return;
+    if (name == "w:t")
         inText_ = true;
-    else if (name == "w:tab")
+    else if (name == "w:tab" || name == "w:ptab")
         paragraph_.addTab(formats);
+    else if (name == "w:sym")
+        paragraph_.addText(symbolCharacter(attributes["w:font"], readHex(attributes["w:char"])), formats);
     else if (name == "w:br" || name == "w:cr")
         paragraph_.addBreak();
     else if (name == "w:noBreakHyphen")
@@ -188,7 +241,12 @@ void MainDocumentParser::startInRun(std::string_view name, const AttributeList& 
     else if (name == "a:blip")
         paragraph_.setDrawingFile(related(attributes["r:embed"]));
     else
-        applyFormat(name, attributes, formats);
+        applyFormat(name, attributes, run.formats);
+}
+
+bool MainDocumentParser::runIsHidden() const {
+    const std::optional<Run>& run = openParagraphs_.back();
+    return run && run->hidden.value_or(run->styleHidden || paragraphHidden_.back());
 }
 
 void MainDocumentParser::startLink(const AttributeList& attributes) {
@@ -205,8 +263,12 @@ const ManifestItem* MainDocumentParser::related(const std::string& id) const {
 }
 
 void MainDocumentParser::characters(std::string_view text) {
-    if (inText_ && skippedDepth_ == 0)
-        paragraph_.addText(text, openParagraphs_.back().value_or(DocxFormats()));
+    if (skippedDepth_ > 0)
+        return;
+    if (math_.inFormula())
+        math_.characters(text);
+    else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden())
+        paragraph_.addText(run ? inSymbolFont(run->font, text) : std::string(text), run ? run->formats : DocxFormats());
 }
 
 void MainDocumentParser::endElement(std::string_view name) {
@@ -215,13 +277,13 @@ void MainDocumentParser::endElement(std::string_view name) {
         return;
     }
     inText_ = false;
-    if (!openParagraphs_.empty())
-        math_.end(name, paragraph_);
+    if (!openParagraphs_.empty() && math_.takes(name))
+        return math_.end(name, paragraph_);
     if (name == "mc:AlternateContent")
         alternativeTaken_.pop_back();
     else if (name == "w:p")
         endParagraph();
-    else if ((name == "w:r" || name == "m:r") && !openParagraphs_.empty())
+    else if (name == "w:r" && !openParagraphs_.empty())
         openParagraphs_.back().reset();
     else if (openParagraphs_.empty() && !tableTag(name).empty())
         container_ = container_->parent();
@@ -229,12 +291,23 @@ void MainDocumentParser::endElement(std::string_view name) {
 
 void MainDocumentParser::endParagraph() {
     openParagraphs_.pop_back();
+    paragraphHidden_.pop_back();
     if (!openParagraphs_.empty())
         return paragraph_.breakUnlessAtLineStart();
 
-    const DocxStyle& style = styles_.findStyle(paragraph_.styleId);
-    std::optional<DocxListFacts> list =
-        listCounter_.count(paragraph_.numId.empty() ? style.numId : paragraph_.numId, paragraph_.listLevel);
+    const DocxStyle& style = styles_.findParagraphStyle(paragraph_.styleId);
+    // A paragraph's own numbering takes the place of its style's, and "0" numbers nothing.
+    const bool ownNumbering = !paragraph_.numId.empty();
+    const std::string& numId = ownNumbering ? paragraph_.numId : style.numId;
+    std::string level = paragraph_.listLevel;
+    if (level.empty() && !ownNumbering)
+        level = style.numLevel;
+    if (level.empty())
+        level = numbering_.findStyleLevel(numId, paragraph_.styleId);
+    std::optional<DocxListFacts> list = listCounter_.count(numId, level.empty() ? "0" : level);
+    // The number is drawn in the paragraph mark's format, and is hidden with it.
+    if (list && !paragraph_.markHidden && !style.hidden && !paragraph_.isEmpty())
+        paragraph_.addLabel(list->label);
     if (!paragraph_.isEmpty() && !style.isTableOfContents)
         keepParagraph(style, std::move(list));
     paragraph_ = {};

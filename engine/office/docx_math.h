@@ -1,8 +1,8 @@
-/// Reads the formulas of a DOCX paragraph (Office Math) as plain text of the sentence around them: the letters of
-/// their runs in document order, the characters that their structures draw (brackets, fraction bars, roots, large
-/// operators), and a space where two parts stand apart on the page (cells of a matrix, lines of an array, a function's
-/// name and its argument). A display formula is a line of its own. One lives for a load, on the loading thread; the
-/// main-document parser hands it every element inside a paragraph, and reads the runs' own text itself.
+/// Reads the formulas of a DOCX paragraph (Office Math) as text of the sentence around them, in the linear format of
+/// Unicode's mathematics, which no reader can take for another formula: a fraction "(a+b)/(c+d)", scripts "x^2" and
+/// "x_i", an operator with its limits "∑_(i=1)^n x_i", a function "lim_(n→∞) e^(x+1)", an accent as its combining
+/// character. A display formula is a line of its own. One lives for a load, on the loading thread; the main-document
+/// parser hands it every element and every character inside a formula.
 #pragma once
 
 #include "foundation/attribute_list.h"
@@ -12,38 +12,30 @@ namespace ust {
 
 class DocxMath {
 public:
-    /// Adds to the paragraph what the element draws before its content. Any other element is left alone.
+    /// Whether the element belongs to a formula, which then takes it.
+    bool takes(std::string_view name) const { return !open_.empty() || name.starts_with("m:"); }
+    bool inFormula() const { return !open_.empty(); }
+
     void start(std::string_view name, const XML::AttributeList& attributes, DocxParagraph& paragraph);
-    /// Adds what the element draws after its content.
+    /// The letters of the formula's runs.
+    void characters(std::string_view text);
+    /// Adds a formula to the paragraph once it has been read whole.
     void end(std::string_view name, DocxParagraph& paragraph);
 
+    /// An element of a formula, with its properties among its children.
+    struct Node {
+        std::string name;
+        /// Its "m:val" attribute, where it has one.
+        std::optional<std::string> value;
+        std::string text;
+        std::vector<Node> children;
+    };
+
 private:
-    enum class Kind : std::uint8_t {
-        Other,
-        Display,
-        Delimiters,
-        Fraction,
-        Operator,
-        Root,
-        Matrix,
-        MatrixRow,
-        Lines,
-        Function,
-        Limit,
-    };
-    struct Structure {
-        Kind kind = Kind::Other;
-        /// The character before its first part (an opening bracket, an operator), and the one between its parts.
-        std::string opening;
-        std::string separator;
-        std::string closing;
-        int parts = 0;
-    };
-
-    void setProperty(std::string_view name, const XML::AttributeList& attributes);
-    static std::string_view before(std::string_view name, Structure& parent);
-
-    std::vector<Structure> open_;
+    Node formula_;
+    /// The open elements of the formula that is being read; empty outside one.
+    std::vector<Node*> open_;
+    int displays_ = 0;
 };
 
 } // namespace ust

@@ -2,47 +2,62 @@
 
 #include "foundation/log.h"
 #include "foundation/number_text.h"
+#include "foundation/text.h"
 #include "foundation/xml_parser.h"
+#include "office/docx_number_formats.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace ust {
 namespace {
 
-struct ListFormat {
-    std::string_view numberFormat;
-    std::string_view listTag;
-    std::string_view listStyleType;
-};
+/// Bullets, and levels that show no number, are no numbered list.
+std::string_view listTagOf(std::string_view format) {
+    return isOneOf(format, {"bullet", "none"}) ? "ul" : "ol";
+}
 
-constexpr ListFormat listFormats[] = {
-    {"bullet", "ul", "disc"},
-    {"cardinalText", "ol", "upper-alpha"},
-    {"chicago", "ul", "bullet"},
-    {"decimal", "ol", "decimal"},
-    {"decimalEnclosedCircle", "ol", "decimal"},
-    {"decimalEnclosedFullstop", "ol", "decimal"},
-    {"decimalEnclosedParen", "ol", "decimal"},
-    {"decimalZero", "ol", "decimal-leading-zero"},
-    {"lowerLetter", "ol", "lower-alpha"},
-    {"lowerRoman", "ol", "lower-roman"},
-    {"none", "ul", "none"},
-    {"ordinalText", "ol", "upper-alpha"},
-    {"upperLetter", "ol", "upper-alpha"},
-    {"upperRoman", "ol", "upper-roman"},
-};
-
-const ListFormat* translateNumberFormat(std::string_view numberFormat) {
-    const auto* format = std::ranges::find(listFormats, numberFormat, &ListFormat::numberFormat);
-    return format == std::end(listFormats) ? nullptr : format;
+/// What the word processor shows for the level of an item: its text with each "%N" replaced by the number of level N
+/// in that level's format. `numberAt` gives the number of a level, counted from 0.
+template <class NumberAt>
+std::string labelOf(const DocxNumbering::Levels& levels, const DocxNumbering::Level& level, int index,
+                    NumberAt numberAt) {
+    const std::string pattern = level.text                 ? *level.text
+                                : level.format == "bullet" ? "\u2022"
+                                                           : "%" + std::to_string(index + 1) + ".";
+    std::string label;
+    std::size_t literal = 0;
+    const auto flushLiteral = [&](std::size_t end) {
+        label += inSymbolFont(level.font, std::string_view(pattern).substr(literal, end - literal));
+    };
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern[at] != '%' || at + 1 >= pattern.size() || pattern[at + 1] < '1' || pattern[at + 1] > '9')
+            continue;
+        flushLiteral(at);
+        const int shown = pattern[at + 1] - '1';
+        const auto shownLevel = levels.find(std::to_string(shown));
+        const DocxNumbering::Level* of = shownLevel == levels.end() ? nullptr : &shownLevel->second;
+        const std::string_view format = !of || level.isLegal ? "decimal" : std::string_view(of->format);
+        label += formatListNumber(format.empty() ? "decimal" : format, numberAt(shown, of),
+                                  of ? std::string_view(of->customFormat) : "");
+        literal = at + 2;
+        ++at;
+    }
+    flushLiteral(pattern.size());
+    if (!label.empty() && level.suffix != "nothing")
+        label += ' ';
+    return label;
 }
 
 } // namespace
 
-DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
+DocxNumbering::DocxNumbering(const StreamPtr& part, const WordStyles* styles, XML::Parsed* outcome) {
     // An instance starts as a copy of its abstract numbering, which the schema puts first, and may override its levels.
     std::map<std::string, Levels> abstracts;
+    // Abstract numberings that take their levels from the numbering of a list style.
+    std::map<std::string, std::string> styleLinks;
+    std::string abstractId;
     Levels* levels = nullptr;
     Instance* instance = nullptr;
     std::string level;
@@ -51,8 +66,11 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
     const auto onStart = [&](std::string_view name, const XML::AttributeList& attributes) {
         const std::string& value = attributes["w:val"];
         if (name == "w:abstractNum") {
-            levels = &abstracts[attributes["w:abstractNumId"]];
+            abstractId = attributes["w:abstractNumId"];
+            levels = &abstracts[abstractId];
             instance = nullptr;
+        } else if (!instance && levels && name == "w:numStyleLink") {
+            styleLinks[abstractId] = value;
         } else if (name == "w:num") {
             instance = &instances_[attributes["w:numId"]];
             levels = &instance->levels;
@@ -71,8 +89,21 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
             (*levels)[level].restartAfter = leadingNumber<int>(value);
         } else if (levels && name == "w:numFmt") {
             (*levels)[level].format = value;
-            if (!translateNumberFormat(value) && unsupported.insert(value).second)
+            (*levels)[level].customFormat = attributes["w:format"];
+            if (!value.empty() && !isKnownNumberFormat(value) && unsupported.insert(value).second)
                 ustLog(LogLevel::Error, "translateNumberFormat", "Unsupported number format: %s", value.c_str());
+        } else if (levels && name == "w:lvlText") {
+            const bool isNull = isOneOf(attributes["w:null"], {"1", "true", "on"});
+            (*levels)[level].text = isNull ? "" : value;
+        } else if (levels && name == "w:isLgl") {
+            (*levels)[level].isLegal = isOneOf(value, {"", "1", "true", "on"});
+        } else if (levels && name == "w:suff") {
+            (*levels)[level].suffix = value;
+        } else if (levels && name == "w:pStyle") {
+            (*levels)[level].styleId = value;
+        } else if (levels && name == "w:rFonts") {
+            const std::string* font = attributes.getAttribute("w:ascii");
+            (*levels)[level].font = font ? *font : attributes["w:hAnsi"];
         }
     };
     const auto onEnd = [&](std::string_view name) {
@@ -82,11 +113,52 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, XML::Parsed* outcome) {
     const XML::Parsed parsed = XML::parseStream(part, {.onStart = onStart, .onEnd = onEnd});
     if (outcome)
         *outcome = parsed;
+    if (styles)
+        linkStyles(styleLinks, *styles);
+}
+
+void DocxNumbering::linkStyles(const std::map<std::string, std::string>& styleLinks, const WordStyles& styles) {
+    const auto linkedFrom = [&](const Instance& instance) -> const Instance* {
+        const auto link = styleLinks.find(instance.abstractId);
+        if (link == styleLinks.end())
+            return nullptr;
+        const Instance* linked = findInstance(styles.findStyle(link->second).numId);
+        // The style's own numbering defines the levels, and links to nothing further.
+        return linked && !styleLinks.contains(linked->abstractId) ? linked : nullptr;
+    };
+    std::map<std::string, Instance> resolved;
+    for (const auto& [numId, instance] : instances_) {
+        const Instance* linked = linkedFrom(instance);
+        if (!linked)
+            continue;
+        Instance taken = *linked;
+        // What the instance overrides holds over the style's levels: a whole level, or where it starts.
+        for (const auto& [index, level] : instance.levels) {
+            if (!level.format.empty() || level.text)
+                taken.levels[index] = level;
+            else if (!level.start.empty()) {
+                taken.levels[index].start = level.start;
+                taken.levels[index].startsAgain = level.startsAgain;
+            }
+        }
+        resolved.emplace(numId, std::move(taken));
+    }
+    for (auto& [numId, instance] : resolved)
+        instances_[numId] = std::move(instance);
 }
 
 const DocxNumbering::Instance* DocxNumbering::findInstance(const std::string& numId) const {
     const auto found = instances_.find(numId);
     return found == instances_.end() ? nullptr : &found->second;
+}
+
+std::string DocxNumbering::findStyleLevel(const std::string& numId, const std::string& styleId) const {
+    const Instance* instance = findInstance(numId);
+    if (!instance || styleId.empty())
+        return {};
+    const auto found =
+        std::ranges::find(instance->levels, styleId, [](const auto& level) { return level.second.styleId; });
+    return found == instance->levels.end() ? std::string() : found->first;
 }
 
 std::optional<DocxListFacts> DocxListCounter::count(const std::string& numId, const std::string& level) {
@@ -104,7 +176,8 @@ std::optional<DocxListFacts> DocxListCounter::count(const std::string& numId, co
     const bool startsAgain = found->second.startsAgain && startedAgain_.emplace(numId, level).second;
     // Pages number a list from one unless it says otherwise, and so the engine always has.
     const int start = found->second.start.empty() ? 1 : leadingNumber<int>(found->second.start);
-    const int number = used == counts.end() || startsAgain ? start : used->second + 1;
+    const int next = used == counts.end() ? start : used->second + (used->second < std::numeric_limits<int>::max());
+    const int number = startsAgain ? start : next;
     counts[index] = number;
     std::erase_if(counts, [&](const auto& deeper) {
         if (deeper.first <= index)
@@ -116,10 +189,17 @@ std::optional<DocxListFacts> DocxListCounter::count(const std::string& numId, co
         return !after || *after > deeper.first || (*after > 0 && index < *after);
     });
 
-    const ListFormat* format = translateNumberFormat(found->second.format);
-    if (!format)
-        return std::nullopt;
-    return DocxListFacts{numId, index, format->listTag, format->listStyleType, number};
+    // A shallower level that has not been used yet shows where it would start.
+    const auto numberAt = [&](int shown, const DocxNumbering::Level* of) {
+        if (shown == index)
+            return number;
+        const auto counted = counts.find(shown);
+        if (counted != counts.end())
+            return counted->second;
+        return !of || of->start.empty() ? 1 : leadingNumber<int>(of->start);
+    };
+    return DocxListFacts{numId, index, listTagOf(found->second.format), number,
+                         labelOf(instance->levels, found->second, index, numberAt)};
 }
 
 } // namespace ust

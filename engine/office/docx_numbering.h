@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/xml_parser.h"
+#include "office/docx_styles.h"
 
 #include <map>
 #include <set>
@@ -13,18 +14,31 @@ namespace ust {
 struct DocxListFacts {
     std::string numId;
     int level = 0;
-    /// "ul" or "ol".
+    /// "ul" for bullets, "ol" for numbers.
     std::string_view listTag;
-    std::string_view listStyleType;
-    /// The item's number as Word shows it, counted through the whole document.
+    /// The item's number, counted through the whole document.
     int number = 1;
+    /// What the word processor shows before the item's text, such as "1.2.1. ", "Step 5: " or "• ".
+    std::string label;
 };
 
 class DocxNumbering {
 public:
     struct Level {
         std::string format;
+        /// The pattern of a custom format.
+        std::string customFormat;
         std::string start;
+        /// What the number is made of, such as "%1.%2." or a bullet; none when the level does not say.
+        std::optional<std::string> text;
+        /// The font of the number, which gives a bullet its character.
+        std::string font;
+        /// Every number in the text written as decimal.
+        bool isLegal = false;
+        /// What stands between the number and the text: "tab", "space" or "nothing".
+        std::string suffix = "tab";
+        /// The paragraph style that the level belongs to.
+        std::string styleId;
         /// The one-based level whose use restarts this one; 0 for never, nothing for any shallower level.
         std::optional<int> restartAfter;
         /// The instance starts the count again where it is first used.
@@ -38,13 +52,18 @@ public:
         Levels levels;
     };
 
-    /// A missing or damaged part gives what could be read of it, and says how much that was.
-    explicit DocxNumbering(const StreamPtr& part, XML::Parsed* outcome = nullptr);
+    /// A missing or damaged part gives what could be read of it, and says how much that was. The styles give the
+    /// levels of numberings that follow a list style.
+    explicit DocxNumbering(const StreamPtr& part, const WordStyles* styles = nullptr, XML::Parsed* outcome = nullptr);
 
     /// Null when there is none.
     const Instance* findInstance(const std::string& numId) const;
+    /// The level of the instance that belongs to the paragraph style; empty when none does.
+    std::string findStyleLevel(const std::string& numId, const std::string& styleId) const;
 
 private:
+    void linkStyles(const std::map<std::string, std::string>& styleLinks, const WordStyles& styles);
+
     std::map<std::string, Instance> instances_;
 };
 
@@ -56,7 +75,7 @@ public:
     explicit DocxListCounter(const DocxNumbering& numbering) : numbering_(numbering) {}
 
     /// Counts the paragraph, also one that is left out of the reading, since Word numbers it. Nothing when the level
-    /// is unknown or has a format that a page cannot show: the paragraph is then no list item.
+    /// is unknown: the paragraph is then no list item.
     std::optional<DocxListFacts> count(const std::string& numId, const std::string& level);
 
 private:

@@ -57,6 +57,23 @@ void DocxParagraph::setDrawingFile(const ManifestItem* file) {
         hints_.pictures.back().file = file;
 }
 
+void DocxParagraph::addLabel(std::string_view label) {
+    std::string kept;
+    for (const char c : label) {
+        if (!isSpace(c))
+            kept += c;
+        else if (!kept.empty() && kept.back() != ' ')
+            kept += ' ';
+    }
+    if (kept.empty())
+        return;
+    const auto shift = static_cast<std::uint32_t>(kept.size());
+    content_.insert(0, kept);
+    for (DocxInline& piece : hints_.inlines)
+        piece.end += shift;
+    hints_.inlines.insert(hints_.inlines.begin(), {Kind::Text, shift, {}});
+}
+
 std::size_t DocxParagraph::beginLink(std::string address) {
     add(Kind::Link, "");
     hints_.links.push_back({.address = std::move(address)});

@@ -20,6 +20,9 @@ public:
     void describeDrawing(std::string_view description);
     void setDrawingFile(const ManifestItem* file);
 
+    /// Puts the list item's number before all the rest.
+    void addLabel(std::string_view label);
+
     /// Returns the link's place among those of the paragraph.
     std::size_t beginLink(std::string address);
 
@@ -30,7 +33,9 @@ public:
 
     std::string styleId;
     std::string numId;
-    std::string listLevel = "0";
+    /// Empty where the paragraph does not say.
+    std::string listLevel;
+    bool markHidden = false;
 
 private:
     void add(DocxInline::Kind kind, std::string_view text, DocxFormats formats = {});

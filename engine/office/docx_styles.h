@@ -13,8 +13,11 @@ struct DocxStyle {
     bool isTitle = false;
     /// Its paragraphs repeat the headings, and are left out.
     bool isTableOfContents = false;
-    /// The numbering of a list style.
+    /// The numbering that the style gives its paragraphs, and their level in it; either may be empty.
     std::string numId;
+    std::string numLevel;
+    /// Its text is hidden.
+    bool hidden = false;
 };
 
 class WordStyles {
@@ -24,9 +27,14 @@ public:
 
     /// An unknown style is a plain one.
     const DocxStyle& findStyle(const std::string& styleId) const;
+    /// The same for a paragraph, whose style without an id is the document's default one.
+    const DocxStyle& findParagraphStyle(const std::string& styleId) const {
+        return findStyle(styleId.empty() ? defaultParagraphStyle_ : styleId);
+    }
 
 private:
     std::unordered_map<std::string, DocxStyle> styles_;
+    std::string defaultParagraphStyle_;
 };
 
 } // namespace ust

@@ -74,7 +74,8 @@ std::string relationship(const std::string& id, const std::string& target, bool 
     return "<Relationship Id='" + id + "' Target='" + target + (external ? "' TargetMode='External'/>" : "'/>");
 }
 
-test::BookFiles package(const std::string& body) {
+/// With more numberings and styles where a test needs them.
+test::BookFiles package(const std::string& body, const std::string& numberings = "", const std::string& styles = "") {
     const auto style = [](const std::string& id, const std::string& name, const std::string& properties = "") {
         return "<w:style w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
                "</w:pPr></w:style>";
@@ -89,7 +90,7 @@ test::BookFiles package(const std::string& body) {
         {"word/styles.xml",
          part("w:styles", style("T", "Title") + style("H3", "Heading 3") + style("H9", "heading 9") +
                               style("Own", "Mine", value("w:outlineLvl", "7")) + style("C", "TOC 1") +
-                              style("L", "List Bullet", "<w:numPr>" + value("w:numId", "2") + "</w:numPr>"))},
+                              style("L", "List Bullet", "<w:numPr>" + value("w:numId", "2") + "</w:numPr>") + styles)},
         {"word/numbering.xml",
          part("w:numbering",
               "<w:abstractNum w:abstractNumId='7'>" + level("0", "decimal") + level("1", "lowerLetter") +
@@ -101,7 +102,7 @@ test::BookFiles package(const std::string& body) {
                   level("0", "decimal", value("w:start", "1")) +
                   level("1", "decimal", value("w:start", "1") + value("w:lvlRestart", "0")) +
                   "</w:abstractNum><w:num w:numId='4'>" + value("w:abstractNumId", "7") +
-                  "</w:num><w:num w:numId='5'>" + value("w:abstractNumId", "9") + "</w:num>")},
+                  "</w:num><w:num w:numId='5'>" + value("w:abstractNumId", "9") + "</w:num>" + numberings)},
         {"word/document.xml", part("w:document", "<w:body>" + body + "</w:body>")},
     };
 }
@@ -159,12 +160,13 @@ TEST_F(Docx, ListsAlwaysBalance) {
     ASSERT_TRUE(load(package(listItem(1, 0, "a") + listItem(1, 1, "b") + listItem(1, 2, "c") + listItem(1, 1, "d") +
                              listItem(1, 0, "e") + listItem(1, 2, "f") + listItem(0, 0, "plain") + listItem(3, 0, "g") +
                              styled("L", "h"))));
-    const auto open = [](const std::string& type) { return "<ol style=\"list-style-type:" + type + ";\" >"; };
-    EXPECT_EQ(structure(), open("decimal") + "<li>a</li>" + open("lower-alpha") + "<li>b</li>" + open("lower-roman") +
-                               "<li>c</li></ol><li>d</li></ol><li>e</li>" + open("lower-roman") +
-                               "<li>f</li></ol></ol><p>plain</p>"
-                               "<ol style=\"list-style-type:decimal;\" start=\"5\" ><li>g</li></ol>"
-                               "<ul style=\"list-style-type:disc;\" ><li>h</li></ul>");
+    // The numbers are the items' own text, so the lists draw none. A level that says nothing of its text shows its
+    // number and a full stop.
+    const std::string open = "<ol style=\"list-style-type:none;\">";
+    EXPECT_EQ(structure(), open + "<li>1. a</li>" + open + "<li>a. b</li>" + open +
+                               "<li>i. c</li></ol><li>b. d</li></ol><li>2. e</li>" + open +
+                               "<li>i. f</li></ol></ol><p>plain</p>" + open +
+                               "<li>5. g</li></ol><ul style=\"list-style-type:none;\"><li>• h</li></ul>");
 }
 
 TEST_F(Docx, ListsGoOnCountingAsWordDoes) {
@@ -178,32 +180,171 @@ TEST_F(Docx, ListsGoOnCountingAsWordDoes) {
         listItem(1, 1, "g.a") + listItem(1, 1, "g.b") + listItem(1, 0, "h") + listItem(1, 1, "h.a") +
         listItem(5, 0, "i") + listItem(5, 1, "i.a") + listItem(5, 0, "j") + listItem(5, 1, "j.b");
     ASSERT_TRUE(load(package(body)));
-    std::vector<std::string> numbers;
-    const std::string page = structure();
-    static const std::regex item(R"re(<ol [^>]*?(?:start="(\d+)" )?>|<li>([^<]*)</li>|</ol>)re");
-    std::vector<int> next;
-    for (std::sregex_iterator found(page.begin(), page.end(), item), end; found != end; ++found) {
-        if (found->str(0) == "</ol>")
-            next.pop_back();
-        else if (found->str(0).starts_with("<ol"))
-            next.push_back(found->length(1) ? std::stoi(found->str(1)) : 1);
-        else
-            numbers.push_back(std::to_string(next.back()++) + ' ' + found->str(2));
+    EXPECT_THAT(texts(), ElementsAre("1. a", "2. b", "between", "3. c", "between", "5. d", "5. e", "between", "6. f",
+                                     "7. g", "a. g.a", "b. g.b", "8. h", "a. h.a", "1. i", "1. i.a", "2. j", "2. j.b"));
+}
+
+/// An abstract numbering and an instance of it, both with this id, whose levels are given whole.
+std::string numbering(int id, const std::string& levels) {
+    const std::string number = std::to_string(id);
+    return "<w:abstractNum w:abstractNumId='" + number + "'>" + levels + "</w:abstractNum><w:num w:numId='" + number +
+           "'>" + value("w:abstractNumId", number) + "</w:num>";
+}
+
+std::string numberLevel(int index, const std::string& format, const std::string& text, const std::string& more = "") {
+    return "<w:lvl w:ilvl='" + std::to_string(index) + "'>" + value("w:start", "1") + value("w:numFmt", format) + more +
+           value("w:lvlText", text) + "</w:lvl>";
+}
+
+TEST_F(Docx, ListItemsReadTheirNumbersAsWordWritesThem) {
+    const struct {
+        const char* format;
+        int number;
+        const char* shown;
+    } cases[] = {
+        {"decimal", 7, "7."},
+        {"upperRoman", 14, "XIV."},
+        {"lowerRoman", 4, "iv."},
+        {"upperLetter", 28, "BB."},
+        {"lowerLetter", 27, "aa."},
+        {"ordinal", 22, "22nd."},
+        {"ordinal", 13, "13th."},
+        {"cardinalText", 1, "One."},
+        {"cardinalText", 21, "Twenty-one."},
+        {"cardinalText", 110, "One hundred ten."},
+        {"ordinalText", 12, "Twelfth."},
+        {"ordinalText", 23, "Twenty-third."},
+        {"ordinalText", 100, "One hundredth."},
+        {"hebrew1", 15, "טו."},
+        {"hebrew1", 21, "כא."},
+        {"hebrew2", 23, "אא."},
+        {"arabicAlpha", 10, "ر."},
+        {"arabicAbjad", 3, "ج."},
+        {"decimalFullWidth", 12, "１２."},
+        {"decimalZero", 7, "07."},
+        {"decimalZero", 12, "12."},
+        {"decimalEnclosedCircle", 3, "③."},
+        {"chicago", 6, "††."},
+        {"japaneseCounting", 23, "二十三."},
+        {"chineseCounting", 101, "一百零一."},
+        {"ideographLegalTraditional", 10, "壹拾."},
+        {"koreanCounting", 11, "십일."},
+        {"koreanLegal", 27, "스물일곱."},
+        {"russianLower", 10, "к."},
+        {"thaiLetters", 3, "ค."},
+        {"ganada", 15, "가."},
+        {"hex", 255, "FF."},
+        {"noSuchFormat", 4, "4."},
+        // Past the largest number that the word processor counts to, letters would fill the memory.
+        {"lowerLetter", 2147483647, "2147483647."},
+    };
+    std::string numberings;
+    std::string body;
+    std::vector<std::string> expected;
+    int id = 20;
+    for (const auto& [format, number, shown] : cases) {
+        numberings += numbering(id, "<w:lvl w:ilvl='0'>" + value("w:start", std::to_string(number)) +
+                                        value("w:numFmt", format) + value("w:lvlText", "%1.") + "</w:lvl>");
+        body += listItem(id++, 0, "item");
+        expected.push_back(shown + std::string(" item"));
     }
-    EXPECT_THAT(numbers, ElementsAre("1 a", "2 b", "3 c", "5 d", "5 e", "6 f", "7 g", "1 g.a", "2 g.b", "8 h", "1 h.a",
-                                     "1 i", "1 i.a", "2 j", "2 j.b"));
+    // Bullets are the characters that their fonts draw, and a custom format shows its pattern's digits.
+    const std::string font = "<w:rPr><w:rFonts w:ascii='Symbol' w:hAnsi='Symbol'/></w:rPr>";
+    numberings +=
+        numbering(90, numberLevel(0, "bullet", "\xEF\x82\xB7", font) +
+                          numberLevel(1, "bullet", "\xEF\x82\xA7", "<w:rPr><w:rFonts w:ascii='Wingdings'/></w:rPr>") +
+                          numberLevel(2, "bullet", "o", "<w:rPr><w:rFonts w:ascii='Courier New'/></w:rPr>")) +
+        numbering(91, "<w:lvl w:ilvl='0'>" + value("w:start", "7") +
+                          "<w:numFmt w:val='custom' w:format='001, 002, 003, ...'/>" + value("w:lvlText", "%1)") +
+                          "</w:lvl>");
+    body += listItem(90, 0, "dot") + listItem(90, 1, "square") + listItem(90, 2, "circle") + listItem(91, 0, "padded") +
+            listItem(20 + static_cast<int>(std::size(cases)) - 1, 0, "still");
+    for (const char* item : {"• dot", "▪ square", "o circle", "007) padded", "2147483647. still"})
+        expected.emplace_back(item);
+    ASSERT_TRUE(load(package(body, numberings)));
+    EXPECT_THAT(texts(), testing::ElementsAreArray(expected));
+}
+
+TEST_F(Docx, ListItemsTellEveryLevelOfTheirNumber) {
+    const std::string levels = numberLevel(0, "upperRoman", "%1.") + numberLevel(1, "lowerLetter", "%1.%2.") +
+                               numberLevel(2, "decimal", "%1.%2.%3.") +
+                               numberLevel(3, "decimal", "(%4)", value("w:suff", "nothing")) +
+                               // Legal numbering writes every level as decimal.
+                               numberLevel(4, "lowerRoman", "%1.%2.%3.%5", "<w:isLgl/>" + value("w:suff", "space"));
+    ASSERT_TRUE(load(package(listItem(30, 1, "before any first level") + listItem(30, 0, "one") +
+                                 listItem(30, 1, "one a") + listItem(30, 2, "deep") + listItem(30, 2, "deeper") +
+                                 listItem(30, 3, "close") + listItem(30, 4, "legal") + listItem(30, 1, "one b") +
+                                 listItem(30, 2, "again") + listItem(31, 0, "first") + listItem(31, 0, "second"),
+                             numbering(30, levels) + numbering(31, numberLevel(0, "decimal", "Step %1:")))));
+    EXPECT_THAT(texts(), ElementsAre("I.a. before any first level", "I. one", "I.a. one a", "I.a.1. deep",
+                                     "I.a.2. deeper", "(1)close", "1.1.2.1 legal", "I.b. one b", "I.b.1. again",
+                                     "Step 1: first", "Step 2: second"));
+    // The number is said where it is shown, and the list draws none of its own.
+    EXPECT_THAT(structure(), AllOf(HasSubstr("<li>I.a.1. deep</li>"), Not(HasSubstr("start=")),
+                                   Not(HasSubstr("list-style-type:decimal"))));
+}
+
+TEST_F(Docx, ListsThatFollowAListStyleTakeItsLevels) {
+    // Instance 51 has the levels of the list style, whose own numbering is 50, and starts its first level again at 5.
+    const std::string numberings = numbering(50, value("w:styleLink", "Outline") + numberLevel(0, "decimal", "%1)") +
+                                                     numberLevel(1, "lowerLetter", "%1.%2)")) +
+                                   "<w:abstractNum w:abstractNumId='51'>" + value("w:numStyleLink", "Outline") +
+                                   "</w:abstractNum><w:num w:numId='51'>" + value("w:abstractNumId", "51") +
+                                   "<w:lvlOverride w:ilvl='0'>" + value("w:startOverride", "5") +
+                                   "</w:lvlOverride></w:num>";
+    const std::string styles = "<w:style w:type='numbering' w:styleId='Outline'>" + value("w:name", "Outline") +
+                               "<w:pPr><w:numPr>" + value("w:numId", "50") + "</w:numPr></w:pPr></w:style>";
+    ASSERT_TRUE(load(
+        package(listItem(51, 0, "five") + listItem(51, 1, "five a") + listItem(51, 0, "six"), numberings, styles)));
+    EXPECT_THAT(texts(), ElementsAre("5) five", "5.a) five a", "6) six"));
+}
+
+TEST_F(Docx, HeadingsNumberedByTheirStylesKeepTheirNumbers) {
+    const auto style = [](const std::string& id, const std::string& name, const std::string& properties) {
+        return "<w:style w:type='paragraph' w:styleId='" + id + "'>" + value("w:name", name) + "<w:pPr>" + properties +
+               "</w:pPr></w:style>";
+    };
+    const auto numbered = [](const std::string& numId, const std::string& level) {
+        return "<w:numPr>" + (level.empty() ? "" : value("w:ilvl", level)) + value("w:numId", numId) + "</w:numPr>";
+    };
+    // The first style names its level, the second is named by the numbering's level, and the third has its
+    // numbering from the style that it is based on.
+    const std::string styles = style("Heading1", "heading 1", numbered("40", "")) +
+                               style("Heading2", "heading 2", numbered("40", "")) +
+                               "<w:style w:type='paragraph' w:styleId='Heading3'>" + value("w:name", "heading 3") +
+                               value("w:basedOn", "Heading2") + "<w:pPr>" + value("w:outlineLvl", "2") +
+                               numbered("40", "2") + "</w:pPr></w:style>";
+    const std::string levels = numberLevel(0, "decimal", "%1", value("w:pStyle", "Heading1")) +
+                               numberLevel(1, "decimal", "%1.%2", value("w:pStyle", "Heading2")) +
+                               numberLevel(2, "decimal", "%1.%2.%3");
+    ASSERT_TRUE(
+        load(package(styled("Heading1", "Introduction") + styled("Heading2", "Background") +
+                         styled("Heading3", "History") + styled("Heading2", "Scope") + styled("Heading1", "Methods") +
+                         paragraph(run("Unnumbered"),
+                                   value("w:pStyle", "Heading1") + "<w:numPr>" + value("w:numId", "0") + "</w:numPr>"),
+                     numbering(40, levels), styles)));
+    EXPECT_THAT(headings(), ElementsAre("1:1 Introduction", "2:1.1 Background", "3:1.1.1 History", "2:1.2 Scope",
+                                        "1:2 Methods", "1:Unnumbered"));
+    EXPECT_THAT(structure(), testing::StartsWith("<h1>1 Introduction</h1><h2>1.1 Background</h2>"));
+    ASSERT_TRUE(ust_reader_headings_navigateTo(3));
+    EXPECT_STREQ(ust_reader_currenttext_get(), "1.2 Scope");
+}
+
+/// A formula's structure, its properties first.
+std::string withProperties(const std::string& name, const std::string& properties, const std::string& parts) {
+    return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
+}
+
+std::string mathPart(const std::string& name, const std::string& content) {
+    return "<m:" + name + ">" + content + "</m:" + name + ">";
+}
+
+std::string chr(const std::string& name, const std::string& value) {
+    return "<m:" + name + " m:val='" + value + "'/>";
 }
 
 TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
-    const auto withProperties = [](const std::string& name, const std::string& properties, const std::string& parts) {
-        return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
-    };
-    const auto part = [](const std::string& name, const std::string& content) {
-        return "<m:" + name + ">" + content + "</m:" + name + ">";
-    };
-    const auto chr = [](const std::string& name, const std::string& character) {
-        return "<m:" + name + " m:val='" + character + "'/>";
-    };
+    const auto part = mathPart;
     const std::string matrix = part("m", part("mr", part("e", math("1")) + part("e", math("0"))) +
                                              part("mr", part("e", math("0")) + part("e", math("1"))));
     const std::string fraction = withProperties("f", "", part("num", math("1")) + part("den", math("2")));
@@ -224,19 +365,124 @@ TEST_F(Docx, AFormulasLettersStayInTheirSentence) {
                           run("the end")) +
                 paragraph(run("Theorem ") + formula(math("x")), value("w:pStyle", "H3")) + "<w:p><m:oMathPara>" +
                 formula(math("y")) + "</m:oMathPara></w:p>")));
-    EXPECT_THAT(texts(), ElementsAre("values of b, s and f so that", "half is 1/2 and the sum ∑i=1n i√x.",
-                                     "Interval [a|b)(xy) and sin x 1 0 0 1 A1 the end", "Theorem x", "y"));
+    EXPECT_THAT(texts(), ElementsAre("values of b, s and f so that", "half is 1/2 and the sum ∑_(i=1)^n i√x.",
+                                     "Interval [a|b)(xy) and sin x ■(1&0@0&1) A_1 the end", "Theorem x", "y"));
     EXPECT_THAT(headings(), ElementsAre("1:A Report", "3:Theorem x"));
     // A display formula is a line of its own, and each of its formulas too.
-    EXPECT_THAT(structure(), AllOf(HasSubstr("<i>sin</i> <i>x</i> <br/><i>1</i> <i>0</i> <i>0</i> <i>1</i> <br/>"
-                                             "<i>A1</i> <br/>the end</p>"),
-                                   HasSubstr("<h3>Theorem <i>x</i></h3><p><i>y</i></p>")));
+    EXPECT_THAT(structure(), AllOf(HasSubstr("sin x <br/>■(1&amp;0@0&amp;1) <br/>A_1 <br/>the end</p>"),
+                                   HasSubstr("<h3>Theorem x</h3><p>y</p>")));
     std::vector<std::string> words;
     Conductor::instance().document()->textIndex.front()->traverse<TextFragment>([&](const TextFragment& fragment) {
         if (fragment.type == TextFragment::Types::Word)
             words.emplace_back(fragment.text());
     });
     EXPECT_THAT(words, ElementsAre("values", "of", "b,", "s", "and", "f", "so", "that"));
+}
+
+TEST_F(Docx, FormulasReadInTheLinearFormatOfMathematics) {
+    const auto structure = withProperties;
+    const auto part = mathPart;
+    const auto property = chr;
+    const auto upright = [](const std::string& text) {
+        return "<m:r><m:rPr><m:sty m:val='p'/></m:rPr><m:t>" + text + "</m:t></m:r>";
+    };
+    const auto fraction = [&](const std::string& numerator, const std::string& denominator) {
+        return structure("f", "", part("num", numerator) + part("den", denominator));
+    };
+    const auto script = [&](const std::string& name, const std::string& base, const std::string& scripts) {
+        return structure(name, "", part("e", base) + scripts);
+    };
+    const std::string sum = structure("nary", property("chr", "∑"),
+                                      part("sub", math("i=1")) + part("sup", math("n")) +
+                                          part("e", script("sSub", math("x"), part("sub", math("i")))));
+    const std::string limit =
+        structure("func", "",
+                  part("fName", structure("limLow", "", part("e", math("lim")) + part("lim", math("n→∞")))) +
+                      part("e", script("sSup", math("e"), part("sup", math("x") + math("+1")))));
+    const struct {
+        std::string formula;
+        const char* read;
+    } cases[] = {
+        {script("sSup", math("x"), part("sup", math("2"))) + math("+") + fraction(math("a+b"), math("c+d")),
+         "x^2+(a+b)/(c+d)"},
+        {fraction(math("1"), math("2")) + math("+") + fraction(math("x"), math("10")), "1/2+x/10"},
+        {fraction(script("sSub", math("x"), part("sub", math("i"))), fraction(math("a"), math("b"))), "x_i/(a/b)"},
+        {sum, "∑_(i=1)^n x_i"},
+        {structure("nary", property("subHide", "1"), part("sub", "") + part("sup", math("b")) + part("e", math("f"))),
+         "∫^b f"},
+        {limit, "lim_(n→∞) e^(x+1)"},
+        // A name written upright is a function's name without the structure of one, as other programs write them.
+        {script("sSub", upright("lim"), part("sub", math("n→∞"))) + script("sSup", math("e"), part("sup", math("x"))),
+         "lim_(n→∞) e^x"},
+        {upright("sin") + math("x") + math("+") + upright("cos") + structure("d", "", part("e", math("y"))),
+         "sin x+cos(y)"},
+        {script("sSubSup", math("a"), part("sub", math("ij")) + part("sup", math("-1"))), "a_ij^(-1)"},
+        // Accents as combining characters, also where the formula gives them as spacing ones.
+        {structure("acc", property("chr", "\u0304"), part("e", math("y"))), "y\u0304"},
+        {structure("acc", property("chr", "\u00AF"), part("e", math("y"))), "y\u0304"},
+        {structure("acc", "", part("e", math("a"))), "a\u0302"},
+        {structure("acc", property("chr", "\u203E"), part("e", math("y"))), "y\u0305"},
+        {structure("bar", property("pos", "top"), part("e", math("AB"))), "(AB)\u0305"},
+        {script("sSup", math("x"), part("sup", script("sSup", math("2"), part("sup", math("k"))))), "x^(2^k)"},
+        {structure("acc", property("chr", "\u20D7"), part("e", math("v") + math("+w"))), "(v+w)\u20D7"},
+        {structure("rad", "", part("deg", "") + part("e", math("x+1"))), "√(x+1)"},
+        {structure("rad", "", part("deg", math("3")) + part("e", math("x"))), "∛x"},
+        {structure("rad", "", part("deg", math("n")) + part("e", math("x"))), "√(n&x)"},
+        {structure(
+             "d", "",
+             part("e", structure("f", property("type", "noBar"), part("num", math("n")) + part("den", math("k"))))),
+         "(n¦k)"},
+        {structure("eqArr", "", part("e", math("x=1")) + part("e", math("y=2"))), "█(x=1@y=2)"},
+    };
+    std::string body;
+    std::vector<std::string> expected;
+    for (const auto& [content, read] : cases) {
+        body += paragraph(run("so ") + formula(content) + run(" holds"));
+        expected.push_back("so " + std::string(read) + " holds");
+    }
+    ASSERT_TRUE(load(package(body)));
+    EXPECT_THAT(texts(), testing::ElementsAreArray(expected));
+}
+
+TEST_F(Docx, HiddenTextIsNeitherShownNorRead) {
+    const std::string hiddenStyles =
+        "<w:style w:type='character' w:styleId='Secret'>" + value("w:name", "Secret") +
+        "<w:rPr><w:vanish/></w:rPr></w:style><w:style w:type='paragraph' w:styleId='Note'>" + value("w:name", "Note") +
+        "<w:rPr><w:vanish/></w:rPr></w:style><w:style w:type='paragraph' w:styleId='Aside'>" +
+        value("w:name", "Aside") + value("w:basedOn", "Note") + "</w:style>";
+    const std::string hiddenMark = "<w:rPr><w:vanish/></w:rPr>";
+    ASSERT_TRUE(
+        load(package(paragraph(run("visible ") + run("secret ", "<w:vanish/>") + run("web ", "<w:webHidden/>") +
+                               run("styled ", value("w:rStyle", "Secret")) + run("shown ", value("w:vanish", "0")) +
+                               "<w:r><w:rPr><w:vanish/></w:rPr><w:tab/><w:sym w:font='Symbol' w:char='F061'/></w:r>" +
+                               run("after")) +
+                         paragraph(run("all hidden", "<w:vanish/>"), hiddenMark) + styled("Note", "a hidden note") +
+                         styled("Aside", "an aside") +
+                         paragraph(run("but this", value("w:vanish", "false")), value("w:pStyle", "Note")) +
+                         // A hidden paragraph mark hides the number, not the text.
+                         paragraph(run("text"), "<w:numPr>" + value("w:numId", "1") + "</w:numPr>" + hiddenMark) +
+                         listItem(1, 0, "next"),
+                     "", hiddenStyles)));
+    EXPECT_THAT(texts(), ElementsAre("visible shown after", "but this", "text", "2. next"));
+    EXPECT_THAT(structure(), AllOf(HasSubstr("<p>visible shown after</p>"), Not(HasSubstr("secret")),
+                                   Not(HasSubstr("padding-left"))));
+}
+
+TEST_F(Docx, SymbolsAndTabsReadAsTheyAreShown) {
+    const auto symbol = [](const std::string& font, const std::string& code) {
+        return "<w:r><w:sym w:font='" + font + "' w:char='" + code + "'/></w:r>";
+    };
+    ASSERT_TRUE(load(
+        package(paragraph(run("arrow ") + symbol("Symbol", "F0AE") + run(" alpha ") + symbol("Symbol", "F061") +
+                          run(" check ") + symbol("Wingdings", "F0FC") + run(" sum ") + symbol("Symbol", "E5") +
+                          run(" plain ") + symbol("Arial", "2192") + run(" unknown") + symbol("Wingdings 2", "F050")) +
+                // Other programs write symbols as text in the symbol fonts.
+                paragraph(run("\xEF\x82\xAE\xEF\x81\xA1 a", "<w:rFonts w:ascii='Symbol' w:hAnsi='Symbol'/>") +
+                          run(" \xEF\x83\xBC", "<w:rFonts w:hAnsi='Wingdings'/>") +
+                          run(" a", "<w:rFonts w:ascii='Courier New'/>")) +
+                paragraph(run("c") + "<w:r><w:ptab w:relativeTo='margin' w:alignment='center' w:leader='none'/></w:r>" +
+                          run("d") + "<w:r><w:tab/></w:r>" + run("e")))));
+    EXPECT_THAT(texts(), ElementsAre("arrow → alpha α check ✓ sum ∑ plain → unknown", "→α α ✓ a", "c d e"));
 }
 
 TEST_F(Docx, FormatsTakeEveryWayOfSayingYes) {
@@ -378,8 +624,8 @@ TEST_F(Docx, ShownPagesEndPastTheirSizeAndInAListOnlyAtTwiceIt) {
     for (const std::string& body : bodies) {
         EXPECT_LT(body.size(), 2 * pageSize + 4096);
         if (items > 0) {
-            EXPECT_THAT(body, testing::StartsWith(R"(<ol style="list-style-type:decimal;" start=")" +
-                                                  std::to_string(items + 1) + "\" >"));
+            EXPECT_THAT(body, testing::StartsWith(R"(<ol style="list-style-type:none;"><li><span)"));
+            EXPECT_THAT(body, HasSubstr(R"(class="word">)" + std::to_string(items + 1) + "</span>."));
         }
         for (std::size_t at = body.find("<li>"); at != std::string::npos; at = body.find("<li>", at + 1))
             ++items;
@@ -423,7 +669,7 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     const test::BookFiles whole =
         package(styled("H3", "Heading") + listItem(1, 0, "item") + paragraph(run("middle")) + paragraph(run("last")));
     ASSERT_TRUE(load(whole));
-    ASSERT_THAT(texts(), ElementsAre("Heading", "item", "middle", "last"));
+    ASSERT_THAT(texts(), ElementsAre("Heading", "1. item", "middle", "last"));
     ASSERT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
 
     const auto replaced = [&](const std::string& entry, const std::string& from, const std::string& to) {
@@ -436,7 +682,7 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         files[entry].resize(files[entry].find(before));
         return files;
     };
-    const std::vector<std::string> all = {"Heading", "item", "middle", "last"};
+    const std::vector<std::string> all = {"Heading", "1. item", "middle", "last"};
     test::BookFiles withRelationships = whole;
     withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
     const struct {
@@ -446,7 +692,7 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         /// The part that the reader is told was damaged.
         const char* damaged;
     } cases[] = {
-        {"a bare <", replaced("word/document.xml", "middle", "a < b"), {"Heading", "item", "a b", "last"}, nullptr},
+        {"a bare <", replaced("word/document.xml", "middle", "a < b"), {"Heading", "1. item", "a b", "last"}, nullptr},
         {"a wrong end tag", replaced("word/document.xml", "middle</w:t>", "middle</w:x>"), all, nullptr},
         {"an unknown entity", replaced("word/document.xml", "middle", "mid&nosuch;dle"), all, nullptr},
         {"a wrong encoding",
@@ -454,11 +700,14 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
          nullptr},
         {"a body cut short",
          cut(whole, "word/document.xml", "dle</w:t>"),
-         {"Heading", "item", "mid"},
+         {"Heading", "1. item", "mid"},
          "word/document.xml"},
         {"a broken start tag", replaced("word/document.xml", "<w:body>", "<w:body"), all, "word/document.xml"},
         {"styles cut short", cut(whole, "word/styles.xml", "<w:style w:styleId='H9'"), all, "word/styles.xml"},
-        {"numbering cut short", cut(whole, "word/numbering.xml", "<w:num "), all, "word/numbering.xml"},
+        {"numbering cut short",
+         cut(whole, "word/numbering.xml", "<w:num "),
+         {"Heading", "item", "middle", "last"},
+         "word/numbering.xml"},
         {"properties cut short", cut(whole, "docProps/core.xml", "</dc:title>"), all, "docProps/core.xml"},
         {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
          "word/_rels/document.xml.rels"},
@@ -481,7 +730,7 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     ASSERT_TRUE(load(cut(whole, "word/styles.xml", "<w:style w:styleId='Own'")));
     EXPECT_THAT(headings(), ElementsAre("3:Heading"));
     ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
-    EXPECT_THAT(structure(), HasSubstr("<li>item</li>"));
+    EXPECT_THAT(structure(), HasSubstr("<li>1. item</li>"));
 }
 
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
@@ -499,8 +748,8 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
     };
     const std::string expected = read(plain);
     ASSERT_THAT(expected,
-                AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>a</li>"), HasSubstr("<b>b</b>"),
-                      HasSubstr("<i>x</i></p>"), HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
+                AllOf(HasSubstr("<h1>Title</h1>"), HasSubstr("<li>1. a</li>"), HasSubstr("<b>b</b>"),
+                      HasSubstr("<br />x</p>"), HasSubstr(base64Encode("CAT")), testing::EndsWith("A Report")));
 
     for (const auto& [change, twin] : test::respeltTwins(
              plain,
