@@ -17,7 +17,7 @@ bool isBookshelf(const SearchQuery& query) {
 QString actionMessageOf(const HttpResponse& response) {
     if (const QJsonObject refusal = response.json(); response.status == httpForbidden && refusal.contains("error"))
         return refusal["error"].toString();
-    const QString text = textOf(response.body);
+    const QString text = textOf(response);
     return text == "[]" ? QString() : text;
 }
 
@@ -64,7 +64,7 @@ void calibre::onSearchResult(const HttpResponse& response) {
     if (!isBookshelf(lastQuery))
         return ContentMeta2::onSearchResult(response);
     logBody(response);
-    const QByteArray localIds = textOf(response.body).toUtf8();
+    const QByteArray localIds = textOf(response).toUtf8();
     // The bookshelf is a plain list of ids, empty when nothing is on loan; a page in its place is no such list.
     if (!response.ok() || (!localIds.trimmed().isEmpty() && sentenceOf(response.body).isEmpty()))
         return pendingSearch.fail();

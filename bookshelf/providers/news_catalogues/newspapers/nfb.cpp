@@ -18,7 +18,7 @@ int loginStatusOf(const HttpResponse& response) {
     if (response.status == HttpStatus::Unauthorized || response.status == httpForbidden)
         return LoginResult::Failed;
     int status = LoginResult::ConnectionTimeout;
-    qts::readXmlText(xmlTextOf(response.body), {}, [&](const QString& text) {
+    qts::readXmlText(xmlTextOf(response), {}, [&](const QString& text) {
         if (!response.ok() || status != LoginResult::ConnectionTimeout)
             return;
         if (equalsIgnoringCase(text, "Success"))

@@ -32,7 +32,7 @@ std::optional<QStringList> parseNetworkReply(const HttpResponse& response) {
         if (inside)
             content += text;
     };
-    qts::readXmlText(xmlTextOf(response.body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(response), onStart, onText, onEnd);
     if (!closed || inside)
         return std::nullopt;
 
