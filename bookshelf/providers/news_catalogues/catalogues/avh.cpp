@@ -35,7 +35,7 @@ QNetworkReply* AVH::createLoginRequest() {
 bool AVH::isLoginRefusal(const HttpResponse& response) const {
     if (response.status != HttpStatus::Ok)
         return false;
-    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url).forms();
+    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url, response.header("Content-Type")).forms();
     return std::ranges::any_of(forms, [this](const HtmlForm& form) {
         const HtmlElement* id = form.field("form_id");
         return form.postsTo(QUrl(loginUrl_)) && id && id->attribute("value") == "user_login";

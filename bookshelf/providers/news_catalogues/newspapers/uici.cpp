@@ -85,7 +85,7 @@ void UICI::requestLogin(const UserCredentials& attempt) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
-        if (HtmlPage(response.body).text().contains("$$Utente inesistente$$"))
+        if (HtmlPage(response.body, {}, response.header("Content-Type")).text().contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (!parseNetworkReply(response))
             return refuseLogin(LoginResult::ConnectionTimeout);
