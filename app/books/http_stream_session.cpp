@@ -209,9 +209,10 @@ void HTTPStreamSession::transferWhole(HttpRequest request,
 }
 
 void HTTPStreamSession::postAllToUrl(const std::string& url, const HeaderMap& headers, std::string data,
-                                     std::function<void(std::string)> onComplete) {
-    transferWhole({"POST", url, {headers.begin(), headers.end()}, std::move(data)},
-                  [onComplete](const ResponseHead&, std::string body) { onComplete(std::move(body)); });
+                                     std::function<void(std::string, std::string)> onComplete) {
+    transferWhole(
+        {"POST", url, {headers.begin(), headers.end()}, std::move(data)},
+        [onComplete](const ResponseHead& head, std::string body) { onComplete(std::move(body), head.contentType); });
 }
 
 void HTTPStreamSession::getAllFromUrl(const std::string& url, const HeaderMap& headers,

@@ -40,8 +40,9 @@ public:
     void releasePartials();
 
     /// The answer is empty when the transfer failed. An error status still has its body, which may be a fault.
+    /// `contentType` is the answer's Content-Type header, which may name the encoding of its text.
     void postAllToUrl(const std::string& url, const HeaderMap& headers, std::string data,
-                      std::function<void(std::string answer)> onComplete);
+                      std::function<void(std::string answer, std::string contentType)> onComplete);
     /// Both are empty on any failure.
     void getAllFromUrl(const std::string& url, const HeaderMap& headers,
                        std::function<void(std::string answer, std::string mimeType)> onComplete);

@@ -56,7 +56,8 @@ ResponseHead headOf(SoupMessage* message) {
             .statusText = soup_status_get_phrase(soup_message_get_status(message)),
             .contentLength = std::max<std::int64_t>(g_ascii_strtoll(length.c_str(), nullptr, 10), 0),
             .contentRange = textOf(soup_message_headers_get_one(headers, "Content-Range")),
-            .mimeType = textOf(soup_message_headers_get_content_type(headers, nullptr))};
+            .mimeType = textOf(soup_message_headers_get_content_type(headers, nullptr)),
+            .contentType = textOf(soup_message_headers_get_one(headers, "Content-Type"))};
 }
 
 } // namespace

@@ -19,6 +19,8 @@ struct ResponseHead {
     std::string contentRange;
     /// Without its parameters.
     std::string mimeType;
+    /// The Content-Type header as it came, with its parameters; empty without one.
+    std::string contentType;
 
     bool isError() const { return status >= 400; }
 };

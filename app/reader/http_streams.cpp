@@ -88,17 +88,22 @@ std::optional<std::string> faultTextIn(const std::string& answer) {
     return end < start ? "" : answer.substr(start + opening.size(), end - start - opening.size());
 }
 
+/// The body of a post's answer, and its Content-Type header.
+using PostAnswer = std::pair<std::string, std::string>;
+
 /// Without the XML declaration, which names the encoding of bytes that the text no longer is in. Empty, as no answer
 /// is, when there was no memory to read it.
-std::string answerText(const std::string& body, const std::string& serverEncoding) {
+std::string answerText(const PostAnswer& answer, const std::string& serverEncoding) {
+    const auto& [body, contentType] = answer;
     std::size_t length = 0;
     const std::unique_ptr<char, decltype(&ust_answer_free)> text(
-        ust_answer_toUtf8(body.data(), body.size(), serverEncoding.c_str(), &length), ust_answer_free);
-    std::string_view answer(text ? text.get() : "", length);
-    const bool declares = answer.starts_with("<?xml") && answer.size() > 5 && g_ascii_isspace(answer[5]);
-    if (const std::size_t end = answer.find("?>"); declares && end != std::string_view::npos)
-        answer.remove_prefix(end + 2);
-    return std::string(answer);
+        ust_answer_toUtf8(body.data(), body.size(), contentType.c_str(), serverEncoding.c_str(), &length),
+        ust_answer_free);
+    std::string_view read(text ? text.get() : "", length);
+    const bool declares = read.starts_with("<?xml") && read.size() > 5 && g_ascii_isspace(read[5]);
+    if (const std::size_t end = read.find("?>"); declares && end != std::string_view::npos)
+        read.remove_prefix(end + 2);
+    return std::string(read);
 }
 
 } // namespace
@@ -186,12 +191,15 @@ void HTTPGetStream::reportFailure(const std::string& message) {
 bool HTTPPostStream::open() {
     if (data_)
         return false;
-    const auto answer = std::make_shared<Answer<std::string>>();
-    book_.session.postAllToUrl(url_, headers_, body_, [answer](std::string body) { answer->set(std::move(body)); });
+    const auto answer = std::make_shared<Answer<PostAnswer>>();
+    book_.session.postAllToUrl(url_, headers_, body_, [answer](std::string body, std::string contentType) {
+        answer->set({std::move(body), std::move(contentType)});
+    });
     // A closed book still logs off from its service, but nobody waits for the answer.
     if (book_.closed.stop_requested())
         return false;
-    std::string text = answerText(answer->take(book_.closed, book_.openLimit).value_or(""), book_.serverEncoding);
+    std::string text =
+        answerText(answer->take(book_.closed, book_.openLimit).value_or(PostAnswer()), book_.serverEncoding);
     if (text.empty()) {
         book_.observer.onServerMessage("");
         return false;

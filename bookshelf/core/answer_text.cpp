@@ -1,6 +1,7 @@
 #include "core/answer_text.h"
 
-#include <QTextCodec>
+#include "core/http.h"
+
 #include <ust/answer.h>
 
 #include <memory>
@@ -9,34 +10,42 @@ namespace bs {
 
 namespace {
 
-QTextCodec& utf8() {
-    return *QTextCodec::codecForMib(106);
+const char* orNull(const QByteArray& text) {
+    return text.isEmpty() ? nullptr : text.constData();
 }
 
-QString decoded(const QByteArray& body, QTextCodec& codec) {
-    QString text = codec.toUnicode(body);
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
-    if (const int nul = text.indexOf(QChar::Null); nul >= 0)
-        text.truncate(nul);
-    return text;
+/// Without the memory to read it, the answer reads as none.
+QString textFrom(char* utf8, std::size_t length) {
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(utf8, ust_answer_free);
+    return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
+}
+
+QByteArray contentTypeOf(const HttpResponse& response) {
+    return response.header("Content-Type");
 }
 
 } // namespace
 
-QString textOf(const QByteArray& body) {
-    QTextCodec* marked = QTextCodec::codecForUtfText(body, nullptr);
-    return decoded(body, marked ? *marked : utf8());
+QString textOf(const QByteArray& body, const QByteArray& contentType) {
+    std::size_t length = 0;
+    char* text =
+        ust_answer_plainToUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType), &length);
+    return textFrom(text, length);
 }
 
-QString xmlTextOf(const QByteArray& body, const QByteArray& serverEncoding) {
+QString textOf(const HttpResponse& response) {
+    return textOf(response.body, contentTypeOf(response));
+}
+
+QString xmlTextOf(const QByteArray& body, const QByteArray& contentType, const QByteArray& serverEncoding) {
     std::size_t length = 0;
-    const std::unique_ptr<char, decltype(&ust_answer_free)> text(
-        ust_answer_toUtf8(body.constData(), static_cast<std::size_t>(body.size()),
-                          serverEncoding.isEmpty() ? nullptr : serverEncoding.constData(), &length),
-        ust_answer_free);
-    // Without the memory to read it, the answer reads as none.
-    return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
+    char* text = ust_answer_toUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType),
+                                   orNull(serverEncoding), &length);
+    return textFrom(text, length);
+}
+
+QString xmlTextOf(const HttpResponse& response) {
+    return xmlTextOf(response.body, contentTypeOf(response));
 }
 
 } // namespace bs

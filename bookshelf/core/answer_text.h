@@ -1,5 +1,6 @@
-/// Turns the bytes of a service's answer into text in the encoding that the answer itself gives, so that an answer in
-/// UTF-16, or one that begins with a byte-order mark, reads as the same one in UTF-8. Any thread may call these.
+/// Turns the bytes of a service's answer into text in the encoding that the answer gives, by its byte-order mark, the
+/// charset of its Content-Type header or, for XML, its declaration, so that the same text reads the same however it
+/// was sent. Any thread may call these.
 #pragma once
 
 #include <QByteArray>
@@ -7,12 +8,17 @@
 
 namespace bs {
 
-/// A byte-order mark decides the encoding, and otherwise UTF-8. Up to the first NUL character, without the mark.
-QString textOf(const QByteArray& body);
+struct HttpResponse;
 
-/// By the engine's rule for a service's answer (`ust_answer_toUtf8`), which reads XML as an XML processor tells its
-/// encoding. `serverEncoding` is a DAISY Online provider's setting of that name, "latin1" for a service that sends
-/// Latin-1 whatever it declares.
-QString xmlTextOf(const QByteArray& body, const QByteArray& serverEncoding = {});
+/// By the engine's rule for an answer that is not XML (`ust_answer_plainToUtf8`): a byte-order mark decides, then the
+/// charset of `contentType`, and otherwise UTF-8. Up to the first NUL character, without the mark.
+QString textOf(const QByteArray& body, const QByteArray& contentType = {});
+QString textOf(const HttpResponse& response);
+
+/// By the engine's rule for a service's answer (`ust_answer_toUtf8`), which reads XML as a reader of XML received over
+/// HTTP tells its encoding: the mark, then the charset of `contentType`, then the XML declaration. `serverEncoding`
+/// is a DAISY Online provider's setting of that name, "latin1" for a service that sends Latin-1 whatever it labels.
+QString xmlTextOf(const QByteArray& body, const QByteArray& contentType = {}, const QByteArray& serverEncoding = {});
+QString xmlTextOf(const HttpResponse& response);
 
 } // namespace bs

@@ -29,7 +29,7 @@ void BookProvider::onLogin(const HttpResponse& response) {
     if (response.status == HttpStatus::Forbidden)
         return finishLogin(LoginResult::Failed);
     QString message;
-    if (isSuccessStatus(response.status) && parseLoginReply(response.body, message))
+    if (isSuccessStatus(response.status) && parseLoginReply(bodyOf(response), message))
         return finishLogin(LoginResult::Success, message);
     // A welcome and a refusal are each recognised by what the kind says; any other answer said neither.
     finishLogin(isLoginRefusal(response) ? LoginResult::Failed : LoginResult::ConnectionTimeout, message);
@@ -70,7 +70,7 @@ CategoryFuturePtr BookProvider::getCategories(const QString& categoryId) {
         if (!wasSent(response))
             return future->resolve({});
         std::optional<Category> category =
-            isListAnswer(response) ? parseCategoriesReply(response.body, categoryId) : std::nullopt;
+            isListAnswer(response) ? parseCategoriesReply(bodyOf(response), categoryId) : std::nullopt;
         if (!category)
             return future->abandon(true);
         if (category->name.isEmpty())
@@ -78,6 +78,11 @@ CategoryFuturePtr BookProvider::getCategories(const QString& categoryId) {
         future->resolve(*category);
     });
     return future;
+}
+
+const QByteArray& BookProvider::bodyOf(const HttpResponse& response) {
+    replyContentType_ = response.header("Content-Type");
+    return response.body;
 }
 
 bool BookProvider::wasSent(const HttpResponse& response) {
@@ -107,7 +112,7 @@ SearchResultFuturePtr BookProvider::search(const SearchQuery& query) {
 void BookProvider::onSearchResult(const HttpResponse& response) {
     logBody(response);
     SearchResult result;
-    if (!wasSent(response) || (isListAnswer(response) && parseSearchReply(lastQuery, response.body, result)))
+    if (!wasSent(response) || (isListAnswer(response) && parseSearchReply(lastQuery, bodyOf(response), result)))
         pendingSearch.complete(result);
     else
         pendingSearch.fail();
@@ -120,7 +125,7 @@ Content::BookFuturePtr BookProvider::getBookInfo(const Content::Book& book) {
         logBody(response);
         Content::Book detailed = pendingBookInfo.future->result;
         if (response.ok())
-            parseBookInfoReply(detailed, response.body);
+            parseBookInfoReply(detailed, bodyOf(response));
         pendingBookInfo.complete(detailed);
     });
     return future;
@@ -132,7 +137,7 @@ BookActionResultFuturePtr BookProvider::doBookAction(const Content::Book& book, 
         logBody(response);
         BookActionResult result = pendingBookAction.future->result;
         if (isSuccessStatus(response.status))
-            parseBookActionReply(response.body, result);
+            parseBookActionReply(bodyOf(response), result);
         pendingBookAction.complete(result);
     });
     return future;

@@ -75,6 +75,9 @@ protected:
     static bool wasSent(const HttpResponse& response);
     /// A 200 in `listAnswerFormat`.
     bool isListAnswer(const HttpResponse& response) const;
+    /// The Content-Type of the reply whose body a reply hook reads, or read last, which may name the encoding of its
+    /// text: for `xmlTextOf` and the readers of text that take it.
+    const QByteArray& replyContentType() const { return replyContentType_; }
 
     QString url;
     QString contentProviderId;
@@ -89,7 +92,11 @@ protected:
     PendingFuture<BookActionResult> pendingBookAction;
 
 private:
+    /// Sets `replyContentType` for the reply hook that reads `response`, and passes the body on.
+    const QByteArray& bodyOf(const HttpResponse& response);
+
     QVector<QPair<QString, QString>> categoryUpdateNames_;
+    QByteArray replyContentType_;
 };
 
 /// Turns the few escapes and tags that catalogues leave in their texts into plain text.

@@ -195,8 +195,8 @@ const HtmlElement* HtmlForm::field(const QString& name) const {
     return found == fields.end() ? nullptr : &*found;
 }
 
-HtmlPage::HtmlPage(const QByteArray& body, const QUrl& address) {
-    const QString page = textOf(body);
+HtmlPage::HtmlPage(const QByteArray& body, const QUrl& address, const QByteArray& contentType) {
+    const QString page = textOf(body, contentType);
     // Forms do not nest: the fields up to the end of one, or to the next, are its own.
     bool inForm = false;
     const auto onStart = [&](HtmlElement element) {

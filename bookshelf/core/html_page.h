@@ -38,8 +38,9 @@ struct HtmlForm {
 
 class HtmlPage {
 public:
-    /// `address` is where the page came from, against which its forms' addresses resolve.
-    explicit HtmlPage(const QByteArray& body, const QUrl& address = {});
+    /// `address` is where the page came from, against which its forms' addresses resolve. The page is read in the
+    /// encoding that its mark or the charset of `contentType` names, and otherwise as UTF-8 (`textOf`).
+    explicit HtmlPage(const QByteArray& body, const QUrl& address = {}, const QByteArray& contentType = {});
 
     /// In the order they open.
     const QVector<HtmlElement>& elements() const { return elements_; }

@@ -50,8 +50,8 @@ bool namedAs(QStringView name, const QString& wanted) {
 
 /// Whether the body is well-formed XML whose root is not an HTML page (and is `root`, when given), with an element
 /// named as one of `marks`, when there are any.
-bool isXml(const QByteArray& body, const QString& root = {}, const QStringList& marks = {}) {
-    QXmlStreamReader reader(body);
+bool isXml(const QString& text, const QString& root = {}, const QStringList& marks = {}) {
+    QXmlStreamReader reader(text);
     bool rootSeen = false;
     bool marked = marks.isEmpty();
     while (!reader.atEnd()) {
@@ -79,7 +79,8 @@ bool holdsMark(const QJsonDocument& document, const QStringList& marks) {
                                [&](const QJsonValue& value) { return value.isObject() && marked(value.toObject()); });
 }
 
-bool isInFormat(const QByteArray& body, AnswerFormat format) {
+/// `contentType` is the answer's Content-Type, which may name the encoding of its text.
+bool isInFormat(const QByteArray& body, const QByteArray& contentType, AnswerFormat format) {
     if (format == AnswerFormat::Any)
         return true;
     if (body.trimmed().isEmpty())
@@ -92,11 +93,11 @@ bool isInFormat(const QByteArray& body, AnswerFormat format) {
     case AnswerFormat::JsonArray:
         return isJson(body) && QJsonDocument::fromJson(body).isArray();
     case AnswerFormat::Xml:
-        return isXml(body);
+        return isXml(xmlTextOf(body, contentType));
     case AnswerFormat::Soap:
-        return isXml(body, "Envelope");
+        return isXml(xmlTextOf(body, contentType), "Envelope");
     case AnswerFormat::Text:
-        return !sentenceOf(body).isEmpty();
+        return !sentenceOf(body, contentType).isEmpty();
     case AnswerFormat::Any:
     case AnswerFormat::Html:
         break;
@@ -114,14 +115,14 @@ bool isMarkOf(const HtmlPage& page, const QString& mark) {
     return page.text().contains(mark, Qt::CaseInsensitive);
 }
 
-bool isInShape(const QByteArray& body, const SignInShape& shape) {
+bool isInShape(const QByteArray& body, const QByteArray& contentType, const SignInShape& shape) {
     if (shape.format == AnswerFormat::Any)
         return true;
     if (shape.format == AnswerFormat::Soap)
-        return isXml(body, "Envelope", shape.marks);
+        return isXml(xmlTextOf(body, contentType), "Envelope", shape.marks);
     if (shape.format == AnswerFormat::Xml)
-        return isXml(body, {}, shape.marks);
-    if (!isInFormat(body, shape.format))
+        return isXml(xmlTextOf(body, contentType), {}, shape.marks);
+    if (!isInFormat(body, contentType, shape.format))
         return false;
     if (shape.marks.isEmpty())
         return true;
@@ -129,11 +130,11 @@ bool isInShape(const QByteArray& body, const SignInShape& shape) {
         shape.format == AnswerFormat::JsonArray)
         return holdsMark(QJsonDocument::fromJson(body), shape.marks);
     if (shape.format != AnswerFormat::Html) {
-        const QString text = textOf(body);
+        const QString text = textOf(body, contentType);
         return std::ranges::any_of(shape.marks,
                                    [&](const QString& mark) { return text.contains(mark, Qt::CaseInsensitive); });
     }
-    const HtmlPage page(body);
+    const HtmlPage page(body, {}, contentType);
     return std::ranges::any_of(shape.marks, [&](const QString& mark) { return isMarkOf(page, mark); });
 }
 
@@ -159,7 +160,8 @@ bool isOutage(const HttpResponse& response, AnswerFormat format) {
     if (isOutage(response))
         return true;
     const bool unsent = response.url.isEmpty();
-    return !unsent && !isRedirect(response.status) && !isInFormat(response.body, format);
+    return !unsent && !isRedirect(response.status) &&
+           !isInFormat(response.body, response.header("Content-Type"), format);
 }
 
 bool isOutage(const HttpResponse& response, const SignInShape& shape) {
@@ -171,19 +173,23 @@ bool isOutage(const HttpResponse& response, const SignInShape& shape) {
     if (isRedirect(status))
         return !shape.redirectAnswers;
     if (status < HttpStatus::FirstRedirect)
-        return !isInShape(response.body, shape);
+        return !isInShape(response.body, response.header("Content-Type"), shape);
     if (status == HttpStatus::ProxyAuthenticationRequired)
         return true;
     const bool challenged = status == HttpStatus::Unauthorized && !response.header("WWW-Authenticate").isEmpty();
     return !challenged && looksLikeHtmlPage(response.body) &&
-           !(shape.format == AnswerFormat::Html && isInShape(response.body, shape));
+           !(shape.format == AnswerFormat::Html && isInShape(response.body, response.header("Content-Type"), shape));
 }
 
-QString sentenceOf(const QByteArray& body) {
-    const QString text = textOf(body).trimmed();
+QString sentenceOf(const QByteArray& body, const QByteArray& contentType) {
+    const QString text = textOf(body, contentType).trimmed();
     const bool markup =
         text.startsWith('<') || text.startsWith('{') || text.startsWith('[') || isJson(body) || looksLikeHtmlPage(body);
     return markup ? QString() : text;
+}
+
+QString sentenceOf(const HttpResponse& response) {
+    return sentenceOf(response.body, response.header("Content-Type"));
 }
 
 } // namespace bs

@@ -55,7 +55,9 @@ bool isOutage(const HttpResponse& response, AnswerFormat format);
 /// challenge, and any 4xx whose body is empty, in the shape or not a web page.
 bool isOutage(const HttpResponse& response, const SignInShape& shape);
 
-/// The body as a text that the service meant for the reader; empty when it is markup or JSON rather than a sentence.
-QString sentenceOf(const QByteArray& body);
+/// The body as a text that the service meant for the reader, in the encoding that its mark or the charset of
+/// `contentType` names (`textOf`); empty when it is markup or JSON rather than a sentence.
+QString sentenceOf(const QByteArray& body, const QByteArray& contentType = {});
+QString sentenceOf(const HttpResponse& response);
 
 } // namespace bs

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <ust/answer.h>
+
+#include <memory>
 
 namespace qts {
 
@@ -35,7 +38,13 @@ bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const Xml
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
+    const QByteArray bytes = file.readAll();
+    std::size_t length = 0;
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(
+        ust_markup_toUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()), &length), ust_answer_free);
+    // Read as text, the declaration no longer names the encoding; without the memory to decode it, the file reads as
+    // none.
+    QXmlStreamReader reader(text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString());
     return walk(reader, onStart, onText, onEnd);
 }
 

@@ -16,7 +16,9 @@ using XmlEndCallback = std::function<void(const QString& name)>;
 bool readXmlText(const QString& xml, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
                  const XmlEndCallback& onEnd = {});
 
-/// False only when the file cannot be opened.
+/// The file is read in the encoding that it declares, by the engine's rule for a book's markup (`ust_markup_toUtf8`):
+/// its XML declaration, or a `meta` element's charset or `http-equiv` Content-Type, so that a book's metadata reads as
+/// the reader shows the book. False only when the file cannot be opened.
 bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
                  const XmlEndCallback& onEnd = {});
 

@@ -4,7 +4,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextCodec>
 #include <QTextStream>
 #include <ust/answer.h>
 
@@ -14,12 +13,14 @@ namespace bs::Content {
 namespace {
 
 constexpr qint64 bytesExamined = 0x100000;
+/// The reader guesses a text's encoding from the whole of it; so does its title, unless the text is past all reason.
+constexpr qint64 textExamined = 0x4000000;
 constexpr int shortestTitle = 2;
 constexpr int longestTitle = 65;
 
-QByteArray readStart(const QFileInfo& info) {
+QByteArray readStart(const QFileInfo& info, qint64 size = bytesExamined) {
     QFile file(info.absoluteFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.read(bytesExamined) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
 
 Location locationOf(const QFileInfo& file, const QString& mimeType) {
@@ -42,20 +43,12 @@ Book bookOf(const MetadataMap& metadata, const QHash<QString, QString Book::*>& 
     return book;
 }
 
-bool isUtf8(const QByteArray& bytes) {
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0;
-}
-
-/// By the engine's rule for text: a byte-order mark decides; other text is UTF-8 where it reads as such, and otherwise
-/// Windows' superset of Latin-1.
+/// By the engine's guess for text without a word of its encoding (`ust_text_guessToUtf8`), which the reader reads the
+/// book by, so that its title is the same letters as its text.
 QString decoded(const QByteArray& bytes) {
     std::size_t length = 0;
     const std::unique_ptr<char, decltype(&ust_answer_free)> text(
-        ust_text_toUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                        isUtf8(bytes) ? "utf-8" : "windows-1252", &length),
-        ust_answer_free);
+        ust_text_guessToUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()), &length), ust_answer_free);
     return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
 }
 
@@ -104,7 +97,7 @@ std::optional<Book> parseDocx(const QFileInfo& file) {
 
 Book parseTextFile(const QFileInfo& file, const QString& mimeType) {
     Book book;
-    book.title = withFileName(firstSentence(readStart(file)), file);
+    book.title = withFileName(firstSentence(readStart(file, textExamined)), file);
     return asLocalBook(book, locationOf(file, mimeType));
 }
 

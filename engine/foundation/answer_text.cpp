@@ -47,9 +47,45 @@ std::string declaredEncoding(std::string_view bytes) {
     return {};
 }
 
+std::string upToNul(std::string text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
 } // namespace
 
-std::string answerToUtf8(std::string_view bytes, std::string_view assumedEncoding) {
+std::string charsetOf(std::string_view contentType) {
+    std::size_t at = contentType.find(';');
+    while (at != std::string_view::npos) {
+        const std::size_t equals = contentType.find_first_of(";=", at + 1);
+        if (equals == std::string_view::npos || contentType[equals] == ';') {
+            at = equals;
+            continue;
+        }
+        const std::string_view name = trimmed(contentType.substr(at + 1, equals - at - 1));
+        std::size_t valueStart = contentType.find_first_not_of(" \t", equals + 1);
+        std::string value;
+        if (valueStart != std::string_view::npos && contentType[valueStart] == '"') {
+            // A quoted value may hold a ";"; a backslash takes the next character as it is.
+            for (at = valueStart + 1; at < contentType.size() && contentType[at] != '"'; ++at) {
+                if (contentType[at] == '\\' && at + 1 < contentType.size())
+                    ++at;
+                value += contentType[at];
+            }
+            at = contentType.find(';', at);
+        } else {
+            valueStart = std::min(valueStart, contentType.size());
+            at = contentType.find(';', valueStart);
+            value = trimmed(contentType.substr(valueStart, at - valueStart));
+        }
+        if (equalsIgnoringCase(name, "charset"))
+            return value;
+    }
+    return {};
+}
+
+std::string answerToUtf8(std::string_view bytes, std::string_view contentType, std::string_view assumedEncoding) {
     std::optional<Encoding> encoding;
     if (const auto mark = byteOrderMarkOf(bytes)) {
         encoding = mark->encoding;
@@ -61,12 +97,17 @@ std::string answerToUtf8(std::string_view bytes, std::string_view assumedEncodin
     }
     if (!encoding)
         encoding = eightBitEncoding(assumedEncoding);
+    // Outside the bytes, the header may name any encoding, UTF-16 too.
+    if (!encoding)
+        encoding = encodingForLabel(charsetOf(contentType));
     if (!encoding)
         encoding = eightBitEncoding(declaredEncoding(bytes));
-    std::string text = decodeToUtf8(bytes, encoding.value_or(Encoding::Utf8));
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
-        text.resize(nul);
-    return text;
+    return upToNul(decodeToUtf8(bytes, encoding.value_or(Encoding::Utf8)));
+}
+
+std::string plainAnswerToUtf8(std::string_view bytes, std::string_view contentType) {
+    const auto labelled = encodingForLabel(charsetOf(contentType));
+    return upToNul(decodeMarkedToUtf8(bytes, labelled.value_or(Encoding::Utf8)));
 }
 
 } // namespace ust

@@ -13,7 +13,7 @@ namespace {
 
 void forEachElementOf(const HttpResponse& response, const std::function<void(QXmlStreamReader&)>& visit) {
     if (response.ok() || response.status == HttpStatus::Created)
-        forEachElement(response.body, visit);
+        forEachElement(response.body, visit, response.header("Content-Type"));
 }
 
 /// The service's answer has a numeric status, 0 for a reader it knows. None when the reply is not that answer.

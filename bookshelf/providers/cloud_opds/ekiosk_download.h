@@ -15,7 +15,9 @@ private:
     bool VerifyFinishedDownload() override;
 };
 
-/// Visits each start element, up to the end of the document or its first error.
-void forEachElement(const QByteArray& xml, const std::function<void(QXmlStreamReader&)>& visit);
+/// Visits each start element, up to the end of the document or its first error. The text is read in the encoding that
+/// its mark, the charset of `contentType` (the answer's Content-Type) or its declaration names.
+void forEachElement(const QByteArray& xml, const std::function<void(QXmlStreamReader&)>& visit,
+                    const QByteArray& contentType = {});
 
 } // namespace bs::ContentProvider::Implementations

@@ -114,6 +114,70 @@ TEST_F(MyBooks, SortsSearchesDescribesAndRemovesByKeyboard) {
     EXPECT_FALSE(app->shows("Beta, Young"));
 }
 
+TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
+    start();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* title;
+        const char* firstWords;
+    } texts[] = {
+        {"ja-sjis.txt",
+         "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\n\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE\x96"
+         "\xB3\x82\xA2\x81\x42\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6\x8C"
+         "\xA9\x93\x96\x82\xAA\x82\xC2\x82\xA9\x82\xCA\x81\x42",
+         "吾輩は猫である", "名前はまだ無い"},
+        {"ru-1251.txt",
+         "\xC2\xEE\xE9\xED\xE0 \xE8 \xEC\xE8\xF0. \xD2\xEE\xEB\xF1\xF2\xEE\xE9 \xED\xE0\xF7\xE0\xEB \xF0\xE0\xE1"
+         "\xEE\xF2\xF3 \xED\xE0\xE4 \xF0\xEE\xEC\xE0\xED\xEE\xEC \xE2 1863 \xE3\xEE\xE4\xF3.",
+         "Война и мир", "Толстой начал работу"},
+        {"zh-gb18030.txt",
+         "\xD6\xEC\xE9\x46\xBB\xF9\xB7\xC3\xCE\xCA\xCF\xE3\xB8\xDB\n\xB9\xFA\xCE\xF1\xD4\xBA\xD7\xDC\xC0\xED\xD6"
+         "\xEC\xE9\x46\xBB\xF9\xBD\xF1\xCC\xEC\xB5\xD6\xB4\xEF\xCF\xE3\xB8\xDB\xA3\xAC\xBF\xAA\xCA\xBC\xCE\xAA\xC6"
+         "\xDA\xC8\xFD\xCC\xEC\xB5\xC4\xB7\xC3\xCE\xCA\xA1\xA3",
+         "朱镕基访问香港", "国务院总理朱镕基"},
+    };
+    for (const auto& [name, bytes, title, firstWords] : texts) {
+        handOver(folder.write(name, bytes));
+        ASSERT_TRUE(app->comesToShow(firstWords)) << name;
+        EXPECT_TRUE(comesToFront(title)) << app->activeWindow();
+        app->press("ctrl+w");
+        ASSERT_TRUE(comesToFront("My Books"));
+        EXPECT_TRUE(app->comesToShow(std::string(title) + " (" + name + ")")) << name;
+    }
+
+    // DAISY books that declare their encoding by each of the three ways that a book's markup has.
+    const struct {
+        const char* name;
+        const char* declaration;
+        const char* head;
+        std::string title;
+        const char* read;
+    } daisy[] = {
+        {"sjis.zip", "", "<meta http-equiv='Content-Type' content='text/html; charset=shift_jis'/>",
+         "\x8C\xE1\x94\x79\x82\xCD\x94\x4C", "吾輩は猫"},
+        {"latin1.zip", "<?xml version='1.0' encoding='iso-8859-1'?>", "", "\x93No\xEBl\x94 \x96 5 \x80",
+         "“Noël” – 5 €"},
+        {"big5.zip", "", "<meta charset='big5'/>", "\xAC\xF5\xBC\xD3\xB9\xDA", "紅樓夢"},
+    };
+    for (const auto& [name, declaration, head, title, read] : daisy) {
+        const test::TalkingBook talking{.title = "TITLE",
+                                        .chapters = {{.phrases = {{"Heading of " + std::string(name), 0}}}}};
+        test::BookFiles files = talking.daisy202();
+        std::string& ncc = files["ncc.html"];
+        for (std::size_t at = ncc.find("TITLE"); at != std::string::npos; at = ncc.find("TITLE", at))
+            ncc.replace(at, 5, title);
+        ncc.insert(ncc.find("<head>") + 6, head);
+        ncc.insert(0, declaration);
+        handOver(folder.write(name, files.inFolder("book/").zipped()));
+        ASSERT_TRUE(app->comesToShow("Heading of " + std::string(name))) << name;
+        EXPECT_TRUE(comesToFront(read)) << app->activeWindow();
+        app->press("ctrl+w");
+        ASSERT_TRUE(comesToFront("My Books"));
+        EXPECT_TRUE(app->comesToShow(std::string(read) + ", Ann Author, on this device, DAISY")) << name;
+    }
+}
+
 TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
     // A limit on the size of files stands in for a full disk.
     constexpr rlim_t room = 16 << 20;

@@ -118,6 +118,31 @@ TEST_F(HttpStreams, TheEngineReadsAnAnswerByTheEncodingStandardsLabels) {
     }
 }
 
+TEST_F(HttpStreams, TheMarkThenTheHeaderThenTheDeclarationNameTheEncodingOfAnAnswer) {
+    const auto reading = [&](const std::string& body, const std::string& contentType) {
+        HttpReply reply = HttpReply::withStatus(200, body);
+        reply.headers = {{"Content-Type", contentType}};
+        server.on("POST", "/service", reply);
+        HTTPPostStream post(book, server.url("/service"), {}, "<a/>");
+        std::string engineReads(64, '.');
+        engineReads.resize(post.open() ? static_cast<std::size_t>(post.read(engineReads)) : 0);
+        return engineReads;
+    };
+    for (const auto& [label, bytes, text] : test::eightBitLabels())
+        EXPECT_EQ(reading("<r>" + bytes + "</r>", "text/xml; charset=\"" + std::string(label) + '"'),
+                  "<r>" + text + "</r>")
+            << label;
+    const std::string sjis = "<r>\x93\xFA\x96\x7B</r>";
+    const std::string declared = "<?xml version='1.0' encoding='windows-1252'?>";
+    EXPECT_EQ(reading(declared + sjis, "text/xml; charset=Shift_JIS"), "<r>日本</r>");
+    EXPECT_EQ(reading(declared + sjis, "text/xml"), "<r>\u201C\u00FA\u2013{</r>");
+    EXPECT_EQ(reading("\xEF\xBB\xBF<r>\xE6\x97\xA5</r>", "text/xml; charset=Shift_JIS"), "<r>日</r>");
+    EXPECT_EQ(reading("<r>\xE6\x97\xA5</r>", "text/xml"), "<r>日</r>");
+    EXPECT_CALL(observer, onServerMessage("日本"));
+    EXPECT_EQ(reading("<faultstring>\x93\xFA\x96\x7B</faultstring>", "text/xml; charset=sjis"),
+              "<faultstring>日本</faultstring>");
+}
+
 TEST_F(HttpStreams, AClosedBookStillSendsItsPostButAwaitsNoAnswer) {
     HttpReply welcome = HttpReply::withStatus(200, "<yes/>");
     welcome.gate = gate;

@@ -49,7 +49,7 @@ TEST(AnswerText, XmlIsReadByTheEnginesRuleForAnAnswer) {
         {"nothing", {}, {}, ""},
     };
     for (const auto& [name, body, serverEncoding, text] : cases)
-        EXPECT_EQ(bs::xmlTextOf(body, serverEncoding), text) << name;
+        EXPECT_EQ(bs::xmlTextOf(body, {}, serverEncoding), text) << name;
 }
 
 TEST(AnswerText, XmlIsReadByTheEncodingStandardsLabels) {
@@ -58,7 +58,7 @@ TEST(AnswerText, XmlIsReadByTheEncodingStandardsLabels) {
         EXPECT_EQ(bs::xmlTextOf(bytes(declaration + body)), QString::fromStdString(declaration + text)) << label;
     }
     // The provider's one setting reads as its label does.
-    EXPECT_EQ(bs::xmlTextOf(bytes("<r>\x93\x80\x81</r>"), "latin1"), "<r>\u201C\u20AC\u0081</r>");
+    EXPECT_EQ(bs::xmlTextOf(bytes("<r>\x93\x80\x81</r>"), {}, "latin1"), "<r>\u201C\u20AC\u0081</r>");
 }
 
 TEST(AnswerText, OtherTextsAreReadByTheirMark) {

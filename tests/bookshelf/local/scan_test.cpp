@@ -64,6 +64,50 @@ TEST_F(Scan, ADaisyFolderIsOneBookAndHidesWhatIsBelowIt) {
     EXPECT_EQ(book.metaNvp.size(), 3);
 }
 
+TEST_F(Scan, DaisyMetadataIsReadInTheEncodingThatTheBookDeclares) {
+    const auto declaring = [](const std::string& start, const std::string& head) {
+        return start + "<html><head><meta name=\"dc:title\" content=\"\x8C\xE1\x94\x79\x82\xCD\x94\x4C\"/>" + head +
+               "<meta name=\"dc:creator\" content=\"\x89\xC4\x96\xDA\x9F\xF9\x90\xCE\"/>"
+               R"(<meta name="ncc:multimediaType" content="audioFullText"/></head><body/></html>)";
+    };
+    const struct {
+        const char* how;
+        std::string ncc;
+        std::string record;
+    } cases[] = {
+        {"by the XML declaration", declaring("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", ""),
+         "吾輩は猫|夏目漱石|application/x-daisy202TextAndAudio"},
+        {"by http-equiv", declaring("", R"(<meta http-equiv="Content-Type" content="text/html; charset=shift_jis"/>)"),
+         "吾輩は猫|夏目漱石|application/x-daisy202TextAndAudio"},
+        {"by meta charset", declaring("", R"(<meta charset="windows-31j"/>)"),
+         "吾輩は猫|夏目漱石|application/x-daisy202TextAndAudio"},
+        {"as Latin-1, which says Windows' superset",
+         R"(<?xml version="1.0" encoding="iso-8859-1"?><html><head><meta name="dc:title" )"
+         "content=\"\x93No\xEBl\x94 \x96 5 \x80\"/></head></html>",
+         "“Noël” – 5 €||application/x-daisy202"},
+        {"in Big5",
+         "<html><head><meta charset=\"big5\"/><meta name=\"dc:title\" content=\"\xAC\xF5\xBC\xD3\xB9\xDA\"/>"
+         "</head></html>",
+         "紅樓夢||application/x-daisy202"},
+        // A book converted to UTF-8 often keeps its old declaration.
+        {"in UTF-8 under an old declaration",
+         R"(<?xml version="1.0" encoding="iso-8859-1"?><html><head><meta name="dc:title" content="Noël"/></head></html>)",
+         "Noël||application/x-daisy202"},
+    };
+    for (const auto& [how, ncc, record] : cases) {
+        folder.write("book/ncc.html", ncc);
+        const std::optional<Book> book = parseNcc(at("book/ncc.html"));
+        ASSERT_TRUE(book) << how;
+        EXPECT_EQ((book->title + '|' + book->author + '|' + book->locations.value(0).mimetype).toStdString(), record)
+            << how;
+    }
+
+    folder.write("three/book.opf", "<?xml version='1.0' encoding='windows-1251'?><package><metadata><dc-metadata>"
+                                   "<dc:Title>\xC2\xEE\xE9\xED\xE0 \xE8 \xEC\xE8\xF0</dc:Title></dc-metadata>"
+                                   "</metadata></package>");
+    EXPECT_EQ(parseOpf(at("three/book.opf")).value_or(Book()).title, "Война и мир");
+}
+
 TEST_F(Scan, ABookFileWithPrefixesGivesTheRecordOfItsPlainTwin) {
     constexpr char dublinCore[] = "http://purl.org/dc/elements/1.1/";
     /// Puts the files below the folder of that name, and reads them there.
@@ -137,6 +181,24 @@ TEST_F(Scan, TextFilesAreTitledByTheirFirstSentence) {
         {"No\xEBl au balcon", "Noël au balcon (a.txt)"},
         {"Noël au balcon", "Noël au balcon (a.txt)"},
         {"", "a.txt"},
+        // As the reader guesses the encoding of the book's text.
+        {"\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\n\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE"
+         "\x96\xB3\x82\xA2\x81\x42\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6"
+         "\x8C\xA9\x93\x96\x82\xAA\x82\xC2\x82\xA9\x82\xCA\x81\x42\x89\xBD\x82\xC5\x82\xE0\x94\x96\x88\xC3\x82\xA2"
+         "\x82\xB6\x82\xDF\x82\xB6\x82\xDF\x82\xB5\x82\xBD\x8F\x8A\x82\xC5\x83\x6A\x83\x83\x81\x5B\x83\x6A\x83\x83"
+         "\x81\x5B\x8B\x83\x82\xA2\x82\xC4\x82\xA2\x82\xBD\x8E\x96\x82\xBE\x82\xAF\x82\xCD\x8B\x4C\x89\xAF\x82\xB5"
+         "\x82\xC4\x82\xA2\x82\xE9\x81\x42",
+         "吾輩は猫である (a.txt)"},
+        {"\xC2\xEE\xE9\xED\xE0\x20\xE8\x20\xEC\xE8\xF0\x2E\x20\xD2\xEE\xEB\xF1\xF2\xEE\xE9\x20\xED\xE0\xF7\xE0\xEB"
+         "\x20\xF0\xE0\xE1\xEE\xF2\xF3\x20\xED\xE0\xE4\x20\xF0\xEE\xEC\xE0\xED\xEE\xEC\x20\xE2\x20\x31\x38\x36\x33"
+         "\x20\xE3\xEE\xE4\xF3\x2C\x20\xE8\x20\xEF\xE5\xF0\xE2\xFB\xE5\x20\xE3\xEB\xE0\xE2\xFB\x20\xE1\xFB\xEB\xE8"
+         "\x20\xED\xE0\xEF\xE5\xF7\xE0\xF2\xE0\xED\xFB\x20\xE2\x20\xE6\xF3\xF0\xED\xE0\xEB\xE5\x2E",
+         "Война и мир (a.txt)"},
+        {"\xD6\xEC\xE9\x46\xBB\xF9\xB7\xC3\xCE\xCA\xCF\xE3\xB8\xDB\n\xB9\xFA\xCE\xF1\xD4\xBA\xD7\xDC\xC0\xED\xD6"
+         "\xEC\xE9\x46\xBB\xF9\xBD\xF1\xCC\xEC\xB5\xD6\xB4\xEF\xCF\xE3\xB8\xDB\xA3\xAC\xBF\xAA\xCA\xBC\xCE\xAA\xC6"
+         "\xDA\xC8\xFD\xCC\xEC\xB5\xC4\xB7\xC3\xCE\xCA\xA3\xAC\xB2\xA2\xD3\xEB\xCC\xD8\xC7\xF8\xD5\xFE\xB8\xAE\xB9"
+         "\xD9\xD4\xB1\xBB\xE1\xC3\xE6\xA1\xA3",
+         "朱镕基访问香港 (a.txt)"},
     };
     for (const auto& [text, title] : cases) {
         folder.write("a.txt", text);

@@ -11,10 +11,11 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string answerText(const std::string& bytes, const char* serverEncoding = nullptr) {
+std::string answerText(const std::string& bytes, const char* serverEncoding = nullptr,
+                       const char* contentType = nullptr) {
     std::size_t length = 99;
     const std::unique_ptr<char, decltype(&ust_answer_free)> text(
-        ust_answer_toUtf8(bytes.data(), bytes.size(), serverEncoding, &length), ust_answer_free);
+        ust_answer_toUtf8(bytes.data(), bytes.size(), contentType, serverEncoding, &length), ust_answer_free);
     EXPECT_NE(text, nullptr);
     return text ? std::string(text.get(), length) : "(none)";
 }
@@ -134,9 +135,62 @@ TEST(AnswerText, ReadsTheLabelsOfWideAndReplacedEncodingsAsTheEncodingStandardDo
     EXPECT_EQ(fileText("\0\0\xFE\xFF\0\0\0A"s, nullptr), "A");
 }
 
+TEST(AnswerText, TheMarkThenTheHeaderThenTheDeclarationNameTheEncoding) {
+    // 日本 in Shift_JIS, and the same in EUC-JP, which reads the Shift_JIS bytes as other letters.
+    const std::string sjis = "<r>\x93\xFA\x96\x7B</r>";
+    const std::string read = "<r>日本</r>";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* contentType;
+        const char* serverEncoding;
+        std::string text;
+    } cases[] = {
+        {"the header alone", sjis, "text/xml; charset=Shift_JIS", nullptr, read},
+        {"the header before the declaration", declared + sjis, "text/xml;charset=shift_jis", nullptr, declared + read},
+        {"a quoted label", sjis, "text/xml; charset=\"Shift_JIS\"", nullptr, read},
+        {"a label with a quoted character", sjis, "text/xml; charset=\"Shift\\_JIS\"", nullptr, read},
+        {"the name in capitals, with spaces", sjis, "text/xml ; CHARSET = windows-31j ", nullptr, read},
+        {"after other parameters", sjis, "text/xml; q=\"a;charset=utf-8\"; charset=sjis", nullptr, read},
+        {"a parameter without a value", sjis, "text/xml; novalue; charset=Shift_JIS", nullptr, read},
+        {"the first of two", sjis, "text/xml; charset=Shift_JIS; charset=EUC-JP", nullptr, read},
+        {"a label that the table lacks", declared + "<r>\xC6\xFC\xCB\xDC</r>", "text/xml; charset=x-sjis-ish", nullptr,
+         declared + read},
+        {"an empty label", "<r>\xC3\xA9</r>", "text/xml; charset=", nullptr, "<r>é</r>"},
+        {"no charset", declared + "<r>\xC6\xFC\xCB\xDC</r>", "text/xml", nullptr, declared + read},
+        {"a mark before the header", "\xEF\xBB\xBF<r>\xE6\x97\xA5\xE6\x9C\xAC</r>", "text/xml; charset=Shift_JIS",
+         nullptr, read},
+        {"UTF-16 named by the header", "<\0r\0>\0\xE5\x65\x2C\x67<\0/\0r\0>\0"s, "text/xml; charset=utf-16", nullptr,
+         read},
+        {"UTF-8 named by the header over a declaration", declared + "<r>\xE6\x97\xA5\xE6\x9C\xAC</r>",
+         "application/soap+xml; charset=utf-8", nullptr, declared + read},
+        {"Latin-1 sent whatever the header says", "<r>Caf\xE9</r>", "text/xml; charset=Shift_JIS", "latin1",
+         "<r>Café</r>"},
+        {"a header that agrees with the declaration", declared + "<r>\xC6\xFC\xCB\xDC</r>", "text/xml; charset=euc-jp",
+         nullptr, declared + read},
+    };
+    for (const auto& [name, bytes, contentType, serverEncoding, text] : cases)
+        EXPECT_EQ(answerText(bytes, serverEncoding, contentType), text) << name;
+}
+
+TEST(AnswerText, TextThatIsNotXmlIsReadByItsMarkOrHeader) {
+    const auto plain = [](const std::string& bytes, const char* contentType) {
+        std::size_t length = 99;
+        const std::unique_ptr<char, decltype(&ust_answer_free)> text(
+            ust_answer_plainToUtf8(bytes.data(), bytes.size(), contentType, &length), ust_answer_free);
+        return std::string(text.get(), length);
+    };
+    EXPECT_EQ(plain("\xC2\xE0\xF1\xFF", "text/plain; charset=windows-1251"), "Вася");
+    EXPECT_EQ(plain("\xFF\xFE\x12\x04"s, "text/plain; charset=windows-1251"), "В");
+    EXPECT_EQ(plain("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\xC2", nullptr),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\uFFFD");
+    EXPECT_EQ(plain("Caf\xC3\xA9\0more"s, "text/plain"), "Café");
+}
+
 TEST(AnswerText, NoBytesAreNoText) {
     std::size_t length = 99;
-    char* text = ust_answer_toUtf8(nullptr, 10, "latin1", &length);
+    char* text = ust_answer_toUtf8(nullptr, 10, "text/xml; charset=Shift_JIS", "latin1", &length);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(length, 0);

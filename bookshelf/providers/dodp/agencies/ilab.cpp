@@ -46,7 +46,7 @@ protected:
 
     void OnHttpError(int statusCode) override {
         if (statusCode == HttpStatus::Unauthorized)
-            errorMessage = textOf(errorBody);
+            errorMessage = textOf(errorBody, reply ? reply->rawHeader("Content-Type") : QByteArray());
     }
 
 private:
@@ -110,7 +110,7 @@ void ILAB::onLogin(const HttpResponse& response) {
         result.status = LoginResult::ConnectionTimeout;
     } else if (response.status == HttpStatus::Unauthorized) {
         result.status = LoginResult::WrongCredentials;
-        result.message = sentenceOf(response.body);
+        result.message = sentenceOf(response);
     }
     pendingLogin_.complete(result);
 }

@@ -112,7 +112,7 @@ QString dodpClient::receive(const QString& operation, const HttpResponse& respon
     cookieJar().setCookiesFromUrl(QNetworkCookie::parseCookies(response.header("Set-Cookie")), url);
     session_->cookies = cookieJar().cookiesForUrl(url);
 
-    const QString text = xmlTextOf(response.body, session_->encoding.toUtf8());
+    const QString text = xmlTextOf(response.body, response.header("Content-Type"), session_->encoding.toUtf8());
     if (trace) {
         if (operation == "logOn")
             traceCookies();

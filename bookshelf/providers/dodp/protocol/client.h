@@ -20,8 +20,8 @@ struct dodpSession {
     QList<QNetworkCookie> cookies;
     /// Empty for the engine's default.
     QString userAgent;
-    /// The provider's "serverEncoding": replies are read in the encoding that they declare, but as Latin-1 for "latin1"
-    /// unless a byte-order mark or UTF-16 says otherwise (`xmlTextOf`).
+    /// The provider's "serverEncoding": replies are read in the encoding that their Content-Type header or else their
+    /// declaration names, but as Latin-1 for "latin1" unless a byte-order mark or UTF-16 says otherwise (`xmlTextOf`).
     QString encoding = "utf8";
     bool loggedIn = false;
     /// Tells a late log-off answer that the session is no longer the one it ended.

@@ -35,7 +35,7 @@ QNetworkReply* AVH::createLoginRequest() {
 bool AVH::isLoginRefusal(const HttpResponse& response) const {
     if (response.status != HttpStatus::Ok)
         return false;
-    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url).forms();
+    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url, response.header("Content-Type")).forms();
     return std::ranges::any_of(forms, [this](const HtmlForm& form) {
         const HtmlElement* id = form.field("form_id");
         return form.postsTo(QUrl(loginUrl_)) && id && id->attribute("value") == "user_login";
@@ -60,7 +60,7 @@ void AVHDownload::prepare() {
 
 void AVHDownload::findOnPage(const QString& address, const char* pattern, Step next) {
     await(getFromWeb(QUrl(address)), [=, this](const HttpResponse& response) {
-        const QString page = textOf(response.body);
+        const QString page = textOf(response);
         if (debugOutput)
             debugOutput(page);
         if (const auto match = QRegularExpression(pattern).match(page); match.hasMatch())

@@ -17,7 +17,7 @@ bool isBookshelf(const SearchQuery& query) {
 QString actionMessageOf(const HttpResponse& response) {
     if (const QJsonObject refusal = response.json(); response.status == httpForbidden && refusal.contains("error"))
         return refusal["error"].toString();
-    const QString text = textOf(response.body);
+    const QString text = textOf(response);
     return text == "[]" ? QString() : text;
 }
 
@@ -44,7 +44,7 @@ void calibre::onLogin(const HttpResponse& response) {
 
 bool calibre::parseLoginReply(const QByteArray& body, QString&) {
     // A line end after the token would break every header that carries it, and a text with blanks is not a token.
-    token_ = textOf(body).trimmed();
+    token_ = textOf(body, replyContentType()).trimmed();
     return !token_.isEmpty() && !token_.contains(QRegularExpression("\\s"));
 }
 
@@ -64,9 +64,9 @@ void calibre::onSearchResult(const HttpResponse& response) {
     if (!isBookshelf(lastQuery))
         return ContentMeta2::onSearchResult(response);
     logBody(response);
-    const QByteArray localIds = textOf(response.body).toUtf8();
+    const QByteArray localIds = textOf(response).toUtf8();
     // The bookshelf is a plain list of ids, empty when nothing is on loan; a page in its place is no such list.
-    if (!response.ok() || (!localIds.trimmed().isEmpty() && sentenceOf(response.body).isEmpty()))
+    if (!response.ok() || (!localIds.trimmed().isEmpty() && sentenceOf(response).isEmpty()))
         return pendingSearch.fail();
     if (localIds.isEmpty())
         return pendingSearch.complete({});

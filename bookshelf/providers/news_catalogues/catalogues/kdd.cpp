@@ -25,7 +25,7 @@ bool isSignedInPage(const HttpResponse& page) {
 
 bool KDD::isRefusal(const HttpResponse& page) const {
     if (page.ok()) {
-        const QVector<HtmlForm> forms = HtmlPage(page.body, page.url).forms();
+        const QVector<HtmlForm> forms = HtmlPage(page.body, page.url, page.header("Content-Type")).forms();
         return std::ranges::any_of(forms, [this](const HtmlForm& form) {
             return form.postsTo(QUrl(apiBaseUrl_)) && form.field("login[password]");
         });

@@ -15,9 +15,9 @@ QString LPO::addressOf(const QString& action) const {
 }
 
 bool LPO::parseLoginReply(const QByteArray& body, QString& message) {
-    if (textOf(body).startsWith("Download available:"))
+    if (textOf(body, replyContentType()).startsWith("Download available:"))
         return true;
-    message = sentenceOf(body);
+    message = sentenceOf(body, replyContentType());
     return false;
 }
 

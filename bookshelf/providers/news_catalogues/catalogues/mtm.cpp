@@ -26,7 +26,7 @@ QUrl mtmDownloadUrl(const QString& bookId) {
 
 /// Null when the page has no login form, or one that leads away from the archive.
 QNetworkReply* postLoginForm(const HttpResponse& page, const UserCredentials& credentials) {
-    const mtm::LoginForm form = mtm::readLoginForm(page.body);
+    const mtm::LoginForm form = mtm::readLoginForm(page.body, page.header("Content-Type"));
     const QUrl target(archiveBase() + form.action);
     if (!page.ok() || !form.found || !isOnSite(QUrl(archiveBase()), target))
         return nullptr;
@@ -60,7 +60,7 @@ void MTM::onLoginPage(const HttpResponse& page) {
 void MTM::onLoginFinished(const HttpResponse& response, bool redirectFollowed) {
     const QString target = redirectTarget(response);
     if (target.isEmpty()) {
-        const int status = mtm::readLoginResult(response.body);
+        const int status = mtm::readLoginResult(response.body, response.header("Content-Type"));
         loggedIn_ = status == LoginResult::Success;
         pendingLogin_.complete({.status = status, .contentProviderId = providerId});
     } else if (redirectFollowed) {
@@ -112,7 +112,7 @@ void MTMBookDownload::followToDownloadPage(const HttpResponse& redirect, int red
 void MTMBookDownload::onDownloadPage(const HttpResponse& page, int redirects) {
     if (!page.ok())
         return followToDownloadPage(page, redirects);
-    const mtm::DownloadPage content = mtm::readDownloadPage(page.body);
+    const mtm::DownloadPage content = mtm::readDownloadPage(page.body, page.header("Content-Type"));
     if (!content.isPreparing)
         return transferFrom(content.link);
     after(retryDelayMs, [this, page] {

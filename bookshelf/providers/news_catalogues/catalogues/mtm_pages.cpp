@@ -23,9 +23,9 @@ void take(const QXmlStreamAttributes& attributes, const char* name, QString& tar
 
 } // namespace
 
-LoginForm readLoginForm(const QByteArray& page) {
+LoginForm readLoginForm(const QByteArray& page, const QByteArray& contentType) {
     LoginForm form;
-    qts::readXmlText(xmlTextOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (equalsIgnoringCase(name, "form")) {
             form.found = true;
             take(attributes, "action", form.action);
@@ -39,7 +39,7 @@ LoginForm readLoginForm(const QByteArray& page) {
     return form;
 }
 
-LoginResult::Status readLoginResult(const QByteArray& page) {
+LoginResult::Status readLoginResult(const QByteArray& page, const QByteArray& contentType) {
     std::optional<LoginResult::Status> status;
     bool inHeading = false;
     QString headings;
@@ -56,15 +56,15 @@ LoginResult::Status readLoginResult(const QByteArray& page) {
         if (!status && equalsIgnoringCase(name, "h1") && headings.startsWith("välkommen", Qt::CaseInsensitive))
             status = LoginResult::Success;
     };
-    qts::readXmlText(xmlTextOf(page), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(page, contentType), onStart, onText, onEnd);
     // A page with neither mark is not the archive's: a network's login page, or an error page, stood in for it.
     return status.value_or(LoginResult::ConnectionTimeout);
 }
 
-DownloadPage readDownloadPage(const QByteArray& page) {
+DownloadPage readDownloadPage(const QByteArray& page, const QByteArray& contentType) {
     std::optional<DownloadPage> content;
     bool statusFound = false;
-    qts::readXmlText(xmlTextOf(page), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (content)
             return;
         if (equalsIgnoringCase(name, "form"))

@@ -19,8 +19,9 @@ struct DownloadPage {
     QString link;
 };
 
-LoginForm readLoginForm(const QByteArray& page);
-ContentProvider::LoginResult::Status readLoginResult(const QByteArray& page);
-DownloadPage readDownloadPage(const QByteArray& page);
+/// `contentType` is the page's Content-Type, which may name the encoding of its text.
+LoginForm readLoginForm(const QByteArray& page, const QByteArray& contentType = {});
+ContentProvider::LoginResult::Status readLoginResult(const QByteArray& page, const QByteArray& contentType = {});
+DownloadPage readDownloadPage(const QByteArray& page, const QByteArray& contentType = {});
 
 } // namespace bs::mtm

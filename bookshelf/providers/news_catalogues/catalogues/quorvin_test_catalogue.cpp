@@ -55,15 +55,15 @@ LoginResultFuturePtr QuorvinTest::login(const UserCredentials& credentials) {
         else if (!isOutage(response, signInShape()) && response.ok())
             status = LoginResult::Success;
         if (status == LoginResult::Success)
-            readCatalogue(response.body);
+            readCatalogue(response);
         pendingLogin_.complete({.status = status, .contentProviderId = providerId_});
     });
     return future;
 }
 
-void QuorvinTest::readCatalogue(const QByteArray& xml) {
+void QuorvinTest::readCatalogue(const HttpResponse& response) {
     catalogue_.clear();
-    qts::readXmlText(xmlTextOf(xml), [this](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(response), [this](const QString& name, const QXmlStreamAttributes& attributes) {
         if (name == "category")
             catalogue_.append({valueOf(attributes, "name", "missing-name"), {}});
         if (catalogue_.isEmpty())

@@ -26,7 +26,7 @@ private:
         QVector<Content::Book> books;
     };
 
-    void readCatalogue(const QByteArray& xml);
+    void readCatalogue(const HttpResponse& response);
 
     QVector<CatalogueCategory> catalogue_;
     QString baseUrl_;

@@ -29,7 +29,7 @@ void CAMI::onLogin(const HttpResponse& response) {
         return finishLogin(LoginResult::ConnectionTimeout);
     if (response.status == HttpStatus::Unauthorized)
         return finishLogin(LoginResult::WrongCredentials);
-    const BookResponse answer = parseBookResponse(response.body);
+    const BookResponse answer = parseBookResponse(response.body, response.header("Content-Type"));
     // Only the service's own list says anything about the reader, with its error code.
     if (answer.errorCode.isEmpty())
         return finishLogin(LoginResult::ConnectionTimeout);
@@ -45,11 +45,11 @@ QNetworkReply* CAMI::createSearchRequest(const SearchQuery& query) {
 }
 
 bool CAMI::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
-    result.items = parseBookResponse(body).books;
+    result.items = parseBookResponse(body, replyContentType()).books;
     return true;
 }
 
-CAMI::BookResponse CAMI::parseBookResponse(const QByteArray& body) const {
+CAMI::BookResponse CAMI::parseBookResponse(const QByteArray& body, const QByteArray& contentType) const {
     BookResponse answer;
     Content::Book book;
     const QHash<QString, QString*> fields = {{"id", &book.localId},
@@ -58,18 +58,21 @@ CAMI::BookResponse CAMI::parseBookResponse(const QByteArray& body) const {
                                              {"edition", &book.edition},
                                              {"error_code", &answer.errorCode},
                                              {"error_message", &answer.errorMessage}};
-    forEachElement(body, [&](const XmlElement& element) {
-        if (QString* field = fields.value(element.name)) {
-            *field += element.text();
-        } else if (element.name == "isbn10") {
-            book.addMetaNvp("X-ISBN", element.text());
-        } else if (element.name == "isbn13") {
-            book.addMetaNvp("X-ISBN13", element.text());
-        } else if (element.name == "book") {
-            finishBook(book);
-            answer.books.append(std::exchange(book, {}));
-        }
-    });
+    forEachElement(
+        body,
+        [&](const XmlElement& element) {
+            if (QString* field = fields.value(element.name)) {
+                *field += element.text();
+            } else if (element.name == "isbn10") {
+                book.addMetaNvp("X-ISBN", element.text());
+            } else if (element.name == "isbn13") {
+                book.addMetaNvp("X-ISBN13", element.text());
+            } else if (element.name == "book") {
+                finishBook(book);
+                answer.books.append(std::exchange(book, {}));
+            }
+        },
+        contentType);
     return answer;
 }
 

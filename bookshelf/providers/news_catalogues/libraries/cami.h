@@ -28,7 +28,7 @@ private:
     bool parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) override;
 
     QString booksUrl(const QString& action) const;
-    BookResponse parseBookResponse(const QByteArray& body) const;
+    BookResponse parseBookResponse(const QByteArray& body, const QByteArray& contentType) const;
     void finishBook(Content::Book& book) const;
 };
 

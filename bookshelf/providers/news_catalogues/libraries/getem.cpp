@@ -111,12 +111,15 @@ void Getem::onLogin(const HttpResponse& response) {
 bool Getem::parseLoginReply(const QByteArray& body, QString&) {
     QString name;
     QString id;
-    forEachElement(body, [&](const XmlElement& element) {
-        if (element.name == "session_name")
-            name = element.text();
-        else if (element.name == "sessid")
-            id = element.text();
-    });
+    forEachElement(
+        body,
+        [&](const XmlElement& element) {
+            if (element.name == "session_name")
+                name = element.text();
+            else if (element.name == "sessid")
+                id = element.text();
+        },
+        replyContentType());
     session_ = name + '=' + id;
     return !name.isEmpty() && !id.isEmpty();
 }
@@ -149,17 +152,20 @@ QNetworkReply* Getem::createSearchRequest(const SearchQuery& query) {
 
 bool Getem::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
     QHash<QString, QString> fields;
-    forEachElement(body, [&](const XmlElement& element) {
-        if (element.name != "item") {
-            fields[element.name] = element.text();
-            return;
-        }
-        Content::Book book = bookOf(std::exchange(fields, {}));
-        book.contentProviderId = contentProviderId;
-        if (query.categoryFilter == "text_only_books")
-            book.setMetaValue("TextOnlyBook", "true");
-        result.items.append(book);
-    });
+    forEachElement(
+        body,
+        [&](const XmlElement& element) {
+            if (element.name != "item") {
+                fields[element.name] = element.text();
+                return;
+            }
+            Content::Book book = bookOf(std::exchange(fields, {}));
+            book.contentProviderId = contentProviderId;
+            if (query.categoryFilter == "text_only_books")
+                book.setMetaValue("TextOnlyBook", "true");
+            result.items.append(book);
+        },
+        replyContentType());
     return true;
 }
 
@@ -177,7 +183,7 @@ void Getem::onBookInfo(Content::Book book, const HttpResponse& response) {
 
     QString folder;
     qint64 size = 0;
-    forEachElement(response.body, [&](const XmlElement& element) {
+    forEachElement(response, [&](const XmlElement& element) {
         if (element.name == "safe_value" && element.isInside("field_eser_boyutu"))
             size = sizeOf(element.text()).value_or(size);
         else if (element.name == "safe_value" && element.isInside("field_folder"))

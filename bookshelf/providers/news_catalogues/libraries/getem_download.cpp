@@ -40,7 +40,7 @@ QStringList GetemFolder::parseFileListing(const HttpResponse& listing) const {
     QStringList names;
     if (!listing.ok())
         return names;
-    news::forEachElement(listing.body, [&](const news::XmlElement& element) {
+    news::forEachElement(listing, [&](const news::XmlElement& element) {
         if (element.name == "string" && element.content != name)
             names.append(element.text());
     });

@@ -47,15 +47,18 @@ const DownloadFormat* findFormat(const QString& name) {
     return nullptr;
 }
 
-QVector<Fields> resultsOf(const QByteArray& body) {
+QVector<Fields> resultsOf(const QByteArray& body, const QByteArray& contentType) {
     QVector<Fields> results;
     Fields fields;
-    forEachElement(body, [&](const XmlElement& element) {
-        if (element.name == "result")
-            results.append(std::exchange(fields, {}));
-        else if (element.isInside("result") && !element.content.isEmpty())
-            fields[element.name] += element.text();
-    });
+    forEachElement(
+        body,
+        [&](const XmlElement& element) {
+            if (element.name == "result")
+                results.append(std::exchange(fields, {}));
+            else if (element.isInside("result") && !element.content.isEmpty())
+                fields[element.name] += element.text();
+        },
+        contentType);
     return results;
 }
 
@@ -128,14 +131,14 @@ QNetworkReply* NALP::getList(const QString& path, int page, int pageSize) const 
 bool NALP::parseLoginReply(const QByteArray& body, QString&) {
     bool namesUser = false;
     QString summary = "NALP response:\n";
-    for (const Fields& fields : resultsOf(body)) {
+    for (const Fields& fields : resultsOf(body, replyContentType())) {
         namesUser |= fields.contains("name");
         for (auto field = fields.begin(); field != fields.end(); ++field) {
             const QString pair = field.key() + '=' + field.value();
             summary += "    " + field.key() + ": " + (maskSecrets(pair) == pair ? field.value() : "***") + '\n';
         }
     }
-    log(textOf(body));
+    log(textOf(body, replyContentType()));
     log(summary);
     return namesUser;
 }
@@ -147,7 +150,7 @@ QNetworkReply* NALP::createCategoriesRequest(const QString& categoryId) {
 std::optional<Category> NALP::parseCategoriesReply(const QByteArray& body, const QString& categoryId) {
     Category list = categoryId.startsWith('C') ? categoriesTemplate_ : gradesTemplate_;
     const QString filterStart = 'B' + list.renderInfoValue("url") + '/';
-    for (const Fields& fields : resultsOf(body))
+    for (const Fields& fields : resultsOf(body, replyContentType()))
         list.children.append(leafCategory(fields["title"], filterStart + fields["title"], Opens::List));
     return list;
 }
@@ -170,7 +173,7 @@ QNetworkReply* NALP::createSearchRequest(const SearchQuery& query) {
 
 bool NALP::parseSearchReply(const SearchQuery& query, const QByteArray& body, SearchResult& result) {
     QString summary = "NALP response:\n";
-    for (const Fields& fields : resultsOf(body)) {
+    for (const Fields& fields : resultsOf(body, replyContentType())) {
         Content::Book book = bookOf(fields, query.categoryFilter.startsWith('X'));
         book.contentProviderId = contentProviderId;
         summary += "    " + book.title + ": " + book.author + '\n';
@@ -193,10 +196,13 @@ QNetworkReply* NALP::createBookActionRequest(const Content::Book& book, BookActi
 }
 
 void NALP::parseBookActionReply(const QByteArray& body, BookActionResult& result) {
-    forEachElement(body, [&](const XmlElement& element) {
-        if (element.name == "string")
-            result.message += element.text();
-    });
+    forEachElement(
+        body,
+        [&](const XmlElement& element) {
+            if (element.name == "string")
+                result.message += element.text();
+        },
+        replyContentType());
     // Without the service's own words the application says that the request failed.
     if (result.message.isEmpty())
         return log("The service did not confirm the request");

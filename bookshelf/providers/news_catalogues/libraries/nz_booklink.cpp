@@ -114,7 +114,7 @@ QNetworkReply* NZBooklink::createLoginRequest() {
 
 void NZBooklink::onLogin(const HttpResponse& response) {
     if (response.status == httpForbidden && !isOutage(response, signInShape()))
-        finishLogin(LoginResult::Failed, sentenceOf(response.body));
+        finishLogin(LoginResult::Failed, sentenceOf(response));
     else
         BookProvider::onLogin(response);
 }

@@ -27,7 +27,7 @@ bool leadsToMenu(const HttpResponse& response) {
 /// Every network's login page has fields of such names, so the names alone tell nothing; a form without an address of
 /// its own cannot be told from one, and keeps the password.
 bool isOwnLoginForm(const HttpResponse& response, const QString& authUrl) {
-    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url).forms();
+    const QVector<HtmlForm> forms = HtmlPage(response.body, response.url, response.header("Content-Type")).forms();
     return std::ranges::any_of(forms, [&](const HtmlForm& form) {
         return form.namesAction && form.postsTo(QUrl(authUrl)) && form.field("UserName") && form.field("Password");
     });
@@ -140,7 +140,7 @@ void NASSDownload::onLogin(const HttpResponse& response) {
 
 void NASSDownload::onUrl(const HttpResponse& response) {
     QString address;
-    forEachElement(response.body, [&](const XmlElement& element) {
+    forEachElement(response, [&](const XmlElement& element) {
         if (response.ok() && element.name == "Url")
             address = element.text().trimmed();
     });

@@ -73,7 +73,7 @@ void NASS_API::onTitles(const HttpResponse& response) {
     titles_.clear();
     if (response.ok() && !isOutage(response, AnswerFormat::Xml)) {
         titlesExpiry_.setRemainingTime(titlesMaxAgeMs_);
-        qts::readXmlText(xmlTextOf(response.body), [this](const QString& name, const QXmlStreamAttributes& attributes) {
+        qts::readXmlText(xmlTextOf(response), [this](const QString& name, const QXmlStreamAttributes& attributes) {
             if (name == "Title")
                 titles_.append(titleOf(attributes));
         });
@@ -130,7 +130,7 @@ bool NASS_API::partsArrived(const QString& magazineId) const {
 void NASS_API::onEntries(Level& level, const QString& id, const HttpResponse& response) {
     if (response.ok() && !isOutage(response, AnswerFormat::Xml)) {
         QVector<Entry>& entries = level.entries[id];
-        qts::readXmlText(xmlTextOf(response.body), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+        qts::readXmlText(xmlTextOf(response), [&](const QString& name, const QXmlStreamAttributes& attributes) {
             if (name == level.element)
                 entries.append({attributes.value("Id").toString(), attributes.value("Text").toString(),
                                 attributes.value("Length").toLongLong()});

@@ -18,7 +18,7 @@ int loginStatusOf(const HttpResponse& response) {
     if (response.status == HttpStatus::Unauthorized || response.status == httpForbidden)
         return LoginResult::Failed;
     int status = LoginResult::ConnectionTimeout;
-    qts::readXmlText(xmlTextOf(response.body), {}, [&](const QString& text) {
+    qts::readXmlText(xmlTextOf(response), {}, [&](const QString& text) {
         if (!response.ok() || status != LoginResult::ConnectionTimeout)
             return;
         if (equalsIgnoringCase(text, "Success"))
@@ -43,7 +43,7 @@ private:
 
     void onContentDownloadData(const HttpResponse& response) {
         QStringList addresses;
-        forEachElement(response.body, [&](const XmlElement& element) {
+        forEachElement(response, [&](const XmlElement& element) {
             if (response.ok() && equalsIgnoringCase(element.name, "ContentUrl"))
                 addresses.append(element.text().trimmed());
         });
@@ -106,7 +106,7 @@ CategoryFuturePtr NFB::requestFavourites(Category category) {
                 future, [=, this](const HttpResponse& response) {
                     if (!isListAnswer(response))
                         return future->abandon(true);
-                    favouritesList_ = nfb::parseContentList(response.body, true);
+                    favouritesList_ = nfb::parseContentList(response.body, true, response.header("Content-Type"));
                     future->resolve(category);
                 });
     return future;
@@ -119,7 +119,7 @@ CategoryFuturePtr NFB::requestBrowseList(const Category& category) {
                     [this](const HttpResponse& response) {
                         const bool answered = isListAnswer(response);
                         if (answered)
-                            browseList_ = nfb::parseContentList(response.body, false);
+                            browseList_ = nfb::parseContentList(response.body, false, response.header("Content-Type"));
                         browseState_ = answered ? BrowseState::Loaded : BrowseState::NotLoaded;
                         completeBrowseRequests();
                     });

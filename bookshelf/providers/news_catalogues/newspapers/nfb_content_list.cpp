@@ -40,9 +40,9 @@ ContentItem itemOf(const QXmlStreamAttributes& attributes) {
 
 } // namespace
 
-QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites) {
+QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites, const QByteArray& contentType) {
     QVector<ContentItem> items;
-    qts::readXmlText(xmlTextOf(xml), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(xmlTextOf(xml, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (!news::equalsIgnoringCase(name, "content"))
             return;
         ContentItem item = itemOf(attributes);

@@ -18,6 +18,7 @@ struct ContentItem {
 };
 
 /// The publications that have an issue, sorted by name. Favourites also join `favouriteGroup`.
-QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites);
+/// `contentType` is the answer's Content-Type, which may name the encoding of its text.
+QVector<ContentItem> parseContentList(const QByteArray& xml, bool areFavourites, const QByteArray& contentType = {});
 
 } // namespace bs::nfb

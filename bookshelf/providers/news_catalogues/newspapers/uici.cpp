@@ -32,7 +32,7 @@ std::optional<QStringList> parseNetworkReply(const HttpResponse& response) {
         if (inside)
             content += text;
     };
-    qts::readXmlText(xmlTextOf(response.body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(response), onStart, onText, onEnd);
     if (!closed || inside)
         return std::nullopt;
 
@@ -85,7 +85,7 @@ void UICI::requestLogin(const UserCredentials& attempt) {
         if (isOutage(response, signInShape()))
             return refuseLogin(LoginResult::ConnectionTimeout);
         // The service names a reader it does not know; it welcomes one with its page of lines, read whole.
-        if (HtmlPage(response.body).text().contains("$$Utente inesistente$$"))
+        if (HtmlPage(response.body, {}, response.header("Content-Type")).text().contains("$$Utente inesistente$$"))
             return refuseLogin();
         if (!parseNetworkReply(response))
             return refuseLogin(LoginResult::ConnectionTimeout);

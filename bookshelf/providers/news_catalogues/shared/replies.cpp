@@ -28,7 +28,8 @@ bool equalsIgnoringCase(const QString& one, const QString& other) {
     return one.compare(other, Qt::CaseInsensitive) == 0;
 }
 
-void forEachElement(const QByteArray& body, const std::function<void(const XmlElement&)>& visit) {
+void forEachElement(const QByteArray& body, const std::function<void(const XmlElement&)>& visit,
+                    const QByteArray& contentType) {
     QString allText;
     QStringList open;
     QVector<int> textStarts;
@@ -41,7 +42,11 @@ void forEachElement(const QByteArray& body, const std::function<void(const XmlEl
             visit({open.takeLast(), QStringView(allText).mid(textStarts.takeLast()), open});
     };
     const auto onText = [&](const QString& text) { allText += text; };
-    qts::readXmlText(xmlTextOf(body), onStart, onText, onEnd);
+    qts::readXmlText(xmlTextOf(body, contentType), onStart, onText, onEnd);
+}
+
+void forEachElement(const HttpResponse& response, const std::function<void(const XmlElement&)>& visit) {
+    forEachElement(response.body, visit, response.header("Content-Type"));
 }
 
 ContentProvider::Category leafCategory(const QString& name, const QString& filter, Opens opens,

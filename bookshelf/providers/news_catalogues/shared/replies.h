@@ -3,6 +3,7 @@
 
 #include "core/answer_text.h"
 #include "core/category.h"
+#include "core/http.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -38,8 +39,11 @@ struct XmlElement {
     const QStringList& ancestors;
 };
 
-/// Reports each element at its end tag, so children come before their parent. Stops at the first error.
-void forEachElement(const QByteArray& body, const std::function<void(const XmlElement&)>& visit);
+/// Reports each element at its end tag, so children come before their parent. Stops at the first error. The body is
+/// read in the encoding that its mark, the charset of `contentType` or its declaration names (`xmlTextOf`).
+void forEachElement(const QByteArray& body, const std::function<void(const XmlElement&)>& visit,
+                    const QByteArray& contentType = {});
+void forEachElement(const HttpResponse& response, const std::function<void(const XmlElement&)>& visit);
 
 /// How the host opens a category: with a search field, or straight into its list.
 enum class Opens { Search, List };

@@ -16,6 +16,17 @@ TEST(EKiosk, ReadsItsAnswersByTheRuleForEveryAnswer) {
             titles << element.readElementText();
     });
     EXPECT_EQ(titles, QStringList{"\u201CCaf\u00E9\u201D \u2013 \u20AC"});
+
+    // The header's charset comes before the declaration.
+    titles.clear();
+    forEachElement(
+        "<?xml version='1.0' encoding='iso-8859-1'?><issue><title>\xB0\xA1</title></issue>",
+        [&](QXmlStreamReader& element) {
+            if (element.name() == u"title")
+                titles << element.readElementText();
+        },
+        "text/xml; charset=euc-kr");
+    EXPECT_EQ(titles, QStringList{"가"});
 }
 
 } // namespace

@@ -101,6 +101,56 @@ TEST_F(DaisyOnline, ReadsLatin1WhereTheProviderSaysSo) {
     start("external/dodp", {{"serverEncoding", "latin1"}});
     service.on("getContentList", soap::contentList("new", 1, {{"1", "Caf\xE9"}}));
     EXPECT_THAT(titlesOf(search("new")), ElementsAre("Café"));
+    // Whatever the service labels.
+    HttpReply labelled = soap::contentList("new", 1, {{"1", "Caf\xE9 \x93x\x94"}});
+    labelled.headers = {{"Content-Type", "text/xml; charset=Shift_JIS"}};
+    service.on("getContentList", labelled);
+    EXPECT_THAT(titlesOf(search("new")), ElementsAre("Café “x”"));
+}
+
+TEST_F(DaisyOnline, ReadsTheEncodingByTheMarkThenTheHeaderThenTheDeclaration) {
+    start();
+    const auto withLabels = [](HttpReply reply, const std::string& contentType, const std::string& start) {
+        reply.headers = {{"Content-Type", contentType}};
+        reply.body.insert(0, start);
+        return reply;
+    };
+    const auto declaration = [](const std::string& label) {
+        return "<?xml version=\"1.0\" encoding=\"" + label + "\"?>";
+    };
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string title;
+    } encodings[] = {
+        {"Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},    {"windows-31j", "\x93\xFA\x96\x7B\x87\x40", "日本①"},
+        {"EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC", "日本語"},       {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},       {"windows-1251", "\xC2\xE0\xF1\xFF", "Вася"},
+        {"iso-8859-1", "Caf\xE9 \x93x\x94 \x80", "Café “x” €"},
+    };
+    for (const auto& [label, bytes, title] : encodings) {
+        const HttpReply list = soap::contentList("new", 1, {{"1", bytes}});
+        const HttpReply utf8List = soap::contentList("new", 1, {{"1", title}});
+        const struct {
+            const char* how;
+            HttpReply reply;
+        } answers[] = {
+            {"by the header", withLabels(list, "text/xml; charset=" + std::string(label), "")},
+            {"by the header, quoted", withLabels(list, "text/xml; charset=\"" + std::string(label) + '"', "")},
+            {"by the declaration", withLabels(list, "text/xml", declaration(label))},
+            // A service that converted its text but kept its old declaration.
+            {"by both, which differ",
+             withLabels(list, "text/xml; Charset=" + std::string(label), declaration("utf-8"))},
+            {"by both, which agree", withLabels(list, "text/xml; charset=" + std::string(label), declaration(label))},
+            {"by a mark over both",
+             withLabels(utf8List, "text/xml; charset=" + std::string(label), "\xEF\xBB\xBF" + declaration(label))},
+            {"by neither", withLabels(utf8List, "text/xml", "")},
+        };
+        for (const auto& [how, reply] : answers) {
+            service.on("getContentList", reply);
+            EXPECT_THAT(titlesOf(search("new")), ElementsAre(title)) << label << ' ' << how;
+        }
+    }
 }
 
 TEST_F(DaisyOnline, BrowsesPagesAndSearchesByQuestion) {

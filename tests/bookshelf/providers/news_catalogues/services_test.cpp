@@ -327,6 +327,40 @@ TEST_F(Services, NalpKeepsTheSearchTextOneSegmentAndItsSecretsOutOfTheLog) {
     EXPECT_THAT((trace + download->errorMessage).toStdString(), Not(testing::ContainsRegex("hush|KEY")));
 }
 
+TEST_F(Services, AnswersAreReadInTheEncodingThatTheirHeaderNames) {
+    const auto labelled = [](const std::string& body, const std::string& contentType) {
+        HttpReply reply{body};
+        reply.headers = {{"Content-Type", contentType}};
+        return reply;
+    };
+    serve("POST", "/getUserInfo", "<r><result><name>Ann</name></result></r>");
+    use("external/nalp2");
+    signIn();
+    const std::string title = "<r><result><title>\xC2\xE0\xF1\xFF</title></result></r>";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+    const struct {
+        HttpReply reply;
+        const char* title;
+    } cases[] = {
+        {labelled(title, "text/xml; charset=windows-1251"), "Вася"},
+        {labelled(declared + title, "application/xml; charset=\"CP1251\""), "Вася"},
+        {labelled(declared + title, "text/xml"), "Âàñÿ"},
+        // What is UTF-8, and labelled so or not at all, reads as before.
+        {labelled("<r><result><title>Вася</title></result></r>", "text/xml; charset=utf-8"), "Вася"},
+        {labelled("<r><result><title>Вася</title></result></r>", "text/xml"), "Вася"},
+    };
+    for (const auto& [reply, expected] : cases) {
+        server.on("GET", "/find/*", reply);
+        EXPECT_EQ(search("Sfind", "a").value(0).title, expected) << reply.body;
+    }
+
+    // A reader of the body alone, after the provider's own reply hook.
+    server.on("GET", "/uygulamalar/*",
+              labelled("<r><item><eser_yazari>\x93\xFA\x96\x7B</eser_yazari></item></r>", "text/xml; charset=sjis"));
+    use("external/getem2");
+    EXPECT_EQ(search("text_only_books").value(0).author, "日本");
+}
+
 TEST_F(Services, AbcOffersItsProducersAsAFilterOnce) {
     serve("GET", "/producers", R"({"producers":[{"producerName":"A","producerCountry":"Canada","producerAcronym":"c"},
                                                 {"producerName":"B","producerCountry":"Austria","producerAcronym":"a"}]})");
