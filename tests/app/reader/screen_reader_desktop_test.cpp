@@ -262,9 +262,9 @@ TEST_F(WithScreenReader, ABookmarkedLineIsReadWholeAndTheReadingPositionFollowsT
 
     app.press("alt+b");
     ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
-    // The list shortens a label to its first 40 letters, which the page does not show.
-    EXPECT_TRUE(app.comesToShow(first.substr(0, 40) + "..."));
-    EXPECT_TRUE(app.comesToShow(later.substr(0, 40) + "..."));
+    // Each is named by the sentence that it marks, a long one shortened, and not by its paragraph's first words.
+    EXPECT_TRUE(app.comesToShow(first.substr(0, 100) + "..."));
+    EXPECT_TRUE(app.comesToShow(later));
     EXPECT_FALSE(app.shows("Farming..."));
     EXPECT_TRUE(app.quit());
 }
