@@ -65,6 +65,26 @@ std::function<void()> LQBookVC::command(std::function<void()> action) {
     return sigc::slot<void()>(sigc::track_obj(run, *this));
 }
 
+std::function<void()> LQBookVC::overPage(std::function<void()> open) {
+    return command([this, open = std::move(open)] {
+        constexpr auto caretIsLetGo = 150ms;
+        Gtk::Widget& page = webView_.widget();
+        auto* window = dynamic_cast<Gtk::Window*>(page.get_toplevel());
+        if (!window || !page.has_focus() || !ScreenReader::instance().isRunning())
+            return open();
+        // The page that loses the focus tells the screen reader of its caret. Told while a dialog opens, that draws the
+        // screen reader back into the page, and it reads the dialog a second time; told before, it moves it silently.
+        window->unset_focus();
+        pageRegainsFocus_ = window->signal_focus_in_event().connect([this, window](GdkEventFocus*) {
+            pageRegainsFocus_.disconnect();
+            if (!window->get_focus())
+                webView_.widget().grab_focus();
+            return false;
+        });
+        pageLetsGo_.start(caretIsLetGo, command(open));
+    });
+}
+
 void LQBookVC::addBarButtons() {
     addLeftItem(iconButton("edit-find-symbolic", "reader-search", command([this] { searchPressed(); })));
     if (source_.fileType == FileType::Book)
