@@ -104,6 +104,7 @@ private:
     bool onPagingKey(GdkEventKey* event);
     bool onTabKey(GdkEventKey* event);
     bool onSeekKey(GdkEventKey* event);
+    bool onMenuBarKey(GdkEventKey* event);
     void zoom(bool larger);
     /// Whether the size changed.
     bool setTextSize(std::optional<int> size);
@@ -139,6 +140,7 @@ private:
     Timer blockNextPress_;
     Timer resized_;
     Timer pageLetsGo_;
+    Timer menuBarOpens_;
     sigc::connection pageRegainsFocus_;
     bool resumePlay_ = false;
     /// When the page was last made anew for a screen reader that was switched on or off.
