@@ -67,13 +67,16 @@ std::function<void()> LQBookVC::command(std::function<void()> action) {
 
 std::function<void()> LQBookVC::overPage(std::function<void()> open) {
     return command([this, open = std::move(open)] {
-        constexpr auto caretIsLetGo = 150ms;
+        constexpr auto focusIsPassedOn = 20ms;
+        constexpr auto caretIsTold = 50ms;
+        constexpr auto pageAnswersWithin = 600ms;
         Gtk::Widget& page = webView_.widget();
         auto* window = dynamic_cast<Gtk::Window*>(page.get_toplevel());
         if (!window || !page.has_focus() || !ScreenReader::instance().isRunning())
             return open();
         // The page that loses the focus tells the screen reader of its caret. Told while a dialog opens, that draws the
         // screen reader back into the page, and it reads the dialog a second time; told before, it moves it silently.
+        // The page answers a script only once it has taken in the loss of the focus, which reached it first.
         window->unset_focus();
         pageRegainsFocus_ = window->signal_focus_in_event().connect([this, window](GdkEventFocus*) {
             pageRegainsFocus_.disconnect();
@@ -81,7 +84,19 @@ std::function<void()> LQBookVC::overPage(std::function<void()> open) {
                 webView_.widget().grab_focus();
             return false;
         });
-        pageLetsGo_.start(caretIsLetGo, command(open));
+        const auto opened = std::make_shared<bool>(false);
+        const auto openOnce = [open, opened] {
+            if (!std::exchange(*opened, true))
+                open();
+        };
+        const std::function<void()> afterReply =
+            command([this, openOnce] { pageLetsGo_.start(caretIsTold, openOnce); });
+        // The view tells the page of the focus once the main loop comes round.
+        pageLetsGo_.start(focusIsPassedOn, [this, afterReply] {
+            webView_.evaluate("document.hasFocus();", [afterReply](const std::string&) { afterReply(); });
+        });
+        // A page that is loading answers late.
+        pageAnswersLate_.start(pageAnswersWithin, openOnce);
     });
 }
 

@@ -140,6 +140,7 @@ private:
     Timer blockNextPress_;
     Timer resized_;
     Timer pageLetsGo_;
+    Timer pageAnswersLate_;
     Timer menuBarOpens_;
     sigc::connection pageRegainsFocus_;
     bool resumePlay_ = false;
