@@ -63,18 +63,20 @@ LQBookNavigationVC::LQBookNavigationVC()
 void LQBookNavigationVC::addHeadings() {
     const BookOutline& outline = reader_.outline();
     const std::optional<unsigned> current = currentHeading(outline);
-    headings_.setEntries(outline.headings().size(), [outline, current](std::size_t index) {
-        constexpr int deepestIndent = 5;
-        const Heading& heading = outline.headings()[index];
-        const auto seconds = static_cast<unsigned>(outline.timeInHeading(index));
-        const std::string place =
-            seconds > 0 ? withSecondsToBookTime(seconds, false, true) : wholePercent(heading.relativePosition);
-        const std::string details =
-            LocalizedString("reader-heading_level") + ' ' + LocalizedNumber(heading.level) + ", " + place;
-        return EntryList::Entry{heading.text, withSelection(details, current == index),
-                                std::clamp(heading.level - 1, 0, deepestIndent), current == index};
-    });
-    headings_.setCursor(current.value_or(0));
+    headings_.setEntries(
+        outline.headings().size(),
+        [outline, current](std::size_t index) {
+            constexpr int deepestIndent = 5;
+            const Heading& heading = outline.headings()[index];
+            const auto seconds = static_cast<unsigned>(outline.timeInHeading(index));
+            const std::string place =
+                seconds > 0 ? withSecondsToBookTime(seconds, false, true) : wholePercent(heading.relativePosition);
+            const std::string details =
+                LocalizedString("reader-heading_level") + ' ' + LocalizedNumber(heading.level) + ", " + place;
+            return EntryList::Entry{heading.text, withSelection(details, current == index),
+                                    std::clamp(heading.level - 1, 0, deepestIndent), current == index};
+        },
+        current.value_or(0));
     headings_.chosen.connect([this](std::size_t index) { goTo(ust_reader_headings_navigateTo, index); });
     segmentControl_.append_page(pageOf(headings_), LocalizedString("reader-headings"));
 }

@@ -65,6 +65,41 @@ std::function<void()> LQBookVC::command(std::function<void()> action) {
     return sigc::slot<void()>(sigc::track_obj(run, *this));
 }
 
+std::function<void()> LQBookVC::overPage(std::function<void()> open) {
+    return command([this, open = std::move(open)] {
+        constexpr auto focusIsPassedOn = 20ms;
+        constexpr auto caretIsTold = 50ms;
+        constexpr auto pageAnswersWithin = 600ms;
+        Gtk::Widget& page = webView_.widget();
+        auto* window = dynamic_cast<Gtk::Window*>(page.get_toplevel());
+        if (!window || !page.has_focus() || !ScreenReader::instance().isRunning())
+            return open();
+        // The page that loses the focus tells the screen reader of its caret. Told while a dialog opens, that draws the
+        // screen reader back into the page, and it reads the dialog a second time; told before, it moves it silently.
+        // The page answers a script only once it has taken in the loss of the focus, which reached it first.
+        window->unset_focus();
+        pageRegainsFocus_ = window->signal_focus_in_event().connect([this, window](GdkEventFocus*) {
+            pageRegainsFocus_.disconnect();
+            if (!window->get_focus())
+                webView_.widget().grab_focus();
+            return false;
+        });
+        const auto opened = std::make_shared<bool>(false);
+        const auto openOnce = [open, opened] {
+            if (!std::exchange(*opened, true))
+                open();
+        };
+        const std::function<void()> afterReply =
+            command([this, openOnce] { pageLetsGo_.start(caretIsTold, openOnce); });
+        // The view tells the page of the focus once the main loop comes round.
+        pageLetsGo_.start(focusIsPassedOn, [this, afterReply] {
+            webView_.evaluate("document.hasFocus();", [afterReply](const std::string&) { afterReply(); });
+        });
+        // A page that is loading answers late.
+        pageAnswersLate_.start(pageAnswersWithin, openOnce);
+    });
+}
+
 void LQBookVC::addBarButtons() {
     addLeftItem(iconButton("edit-find-symbolic", "reader-search", command([this] { searchPressed(); })));
     if (source_.fileType == FileType::Book)

@@ -48,6 +48,8 @@ private:
     bool isLoaded() const { return owner_ == this && reader_.isBookLoaded(); }
     /// Wraps a command so that it runs only while this screen exists and its book is loaded.
     std::function<void()> command(std::function<void()> action);
+    /// The same for an action that opens a dialog or an alert over the page.
+    std::function<void()> overPage(std::function<void()> open);
 
     // Playing and progress, in book_screen_playback.cpp.
     void startPlay(bool play);
@@ -55,6 +57,7 @@ private:
     void doUpdatePlayPauseState();
     void step(bool forward);
     void stepBy(int mode, bool forward);
+    void tellNoFurtherStep(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();
     /// After a step taken by a key.
@@ -101,6 +104,7 @@ private:
     bool onPagingKey(GdkEventKey* event);
     bool onTabKey(GdkEventKey* event);
     bool onSeekKey(GdkEventKey* event);
+    bool onMenuBarKey(GdkEventKey* event);
     void zoom(bool larger);
     /// Whether the size changed.
     bool setTextSize(std::optional<int> size);
@@ -135,6 +139,10 @@ private:
     /// While it runs, presses of next and previous are dropped.
     Timer blockNextPress_;
     Timer resized_;
+    Timer pageLetsGo_;
+    Timer pageAnswersLate_;
+    Timer menuBarOpens_;
+    sigc::connection pageRegainsFocus_;
     bool resumePlay_ = false;
     /// When the page was last made anew for a screen reader that was switched on or off.
     std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();

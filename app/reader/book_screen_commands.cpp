@@ -53,7 +53,7 @@ void LQBookVC::menuEnable() {
 }
 
 MenuEntries LQBookVC::viewMenu() {
-    const auto opening = [this](BookNavTab tab) { return command([this, tab] { showNavVC(tab); }); };
+    const auto opening = [this](BookNavTab tab) { return overPage([this, tab] { showNavVC(tab); }); };
     return {
         {LocalizedString("menu-view-heading"), opening(BookNavTab::Headings), {"<Alt>h"}},
         {LocalizedString("menu-view-page"), opening(BookNavTab::Pages), {"<Alt>p"}},
@@ -127,7 +127,7 @@ MenuEntries LQBookVC::navigationMenu() {
          {"<Control>space", "<Control>p"}},
         {.title = LocalizedString("menu-navigation-next"), .children = stepMenu(true)},
         {.title = LocalizedString("menu-navigation-prev"), .children = stepMenu(false)},
-        {LocalizedString("reader-navigation_modes"), command([this] { navigationModesPressed(); }), {"<Control>u"}},
+        {LocalizedString("reader-navigation_modes"), overPage([this] { navigationModesPressed(); }), {"<Control>u"}},
         {.title = LocalizedString("menu-navigation-rotor"), .children = rotorMenu()},
         {LocalizedString("menu-navigation-gotobegin"), command([this] { goToRelativePosition(0); }), {"<Alt>Up"}},
         {LocalizedString("menu-navigation-gotoend"),
@@ -139,8 +139,8 @@ MenuEntries LQBookVC::navigationMenu() {
 
 MenuEntries LQBookVC::toolsMenu() {
     MenuEntries entries{
-        {LocalizedString("menu-tools-search"), command([this] { searchPressed(); }), {"<Control>f"}},
-        {LocalizedString("menu-tools-gotopage"), command([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
+        {LocalizedString("menu-tools-search"), overPage([this] { searchPressed(); }), {"<Control>f"}},
+        {LocalizedString("menu-tools-gotopage"), overPage([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
         {LocalizedString("menu-tools-selection"), command([this] { showPopupToolbar(); }), {"<Control>e"}},
         {},
         {LocalizedString("menu-tools-speedup"),
@@ -150,11 +150,11 @@ MenuEntries LQBookVC::toolsMenu() {
          command([this] { doSpeedChange(false); }),
          {"<Control>minus", "<Control>KP_Subtract"}},
         {},
-        {LocalizedString("menu-tools-whereami"), command([this] { whereAmI(); }), {"<Control>i"}},
-        {LocalizedString("reader-option-sleep_timer"), command([this] { sleepPressed(); }), {"<Control>t"}},
+        {LocalizedString("menu-tools-whereami"), overPage([this] { whereAmI(); }), {"<Control>i"}},
+        {LocalizedString("reader-option-sleep_timer"), overPage([this] { sleepPressed(); }), {"<Control>t"}},
         {},
-        {LocalizedString("menu-tools-textsettings"), command([this] { settingsPressed(); }), {"F7"}},
-        {LocalizedString("menu-tools-audiosettings"), command([this] { audioPressed(); }), {"F8"}},
+        {LocalizedString("menu-tools-textsettings"), overPage([this] { settingsPressed(); }), {"F7"}},
+        {LocalizedString("menu-tools-audiosettings"), overPage([this] { audioPressed(); }), {"F8"}},
     };
     if (std::optional<MenuEntry> entry = switchEntry()) {
         entry->keys = {"F9"};

@@ -1,6 +1,7 @@
 // The reading screen's touch gestures, and the wheel and the keys that do the same.
 
 #include "account/data_service.h"
+#include "platform/screen_reader.h"
 #include "reader/book_screen.h"
 #include "reader/speed_change.h"
 #include "shell/localization.h"
@@ -67,6 +68,7 @@ void LQBookVC::addGestures() {
         [](GdkEventKey* event) { return event->keyval >= GDK_KEY_Left && event->keyval <= GDK_KEY_Down; });
     Gtk::Window& window = LQRouter::instance().window();
     window.signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
+    window.signal_key_press_event().connect(sigc::mem_fun(*this, &LQBookVC::onMenuBarKey), false);
     window.signal_key_release_event().connect(sigc::mem_fun(*this, &LQBookVC::onSeekKey), false);
 }
 
@@ -97,6 +99,24 @@ bool LQBookVC::onScroll(GdkEventScroll* event) {
     if (std::abs(wheelTurns_) >= 1)
         zoom(std::exchange(wheelTurns_, 0) < 0);
     return true;
+}
+
+/// The page sees each key before the window does. The menu bar that opens on a key handed back by the page is not told
+/// to a screen reader, so its first menu is chosen again once the bar has opened.
+bool LQBookVC::onMenuBarKey(GdkEventKey* event) {
+    constexpr auto barOpens = 200ms;
+    const bool plain = (event->state & gtk_accelerator_get_default_mod_mask()) == 0;
+    if (event->keyval != GDK_KEY_F10 || !plain || !webView_.widget().has_focus() ||
+        !ScreenReader::instance().isRunning())
+        return false;
+    menuBarOpens_.start(barOpens, [] {
+        Gtk::MenuBar& bar = LQRouter::instance().menuBar();
+        if (Gtk::Widget* item = bar.get_selected_item()) {
+            bar.deselect();
+            bar.select_item(static_cast<Gtk::MenuItem&>(*item));
+        }
+    });
+    return false;
 }
 
 bool LQBookVC::onPagingKey(GdkEventKey* event) {

@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/screen_reader.h"
 #include "reader/book_screen.h"
+#include "reader/no_further_step.h"
 #include "reader/speed_change.h"
 #include "shell/localization.h"
 #include "shell/picker.h"
@@ -62,20 +63,30 @@ void LQBookVC::doUpdatePlayPauseState() {
 void LQBookVC::step(bool forward) {
     if (blockNextPress_.isRunning())
         return;
-    LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
-    forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    const bool moved = forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    if (moved)
+        LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
+    else
+        tellNoFurtherStep(ust_reader_navigation_getMode(), forward);
     doAutoPlay();
-    announceStep();
+    if (moved)
+        announceStep();
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
 
 void LQBookVC::stepBy(int mode, bool forward) {
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
-        return error_bell();
+        return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
     announceStep();
+}
+
+/// Beside the bell, the words, for a reader who cannot tell one bell from another.
+void LQBookVC::tellNoFurtherStep(int mode, bool forward) {
+    error_bell();
+    LQRouter::instance().hud().tell(noFurtherStep(mode, forward), 1200ms);
 }
 
 void LQBookVC::goToRelativePosition(double position) {

@@ -5,10 +5,12 @@
 #include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "reader/stream_registry.h"
+#include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <datasync/bookmarks.h>
 #include <ust/bookmarks.h>
+#include <ust/contents.h>
 #include <ust/position.h>
 #include <ust/stream.h>
 #include <ust/text_settings.h>
@@ -36,14 +38,41 @@ void writeFileAndRefresh(const std::string& bookId) {
 }
 
 Entry entryFor(unsigned uid) {
-    constexpr std::size_t longestQuote = 40;
+    const double relativePosition = ust_reader_bookmark_getRelativePosition(uid);
     std::string text = textOrEmpty(datasync_lq_bookmarks_getUserText(static_cast<int>(uid)));
-    if (text.empty())
-        text = shortened(trimmed(textOrEmpty(ust_reader_bookmark_getText(uid))), longestQuote);
-    return {uid, std::move(text), ust_reader_bookmark_getRelativePosition(uid)};
+    if (text.empty()) {
+        std::optional<std::string> pageLabel;
+        if (const unsigned page = ust_reader_relativeposition_pageAt(relativePosition);
+            page < ust_reader_pages_getCount())
+            pageLabel = trimmed(textOrEmpty(ust_reader_pages_getText(page)));
+        text = nameOf(pageLabel, textOrEmpty(ust_reader_bookmark_getSentence(uid)));
+    }
+    return {uid, std::move(text), relativePosition};
+}
+
+/// Line breaks and runs of spaces become one space each.
+std::string onOneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return trimmed(line);
 }
 
 } // namespace
+
+std::string nameOf(const std::optional<std::string>& pageLabel, const std::string& sentence) {
+    constexpr std::size_t longestQuote = 100;
+    const std::string quote = shortened(onOneLine(sentence), longestQuote);
+    if (!pageLabel || pageLabel->empty())
+        return quote.empty() ? LocalizedString("bookmarks-create_note") : quote;
+    const std::string page = LocalizedString("bookmarks-page") + ' ' + *pageLabel;
+    return quote.empty() ? page : page + ": " + quote;
+}
 
 std::vector<Entry> list() {
     std::unordered_set<unsigned> placed;

@@ -11,10 +11,14 @@ namespace lq::bookmarks {
 
 struct Entry {
     unsigned uid = 0;
-    /// The note or, without one, the beginning of the marked text.
+    /// The note or, without one, the bookmark's name.
     std::string text;
     double relativePosition = 0;
 };
+
+/// The name of a bookmark without a note: its page, where the book has pages there, and the sentence that it marks, as
+/// in "Page 757: The chief staple is cotton."; "Bookmark" when neither is known.
+std::string nameOf(const std::optional<std::string>& pageLabel, const std::string& sentence);
 
 /// In the order of the book. Those that the engine could not place come last.
 std::vector<Entry> list();

@@ -42,14 +42,14 @@ EntryList::EntryList(const std::string& name) {
     add(view_);
 }
 
-void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt) {
+void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt, std::size_t cursor) {
     view_.unset_model();
     rows_->clear();
     entryAt_ = std::move(entryAt);
     for (std::size_t index = 0; index < count; ++index)
         gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
     view_.set_model(rows_);
-    setCursor(0);
+    setCursor(cursor);
 }
 
 void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {

@@ -25,7 +25,8 @@ public:
     explicit EntryList(const std::string& name);
 
     /// Entries are asked for only as they are shown or spoken.
-    void setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt);
+    /// The cursor goes straight to its row, so that a screen reader hears of no other on the way.
+    void setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt, std::size_t cursor = 0);
     std::size_t size() const { return rows_->children().size(); }
 
     std::optional<std::size_t> cursor() const;

@@ -6,6 +6,8 @@
 #include <datasync/reader_settings.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace lq {
 namespace {
@@ -46,6 +48,25 @@ constexpr std::pair<Colour, const char*> colourNames[] = {
     {colLumenquillDarkBrown, "textSettings-colors-DarkBrown"},
 };
 
+/// CIE L*a*b* under daylight, in which distances follow what the eye sees apart.
+std::array<double, 3> lab(const Colour& colour) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double r = linear(colour.red);
+    const double g = linear(colour.green);
+    const double b = linear(colour.blue);
+    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+    const double y = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+    const double z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+    return {116 * y - 16, 500 * (x - y), 200 * (y - z)};
+}
+
+double distance(const Colour& one, const Colour& other) {
+    const auto [l1, a1, b1] = lab(one);
+    const auto [l2, a2, b2] = lab(other);
+    return std::hypot(l1 - l2, a1 - a2, b1 - b2);
+}
+
 } // namespace
 
 LQTextSettingsDataProvider::LQTextSettingsDataProvider() {
@@ -85,6 +106,22 @@ std::string LQTextSettingsDataProvider::getStringForColor(const Colour& colour) 
             return LocalizedString(key);
     }
     return {};
+}
+
+std::string LQTextSettingsDataProvider::nearestNameForColor(const Colour& colour) const {
+    const auto nearest =
+        std::ranges::min_element(colourNames, {}, [&](const auto& named) { return distance(named.first, colour); });
+    return LocalizedString(nearest->second);
+}
+
+std::optional<int> LQTextSettingsDataProvider::themeWithColours(const LQDefaultTheme& colours) const {
+    const auto found = std::ranges::find_if(defaultThemes, [&](const LQDefaultTheme& theme) {
+        return theme.background.rgb() == colours.background.rgb() && theme.text.rgb() == colours.text.rgb() &&
+               theme.sentenceText.rgb() == colours.sentenceText.rgb() &&
+               theme.sentence.rgb() == colours.sentence.rgb() && theme.wordText.rgb() == colours.wordText.rgb() &&
+               theme.word.rgb() == colours.word.rgb();
+    });
+    return found == defaultThemes.end() ? std::nullopt : std::optional(found->Id);
 }
 
 Theme Theme::of(const LQDefaultTheme& theme) {

@@ -54,6 +54,10 @@ public:
     std::optional<LQDefaultTheme> getDefaultThemeById(int id) const;
     /// The localised name; empty for a colour that has none.
     std::string getStringForColor(const Colour& colour) const;
+    /// The localised name of the colour or, for one that has none, of the named colour that looks nearest to it.
+    std::string nearestNameForColor(const Colour& colour) const;
+    /// The theme whose six colours these are, given in the order of `LQDefaultTheme`'s fields.
+    std::optional<int> themeWithColours(const LQDefaultTheme& colours) const;
 
     /// What every colour row offers. The first entry holds the place of the custom colour.
     std::vector<Colour> colors;

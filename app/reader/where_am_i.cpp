@@ -23,17 +23,19 @@ bool isWholeNumber(std::string_view label) {
 }
 
 /// As the book numbers its pages, "752 of 758"; where it numbers them otherwise, as in "vii" or "A-3", the label and
-/// its place among them, "vii, page 3 of 200".
+/// its place among them, "vii, page 3 of 200". Before the first page it names the page that comes, never one that the
+/// book lacks: "Before page 752 of 758".
 std::string pagePlace(const Whereabouts& here) {
     const std::string of = ' ' + LocalizedString("reader-whereami-of") + ' ';
-    const std::string last = isWholeNumber(here.lastPageLabel) ? here.lastPageLabel : std::to_string(here.pageCount);
-    // Before the first page.
+    const auto place = [&](const std::string& label, unsigned index) {
+        if (isWholeNumber(label) && isWholeNumber(here.lastPageLabel))
+            return label + of + here.lastPageLabel;
+        return label + ", " + LocalizedString("reader-whereami-page_number") + ' ' + std::to_string(index + 1) + of +
+               std::to_string(here.pageCount);
+    };
     if (!here.page || !here.pageLabel)
-        return "0" + of + last;
-    if (isWholeNumber(*here.pageLabel) && isWholeNumber(here.lastPageLabel))
-        return *here.pageLabel + of + last;
-    return *here.pageLabel + ", " + LocalizedString("reader-whereami-page_number") + ' ' +
-           std::to_string(*here.page + 1) + of + std::to_string(here.pageCount);
+        return LocalizedString("reader-whereami-before_page") + ' ' + place(here.firstPageLabel, 0);
+    return place(*here.pageLabel, *here.page);
 }
 
 std::string spokenTime(double seconds) {
@@ -52,8 +54,10 @@ Whereabouts Whereabouts::inOpenBook(const BookOutline& outline, bool usingBookAu
         here.page = page;
         here.pageLabel = textOrEmpty(ust_reader_pages_getText(page));
     }
-    if (here.pageCount > 0)
+    if (here.pageCount > 0) {
+        here.firstPageLabel = textOrEmpty(ust_reader_pages_getText(0));
         here.lastPageLabel = textOrEmpty(ust_reader_pages_getText(here.pageCount - 1));
+    }
     if (usingBookAudio)
         here.audioPosition = ust_reader_audioposition_get();
     return here;

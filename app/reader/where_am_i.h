@@ -11,6 +11,7 @@ struct Whereabouts {
     /// The current page, counted from 0; none before the first page.
     std::optional<unsigned> page;
     std::optional<std::string> pageLabel;
+    std::string firstPageLabel;
     std::string lastPageLabel;
     unsigned pageCount = 0;
     double relativePosition = 0;

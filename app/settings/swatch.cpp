@@ -26,8 +26,7 @@ bool Swatch::on_draw(const Cairo::RefPtr<Cairo::Context>& canvas) {
 }
 
 std::string colourName(const Colour& colour) {
-    const std::string name = LQDataService::instance().textSettingsProvider.getStringForColor(colour);
-    return name.empty() ? colour.hex() : name;
+    return LQDataService::instance().textSettingsProvider.nearestNameForColor(colour);
 }
 
 } // namespace lq

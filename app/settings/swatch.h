@@ -19,7 +19,7 @@ private:
     Colour colour_;
 };
 
-/// The palette's name for the colour, or else its "#RRGGBB".
+/// The palette's name for the colour, or else the name of the palette's colour that looks nearest to it.
 std::string colourName(const Colour& colour);
 
 } // namespace lq

@@ -37,6 +37,17 @@ constexpr ColourRow colours[] = {
      datasync_lq_settings_setWordHighlightColor, &ReaderSettings::setWordHighlightColor},
 };
 
+bool coloursAreUnchosen() {
+    bool unchosen = true;
+#define LQ_IGNORE(...)
+#define LQ_AT_DEFAULT(name, type, key, reset, byDefault)                                                               \
+    unchosen = unchosen && datasync_lq_settings_get##name() == byDefault;
+    DATASYNC_READER_SETTINGS(LQ_IGNORE, LQ_AT_DEFAULT, LQ_IGNORE)
+#undef LQ_AT_DEFAULT
+#undef LQ_IGNORE
+    return unchosen;
+}
+
 template <typename Value>
 std::vector<Value> listOf(int count, auto at) {
     std::vector<Value> values;
@@ -82,6 +93,22 @@ const NumberSetting Model::letterSpacing{"textSettings-letter_spacing",
 
 std::vector<int> NumberSetting::values() const {
     return listOf<int>(count(), at);
+}
+
+std::string Model::themeInUse() {
+    const LQTextSettingsDataProvider& provider = LQDataService::instance().textSettingsProvider;
+    const auto stored = [](int (*get)()) { return Colour::fromRgb(get()); };
+    const LQDefaultTheme inUse{.background = stored(datasync_lq_settings_getBackgroundColor),
+                               .text = stored(datasync_lq_settings_getTextColor),
+                               .sentenceText = stored(datasync_lq_settings_getSentenceTextColor),
+                               .sentence = stored(datasync_lq_settings_getSentenceHighlightColor),
+                               .wordText = stored(datasync_lq_settings_getWordTextColor),
+                               .word = stored(datasync_lq_settings_getWordHighlightColor)};
+    std::optional<int> theme = provider.themeWithColours(inUse);
+    if (!theme && coloursAreUnchosen())
+        theme = 0;
+    return theme && *theme < static_cast<int>(provider.themes.size()) ? provider.themes.at(*theme)
+                                                                      : LocalizedString("textSettings-themes-custom");
 }
 
 bool Model::offersAltText() const {

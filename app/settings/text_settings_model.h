@@ -58,6 +58,9 @@ public:
     void setFocusLines(int index);
 
     void setTheme(int themeId) { page_.setColorsByTheme(themeId); }
+    /// The name of the theme whose colours are in use, "Custom" for colours of the reader's own. The colours that the
+    /// settings hold before any choice stand for the default theme.
+    static std::string themeInUse();
 
     /// The math settings are reset as well.
     void resetToDefault();

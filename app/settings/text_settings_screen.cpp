@@ -28,7 +28,6 @@ LQTextSettingsVC::LQTextSettingsVC()
         addColourRow(row);
     addButton("textSettings-reset_to_default", [this] {
         viewModel_.resetToDefault();
-        themeName_.clear();
         updateData();
     });
 }
@@ -54,19 +53,13 @@ void LQTextSettingsVC::addListRows() {
         [this](int row) { viewModel_.setFont(row); });
 
     const auto themes = [] { return LQDataService::instance().textSettingsProvider.themes; };
-    addPicker(
-        "textSettings-theme", themes, [this] { return themeName_; },
-        [this, themes](int row) {
-            viewModel_.setTheme(row);
-            themeName_ = themes().at(row);
-        });
+    addPicker("textSettings-theme", themes, Model::themeInUse, [this](int row) { viewModel_.setTheme(row); });
 }
 
 void LQTextSettingsVC::addColourRow(const ColourRow& row) {
     const auto stored = [row] { return Colour::fromRgb(row.get()); };
     const auto chosen = [this, row](const Colour& colour) {
         viewModel_.setColour(row, colour);
-        themeName_.clear();
         updateData();
     };
     Gtk::Button& field = addField(

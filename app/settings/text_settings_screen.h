@@ -18,7 +18,6 @@ private:
 
     LQTextSettingsViewModel viewModel_;
     /// Themes are not stored, only their colours: this is the one picked here, while those colours stand.
-    std::string themeName_;
 };
 
 } // namespace lq

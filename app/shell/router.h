@@ -38,6 +38,7 @@ public:
     /// The current screen's menus, which follow the default ones.
     void setMenus(const MenuEntries& menus);
     void setDefaultMenu() { setMenus({}); }
+    Gtk::MenuBar& menuBar() { return menuBar_; }
 
     /// Opens the side menu from the front screen's bar.
     void showMenu() { screens_.back()->showMenu(); }

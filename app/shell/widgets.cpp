@@ -26,7 +26,10 @@ void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
 
 void setIcon(Gtk::Button& button, const std::string& iconName, const std::string& name, Gtk::IconSize size) {
     button.set_image_from_icon_name(iconName, size);
-    button.set_tooltip_text(name);
+    // The tooltip is also the button's description, and a screen reader says a new description of the button that has
+    // the focus, though it is the same text again.
+    if (button.get_tooltip_text().raw() != name)
+        button.set_tooltip_text(name);
     setAccessibleName(button, name);
 }
 

@@ -3,6 +3,9 @@
 #include "api/open_book.h"
 #include "document/relative_position.h"
 #include "foundation/stream_handles.h"
+#include "foundation/text.h"
+
+#include <algorithm>
 
 using namespace ust;
 
@@ -14,6 +17,38 @@ Result withBookmark(unsigned uid, Result fallback, Action action) {
         const auto bookmark = reader().bookmarks.find(uid);
         return bookmark ? action(*bookmark) : fallback;
     });
+}
+
+bool isPageNumber(const Text& text) {
+    return text.eventClass == Event::Class::PageNumber ||
+           (text.page && !text.page->label.empty() && trimmed(text.content) == trimmed(text.page->label));
+}
+
+bool isReadable(const Text& text) {
+    return text.marker == 0 && !isPageNumber(text) && text.eventClass == Event::Class::None &&
+           !trimmed(text.content).empty();
+}
+
+/// The sentence around the place, or the first of its text. A place on a page's number, as where going to that page
+/// leads, marks the words that follow the number.
+const TextFragment* markedSentence(const DocumentPosition& position) {
+    using Types = TextFragment::Types;
+    const Text* text = position.fragment ? &position.fragment->owner() : position.text();
+    if (!text)
+        return nullptr;
+    if (isPageNumber(*text) && position.document) {
+        const std::vector<Text*>& texts = position.document->textIndex;
+        const auto after = std::ranges::find(texts, text);
+        const auto next = after == texts.end() ? after
+                                               : std::find_if(std::next(after), texts.end(),
+                                                              [](const Text* each) { return isReadable(*each); });
+        if (next == texts.end())
+            return nullptr;
+        text = *next;
+    } else if (position.fragment) {
+        return position.fragment->aroundOrFirstWithin(Types::Sentence);
+    }
+    return text->find<TextFragment>(TextFragment::ofType(Types::Sentence));
 }
 
 bool redrawIf(bool changed) {
@@ -77,6 +112,15 @@ const char* ust_reader_bookmark_getText(unsigned uid) {
                            : position.fragment ? &position.fragment->owner()
                                                : position.text();
         return text ? position.document->phraseWords.of(*text).c_str() : "";
+    });
+}
+
+const char* ust_reader_bookmark_getSentence(unsigned uid) {
+    thread_local std::string buffer;
+    return withBookmark(uid, "", [](const Bookmark& bookmark) {
+        if (const TextFragment* sentence = markedSentence(bookmark.position))
+            return lendToHost(buffer, sentence->text());
+        return ust_reader_bookmark_getText(bookmark.uid);
     });
 }
 

@@ -21,14 +21,7 @@ DocumentPosition textPosition() {
 /// The paragraph, sentence or word around the position, or the first one within it.
 const TextFragment* current(Types type) {
     TextFragment* fragment = textPosition().fragment;
-    if (!fragment)
-        return nullptr;
-    if (TextFragment* around = fragment->enclosing(type))
-        return around;
-    if (fragment->type == Types::Separator)
-        fragment = fragment->enclosing(Types::Sentence);
-    const TextFragment* within = fragment->firstFragmentOfType(type);
-    return within ? within : fragment;
+    return fragment ? fragment->aroundOrFirstWithin(type) : nullptr;
 }
 
 template <Types type>

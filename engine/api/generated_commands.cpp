@@ -276,6 +276,7 @@ void addGeneratedJSCommands(JSCommandTable& table) {
     ADD_COMMAND(ust_reader_bookmark_remove);
     ADD_COMMAND(ust_reader_bookmark_get);
     ADD_COMMAND(ust_reader_bookmark_getText);
+    ADD_COMMAND(ust_reader_bookmark_getSentence);
     ADD_COMMAND(ust_reader_bookmark_getRelativePosition);
     ADD_COMMAND(ust_reader_bookmark_getAudioPosition);
     ADD_COMMAND(ust_reader_bookmark_getCount);

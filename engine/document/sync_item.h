@@ -358,6 +358,16 @@ struct TextFragment : SyncItem {
     TextFragment* enclosing(Types wanted) {
         return type == wanted ? this : findParentOfType<TextFragment>(ofType(wanted));
     }
+    /// The fragment of this type around this one or, where there is none, the first within it.
+    TextFragment* aroundOrFirstWithin(Types wanted) {
+        if (TextFragment* around = enclosing(wanted))
+            return around;
+        TextFragment* from = type == Types::Separator ? enclosing(Types::Sentence) : this;
+        if (!from)
+            return this;
+        TextFragment* within = from->firstFragmentOfType(wanted);
+        return within ? within : from;
+    }
 
     std::uint32_t index = 0;
     /// In bytes of the text's content.

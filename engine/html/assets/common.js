@@ -107,17 +107,23 @@ function isModifierKey(key) {
     return ["Control", "Shift", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock"].includes(key);
 }
 
+// The program's own keys all hold Control, Alt or Meta, or are function keys: such a key opens an alert, a dialog or a
+// menu, or moves the reading position itself, and never moves the caret within the element.
+function isProgramKey(event) {
+    return isModifierKey(event.key) || event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.key);
+}
+
 function lendRole(element) {
     if (element === elementWithLentRole) return;
     takeBackRole();
     if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
     elementWithLentRole = element;
     element.setAttribute("role", "listitem");
-    // A modifier pressed alone moves nothing, and is most often the start of a key that the program takes, such as
-    // the one that shows an alert: taking the role back then would pull the screen reader into the page just as the
-    // alert is shown, and it would read the alert twice.
+    // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
+    // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
+    // the program makes lends the role to the element it reaches, which takes it back from this one.
     $(document)
-        .on("keydown.lentRole", (event) => isModifierKey(event.key) || takeBackRole())
+        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
 }
 

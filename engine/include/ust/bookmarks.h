@@ -18,6 +18,8 @@ unsigned ust_reader_bookmark_getCount(void);
 unsigned ust_reader_bookmark_getUid(unsigned index);
 /// Empty when there is no such bookmark.
 const char* ust_reader_bookmark_getText(unsigned uid);
+/// The sentence that the bookmark marks or, where the book has none there, its text. Empty as above.
+const char* ust_reader_bookmark_getSentence(unsigned uid);
 double ust_reader_bookmark_getRelativePosition(unsigned uid);
 double ust_reader_bookmark_getAudioPosition(unsigned uid);
 /// Whether the first comes earlier in the book.

@@ -24,5 +24,26 @@ TEST(ColourText, KeepsAThemesColours) {
     EXPECT_EQ(json_color(theme.word)->hex(), "#FFCC00");
 }
 
+TEST(ColourName, IsThePalettesOwnOrTheNearestOne) {
+    const LQTextSettingsDataProvider provider;
+    const std::pair<int, const char*> cases[] = {
+        {0xFFCC00, "Orange"}, {0xFFFFFF, "White"}, {0xF6A62F, "Dark orange"},
+        {0xFE0102, "Red"},    {0x010101, "Black"}, {0x123456, "Dark purple"},
+    };
+    for (const auto& [rgb, name] : cases)
+        EXPECT_EQ(provider.nearestNameForColor(Colour::fromRgb(rgb)), name) << std::hex << rgb;
+    // The list of names keeps its rule: a colour outside the palette has none of its own.
+    EXPECT_EQ(provider.getStringForColor(Colour::fromRgb(0xF6A62F)), "");
+}
+
+TEST(ThemeInUse, IsTheOneWhoseSixColoursTheseAre) {
+    const LQTextSettingsDataProvider provider;
+    for (int id = 0; id < 5; ++id)
+        EXPECT_EQ(provider.themeWithColours(provider.getDefaultThemeById(id).value()), id);
+    LQDefaultTheme night = provider.getDefaultThemeById(3).value();
+    night.word = palette::colLumenquillRed;
+    EXPECT_EQ(provider.themeWithColours(night), std::nullopt);
+}
+
 } // namespace
 } // namespace lq

@@ -437,8 +437,7 @@ TEST_F(Reading, ABookmarkOnANarratedPhraseIsLabelledWithTheWholeSentence) {
     ASSERT_TRUE(eventually([&] { return app.showsNow("Bookmark added"); }));
     app.press("alt+b");
     ASSERT_TRUE(inWindow(app, "Book Navigation"));
-    // The list shortens a label to its first 40 letters, which the page does not show.
-    EXPECT_TRUE(app.comesToShow(sentence.substr(0, 40) + "..."));
+    EXPECT_TRUE(app.comesToShow(sentence));
 }
 
 TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAndLooksUp) {

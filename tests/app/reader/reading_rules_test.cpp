@@ -1,5 +1,7 @@
 #include "account/data_service.h"
+#include "reader/bookmarks.h"
 #include "reader/load_failure.h"
+#include "reader/no_further_step.h"
 #include "reader/page_bridge.h"
 #include "reader/sleep_timer.h"
 #include "reader/speed_change.h"
@@ -114,22 +116,57 @@ TEST(WhereAmI, NamesThePageAsTheBookNumbersIt) {
     struct Case {
         std::optional<unsigned> page;
         std::optional<std::string> label;
+        std::string firstLabel;
         std::string lastLabel;
         unsigned count;
         const char* said;
     };
     const Case cases[] = {
-        {0, "752", "758", 7, "Page:\n752 of 758\n"},     {2, "vii", "200", 200, "Page:\nvii, page 3 of 200\n"},
-        {4, "5", "xii", 12, "Page:\n5, page 5 of 12\n"}, {1, "A-2", "A-9", 9, "Page:\nA-2, page 2 of 9\n"},
-        {{}, {}, "758", 7, "Page:\n0 of 758\n"},         {{}, {}, "x", 10, "Page:\n0 of 10\n"},
+        {0, "752", "752", "758", 7, "Page:\n752 of 758\n"},
+        {2, "vii", "v", "200", 200, "Page:\nvii, page 3 of 200\n"},
+        {4, "5", "1", "xii", 12, "Page:\n5, page 5 of 12\n"},
+        {1, "A-2", "A-1", "A-9", 9, "Page:\nA-2, page 2 of 9\n"},
+        // Before the first page: the page that comes, never a page 0 that the book lacks.
+        {{}, {}, "752", "758", 7, "Page:\nBefore page 752 of 758\n"},
+        {{}, {}, "i", "x", 10, "Page:\nBefore page i, page 1 of 10\n"},
     };
     for (const Case& each : cases) {
-        const std::string summary = whereAmISummary(
-            book,
-            {.page = each.page, .pageLabel = each.label, .lastPageLabel = each.lastLabel, .pageCount = each.count});
+        const std::string summary = whereAmISummary(book, {.page = each.page,
+                                                           .pageLabel = each.label,
+                                                           .firstPageLabel = each.firstLabel,
+                                                           .lastPageLabel = each.lastLabel,
+                                                           .pageCount = each.count});
         EXPECT_THAT(summary, HasSubstr(each.said)) << summary;
     }
     EXPECT_THAT(whereAmISummary(book, {}), testing::Not(HasSubstr("Page:")));
+}
+
+TEST(Bookmark, IsNamedByItsPageAndTheSentenceThatItMarks) {
+    using bookmarks::nameOf;
+    EXPECT_EQ(nameOf("757", "  The chief staple\n is cotton. "), "Page 757: The chief staple is cotton.");
+    EXPECT_EQ(nameOf({}, "Before the pages."), "Before the pages.");
+    EXPECT_EQ(nameOf("xii", ""), "Page xii");
+    EXPECT_EQ(nameOf("", " "), "Bookmark");
+    const std::string name = nameOf("3", std::string(150, 'a'));
+    EXPECT_EQ(name, "Page 3: " + std::string(100, 'a') + "...");
+}
+
+TEST(NoFurtherStep, SaysInWordsWhatIsMissing) {
+    const std::tuple<int, bool, const char*> cases[] = {
+        {nav_HeadingLevel3, true, "No next heading"},
+        {nav_HeadingLevel1, false, "No previous heading"},
+        {nav_Page, true, "No next page"},
+        {nav_EngineDefault, false, "No previous phrase"},
+        {nav_Bookmark, true, "No next bookmark"},
+        {nav_Time15Seconds, true, "End of the book"},
+        {nav_Time10Minutes, false, "Beginning of the book"},
+        {nav_Default, true, "No next step"},
+    };
+    for (const auto& [mode, forward, said] : cases)
+        EXPECT_EQ(noFurtherStep(mode, forward), said) << mode;
+    for (int mode = nav_Time10Seconds; mode <= nav_EngineDefault; ++mode)
+        for (const bool forward : {true, false})
+            EXPECT_THAT(noFurtherStep(mode, forward), testing::Not(HasSubstr("reader-"))) << mode;
 }
 
 TEST(LoadFailure, HasAMessageForEveryCode) {

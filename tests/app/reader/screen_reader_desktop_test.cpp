@@ -127,7 +127,8 @@ private:
         return nullptr;
     }
 
-    static constexpr const char* followedEvents[] = {"object:state-changed:focused", "object:text-caret-moved"};
+    static constexpr const char* followedEvents[] = {"object:state-changed:focused", "object:text-caret-moved",
+                                                     "window:activate"};
 
     void listen() {
         for (const char* kind : followedEvents)
@@ -136,7 +137,9 @@ private:
 
     static void follow(AtspiEvent* event, void* self) {
         auto& test = *static_cast<WithScreenReader*>(self);
-        if (!std::string_view(event->type).ends_with("focused")) {
+        if (std::string_view(event->type).starts_with("window:")) {
+            test.activations_.emplace_back(g_object_ref(event->source));
+        } else if (!std::string_view(event->type).ends_with("focused")) {
             test.caret_.reset(g_object_ref(event->source));
             test.caretOffset_ = event->detail1;
         } else if (event->detail1 > 0) {
@@ -154,6 +157,8 @@ private:
 protected:
     /// Every focus, in order.
     std::vector<Owned<AtspiAccessible>> history_;
+    /// Every window that became active, in order.
+    std::vector<Owned<AtspiAccessible>> activations_;
 };
 
 TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading) {
@@ -262,10 +267,40 @@ TEST_F(WithScreenReader, ABookmarkedLineIsReadWholeAndTheReadingPositionFollowsT
 
     app.press("alt+b");
     ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
-    // The list shortens a label to its first 40 letters, which the page does not show.
-    EXPECT_TRUE(app.comesToShow(first.substr(0, 40) + "..."));
-    EXPECT_TRUE(app.comesToShow(later.substr(0, 40) + "..."));
+    // Each is named by the sentence that it marks, a long one shortened, and not by its paragraph's first words.
+    EXPECT_TRUE(app.comesToShow(first.substr(0, 100) + "..."));
+    EXPECT_TRUE(app.comesToShow(later));
     EXPECT_FALSE(app.shows("Farming..."));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWere) {
+    const std::string sentence =
+        "The principal occupation of the valley is farming, which in that year engaged seven "
+        "tenths of the land and the labour of three fifths of the people who work for a living.";
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>" + sentence + " " + sentence + " " + sentence + "</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    const auto nextLine = [&] {
+        const std::string before = caretLine();
+        app.press("Down");
+        return eventually([&] { return caretLine() != before; }, 5s) ? caretLine() : "";
+    };
+    ASSERT_EQ(nextLine().substr(0, 13), "The principal");
+    // The page lets go of the focus before the window opens, and takes it again once the window has closed.
+    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT}, {"alt+b", ATSPI_ROLE_DIALOG}}) {
+        const std::string line = caretLine();
+        const std::size_t shown = activations_.size();
+        app.press(key);
+        ASSERT_TRUE(eventually([&] {
+            return activations_.size() > shown && describe(activations_.back().get()).role == role;
+        })) << key;
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
+        const std::string after = nextLine();
+        EXPECT_FALSE(after.empty() || after == line || after.starts_with("Farming")) << key << ": " << after;
+    }
     EXPECT_TRUE(app.quit());
 }
 

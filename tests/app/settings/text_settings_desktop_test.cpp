@@ -45,6 +45,9 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_EQ(valueOf("Line spacing"), 200);
     EXPECT_TRUE(pageGives(lineSpacing, "200"));
 
+    // Before any choice: the default theme, and a highlight outside the palette named by the nearest colour in it.
+    EXPECT_TRUE(offers("Theme: Default"));
+    EXPECT_TRUE(offers("Word highlight colour: Dark orange"));
     for (const auto& [theme, background] : {std::pair{"Default", "255, 255, 255"},
                                             {"Sepia", "250, 244, 232"},
                                             {"Grey", "244, 244, 240"},
@@ -59,6 +62,7 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
         EXPECT_TRUE(pageGives(page + ".backgroundColor", colour));
         // Around the page and while the next one loads as well.
         EXPECT_EQ(viewBackground(), colour) << theme;
+        EXPECT_TRUE(offers("Theme: " + std::string(theme)));
     }
     EXPECT_TRUE(offers("Text colour: White"));
     press("Text colour");
@@ -66,6 +70,7 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     EXPECT_EQ(announcement(), "Yellow selected");
     closeSheet();
     EXPECT_TRUE(pageGives(paragraph + ".color", "rgb(255, 255, 0)"));
+    EXPECT_TRUE(offers("Theme: Custom"));
 
     press("Reset");
     EXPECT_EQ(valueOf("Text size"), 130);

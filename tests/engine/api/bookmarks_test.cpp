@@ -5,6 +5,7 @@
 #include "support/comma_locale.h"
 
 #include <ust/bookmarks.h>
+#include <ust/contents.h>
 #include <ust/position.h>
 #include <ust/reader.h>
 #include <ust/stream.h>
@@ -64,6 +65,29 @@ TEST_F(Bookmarks, AllSurviveARestartAndLeadToTheirWords) {
         ASSERT_EQ(ust_reader_currenttext_getWord(), std::to_string(line));
         ASSERT_EQ(ust_reader_bookmark_get(), static_cast<unsigned>(line));
     }
+}
+
+TEST_F(Bookmarks, AreNamedByTheSentenceThatTheyMark) {
+    ust_reader_free_library();
+    ASSERT_TRUE(load("book.txt", "It rains. The chief staple is cotton. It shines.\nAnother line\n"));
+    const auto book = ust::reader().document();
+    const auto* staple = book->textIndex[0]->find<ust::TextFragment>(
+        [](const ust::TextFragment& fragment) { return fragment.text() == "staple"; });
+    ASSERT_NE(staple, nullptr);
+    ust::reader().jumpTo(ust::DocumentPosition::atFragment(book, const_cast<ust::TextFragment*>(staple)));
+    ASSERT_TRUE(ust_reader_bookmark_add(5));
+    EXPECT_THAT(ust_reader_bookmark_getSentence(5),
+                AllOf(HasSubstr("The chief staple is cotton."), Not(HasSubstr("It"))));
+    EXPECT_THAT(ust_reader_bookmark_getText(5), StartsWith("It rains."));
+    EXPECT_STREQ(ust_reader_bookmark_getSentence(6), "");
+
+    // Going to a page leads to its number, and a bookmark there marks the words that follow it.
+    ASSERT_TRUE(load({.chapters = {"<p>Before.</p><p>The rank <span id='p7' epub:type='pagebreak'>757</span> and file "
+                                   "went over. Later ones.</p>"},
+                      .pages = "<li><a href='ch1.xhtml#p7'>757</a></li>"}));
+    ASSERT_TRUE(ust_reader_pages_navigateTo(0));
+    ASSERT_TRUE(ust_reader_bookmark_add(8));
+    EXPECT_THAT(ust_reader_bookmark_getSentence(8), AllOf(HasSubstr("and file went over."), Not(HasSubstr("757"))));
 }
 
 TEST_F(Bookmarks, ABadFileOrAFullDiskLosesNothing) {

@@ -210,10 +210,12 @@ TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     EXPECT_TRUE(page.becomes(focused + ".textContent === ' Three four.'"));
     EXPECT_TRUE(
         page.becomes(focused + ".getAttribute('role') + getSelection().focusNode?.data === 'listitem Three four.'"));
-    // A modifier alone, as where a key of the program's begins, leaves the screen reader where it is.
-    page.press("Control_L");
-    page.press("Shift_L");
-    EXPECT_EQ(page.evaluate(focused + ".getAttribute('role')"), "listitem");
+    // A modifier alone, as where a key of the program's begins, and the program's keys themselves, which may show an
+    // alert, leave the screen reader where it is.
+    for (const char* key : {"Control_L", "Shift_L", "ctrl+i", "alt+b", "ctrl+shift+b", "F7", "F10"}) {
+        page.press(key);
+        EXPECT_EQ(page.evaluate(focused + ".getAttribute('role')"), "listitem") << key;
+    }
 
     page.evaluate("getSelection().collapse($('.sentence')[2].firstChild, 0)");
     page.press("Return");
