@@ -242,13 +242,18 @@ bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
 /// that the file draws between them or that their gaps leave.
 std::vector<PdfWord> alongLine(DrawnLine& line) {
     const int rotation = line.downward ? 1 : line.words.front().word.rotation;
+    // Most files draw them in that order already.
+    const auto characterStart = [&](const PdfCharacter& character) { return startAlong(character.box, rotation); };
     for (DrawnWord& drawn : line.words) {
         drawn.word.rotation = rotation;
-        std::ranges::stable_sort(drawn.word.characters, {},
-                                 [&](const PdfCharacter& character) { return startAlong(character.box, rotation); });
+        if (!std::ranges::is_sorted(drawn.word.characters, {}, characterStart))
+            std::ranges::stable_sort(drawn.word.characters, {}, characterStart);
     }
-    std::ranges::stable_sort(line.words, {}, [&](const DrawnWord& word) { return startAlong(word.extent, rotation); });
+    const auto wordStart = [&](const DrawnWord& word) { return startAlong(word.extent, rotation); };
+    if (!std::ranges::is_sorted(line.words, {}, wordStart))
+        std::ranges::stable_sort(line.words, {}, wordStart);
     std::vector<PdfWord> words;
+    words.reserve(line.words.size());
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         DrawnWord& word = line.words[at];
         if (at + 1 < line.words.size()) {
@@ -274,6 +279,7 @@ std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
         DrawnWord word{.word = {.fontSize = found.getFontSize(), .rotation = found.getRotation()},
                        .order = static_cast<std::size_t>(at),
                        .spaceDrawn = reader.drawsSpaceAt(found.getCharPos() + found.getCharLen())};
+        word.word.characters.reserve(found.getLength());
         for (int character = 0; character < found.getLength(); ++character) {
             PdfRect box;
             found.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
