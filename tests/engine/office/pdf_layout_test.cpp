@@ -1,5 +1,7 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/utf8.h"
+#include "platform/pdf_file.h"
 #include "support/pdf_builder.h"
 
 #include <ust/load.h>
@@ -130,6 +132,37 @@ TEST_F(PdfLayout, JoinsADropCapitalToTheRestOfItsWord) {
     pdf.text(50, 340, 400, "heading and its text");
     ASSERT_TRUE(load(pdf.bytes()));
     EXPECT_THAT(wordsRead(), ElementsAreArray(wordsOf("T" + rest + " A heading and its text")));
+}
+
+/// Each line as it is shown, from the left, with a space after each word that Poppler's words say one follows.
+std::vector<std::string> linesShown(const test::Pdf& pdf) {
+    auto opened = platform::PdfFile::openContents(pdf.bytes(), "");
+    const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    std::vector<std::string> lines;
+    for (const auto& line : page.lines) {
+        std::string& shown = lines.emplace_back();
+        for (const platform::PdfWord& word : line) {
+            EXPECT_EQ(word.fontSize, 10) << shown;
+            for (const platform::PdfCharacter& character : word.characters)
+                appendUtf8(shown, character.code);
+            if (word.spaceAfter)
+                shown += ' ';
+        }
+    }
+    return lines;
+}
+
+/// Poppler drops the spaces that a file draws, and the gaps they leave may be narrow.
+TEST(PdfWords, KeepTheSpacesThatTheFileDrawsOrThatTheirGapsLeave) {
+    const test::Pdf pdf{.pages = {{
+                            .lines = {{72, 250, "exam"},
+                                      {72 + 24 + 0.5, 250, "ple"},
+                                      {72 + 44, 250, "apart"},
+                                      {200, 300, "שלום ולש", true}},
+                            // Spaces half a point wide.
+                            .drawing = " BT/F 10 Tf -5.5 Tw 72 592 Td (tight words here) Tj ET",
+                        }}};
+    EXPECT_THAT(linesShown(pdf), ElementsAreArray({"tight words here", "example apart", "שלו םולש"}));
 }
 
 /// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is
