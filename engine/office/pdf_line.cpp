@@ -339,15 +339,13 @@ std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<Pdf
         const Unit& after = units[i + 1];
         if (before.word == after.word)
             continue;
-        // Poppler's space after a word holds where the words follow each other as they were drawn, in one size: it
-        // takes the gap before an index or an exponent for one. Right-to-left letters drawn from the right are words
-        // of their own to it, and it puts their spaces by the order of drawing.
+        // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
+        // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
+        // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
         const PdfWord& first = line[before.word];
         const PdfWord& second = line[after.word];
         const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
-                            first.spaceAfter && gaps[i] > usual &&
-                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize &&
-                            !isRightToLeft(before.base()) && !isRightToLeft(after.base());
+                            first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
         ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
     return ends;
