@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace ust::platform {
 
@@ -45,15 +44,15 @@ constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
 
-/// Poppler's settings, made once for the process and kept.
+/// Poppler's settings, which other users of Poppler in the process, such as its GLib interface, share: the first
+/// to come makes them under Poppler's own lock, and the last to go destroys them. The engine holds them until the
+/// process ends, so that they are never replaced or destroyed under a file it reads.
 void setUpPoppler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!globalParams)
-            globalParams = std::make_unique<GlobalParams>();
-        // What Poppler reports of a damaged file is told through the book's load errors instead.
-        setErrorCallback([](ErrorCategory, Goffset, const char*) {});
-    });
+    // What Poppler reports of a damaged file is told through the book's load errors instead. Poppler takes the
+    // reporter of the first that comes.
+    static const GlobalParamsIniter* const settings =
+        new GlobalParamsIniter([](ErrorCategory, Goffset, const char*) {});
+    (void)settings;
 }
 
 /// Poppler reports a file under an unknown security scheme like one that needs its password. The scheme's name always

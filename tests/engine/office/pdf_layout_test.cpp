@@ -4,6 +4,7 @@
 #include "platform/pdf_file.h"
 #include "support/pdf_builder.h"
 
+#include <poppler.h>
 #include <ust/load.h>
 
 #include <sstream>
@@ -194,6 +195,33 @@ TEST_F(PdfLayout, TellsAFileCutShortOrRebuiltAndOpensItsPages) {
         EXPECT_THAT(loadErrors(), testing::Contains(testing::HasSubstr("Damaged part")));
         EXPECT_THAT(texts(), testing::IsSupersetOf({"Page 1", "Page 9"}));
     }
+}
+
+/// The application draws a PDF book's cover through Poppler's GLib interface, on a thread of its own, while the
+/// engine reads books: Poppler's settings, which both share, outlive every cover.
+TEST_F(PdfLayout, ReadsBooksBeforeWhileAndAfterCoversAreDrawn) {
+    const std::string book = test::Pdf{.pages = {test::pageOfLines({"Page 1"})}}.bytes();
+    const auto cover = [&] {
+        const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new(book.data(), book.size()),
+                                                                      g_bytes_unref);
+        return std::unique_ptr<PopplerDocument, decltype(&g_object_unref)>(
+            poppler_document_new_from_bytes(bytes.get(), nullptr, nullptr), g_object_unref);
+    };
+    for (int round = 0; round < 2; ++round) {
+        auto drawn = cover();
+        ASSERT_TRUE(drawn);
+        ASSERT_TRUE(load(book));
+        EXPECT_THAT(texts(), ElementsAreArray({"Page 1"}));
+        drawn.reset();
+        ASSERT_TRUE(load(book)) << round;
+        EXPECT_THAT(texts(), ElementsAreArray({"Page 1"})) << round;
+    }
+    std::jthread covers([&] {
+        for (int drawn = 0; drawn < 20; ++drawn)
+            EXPECT_TRUE(cover());
+    });
+    for (int read = 0; read < 20; ++read)
+        ASSERT_TRUE(load(book));
 }
 
 } // namespace
