@@ -104,13 +104,15 @@ struct BreakIteratorCloser {
 };
 
 /// Where the grapheme clusters of a word begin, as indexes of its characters.
-std::vector<bool> clusterStarts(const std::vector<PdfCharacter>& characters) {
-    std::vector<bool> starts(characters.size(), true);
+void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<bool>& starts) {
+    starts.assign(characters.size(), true);
     if (std::ranges::all_of(characters, [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; }))
-        return starts;
+        return;
 
-    std::u16string text;
-    std::vector<std::size_t> characterAt;
+    thread_local std::u16string text;
+    thread_local std::vector<std::size_t> characterAt;
+    text.clear();
+    characterAt.clear();
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const auto code = static_cast<UChar32>(characters[i].code);
         const bool valid = code >= 0 && code <= 0x10FFFF && !U_IS_SURROGATE(code);
@@ -127,22 +129,21 @@ std::vector<bool> clusterStarts(const std::vector<PdfCharacter>& characters) {
     if (!iterator)
         iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
     if (!iterator)
-        return starts;
+        return;
     ubrk_setText(iterator.get(), text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status))
-        return starts;
+        return;
     starts.assign(starts.size(), false);
     for (int32_t at = ubrk_first(iterator.get()); at != UBRK_DONE && at < std::ssize(text);
          at = ubrk_next(iterator.get()))
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
-    return starts;
 }
 
 /// Characters that Poppler made of one glyph: equal pieces side by side, each narrower than a letter. Their text is
 /// the file's own, in the order in which it is read; only one of right-to-left letters would be taken the wrong way.
-std::vector<bool> glyphContinues(const PdfWord& word) {
+void findGlyphContinues(const PdfWord& word, std::vector<bool>& continues) {
     const std::vector<PdfCharacter>& characters = word.characters;
-    std::vector<bool> continues(characters.size(), false);
+    continues.assign(characters.size(), false);
     const int rotation = word.rotation;
     const double widest = widestPieceOfGlyph * word.fontSize;
     const auto length = [&](const PdfCharacter& c) { return endOf(c.box, rotation) - startOf(c.box, rotation); };
@@ -161,15 +162,16 @@ std::vector<bool> glyphContinues(const PdfWord& word) {
             std::fill(continues.begin() + static_cast<std::ptrdiff_t>(start) + 1,
                       continues.begin() + static_cast<std::ptrdiff_t>(end), true);
     }
-    return continues;
 }
 
 std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
     std::vector<Unit> units;
     for (std::size_t w = 0; w < line.size(); ++w) {
         const std::vector<PdfCharacter>& characters = line[w].characters;
-        const std::vector<bool> starts = clusterStarts(characters);
-        const std::vector<bool> glyph = glyphContinues(line[w]);
+        thread_local std::vector<bool> starts;
+        thread_local std::vector<bool> glyph;
+        findClusterStarts(characters, starts);
+        findGlyphContinues(line[w], glyph);
         const std::size_t firstUnit = units.size();
         for (std::size_t i = 0; i < characters.size(); ++i) {
             if (units.size() == firstUnit || (starts[i] && !glyph[i]))
@@ -535,20 +537,30 @@ std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     }
     findWordEnds(room, line);
     const std::vector<bool>& ends = room.ends;
-    std::vector<Unit> shown;
+    // What stands on the line: each unit, and a space after each that ends a word.
+    struct Shown {
+        std::size_t unit;
+        bool space;
+    };
+    std::vector<Shown> shown;
     std::u16string standIns;
     for (std::size_t i = 0; i < units.size(); ++i) {
         standIns += standIn(units[i].base());
-        shown.push_back(std::move(units[i]));
+        shown.push_back({i, false});
         if (i < ends.size() && ends[i]) {
             standIns += u' ';
-            shown.push_back({{{' ', shown.back().box}}, shown.back().box});
+            shown.push_back({i, true});
         }
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns))
-        read.insert(read.end(), shown[index].characters.begin(), shown[index].characters.end());
+    for (const std::size_t index : readingOrderOf(standIns)) {
+        const Unit& unit = units[shown[index].unit];
+        if (shown[index].space)
+            read.push_back({' ', unit.box});
+        else
+            read.insert(read.end(), unit.characters.begin(), unit.characters.end());
+    }
     return read;
 }
 
