@@ -104,13 +104,15 @@ struct BreakIteratorCloser {
 };
 
 /// Where the grapheme clusters of a word begin, as indexes of its characters.
-std::vector<bool> clusterStarts(const std::vector<PdfCharacter>& characters) {
-    std::vector<bool> starts(characters.size(), true);
+void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<bool>& starts) {
+    starts.assign(characters.size(), true);
     if (std::ranges::all_of(characters, [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; }))
-        return starts;
+        return;
 
-    std::u16string text;
-    std::vector<std::size_t> characterAt;
+    thread_local std::u16string text;
+    thread_local std::vector<std::size_t> characterAt;
+    text.clear();
+    characterAt.clear();
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const auto code = static_cast<UChar32>(characters[i].code);
         const bool valid = code >= 0 && code <= 0x10FFFF && !U_IS_SURROGATE(code);
@@ -127,22 +129,21 @@ std::vector<bool> clusterStarts(const std::vector<PdfCharacter>& characters) {
     if (!iterator)
         iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
     if (!iterator)
-        return starts;
+        return;
     ubrk_setText(iterator.get(), text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status))
-        return starts;
+        return;
     starts.assign(starts.size(), false);
     for (int32_t at = ubrk_first(iterator.get()); at != UBRK_DONE && at < std::ssize(text);
          at = ubrk_next(iterator.get()))
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
-    return starts;
 }
 
 /// Characters that Poppler made of one glyph: equal pieces side by side, each narrower than a letter. Their text is
 /// the file's own, in the order in which it is read; only one of right-to-left letters would be taken the wrong way.
-std::vector<bool> glyphContinues(const PdfWord& word) {
+void findGlyphContinues(const PdfWord& word, std::vector<bool>& continues) {
     const std::vector<PdfCharacter>& characters = word.characters;
-    std::vector<bool> continues(characters.size(), false);
+    continues.assign(characters.size(), false);
     const int rotation = word.rotation;
     const double widest = widestPieceOfGlyph * word.fontSize;
     const auto length = [&](const PdfCharacter& c) { return endOf(c.box, rotation) - startOf(c.box, rotation); };
@@ -161,15 +162,16 @@ std::vector<bool> glyphContinues(const PdfWord& word) {
             std::fill(continues.begin() + static_cast<std::ptrdiff_t>(start) + 1,
                       continues.begin() + static_cast<std::ptrdiff_t>(end), true);
     }
-    return continues;
 }
 
 std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
     std::vector<Unit> units;
     for (std::size_t w = 0; w < line.size(); ++w) {
         const std::vector<PdfCharacter>& characters = line[w].characters;
-        const std::vector<bool> starts = clusterStarts(characters);
-        const std::vector<bool> glyph = glyphContinues(line[w]);
+        thread_local std::vector<bool> starts;
+        thread_local std::vector<bool> glyph;
+        findClusterStarts(characters, starts);
+        findGlyphContinues(line[w], glyph);
         const std::size_t firstUnit = units.size();
         for (std::size_t i = 0; i < characters.size(); ++i) {
             if (units.size() == firstUnit || (starts[i] && !glyph[i]))
@@ -262,15 +264,17 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
     }
 }
 
-double quantile(std::vector<double> values, std::size_t parts, std::size_t part) {
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() * part / parts);
-    std::ranges::nth_element(values, at);
+/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
+double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
+    work.assign(values.begin(), values.end());
+    const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
+    std::ranges::nth_element(work, at);
     return *at;
 }
 
 /// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
 /// apart from those between letters: fewer of them, and much wider.
-std::optional<double> widestSpacedLetterGap(std::vector<double> gaps, double size) {
+std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double size) {
     std::ranges::sort(gaps);
     std::size_t jump = 0;
     double widest = 0;
@@ -286,44 +290,69 @@ std::optional<double> widestSpacedLetterGap(std::vector<double> gaps, double siz
     return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
 }
 
-/// After each unit but the last, whether a space follows it. Units are in the order in which they stand, and only
-/// Poppler's words are parted.
-std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<PdfWord>& line) {
-    const int rotation = line.front().rotation;
+/// Where a unit stands along its line.
+struct Placed {
+    double start;
+    double end;
+    /// In the line, of its first character.
+    std::size_t word;
+    bool first;
+    bool last;
+    /// On a line whose characters are each a unit of their own.
+    const PdfCharacter* character = nullptr;
+};
+
+/// What the reading of one line needs to hold, kept for the next line so that a line takes no memory of its own.
+struct Room {
+    std::vector<Placed> placed;
     std::vector<double> gaps;
     std::vector<double> gapsInWords;
     std::vector<double> letterGaps;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (i > 0)
-            gaps.push_back(startOf(units[i].box, rotation) - endOf(units[i - 1].box, rotation));
-        if (i > 0 && units[i].word == units[i - 1].word)
-            gapsInWords.push_back(gaps.back());
-        const PdfCharacter* previous = nullptr;
-        for (const PdfCharacter& character : units[i].characters) {
-            if (character.box.width() <= 0)
-                continue;
-            if (previous)
-                letterGaps.push_back(startOf(character.box, rotation) - endOf(previous->box, rotation));
-            previous = &character;
-        }
-        if (i > 0)
-            letterGaps.push_back(gaps.back());
-    }
-    std::vector<bool> ends(gaps.size(), false);
-    if (gaps.empty())
-        return ends;
     std::vector<double> sizes;
+    std::vector<double> wide;
+    std::vector<double> work;
+    std::vector<bool> ends;
+};
+
+Room& lineRoom() {
+    thread_local Room room;
+    return room;
+}
+
+/// After each unit but the last, whether a space follows it. Units are in the order in which they stand, and only
+/// Poppler's words are parted. The gaps between the letters within units are in `room.letterGaps`; the gaps between
+/// units are added to them.
+void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
+    const std::vector<Placed>& units = room.placed;
+    std::vector<double>& gaps = room.gaps;
+    std::vector<double>& gapsInWords = room.gapsInWords;
+    std::vector<double>& letterGaps = room.letterGaps;
+    gaps.clear();
+    gapsInWords.clear();
+    for (std::size_t i = 1; i < units.size(); ++i) {
+        gaps.push_back(units[i].start - units[i - 1].end);
+        if (units[i].word == units[i - 1].word)
+            gapsInWords.push_back(gaps.back());
+    }
+    letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
+    std::vector<bool>& ends = room.ends;
+    ends.assign(gaps.size(), false);
+    if (gaps.empty())
+        return;
+    std::vector<double>& sizes = room.sizes;
+    sizes.clear();
     for (const PdfWord& word : line)
         sizes.push_back(word.fontSize);
-    const double lineSize = quantile(sizes, 2, 1);
+    const double lineSize = quantile(sizes, 2, 1, room.work);
     // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
-    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1) : quantile(gapsInWords, 2, 1);
+    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1, room.work) : quantile(gapsInWords, 2, 1, room.work);
     // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
     const bool oneSize =
         std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
-    const bool tracked = oneSize && quantile(letterGaps, 2, 1) > trackedGap * lineSize;
+    const bool tracked = oneSize && quantile(letterGaps, 2, 1, room.work) > trackedGap * lineSize;
 
-    std::vector<double> wide;
+    std::vector<double>& wide = room.wide;
+    wide.clear();
     const auto threshold = [&](std::size_t i) {
         const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
@@ -335,22 +364,59 @@ std::vector<bool> wordEnds(const std::vector<Unit>& units, const std::vector<Pdf
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
 
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        const Unit& before = units[i];
-        const Unit& after = units[i + 1];
+        const Placed& before = units[i];
+        const Placed& after = units[i + 1];
         if (before.word == after.word)
             continue;
-        // Poppler's space after a word holds where the words follow each other as they were drawn, in one size: it
-        // takes the gap before an index or an exponent for one. Right-to-left letters drawn from the right are words
-        // of their own to it, and it puts their spaces by the order of drawing.
+        // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
+        // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
+        // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
         const PdfWord& first = line[before.word];
         const PdfWord& second = line[after.word];
         const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
-                            first.spaceAfter && gaps[i] > usual &&
-                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize &&
-                            !isRightToLeft(before.base()) && !isRightToLeft(after.base());
+                            first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
         ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
-    return ends;
+}
+
+/// A line of Latin letters, digits and signs alone, as most lines of a book are: each character is a letter of its
+/// own that reads from the left, so the line reads as its characters stand, which is what the whole reading of a line
+/// gives it.
+bool isPlain(const std::vector<PdfWord>& line) {
+    return std::ranges::all_of(line, [](const PdfWord& word) {
+        return std::ranges::all_of(word.characters,
+                                   [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; });
+    });
+}
+
+std::vector<PdfCharacter> plainReadingOrder(const std::vector<PdfWord>& line) {
+    const int rotation = line.front().rotation;
+    Room& room = lineRoom();
+    std::vector<Placed>& placed = room.placed;
+    placed.clear();
+    for (std::size_t w = 0; w < line.size(); ++w) {
+        const std::vector<PdfCharacter>& word = line[w].characters;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, i == 0,
+                              i + 1 == word.size(), &word[i]});
+    }
+    if (placed.empty())
+        return {};
+    // Where the file gives the letters in another order than that in which they stand.
+    if (!std::ranges::is_sorted(placed, {}, &Placed::start))
+        std::ranges::stable_sort(placed, {}, &Placed::start);
+    // Each character is a unit of its own, with no gaps within.
+    room.letterGaps.clear();
+    findWordEnds(room, line);
+
+    std::vector<PdfCharacter> read;
+    read.reserve(placed.size() + line.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        read.push_back(*placed[i].character);
+        if (i < room.ends.size() && room.ends[i])
+            read.push_back({' ', placed[i].character->box});
+    }
+    return read;
 }
 
 /// A character of the same direction, for the bidirectional algorithm, which counts in UTF-16 units.
@@ -443,6 +509,8 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
 std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     if (line.empty())
         return {};
+    if (isPlain(line))
+        return plainReadingOrder(line);
     const int rotation = line.front().rotation;
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
@@ -452,21 +520,47 @@ std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
     std::ranges::stable_sort(units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation); });
 
-    const std::vector<bool> ends = wordEnds(units, line);
-    std::vector<Unit> shown;
+    Room& room = lineRoom();
+    room.placed.clear();
+    room.letterGaps.clear();
+    for (const Unit& unit : units) {
+        room.placed.push_back(
+            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, unit.first, unit.last});
+        const PdfCharacter* previous = nullptr;
+        for (const PdfCharacter& character : unit.characters) {
+            if (character.box.width() <= 0)
+                continue;
+            if (previous)
+                room.letterGaps.push_back(startOf(character.box, rotation) - endOf(previous->box, rotation));
+            previous = &character;
+        }
+    }
+    findWordEnds(room, line);
+    const std::vector<bool>& ends = room.ends;
+    // What stands on the line: each unit, and a space after each that ends a word.
+    struct Shown {
+        std::size_t unit;
+        bool space;
+    };
+    std::vector<Shown> shown;
     std::u16string standIns;
     for (std::size_t i = 0; i < units.size(); ++i) {
         standIns += standIn(units[i].base());
-        shown.push_back(std::move(units[i]));
+        shown.push_back({i, false});
         if (i < ends.size() && ends[i]) {
             standIns += u' ';
-            shown.push_back({{{' ', shown.back().box}}, shown.back().box});
+            shown.push_back({i, true});
         }
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns))
-        read.insert(read.end(), shown[index].characters.begin(), shown[index].characters.end());
+    for (const std::size_t index : readingOrderOf(standIns)) {
+        const Unit& unit = units[shown[index].unit];
+        if (shown[index].space)
+            read.push_back({' ', unit.box});
+        else
+            read.insert(read.end(), unit.characters.begin(), unit.characters.end());
+    }
     return read;
 }
 

@@ -87,8 +87,10 @@ std::variant<OpenedPdf, LoadError> openPdf(const std::string& path, const std::s
 }
 
 /// A page that cannot be read is left out, and the book is told as damaged. Poppler loses track of the pages after a
-/// broken one, so only their number is known, not which they were.
-std::vector<PdfPage> readPages(const PdfFile& file) {
+/// broken one, so only their number is known, not which they were. A file that has lost its end, or whose table of
+/// objects Poppler had to rebuild, is told as damaged too: the pages that can be read open, but what came after the
+/// damage, such as the outline, may be lost.
+std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     std::vector<PdfPage> pages;
     PdfPageBuilder builder;
     const int count = file.pageCount();
@@ -97,8 +99,14 @@ std::vector<PdfPage> readPages(const PdfFile& file) {
             pages.push_back(builder.build(index, *text));
     }
     const auto failed = count - std::ssize(pages);
-    if (!pages.empty() && failed > 0)
+    if (pages.empty())
+        return pages;
+    if (failed > 0)
         reportDamagedPart(std::to_string(failed) + " of its " + std::to_string(count) + " pages", LoadError::PdfBroken);
+    if (!whole)
+        reportDamagedPart("its end, which is cut off", LoadError::PdfBroken);
+    else if (file.rebuilt())
+        reportDamagedPart("its table of objects, which was rebuilt", LoadError::PdfBroken);
     return pages;
 }
 
@@ -169,7 +177,7 @@ DocumentPtr loadPdfDocument(const std::string& path) {
         return nullptr;
     }
     auto& [file, whole] = std::get<OpenedPdf>(opened);
-    std::vector<PdfPage> pages = readPages(file);
+    std::vector<PdfPage> pages = readPages(file, whole);
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
         // A file that names pages, or has lost its end, is damaged; one that is whole and names none has no content.

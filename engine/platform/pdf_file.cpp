@@ -1,21 +1,59 @@
 #include "platform/pdf_file.h"
 
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 #include "platform/gobject_ptr.h"
 
-#include <cpp/poppler-document.h>
-#include <cpp/poppler-page.h>
-#include <poppler.h>
+#include <GlobalParams.h>
+#include <Link.h>
+#include <Outline.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <Stream.h>
+#include <TextOutputDev.h>
+#include <UTF.h>
+#include <glib.h>
+#include <goo/GooString.h>
+#include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ust::platform {
+
+/// One document for the text, the outline and the pictures of a file.
+struct PdfFile::Opened {
+    /// The bytes that a document opened from memory reads from for as long as it lives.
+    std::shared_ptr<const std::string> contents;
+    std::unique_ptr<PDFDoc> document;
+    /// Set by Poppler whenever it rebuilds the table, which it may do only once a page is read.
+    std::shared_ptr<bool> rebuilt = std::make_shared<bool>(false);
+};
+
 namespace {
 
 // A damaged outline may lead to the same entries again and again.
 constexpr int deepestOutline = 32;
 constexpr std::size_t longestOutline = 100'000;
+
+/// Poppler's own measure, as a fraction of the font size: a gap wider than this parts two words.
+constexpr double widestGapInWord = 0.1;
+/// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
+constexpr double dropCapitalReach = 1.5;
+/// How much larger than the text beside it a first letter is that stands over several lines.
+constexpr double dropCapitalSize = 1.5;
+
+/// Poppler's settings, which other users of Poppler in the process, such as its GLib interface, share: the first
+/// to come makes them under Poppler's own lock, and the last to go destroys them. The engine holds them until the
+/// process ends, so that they are never replaced or destroyed under a file it reads.
+void setUpPoppler() {
+    // What Poppler reports of a damaged file is told through the book's load errors instead. Poppler takes the
+    // reporter of the first that comes.
+    static const GlobalParamsIniter* const settings =
+        new GlobalParamsIniter([](ErrorCategory, Goffset, const char*) {});
+    (void)settings;
+}
 
 /// Poppler reports a file under an unknown security scheme like one that needs its password. The scheme's name always
 /// stands in the clear.
@@ -29,59 +67,82 @@ bool namesPasswordSecurity(std::string_view contents) {
     return false;
 }
 
-/// Tries without a password first: one that was meant for another file would lock one that is only protected against
-/// changes. `contents` is asked for only when the file is locked.
-template <class Open, class Contents>
-std::variant<PopplerDocument*, PdfFile::Failure> openWith(const std::string& password, Open open, Contents contents) {
-    for (const char* attempt : {static_cast<const char*>(nullptr), password.c_str()}) {
-        GError* error = nullptr;
-        if (PopplerDocument* document = open(attempt, &error))
-            return document;
-        const Owned<GError, g_error_free> errorOwner(error);
-        if (!g_error_matches(error, POPPLER_ERROR, POPPLER_ERROR_ENCRYPTED))
-            return PdfFile::Failure::Unreadable;
-    }
-    return namesPasswordSecurity(contents()) ? PdfFile::Failure::NeedsPassword : PdfFile::Failure::UnknownSecurity;
+/// Poppler takes text from the file as Latin-1 or as UTF-16 after its byte order mark.
+std::string utf8Of(const Unicode* text, int length) {
+    std::string utf8;
+    for (int at = 0; at < length; ++at)
+        appendUtf8(utf8, text[at]);
+    return utf8;
 }
 
-int destinationPage(PopplerDocument* document, const PopplerAction& action) {
-    const PopplerDest* destination = action.type == POPPLER_ACTION_GOTO_DEST ? action.goto_dest.dest : nullptr;
-    Owned<PopplerDest, poppler_dest_free> named;
-    if (destination && destination->type == POPPLER_DEST_NAMED) {
-        named.reset(poppler_document_find_dest(document, destination->named_dest));
+std::string utf8Of(const GooString& text) {
+    Unicode* characters = nullptr;
+    const int length = TextStringToUCS4(text.toStr(), &characters);
+    std::string utf8 = utf8Of(characters, length);
+    gfree(characters);
+    return utf8;
+}
+
+int destinationPage(PDFDoc& document, const LinkAction* action) {
+    if (!action || action->getKind() != actionGoTo)
+        return -1;
+    const auto& goTo = static_cast<const LinkGoTo&>(*action);
+    std::unique_ptr<LinkDest> named;
+    const LinkDest* destination = goTo.getDest();
+    if (!destination && goTo.getNamedDest()) {
+        named = document.findDest(goTo.getNamedDest());
         destination = named.get();
     }
-    return destination ? destination->page_num - 1 : -1;
+    if (!destination || !destination->isOk())
+        return -1;
+    const int page =
+        destination->isPageRef() ? document.findPage(destination->getPageRef()) : destination->getPageNum();
+    return page > 0 ? page - 1 : -1;
 }
 
-/// Takes over the iterator, which may be null.
-void readOutline(PopplerDocument* document, PopplerIndexIter* first, int depth, std::vector<PdfOutlineEntry>& entries) {
-    const Owned<PopplerIndexIter, poppler_index_iter_free> entry(first);
-    if (!entry || depth > deepestOutline)
+void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, int depth,
+                 std::vector<PdfOutlineEntry>& entries) {
+    if (!items || depth > deepestOutline)
         return;
-    do {
-        const Owned<PopplerAction, poppler_action_free> action(poppler_index_iter_get_action(entry.get()));
-        if (action)
-            entries.push_back({action->any.title ? action->any.title : "", depth, destinationPage(document, *action)});
-        readOutline(document, poppler_index_iter_get_child(entry.get()), depth + 1, entries);
-    } while (entries.size() < longestOutline && poppler_index_iter_next(entry.get()));
-}
-
-/// The same file once more, for its words. Poppler's two interfaces read a password alike, as UTF-8 or as Latin-1.
-std::shared_ptr<poppler::document> openText(std::shared_ptr<poppler::document> document, const std::string& password) {
-    if (document && document->is_locked()) {
-        const std::string latin1 = takeString(
-            g_convert(password.c_str(), std::ssize(password), "ISO-8859-1", "UTF-8", nullptr, nullptr, nullptr));
-        // Each gives back whether the document is still locked.
-        if (document->unlock(password, password) && (latin1.empty() || document->unlock(latin1, latin1)))
-            return nullptr;
+    for (OutlineItem* item : *items) {
+        if (entries.size() >= longestOutline)
+            return;
+        entries.push_back(
+            {utf8Of(item->getTitle(), item->getTitleLength()), depth, destinationPage(document, item->getAction())});
+        item->open();
+        readOutline(document, item->getKids(), depth + 1, entries);
     }
-    return document;
 }
 
-PdfRect rectOf(const poppler::rectf& rect) {
-    return {rect.left(), rect.top(), rect.right(), rect.bottom()};
-}
+/// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
+class WordReader : public TextOutputDev {
+public:
+    WordReader() : TextOutputDev(nullptr, false, 0, true, false) {}
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override {
+        position_ = 0;
+        spaces_.clear();
+        TextOutputDev::startPage(pageNum, state, xref);
+    }
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode code, int bytes, const Unicode* text, int length) override {
+        if (length == 1 && text[0] == ' ')
+            spaces_.push_back(position_);
+        position_ += bytes;
+        TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
+    }
+    void incCharCount(int count) override {
+        position_ += count;
+        TextOutputDev::incCharCount(count);
+    }
+
+    /// Whether a space is drawn at this place in the page's text, counted as Poppler counts its words' places.
+    bool drawsSpaceAt(int position) const { return std::ranges::binary_search(spaces_, position); }
+
+private:
+    int position_ = 0;
+    std::vector<int> spaces_;
+};
 
 PdfRect extent(const PdfWord& word) {
     PdfRect rect = word.characters.front().box;
@@ -91,158 +152,277 @@ PdfRect extent(const PdfWord& word) {
     return rect;
 }
 
-/// The word list does not say where Poppler's lines end. Within one the words follow each other along it, level.
-bool continuesLine(const PdfWord& previous, const PdfWord& next) {
-    if (previous.rotation != next.rotation)
+/// Where a rectangle starts along a line of that direction.
+double startAlong(const PdfRect& rect, int rotation) {
+    switch (rotation) {
+    case 1:
+        return rect.top;
+    case 2:
+        return -rect.right;
+    case 3:
+        return -rect.bottom;
+    }
+    return rect.left;
+}
+
+double endAlong(const PdfRect& rect, int rotation) {
+    switch (rotation) {
+    case 1:
+        return rect.bottom;
+    case 2:
+        return -rect.left;
+    case 3:
+        return -rect.top;
+    }
+    return rect.right;
+}
+
+/// A word as the file draws it.
+struct DrawnWord {
+    PdfWord word;
+    PdfRect extent;
+    /// Its place among the page's words.
+    std::size_t order;
+    /// Whether the file draws a space right after it.
+    bool spaceDrawn;
+};
+
+struct DrawnLine {
+    std::vector<DrawnWord> words;
+    /// Upright glyphs set one below the other, as vertical Japanese is: each is a word of its own to Poppler.
+    bool downward = false;
+};
+
+bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
+    const PdfRect& a = above.extent;
+    const PdfRect& b = below.extent;
+    const double size = below.word.fontSize;
+    const double overlap = std::min(a.right, b.right) - std::max(a.left, b.left);
+    return overlap > std::min(a.width(), b.width()) / 2 && b.top > a.top + size / 4 && b.top < a.bottom + size / 4 &&
+           std::abs(above.word.fontSize - size) < size / 4;
+}
+
+/// Within a line its words are level with each other, or, on a vertical one, one below the other.
+bool continues(DrawnLine& line, const DrawnWord& next) {
+    const DrawnWord& previous = line.words.back();
+    const auto glyph = [](const DrawnWord& word) {
+        return word.word.rotation == 0 && word.word.characters.size() == 1;
+    };
+    if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word.rotation == 1) &&
+        standsBelow(previous, next))
+        return line.downward = true;
+    if (line.downward || previous.word.rotation != next.word.rotation)
         return false;
-    const PdfRect a = extent(previous);
-    const PdfRect b = extent(next);
-    const bool upright = next.rotation % 2 == 0;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const bool upright = next.word.rotation % 2 == 0;
     const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
                                   : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
     const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
-    const bool follows = next.rotation == 0   ? b.left >= a.left
-                         : next.rotation == 1 ? b.top >= a.top
-                         : next.rotation == 2 ? b.right <= a.right
-                                              : b.bottom <= a.bottom;
-    return follows && across <= thinner / 2;
+    return across <= thinner / 2;
 }
 
-std::vector<std::vector<PdfWord>> readLines(const poppler::document& document, int index) {
-    const std::unique_ptr<poppler::page> page(document.create_page(index));
-    std::vector<std::vector<PdfWord>> lines;
-    for (const poppler::text_box& box : page ? page->text_list() : std::vector<poppler::text_box>()) {
-        PdfWord word{.rotation = box.rotation(), .spaceAfter = box.has_space_after()};
-        // Poppler gives a box for each character, and the text in UTF-16.
-        const poppler::ustring text = box.text();
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            char32_t code = text[at];
-            if (code >= 0xD800 && code < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-                text[at + 1] < 0xE000)
-                code = 0x10000 + ((code - 0xD800) << 10) + (text[++at] - 0xDC00);
-            word.characters.push_back({code, rectOf(box.char_bbox(word.characters.size()))});
+/// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
+bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
+    if (line.words.size() != 1 || line.downward || next.downward)
+        return false;
+    const PdfWord& capital = line.words[0].word;
+    const PdfWord& word = next.words[0].word;
+    const PdfRect& a = line.words[0].extent;
+    const PdfRect& b = next.words[0].extent;
+    const double size = word.fontSize;
+    return capital.rotation == 0 && word.rotation == 0 && capital.characters.size() <= 2 &&
+           g_unichar_isalpha(capital.characters.back().code) && capital.fontSize > dropCapitalSize * size &&
+           b.left >= a.right - size / 4 && b.left < a.right + size && b.top >= a.top - size / 2 &&
+           b.top < a.top + dropCapitalReach * size;
+}
+
+/// Along each line its words in the order in which they stand, and within each word its characters, with the spaces
+/// that the file draws between them or that their gaps leave.
+std::vector<PdfWord> alongLine(DrawnLine& line) {
+    const int rotation = line.downward ? 1 : line.words.front().word.rotation;
+    // Most files draw them in that order already.
+    const auto characterStart = [&](const PdfCharacter& character) { return startAlong(character.box, rotation); };
+    for (DrawnWord& drawn : line.words) {
+        drawn.word.rotation = rotation;
+        if (!std::ranges::is_sorted(drawn.word.characters, {}, characterStart))
+            std::ranges::stable_sort(drawn.word.characters, {}, characterStart);
+    }
+    const auto wordStart = [&](const DrawnWord& word) { return startAlong(word.extent, rotation); };
+    if (!std::ranges::is_sorted(line.words, {}, wordStart))
+        std::ranges::stable_sort(line.words, {}, wordStart);
+    std::vector<PdfWord> words;
+    words.reserve(line.words.size());
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        DrawnWord& word = line.words[at];
+        if (at + 1 < line.words.size()) {
+            const DrawnWord& next = line.words[at + 1];
+            // A space drawn after the word that is drawn next, whichever side of it that stands on.
+            const bool drawn =
+                (word.spaceDrawn && next.order == word.order + 1) || (next.spaceDrawn && word.order == next.order + 1);
+            const double gap = startAlong(next.extent, rotation) - endAlong(word.extent, rotation);
+            word.word.spaceAfter = drawn || gap > widestGapInWord * word.word.fontSize;
         }
-        if (word.characters.empty())
+        words.push_back(std::move(word.word));
+    }
+    return words;
+}
+
+std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
+    WordReader reader;
+    document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
+    const std::unique_ptr<TextWordList> words = reader.makeWordList();
+    std::vector<DrawnLine> drawn;
+    for (int at = 0; at < words->getLength(); ++at) {
+        const TextWord& found = *words->get(at);
+        DrawnWord word{.word = {.fontSize = found.getFontSize(), .rotation = found.getRotation()},
+                       .order = static_cast<std::size_t>(at),
+                       .spaceDrawn = reader.drawsSpaceAt(found.getCharPos() + found.getCharLen())};
+        word.word.characters.reserve(found.getLength());
+        for (int character = 0; character < found.getLength(); ++character) {
+            PdfRect box;
+            found.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
+            word.word.characters.push_back({static_cast<char32_t>(*found.getChar(character)), box});
+        }
+        if (word.word.characters.empty())
             continue;
-        const PdfRect rect = extent(word);
-        word.fontSize = word.rotation % 2 == 0 ? rect.height() : rect.width();
-        if (lines.empty() || !continuesLine(lines.back().back(), word))
-            lines.emplace_back();
-        lines.back().push_back(std::move(word));
+        word.extent = extent(word.word);
+        if (drawn.empty() || !continues(drawn.back(), word))
+            drawn.emplace_back();
+        drawn.back().words.push_back(std::move(word));
+    }
+
+    std::vector<std::vector<PdfWord>> lines;
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        if (at + 1 < drawn.size() && isDropCapital(drawn[at], drawn[at + 1])) {
+            PdfWord& word = drawn[at + 1].words.front().word;
+            const auto& capital = drawn[at].words.front().word.characters;
+            word.characters.insert(word.characters.begin(), capital.begin(), capital.end());
+            continue;
+        }
+        lines.push_back(alongLine(drawn[at]));
     }
     return lines;
 }
 
-/// Cairo keeps a pixel as one number in the machine's byte order.
-void cairoPixelsToRgba(std::vector<std::uint8_t>& pixels) {
-    for (std::size_t at = 0; at < pixels.size(); at += 4) {
-        std::uint32_t argb;
-        std::memcpy(&argb, &pixels[at], sizeof argb);
-        pixels[at] = static_cast<std::uint8_t>(argb >> 16);
-        pixels[at + 1] = static_cast<std::uint8_t>(argb >> 8);
-        pixels[at + 2] = static_cast<std::uint8_t>(argb);
-        pixels[at + 3] = 0xFF;
+/// Splash keeps a pixel as its red, green and blue, with rows padded.
+Bitmap rgbaOf(SplashBitmap& drawn, int width, int height) {
+    Bitmap bitmap{width, height};
+    bitmap.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0xFF);
+    const int rows = std::min(height, drawn.getHeight());
+    const int columns = std::min(width, drawn.getWidth());
+    for (int row = 0; row < rows; ++row) {
+        const unsigned char* from = drawn.getDataPtr() + static_cast<std::ptrdiff_t>(row) * drawn.getRowSize();
+        std::uint8_t* to = &bitmap.pixels[static_cast<std::size_t>(row) * width * 4];
+        for (int column = 0; column < columns; ++column, from += 3, to += 4)
+            std::memcpy(to, from, 3);
     }
+    return bitmap;
 }
 
 } // namespace
 
-PdfFile::PdfFile(PopplerDocument* document, std::shared_ptr<poppler::document> text)
-    : document_(document, g_object_unref), text_(std::move(text)) {}
-
-std::variant<PdfFile, PdfFile::Failure> PdfFile::adopt(const std::variant<PopplerDocument*, Failure>& opened,
-                                                       std::shared_ptr<poppler::document> text) {
-    if (auto* const* document = std::get_if<PopplerDocument*>(&opened))
-        return PdfFile(*document, std::move(text));
-    return std::get<Failure>(opened);
+template <class Open>
+std::variant<PdfFile, PdfFile::Failure> PdfFile::openWith(const std::string& password, Open open) {
+    setUpPoppler();
+    // Without a password first: one that was meant for another file would lock one that is only protected against
+    // changes. Poppler's own readers of a password try its Latin-1 form before its UTF-8 one.
+    std::vector<std::optional<std::string>> attempts{std::nullopt};
+    if (const std::string latin1 = takeString(
+            g_convert(password.c_str(), std::ssize(password), "ISO-8859-1", "UTF-8", nullptr, nullptr, nullptr));
+        !latin1.empty() && latin1 != password)
+        attempts.emplace_back(latin1);
+    attempts.emplace_back(password);
+    for (const auto& text : attempts) {
+        std::optional<GooString> attempt;
+        if (text)
+            attempt.emplace(*text);
+        auto opened = std::make_shared<Opened>();
+        opened->document = open(*opened, attempt, [rebuilt = opened->rebuilt] { *rebuilt = true; });
+        if (opened->document && opened->document->isOk())
+            return PdfFile(std::move(opened));
+        if (!opened->document || opened->document->getErrorCode() != errEncrypted)
+            return Failure::Unreadable;
+    }
+    return Failure::NeedsPassword;
 }
 
 std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, const std::string& password) {
-    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    Owned<GMappedFile, g_mapped_file_unref> mapped;
-    const auto opened = openWith(
-        password,
-        [&](const char* attempt, GError** error) {
-            return poppler_document_new_from_gfile(file.get(), attempt, nullptr, error);
-        },
-        [&] {
-            mapped.reset(g_mapped_file_new(path.c_str(), false, nullptr));
-            return mapped ? std::string_view(g_mapped_file_get_contents(mapped.get()),
-                                             g_mapped_file_get_length(mapped.get()))
-                          : std::string_view();
-        });
-    if (std::holds_alternative<Failure>(opened))
-        return std::get<Failure>(opened);
-    return adopt(opened,
-                 openText(std::shared_ptr<poppler::document>(poppler::document::load_from_file(path)), password));
+    auto opened = openWith(password, [&](Opened&, const std::optional<GooString>& attempt, auto rebuilt) {
+        return std::make_unique<PDFDoc>(std::make_unique<GooString>(path), attempt, attempt, nullptr, rebuilt);
+    });
+    if (std::get_if<Failure>(&opened) && std::get<Failure>(opened) == Failure::NeedsPassword) {
+        const Owned<GMappedFile, g_mapped_file_unref> mapped(g_mapped_file_new(path.c_str(), false, nullptr));
+        if (!mapped || !namesPasswordSecurity(std::string_view(g_mapped_file_get_contents(mapped.get()),
+                                                               g_mapped_file_get_length(mapped.get()))))
+            return Failure::UnknownSecurity;
+    }
+    return opened;
 }
 
 std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string contents, const std::string& password) {
     if (contents.empty())
         return Failure::Unreadable;
-    // Poppler reads from the bytes for as long as either document lives, and lets them go with the last.
     auto kept = std::make_shared<const std::string>(std::move(contents));
-    const Owned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
-        kept->data(), kept->size(),
-        [](gpointer owner) { delete static_cast<std::shared_ptr<const std::string>*>(owner); },
-        new std::shared_ptr<const std::string>(kept)));
-    // Poppler's own reader of bytes falls over a locked file; its reader of streams does not.
-    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    const auto opened = openWith(
-        password,
-        [&](const char* attempt, GError** error) {
-            return poppler_document_new_from_stream(stream.get(), static_cast<goffset>(kept->size()), attempt, nullptr,
-                                                    error);
-        },
-        [&] { return std::string_view(*kept); });
-    if (std::holds_alternative<Failure>(opened))
-        return std::get<Failure>(opened);
-    std::shared_ptr<poppler::document> text(
-        poppler::document::load_from_raw_data(kept->data(), static_cast<int>(kept->size())),
-        [kept](poppler::document* document) { delete document; });
-    return adopt(opened, openText(std::move(text), password));
+    auto opened = openWith(password, [&](Opened& into, const std::optional<GooString>& attempt, auto rebuilt) {
+        into.contents = kept;
+        return std::make_unique<PDFDoc>(
+            new MemStream(kept->data(), 0, static_cast<Goffset>(kept->size()), Object(objNull)), attempt, attempt,
+            nullptr, rebuilt);
+    });
+    if (std::get_if<Failure>(&opened) && std::get<Failure>(opened) == Failure::NeedsPassword &&
+        !namesPasswordSecurity(*kept))
+        return Failure::UnknownSecurity;
+    return opened;
 }
 
 int PdfFile::pageCount() const {
-    return poppler_document_get_n_pages(document_.get());
+    return opened_->document->getNumPages();
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {
-    const GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
-    if (!page)
+    PDFDoc& document = *opened_->document;
+    if (index < 0 || index >= pageCount() || !document.getPage(index + 1))
         return std::nullopt;
-    PdfPageText text{.label = takeString(poppler_page_get_label(page.get()))};
-    if (text_)
-        text.lines = readLines(*text_, index);
-    poppler_page_get_size(page.get(), &text.width, &text.height);
+    PdfPageText text;
+    if (GooString label; document.getCatalog()->indexToLabel(index, &label))
+        text.label = utf8Of(label);
+    const bool turned = document.getPageRotate(index + 1) % 180 != 0;
+    text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
+    text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
+    text.lines = readLines(document, index);
     return text;
 }
 
 std::vector<PdfOutlineEntry> PdfFile::outline() const {
     std::vector<PdfOutlineEntry> entries;
-    readOutline(document_.get(), poppler_index_iter_new(document_.get()), 0, entries);
+    if (Outline* outline = opened_->document->getOutline())
+        readOutline(*opened_->document, outline->getItems(), 0, entries);
     return entries;
 }
 
 std::optional<Bitmap> PdfFile::render(int index, const PdfRect& region, double scale) const {
-    const GObjectPtr<PopplerPage> page(poppler_document_get_page(document_.get(), index));
-    Bitmap bitmap{static_cast<int>(region.width() * scale), static_cast<int>(region.height() * scale)};
-    if (!page || bitmap.width <= 0 || bitmap.height <= 0)
+    PDFDoc& document = *opened_->document;
+    const int width = static_cast<int>(region.width() * scale);
+    const int height = static_cast<int>(region.height() * scale);
+    if (index < 0 || index >= pageCount() || !document.getPage(index + 1) || width <= 0 || height <= 0)
         return std::nullopt;
+    SplashColor paper{0xFF, 0xFF, 0xFF};
+    SplashOutputDev output(splashModeRGB8, 1, false, paper);
+    output.setFontAntialias(true);
+    output.setVectorAntialias(true);
+    output.startDoc(&document);
+    document.displayPageSlice(&output, index + 1, 72 * scale, 72 * scale, 0, false, true, false,
+                              static_cast<int>(std::lround(region.left * scale)),
+                              static_cast<int>(std::lround(region.top * scale)), width, height);
+    SplashBitmap* drawn = output.getBitmap();
+    if (!drawn)
+        return std::nullopt;
+    return rgbaOf(*drawn, width, height);
+}
 
-    const int stride = bitmap.width * 4;
-    bitmap.pixels.assign(static_cast<std::size_t>(stride) * bitmap.height, 0xFF);
-    const Owned<cairo_surface_t, cairo_surface_destroy> surface(cairo_image_surface_create_for_data(
-        bitmap.pixels.data(), CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return std::nullopt;
-    const Owned<cairo_t, cairo_destroy> cairo(cairo_create(surface.get()));
-    cairo_scale(cairo.get(), scale, scale);
-    cairo_translate(cairo.get(), -region.left, -region.top);
-    poppler_page_render(page.get(), cairo.get());
-    cairo_surface_finish(surface.get());
-    cairoPixelsToRgba(bitmap.pixels);
-    return bitmap;
+bool PdfFile::rebuilt() const {
+    return *opened_->rebuilt;
 }
 
 } // namespace ust::platform

@@ -10,10 +10,7 @@
 #include <variant>
 #include <vector>
 
-struct _PopplerDocument;
-namespace poppler {
-class document;
-}
+class PDFDoc;
 
 namespace ust::platform {
 
@@ -37,12 +34,12 @@ struct PdfCharacter {
 /// their line, whatever the direction of their script.
 struct PdfWord {
     std::vector<PdfCharacter> characters;
-    /// Across the line, from the font's ascent to its descent: its size within a fifth for common fonts. Asking
-    /// Poppler for the size itself makes reading half as slow again.
+    /// The font's size, in points.
     double fontSize = 0;
-    /// In quarter turns clockwise: 0 for upright text.
+    /// The direction of its line in quarter turns clockwise: 0 for a line that runs from the left, 1 for one that runs
+    /// down the page, whether its glyphs are turned with it or stand upright as in vertical Japanese.
     int rotation = 0;
-    /// Whether Poppler takes the word to be followed by a space on its line.
+    /// Whether a space parts it from the next word on its line: one that the file draws, or a gap.
     bool spaceAfter = false;
 };
 
@@ -51,7 +48,8 @@ struct PdfPageText {
     double height = 0;
     /// Empty when the file gives none.
     std::string label;
-    /// Poppler's lines in its reading order, each with its words in the order in which they stand along it.
+    /// The lines in the order in which the file draws them, each with its words in the order in which they stand along
+    /// it. Producers draw a page as it is read: a column to its end before the next, a table row by row.
     std::vector<std::vector<PdfWord>> lines;
 };
 
@@ -86,16 +84,16 @@ public:
     std::vector<PdfOutlineEntry> outline() const;
     /// A region of a page on white paper, at `scale` pixels to the point.
     std::optional<Bitmap> render(int index, const PdfRect& region, double scale) const;
+    /// Whether Poppler had to rebuild the file's table of its objects, so far, as it does for a file cut short.
+    bool rebuilt() const;
 
 private:
-    PdfFile(_PopplerDocument* document, std::shared_ptr<poppler::document> text);
-    static std::variant<PdfFile, Failure> adopt(const std::variant<_PopplerDocument*, Failure>& opened,
-                                                std::shared_ptr<poppler::document> text);
+    struct Opened;
+    explicit PdfFile(std::shared_ptr<Opened> opened) : opened_(std::move(opened)) {}
+    template <class Open>
+    static std::variant<PdfFile, Failure> openWith(const std::string& password, Open open);
 
-    std::shared_ptr<_PopplerDocument> document_;
-    /// Poppler's own interface to its words, which knows nothing of selections: selecting a page's text drops the
-    /// lines of a page written right to left. Null when it cannot open the file.
-    std::shared_ptr<poppler::document> text_;
+    std::shared_ptr<Opened> opened_;
 };
 
 } // namespace ust::platform

@@ -1,0 +1,51 @@
+#include "support/goal.h"
+
+#include "support/folders.h"
+#include "support/pdf_builder.h"
+
+#include <glib.h>
+#include <ust/load.h>
+#include <ust/reader.h>
+
+namespace {
+
+/// A book of 400 pages, each a page of prose.
+test::Pdf longBook() {
+    test::Pdf book;
+    for (int page = 0; page < 400; ++page) {
+        std::vector<std::string> lines;
+        for (int line = 0; line < 50; ++line)
+            lines.push_back("Line " + std::to_string(line) + " of page " + std::to_string(page) +
+                            ", with the words that a page of a novel holds.");
+        book.pages.push_back(test::pageOfLines(lines));
+        book.outline.push_back({u"Chapter", page});
+    }
+    return book;
+}
+
+double secondsToRun(std::vector<const char*> command) {
+    command.push_back(nullptr);
+    return bench::seconds(
+        [&] {
+            g_spawn_sync(nullptr, const_cast<char**>(command.data()), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr);
+        },
+        10);
+}
+
+} // namespace
+
+/// Poppler's own reading of the text is the floor. Before the words were read through Poppler's word list, each file
+/// was opened once, and the load took 2.01 to 2.03 times as long as that floor, the best of ten loads each time.
+LQ_GOAL(Pdf) {
+    const test::TempFolder folder;
+    const std::string path = folder.write("book.pdf", longBook().bytes()).string();
+    const double load = bench::seconds(
+        [&] {
+            ust_reader_load(path.c_str(), "application/pdf");
+            ust_reader_free_document();
+        },
+        10);
+    goal.atMost("time to load a book of 400 pages against pdftotext -raw",
+                load / secondsToRun({"pdftotext", "-raw", path.c_str(), "/dev/null"}), 2.03);
+}

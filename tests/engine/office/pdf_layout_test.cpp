@@ -1,0 +1,228 @@
+#include "engine/support/printed_pdf.h"
+#include "engine/support/reader_fixture.h"
+#include "foundation/utf8.h"
+#include "platform/pdf_file.h"
+#include "support/pdf_builder.h"
+
+#include <poppler.h>
+#include <ust/load.h>
+
+#include <sstream>
+
+namespace ust {
+namespace {
+
+using test::PrintedPdf;
+using testing::ElementsAreArray;
+
+/// Words that each differ from the others, so that any one read out of its place shows.
+std::string prose(int count, int seed) {
+    static constexpr const char* stems[] = {"river",  "stone",  "lantern", "quiet",  "morning", "harbour", "violet",
+                                            "engine", "garden", "copper",  "window", "thunder", "paper",   "silver"};
+    std::string text;
+    for (int word = 0; word < count; ++word)
+        text += std::string(word ? " " : "") + stems[(seed * 7 + word * 5) % std::size(stems)] + std::to_string(seed) +
+                "x" + std::to_string(word);
+    return text;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+class PdfLayout : public test::ReaderFixture {
+protected:
+    PdfLayout() { ust_reader_load_set_pdf_password(""); }
+
+    bool load(std::string_view bytes) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", bytes); }
+
+    static std::vector<std::string> wordsRead() {
+        std::string all;
+        for (const std::string& text : texts())
+            all += text + ' ';
+        return wordsOf(all);
+    }
+
+private:
+    int files_ = 0;
+};
+
+/// Each column with its own headings and paragraphs, whose lines do not line up with those of the next column, under
+/// a title across the page, as an office suite or a typesetter sets them.
+TEST_F(PdfLayout, ReadsEachColumnToItsEndBeforeTheNext) {
+    for (const int columns : {2, 3}) {
+        PrintedPdf pdf;
+        std::string source;
+        const auto set = [&](double left, double top, double width, const std::string& text,
+                             const PrintedPdf::Style& style) {
+            source += text + ' ';
+            return pdf.text(left, top, width, text, style);
+        };
+        const double gutter = 12;
+        const double width = (495 - gutter * (columns - 1)) / columns;
+        for (int page = 0; page < 2; ++page) {
+            set(50, 40, 495, "Title of page " + std::to_string(page + 1), {.size = 16, .bold = true});
+            for (int column = 0; column < columns; ++column) {
+                const double left = 50 + column * (width + gutter);
+                double top = 70;
+                for (int paragraph = 0; paragraph < 4; ++paragraph) {
+                    if ((column + paragraph) % 3 == 1)
+                        top += 8 +
+                               set(left, top + 8, width, std::to_string(paragraph + 1) + " Heading",
+                                   {.size = 11, .bold = true}) +
+                               4;
+                    const double size = column == 0 && paragraph == 0 ? 8.5 : 9.5;
+                    top += set(left, top, width, prose(columns == 2 ? 40 : 24, page * 100 + column * 10 + paragraph),
+                               {.size = size, .justified = true, .indent = 12}) +
+                           3;
+                }
+            }
+            set(50, 780, 495, "A closing line across the page under the columns. " + prose(12, page), {});
+            pdf.nextPage();
+        }
+        ASSERT_TRUE(load(pdf.bytes())) << columns;
+        EXPECT_THAT(wordsRead(), ElementsAreArray(wordsOf(source))) << columns << " columns";
+    }
+}
+
+TEST_F(PdfLayout, ReadsATableRowByRowBeforeTheTextUnderIt) {
+    PrintedPdf pdf;
+    std::string source = "A paragraph before the table. ";
+    pdf.text(50, 50, 495, source);
+    const char* const rows[][3] = {{"Name", "Item", "Count"},         {"Alice", "lantern", "three"},
+                                   {"Bob", "copper kettle", "seven"}, {"Chen", "violet", "twelve"},
+                                   {"Dana", "marble", "four"},        {"Eve", "paper", "nine"}};
+    for (int row = 0; row < 6; ++row) {
+        for (int cell = 0; cell < 3; ++cell) {
+            pdf.text(60 + cell * 150, 90 + row * 14, 140, rows[row][cell]);
+            source += std::string(rows[row][cell]) + ' ';
+        }
+    }
+    const std::string after = "Between. " + prose(40, 7);
+    pdf.text(60, 178, 140, "Between.");
+    pdf.text(50, 200, 495, prose(40, 7));
+    ASSERT_TRUE(load(pdf.bytes()));
+    EXPECT_THAT(wordsRead(), ElementsAreArray(wordsOf(source + after)));
+    // Cells stay apart, each in its own box.
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("Bob copper kettle seven")));
+}
+
+TEST_F(PdfLayout, ReadsVerticalLinesDownwardFromTheRightmost) {
+    const std::string text = "三日前に書かれた本を読みました。これは縦書きの日本語の文章です。行は右から左へ並び、"
+                             "文字は上から下へ読みます。";
+    PrintedPdf pdf;
+    pdf.verticalText(545, 60, 200, text, {.font = "Noto Serif CJK JP", .size = 14});
+    ASSERT_TRUE(load(pdf.bytes()));
+    std::string read;
+    for (const std::string& word : wordsRead())
+        read += word;
+    EXPECT_EQ(read, text);
+}
+
+TEST_F(PdfLayout, JoinsADropCapitalToTheRestOfItsWord) {
+    PrintedPdf pdf;
+    const std::string rest = "herefore the story begins with one large letter beside its first lines. " + prose(60, 3);
+    pdf.text(50, 50, 40, "T", {.size = 40});
+    pdf.text(85, 58, 460, rest);
+    // A capital that only begins a heading above the text is no drop capital.
+    pdf.text(50, 300, 400, "A", {.size = 30});
+    pdf.text(50, 340, 400, "heading and its text");
+    ASSERT_TRUE(load(pdf.bytes()));
+    EXPECT_THAT(wordsRead(), ElementsAreArray(wordsOf("T" + rest + " A heading and its text")));
+}
+
+/// Each line as it is shown, from the left, with a space after each word that Poppler's words say one follows.
+std::vector<std::string> linesShown(const test::Pdf& pdf) {
+    auto opened = platform::PdfFile::openContents(pdf.bytes(), "");
+    const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    std::vector<std::string> lines;
+    for (const auto& line : page.lines) {
+        std::string& shown = lines.emplace_back();
+        for (const platform::PdfWord& word : line) {
+            EXPECT_EQ(word.fontSize, 10) << shown;
+            for (const platform::PdfCharacter& character : word.characters)
+                appendUtf8(shown, character.code);
+            if (word.spaceAfter)
+                shown += ' ';
+        }
+    }
+    return lines;
+}
+
+/// Poppler drops the spaces that a file draws, and the gaps they leave may be narrow.
+TEST(PdfWords, KeepTheSpacesThatTheFileDrawsOrThatTheirGapsLeave) {
+    const test::Pdf pdf{.pages = {{
+                            .lines = {{72, 250, "exam"},
+                                      {72 + 24 + 0.5, 250, "ple"},
+                                      {72 + 44, 250, "apart"},
+                                      {200, 300, "שלום ולש", true}},
+                            // Spaces half a point wide.
+                            .drawing = " BT/F 10 Tf -5.5 Tw 72 592 Td (tight words here) Tj ET",
+                        }}};
+    EXPECT_THAT(linesShown(pdf), ElementsAreArray({"tight words here", "example apart", "שלו םולש"}));
+}
+
+/// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is
+/// one whose table of objects is wrong. A whole one is not.
+TEST_F(PdfLayout, TellsAFileCutShortOrRebuiltAndOpensItsPages) {
+    test::Pdf book;
+    for (int page = 0; page < 10; ++page) {
+        book.pages.push_back(test::pageOfLines({"Page " + std::to_string(page + 1)}));
+        book.outline.push_back({u"Part", page});
+    }
+    const std::string whole = book.bytes();
+    ASSERT_TRUE(load(whole));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    EXPECT_THAT(loadErrors(), testing::Not(testing::Contains(testing::HasSubstr("Damaged part"))));
+
+    // The catalogue and a trailer first, as a file made for the web has them, so that they outlive the cut. The table
+    // of objects no longer fits the file.
+    std::string moved = whole;
+    const std::size_t catalogue = moved.rfind("obj\n<</Type/Catalog");
+    const std::size_t start = moved.rfind('\n', moved.rfind(' ', moved.rfind(' ', catalogue) - 1)) + 1;
+    const std::size_t end = moved.find("endobj\n", catalogue) + 7;
+    const std::string object = moved.substr(start, end - start);
+    moved.erase(start, end - start);
+    const std::string root = object.substr(0, object.find(" obj")) + " R";
+    moved.insert(moved.find('\n') + 1, object + "trailer\n<</Size 99/Root " + root + ">>\n");
+    for (const std::string& bytes : {moved.substr(0, moved.size() * 9 / 10), moved}) {
+        ASSERT_TRUE(load(bytes));
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+        EXPECT_THAT(loadErrors(), testing::Contains(testing::HasSubstr("Damaged part")));
+        EXPECT_THAT(texts(), testing::IsSupersetOf({"Page 1", "Page 9"}));
+    }
+}
+
+/// The application draws a PDF book's cover through Poppler's GLib interface, on a thread of its own, while the
+/// engine reads books: Poppler's settings, which both share, outlive every cover.
+TEST_F(PdfLayout, ReadsBooksBeforeWhileAndAfterCoversAreDrawn) {
+    const std::string book = test::Pdf{.pages = {test::pageOfLines({"Page 1"})}}.bytes();
+    const auto cover = [&] {
+        const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new(book.data(), book.size()),
+                                                                      g_bytes_unref);
+        return std::unique_ptr<PopplerDocument, decltype(&g_object_unref)>(
+            poppler_document_new_from_bytes(bytes.get(), nullptr, nullptr), g_object_unref);
+    };
+    for (int round = 0; round < 2; ++round) {
+        auto drawn = cover();
+        ASSERT_TRUE(drawn);
+        ASSERT_TRUE(load(book));
+        EXPECT_THAT(texts(), ElementsAreArray({"Page 1"}));
+        drawn.reset();
+        ASSERT_TRUE(load(book)) << round;
+        EXPECT_THAT(texts(), ElementsAreArray({"Page 1"})) << round;
+    }
+    std::jthread covers([&] {
+        for (int drawn = 0; drawn < 20; ++drawn)
+            EXPECT_TRUE(cover());
+    });
+    for (int read = 0; read < 20; ++read)
+        ASSERT_TRUE(load(book));
+}
+
+} // namespace
+} // namespace ust
