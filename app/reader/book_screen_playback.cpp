@@ -64,6 +64,7 @@ void LQBookVC::step(bool forward) {
         return;
     LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
     forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    reader_.pages.holdCaretAfterPagingKey();
     doAutoPlay();
     announceStep();
     if (reader_.isPDF())

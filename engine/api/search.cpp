@@ -20,6 +20,14 @@ unsigned inCharacters(unsigned index, std::size_t SearchHit::*byte) {
     });
 }
 
+/// A hit may lie deep in a long paragraph: the reader is taken to the word where it begins, and so to its sentence.
+TextFragment* wordOfHit(const SearchHit& hit) {
+    TextFragment* word = hit.item->rfind<TextFragment>([&](const TextFragment& fragment) {
+        return fragment.type == TextFragment::Types::Word && fragment.offset <= hit.startByte;
+    });
+    return word ? word : hit.item->firstWord();
+}
+
 } // namespace
 
 bool ust_reader_search_exactIgnoreCase(const char* text) {
@@ -72,6 +80,6 @@ unsigned ust_reader_search_getPage(unsigned index) {
 
 bool ust_reader_search_navigateTo(unsigned index) {
     return withHit(index, false, [](const SearchHit& hit) {
-        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item));
+        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item, wordOfHit(hit)));
     });
 }

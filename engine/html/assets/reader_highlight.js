@@ -110,7 +110,6 @@ function followSentence(sentence) {
 function highlightId(id) {
     const element = elementById(id);
     if (element && element === sentenceHighlight.element) return;
-    const isFirstOfPage = lastHighlight === 0;
     leaveSentence();
     sentenceHighlight.select(element);
     if (sentenceHighlight.isOn) {
@@ -121,9 +120,9 @@ function highlightId(id) {
     }
 
     const sentence = sentenceHighlight.element;
+    // The caret comes with the focus that the host sends to the sentence after each move: moved here as well, it would
+    // be read twice.
     if (!sentence) return;
-    if (isFirstOfPage && $.reader.screenReaderRunning && !$.reader.isPlaying && document.hasFocus())
-        moveCaretTo(sentence);
     if (isWordSynchronised()) applyFocusLines(sentence);
     followSentence(sentence);
 }
