@@ -131,9 +131,10 @@ function lendRole(element) {
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
 }
 
-// The element that the screen reader was last sent to, while it keeps the lent role: a second call for it before the next
-// key, as when a new page repeats the step that brought it, would be read twice.
+// The element that the screen reader was last sent to: a second call for it before the next key, as when a new page
+// repeats the step that brought it, would be read twice.
 let sentForScreenReader = null;
+window.addEventListener("keydown", (event) => isModifierKey(event.key) || (sentForScreenReader = null), true);
 // A place reached while the keys are elsewhere, which the focus takes when the keys come back.
 let waitingForFocus = null;
 
@@ -201,7 +202,7 @@ function focusForScreenReader(element) {
         return;
     }
     waitingForFocus = null;
-    if (element === sentForScreenReader && element === elementWithLentRole) return;
+    if (element === sentForScreenReader) return;
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;

@@ -107,8 +107,12 @@ function followSentence(sentence) {
     else if ($.reader.screenReaderRunning) centre(sentence);
 }
 
+// What the engine last asked to light, which may not be shown, as a picture's description.
+let highlightTarget = null;
+
 function highlightId(id) {
     const element = elementById(id);
+    highlightTarget = element;
     if (element && element === sentenceHighlight.element) return;
     leaveSentence();
     sentenceHighlight.select(element);
@@ -160,10 +164,18 @@ function focusChapterForScreenReader() {
     focusForScreenReader(document.querySelector(".heading"));
 }
 
+// The current text may be a picture's hidden description, which the picture before it stands for; else the page's
+// first picture or words, as an empty anchor's sentence would be silent.
+function standInFor(hidden) {
+    const picture = hidden?.closest(".alttext")?.previousElementSibling;
+    if (picture?.matches("img") && isVisible(picture)) return picture;
+    const readable = (index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent);
+    return $("img, .sentence, .nextDocument_inner").filter(":visible").filter(readable)[0];
+}
+
 function focusCurrentElementForScreenReader() {
     setTimeout(() => {
-        // On a cover the current text is a picture's hidden description.
-        const current = sentenceHighlight.element ?? $("img, .sentence, .nextDocument_inner").filter(":visible")[0];
+        const current = sentenceHighlight.element ?? standInFor(highlightTarget);
         bringIntoView(current);
         focusForScreenReader(current);
     }, SCREEN_READER_FOCUS_DELAY_MS);
