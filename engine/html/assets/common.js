@@ -215,11 +215,15 @@ function focusForScreenReader(element) {
     }, roleSettlesMs);
 }
 
-// A place reached from a list, whose window closes only after the page has been told, is read once the keys are back.
+// A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
+// unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
 window.addEventListener("focus", () => {
-    const waiting = waitingForFocus;
-    waitingForFocus = null;
-    if (waiting?.isConnected) focusForScreenReader(waiting);
+    const hostSendsMs = SCREEN_READER_FOCUS_DELAY_MS + 200;
+    setTimeout(() => {
+        const waiting = waitingForFocus;
+        waitingForFocus = null;
+        if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
+    }, hostSendsMs);
 });
 
 function setDoFocus(value) {

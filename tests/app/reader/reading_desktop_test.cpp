@@ -611,7 +611,8 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
     EXPECT_TRUE(reaches(app, "Chapter 2"));
-    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "Hidden"; }));
+    // The word found, not the first of its paragraph.
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour).starts_with("valleys"); }));
 
     app.press("alt+h");
     ASSERT_TRUE(inWindow(app, "Book Navigation"));
