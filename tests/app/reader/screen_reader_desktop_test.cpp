@@ -295,8 +295,6 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     app.press("ctrl+Up");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Middle"; }, 5s));
     EXPECT_EQ(focused().name, "Play");
-    // A caret that moved in the text meanwhile would be read as one letter of it.
-    EXPECT_EQ(caretMoves_, 0);
 
     // In the text the screen reader reads the step from the caret, and hears no announcement over it.
     app.press("F6");
@@ -310,7 +308,8 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
 TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     const std::string hit = "The chief staple is cotton.";
     const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Farming is the main work. " + hit +
-                                       " Corn comes next.</p><h2>Mining</h2><p>Stone is quarried.</p>"}};
+                                       " Corn comes next.</p><h2>Mining</h2><p>Stone is quarried.</p><p>Iron is mined "
+                                       "too.</p><p>Clay is dug.</p>"}};
     RunningApp app(folder.write("farming.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
     const auto readsOnce = [&](const std::string& text) {
@@ -349,6 +348,16 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     // The bookmark is reached at the sentence that it marks.
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
+
+    // A screen reader takes a caret that moves after a paging key for a scroll, and would read its line over the
+    // step's text: the caret waits for the next key, and goes on from the step's place then.
+    const int caretMoves = caretMoves_;
+    app.press("alt+Page_Down");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM && focused().name != hit; }, 5s));
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(caretMoves_, caretMoves);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s));
     EXPECT_TRUE(app.quit());
 }
 
