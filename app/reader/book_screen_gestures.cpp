@@ -124,6 +124,7 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
     if (!pages || !isLoaded() || !reader_.settings.isPdfViewShown())
         return false;
     stepBy(nav_Page, event->keyval == GDK_KEY_Page_Down);
+    reader_.pages.holdCaretAfterPagingKey();
     return true;
 }
 

@@ -68,6 +68,7 @@ void LQBookVC::step(bool forward) {
         LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
     else
         tellNoFurtherStep(ust_reader_navigation_getMode(), forward);
+    reader_.pages.holdCaretAfterPagingKey();
     doAutoPlay();
     if (moved)
         announceStep();

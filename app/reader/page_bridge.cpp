@@ -231,6 +231,12 @@ void PageBridge::onAfterNavigation() {
         ust_reader_renderer_focusScreenReader(false);
 }
 
+void PageBridge::holdCaretAfterPagingKey() {
+    // Behind the request for a page that the step has asked for, so that the page it reaches is the one told.
+    if (ScreenReader::instance().isRunning())
+        postToMainThread([this] { sendScript("holdCaretAfterPagingKey();"); });
+}
+
 std::string pageCall(std::span<const char* const> texts) {
     std::string script = std::string(texts.front()) + '(';
     for (std::size_t index = 1; index < texts.size(); ++index)

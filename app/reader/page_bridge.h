@@ -36,6 +36,9 @@ public:
 
     /// Brings a running screen reader to the reading position.
     void onAfterNavigation();
+    /// After a step taken by a paging key: a screen reader takes a caret that moves then for a scroll, and would read
+    /// its line over the step's text. Tells the page that the step may bring too.
+    void holdCaretAfterPagingKey();
 
     /// A page to show.
     sigc::signal<void(const std::string&)> bookBufferSignal;

@@ -20,6 +20,16 @@ unsigned inCharacters(unsigned index, std::size_t SearchHit::*byte) {
     });
 }
 
+/// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it.
+TextFragment* sentenceOfHit(const SearchHit& hit) {
+    TextFragment* word = hit.item->rfind<TextFragment>([&](const TextFragment& fragment) {
+        return fragment.type == TextFragment::Types::Word && fragment.offset <= hit.startByte;
+    });
+    TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
+    TextFragment* start = sentence ? sentence->firstFragmentOfType(TextFragment::Types::Word) : nullptr;
+    return start ? start : word ? word : hit.item->firstWord();
+}
+
 } // namespace
 
 bool ust_reader_search_exactIgnoreCase(const char* text) {
@@ -72,6 +82,6 @@ unsigned ust_reader_search_getPage(unsigned index) {
 
 bool ust_reader_search_navigateTo(unsigned index) {
     return withHit(index, false, [](const SearchHit& hit) {
-        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item));
+        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item, sentenceOfHit(hit)));
     });
 }

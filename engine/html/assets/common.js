@@ -57,7 +57,10 @@ let caretIsOld = false;
 
 // A screen reader goes on reading from the caret, not from the focus. A leading space may belong to the line above.
 function moveCaretTo(element) {
-    const text = document.createTreeWalker(element, NodeFilter.SHOW_TEXT).nextNode();
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT, (node) =>
+        /\S/.test(node.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    );
+    const text = walker.nextNode();
     ownCaret = { node: text ?? element, offset: Math.max(text?.data.search(/\S/) ?? 0, 0) };
     caretIsOld = false;
     getSelection().collapse(ownCaret.node, ownCaret.offset);
@@ -103,6 +106,13 @@ function takeBackRole() {
     $(document).off(".lentRole");
 }
 
+// A key that moves the caret within the element is read from it, and the screen reader reads from an object that has
+// gone: the role stays until it has.
+function takeBackRoleOnceRead(element) {
+    const caretReadMs = 400;
+    setTimeout(() => element === elementWithLentRole && takeBackRole(), caretReadMs);
+}
+
 function isModifierKey(key) {
     return ["Control", "Shift", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock"].includes(key);
 }
@@ -123,8 +133,66 @@ function lendRole(element) {
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
     // the program makes lends the role to the element it reaches, which takes it back from this one.
     $(document)
-        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
+        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRoleOnceRead(element))
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
+}
+
+// The element that the screen reader was last sent to: a second call for it before the next key, as when a new page
+// repeats the step that brought it, would be read twice.
+let sentForScreenReader = null;
+window.addEventListener("keydown", (event) => isModifierKey(event.key) || (sentForScreenReader = null), true);
+// A place reached while the keys are elsewhere, which the focus takes when the keys come back.
+let waitingForFocus = null;
+
+// A leading space is drawn at the end of the line above, and a caret on it would be another place than where the screen
+// reader puts its own on the element: the space goes before the element, whose text then begins with a word.
+function startAtWord(element) {
+    for (let first = element.firstChild; first instanceof Text && /^\s/.test(first.data); first = element.firstChild) {
+        const space = first.data.match(/^\s+/)[0];
+        if (space.length < first.data.length) first.splitText(space.length);
+        element.before(first);
+    }
+}
+
+// Where the focus has put the caret already, moving it again would have the screen reader read the line once more.
+function caretIsAtStartOf(element) {
+    const selection = getSelection();
+    const node = selection.focusNode;
+    if (!selection.isCollapsed || !(node instanceof Text) || !element.contains(node)) return false;
+    const before = document.createRange();
+    before.setStart(element, 0);
+    before.setEnd(node, selection.focusOffset);
+    if (/\S/.test(before.toString())) return false;
+    ownCaret = { node, offset: selection.focusOffset };
+    caretIsOld = false;
+    return true;
+}
+
+// A screen reader takes a caret that moves just after a paging key for a scroll, and reads its line over the text that
+// the focus brings. After such a step the caret stays until the next key in the page, unless the screen reader has
+// moved it meanwhile: it goes on from the focus by itself.
+let caretWaitsUntil = 0;
+
+function holdCaretAfterPagingKey() {
+    const stepArrivesMs = 2000;
+    caretWaitsUntil = performance.now() + stepArrivesMs;
+}
+
+function placeCaretAt(element) {
+    $(document).off(".caretWaits");
+    if (performance.now() >= caretWaitsUntil) {
+        caretIsAtStartOf(element) || moveCaretTo(element);
+        return;
+    }
+    caretWaitsUntil = 0;
+    const { focusNode: node, focusOffset: offset } = getSelection();
+    $(document).on("keydown.caretWaits", (event) => {
+        // Only a key that moves the caret from where it is.
+        if (event.ctrlKey || event.altKey || event.metaKey || isModifierKey(event.key)) return;
+        $(document).off(".caretWaits");
+        const selection = getSelection();
+        if (selection.focusNode === node && selection.focusOffset === offset && element.isConnected) moveCaretTo(element);
+    });
 }
 
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
@@ -133,17 +201,36 @@ function focusForScreenReader(element) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
     if (!element) return;
-    // While the keys are elsewhere, as on the play button, the screen reader would be drawn away from there.
-    if (!document.hasFocus()) return moveCaretTo(element);
+    // While the keys are elsewhere, as on the play button, the screen reader would read each move of the caret as a
+    // letter of the text there.
+    if (!document.hasFocus()) {
+        waitingForFocus = element;
+        return;
+    }
+    waitingForFocus = null;
+    if (element === sentForScreenReader) return;
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    startAtWord(element);
     lendRole(element);
+    sentForScreenReader = element;
     setTimeout(() => {
         element.focus({ preventScroll: true });
-        setTimeout(() => moveCaretTo(element), caretFollowsMs);
+        setTimeout(() => placeCaretAt(element), caretFollowsMs);
     }, roleSettlesMs);
 }
+
+// A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
+// unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
+window.addEventListener("focus", () => {
+    const hostSendsMs = SCREEN_READER_FOCUS_DELAY_MS + 200;
+    setTimeout(() => {
+        const waiting = waitingForFocus;
+        waitingForFocus = null;
+        if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
+    }, hostSendsMs);
+});
 
 function setDoFocus(value) {
     $.reader.doFocus = isTrue(value);

@@ -107,10 +107,13 @@ function followSentence(sentence) {
     else if ($.reader.screenReaderRunning) centre(sentence);
 }
 
+// What the engine last asked to light, which may not be shown, as a picture's description.
+let highlightTarget = null;
+
 function highlightId(id) {
     const element = elementById(id);
+    highlightTarget = element;
     if (element && element === sentenceHighlight.element) return;
-    const isFirstOfPage = lastHighlight === 0;
     leaveSentence();
     sentenceHighlight.select(element);
     if (sentenceHighlight.isOn) {
@@ -121,9 +124,9 @@ function highlightId(id) {
     }
 
     const sentence = sentenceHighlight.element;
+    // The caret comes with the focus that the host sends to the sentence after each move: moved here as well, it would
+    // be read twice.
     if (!sentence) return;
-    if (isFirstOfPage && $.reader.screenReaderRunning && !$.reader.isPlaying && document.hasFocus())
-        moveCaretTo(sentence);
     if (isWordSynchronised()) applyFocusLines(sentence);
     followSentence(sentence);
 }
@@ -161,10 +164,18 @@ function focusChapterForScreenReader() {
     focusForScreenReader(document.querySelector(".heading"));
 }
 
+// The current text may be a picture's hidden description, which the picture before it stands for; else the page's
+// first picture or words, as an empty anchor's sentence would be silent.
+function standInFor(hidden) {
+    const picture = hidden?.closest(".alttext")?.previousElementSibling;
+    if (picture?.matches("img") && isVisible(picture)) return picture;
+    const readable = (index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent);
+    return $("img, .sentence, .nextDocument_inner").filter(":visible").filter(readable)[0];
+}
+
 function focusCurrentElementForScreenReader() {
     setTimeout(() => {
-        // On a cover the current text is a picture's hidden description.
-        const current = sentenceHighlight.element ?? $("img, .sentence, .nextDocument_inner").filter(":visible")[0];
+        const current = sentenceHighlight.element ?? standInFor(highlightTarget);
         bringIntoView(current);
         focusForScreenReader(current);
     }, SCREEN_READER_FOCUS_DELAY_MS);

@@ -57,6 +57,12 @@ protected:
         return text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
     }
 
+    /// The text of the caret's object from the caret on.
+    std::string textFromCaret() const {
+        const Owned<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
+        return text ? take(atspi_text_get_text(text.get(), caretOffset_, -1, nullptr)) : "";
+    }
+
     /// The line at the caret, as a screen reader reads it: an object within it, such as a picture, stands as U+FFFC.
     std::string caretLine() const {
         const Owned<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
@@ -142,6 +148,7 @@ private:
         } else if (!std::string_view(event->type).ends_with("focused")) {
             test.caret_.reset(g_object_ref(event->source));
             test.caretOffset_ = event->detail1;
+            ++test.caretMoves_;
         } else if (event->detail1 > 0) {
             test.focus_.reset(g_object_ref(event->source));
             // Asking about it here would let other events in meanwhile.
@@ -159,6 +166,12 @@ protected:
     std::vector<Owned<AtspiAccessible>> history_;
     /// Every window that became active, in order.
     std::vector<Owned<AtspiAccessible>> activations_;
+    int caretMoves_ = 0;
+
+    /// How often a focus has come to an object of this role and name since the history was last cleared.
+    long timesFocused(const Node& node) const {
+        return std::ranges::count_if(history_, [&](const auto& focus) { return describe(focus.get()) == node; });
+    }
 };
 
 TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading) {
@@ -324,6 +337,62 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     app.press("ctrl+Up");
     EXPECT_TRUE(eventually([&] { return caretText() == "Opening"; }, 5s));
     EXPECT_FALSE(eventually([&] { return announcement(app) == "Opening"; }, 2s));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
+    const std::string hit = "The chief staple is cotton.";
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Farming is the main work. " + hit +
+                                       " Corn comes next.</p><h2>Mining</h2><p>Stone is quarried.</p><p>Iron is mined "
+                                       "too.</p><p>Clay is dug.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    const auto readsOnce = [&](const std::string& text) {
+        const Node place{ATSPI_ROLE_LIST_ITEM, text, true};
+        EXPECT_TRUE(eventually([&] { return focused() == place; }, 5s)) << text;
+        EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(text); })) << textFromCaret();
+        // Nothing more comes to the screen reader meanwhile.
+        eventually([] { return false; }, 2s);
+        EXPECT_EQ(timesFocused(place), 1) << text;
+    };
+    const auto choose = [&](const std::string& key, const std::string& window, int downs) {
+        app.press(key);
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == window; }));
+        for (int row = 0; row < downs; ++row)
+            app.press("Down");
+        history_.clear();
+        app.press("Return");
+    };
+
+    app.press("ctrl+f");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Search"; }));
+    app.type("staple");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    history_.clear();
+    app.press("Return");
+    readsOnce(hit);
+    app.press("ctrl+b");
+    ASSERT_TRUE(app.comesToShow("Bookmark added"));
+    // The next line goes on from the sentence.
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Mining"); }, 5s)) << caretLine();
+
+    choose("alt+h", "Book Navigation", 0);
+    readsOnce("Farming");
+    // The bookmark is reached at the sentence that it marks.
+    choose("alt+b", "Book Navigation", 0);
+    readsOnce(hit);
+
+    // A screen reader takes a caret that moves after a paging key for a scroll, and would read its line over the
+    // step's text: the caret waits for the next key, and goes on from the step's place then.
+    const int caretMoves = caretMoves_;
+    app.press("alt+Page_Down");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM && focused().name != hit; }, 5s));
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(caretMoves_, caretMoves);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s));
     EXPECT_TRUE(app.quit());
 }
 

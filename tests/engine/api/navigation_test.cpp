@@ -187,6 +187,14 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "Last words");
     EXPECT_FALSE(ust_reader_search_navigateTo(2));
 
+    // A hit further in its paragraph is reached at the start of its own sentence, from the middle of a word too.
+    for (const char* text : {"four", "HRE"}) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(text));
+        ASSERT_TRUE(ust_reader_search_navigateTo(0));
+        EXPECT_THAT(ust_reader_currenttext_getSentence(), HasSubstr("Three four")) << text;
+        EXPECT_STREQ(ust_reader_currenttext_getWord(), "Three") << text;
+    }
+
     ASSERT_TRUE(load("a.txt", std::string(40'000, '\n')));
     EXPECT_FALSE(ust_reader_search_exactIgnoreCase(""));
     EXPECT_EQ(ust_reader_search_getCount(), 32769u);

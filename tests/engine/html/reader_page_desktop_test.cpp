@@ -207,9 +207,12 @@ TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     ust_reader_navigation_nextOfMode(nav_Sentence);
     ust_reader_renderer_focusScreenReader(false);
     const std::string focused = "document.activeElement";
-    EXPECT_TRUE(page.becomes(focused + ".textContent === ' Three four.'"));
-    EXPECT_TRUE(
-        page.becomes(focused + ".getAttribute('role') + getSelection().focusNode?.data === 'listitem Three four.'"));
+    // The space before the sentence is drawn on the line above, where a caret on it would be another place.
+    EXPECT_TRUE(page.becomes(focused + ".textContent === 'Three four.'"));
+    EXPECT_TRUE(page.becomes(
+        focused + ".getAttribute('role') + '|' + getSelection().focusNode?.data === 'listitem|Three four.'"));
+    EXPECT_EQ(page.evaluate(focused + ".parentElement.textContent.replace(/\\s+/g, ' ').trim()"),
+              "One two. Three four. Five");
     // A modifier alone, as where a key of the program's begins, and the program's keys themselves, which may show an
     // alert, leave the screen reader where it is.
     for (const char* key : {"Control_L", "Shift_L", "ctrl+i", "alt+b", "ctrl+shift+b", "F7", "F10"}) {
@@ -220,7 +223,7 @@ TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     page.evaluate("getSelection().collapse($('.sentence')[2].firstChild, 0)");
     page.press("Return");
     EXPECT_TRUE(page.waitFor([] { return ust_reader_currenttext_getWord() == std::string("Five"); }));
-    EXPECT_EQ(page.evaluate("$('[role=listitem]').length"), "0");
+    EXPECT_TRUE(page.becomes("$('[role=listitem]').length === 0"));
 
     page.turnPage([&] {
         page.evaluate("getSelection().collapse($('.nextDocument_prompt')[0].firstChild, 0)");
