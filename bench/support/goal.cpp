@@ -26,9 +26,11 @@ double seconds(const std::function<void()>& work, int runs) {
     double best = timed(1);
     if (runs < 2)
         return best;
-    // A work of a few milliseconds is timed over enough runs that a moment of another process weighs little.
+    // A work of a few milliseconds is timed over enough runs that a moment of another process weighs little. A longer
+    // one is timed alone: its runs one after another would find the machine's caches warmer than a first one does.
+    constexpr double few = 0.005;
     constexpr double enough = 0.05;
-    const int batch = best >= enough ? 1 : static_cast<int>(std::ceil(enough / std::max(best, 1e-7)));
+    const int batch = best >= few ? 1 : static_cast<int>(std::ceil(enough / std::max(best, 1e-7)));
     for (int run = 1; run < runs; ++run)
         best = std::min(best, timed(batch));
     return best;
