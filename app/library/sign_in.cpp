@@ -21,7 +21,13 @@ namespace {
 using Attempt = Glib::RefPtr<Gio::Cancellable>;
 
 /// Where the credentials of a login came from.
-enum class Source { Remembered, OAuth };
+enum class Source {
+    Remembered,
+    /// A token from a refresh of the stored grant, which the reader did not see.
+    Refreshed,
+    /// A token that the reader has just obtained in the browser.
+    Browser,
+};
 
 void showLoggingIn(const std::string& details, const Attempt& attempt) {
     LQRouter::instance().hud().showProgress(LocalizedString("general-login-logging_in"), details,
@@ -30,12 +36,17 @@ void showLoggingIn(const std::string& details, const Attempt& attempt) {
 
 void authorize(LibraryPtr library, sigc::slot<void()> signedIn, const std::string& why = {});
 
-/// A token that the library turns down as soon as it was given means that the grant behind it no longer serves (RFC
+/// Forgets the grant of a token that the library turned down.
+void forgetGrant(const LibraryPtr& library) {
+    resetContentProviderTimeout(*library);
+    storeAuthState({}, *library);
+}
+
+/// A token that the library turns down as soon as it was refreshed means that the grant behind it no longer serves (RFC
 /// 6750, 3.1: the token is void, or lacks a scope that the reader left out): only a new sign-in in the browser mends
 /// it.
 void signInAgainInTheBrowser(LibraryPtr library, sigc::slot<void()> signedIn) {
-    resetContentProviderTimeout(*library);
-    storeAuthState({}, *library);
+    forgetGrant(library);
     authorize(library, signedIn, LocalizedString("libraryLogin-browser_again"));
 }
 
@@ -43,19 +54,31 @@ void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentia
                         sigc::slot<void()> signedIn, Source source = Source::Remembered) {
     const Attempt attempt = Gio::Cancellable::create();
     showLoggingIn(credentials ? library->name : library->name + " \n" + library->userName, attempt);
-    logIn(library, credentials, remember, [signedIn, source, attempt](const LoginResult& result) {
+    logIn(library, credentials, remember, [library, signedIn, source, attempt](const LoginResult& result) {
         if (attempt->is_cancelled())
             return;
         LQRouter::instance().hud().hideProgress();
-        if (!result.failure)
+        if (!result.failure) {
+            // Only a sign-in in the browser that the library took counts as one.
+            if (source == Source::Browser) {
+                setContentProviderLoggedOut(*library, false);
+                storeTimeoutForContentProvider(*library);
+            }
             return signedIn();
+        }
         // Once the library has turned them down, the next attempt asks for new credentials. A library that could not
         // be reached has turned nothing down, and they are tried again next time.
         if (!result.failure->refused)
             return showLoginFailure(result.failure->reason);
         LQBookShelfModule::instance().logout(result.library, {});
-        if (source == Source::OAuth)
+        if (source == Source::Refreshed)
             return signInAgainInTheBrowser(result.library, signedIn);
+        // A token from the browser that the library turns down would be turned down again, however often the browser
+        // gave one: the sign-in ends here, and only the reader starts another.
+        if (source == Source::Browser) {
+            forgetGrant(result.library);
+            return showLoginFailure(LocalizedString("general-login-error-0"));
+        }
         showLoginFailure(result.failure->reason);
     });
 }
@@ -74,9 +97,7 @@ void authorize(LibraryPtr library, sigc::slot<void()> signedIn, const std::strin
         const Credentials credentials = getTokenResponseValues(result.tokens.value_or(oauth::Tokens()), *library);
         if (!result.tokens || credentials.password.empty())
             return showLoginFailure(LocalizedString("general-login-error-0"));
-        setContentProviderLoggedOut(*library, false);
-        storeTimeoutForContentProvider(*library);
-        logInBehindOverlay(library, credentials, false, signedIn, Source::OAuth);
+        logInBehindOverlay(library, credentials, false, signedIn, Source::Browser);
     };
     BrowserSignIn::doAuthorizationWithContentProvider(library, exchanged, why);
 }
@@ -89,7 +110,7 @@ void doAuthorizationOrRefreshWithContentProvider(LibraryPtr library, sigc::slot<
         if (refresh.unreachable)
             showUnreachable();
         else if (refresh.credentials && !refresh.credentials->password.empty())
-            logInBehindOverlay(library, refresh.credentials, true, signedIn, Source::OAuth);
+            logInBehindOverlay(library, refresh.credentials, true, signedIn, Source::Refreshed);
         else
             authorize(library, signedIn);
     };

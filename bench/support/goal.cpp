@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include <unistd.h>
@@ -15,13 +16,24 @@ void Goal::atMost(const std::string& figure, double measured, double limit) {
 
 double seconds(const std::function<void()>& work, int runs) {
     using Clock = std::chrono::steady_clock;
-    auto best = Clock::duration::max();
-    for (int run = 0; run < runs; ++run) {
+    using Seconds = std::chrono::duration<double>;
+    const auto timed = [&](int times) {
         const auto start = Clock::now();
-        work();
-        best = std::min(best, Clock::now() - start);
-    }
-    return std::chrono::duration<double>(best).count();
+        for (int time = 0; time < times; ++time)
+            work();
+        return Seconds(Clock::now() - start).count() / times;
+    };
+    double best = timed(1);
+    if (runs < 2)
+        return best;
+    // A work of a few milliseconds is timed over enough runs that a moment of another process weighs little. A longer
+    // one is timed alone: its runs one after another would find the machine's caches warmer than a first one does.
+    constexpr double few = 0.005;
+    constexpr double enough = 0.05;
+    const int batch = best >= few ? 1 : static_cast<int>(std::ceil(enough / std::max(best, 1e-7)));
+    for (int run = 1; run < runs; ++run)
+        best = std::min(best, timed(batch));
+    return best;
 }
 
 double residentBytes(pid_t process) {

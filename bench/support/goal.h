@@ -29,7 +29,8 @@ private:
     benchmark::State& state_;
 };
 
-/// The shortest wall-clock time of several runs.
+/// The shortest wall-clock time of a run, of several. A work of less than 5 ms is timed over as many runs as take
+/// 50 ms together, each counting the mean of its batch, so that a moment of another process weighs little.
 double seconds(const std::function<void()>& work, int runs = 3);
 
 /// Resident memory of a process; by default, of this one.

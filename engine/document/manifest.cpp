@@ -34,6 +34,7 @@ ManifestItem& Manifest::append(ManifestItem item) {
     ManifestItem& added = items_.emplace_back(std::move(item));
     byId_.emplace(added.id, &added);
     byHref_.emplace(added.href, &added);
+    byGuid_.emplace(added.guid, &added);
     return added;
 }
 
@@ -45,9 +46,8 @@ ManifestItem* Manifest::findByHref(const std::string& href) const {
     return lookUp(byHref_, href);
 }
 
-const ManifestItem* Manifest::findByGuid(std::string_view guid) const {
-    const auto found = std::ranges::find(items_, guid, &ManifestItem::guid);
-    return found == items_.end() ? nullptr : &*found;
+const ManifestItem* Manifest::findByGuid(const std::string& guid) const {
+    return lookUp(byGuid_, guid);
 }
 
 std::vector<const ManifestItem*> Manifest::withProperty(std::string_view word) const {

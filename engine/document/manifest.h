@@ -25,7 +25,8 @@ struct ManifestItem {
     bool has_property(std::string_view word) const;
 };
 
-/// A book's files in the order in which they were added. Items stay where they are; their id and href must not change.
+/// A book's files in the order in which they were added. Items stay where they are; their id, href and guid must not
+/// change.
 class Manifest {
 public:
     /// Null, with nothing added, when the id or the href is taken.
@@ -36,7 +37,7 @@ public:
     /// Null when there is none.
     ManifestItem* findById(const std::string& id) const;
     ManifestItem* findByHref(const std::string& href) const;
-    const ManifestItem* findByGuid(std::string_view guid) const;
+    const ManifestItem* findByGuid(const std::string& guid) const;
 
     std::vector<const ManifestItem*> withProperty(std::string_view word) const;
     std::vector<const ManifestItem*> withMediaType(std::string_view mediaType) const;
@@ -51,6 +52,7 @@ private:
     std::deque<ManifestItem> items_;
     std::unordered_map<std::string, ManifestItem*> byId_;
     std::unordered_map<std::string, ManifestItem*> byHref_;
+    std::unordered_map<std::string, ManifestItem*> byGuid_;
 };
 
 } // namespace ust

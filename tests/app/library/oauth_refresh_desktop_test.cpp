@@ -217,10 +217,15 @@ protected:
         storeEarlierSignIn();
     }
 
+    /// Where the program keeps a library's sign-in.
+    static std::filesystem::path storedSignIn(const std::string& libraryId = "Town Library-id") {
+        return std::filesystem::path(Glib::getenv("HOME")) / ".local/share/lumenquill/secrets" /
+               lq::safeFileName("Quorvin.Lumenquill.OAuth.State." + libraryId);
+    }
+
     /// While the program is not running.
-    void storeEarlierSignIn() {
-        const auto file = std::filesystem::path(Glib::getenv("HOME")) / ".local/share/lumenquill/secrets" /
-                          lq::safeFileName("Quorvin.Lumenquill.OAuth.State.Town Library-id");
+    static void storeEarlierSignIn(const std::string& libraryId = "Town Library-id") {
+        const auto file = storedSignIn(libraryId);
         writeFile(file, lq::oauth::Tokens{.accessToken = "old", .refreshToken = keptRefreshToken}.toJson());
         permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
@@ -239,10 +244,29 @@ protected:
     void signInInTheBrowser(const std::string& answer = "code=granted") {
         see("in your web browser");
         ASSERT_TRUE(eventually([&] { return exists(opened_); }));
-        const lq::oauth::Parameters asked = lq::oauth::parametersOf(readFile(opened_));
-        remove(opened_);
-        outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*",
-                  asked.at("redirect_uri") + '?' + answer + "&state=" + asked.at("state")});
+        comeBackFromTheBrowser(answer);
+    }
+
+    /// The authorization server approves at once, as it does while the reader's session and consent stand: each time
+    /// the browser opens, it comes straight back with a code. Gives how often it opened before this text showed, or
+    /// before the time ran out, and in the two seconds after: ten seconds at most.
+    int browserOpeningsApprovedAtOnceUntil(const std::string& ending) {
+        int openings = 0;
+        const auto approved = [&](std::chrono::milliseconds wait) {
+            if (!eventually([&] { return exists(opened_); }, wait))
+                return false;
+            ++openings;
+            comeBackFromTheBrowser("code=granted");
+            return true;
+        };
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::seconds(8);
+        while (Clock::now() < end && !isShowing(ending))
+            approved(std::chrono::milliseconds(200));
+        // A browser that would open again would do so at once.
+        while (Clock::now() < end + std::chrono::seconds(2) && approved(std::chrono::seconds(2))) {
+        }
+        return openings;
     }
 
     /// The token endpoint's answer to the browser's code, which the catalogue takes.
@@ -251,6 +275,14 @@ protected:
     }
 
     const std::filesystem::path opened_ = folder / "opened";
+
+private:
+    void comeBackFromTheBrowser(const std::string& answer) {
+        const lq::oauth::Parameters asked = lq::oauth::parametersOf(readFile(opened_));
+        remove(opened_);
+        outputOf({"curl", "-s", "--max-time", "30", "--noproxy", "*",
+                  asked.at("redirect_uri") + '?' + answer + "&state=" + asked.at("state")});
+    }
 };
 
 TEST_F(RefreshedSignIn, AnEndpointThatIsAwayIsToldOfAndOnlyARefusedGrantLeadsToTheBrowser) {
@@ -318,11 +350,15 @@ TEST_F(RefreshedSignIn, ATokenTurnedDownAsSoonAsItIsGivenLeadsStraightToTheBrows
         EXPECT_FALSE(isShowing("again"));
         EXPECT_EQ(server.requests("/token").size(), tokenRequests);
 
-        // A code whose token is turned down in turn asks for the browser once more.
+        // A code whose token is turned down in turn ends the sign-in, and nothing of it is kept: the next one goes to
+        // the browser again without a refresh.
         signInInTheBrowser();
-        see("asks you to sign in to it again in your web browser");
+        acknowledge("The library did not accept the sign-in.");
         EXPECT_EQ(server.requests("/token").back().field("code"), "granted");
+        EXPECT_FALSE(eventually([&] { return exists(opened_); }, std::chrono::seconds(2))) << refusal.status;
+        EXPECT_FALSE(exists(storedSignIn())) << refusal.status;
         tokenEndpointAnswers(grantedTokens());
+        chooseFromSideMenu("Town Library");
         signInInTheBrowser();
         chooseRow("My loans");
         seeFocusOn("Volume 07");
@@ -333,6 +369,76 @@ TEST_F(RefreshedSignIn, ATokenTurnedDownAsSoonAsItIsGivenLeadsStraightToTheBrows
         storeEarlierSignIn();
         tokenEndpointAnswers(newTokens());
         start();
+    }
+}
+
+TEST_F(RefreshedSignIn, ALibraryThatRefusesEveryTokenEndsTheSignInAfterOneVisitToTheBrowserWhateverItsKind) {
+    const auto settings = [this](const std::string& kind) {
+        return categoryJson("", "",
+                            {{"oauth2_login", "true"},
+                             {"oauth2_authorize", server.url("/authorize")},
+                             {"oauth2_access_token", server.url("/token")},
+                             {"oauth2_clientid", "reader"},
+                             {"oauth2_redirect", "http://127.0.0.1:0/done"}},
+                            kind == "external/opds2" ? std::vector{categoryJson("My loans", "Xissued", {})}
+                                                     : std::vector<std::string>());
+    };
+    const auto refusal = [](int status, const std::string& challenge, const std::string& body) {
+        HttpReply reply = jsonReply(status, body);
+        reply.headers.emplace_back("WWW-Authenticate", challenge);
+        return reply;
+    };
+    struct Kind {
+        std::string name;
+        std::string implementation;
+        /// Where the library checks a token.
+        std::string path;
+        HttpReply refusal;
+    };
+    const std::vector<Kind> kinds = {
+        {"Catalogue void", "external/opds2", "/void/",
+         refusal(401, R"(Bearer error="invalid_token", error_description="Revoked")", "")},
+        {"Catalogue scope", "external/opds2", "/scope/",
+         refusal(403, R"(Bearer realm="books", error="insufficient_scope")", R"({"error":"insufficient_scope"})")},
+        {"Old catalogue", "external/opds", "/old/", refusal(401, R"(Bearer realm="books")", "")},
+        {"Drive void", "external/googleDrive", "/drive/",
+         refusal(401, R"(Bearer realm="https://accounts.example/", error="invalid_token")",
+                 R"({"error":{"code":401,"message":"Request had invalid authentication credentials.",)"
+                 R"("status":"UNAUTHENTICATED"}})")},
+        {"Drive scope", "external/googleDrive", "/permissions/",
+         refusal(403, R"(Bearer realm="https://accounts.example/", error="insufficient_scope")",
+                 R"({"error":{"code":403,"message":"Insufficient Permission",)"
+                 R"("errors":[{"domain":"global","reason":"insufficientPermissions"}]}})")},
+        {"Classroom", "external/googleClassroomv2", "/classroom/",
+         refusal(401, R"(Bearer error="invalid_token")", R"({"error":{"code":401,"status":"UNAUTHENTICATED"}})")},
+        {"Files", "external/MSOneDrive", "/onedrive/",
+         refusal(401, R"(Bearer realm="", authorization_uri="https://login.example/common/oauth2/authorize")",
+                 R"({"error":{"code":"InvalidAuthenticationToken","message":"Access token has expired."}})")},
+    };
+    for (const Kind& kind : kinds) {
+        addLibrary({kind.name, kind.implementation, server.url(kind.path), settings(kind.implementation)});
+        server.on("GET", kind.path + '*', kind.refusal);
+    }
+    // The token endpoint gives a token for every refresh and every code.
+    tokenEndpointAnswers(newTokens("second"));
+    for (const Kind& kind : kinds) {
+        storeEarlierSignIn(kind.name + "-id");
+        start();
+        const std::size_t tokenRequests = server.requests("/token").size();
+        chooseFromSideMenu(kind.name);
+        EXPECT_EQ(browserOpeningsApprovedAtOnceUntil("did not accept"), 1) << kind.name;
+        acknowledge("The library did not accept the sign-in.");
+        ASSERT_EQ(server.requests("/token").size(), tokenRequests + 2) << kind.name;
+        EXPECT_EQ(server.requests("/token").back().field("code"), "granted") << kind.name;
+        EXPECT_FALSE(exists(storedSignIn(kind.name + "-id"))) << kind.name;
+        EXPECT_FALSE(isShowing("password")) << kind.name;
+
+        // Only the reader opens the browser again, without a refresh, and the library's answer is the same.
+        chooseFromSideMenu(kind.name);
+        EXPECT_EQ(browserOpeningsApprovedAtOnceUntil("did not accept"), 1) << kind.name;
+        acknowledge("The library did not accept the sign-in.");
+        EXPECT_EQ(server.requests("/token").size(), tokenRequests + 3) << kind.name;
+        EXPECT_FALSE(exists(storedSignIn(kind.name + "-id"))) << kind.name;
     }
 }
 
@@ -356,6 +462,23 @@ TEST_F(RefreshedSignIn, EscapeEndsASignInThatWaitsAndWhatComesLaterChangesNothin
     seeFocusOn("Volume 07");
     EXPECT_EQ(server.requests("/token").back().field("refresh_token"), keptRefreshToken);
     EXPECT_FALSE(isShowing("could not be reached"));
+}
+
+TEST_F(RefreshedSignIn, EscapeEndsASignInWhoseLoginWaitsAndTheLibrarysLateWelcomeOpensNothing) {
+    HttpReply late{R"({"publications":[]})"};
+    late.gate = std::make_shared<Gate>();
+    server.on("GET", "/", late);
+    tokenEndpointAnswers(newTokens());
+    start();
+    chooseFromSideMenu("Town Library");
+    see("Press Escape to stop.");
+    ASSERT_TRUE(eventually([&] { return !server.requests("/").empty(); }));
+    press("Escape");
+    seeNo("Signing in");
+    late.gate->open();
+    syncWithServers();
+    EXPECT_FALSE(eventually([&] { return isShowing("My loans"); }, std::chrono::seconds(3)));
+    EXPECT_FALSE(isShowing("did not accept"));
 }
 
 TEST_F(RefreshedSignIn, ABrowserSignInThatTheServerCouldNotServeIsAnOutageAndADenialARefusal) {

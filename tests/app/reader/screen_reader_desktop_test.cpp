@@ -396,4 +396,31 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, WhileTheBookPlaysTheCaretFollowsThePlayingAndNotTheOtherWayRound) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 10}, {"A low tone", 10}}, test::mp3Of({{300, 20}})},
+                                              {{{"Middle", 10}, {"A tone", 10}}, test::mp3Of({{400, 20}})},
+                                              {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
+    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    app.press("ctrl+Down");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Middle"; }, 5s));
+    app.player("play");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    // A page learns of the playing a moment late, so that the first sentence lit takes the caret.
+    eventually([] { return false; }, 1500ms);
+
+    // The reader goes back to the text and reads ahead while the book plays on where it was.
+    app.press("F6");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Middle"; }));
+    // The caret that the focus finds counts as old for a while.
+    eventually([] { return false; }, 2500ms);
+    for (const char* line : {"A tone", "Closing", "A high tone"}) {
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << line << ": " << caretText();
+    }
+    EXPECT_FALSE(eventually([&] { return app.nowPlaying() != "Middle"; }, 2s)) << app.nowPlaying();
+    EXPECT_EQ(app.player("status"), "Playing");
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
