@@ -1,5 +1,6 @@
 #include "document/text_steps.h"
 
+#include "document/inline_elements.h"
 #include "foundation/text.h"
 
 #include <cmath>
@@ -32,7 +33,78 @@ TextFragment* nextWithin(const Text& text, const TextFragment& start, Types type
     return nullptr;
 }
 
+/// The first or the last sentence of the text that has a word.
+TextFragment* outerSentence(const Text& text, Direction direction) {
+    TextFragment* word = direction == Direction::Forward ? text.firstWord()
+                                                         : text.rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    return word ? word->enclosing(Types::Sentence) : nullptr;
+}
+
+bool isOuterSentence(const TextFragment& sentence, Direction direction) {
+    return &sentence == outerSentence(sentence.owner(), direction);
+}
+
+bool runsOn(const Text& text) {
+    return !separatesWords(text.element, text.attributes);
+}
+
+/// The next or previous text of the same file that has a word, where only inline texts without words stand between.
+Text* adjoiningText(const Document& document, const Text& text, Direction direction) {
+    for (Text* next = neighbour<Text>(document, text, direction, SyncItem::Any{});
+         next && next->srcFile == text.srcFile; next = neighbour<Text>(document, *next, direction, SyncItem::Any{})) {
+        if (next->firstWord())
+            return next;
+        if (!runsOn(*next))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool isMark(char c) {
+    return c == '.' || c == '!' || c == '?' || c == ';';
+}
+
+/// A sentence ends at a mark, unless the mark closes a word, as in "40° F.", and the words go on in small letters.
+bool isOpen(const TextFragment& sentence, const TextFragment& following) {
+    for (const SyncItem* item = sentence.lastChild(); item; item = item->previousSibling()) {
+        const auto* piece = item->as<TextFragment>();
+        if (!piece || piece->text().empty() || piece->text() == " ")
+            continue;
+        if (piece->type != Types::Word || !isMark(piece->text().back()))
+            return piece->type == Types::Word;
+        const std::string_view next = following.text();
+        return !next.empty() && next.front() >= 'a' && next.front() <= 'z';
+    }
+    return false;
+}
+
 } // namespace
+
+TextFragment* sentenceGoesOnIn(const Document& document, const TextFragment& sentence) {
+    if (!isOuterSentence(sentence, Direction::Backward))
+        return nullptr;
+    Text* next = adjoiningText(document, sentence.owner(), Direction::Forward);
+    TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
+    return piece && isOpen(sentence, *next->firstWord()) ? piece : nullptr;
+}
+
+TextFragment* sentenceGoesOnFrom(const Document& document, const TextFragment& sentence) {
+    if (!runsOn(sentence.owner()) || !isOuterSentence(sentence, Direction::Forward))
+        return nullptr;
+    Text* previous = adjoiningText(document, sentence.owner(), Direction::Backward);
+    TextFragment* piece = previous ? outerSentence(*previous, Direction::Backward) : nullptr;
+    return piece && sentenceGoesOnIn(document, *piece) == &sentence ? piece : nullptr;
+}
+
+std::vector<const TextFragment*> wholeSentence(const Document& document, const TextFragment& sentence) {
+    const TextFragment* first = &sentence;
+    while (const TextFragment* before = sentenceGoesOnFrom(document, *first))
+        first = before;
+    std::vector<const TextFragment*> pieces{first};
+    while (TextFragment* after = sentenceGoesOnIn(document, *pieces.back()))
+        pieces.push_back(after);
+    return pieces;
+}
 
 DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
     if (!from.text())
@@ -60,6 +132,27 @@ DocumentPosition fragmentStep(const DocumentPosition& from, Types type, Directio
     DocumentPosition target = textStep(from, direction);
     if (target && type == Types::Word && direction == Direction::Backward)
         target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    return target;
+}
+
+DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction) {
+    const auto sentenceAt = [](const DocumentPosition& position) {
+        return position.fragment ? position.fragment->enclosing(Types::Sentence) : nullptr;
+    };
+    const auto atStartOf = [&](const TextFragment& sentence) {
+        return DocumentPosition::atFragment(from.document, sentence.firstFragmentOfType(Types::Word));
+    };
+    DocumentPosition start = from;
+    if (TextFragment* sentence = sentenceAt(from); sentence && direction == Direction::Backward)
+        start = atStartOf(*wholeSentence(*from.document, *sentence).front());
+    DocumentPosition target = fragmentStep(start, Types::Sentence, direction);
+    while (TextFragment* sentence = sentenceAt(target)) {
+        TextFragment* before = sentenceGoesOnFrom(*from.document, *sentence);
+        if (!before)
+            break;
+        target = direction == Direction::Forward ? fragmentStep(target, Types::Sentence, direction)
+                                                 : atStartOf(*wholeSentence(*from.document, *before).front());
+    }
     return target;
 }
 
