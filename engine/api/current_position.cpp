@@ -111,7 +111,7 @@ const char* ust_reader_currenttext_getSentence() {
         return nullptr;
     // The texts lose the spaces at their edges, which stand between the pieces unless a mark follows.
     std::string whole;
-    for (const TextFragment* piece : wholeSentence(*textPosition().document, *sentence)) {
+    for (const TextFragment* piece : wholeSentence(*sentence)) {
         const std::string_view text = trimmed(piece->text());
         if (!whole.empty() && !text.empty() && !isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"}))
             whole += ' ';

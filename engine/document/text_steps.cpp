@@ -49,9 +49,11 @@ bool runsOn(const Text& text) {
 }
 
 /// The next or previous text of the same file that has a word, where only inline texts without words stand between.
-Text* adjoiningText(const Document& document, const Text& text, Direction direction) {
-    for (Text* next = neighbour<Text>(document, text, direction, SyncItem::Any{});
-         next && next->srcFile == text.srcFile; next = neighbour<Text>(document, *next, direction, SyncItem::Any{})) {
+Text* adjoiningText(const Text& text, Direction direction) {
+    const auto after = [direction](const Text& from) {
+        return direction == Direction::Forward ? from.findFirst<Text>() : from.findLast<Text>(false);
+    };
+    for (Text* next = after(text); next && next->srcFile == text.srcFile; next = after(*next)) {
         if (next->firstWord())
             return next;
         if (!runsOn(*next))
@@ -80,28 +82,28 @@ bool isOpen(const TextFragment& sentence, const TextFragment& following) {
 
 } // namespace
 
-TextFragment* sentenceGoesOnIn(const Document& document, const TextFragment& sentence) {
+TextFragment* sentenceGoesOnIn(const TextFragment& sentence) {
     if (!isOuterSentence(sentence, Direction::Backward))
         return nullptr;
-    Text* next = adjoiningText(document, sentence.owner(), Direction::Forward);
+    Text* next = adjoiningText(sentence.owner(), Direction::Forward);
     TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
     return piece && isOpen(sentence, *next->firstWord()) ? piece : nullptr;
 }
 
-TextFragment* sentenceGoesOnFrom(const Document& document, const TextFragment& sentence) {
+TextFragment* sentenceGoesOnFrom(const TextFragment& sentence) {
     if (!runsOn(sentence.owner()) || !isOuterSentence(sentence, Direction::Forward))
         return nullptr;
-    Text* previous = adjoiningText(document, sentence.owner(), Direction::Backward);
+    Text* previous = adjoiningText(sentence.owner(), Direction::Backward);
     TextFragment* piece = previous ? outerSentence(*previous, Direction::Backward) : nullptr;
-    return piece && sentenceGoesOnIn(document, *piece) == &sentence ? piece : nullptr;
+    return piece && sentenceGoesOnIn(*piece) == &sentence ? piece : nullptr;
 }
 
-std::vector<const TextFragment*> wholeSentence(const Document& document, const TextFragment& sentence) {
+std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
     const TextFragment* first = &sentence;
-    while (const TextFragment* before = sentenceGoesOnFrom(document, *first))
+    while (const TextFragment* before = sentenceGoesOnFrom(*first))
         first = before;
     std::vector<const TextFragment*> pieces{first};
-    while (TextFragment* after = sentenceGoesOnIn(document, *pieces.back()))
+    while (TextFragment* after = sentenceGoesOnIn(*pieces.back()))
         pieces.push_back(after);
     return pieces;
 }
@@ -144,14 +146,14 @@ DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direc
     };
     DocumentPosition start = from;
     if (TextFragment* sentence = sentenceAt(from); sentence && direction == Direction::Backward)
-        start = atStartOf(*wholeSentence(*from.document, *sentence).front());
+        start = atStartOf(*wholeSentence(*sentence).front());
     DocumentPosition target = fragmentStep(start, Types::Sentence, direction);
     while (TextFragment* sentence = sentenceAt(target)) {
-        TextFragment* before = sentenceGoesOnFrom(*from.document, *sentence);
+        TextFragment* before = sentenceGoesOnFrom(*sentence);
         if (!before)
             break;
         target = direction == Direction::Forward ? fragmentStep(target, Types::Sentence, direction)
-                                                 : atStartOf(*wholeSentence(*from.document, *before).front());
+                                                 : atStartOf(*wholeSentence(*before).front());
     }
     return target;
 }

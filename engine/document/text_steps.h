@@ -21,12 +21,12 @@ DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types 
 
 /// An inline element of the book, as a phrase spoken in another way, a stressed word or a link, is a text of its own
 /// within its sentence. Where a text ends without the mark that ends a sentence, the sentence goes on at the start of
-/// the inline text after it. The piece that the sentence goes on in, or null.
-TextFragment* sentenceGoesOnIn(const Document& document, const TextFragment& sentence);
+/// the inline text after it in the same file. The piece that the sentence goes on in, or null.
+TextFragment* sentenceGoesOnIn(const TextFragment& sentence);
 /// The piece that the sentence goes on from, or null where the sentence starts there.
-TextFragment* sentenceGoesOnFrom(const Document& document, const TextFragment& sentence);
+TextFragment* sentenceGoesOnFrom(const TextFragment& sentence);
 /// All the pieces of the sentence that this one is a piece of, in reading order.
-std::vector<const TextFragment*> wholeSentence(const Document& document, const TextFragment& sentence);
+std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
 
 /// The neighbouring whole sentence, which starts at its first piece.
 DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction);
