@@ -87,7 +87,10 @@ TextFragment* sentenceGoesOnIn(const TextFragment& sentence) {
         return nullptr;
     Text* next = adjoiningText(sentence.owner(), Direction::Forward);
     TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
-    return piece && isOpen(sentence, *next->firstWord()) ? piece : nullptr;
+    // A text that starts with the mark that ends the sentence starts with a sentence without words.
+    if (!piece || piece != next->find<TextFragment>(TextFragment::ofType(Types::Sentence)))
+        return nullptr;
+    return isOpen(sentence, *next->firstWord()) ? piece : nullptr;
 }
 
 TextFragment* sentenceGoesOnFrom(const TextFragment& sentence) {

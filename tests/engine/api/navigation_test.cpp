@@ -141,10 +141,11 @@ TEST_F(Navigation, TheBooksOwnStepsReadASentenceThatInlineElementsCutWhole) {
     ASSERT_TRUE(load({.chapters = {"<h1>Climate <em>and</em> soil</h1><p>Mild. The lowest temperature, <span "
                                    "xmlns:ssml='http://www.w3.org/2001/10/synthesis' ssml:ph='forty degrees'>40° "
                                    "F.</span> and below, is <em>rare</em> in the hills. Snow <a "
-                                   "href='#n'>falls</a></p><p id='n'><em>Hail</em> comes too.</p>"}}));
-    const std::vector<std::string> sentences{"Climate and soil", "Mild.",
-                                             "The lowest temperature, 40° F. and below, is rare in the hills.",
-                                             "Snow falls", "Hail comes too."};
+                                   "href='#n'>falls</a> at <span>0°</span>; it melts</p><p id='n'><em>Hail</em> "
+                                   "comes too.</p>"}}));
+    const std::vector<std::string> sentences{
+        "Climate and soil", "Mild.",    "The lowest temperature, 40° F. and below, is rare in the hills.",
+        "Snow falls at 0°", "it melts", "Hail comes too."};
     EXPECT_EQ(steps(nav_Default, true, ust_reader_currenttext_getSentence),
               std::vector(sentences.begin() + 1, sentences.end()));
     EXPECT_EQ(steps(nav_Default, false, ust_reader_currenttext_getSentence),
