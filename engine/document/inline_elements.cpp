@@ -15,13 +15,12 @@ bool isInlineElement(std::string_view name) {
                     "span", "strike", "strong",  "sub", "sup", "time", "tt",  "u",    "var",  "w",    "wbr"});
 }
 
-/// EPUB's reference by its type or its role, and the class by which a DAISY 2.02 book marks its link to a note.
+} // namespace
+
 bool isNoteReference(const XML::AttributeList& attributes) {
     return hasWord(attributes["epub:type"], "noteref") || hasWord(attributes["role"], "doc-noteref") ||
            hasWord(attributes["class"], "noteref");
 }
-
-} // namespace
 
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
     return !isInlineElement(name) || isNoteReference(attributes);

@@ -12,4 +12,7 @@ namespace ust {
 /// and a DAISY 2.02 link of the class "noteref".
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes);
 
+/// EPUB's reference by its type or its role, and the class by which a DAISY 2.02 book marks its link to a note.
+bool isNoteReference(const XML::AttributeList& attributes);
+
 } // namespace ust

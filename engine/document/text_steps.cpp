@@ -83,7 +83,8 @@ bool isOpen(const TextFragment& sentence, const TextFragment& following) {
 } // namespace
 
 TextFragment* sentenceGoesOnIn(const TextFragment& sentence) {
-    if (!isOuterSentence(sentence, Direction::Backward))
+    // A note's number is a word of its own.
+    if (isNoteReference(sentence.owner().attributes) || !isOuterSentence(sentence, Direction::Backward))
         return nullptr;
     Text* next = adjoiningText(sentence.owner(), Direction::Forward);
     TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
