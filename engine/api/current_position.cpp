@@ -1,6 +1,8 @@
 #include <ust/position.h>
 
 #include "api/open_book.h"
+#include "document/text_steps.h"
+#include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "office/pdf.h"
 
@@ -103,7 +105,19 @@ const char* ust_reader_currenttext_getParagraph() {
 }
 
 const char* ust_reader_currenttext_getSentence() {
-    return currentText<Types::Sentence>();
+    thread_local std::string buffer;
+    const TextFragment* sentence = current(Types::Sentence);
+    if (!sentence)
+        return nullptr;
+    // The texts lose the spaces at their edges, which stand between the pieces unless a mark follows.
+    std::string whole;
+    for (const TextFragment* piece : wholeSentence(*sentence)) {
+        const std::string_view text = trimmed(piece->text());
+        if (!whole.empty() && !text.empty() && !isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"}))
+            whole += ' ';
+        whole += text;
+    }
+    return lendToHost(buffer, whole);
 }
 
 const char* ust_reader_currenttext_getWord() {

@@ -54,7 +54,7 @@ public:
         case nav_Word:
             return byFragment(Types::Word);
         case nav_Sentence:
-            return byFragment(Types::Sentence);
+            return moveTo(wholeSentenceStep(engine_.getTextPosition(), direction_));
         case nav_Paragraph:
             return byParagraph();
         case nav_TextSync:

@@ -1,5 +1,6 @@
 #include "document/text_steps.h"
 
+#include "document/inline_elements.h"
 #include "foundation/text.h"
 
 #include <cmath>
@@ -32,7 +33,84 @@ TextFragment* nextWithin(const Text& text, const TextFragment& start, Types type
     return nullptr;
 }
 
+/// The first or the last sentence of the text that has a word.
+TextFragment* outerSentence(const Text& text, Direction direction) {
+    TextFragment* word = direction == Direction::Forward ? text.firstWord()
+                                                         : text.rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    return word ? word->enclosing(Types::Sentence) : nullptr;
+}
+
+bool isOuterSentence(const TextFragment& sentence, Direction direction) {
+    return &sentence == outerSentence(sentence.owner(), direction);
+}
+
+bool runsOn(const Text& text) {
+    return !separatesWords(text.element, text.attributes);
+}
+
+/// The next or previous text of the same file that has a word, where only inline texts without words stand between.
+Text* adjoiningText(const Text& text, Direction direction) {
+    const auto after = [direction](const Text& from) {
+        return direction == Direction::Forward ? from.findFirst<Text>() : from.findLast<Text>(false);
+    };
+    for (Text* next = after(text); next && next->srcFile == text.srcFile; next = after(*next)) {
+        if (next->firstWord())
+            return next;
+        if (!runsOn(*next))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool isMark(char c) {
+    return c == '.' || c == '!' || c == '?' || c == ';';
+}
+
+/// A sentence ends at a mark, unless the mark closes a word, as in "40° F.", and the words go on in small letters.
+bool isOpen(const TextFragment& sentence, const TextFragment& following) {
+    for (const SyncItem* item = sentence.lastChild(); item; item = item->previousSibling()) {
+        const auto* piece = item->as<TextFragment>();
+        if (!piece || piece->text().empty() || piece->text() == " ")
+            continue;
+        if (piece->type != Types::Word || !isMark(piece->text().back()))
+            return piece->type == Types::Word;
+        const std::string_view next = following.text();
+        return !next.empty() && next.front() >= 'a' && next.front() <= 'z';
+    }
+    return false;
+}
+
 } // namespace
+
+TextFragment* sentenceGoesOnIn(const TextFragment& sentence) {
+    // A note's number is a word of its own.
+    if (isNoteReference(sentence.owner().attributes) || !isOuterSentence(sentence, Direction::Backward))
+        return nullptr;
+    Text* next = adjoiningText(sentence.owner(), Direction::Forward);
+    TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
+    // A text that starts with the mark that ends the sentence starts with a sentence without words.
+    if (!piece || piece != next->find<TextFragment>(TextFragment::ofType(Types::Sentence)))
+        return nullptr;
+    return isOpen(sentence, *next->firstWord()) ? piece : nullptr;
+}
+
+TextFragment* sentenceGoesOnFrom(const TextFragment& sentence) {
+    if (!runsOn(sentence.owner()) || !isOuterSentence(sentence, Direction::Forward))
+        return nullptr;
+    Text* previous = adjoiningText(sentence.owner(), Direction::Backward);
+    TextFragment* piece = previous ? outerSentence(*previous, Direction::Backward) : nullptr;
+    return piece && sentenceGoesOnIn(*piece) == &sentence ? piece : nullptr;
+}
+
+std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
+    const TextFragment* first = &sentence;
+    while (const TextFragment* before = sentenceGoesOnFrom(*first))
+        first = before;
+    std::vector<const TextFragment*> pieces{first};
+    while (TextFragment* after = sentenceGoesOnIn(*pieces.back()))
+        pieces.push_back(after);
+    return pieces;
+}
 
 DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
     if (!from.text())
@@ -60,6 +138,27 @@ DocumentPosition fragmentStep(const DocumentPosition& from, Types type, Directio
     DocumentPosition target = textStep(from, direction);
     if (target && type == Types::Word && direction == Direction::Backward)
         target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    return target;
+}
+
+DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction) {
+    const auto sentenceAt = [](const DocumentPosition& position) {
+        return position.fragment ? position.fragment->enclosing(Types::Sentence) : nullptr;
+    };
+    const auto atStartOf = [&](const TextFragment& sentence) {
+        return DocumentPosition::atFragment(from.document, sentence.firstFragmentOfType(Types::Word));
+    };
+    DocumentPosition start = from;
+    if (TextFragment* sentence = sentenceAt(from); sentence && direction == Direction::Backward)
+        start = atStartOf(*wholeSentence(*sentence).front());
+    DocumentPosition target = fragmentStep(start, Types::Sentence, direction);
+    while (TextFragment* sentence = sentenceAt(target)) {
+        TextFragment* before = sentenceGoesOnFrom(*sentence);
+        if (!before)
+            break;
+        target = direction == Direction::Forward ? fragmentStep(target, Types::Sentence, direction)
+                                                 : atStartOf(*wholeSentence(*before).front());
+    }
     return target;
 }
 

@@ -4,6 +4,8 @@
 #include "document/document_position.h"
 #include "document/text_renderer.h"
 
+#include <vector>
+
 namespace ust {
 
 enum class Direction { Backward = -1, Forward = 1 };
@@ -16,6 +18,18 @@ DocumentPosition fragmentStepWithin(const DocumentPosition& from, TextFragment::
 
 /// The neighbouring word, sentence or paragraph. Backwards, a sentence step enters the previous text at its start.
 DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types type, Direction direction);
+
+/// An inline element of the book, as a phrase spoken in another way, a stressed word or a link, is a text of its own
+/// within its sentence. Where a text ends without the mark that ends a sentence, the sentence goes on at the start of
+/// the inline text after it in the same file. The piece that the sentence goes on in, or null.
+TextFragment* sentenceGoesOnIn(const TextFragment& sentence);
+/// The piece that the sentence goes on from, or null where the sentence starts there.
+TextFragment* sentenceGoesOnFrom(const TextFragment& sentence);
+/// All the pieces of the sentence that this one is a piece of, in reading order.
+std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
+
+/// The neighbouring whole sentence, which starts at its first piece.
+DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction);
 
 /// As many words on or back as are read in that time, or as many as are left.
 DocumentPosition timeStep(const DocumentPosition& from, double seconds);

@@ -1,5 +1,6 @@
 #include "html/fragment_markup.h"
 
+#include "document/text_steps.h"
 #include "foundation/identifiers.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -15,7 +16,11 @@ namespace {
 class FragmentWriter {
 public:
     FragmentWriter(std::string_view tag, const Text& text, Markup& page, bool markWords)
-        : tag_(tag), content_(text.content), page_(page), markWords_(markWords) {}
+        : tag_(tag), content_(text.content), page_(page), markWords_(markWords) {
+        const TextFragment* first = text.firstWord();
+        const TextFragment* last = text.rfind<TextFragment>(TextFragment::ofType(TextFragment::Types::Word));
+        outer_ = {first ? first->parent() : nullptr, last ? last->parent() : nullptr};
+    }
 
     void write(const TextFragment& fragment) {
         switch (fragment.type) {
@@ -27,7 +32,7 @@ public:
             break;
         case TextFragment::Types::Sentence:
             closeSentence("</span>\n");
-            open("span", fragment, "sentence");
+            open("span", fragment, "sentence", isOuter(fragment) ? wholeSentence(fragment) : noPieces);
             if (!markWords_)
                 page_ << textOf(fragment);
             sentenceIsOpen_ = true;
@@ -49,13 +54,25 @@ public:
     }
 
 private:
+    /// Only the first and the last sentence of a text can be pieces of a longer one.
+    bool isOuter(const TextFragment& sentence) const { return &sentence == outer_[0] || &sentence == outer_[1]; }
+
     Escaped textOf(const TextFragment& fragment) const { return {content_.substr(fragment.offset, fragment.length)}; }
 
-    [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment,
-                                        std::string_view className) {
+    [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className,
+                                        const std::vector<const TextFragment*>& pieces = {}) {
         const auto id = fragment.serialDigits();
-        return page_.append("<", tag, " id=\"", std::string_view(id.data(), id.size()), "\" class=\"", className,
-                            "\">");
+        page_.append("<", tag, " id=\"", std::string_view(id.data(), id.size()), "\" class=\"", className, "\"");
+        // A sentence that inline elements cut is lit and read whole from any of its pieces.
+        if (pieces.size() > 1) {
+            page_ << " data-pieces=\"";
+            for (const TextFragment* piece : pieces) {
+                const auto pieceId = piece->serialDigits();
+                page_.append(piece == pieces.front() ? "" : " ", std::string_view(pieceId.data(), pieceId.size()));
+            }
+            page_ << "\"";
+        }
+        return page_ << ">";
     }
 
     void closeSentence(std::string_view endTag) {
@@ -74,6 +91,8 @@ private:
     bool markWords_;
     bool sentenceIsOpen_ = false;
     bool paragraphIsOpen_ = false;
+    std::array<const SyncItem*, 2> outer_;
+    static inline const std::vector<const TextFragment*> noPieces;
 };
 
 /// Local books are confined by their loaders. A server cannot be, so a path that climbs is not sent to one.

@@ -13,27 +13,7 @@ bool isSilent(const std::string& name, const XML::AttributeList& attributes) {
            attributes.hasAttributeValue("class", "mathAlt");
 }
 
-/// Whether the element runs on within the words around it.
-bool isInlineElement(std::string_view name) {
-    // Those of HTML and of DTBook. A synthetic span carries the text that follows an end tag. DTBook's noteref is not
-    // among them, since a note's number is a word of its own.
-    return isOneOf(name,
-                   {"a",    "abbr",   "acronym", "b",   "bdi", "bdo",  "big", "cite", "code", "data", "del",  "dfn",
-                    "em",   "font",   "i",       "ins", "kbd", "mark", "q",   "rb",   "ruby", "s",    "samp", "small",
-                    "span", "strike", "strong",  "sub", "sup", "time", "tt",  "u",    "var",  "w",    "wbr"});
-}
-
-/// EPUB's reference by its type or its role, and the class by which a DAISY 2.02 book marks its link to a note.
-bool isNoteReference(const XML::AttributeList& attributes) {
-    return hasWord(attributes["epub:type"], "noteref") || hasWord(attributes["role"], "doc-noteref") ||
-           hasWord(attributes["class"], "noteref");
-}
-
 } // namespace
-
-bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
-    return !isInlineElement(name) || isNoteReference(attributes);
-}
 
 void ElementWords::onStart(std::string_view name, const XML::AttributeList& attributes) {
     const std::string lowerName = toLower(name);

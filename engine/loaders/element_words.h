@@ -9,16 +9,12 @@
 /// the words of an element just after its start.
 #pragma once
 
+#include "document/inline_elements.h"
 #include "document/sync_item.h"
 
 #include <optional>
 
 namespace ust {
-
-/// Whether the element keeps the words on its two sides apart, as a "p" or a "br" does, where an "em" runs on within
-/// them. A note's number is a word of its own in every format: DTBook's noteref, EPUB's noteref by its type or role,
-/// and a DAISY 2.02 link of the class "noteref".
-bool separatesWords(std::string_view name, const XML::AttributeList& attributes);
 
 class ElementWords {
 public:

@@ -100,7 +100,19 @@ function followCaret(reach) {
 // which stays until the next key or until the focus leaves: the screen reader holds on to it meanwhile.
 let elementWithLentRole = null;
 
+// A sentence that the book's inline elements cut into pieces is read whole from the piece that takes the focus.
+function wholeSentenceOf(element) {
+    const ids = element.dataset.pieces?.split(" ") ?? [];
+    const [first, last] = [document.getElementById(ids[0]), document.getElementById(ids.at(-1))];
+    if (!first || !last) return null;
+    const range = document.createRange();
+    range.setStartBefore(first);
+    range.setEndAfter(last);
+    return range.toString().replace(/\s+/g, " ").trim();
+}
+
 function takeBackRole() {
+    if (elementWithLentRole?.dataset.pieces) elementWithLentRole.removeAttribute("aria-label");
     elementWithLentRole?.removeAttribute("role");
     elementWithLentRole = null;
     $(document).off(".lentRole");
@@ -129,6 +141,8 @@ function lendRole(element) {
     if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
     elementWithLentRole = element;
     element.setAttribute("role", "listitem");
+    const whole = wholeSentenceOf(element);
+    if (whole) element.setAttribute("aria-label", whole);
     // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
     // the program makes lends the role to the element it reaches, which takes it back from this one.

@@ -38,9 +38,11 @@ class Highlight {
     // An element that is not shown leaves the highlight without one.
     select(element) {
         const shown = element && isVisible(element);
-        const pieces = shown ? window.idmap?.[element.id] : null;
+        const pieces = shown ? (window.idmap?.[element.id] ?? element.dataset.pieces?.split(" ")) : null;
         $.reader[this.field] = shown ? $(element) : null;
-        $.reader[this.field + "Ex"] = Array.isArray(pieces) ? pieces.flatMap((id) => elementById(id) ?? []) : null;
+        $.reader[this.field + "Ex"] = Array.isArray(pieces)
+            ? pieces.flatMap((id) => (id === element.id ? [] : (elementById(id) ?? [])))
+            : null;
     }
 
     paint(elements = this.elements) {

@@ -200,6 +200,36 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheBooksOwnStepReadsASentenceThatInlineElementsCutWhole) {
+    const std::string cut = "The lowest temperature, 40° F. and below, is rare in the hills.";
+    const test::Epub epub{.chapters = {"<h1>Climate</h1><p>Mild. The lowest temperature, <span "
+                                       "xmlns:ssml='http://www.w3.org/2001/10/synthesis' ssml:ph='forty degrees'>40° "
+                                       "F.</span> and below, is <em>rare</em> in the hills. Snow falls.</p>"}};
+    RunningApp app(folder.write("climate.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Climate"; }));
+    app.press("ctrl+u");
+    ASSERT_TRUE(eventually([&] { return app.selected() == "15 seconds selected"; }));
+    for (int row = 0; row < 15 && app.selected() != "The book's own steps"; ++row) {
+        const std::string before = app.selected();
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return app.selected() != before; }));
+    }
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Next, The book's own steps"));
+    for (const std::string& sentence : {std::string("Mild."), cut, std::string("Snow falls.")}) {
+        app.press("alt+Page_Down");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            5s))
+            << focused().name;
+    }
+    app.press("alt+Page_Up");
+    EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, cut, true}; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, ANarratedBookOpensOnPlayAndTabReachesEveryControlByName) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})}}};
     RunningApp app(folder.write("tone.zip", book.daisy202().zipped()));

@@ -135,6 +135,29 @@ TEST_F(Navigation, AParagraphStepPassesOverTextsWithoutParagraphsThatStartWhereT
     }
 }
 
+TEST_F(Navigation, TheBooksOwnStepsReadASentenceThatInlineElementsCutWhole) {
+    // A phrase spoken otherwise, a stressed word and a link each make a text of their own within the sentence, and
+    // the ends of paragraphs and headings, a mark that starts a text and a note's number still end one.
+    ASSERT_TRUE(load({.chapters = {"<h1>Climate <em>and</em> soil</h1><p>Mild. The lowest temperature, <span "
+                                   "xmlns:ssml='http://www.w3.org/2001/10/synthesis' ssml:ph='forty degrees'>40° "
+                                   "F.</span> and below, is <em>rare</em> in the hills. Snow <a "
+                                   "href='#n'>falls</a> at <span>0°</span>; it melts<a epub:type='noteref' "
+                                   "href='#n'>1</a> away</p><p id='n'><em>Hail</em> "
+                                   "comes too.</p>"}}));
+    const std::vector<std::string> sentences{"Climate and soil",
+                                             "Mild.",
+                                             "The lowest temperature, 40° F. and below, is rare in the hills.",
+                                             "Snow falls at 0°",
+                                             "it melts",
+                                             "1",
+                                             "away",
+                                             "Hail comes too."};
+    EXPECT_EQ(steps(nav_Default, true, ust_reader_currenttext_getSentence),
+              std::vector(sentences.begin() + 1, sentences.end()));
+    EXPECT_EQ(steps(nav_Default, false, ust_reader_currenttext_getSentence),
+              std::vector(sentences.rbegin() + 1, sentences.rend()));
+}
+
 TEST_F(Navigation, OffersTheModesThatTheBookHas) {
     EXPECT_FALSE(ust_reader_navigation_setMode(nav_AudioSync));
     EXPECT_FALSE(ust_reader_navigation_setMode(nav_HeadingLevel3));

@@ -1,0 +1,18 @@
+/// Which elements of a book run on within the words and sentences around them.
+#pragma once
+
+#include "foundation/attribute_list.h"
+
+#include <string_view>
+
+namespace ust {
+
+/// Whether the element keeps the words on its two sides apart, as a "p" or a "br" does, where an "em" runs on within
+/// them. A note's number is a word of its own in every format: DTBook's noteref, EPUB's noteref by its type or role,
+/// and a DAISY 2.02 link of the class "noteref".
+bool separatesWords(std::string_view name, const XML::AttributeList& attributes);
+
+/// EPUB's reference by its type or its role, and the class by which a DAISY 2.02 book marks its link to a note.
+bool isNoteReference(const XML::AttributeList& attributes);
+
+} // namespace ust
