@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -77,9 +78,15 @@ std::filesystem::file_time_type lastWritten(const std::filesystem::path& file) {
 
 LQ_GOAL(FirstPage) {
     const test::TempFolder folder;
-    const std::filesystem::path novel = writeNovel(folder, "Start");
-    const double bare = bench::seconds([] { awaitFirstLine(RunningApp({}, "bench/bare_window")); });
-    const double reader = bench::seconds([&] { awaitFirstLine(RunningApp(novel)); }, 1);
+    // The best of as many runs on both sides, each of the reader's with a novel it has not seen.
+    constexpr int runs = 3;
+    std::vector<std::filesystem::path> novels;
+    for (int run = 0; run < runs; ++run)
+        novels.push_back(writeNovel(folder, "Start " + std::to_string(run)));
+    const double bare = bench::seconds([] { awaitFirstLine(RunningApp({}, "bench/bare_window")); }, runs);
+    std::size_t opened = 0;
+    const double reader =
+        bench::seconds([&] { awaitFirstLine(RunningApp(novels.at(opened++ % novels.size()))); }, runs);
     goal.atMost("time from a new novel to its first page, against a bare web view", reader / bare, 3);
 }
 

@@ -73,13 +73,15 @@ LQ_GOAL(BookOfManyFiles) {
     test::HttpServer server;
     server.on("GET", "/", test::HttpReply{std::string(4096, 'x')});
     const auto secondsFor = [&](int files) {
-        return bench::seconds([&] {
-            const test::TempFolder folder;
-            bs::MultiFileDownload book;
-            for (int i = 0; i < files; ++i)
-                book.addFile(server.url().c_str(), (folder / std::to_string(i)).c_str(), 0);
-            run(book);
-        });
+        return bench::seconds(
+            [&] {
+                const test::TempFolder folder;
+                bs::MultiFileDownload book;
+                for (int i = 0; i < files; ++i)
+                    book.addFile(server.url().c_str(), (folder / std::to_string(i)).c_str(), 0);
+                run(book);
+            },
+            5);
     };
     goal.atMost("time for 10 times the files", secondsFor(2000) / secondsFor(200), 15);
 }

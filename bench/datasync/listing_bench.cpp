@@ -15,10 +15,12 @@ double secondsToList(int count, Add add, Read read) {
     for (int index = 0; index < count; ++index)
         add(index);
     datasync_lq_settings_endChanges();
-    return bench::seconds([&] {
-        for (int index = 0; index < count * repeats; ++index)
-            benchmark::DoNotOptimize(read(index % count));
-    });
+    return bench::seconds(
+        [&] {
+            for (int index = 0; index < count * repeats; ++index)
+                benchmark::DoNotOptimize(read(index % count));
+        },
+        9);
 }
 
 } // namespace

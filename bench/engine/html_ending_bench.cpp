@@ -31,8 +31,10 @@ void parse(const std::string& page) {
                               HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
 }
 
+/// Each run from caches that hold neither page: the smaller page fits in them and the larger does not, and a batch of
+/// runs of the smaller would find it cached.
 double ruleSeconds(const std::string& page) {
-    return bench::seconds([&] { ust::XML::htmlEndsCutShort(page); });
+    return bench::coldSeconds([&] { ust::XML::htmlEndsCutShort(page); }, 9);
 }
 
 } // namespace
@@ -41,7 +43,7 @@ LQ_GOAL(HtmlEnding) {
     const std::string page = unmatchedEnds(40'000);
     goal.atMost("time of the cut rule over a parse of a page as long, with 40,000 elements left open and 80,000 "
                 "unmatched ends",
-                ruleSeconds(page) / bench::seconds([&] { parse(prose(page.size())); }), 1);
+                ruleSeconds(page) / bench::coldSeconds([&] { parse(prose(page.size())); }, 9), 1);
     goal.atMost("time of the cut rule for 10 times the unmatched ends",
                 ruleSeconds(unmatchedEnds(400'000)) / ruleSeconds(page), 12);
 }

@@ -32,9 +32,9 @@ LQ_GOAL(Tree) {
     constexpr int words = 4'000'000;
     const std::string large = prose(words);
     const std::string small = prose(words / 10);
-    const double largeSeconds = bench::seconds([&] { build(large); });
-    goal.atMost("time to build, cut and count 10 times the words", largeSeconds / bench::seconds([&] { build(small); }),
-                12);
+    const double largeSeconds = bench::seconds([&] { build(large); }, 5);
+    goal.atMost("time to build, cut and count 10 times the words",
+                largeSeconds / bench::seconds([&] { build(small); }, 5), 12);
 
     const double before = allocatedBytes();
     const ust::DocumentPtr document = build(large);

@@ -26,12 +26,13 @@ ust::DocumentPtr narratedWithoutText(int phrases) {
     return ust::loadDaisy202Document((folder / "ncc.html").string());
 }
 
-/// From the start to the end, shown at every step as the reader would see it.
+/// From the start to the end, shown at every step as the reader would see it. The smaller book's items fit in the
+/// processor's last cache and the larger's do not, so each walk starts from caches that hold neither.
 template <class Kind>
 double secondsToWalk(const ust::DocumentPtr& book) {
     const auto engine = std::make_shared<Kind>(book);
     engine->renderer = std::make_shared<ust::HTMLRenderer>();
-    return bench::seconds([&] {
+    return bench::coldSeconds([&] {
         for (bool moved = engine->moveToStart(); moved;)
             moved = engine->stepNext();
     });

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +34,24 @@ double seconds(const std::function<void()>& work, int runs) {
     const int batch = best >= few ? 1 : static_cast<int>(std::ceil(enough / std::max(best, 1e-7)));
     for (int run = 1; run < runs; ++run)
         best = std::min(best, timed(batch));
+    return best;
+}
+
+double coldSeconds(const std::function<void()>& work, int runs) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
+    // Several times the largest last-level cache that a desktop processor has, written a line at a time.
+    static std::vector<unsigned char> other(256 << 20, 1);
+    double best = 0;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        for (std::size_t line = 0; line < other.size(); line += 64)
+            ++other[line];
+        benchmark::ClobberMemory();
+        const auto start = Clock::now();
+        work();
+        const double taken = Seconds(Clock::now() - start).count();
+        best = run == 0 ? taken : std::min(best, taken);
+    }
     return best;
 }
 

@@ -33,6 +33,12 @@ private:
 /// 50 ms together, each counting the mean of its batch, so that a moment of another process weighs little.
 double seconds(const std::function<void()>& work, int runs = 3);
 
+/// The shortest wall-clock time of several runs, each timed alone after the processor's caches have been filled with
+/// other data. For works that go through more memory than those caches hold at one size and less at another: repeated
+/// runs of the smaller would find it still cached, and their ratio would tell the caches' size and not the work's
+/// growth.
+double coldSeconds(const std::function<void()>& work, int runs = 3);
+
 /// Resident memory of a process; by default, of this one.
 double residentBytes(pid_t process = 0);
 
