@@ -117,13 +117,21 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, int d
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
-    WordReader() : TextOutputDev(nullptr, false, 0, true, false) {}
+    /// A glyph drawn: where it is given in the page's text, and how many characters it stands for.
+    struct Glyph {
+        int position;
+        int length;
+    };
+
+    /// `glyphs` is only room to note them in, kept from page to page.
+    explicit WordReader(std::vector<Glyph>& glyphs) : TextOutputDev(nullptr, false, 0, true, false), glyphs_(glyphs) {}
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
         glyphs_.clear();
         replacement_.reset();
+        severalLetters_ = false;
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -131,6 +139,7 @@ public:
         if (length == 1 && text[0] == ' ')
             spaces_.push_back(position_);
         glyphs_.push_back({position_, length});
+        severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
     }
@@ -145,8 +154,10 @@ public:
     void endActualText(GfxState* state) override {
         if (replacement_) {
             glyphs_.resize(replacement_->first);
-            if (position_ > replacement_->position)
+            if (position_ > replacement_->position) {
                 glyphs_.push_back({replacement_->position, replacement_->length});
+                severalLetters_ = severalLetters_ || replacement_->length > 1;
+            }
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
@@ -163,6 +174,8 @@ public:
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
     /// place, as when it drops a glyph drawn twice over itself, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (!severalLetters_)
+            return;
         const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
         const int end = word.getCharPos() + word.getCharLen();
         std::size_t count = 0;
@@ -178,12 +191,6 @@ public:
     }
 
 private:
-    /// A glyph drawn: where it is given in the page's text, and how many characters it stands for.
-    struct Glyph {
-        int position;
-        int length;
-    };
-
     struct Replacement {
         /// Of the first glyph that it stands in for.
         std::size_t first;
@@ -193,8 +200,10 @@ private:
 
     int position_ = 0;
     std::vector<int> spaces_;
-    std::vector<Glyph> glyphs_;
+    std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
+    /// Whether a glyph of the page stands for several characters.
+    bool severalLetters_ = false;
 };
 
 PdfRect extent(const PdfWord& word) {
@@ -322,7 +331,8 @@ std::vector<PdfWord> alongLine(DrawnLine& line) {
 }
 
 std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
-    WordReader reader;
+    thread_local std::vector<WordReader::Glyph> glyphs;
+    WordReader reader(glyphs);
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> words = reader.makeWordList();
     std::vector<DrawnLine> drawn;
