@@ -33,11 +33,6 @@ constexpr std::size_t fewestSpacedLetters = 5;
 constexpr double widestSpacedLetterGapInFont = 0.5;
 /// There, the widest gap between letters is at most this many times the narrowest.
 constexpr double evenSpacedLetters = 1.3;
-/// Poppler splits a glyph that stands for several letters, such as a ligature, into that many equal pieces; each is
-/// narrower than a letter of its own.
-constexpr double widestPieceOfGlyph = 0.45;
-/// In points.
-constexpr double sameLength = 0.02;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
 
@@ -139,42 +134,16 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
 }
 
-/// Characters that Poppler made of one glyph: equal pieces side by side, each narrower than a letter. Their text is
-/// the file's own, in the order in which it is read; only one of right-to-left letters would be taken the wrong way.
-void findGlyphContinues(const PdfWord& word, std::vector<bool>& continues) {
-    const std::vector<PdfCharacter>& characters = word.characters;
-    continues.assign(characters.size(), false);
-    const int rotation = word.rotation;
-    const double widest = widestPieceOfGlyph * word.fontSize;
-    const auto length = [&](const PdfCharacter& c) { return endOf(c.box, rotation) - startOf(c.box, rotation); };
-    for (std::size_t start = 0, end; start < characters.size(); start = end) {
-        const double piece = length(characters[start]);
-        bool rightToLeft = isRightToLeft(characters[start].code);
-        for (end = start + 1; end < characters.size(); ++end) {
-            const PdfCharacter& previous = characters[end - 1];
-            const PdfCharacter& next = characters[end];
-            if (std::abs(length(next) - piece) > sameLength ||
-                std::abs(startOf(next.box, rotation) - endOf(previous.box, rotation)) > sameLength)
-                break;
-            rightToLeft = rightToLeft || isRightToLeft(next.code);
-        }
-        if (end - start > 1 && rightToLeft && piece > 0 && piece < widest)
-            std::fill(continues.begin() + static_cast<std::ptrdiff_t>(start) + 1,
-                      continues.begin() + static_cast<std::ptrdiff_t>(end), true);
-    }
-}
-
 std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
     std::vector<Unit> units;
     for (std::size_t w = 0; w < line.size(); ++w) {
         const std::vector<PdfCharacter>& characters = line[w].characters;
         thread_local std::vector<bool> starts;
-        thread_local std::vector<bool> glyph;
         findClusterStarts(characters, starts);
-        findGlyphContinues(line[w], glyph);
         const std::size_t firstUnit = units.size();
         for (std::size_t i = 0; i < characters.size(); ++i) {
-            if (units.size() == firstUnit || (starts[i] && !glyph[i]))
+            // The letters of one glyph are read as the file gives them, whatever the direction of their script.
+            if (units.size() == firstUnit || (starts[i] && !characters[i].continuesGlyph))
                 units.push_back({.word = w});
             units.back().characters.push_back(characters[i]);
         }

@@ -67,8 +67,9 @@ PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
     bool inWord = false;
-    for (const auto& [code, rect] : run) {
-        const std::string text = plainText(code);
+    for (const platform::PdfCharacter& character : run) {
+        const PdfRect& rect = character.box;
+        const std::string text = plainText(character.code);
         if (text == " ")
             inWord = false;
         if (text.empty() || text == " " || !std::isfinite(rect.width() + rect.height()))

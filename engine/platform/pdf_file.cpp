@@ -117,19 +117,50 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, int d
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
-    WordReader() : TextOutputDev(nullptr, false, 0, true, false) {}
+    /// A glyph drawn: where it is given in the page's text, and how many characters it stands for.
+    struct Glyph {
+        int position;
+        int length;
+    };
+
+    /// `glyphs` is only room to note them in, kept from page to page.
+    explicit WordReader(std::vector<Glyph>& glyphs) : TextOutputDev(nullptr, false, 0, true, false), glyphs_(glyphs) {}
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
+        glyphs_.clear();
+        replacement_.reset();
+        severalLetters_ = false;
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
         if (length == 1 && text[0] == ' ')
             spaces_.push_back(position_);
+        glyphs_.push_back({position_, length});
+        severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
+    }
+    /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
+    void beginActualText(GfxState* state, const GooString* text) override {
+        Unicode* characters = nullptr;
+        replacement_ = {
+            .first = glyphs_.size(), .position = position_, .length = TextStringToUCS4(text->toStr(), &characters)};
+        gfree(characters);
+        TextOutputDev::beginActualText(state, text);
+    }
+    void endActualText(GfxState* state) override {
+        if (replacement_) {
+            glyphs_.resize(replacement_->first);
+            if (position_ > replacement_->position) {
+                glyphs_.push_back({replacement_->position, replacement_->length});
+                severalLetters_ = severalLetters_ || replacement_->length > 1;
+            }
+            replacement_.reset();
+        }
+        TextOutputDev::endActualText(state);
     }
     void incCharCount(int count) override {
         position_ += count;
@@ -139,9 +170,40 @@ public:
     /// Whether a space is drawn at this place in the page's text, counted as Poppler counts its words' places.
     bool drawsSpaceAt(int position) const { return std::ranges::binary_search(spaces_, position); }
 
+    /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
+    /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
+    /// place, as when it drops a glyph drawn twice over itself, none is marked.
+    void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (!severalLetters_)
+            return;
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const int end = word.getCharPos() + word.getCharLen();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
+            for (int letter = 0; letter < glyph->length; ++letter)
+                characters[at++].continuesGlyph = letter > 0;
+        }
+    }
+
 private:
+    struct Replacement {
+        /// Of the first glyph that it stands in for.
+        std::size_t first;
+        int position;
+        int length;
+    };
+
     int position_ = 0;
     std::vector<int> spaces_;
+    std::vector<Glyph>& glyphs_;
+    std::optional<Replacement> replacement_;
+    /// Whether a glyph of the page stands for several characters.
+    bool severalLetters_ = false;
 };
 
 PdfRect extent(const PdfWord& word) {
@@ -269,7 +331,8 @@ std::vector<PdfWord> alongLine(DrawnLine& line) {
 }
 
 std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
-    WordReader reader;
+    thread_local std::vector<WordReader::Glyph> glyphs;
+    WordReader reader(glyphs);
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> words = reader.makeWordList();
     std::vector<DrawnLine> drawn;
@@ -286,6 +349,7 @@ std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
         }
         if (word.word.characters.empty())
             continue;
+        reader.markGlyphs(found, word.word.characters);
         word.extent = extent(word.word);
         if (drawn.empty() || !continues(drawn.back(), word))
             drawn.emplace_back();

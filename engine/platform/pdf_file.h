@@ -28,6 +28,10 @@ struct PdfRect {
 struct PdfCharacter {
     char32_t code;
     PdfRect box;
+    /// Whether it is a further letter of the glyph that gives the character before it, as a ligature stands for
+    /// several letters. The letters of a glyph come in the order in which the file gives them, which is that in which
+    /// they are read.
+    bool continuesGlyph = false;
 };
 
 /// What Poppler takes for a word: characters set close together in one font, in the order in which they stand along

@@ -37,6 +37,10 @@ constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
     {"َ", "uni064E"},
     {"ָ", "uni05B8"},
     {"ֹ", "uni05B9"},
+    {"ا", "uni0627"},
+    {"ل", "uni0644"},
+    {"ط", "uni0637"},
+    {"إ", "uni0625"},
 };
 /// Marks that take no room: the fatha sits on the letter before it.
 constexpr std::string_view marks[] = {"َ", "ָ", "ֹ"};
@@ -71,18 +75,6 @@ std::string font() {
     return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar " +
            to_string(127 + std::size(extraGlyphs)) + "/Widths[" + widths + "]/Encoding<</Differences[128" + names +
            "]>>>>";
-}
-
-/// The codes are no valid UTF-8, so a later replacement cannot find its character in them.
-std::string encoded(std::string text) {
-    int code = 128;
-    for (const auto& [character, name] : extraGlyphs) {
-        const std::string replacement(1, static_cast<char>(code++));
-        for (std::size_t at = text.find(character); at != std::string::npos;
-             at = text.find(character, at + replacement.size()))
-            text.replace(at, std::string_view(character).size(), replacement);
-    }
-    return text;
 }
 
 std::string shown(double x, int y, const std::string& codes) {
@@ -181,6 +173,18 @@ private:
 };
 
 } // namespace
+
+/// The codes are no valid UTF-8, so a later replacement cannot find its character in them.
+std::string encoded(std::string text) {
+    int code = 128;
+    for (const auto& [character, name] : extraGlyphs) {
+        const std::string replacement(1, static_cast<char>(code++));
+        for (std::size_t at = text.find(character); at != std::string::npos;
+             at = text.find(character, at + replacement.size()))
+            text.replace(at, std::string_view(character).size(), replacement);
+    }
+    return text;
+}
 
 std::string Pdf::bytes() const {
     Objects objects;

@@ -13,8 +13,8 @@ struct Pdf {
         double x;
         int y;
         /// ASCII, and the letters of "λόγος", "żółć", "שלום" (with the points "ָ" and "ֹ"), "حَبيبي" (with its
-        /// mark), the ligatures "ﬁ", "لا" and "الله", each one glyph, a dash "–" and an ellipsis "…". Marks take no
-        /// room.
+        /// mark) and "إلا الطلاب", the ligatures "ﬁ", "لا" and "الله", each one glyph, a dash "–" and an ellipsis
+        /// "…". Marks take no room.
         std::string text;
         /// Drawn character by character from `x` leftwards, as right-to-left text is; otherwise from `x` rightwards
         /// as it is given, which for right-to-left text is the order in which it is shown.
@@ -44,6 +44,9 @@ struct Pdf {
 
     std::string bytes() const;
 };
+
+/// The codes that draw a line's text in the font of the pages, `/F`, for a page's own drawing.
+std::string encoded(std::string text);
 
 /// Lines 12 points apart, from (72, 100) down.
 Pdf::Page pageOfLines(const std::vector<std::string>& lines);

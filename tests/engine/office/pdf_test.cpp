@@ -134,6 +134,24 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
     }
 }
 
+TEST_F(PdfBook, ReadsTheLettersOfAGlyphInTheOrderThatTheFileGivesThem) {
+    // Glyphs drawn from the left, as they are shown, with a kerning after each, as an office suite sets them: the
+    // box that Poppler gives the last letter of a ligature reaches to the next glyph, so its letters differ in width.
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"لا"}, "لا"},     {{"لا", "إ"}, "إلا"},     {{"ب", "لا", "ط", "ل", "ا"}, "الطلاب"},
+        {{"الله"}, "الله"}, {{"الله", "ب"}, "بالله"},
+    };
+    for (const int kerning : {-40, 40}) {
+        for (const auto& [glyphs, text] : cases) {
+            std::string shown;
+            for (const std::string& glyph : glyphs)
+                shown += '(' + test::encoded(glyph) + ')' + std::to_string(kerning);
+            ASSERT_TRUE(load({.pages = {{.drawing = "BT/F 10 Tf 200 692 Td[" + shown + "]TJ ET"}}})) << text;
+            EXPECT_THAT(texts(), ElementsAre(text)) << kerning;
+        }
+    }
+}
+
 /// Each line of a text set in one font reads as the text itself.
 struct SetLine {
     std::string family;
@@ -150,7 +168,9 @@ TEST_F(PdfBook, ReadsEachLineAsItsTextWasWritten) {
         // Points above and below, drawn as one with their letter.
         {"DejaVu Sans", "בְּרֵאשִׁית בָּרָא אֱלֹהִים"},
         // Right to left, with the lam-alef glyph and vowel marks.
-        {"DejaVu Sans", "لا إلا الطلاب حَبِيبِي"},
+        {"DejaVu Sans", "لا إلا الطلاب الله حَبِيبِي"},
+        // Letters that the font joins in a ligature.
+        {"DejaVu Sans", "official fine"},
         // Begun by a letter of its own direction, and holding numbers and words of the other.
         {"DejaVu Sans", "טלפון 03-1234567"},
         {"DejaVu Sans", "שלום 2024"},
