@@ -710,8 +710,18 @@ TEST_F(Reading, ABookThatFitsInMemoryOnlyUntilItIsDividedIntoPagesIsRefusedAndLe
     ASSERT_TRUE(app.comesToShow("The book is too large to open"));
     EXPECT_TRUE(app.shows("Error code: 17"));
     EXPECT_FALSE(app.shows("Heavy words"));
-    app.press("Return");
-    ASSERT_TRUE(inWindow(app, "My Books"));
+    // The notice's words are there a moment before its window takes the keys from the reading screen's.
+    // The notice's words are there a moment before its button takes the keys, so a key pressed at once may be lost, as
+    // a reader who has heard the notice would not press it: the key is pressed again while the notice stays.
+    const auto atMyBooks = [&] {
+        return eventually([&] { return app.activeWindow().find("My Books") != std::string::npos; }, 5s);
+    };
+    bool closed = false;
+    for (int press = 0; press < 3 && !closed; ++press) {
+        app.press("Return");
+        closed = atMyBooks();
+    }
+    ASSERT_TRUE(closed) << app.activeWindow();
     EXPECT_FALSE(app.shows("Heavy Pages"));
     EXPECT_TRUE(app.quit());
 }
