@@ -38,12 +38,12 @@ constexpr double sameSize = 0.05;
 
 /// Along the line, in its direction. A damaged file may give a box no place.
 double startOf(const PdfRect& box, int rotation) {
-    const double start = rotation == 1 ? box.top : rotation == 2 ? -box.right : rotation == 3 ? -box.bottom : box.left;
+    const double start = box.startAlong(rotation);
     return std::isfinite(start) ? start : 0;
 }
 
 double endOf(const PdfRect& box, int rotation) {
-    const double end = rotation == 1 ? box.bottom : rotation == 2 ? -box.left : rotation == 3 ? -box.top : box.right;
+    const double end = box.endAlong(rotation);
     return std::isfinite(end) ? end : 0;
 }
 

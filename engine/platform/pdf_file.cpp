@@ -214,31 +214,6 @@ PdfRect extent(const PdfWord& word) {
     return rect;
 }
 
-/// Where a rectangle starts along a line of that direction.
-double startAlong(const PdfRect& rect, int rotation) {
-    switch (rotation) {
-    case 1:
-        return rect.top;
-    case 2:
-        return -rect.right;
-    case 3:
-        return -rect.bottom;
-    }
-    return rect.left;
-}
-
-double endAlong(const PdfRect& rect, int rotation) {
-    switch (rotation) {
-    case 1:
-        return rect.bottom;
-    case 2:
-        return -rect.left;
-    case 3:
-        return -rect.top;
-    }
-    return rect.right;
-}
-
 /// A word as the file draws it.
 struct DrawnWord {
     PdfWord word;
@@ -304,13 +279,13 @@ bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
 std::vector<PdfWord> alongLine(DrawnLine& line) {
     const int rotation = line.downward ? 1 : line.words.front().word.rotation;
     // Most files draw them in that order already.
-    const auto characterStart = [&](const PdfCharacter& character) { return startAlong(character.box, rotation); };
+    const auto characterStart = [&](const PdfCharacter& character) { return character.box.startAlong(rotation); };
     for (DrawnWord& drawn : line.words) {
         drawn.word.rotation = rotation;
         if (!std::ranges::is_sorted(drawn.word.characters, {}, characterStart))
             std::ranges::stable_sort(drawn.word.characters, {}, characterStart);
     }
-    const auto wordStart = [&](const DrawnWord& word) { return startAlong(word.extent, rotation); };
+    const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
         std::ranges::stable_sort(line.words, {}, wordStart);
     std::vector<PdfWord> words;
@@ -322,7 +297,7 @@ std::vector<PdfWord> alongLine(DrawnLine& line) {
             // A space drawn after the word that is drawn next, whichever side of it that stands on.
             const bool drawn =
                 (word.spaceDrawn && next.order == word.order + 1) || (next.spaceDrawn && word.order == next.order + 1);
-            const double gap = startAlong(next.extent, rotation) - endAlong(word.extent, rotation);
+            const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             word.word.spaceAfter = drawn || gap > widestGapInWord * word.word.fontSize;
         }
         words.push_back(std::move(word.word));

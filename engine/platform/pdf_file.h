@@ -22,6 +22,13 @@ struct PdfRect {
 
     double width() const { return right - left; }
     double height() const { return bottom - top; }
+    /// Where it starts and ends along a line turned by `rotation` quarter turns, growing in the line's direction.
+    double startAlong(int rotation) const {
+        return rotation == 1 ? top : rotation == 2 ? -right : rotation == 3 ? -bottom : left;
+    }
+    double endAlong(int rotation) const {
+        return rotation == 1 ? bottom : rotation == 2 ? -left : rotation == 3 ? -top : right;
+    }
     bool operator==(const PdfRect&) const = default;
 };
 
