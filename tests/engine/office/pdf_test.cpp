@@ -1,10 +1,10 @@
 #include "document/conductor.h"
+#include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/utf8.h"
 #include "office/pdf.h"
 #include "office/pdf_line.h"
 #include "support/pdf_builder.h"
-#include "support/typeset_pdf.h"
 
 #include <glib.h>
 #include <spng.h>
@@ -184,9 +184,9 @@ TEST_F(PdfBook, ReadsEachLineAsItsTextWasWritten) {
         {"DejaVu Sans", "Spaced Title Words", 6},
     };
     for (const SetLine& line : lines) {
-        const std::string pdf =
-            test::typesetPdf({{{.text = line.text, .family = line.family, .letterSpacing = line.letterSpacing}}});
-        ASSERT_TRUE(ReaderFixture::load(line.family + ".pdf", pdf)) << line.text;
+        test::PrintedPdf pdf;
+        pdf.text(72, 72, 0, line.text, {.font = line.family, .size = 12, .letterSpacing = line.letterSpacing});
+        ASSERT_TRUE(ReaderFixture::load(line.family + ".pdf", pdf.bytes())) << line.text;
         EXPECT_THAT(texts(), ElementsAre(line.text)) << line.family;
     }
 }

@@ -2,24 +2,47 @@
 
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <cmath>
+#include <map>
+#include <string_view>
 
 namespace test {
 namespace {
 
-constexpr const char* fontFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
-    "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
-};
+template <class T, void (*free)(T*)>
+using Owned = std::unique_ptr<T, decltype([](T* value) { free(value); })>;
 
-PangoFontMap* newFontMap() {
+void unrefObject(GObject* object) {
+    g_object_unref(object);
+}
+
+using OwnedObject = Owned<GObject, unrefObject>;
+
+/// A font map that knows of the regular and bold faces of one installed family alone.
+PangoFontMap* newFontMap(const std::string& family) {
+    Owned<FcPattern, FcPatternDestroy> pattern(
+        FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), nullptr));
+    Owned<FcObjectSet, FcObjectSetDestroy> properties(FcObjectSetBuild(FC_FILE, FC_STYLE, nullptr));
+    Owned<FcFontSet, FcFontSetDestroy> fonts(FcFontList(nullptr, pattern.get(), properties.get()));
     FcConfig* config = FcConfigCreate();
-    for (const char* file : fontFiles)
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
+    bool found = false;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* style = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style) != FcResultMatch)
+            continue;
+        const std::string_view name(reinterpret_cast<char*>(style));
+        if (name == "Regular" || name == "Book" || name == "Bold") {
+            FcConfigAppFontAddFile(config, file);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << "the font " << family << " is not installed";
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);
@@ -30,41 +53,48 @@ PangoFontMap* newFontMap() {
 
 struct PrintedPdf::Drawing {
     std::string bytes;
-    PangoFontMap* fonts = newFontMap();
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+    std::map<std::string, OwnedObject> fontMaps;
+    Owned<cairo_surface_t, cairo_surface_destroy> surface{cairo_pdf_surface_create_for_stream(
         [](void* closure, const unsigned char* data, unsigned int length) {
             static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
             return CAIRO_STATUS_SUCCESS;
         },
-        &bytes, 595, 842);
-    cairo_t* cairo = cairo_create(surface);
+        &bytes, 595, 842)};
+    Owned<cairo_t, cairo_destroy> cairo{cairo_create(surface.get())};
 
-    ~Drawing() {
-        cairo_destroy(cairo);
-        cairo_surface_destroy(surface);
-        g_object_unref(fonts);
+    PangoFontMap* fontMap(const std::string& family) {
+        OwnedObject& map = fontMaps[family];
+        if (!map)
+            map.reset(G_OBJECT(newFontMap(family)));
+        return PANGO_FONT_MAP(map.get());
     }
 
-    /// Laid out in `length` along its lines.
-    PangoLayout* layout(const std::string& text, const Style& style, double length, bool vertical) {
-        PangoContext* context = pango_font_map_create_context(fonts);
+    /// Laid out in `length` along its lines, or unwrapped when `length` is 0.
+    OwnedObject layout(const std::string& text, const Style& style, double length, bool vertical) {
+        const OwnedObject context(G_OBJECT(pango_font_map_create_context(fontMap(style.font))));
         if (vertical) {
-            pango_context_set_base_gravity(context, PANGO_GRAVITY_EAST);
-            pango_context_set_gravity_hint(context, PANGO_GRAVITY_HINT_STRONG);
+            pango_context_set_base_gravity(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_EAST);
+            pango_context_set_gravity_hint(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_HINT_STRONG);
         }
-        PangoLayout* layout = pango_layout_new(context);
-        g_object_unref(context);
-        PangoFontDescription* font = pango_font_description_from_string(style.font.c_str());
-        pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+        OwnedObject owner(G_OBJECT(pango_layout_new(PANGO_CONTEXT(context.get()))));
+        PangoLayout* layout = PANGO_LAYOUT(owner.get());
+        const Owned<PangoFontDescription, pango_font_description_free> font(
+            pango_font_description_from_string(style.font.c_str()));
+        pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
         if (style.bold)
-            pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        pango_layout_set_width(layout, static_cast<int>(length * PANGO_SCALE));
+            pango_font_description_set_weight(font.get(), PANGO_WEIGHT_BOLD);
+        pango_layout_set_font_description(layout, font.get());
+        pango_layout_set_width(layout, length > 0 ? static_cast<int>(length * PANGO_SCALE) : -1);
         pango_layout_set_justify(layout, style.justified);
         pango_layout_set_indent(layout, static_cast<int>(style.indent * PANGO_SCALE));
+        if (style.letterSpacing != 0) {
+            const Owned<PangoAttrList, pango_attr_list_unref> attributes(pango_attr_list_new());
+            pango_attr_list_insert(attributes.get(),
+                                   pango_attr_letter_spacing_new(static_cast<int>(style.letterSpacing * PANGO_SCALE)));
+            pango_layout_set_attributes(layout, attributes.get());
+        }
         pango_layout_set_text(layout, text.c_str(), -1);
-        return layout;
+        return owner;
     }
 };
 
@@ -73,37 +103,35 @@ PrintedPdf::PrintedPdf() : drawing_(std::make_unique<Drawing>()) {}
 PrintedPdf::~PrintedPdf() = default;
 
 double PrintedPdf::text(double left, double top, double width, const std::string& text, const Style& style) {
-    PangoLayout* layout = drawing_->layout(text, style, width, false);
-    cairo_move_to(drawing_->cairo, left, top);
-    pango_cairo_show_layout(drawing_->cairo, layout);
+    const OwnedObject layout = drawing_->layout(text, style, width, false);
+    cairo_move_to(drawing_->cairo.get(), left, top);
+    pango_cairo_show_layout(drawing_->cairo.get(), PANGO_LAYOUT(layout.get()));
     int layoutWidth = 0;
     int height = 0;
-    pango_layout_get_size(layout, &layoutWidth, &height);
-    g_object_unref(layout);
+    pango_layout_get_size(PANGO_LAYOUT(layout.get()), &layoutWidth, &height);
     return static_cast<double>(height) / PANGO_SCALE;
 }
 
 void PrintedPdf::verticalText(double right, double top, double height, const std::string& text, const Style& style) {
-    cairo_t* cairo = drawing_->cairo;
+    cairo_t* cairo = drawing_->cairo.get();
     cairo_save(cairo);
     // A quarter turn clockwise: the lines run down the page and follow each other to the left.
     cairo_translate(cairo, right, top);
     cairo_rotate(cairo, M_PI / 2);
-    PangoLayout* layout = drawing_->layout(text, style, height, true);
-    pango_cairo_update_context(cairo, pango_layout_get_context(layout));
-    pango_layout_context_changed(layout);
+    const OwnedObject layout = drawing_->layout(text, style, height, true);
+    pango_cairo_update_context(cairo, pango_layout_get_context(PANGO_LAYOUT(layout.get())));
+    pango_layout_context_changed(PANGO_LAYOUT(layout.get()));
     cairo_move_to(cairo, 0, 0);
-    pango_cairo_show_layout(cairo, layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cairo, PANGO_LAYOUT(layout.get()));
     cairo_restore(cairo);
 }
 
 void PrintedPdf::nextPage() {
-    cairo_show_page(drawing_->cairo);
+    cairo_show_page(drawing_->cairo.get());
 }
 
 std::string PrintedPdf::bytes() {
-    cairo_surface_finish(drawing_->surface);
+    cairo_surface_finish(drawing_->surface.get());
     return drawing_->bytes;
 }
 

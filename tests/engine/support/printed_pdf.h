@@ -1,5 +1,6 @@
-/// PDF files set as a typesetter sets them, through Pango and Cairo. Fonts come from their files alone, whatever else
-/// the machine has: "DejaVu Serif" (with its bold) and "Noto Serif CJK JP".
+/// PDF files set as a word processor or a typesetter sets them, through Pango and Cairo. Each text is set in the one
+/// family that its style names, from that family's own files, so that the other fonts of the machine cannot change
+/// what a test sees.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 namespace test {
 
 struct PrintedStyle {
+    /// The family as fontconfig names it, with its regular and bold faces.
     std::string font = "DejaVu Serif";
     /// In points.
     double size = 10;
@@ -15,6 +17,9 @@ struct PrintedStyle {
     bool justified = false;
     /// Of the first line.
     double indent = 0;
+    /// Added after each letter, in points: negative for a condensed line, positive for one whose letters are spaced
+    /// out.
+    double letterSpacing = 0;
 };
 
 class PrintedPdf {
@@ -27,8 +32,9 @@ public:
     PrintedPdf(const PrintedPdf&) = delete;
     PrintedPdf& operator=(const PrintedPdf&) = delete;
 
-    /// Text set from the left and the top of its first line, in lines as wide as `width` at most. Gives the height of
-    /// its lines.
+    /// Text set from the left and the top of its first line, in lines as wide as `width` at most, or in lines parted
+    /// only at its line breaks when `width` is 0. Paragraphs run in the direction of their first strong letter. Gives
+    /// the height of its lines. Fails the test when the style's font is not installed.
     double text(double left, double top, double width, const std::string& text, const Style& style = {});
     /// Text set in lines from the top down, each at most `height` long, the first with its right side at `right` and
     /// each further line to the left of the one before, as vertical Japanese is.
