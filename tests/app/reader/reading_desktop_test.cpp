@@ -710,7 +710,6 @@ TEST_F(Reading, ABookThatFitsInMemoryOnlyUntilItIsDividedIntoPagesIsRefusedAndLe
     ASSERT_TRUE(app.comesToShow("The book is too large to open"));
     EXPECT_TRUE(app.shows("Error code: 17"));
     EXPECT_FALSE(app.shows("Heavy words"));
-    // The notice's words are there a moment before its window takes the keys from the reading screen's.
     // The notice's words are there a moment before its button takes the keys, so a key pressed at once may be lost, as
     // a reader who has heard the notice would not press it: the key is pressed again while the notice stays.
     const auto atMyBooks = [&] {
