@@ -37,6 +37,17 @@ QString textOf(const HttpResponse& response) {
     return textOf(response.body, contentTypeOf(response));
 }
 
+QString pageTextOf(const QByteArray& body, const QByteArray& contentType) {
+    std::size_t length = 0;
+    char* text =
+        ust_answer_pageToUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType), &length);
+    return textFrom(text, length);
+}
+
+QString pageTextOf(const HttpResponse& response) {
+    return pageTextOf(response.body, contentTypeOf(response));
+}
+
 QString xmlTextOf(const QByteArray& body, const QByteArray& contentType, const QByteArray& serverEncoding) {
     std::size_t length = 0;
     char* text = ust_answer_toUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType),

@@ -196,7 +196,7 @@ const HtmlElement* HtmlForm::field(const QString& name) const {
 }
 
 HtmlPage::HtmlPage(const QByteArray& body, const QUrl& address, const QByteArray& contentType) {
-    const QString page = textOf(body, contentType);
+    const QString page = pageTextOf(body, contentType);
     // Forms do not nest: the fields up to the end of one, or to the next, are its own.
     bool inForm = false;
     const auto onStart = [&](HtmlElement element) {

@@ -39,7 +39,8 @@ struct HtmlForm {
 class HtmlPage {
 public:
     /// `address` is where the page came from, against which its forms' addresses resolve. The page is read in the
-    /// encoding that its mark or the charset of `contentType` names, and otherwise as UTF-8 (`textOf`).
+    /// encoding that its mark, the charset of `contentType` or its own declaration names, and otherwise as UTF-8
+    /// (`pageTextOf`).
     explicit HtmlPage(const QByteArray& body, const QUrl& address = {}, const QByteArray& contentType = {});
 
     /// In the order they open.

@@ -43,6 +43,13 @@ char* ust_answer_plainToUtf8(const char* bytes, size_t size, const char* content
     });
 }
 
+char* ust_answer_pageToUtf8(const char* bytes, size_t size, const char* contentType, size_t* length) {
+    *length = 0;
+    return guarded<char*>(nullptr, [&]() -> char* {
+        return copyToHost(pageAnswerToUtf8({bytes, bytes ? size : 0}, fromHost(contentType)), *length);
+    });
+}
+
 char* ust_text_toUtf8(const char* bytes, size_t size, const char* label, size_t* length) {
     *length = 0;
     return guarded<char*>(nullptr, [&]() -> char* {

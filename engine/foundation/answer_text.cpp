@@ -2,6 +2,7 @@
 
 #include "foundation/decoders.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 #include <optional>
 #include <utility>
@@ -108,6 +109,13 @@ std::string answerToUtf8(std::string_view bytes, std::string_view contentType, s
 std::string plainAnswerToUtf8(std::string_view bytes, std::string_view contentType) {
     const auto labelled = encodingForLabel(charsetOf(contentType));
     return upToNul(decodeMarkedToUtf8(bytes, labelled.value_or(Encoding::Utf8)));
+}
+
+std::string pageAnswerToUtf8(std::string_view bytes, std::string_view contentType) {
+    auto encoding = encodingForLabel(charsetOf(contentType));
+    if (!encoding)
+        encoding = eightBitEncoding(markupDeclaredLabel(bytes));
+    return upToNul(decodeMarkedToUtf8(bytes, encoding.value_or(Encoding::Utf8)));
 }
 
 } // namespace ust

@@ -19,8 +19,13 @@ std::string charsetOf(std::string_view contentType);
 /// is UTF-8 without the mark, up to its first NUL character.
 std::string answerToUtf8(std::string_view bytes, std::string_view contentType, std::string_view assumedEncoding);
 
-/// An answer that is not XML, such as a page or a line of text: a byte-order mark decides, then the `charset` of its
-/// `contentType`, and otherwise UTF-8. Up to the first NUL character, without the mark.
+/// An answer that is neither XML nor a web page, such as a line of text: a byte-order mark decides, then the `charset`
+/// of its `contentType`, and otherwise UTF-8. Up to the first NUL character, without the mark.
 std::string plainAnswerToUtf8(std::string_view bytes, std::string_view contentType);
+
+/// A web page, as a browser tells its encoding: a byte-order mark decides, then the `charset` of its `contentType`,
+/// then the encoding that the page's own XML declaration or `meta` element names, where 8-bit text can be in it, and
+/// otherwise UTF-8. Up to the first NUL character, without the mark.
+std::string pageAnswerToUtf8(std::string_view bytes, std::string_view contentType);
 
 } // namespace ust

@@ -14,8 +14,9 @@ bool isAscii(char byte) {
     return (byte & 0x80) == 0;
 }
 
-/// The value of the XML declaration's "encoding" or of a meta element's "charset", in lower case.
-std::string declaredEncoding(std::string_view markup) {
+} // namespace
+
+std::string markupDeclaredLabel(std::string_view markup) {
     constexpr std::size_t headLength = 4096;
     const std::string head = toLower(markup.substr(0, headLength));
     for (const auto& [tagStart, key] : {std::pair{"<?xml", "encoding"}, {"<meta", "charset"}}) {
@@ -28,8 +29,6 @@ std::string declaredEncoding(std::string_view markup) {
     }
     return {};
 }
-
-} // namespace
 
 std::size_t utf8_characterLength(std::string_view text) {
     if (text.empty() || isAscii(text[0]))
@@ -123,7 +122,7 @@ std::string textToUtf8(std::string bytes) {
 
 std::string markupToUtf8(std::string bytes) {
     const auto encoding =
-        bytes.starts_with(utf8ByteOrderMark) ? std::nullopt : encodingForLabel(declaredEncoding(bytes));
+        bytes.starts_with(utf8ByteOrderMark) ? std::nullopt : encodingForLabel(markupDeclaredLabel(bytes));
     // A file that was converted often keeps its old declaration, and other encodings hardly ever pass for UTF-8.
     const auto looksLikeUtf8 = [&] { return !std::ranges::all_of(bytes, isAscii) && utf8_isValid(bytes); };
     if (encoding && *encoding != Encoding::Utf8 && canBeNamedInEightBitText(*encoding) && !looksLikeUtf8())

@@ -40,6 +40,10 @@ std::string latin1ToUtf8(std::string_view text);
 /// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 or UTF-32 is honoured.
 std::string textToUtf8(std::string bytes);
 
+/// The label that the XML declaration's `encoding` or a `meta` element's `charset` (its own, or that of its
+/// `http-equiv` Content-Type) gives, in lower case; empty when the markup's head declares none.
+std::string markupDeclaredLabel(std::string_view markup);
+
 /// XML or HTML as UTF-8, decoded from the encoding that it declares by the Encoding Standard's label (see decoders.h).
 std::string markupToUtf8(std::string bytes);
 

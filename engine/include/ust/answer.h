@@ -25,9 +25,15 @@ extern "C" {
 char* ust_answer_toUtf8(const char* bytes, size_t size, const char* contentType, const char* serverEncoding,
                         size_t* length);
 
-/// An answer that is not XML, such as a page or a line of text, by the same rule without the XML declaration: a
-/// byte-order mark decides, then the `charset` of `contentType`, and otherwise UTF-8. Null only when memory runs out.
+/// An answer that is neither XML nor a web page, such as a line of text, by the same rule without the XML declaration:
+/// a byte-order mark decides, then the `charset` of `contentType`, and otherwise UTF-8. Null only when memory runs out.
 char* ust_answer_plainToUtf8(const char* bytes, size_t size, const char* contentType, size_t* length);
+
+/// A web page, such as a library's sign-in page, as a browser tells its encoding: a byte-order mark decides, then the
+/// `charset` of `contentType`, then the encoding that the page's XML declaration or `meta` element (its `charset`, or
+/// the `charset` of its `http-equiv` Content-Type) names, and otherwise UTF-8. A page that names UTF-16 in 8-bit bytes
+/// names nothing. Null only when memory runs out.
+char* ust_answer_pageToUtf8(const char* bytes, size_t size, const char* contentType, size_t* length);
 
 void ust_answer_free(char* text);
 

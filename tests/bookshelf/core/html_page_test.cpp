@@ -74,4 +74,18 @@ TEST(HtmlPage, LeavesOutWhatTheReaderNeverSees) {
     EXPECT_TRUE(HtmlPage(R"(<p title="a &amp; b &quot;c&quot;">)").hasAttribute("TITLE", R"(A & B "C")"));
 }
 
+/// As a browser reads it, so that a library's words of refusal and its forms' values are the letters that it shows.
+TEST(HtmlPage, IsReadInTheEncodingThatItsServerOrItselfNames) {
+    const QByteArray page("<html><head><meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'></head>"
+                          "<body><p>L\xF6senordet \xE4r fel.</p><form><input name=\"s\xE4tt\" value=\"\xC5r\"></form>");
+    EXPECT_EQ(HtmlPage(page, signIn, "text/html").text().toStdString(), "Lösenordet är fel.");
+    // The header comes first.
+    EXPECT_EQ(HtmlPage(page, signIn, "text/html; charset=windows-1251").text().toStdString(), "Lцsenordet дr fel.");
+    const HtmlPage read(page, signIn);
+    ASSERT_EQ(read.forms().size(), 1u);
+    const bs::HtmlElement* field = read.forms().front().field(QString::fromUtf8("sätt"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->attribute("value").toStdString(), "År");
+}
+
 } // namespace

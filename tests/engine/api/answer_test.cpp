@@ -188,6 +188,40 @@ TEST(AnswerText, TextThatIsNotXmlIsReadByItsMarkOrHeader) {
     EXPECT_EQ(plain("Caf\xC3\xA9\0more"s, "text/plain"), "Café");
 }
 
+TEST(AnswerText, AWebPageIsReadByItsMarkThenItsHeaderThenItsOwnDeclaration) {
+    const std::string latin = "<p>V\xE4lkommen \x80</p>";
+    const std::string cyrillic = "<p>\xC2\xE0\xF1\xFF</p>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* contentType;
+        std::string text;
+    } cases[] = {
+        {"a meta charset", "<meta charset=\"iso-8859-1\">" + latin, "text/html",
+         "<meta charset=\"iso-8859-1\"><p>Välkommen €</p>"},
+        {"an http-equiv", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">" + cyrillic,
+         nullptr, "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\"><p>Вася</p>"},
+        {"an XML declaration", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><p>\x93\xFA\x96\x7B</p>", nullptr,
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><p>日本</p>"},
+        {"the header over the meta", "<meta charset=utf-8>" + cyrillic, "text/html; charset=windows-1251",
+         "<meta charset=utf-8><p>Вася</p>"},
+        {"the mark over both", "\xEF\xBB\xBF<meta charset=windows-1251><p>\xC3\xA9</p>", "text/html; charset=koi8-r",
+         "<meta charset=windows-1251><p>é</p>"},
+        {"UTF-16 named in 8-bit bytes", "<meta charset=utf-16><p>\xC3\xA9</p>", nullptr,
+         "<meta charset=utf-16><p>é</p>"},
+        {"a label that the table lacks", "<meta charset=x-none><p>\xE9</p>", nullptr,
+         "<meta charset=x-none><p>\uFFFD</p>"},
+        {"nothing said", "<p>\xC3\xA9 \xE9</p>", "text/html", "<p>é \uFFFD</p>"},
+    };
+    for (const auto& [name, bytes, contentType, text] : cases) {
+        std::size_t length = 99;
+        const std::unique_ptr<char, decltype(&ust_answer_free)> read(
+            ust_answer_pageToUtf8(bytes.data(), bytes.size(), contentType, &length), ust_answer_free);
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(std::string(read.get(), length), text) << name;
+    }
+}
+
 TEST(AnswerText, NoBytesAreNoText) {
     std::size_t length = 99;
     char* text = ust_answer_toUtf8(nullptr, 10, "text/xml; charset=Shift_JIS", "latin1", &length);

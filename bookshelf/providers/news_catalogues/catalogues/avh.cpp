@@ -60,7 +60,7 @@ void AVHDownload::prepare() {
 
 void AVHDownload::findOnPage(const QString& address, const char* pattern, Step next) {
     await(getFromWeb(QUrl(address)), [=, this](const HttpResponse& response) {
-        const QString page = textOf(response);
+        const QString page = pageTextOf(response);
         if (debugOutput)
             debugOutput(page);
         if (const auto match = QRegularExpression(pattern).match(page); match.hasMatch())

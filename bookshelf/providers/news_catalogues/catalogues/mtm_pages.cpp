@@ -25,7 +25,7 @@ void take(const QXmlStreamAttributes& attributes, const char* name, QString& tar
 
 LoginForm readLoginForm(const QByteArray& page, const QByteArray& contentType) {
     LoginForm form;
-    qts::readXmlText(xmlTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(pageTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (equalsIgnoringCase(name, "form")) {
             form.found = true;
             take(attributes, "action", form.action);
@@ -56,7 +56,7 @@ LoginResult::Status readLoginResult(const QByteArray& page, const QByteArray& co
         if (!status && equalsIgnoringCase(name, "h1") && headings.startsWith("välkommen", Qt::CaseInsensitive))
             status = LoginResult::Success;
     };
-    qts::readXmlText(xmlTextOf(page, contentType), onStart, onText, onEnd);
+    qts::readXmlText(pageTextOf(page, contentType), onStart, onText, onEnd);
     // A page with neither mark is not the archive's: a network's login page, or an error page, stood in for it.
     return status.value_or(LoginResult::ConnectionTimeout);
 }
@@ -64,7 +64,7 @@ LoginResult::Status readLoginResult(const QByteArray& page, const QByteArray& co
 DownloadPage readDownloadPage(const QByteArray& page, const QByteArray& contentType) {
     std::optional<DownloadPage> content;
     bool statusFound = false;
-    qts::readXmlText(xmlTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
+    qts::readXmlText(pageTextOf(page, contentType), [&](const QString& name, const QXmlStreamAttributes& attributes) {
         if (content)
             return;
         if (equalsIgnoringCase(name, "form"))

@@ -359,6 +359,15 @@ TEST_F(Services, AnswersAreReadInTheEncodingThatTheirHeaderNames) {
               labelled("<r><item><eser_yazari>\x93\xFA\x96\x7B</eser_yazari></item></r>", "text/xml; charset=sjis"));
     use("external/getem2");
     EXPECT_EQ(search("text_only_books").value(0).author, "日本");
+
+    // A web page that names its encoding itself, as a browser reads it: the archive's welcome in Latin-1.
+    const std::string welcome = "<html><head><meta charset=\"iso-8859-1\"/></head><FORM action=\"/in\">"
+                                "<input type=\"text\" id=\"u\"/><input type=\"Password\" id=\"p\"/></FORM>"
+                                "<h1>V\xE4lkommen Ann</h1></html>";
+    for (const char* method : {"GET", "POST"})
+        server.on(method, "*", labelled(welcome, "text/html"));
+    use("contentmeta/book/tpb");
+    EXPECT_EQ(signIn().status, LoginResult::Success);
 }
 
 TEST_F(Services, AbcOffersItsProducersAsAFilterOnce) {
