@@ -20,6 +20,14 @@ QString textFrom(char* utf8, std::size_t length) {
     return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
 }
 
+/// By an engine rule that needs the header alone.
+QString textBy(char* (*rule)(const char*, std::size_t, const char*, std::size_t*), const QByteArray& body,
+               const QByteArray& contentType) {
+    std::size_t length = 0;
+    char* text = rule(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType), &length);
+    return textFrom(text, length);
+}
+
 QByteArray contentTypeOf(const HttpResponse& response) {
     return response.header("Content-Type");
 }
@@ -27,10 +35,7 @@ QByteArray contentTypeOf(const HttpResponse& response) {
 } // namespace
 
 QString textOf(const QByteArray& body, const QByteArray& contentType) {
-    std::size_t length = 0;
-    char* text =
-        ust_answer_plainToUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType), &length);
-    return textFrom(text, length);
+    return textBy(ust_answer_plainToUtf8, body, contentType);
 }
 
 QString textOf(const HttpResponse& response) {
@@ -38,10 +43,7 @@ QString textOf(const HttpResponse& response) {
 }
 
 QString pageTextOf(const QByteArray& body, const QByteArray& contentType) {
-    std::size_t length = 0;
-    char* text =
-        ust_answer_pageToUtf8(body.constData(), static_cast<std::size_t>(body.size()), orNull(contentType), &length);
-    return textFrom(text, length);
+    return textBy(ust_answer_pageToUtf8, body, contentType);
 }
 
 QString pageTextOf(const HttpResponse& response) {
