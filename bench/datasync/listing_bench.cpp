@@ -30,7 +30,10 @@ LQ_GOAL(Bookmarks) {
     const auto read = [](int index) {
         return index < datasync_lq_bookmarks_count() ? datasync_lq_bookmarks_getIdAt(index) : 0;
     };
-    goal.atMost("time to list 1,000 against 100", secondsToList(1000, add, read) / secondsToList(100, add, read), 12);
+    goal.atMost("time to list 1,000 against 100",
+                bench::ratioByTurns([&] { return secondsToList(1000, add, read); },
+                                    [&] { return secondsToList(100, add, read); }),
+                12);
 }
 
 LQ_GOAL(Lexicon) {
@@ -39,5 +42,7 @@ LQ_GOAL(Lexicon) {
     };
     const auto read = [](int index) { return datasync_lq_lexicons_getWordAt("Names", index); };
     goal.atMost("time to list 5,000 entries against 500",
-                secondsToList(5000, add, read) / secondsToList(500, add, read), 12);
+                bench::ratioByTurns([&] { return secondsToList(5000, add, read); },
+                                    [&] { return secondsToList(500, add, read); }),
+                12);
 }

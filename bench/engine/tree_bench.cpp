@@ -32,9 +32,10 @@ LQ_GOAL(Tree) {
     constexpr int words = 4'000'000;
     const std::string large = prose(words);
     const std::string small = prose(words / 10);
-    const double largeSeconds = bench::seconds([&] { build(large); }, 5);
+    const auto secondsToBuild = [](const std::string& text) { return bench::seconds([&] { build(text); }, 1); };
     goal.atMost("time to build, cut and count 10 times the words",
-                largeSeconds / bench::seconds([&] { build(small); }, 5), 12);
+                bench::ratioByTurns([&] { return secondsToBuild(large); }, [&] { return secondsToBuild(small); }, 5),
+                12);
 
     const double before = allocatedBytes();
     const ust::DocumentPtr document = build(large);

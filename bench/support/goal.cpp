@@ -55,6 +55,16 @@ double coldSeconds(const std::function<void()>& work, int runs) {
     return best;
 }
 
+double ratioByTurns(const std::function<double()>& larger, const std::function<double()>& smaller, int turns) {
+    double largest = larger();
+    double smallest = smaller();
+    for (int turn = 1; turn < turns; ++turn) {
+        largest = std::min(largest, larger());
+        smallest = std::min(smallest, smaller());
+    }
+    return largest / smallest;
+}
+
 double residentBytes(pid_t process) {
     std::ifstream statm("/proc/" + std::to_string(process ? process : getpid()) + "/statm");
     double totalPages = 0;

@@ -39,6 +39,11 @@ double seconds(const std::function<void()>& work, int runs = 3);
 /// growth.
 double coldSeconds(const std::function<void()>& work, int runs = 3);
 
+/// How many times as long the larger of two sizes of a work takes as the smaller: the shortest of `turns` times of
+/// each, the sizes measured by turns, so that a slow spell of the machine, which may outlast a whole measurement of
+/// one size, falls on both alike. Each function measures its size once and gives its seconds.
+double ratioByTurns(const std::function<double()>& larger, const std::function<double()>& smaller, int turns = 3);
+
 /// Resident memory of a process; by default, of this one.
 double residentBytes(pid_t process = 0);
 
