@@ -20,6 +20,16 @@ std::string answerText(const std::string& bytes, const char* serverEncoding = nu
     return text ? std::string(text.get(), length) : "(none)";
 }
 
+/// The text that a rule reading the answer by its header alone gives.
+std::string textBy(char* (*rule)(const char*, std::size_t, const char*, std::size_t*), const std::string& bytes,
+                   const char* contentType) {
+    std::size_t length = 99;
+    const std::unique_ptr<char, decltype(&ust_answer_free)> text(rule(bytes.data(), bytes.size(), contentType, &length),
+                                                                 ust_answer_free);
+    EXPECT_NE(text, nullptr);
+    return text ? std::string(text.get(), length) : "(none)";
+}
+
 /// Text of Latin-1 characters in code units of `width` bytes.
 std::string wide(const std::string& latin1, int width, bool bigEndian) {
     std::string bytes;
@@ -176,10 +186,7 @@ TEST(AnswerText, TheMarkThenTheHeaderThenTheDeclarationNameTheEncoding) {
 
 TEST(AnswerText, TextThatIsNotXmlIsReadByItsMarkOrHeader) {
     const auto plain = [](const std::string& bytes, const char* contentType) {
-        std::size_t length = 99;
-        const std::unique_ptr<char, decltype(&ust_answer_free)> text(
-            ust_answer_plainToUtf8(bytes.data(), bytes.size(), contentType, &length), ust_answer_free);
-        return std::string(text.get(), length);
+        return textBy(ust_answer_plainToUtf8, bytes, contentType);
     };
     EXPECT_EQ(plain("\xC2\xE0\xF1\xFF", "text/plain; charset=windows-1251"), "Вася");
     EXPECT_EQ(plain("\xFF\xFE\x12\x04"s, "text/plain; charset=windows-1251"), "В");
@@ -213,13 +220,8 @@ TEST(AnswerText, AWebPageIsReadByItsMarkThenItsHeaderThenItsOwnDeclaration) {
          "<meta charset=x-none><p>\uFFFD</p>"},
         {"nothing said", "<p>\xC3\xA9 \xE9</p>", "text/html", "<p>é \uFFFD</p>"},
     };
-    for (const auto& [name, bytes, contentType, text] : cases) {
-        std::size_t length = 99;
-        const std::unique_ptr<char, decltype(&ust_answer_free)> read(
-            ust_answer_pageToUtf8(bytes.data(), bytes.size(), contentType, &length), ust_answer_free);
-        ASSERT_NE(read, nullptr) << name;
-        EXPECT_EQ(std::string(read.get(), length), text) << name;
-    }
+    for (const auto& [name, bytes, contentType, text] : cases)
+        EXPECT_EQ(textBy(ust_answer_pageToUtf8, bytes, contentType), text) << name;
 }
 
 TEST(AnswerText, NoBytesAreNoText) {
