@@ -37,10 +37,12 @@ struct Line {
     PdfRect rect;
     /// Stretches of words set far apart from each other, as a table's cells or the words of a very loose line are.
     std::vector<Cell> cells;
+    std::vector<Cell> words;
 };
 
 void addCells(Line& line, const PdfBox& box) {
     for (const PdfBox::Word& word : box.words) {
+        line.words.push_back({word.left, word.right});
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
@@ -60,7 +62,7 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             line.endBox = i + 1;
             line.rect = enclosing(line.rect, boxes[i].rect);
         } else {
-            lines.push_back({i, i + 1, boxes[i].rect, {}});
+            lines.push_back({i, i + 1, boxes[i].rect, {}, {}});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -180,16 +182,37 @@ bool endsSentence(const PdfBox& box) {
     return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos;
 }
 
+bool inColumn(const Line::Cell& a, const Line::Cell& b) {
+    return std::abs(a.left - b.left) <= sameColumnTolerance || std::abs(a.right - b.right) <= sameColumnTolerance;
+}
+
+/// A line whose cells stand closer than those of the row beside it, as a table's head may: it begins in the row's
+/// first column, reaches no further than the row, and a word that stands apart begins in its second column.
+bool fitsRow(const Line& line, const Line& row) {
+    if (line.words.size() < 2 || !inColumn(line.words.front(), row.cells.front()) ||
+        line.rect.right > row.rect.right + sameColumnTolerance)
+        return false;
+    for (std::size_t word = 1; word < line.words.size(); ++word) {
+        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap / 2;
+        if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance)
+            return true;
+    }
+    return false;
+}
+
 /// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. The items of a
 /// list whose signs stand apart from their text are none.
 bool isRow(const std::vector<Line>& lines, const std::vector<bool>& labelled, std::size_t line) {
     const auto inOneColumn = [&](std::size_t a, std::size_t b) {
-        if (lines[a].cells.size() < 2 || lines[b].cells.size() < 2 || labelled[a] || labelled[b])
+        const Line& first = lines[a];
+        const Line& second = lines[b];
+        if (labelled[a] || labelled[b] || (first.cells.size() < 2 && second.cells.size() < 2))
             return false;
-        const Line::Cell& first = lines[a].cells[1];
-        const Line::Cell& second = lines[b].cells[1];
-        return std::abs(first.left - second.left) <= sameColumnTolerance ||
-               std::abs(first.right - second.right) <= sameColumnTolerance;
+        if (first.cells.size() < 2)
+            return fitsRow(first, second);
+        if (second.cells.size() < 2)
+            return fitsRow(second, first);
+        return inColumn(first.cells[1], second.cells[1]);
     };
     return (line > 0 && inOneColumn(line - 1, line)) || (line + 1 < lines.size() && inOneColumn(line, line + 1));
 }
@@ -200,20 +223,27 @@ bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
 
-/// Where the text of an item of a list begins, after its sign or number, if the line begins one. A number begins one
-/// where a sentence or another item ends before it, not where a sentence that goes on over lines holds it.
-std::optional<double> itemTextOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines, std::size_t line,
-                                 bool afterItem) {
+/// Where the text of an item of a list begins, after its sign or number, if the line begins one: its first word, whose
+/// left end is the margin of the lines that go on with the item, or its right end where the item reads from the right.
+/// A number begins one where a sentence or another item ends before it, not where a sentence that goes on over lines
+/// holds it.
+std::optional<Line::Cell> itemTextOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines, std::size_t line,
+                                     bool afterItem) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
     if (!isLabelled(boxes, lines[line]) ||
         (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1])))
         return std::nullopt;
     if (box.words.size() > 1)
-        return box.words[1].left;
+        return Line::Cell{box.words[1].left, box.words[1].right};
     if (lines[line].cells.size() > 1)
-        return lines[line].cells[1].left;
+        return lines[line].cells[1];
     return std::nullopt;
+}
+
+bool goesOnWith(const Line& line, const Line::Cell& itemText) {
+    return std::abs(line.rect.left - itemText.left) <= sameMarginTolerance ||
+           std::abs(line.rect.right - itemText.right) <= sameMarginTolerance;
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
@@ -239,11 +269,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         labelled.push_back(isLabelled(boxes, line));
     // While lines go on with an item of a list, where its text begins.
     bool inItem = false;
-    double itemText = 0;
+    Line::Cell itemText{};
     bool justBroke = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const std::optional<double> item = itemTextOf(boxes, lines, line, inItem);
-        const bool continuesItem = !item && inItem && std::abs(lines[line].rect.left - itemText) <= sameMarginTolerance;
+        const std::optional<Line::Cell> item = itemTextOf(boxes, lines, line, inItem);
+        const bool continuesItem = !item && inItem && goesOnWith(lines[line], itemText);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, labelled, line) ||
                                 (line > 0 && isRow(lines, labelled, line - 1));
         bool begins = false;

@@ -44,14 +44,20 @@ std::string without(std::string text, const std::regex& pattern, const char* rep
 }
 
 /// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", and an
-/// office document's each paragraph of its own but the cells of a table's row, which make one.
+/// office document's each paragraph of its own but the cells of a table's row, which make one. Items of lists, captions
+/// and rows stand apart in each.
 std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
     const std::string text = test::readFile(source);
     std::vector<std::string> paragraphs;
     if (source.extension() == ".tex") {
+        // Each item, caption and row of a table stands apart, and the commands and environments that hold them go.
         const std::size_t begin = text.find("\\begin{document}") + 16;
-        const std::string body =
-            without(text.substr(begin, text.find("\\end{document}") - begin), std::regex(R"(\\linebreak\s*)"), "");
+        std::string body = text.substr(begin, text.find("\\end{document}") - begin);
+        body = without(body, std::regex(R"(\\linebreak\s*)"), "");
+        // As LaTeX numbers the only table of a document.
+        body = without(body, std::regex(R"(\\caption\{([^}]*)\})"), "\n\nTable 1: $1\n\n");
+        body = without(body, std::regex(R"(\\item(\[([^\]]*)\])?|\\\\)"), "\n\n$2 ");
+        body = without(body, std::regex(R"(\\[a-z]+(\{[a-z]*\}|\[[^\]]*\])*|&)"));
         for (std::size_t at = 0; at < body.size();) {
             const std::size_t end = std::min(body.find("\n\n", at), body.size());
             paragraphs.push_back(body.substr(at, end - at));
@@ -89,8 +95,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // Justified, with first lines indented, as LaTeX, groff and an office suite set them; with words hyphenated at the
     // ends of lines, some of which have hyphens of their own; with a list, a table with its caption, and text after
     // them. The German one is hyphenated by the office suite's own dictionary.
-    for (const char* name :
-         {"para-latex.tex", "hyphen-latex.tex", "para-groff.ms", "para-writer.fodt", "hyphen-writer-de.fodt"}) {
+    for (const char* name : {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms",
+                             "para-writer.fodt", "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
