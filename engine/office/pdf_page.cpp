@@ -122,10 +122,15 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     return box;
 }
 
+/// Level with it and close after its end. Small print sets its lines closer than the tolerance: a run that lies mostly
+/// below the line is taken for the next line where it begins back within the line, as a next line does at its margin.
 bool continuesLine(const PdfRect& line, const PdfRect& next) {
     const bool level =
         std::abs(next.bottom - line.bottom) <= sameLineTolerance || std::abs(next.top - line.top) <= sameLineTolerance;
-    return level && next.left < line.right + widestGapInBox;
+    const double overlap = std::min(line.bottom, next.bottom) - std::max(line.top, next.top);
+    const bool beside =
+        overlap > std::min(line.height(), next.height()) / 2 || next.left > line.right - sameLineTolerance;
+    return level && beside && next.left < line.right + widestGapInBox;
 }
 
 void append(PdfBox& box, const PdfBox& more) {

@@ -174,6 +174,11 @@ TEST_F(PdfParagraphs, LightBothPartsOfACutWordAndLeadTapsOnEitherToItsStart) {
 TEST_F(PdfParagraphs, HeadAFileWithoutOutlineByItsFirstLineOrItsFirstPagesLabel) {
     ASSERT_TRUE(load({.pages = {pageOfLines({"A first line of many words", "and a second one"})}}));
     EXPECT_THAT(headings(), ElementsAre("1:A first line of many words"));
+    // Small print, whose lines lie closer together than the lines of a box may.
+    ASSERT_TRUE(ReaderFixture::load(
+        "small.pdf", test::readFile(test::sourceFolder() / "tests/engine/office/pdf/para-latex-small.pdf")));
+    EXPECT_THAT(headings(), ElementsAre("1:The lighthouse keeper kept a notebook of everything that passed the "
+                                        "headland: the colour of the water at"));
 
     ASSERT_TRUE(load({.pages = {{.drawing = "0 0 1 rg 100 592 100 100 re f"}, pageOfLines({"Text"})},
                       .entries = "/PageLabels<</Nums[0<</S/r>>]>>"}));
