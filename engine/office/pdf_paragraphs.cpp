@@ -223,27 +223,33 @@ bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
 
-/// Where the text of an item of a list begins, after its sign or number, if the line begins one: its first word, whose
-/// left end is the margin of the lines that go on with the item, or its right end where the item reads from the right.
-/// A number begins one where a sentence or another item ends before it, not where a sentence that goes on over lines
-/// holds it.
-std::optional<Line::Cell> itemTextOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines, std::size_t line,
-                                     bool afterItem) {
+/// Where the lines of an item of a list go on: at the margin of its text, after its sign or number.
+struct ItemMargin {
+    double at;
+    /// Where the sign stands to the right of the text, as it does in a list that reads from the right.
+    bool fromTheRight;
+
+    bool holds(const Line& line) const {
+        return std::abs((fromTheRight ? line.rect.right : line.rect.left) - at) <= sameMarginTolerance;
+    }
+};
+
+/// The margin of an item's text, if the line begins an item. A number begins one where a sentence or another item ends
+/// before it, not where a sentence that goes on over lines holds it.
+std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
+                                       std::size_t line, bool afterItem) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
     if (!isLabelled(boxes, lines[line]) ||
         (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1])))
         return std::nullopt;
-    if (box.words.size() > 1)
-        return Line::Cell{box.words[1].left, box.words[1].right};
-    if (lines[line].cells.size() > 1)
-        return lines[line].cells[1];
-    return std::nullopt;
-}
-
-bool goesOnWith(const Line& line, const Line::Cell& itemText) {
-    return std::abs(line.rect.left - itemText.left) <= sameMarginTolerance ||
-           std::abs(line.rect.right - itemText.right) <= sameMarginTolerance;
+    if (box.words.size() < 2 && lines[line].cells.size() < 2)
+        return std::nullopt;
+    const Line::Cell sign = lines[line].words.front();
+    const Line::Cell text =
+        box.words.size() > 1 ? Line::Cell{box.words[1].left, box.words[1].right} : lines[line].cells[1];
+    const bool fromTheRight = sign.left > text.left;
+    return ItemMargin{fromTheRight ? text.right : text.left, fromTheRight};
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
@@ -267,13 +273,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> labelled;
     for (const Line& line : lines)
         labelled.push_back(isLabelled(boxes, line));
-    // While lines go on with an item of a list, where its text begins.
+    // While lines go on with an item of a list, where they go on.
     bool inItem = false;
-    Line::Cell itemText{};
+    ItemMargin itemMargin{};
     bool justBroke = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const std::optional<Line::Cell> item = itemTextOf(boxes, lines, line, inItem);
-        const bool continuesItem = !item && inItem && goesOnWith(lines[line], itemText);
+        const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
+        const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, labelled, line) ||
                                 (line > 0 && isRow(lines, labelled, line - 1));
         bool begins = false;
@@ -289,7 +295,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
                           std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMarginTolerance;
         justBroke = !begins && !continuesItem && !full && spacing.isFarFromPrevious(line);
         if (item)
-            itemText = *item;
+            itemMargin = *item;
         inItem = item || continuesItem;
         starts[lines[line].firstBox] = begins || line == 0;
     }

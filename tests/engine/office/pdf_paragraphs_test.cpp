@@ -1,4 +1,5 @@
 #include "document/conductor.h"
+#include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "office/pdf.h"
 #include "support/pdf_builder.h"
@@ -124,6 +125,22 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
                 ElementsAre("The steps are these:", "1. open the box and take out the parts", "2. put them together",
                             "3. switch it on", "Then it works for years.", "Table 2: Prices", "Name Price", "Tea 3",
                             "Cake 4", "Prices change often, as everyone knows."));
+}
+
+TEST_F(PdfParagraphs, PartTheItemsOfAListThatReadsFromTheRight) {
+    // Each item's further lines go on at the right margin of its text, left of its bullet.
+    test::PrintedPdf pdf;
+    const test::PrintedStyle style{.font = "DejaVu Sans", .size = 12};
+    test::PrintedStyle hanging = style;
+    hanging.indent = -10;
+    double y = 72;
+    y += pdf.text(72, y, 0, "רשימת הדברים שצריך לעשות:", style);
+    for (const char* item : {"• לקנות לחם וחלב במכולת שליד הבית הישן שלנו", "• לשלם את החשבונות"})
+        y += pdf.text(72, y, 160, item, hanging);
+    pdf.text(72, y, 0, "וזה הכול להיום.", style);
+    ASSERT_TRUE(ReaderFixture::load("list.pdf", pdf.bytes()));
+    EXPECT_THAT(texts(), ElementsAre("רשימת הדברים שצריך לעשות:", "- לקנות לחם וחלב במכולת שליד הבית הישן שלנו",
+                                     "- לשלם את החשבונות", "וזה הכול להיום."));
 }
 
 TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
