@@ -73,8 +73,12 @@ public:
         checkWhole(numberingEntry, parsed);
         parsed = parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(mainEntry)], styles,
                                    numbering);
-        if (parsed == XML::Parsed::Unreadable)
+        if (parsed == XML::Parsed::Unreadable) {
+            // A body that the package holds but that cannot be read is damaged, as by a fault in its compressed data.
+            if (entries_.contains(mainEntry))
+                reportDamagedPart(mainEntry, LoadError::PdfBroken);
             return nullptr;
+        }
         checkWhole(mainEntry, parsed);
         for (const std::string& entry : damaged_)
             reportDamagedPart(entry);

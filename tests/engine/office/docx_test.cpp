@@ -941,6 +941,19 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
         EXPECT_FALSE(load(whole.substr(0, size))) << share;
         EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << share;
     }
+    // A fault in the compressed data of a part: the body's leaves nothing to open, and the styles' only themselves.
+    const auto damaged = [&](const std::string& entry) {
+        std::string bytes = whole;
+        const std::size_t data = bytes.find(entry) + entry.size() + 40;
+        for (std::size_t at = data; at < data + 8; ++at)
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        return bytes;
+    };
+    EXPECT_FALSE(load(damaged("word/document.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    ASSERT_TRUE(load(damaged("word/styles.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_THAT(texts(), testing::Contains("kept"));
     // What is no archive at all is of another format.
     for (const std::string& other : {std::string("PK"), std::string("<w:document/>"), std::string()}) {
         EXPECT_FALSE(load(other)) << other;
