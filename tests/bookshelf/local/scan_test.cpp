@@ -181,6 +181,11 @@ TEST_F(Scan, TextFilesAreTitledByTheirFirstSentence) {
         {"No\xEBl au balcon", "Noël au balcon (a.txt)"},
         {"Noël au balcon", "Noël au balcon (a.txt)"},
         {"", "a.txt"},
+        // A line with no letter or digit of any script names nothing, as where a converter left a picture's brackets.
+        {"[]\n\n[Cover]\n\nJane Eyre", "[Cover] (a.txt)"},
+        {"* * *\n——\n१२", "१२ (a.txt)"},
+        {"::\n𐌰𐌹𐌽𐍃", "𐌰𐌹𐌽𐍃 (a.txt)"},
+        {"()\n--", "a.txt"},
         // As the reader guesses the encoding of the book's text.
         {"\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\n\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE"
          "\x96\xB3\x82\xA2\x81\x42\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6"
