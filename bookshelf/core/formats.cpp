@@ -159,6 +159,9 @@ QString mimeTypeForExtension(const QString& extension) {
         {"wav", "audio/wav"},
         {"html", "text/html"},
         {"htm", "text/html"},
+        // Read as HTML is.
+        {"xhtml", "text/html"},
+        {"xht", "text/html"},
         {"epub", "application/epub+zip"},
         {"txt", "text/plain"},
         {"chm", "application/x-chm"},
