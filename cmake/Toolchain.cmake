@@ -44,6 +44,17 @@ if(LQ_FUZZ)
     add_link_options(LINKER:--wrap=__sanitizer_cov_trace_pc)
 endif()
 
+# The hardening that Debian builds its packages with, for the code that is shipped: a stack protector, checked copies
+# of the C library's functions, relocations read-only and bound at start, and position-independent programs.
+add_library(lq_hardening INTERFACE)
+if(NOT LQ_SANITIZE)
+    target_compile_options(lq_hardening INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
+    target_compile_definitions(lq_hardening INTERFACE _FORTIFY_SOURCE=2)
+    target_link_options(lq_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+include(CheckPIESupported)
+check_pie_supported()
+
 find_program(CCACHE ccache)
 if(CCACHE)
     # These settings let several checkouts share one cache, precompiled headers included.
