@@ -68,6 +68,26 @@ TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
     EXPECT_TRUE(exists(archive) && exists(folder / "Emma.epub"));
 }
 
+TEST_F(MyBooks, ASecondEditionOfABookIsKeptBesideTheFirstAndEachOpensAsItself) {
+    // The same title, author and language in two formats.
+    const auto edition = [](const char* heading) {
+        return test::TalkingBook{.title = "Lyrics", .chapters = {{.phrases = {{heading, 0}, {"A phrase", 0}}}}};
+    };
+    start();
+    importAndClose(folder.write("old.zip", edition("The older edition").daisy202().zipped()), "The older edition");
+    importAndClose(folder.write("new.zip", edition("The newer edition").daisy3().zipped()), "The newer edition");
+    // The one read last comes first.
+    for (const char* heading : {"The newer edition", "The older edition"}) {
+        ASSERT_TRUE(app->comesToShow("Lyrics, Ann Author, on this device"));
+        if (std::string_view(heading) == "The older edition")
+            app->press("Down");
+        app->press("Return");
+        ASSERT_TRUE(app->comesToShow(heading));
+        app->press("ctrl+w");
+        ASSERT_TRUE(comesToFront("My Books"));
+    }
+}
+
 TEST_F(MyBooks, SortsSearchesDescribesAndRemovesByKeyboard) {
     start();
     importEpub("Alpha", "Zed");
