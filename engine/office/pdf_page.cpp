@@ -1,7 +1,7 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
-#include "office/pdf_line.h"
+#include "office/pdf_reading_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,7 +206,7 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
 
 PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const auto& line : text.lines)
+    for (const PdfLine& line : linesOf(text.words))
         addRun(page, readingOrder(line));
     buildParagraphs(page);
     return page;

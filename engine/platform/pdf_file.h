@@ -41,27 +41,28 @@ struct PdfCharacter {
     bool continuesGlyph = false;
 };
 
-/// What Poppler takes for a word: characters set close together in one font, in the order in which they stand along
-/// their line, whatever the direction of their script.
+/// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
 struct PdfWord {
     std::vector<PdfCharacter> characters;
     /// The font's size, in points.
     double fontSize = 0;
     /// The direction of its line in quarter turns clockwise: 0 for a line that runs from the left, 1 for one that runs
-    /// down the page, whether its glyphs are turned with it or stand upright as in vertical Japanese.
+    /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
+    /// direction 0.
     int rotation = 0;
-    /// Whether a space parts it from the next word on its line: one that the file draws, or a gap.
-    bool spaceAfter = false;
+    /// Whether the file draws a space right after it: Poppler drops the spaces themselves.
+    bool spaceDrawn = false;
 };
 
+/// What the file draws on a page, as Poppler reads it.
 struct PdfPageText {
     double width = 0;
     double height = 0;
     /// Empty when the file gives none.
     std::string label;
-    /// The lines in the order in which the file draws them, each with its words in the order in which they stand along
-    /// it. Producers draw a page as it is read: a column to its end before the next, a table row by row.
-    std::vector<std::vector<PdfWord>> lines;
+    /// In the order in which the file draws them. Producers draw a page as it is read: a column to its end before the
+    /// next, a table row by row, a line from its start.
+    std::vector<PdfWord> words;
 };
 
 struct PdfOutlineEntry {

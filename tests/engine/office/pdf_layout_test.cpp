@@ -1,7 +1,7 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/utf8.h"
-#include "platform/pdf_file.h"
+#include "office/pdf_lines.h"
 #include "support/pdf_builder.h"
 
 #include <poppler.h>
@@ -140,9 +140,9 @@ std::vector<std::string> linesShown(const test::Pdf& pdf) {
     auto opened = platform::PdfFile::openContents(pdf.bytes(), "");
     const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
     std::vector<std::string> lines;
-    for (const auto& line : page.lines) {
+    for (const PdfLine& line : linesOf(page.words)) {
         std::string& shown = lines.emplace_back();
-        for (const platform::PdfWord& word : line) {
+        for (const PdfLineWord& word : line) {
             EXPECT_EQ(word.fontSize, 10) << shown;
             for (const platform::PdfCharacter& character : word.characters)
                 appendUtf8(shown, character.code);

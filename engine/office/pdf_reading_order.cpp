@@ -1,4 +1,4 @@
-#include "office/pdf_line.h"
+#include "office/pdf_reading_order.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -15,7 +15,6 @@ namespace {
 
 using platform::PdfCharacter;
 using platform::PdfRect;
-using platform::PdfWord;
 
 /// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
 constexpr double wordGap = 0.12;
@@ -134,7 +133,7 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
 }
 
-std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
+std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
     for (std::size_t w = 0; w < line.size(); ++w) {
         const std::vector<PdfCharacter>& characters = line[w].characters;
@@ -291,7 +290,7 @@ Room& lineRoom() {
 /// After each unit but the last, whether a space follows it. Units are in the order in which they stand, and only
 /// Poppler's words are parted. The gaps between the letters within units are in `room.letterGaps`; the gaps between
 /// units are added to them.
-void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
+void findWordEnds(Room& room, const PdfLine& line) {
     const std::vector<Placed>& units = room.placed;
     std::vector<double>& gaps = room.gaps;
     std::vector<double>& gapsInWords = room.gapsInWords;
@@ -310,7 +309,7 @@ void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
         return;
     std::vector<double>& sizes = room.sizes;
     sizes.clear();
-    for (const PdfWord& word : line)
+    for (const PdfLineWord& word : line)
         sizes.push_back(word.fontSize);
     const double lineSize = quantile(sizes, 2, 1, room.work);
     // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
@@ -340,8 +339,8 @@ void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
         // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
         // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
         // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
-        const PdfWord& first = line[before.word];
-        const PdfWord& second = line[after.word];
+        const PdfLineWord& first = line[before.word];
+        const PdfLineWord& second = line[after.word];
         const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
                             first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
         ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
@@ -351,14 +350,14 @@ void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
 /// A line of Latin letters, digits and signs alone, as most lines of a book are: each character is a letter of its
 /// own that reads from the left, so the line reads as its characters stand, which is what the whole reading of a line
 /// gives it.
-bool isPlain(const std::vector<PdfWord>& line) {
-    return std::ranges::all_of(line, [](const PdfWord& word) {
+bool isPlain(const PdfLine& line) {
+    return std::ranges::all_of(line, [](const PdfLineWord& word) {
         return std::ranges::all_of(word.characters,
                                    [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; });
     });
 }
 
-std::vector<PdfCharacter> plainReadingOrder(const std::vector<PdfWord>& line) {
+std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     const int rotation = line.front().rotation;
     Room& room = lineRoom();
     std::vector<Placed>& placed = room.placed;
@@ -475,7 +474,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
 
 } // namespace
 
-std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
+std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     if (line.empty())
         return {};
     if (isPlain(line))

@@ -1,0 +1,146 @@
+#include "office/pdf_lines.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ust {
+namespace {
+
+using platform::PdfCharacter;
+using platform::PdfRect;
+using platform::PdfWord;
+
+/// Poppler's own measure, as a fraction of the font size: a gap wider than this parts two words.
+constexpr double widestGapInWord = 0.1;
+/// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
+constexpr double dropCapitalReach = 1.5;
+/// How much larger than the text beside it a first letter is that stands over several lines.
+constexpr double dropCapitalSize = 1.5;
+
+PdfRect extent(const PdfWord& word) {
+    PdfRect rect = word.characters.front().box;
+    for (const PdfCharacter& character : word.characters)
+        rect = {std::min(rect.left, character.box.left), std::min(rect.top, character.box.top),
+                std::max(rect.right, character.box.right), std::max(rect.bottom, character.box.bottom)};
+    return rect;
+}
+
+/// A word as the file draws it.
+struct DrawnWord {
+    const PdfWord* word;
+    PdfRect extent;
+    /// Its place among the page's words.
+    std::size_t order;
+};
+
+struct DrawnLine {
+    std::vector<DrawnWord> words;
+    /// Upright glyphs set one below the other, as vertical Japanese is: each is a word of its own to Poppler.
+    bool downward = false;
+};
+
+bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
+    const PdfRect& a = above.extent;
+    const PdfRect& b = below.extent;
+    const double size = below.word->fontSize;
+    const double overlap = std::min(a.right, b.right) - std::max(a.left, b.left);
+    return overlap > std::min(a.width(), b.width()) / 2 && b.top > a.top + size / 4 && b.top < a.bottom + size / 4 &&
+           std::abs(above.word->fontSize - size) < size / 4;
+}
+
+/// Within a line its words are level with each other, or, on a vertical one, one below the other.
+bool continues(DrawnLine& line, const DrawnWord& next) {
+    const DrawnWord& previous = line.words.back();
+    const auto glyph = [](const DrawnWord& word) {
+        return word.word->rotation == 0 && word.word->characters.size() == 1;
+    };
+    if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
+        standsBelow(previous, next))
+        return line.downward = true;
+    if (line.downward || previous.word->rotation != next.word->rotation)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const bool upright = next.word->rotation % 2 == 0;
+    const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
+                                  : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
+    const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
+    return across <= thinner / 2;
+}
+
+/// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
+bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
+    if (line.words.size() != 1 || line.downward || next.downward)
+        return false;
+    const PdfWord& capital = *line.words[0].word;
+    const PdfWord& word = *next.words[0].word;
+    const PdfRect& a = line.words[0].extent;
+    const PdfRect& b = next.words[0].extent;
+    const double size = word.fontSize;
+    return capital.rotation == 0 && word.rotation == 0 && capital.characters.size() <= 2 &&
+           u_isalpha(static_cast<UChar32>(capital.characters.back().code)) &&
+           capital.fontSize > dropCapitalSize * size && b.left >= a.right - size / 4 && b.left < a.right + size &&
+           b.top >= a.top - size / 2 && b.top < a.top + dropCapitalReach * size;
+}
+
+/// Along the line its words in the order in which they stand, and within each word its characters, with the spaces
+/// that the file draws between them or that their gaps leave.
+PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital) {
+    const int rotation = line.downward ? 1 : line.words.front().word->rotation;
+    // Most files draw them in that order already.
+    const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
+    if (!std::ranges::is_sorted(line.words, {}, wordStart))
+        std::ranges::stable_sort(line.words, {}, wordStart);
+    const auto characterStart = [&](const PdfCharacter& character) { return character.box.startAlong(rotation); };
+    PdfLine words;
+    words.reserve(line.words.size());
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        const DrawnWord& word = line.words[at];
+        PdfLineWord& along = words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation});
+        if (at == 0)
+            along.characters = capital;
+        along.characters.insert(along.characters.end(), word.word->characters.begin(), word.word->characters.end());
+        if (!std::ranges::is_sorted(along.characters, {}, characterStart))
+            std::ranges::stable_sort(along.characters, {}, characterStart);
+        if (at + 1 < line.words.size()) {
+            const DrawnWord& next = line.words[at + 1];
+            // A space drawn after the word that is drawn next, whichever side of it that stands on.
+            along.spaceDrawn = (word.word->spaceDrawn && next.order == word.order + 1) ||
+                               (next.word->spaceDrawn && word.order == next.order + 1);
+            const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
+            along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn) {
+    std::vector<DrawnLine> found;
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        if (drawn[at].characters.empty())
+            continue;
+        const DrawnWord word{&drawn[at], extent(drawn[at]), at};
+        if (found.empty() || !continues(found.back(), word))
+            found.emplace_back();
+        found.back().words.push_back(word);
+    }
+
+    std::vector<PdfLine> lines;
+    lines.reserve(found.size());
+    const std::vector<PdfCharacter>* capital = nullptr;
+    for (std::size_t at = 0; at < found.size(); ++at) {
+        if (at + 1 < found.size() && isDropCapital(found[at], found[at + 1])) {
+            capital = &found[at].words.front().word->characters;
+            continue;
+        }
+        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}));
+        capital = nullptr;
+    }
+    return lines;
+}
+
+} // namespace ust

@@ -1,0 +1,30 @@
+/// The lines of a PDF page, made of the words that the file draws, each line with its words in the order in which they
+/// stand along it. Made once for each page, on the thread that reads the file.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+namespace ust {
+
+/// A word of a line.
+struct PdfLineWord {
+    /// In the order in which they stand along the line.
+    std::vector<platform::PdfCharacter> characters;
+    /// In points.
+    double fontSize = 0;
+    /// As the line's, in quarter turns clockwise.
+    int rotation = 0;
+    /// Whether the file draws a space between it and the next word along the line.
+    bool spaceDrawn = false;
+    /// Whether a space parts it from the next word along the line: one that the file draws, or a gap as wide as
+    /// Poppler's own measure of one.
+    bool spaceAfter = false;
+};
+
+using PdfLine = std::vector<PdfLineWord>;
+
+/// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
+/// first word of the line beside it.
+std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn);
+
+} // namespace ust
