@@ -14,6 +14,10 @@ using platform::PdfWord;
 
 /// Poppler's own measure, as a fraction of the font size: a gap wider than this parts two words.
 constexpr double widestGapInWord = 0.1;
+/// Two words of one size differ by at most this part of it.
+constexpr double sameSizeShare = 0.05;
+/// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
+constexpr double baselineSlack = 0.25;
 /// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
@@ -67,7 +71,13 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
                                   : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
     const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
-    return across <= thinner / 2;
+    // Words of one size that stand on different baselines belong to lines set close, whose boxes overlap. An index
+    // or an exponent is set smaller.
+    const double size = next.word->fontSize;
+    const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
+    const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
+                                     : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.

@@ -2,6 +2,7 @@
 
 #include "foundation/utf8.h"
 #include "office/pdf_reading_order.h"
+#include "office/pdf_redrawn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,7 +207,7 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
 
 PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const PdfLine& line : linesOf(text.words))
+    for (const PdfLine& line : linesOf(withoutRedrawn(text.words)))
         addRun(page, readingOrder(line));
     buildParagraphs(page);
     return page;

@@ -1,0 +1,65 @@
+#include "engine/support/reader_fixture.h"
+#include "support/pdf_builder.h"
+
+#include <ust/load.h>
+
+namespace ust {
+namespace {
+
+using test::Pdf;
+
+class PdfRedrawn : public test::ReaderFixture {
+protected:
+    PdfRedrawn() { ust_reader_load_set_pdf_password(""); }
+
+    std::string read(const Pdf::Page& page) {
+        EXPECT_TRUE(load(std::to_string(++files_) + ".pdf", Pdf{.pages = {page}}.bytes()));
+        std::string all;
+        for (const std::string& text : texts())
+            all += (all.empty() ? "" : " ") + text;
+        return all;
+    }
+
+private:
+    int files_ = 0;
+};
+
+/// The same text drawn twice on itself at a page 792 high, in 10-point Courier.
+std::string twice(const std::string& text, double offset, double size = 10, double down = 0) {
+    const auto at = [&](double x, double y) {
+        return "BT/F " + std::to_string(size) + " Tf " + std::to_string(x) + ' ' + std::to_string(y) + " Td (" + text +
+               ") Tj ET ";
+    };
+    return at(72, 592) + at(72 + offset, 592 - down);
+}
+
+/// A glyph that repeats the one just drawn at nearly its place is read once, in every script; the same letters
+/// drawn a little further away, as they are written, are read each time.
+TEST_F(PdfRedrawn, ReadsAGlyphDrawnAgainOnItselfOnce) {
+    const std::pair<Pdf::Page, std::string> cases[] = {
+        {{.drawing = twice("Bold words here", 0.4)}, "Bold words here"},
+        {{.drawing = twice("Overprinted", 0)}, "Overprinted"},
+        {{.drawing = twice("Shadow", 0.8, 18, 0.8)}, "Shadow"},
+        // Each glyph drawn twice before the next.
+        {{.drawing = "BT/F 10 Tf 72 592 Td [(B)560(B)40(o)560(o)40(l)560(l)40(d)560(d)] TJ ET"}, "Bold"},
+        {{.lines = {{200, 100, "שלום ולש", true}, {200.4, 100, "שלום ולש", true}}}, "שלום ולש"},
+        // Kept: letters that repeat beside each other, a line that repeats the one above, a copy half a letter on.
+        {{.lines = {{72, 100, "aaa bbb"}}}, "aaa bbb"},
+        {{.lines = {{72, 100, "again"}, {72, 112, "again"}}}, "again again"},
+        {{.drawing = twice("ab", 3)}, "aabb"},
+    };
+    for (const auto& [page, text] : cases)
+        EXPECT_EQ(read(page), text) << text;
+}
+
+/// Lines that lie closer than their height, so that their boxes overlap, stay two lines each read whole.
+TEST_F(PdfRedrawn, KeepsOverlappingLinesApart) {
+    for (const double apart : {3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) {
+        const std::string drawing = "BT/F 10 Tf 72 592 Td (first line words) Tj ET BT/F 10 Tf 75 " +
+                                    std::to_string(592 - apart) + " Td (other line text) Tj ET";
+        EXPECT_EQ(read({.drawing = drawing}), "first line words other line text") << apart;
+    }
+}
+
+} // namespace
+} // namespace ust
