@@ -18,6 +18,8 @@ constexpr double widestGapInWord = 0.1;
 constexpr double sameSizeShare = 0.05;
 /// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
 constexpr double baselineSlack = 0.25;
+/// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
+constexpr double spaceSlack = 0.25;
 /// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
@@ -35,8 +37,6 @@ PdfRect extent(const PdfWord& word) {
 struct DrawnWord {
     const PdfWord* word;
     PdfRect extent;
-    /// Its place among the page's words.
-    std::size_t order;
 };
 
 struct DrawnLine {
@@ -95,9 +95,40 @@ bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
            b.top >= a.top - size / 2 && b.top < a.top + dropCapitalReach * size;
 }
 
+/// Where the file draws its spaces, found by where they stand across a line.
+class DrawnSpaces {
+public:
+    explicit DrawnSpaces(const std::vector<PdfRect>& spaces) : byRow_(spaces), byColumn_(spaces) {
+        std::ranges::sort(byRow_, {}, &PdfRect::top);
+        std::ranges::sort(byColumn_, {}, &PdfRect::left);
+    }
+
+    /// Whether a space stands in the gap between two words of a line, or at its edges.
+    bool between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+        const bool upright = rotation % 2 == 0;
+        const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
+        const double low = upright ? std::min(a.top, b.top) : std::min(a.left, b.left);
+        const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        const double start = a.endAlong(rotation) - spaceSlack * size;
+        const double end = b.startAlong(rotation) + spaceSlack * size;
+        const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
+             space != spaces.end() && (*space).*across <= high; ++space) {
+            const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
+            if (middle >= start && middle <= end)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<PdfRect> byRow_;
+    std::vector<PdfRect> byColumn_;
+};
+
 /// Along the line its words in the order in which they stand, and within each word its characters, with the spaces
 /// that the file draws between them or that their gaps leave.
-PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital) {
+PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnSpaces& spaces) {
     const int rotation = line.downward ? 1 : line.words.front().word->rotation;
     // Most files draw them in that order already.
     const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
@@ -116,9 +147,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital) {
             std::ranges::stable_sort(along.characters, {}, characterStart);
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            // A space drawn after the word that is drawn next, whichever side of it that stands on.
-            along.spaceDrawn = (word.word->spaceDrawn && next.order == word.order + 1) ||
-                               (next.word->spaceDrawn && word.order == next.order + 1);
+            along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
         }
@@ -128,12 +157,13 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital) {
 
 } // namespace
 
-std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn) {
+std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const std::vector<PdfRect>& spaces) {
+    const DrawnSpaces drawnSpaces(spaces);
     std::vector<DrawnLine> found;
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        const DrawnWord word{&drawn[at], extent(drawn[at]), at};
+        const DrawnWord word{&drawn[at], extent(drawn[at])};
         if (found.empty() || !continues(found.back(), word))
             found.emplace_back();
         found.back().words.push_back(word);
@@ -147,7 +177,7 @@ std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn) {
             capital = &found[at].words.front().word->characters;
             continue;
         }
-        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}));
+        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, drawnSpaces));
         capital = nullptr;
     }
     return lines;

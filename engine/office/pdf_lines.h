@@ -25,6 +25,7 @@ using PdfLine = std::vector<PdfLineWord>;
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
 /// first word of the line beside it.
-std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn);
+/// `spaces` are where the file draws its spaces.
+std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn, const std::vector<platform::PdfRect>& spaces);
 
 } // namespace ust

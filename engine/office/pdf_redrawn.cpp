@@ -106,8 +106,7 @@ std::vector<PdfWord> withoutRedrawn(const std::vector<PdfWord>& drawn) {
     words.reserve(drawn.size());
     Drawn seen;
     for (const PdfWord& word : drawn) {
-        PdfWord& kept = words.emplace_back(
-            PdfWord{.fontSize = word.fontSize, .rotation = word.rotation, .spaceDrawn = word.spaceDrawn});
+        PdfWord& kept = words.emplace_back(PdfWord{.fontSize = word.fontSize, .rotation = word.rotation});
         kept.characters.reserve(word.characters.size());
         for (std::size_t first = 0; first < word.characters.size();) {
             const std::size_t end = glyphEnd(word, first);

@@ -129,8 +129,13 @@ public:
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
-        if (length == 1 && text[0] == ' ')
-            spaces_.push_back(position_);
+        if (length == 1 && text[0] == ' ') {
+            PdfRect& space = spaces_.emplace_back();
+            state->transform(x, y, &space.left, &space.top);
+            state->transform(x + dx, y + dy, &space.right, &space.bottom);
+            space = {std::min(space.left, space.right), std::min(space.top, space.bottom),
+                     std::max(space.left, space.right), std::max(space.top, space.bottom)};
+        }
         glyphs_.push_back({position_, length});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -160,8 +165,8 @@ public:
         TextOutputDev::incCharCount(count);
     }
 
-    /// Whether a space is drawn at this place in the page's text, counted as Poppler counts its words' places.
-    bool drawsSpaceAt(int position) const { return std::ranges::binary_search(spaces_, position); }
+    /// Where the spaces of the page are drawn.
+    std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -192,28 +197,25 @@ private:
     };
 
     int position_ = 0;
-    std::vector<int> spaces_;
+    std::vector<PdfRect> spaces_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
 };
 
-std::vector<PdfWord> readWords(PDFDoc& document, int index) {
+void readWords(PDFDoc& document, int index, PdfPageText& text) {
     thread_local std::vector<WordReader::Glyph> glyphs;
     WordReader reader(glyphs);
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> found = reader.makeWordList();
-    std::vector<PdfWord> words;
+    std::vector<PdfWord>& words = text.words;
     words.reserve(static_cast<std::size_t>(found->getLength()));
     for (int at = 0; at < found->getLength(); ++at) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
-        PdfWord& read =
-            words.emplace_back(PdfWord{.fontSize = word.getFontSize(),
-                                       .rotation = word.getRotation(),
-                                       .spaceDrawn = reader.drawsSpaceAt(word.getCharPos() + word.getCharLen())});
+        PdfWord& read = words.emplace_back(PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation()});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
@@ -222,7 +224,7 @@ std::vector<PdfWord> readWords(PDFDoc& document, int index) {
         }
         reader.markGlyphs(word, read.characters);
     }
-    return words;
+    text.spaces = reader.takeSpaces();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.
@@ -310,7 +312,7 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     const bool turned = document.getPageRotate(index + 1) % 180 != 0;
     text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
-    text.words = readWords(document, index);
+    readWords(document, index, text);
     return text;
 }
 

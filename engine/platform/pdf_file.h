@@ -50,8 +50,6 @@ struct PdfWord {
     /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
     /// direction 0.
     int rotation = 0;
-    /// Whether the file draws a space right after it: Poppler drops the spaces themselves.
-    bool spaceDrawn = false;
 };
 
 /// What the file draws on a page, as Poppler reads it.
@@ -63,6 +61,8 @@ struct PdfPageText {
     /// In the order in which the file draws them. Producers draw a page as it is read: a column to its end before the
     /// next, a table row by row, a line from its start.
     std::vector<PdfWord> words;
+    /// Where the file draws a space, which Poppler leaves out of its words: the stretch of the baseline that it takes.
+    std::vector<PdfRect> spaces;
 };
 
 struct PdfOutlineEntry {

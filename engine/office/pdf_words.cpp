@@ -1,0 +1,131 @@
+#include "office/pdf_words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace ust {
+namespace {
+
+using platform::PdfRect;
+
+/// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
+constexpr double wordGap = 0.12;
+/// The widest usual gap between letters: on a line whose letters are set further apart still, a wider gap parts
+/// words.
+constexpr double widestLetterGap = 0.5;
+/// A line whose usual gap between letters is wider has its letters spaced out. Poppler's own spaces, which it puts
+/// between its letters there, do not count; it may also take a few letters together, as if the gaps between them were
+/// none.
+constexpr double trackedGap = 0.1;
+/// On such a line, how many times wider than the widest gap between letters the narrowest gap between words is, how
+/// many gaps between letters there are at least, and how wide they are at most.
+constexpr double spacedWordGap = 1.8;
+constexpr std::size_t fewestSpacedLetters = 5;
+constexpr double widestSpacedLetterGapInFont = 0.5;
+/// There, the widest gap between letters is at most this many times the narrowest.
+constexpr double evenSpacedLetters = 1.3;
+/// Two words of one size differ by at most this part of it.
+constexpr double sameSize = 0.05;
+
+/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
+double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
+    work.assign(values.begin(), values.end());
+    const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
+    std::ranges::nth_element(work, at);
+    return *at;
+}
+
+/// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
+/// apart from those between letters: fewer of them, and much wider.
+std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double size) {
+    std::ranges::sort(gaps);
+    std::size_t jump = 0;
+    double widest = 0;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        if (gaps[i - 1] > 0 && gaps[i] / gaps[i - 1] > widest) {
+            widest = gaps[i] / gaps[i - 1];
+            jump = i;
+        }
+    }
+    const bool apart = widest > spacedWordGap && jump >= fewestSpacedLetters && jump >= gaps.size() - jump &&
+                       gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
+                       gaps[jump - 1] <= evenSpacedLetters * gaps.front();
+    return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
+}
+
+} // namespace
+
+WordGaps& wordGaps() {
+    thread_local WordGaps room;
+    return room;
+}
+
+void findWordEnds(WordGaps& room, const PdfLine& line) {
+    const std::vector<PlacedUnit>& units = room.placed;
+    std::vector<double>& gaps = room.gaps;
+    std::vector<double>& gapsInWords = room.gapsInWords;
+    std::vector<double>& letterGaps = room.letterGaps;
+    gaps.clear();
+    gapsInWords.clear();
+    for (std::size_t i = 1; i < units.size(); ++i) {
+        gaps.push_back(units[i].start - units[i - 1].end);
+        if (units[i].word == units[i - 1].word)
+            gapsInWords.push_back(gaps.back());
+    }
+    letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
+    std::vector<bool>& ends = room.ends;
+    ends.assign(gaps.size(), false);
+    if (gaps.empty())
+        return;
+    std::vector<double>& sizes = room.sizes;
+    sizes.clear();
+    for (const PdfLineWord& word : line)
+        sizes.push_back(word.fontSize);
+    const double lineSize = quantile(sizes, 2, 1, room.work);
+    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
+    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1, room.work) : quantile(gapsInWords, 2, 1, room.work);
+    // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
+    const bool oneSize =
+        std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
+    const bool tracked = oneSize && quantile(letterGaps, 2, 1, room.work) > trackedGap * lineSize;
+
+    std::vector<double>& wide = room.wide;
+    wide.clear();
+    const auto threshold = [&](std::size_t i) {
+        const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
+        return std::min(usual, widestLetterGap * size) + wordGap * size;
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i))
+            wide.push_back(gaps[i]);
+    }
+    const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
+
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const PlacedUnit& before = units[i];
+        const PlacedUnit& after = units[i + 1];
+        if (before.word == after.word)
+            continue;
+        // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
+        // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
+        // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
+        const PdfLineWord& first = line[before.word];
+        const PdfLineWord& second = line[after.word];
+        const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
+                            first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
+        ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+    }
+}
+
+double startOf(const PdfRect& box, int rotation) {
+    const double start = box.startAlong(rotation);
+    return std::isfinite(start) ? start : 0;
+}
+
+double endOf(const PdfRect& box, int rotation) {
+    const double end = box.endAlong(rotation);
+    return std::isfinite(end) ? end : 0;
+}
+
+} // namespace ust
