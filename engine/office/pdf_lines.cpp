@@ -95,15 +95,15 @@ bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
            b.top >= a.top - size / 2 && b.top < a.top + dropCapitalReach * size;
 }
 
-/// Where the file draws its spaces, found by where they stand across a line.
-class DrawnSpaces {
+/// Where the file draws glyphs of one kind, found by where they stand across a line.
+class DrawnGlyphs {
 public:
-    explicit DrawnSpaces(const std::vector<PdfRect>& spaces) : byRow_(spaces), byColumn_(spaces) {
+    explicit DrawnGlyphs(const std::vector<PdfRect>& glyphs) : byRow_(glyphs), byColumn_(glyphs) {
         std::ranges::sort(byRow_, {}, &PdfRect::top);
         std::ranges::sort(byColumn_, {}, &PdfRect::left);
     }
 
-    /// Whether a space stands in the gap between two words of a line, or at its edges.
+    /// Whether one stands in the gap between two words of a line, or at its edges.
     bool between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
@@ -128,7 +128,8 @@ private:
 
 /// Along the line its words in the order in which they stand, and within each word its characters, with the spaces
 /// that the file draws between them or that their gaps leave.
-PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnSpaces& spaces) {
+PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
+                  const DrawnGlyphs& textless) {
     const int rotation = line.downward ? 1 : line.words.front().word->rotation;
     // Most files draw them in that order already.
     const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
@@ -148,6 +149,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
         }
@@ -157,8 +159,9 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 } // namespace
 
-std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const std::vector<PdfRect>& spaces) {
-    const DrawnSpaces drawnSpaces(spaces);
+std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const platform::PdfPageText& page) {
+    const DrawnGlyphs spaces(page.spaces);
+    const DrawnGlyphs textless(page.textless);
     std::vector<DrawnLine> found;
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -177,7 +180,7 @@ std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const std::vecto
             capital = &found[at].words.front().word->characters;
             continue;
         }
-        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, drawnSpaces));
+        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
         capital = nullptr;
     }
     return lines;

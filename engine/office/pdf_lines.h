@@ -16,6 +16,9 @@ struct PdfLineWord {
     int rotation = 0;
     /// Whether the file draws a space between it and the next word along the line.
     bool spaceDrawn = false;
+    /// Whether the file draws a glyph that stands for no text between it and the next word, as the stretch that
+    /// justification puts inside an Arabic word is.
+    bool stretched = false;
     /// Whether a space parts it from the next word along the line: one that the file draws, or a gap as wide as
     /// Poppler's own measure of one.
     bool spaceAfter = false;
@@ -25,7 +28,7 @@ using PdfLine = std::vector<PdfLineWord>;
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
 /// first word of the line beside it.
-/// `spaces` are where the file draws its spaces.
-std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn, const std::vector<platform::PdfRect>& spaces);
+/// The page's spaces and its glyphs without text say where the file draws them.
+std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn, const platform::PdfPageText& page);
 
 } // namespace ust

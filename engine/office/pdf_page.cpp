@@ -207,7 +207,7 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
 
 PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const PdfLine& line : linesOf(withoutRedrawn(text.words), text.spaces))
+    for (const PdfLine& line : linesOf(withoutRedrawn(text.words), text))
         addRun(page, readingOrder(line));
     buildParagraphs(page);
     return page;

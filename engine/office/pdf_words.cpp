@@ -112,9 +112,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
         const PdfLineWord& first = line[before.word];
         const PdfLineWord& second = line[after.word];
-        const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
-                            first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
-        ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+        const bool next = before.last && after.first && after.word == before.word + 1;
+        // The stretch that justification draws within a word, where no space is drawn, parts nothing.
+        const bool stretched = next && first.stretched && !first.spaceDrawn;
+        const bool spaced = !tracked && next && !stretched && first.spaceAfter &&
+                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
+        ends[i] = spaced || (!stretched && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
 }
 

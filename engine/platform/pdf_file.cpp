@@ -122,6 +122,7 @@ public:
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
+        textless_.clear();
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
@@ -129,13 +130,10 @@ public:
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
-        if (length == 1 && text[0] == ' ') {
-            PdfRect& space = spaces_.emplace_back();
-            state->transform(x, y, &space.left, &space.top);
-            state->transform(x + dx, y + dy, &space.right, &space.bottom);
-            space = {std::min(space.left, space.right), std::min(space.top, space.bottom),
-                     std::max(space.left, space.right), std::max(space.top, space.bottom)};
-        }
+        if (length == 1 && text[0] == ' ')
+            spaces_.push_back(baseline(state, x, y, dx, dy));
+        else if (length == 0)
+            textless_.push_back(baseline(state, x, y, dx, dy));
         glyphs_.push_back({position_, length});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -165,8 +163,9 @@ public:
         TextOutputDev::incCharCount(count);
     }
 
-    /// Where the spaces of the page are drawn.
+    /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
     std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
+    std::vector<PdfRect> takeTextless() { return std::move(textless_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -196,8 +195,19 @@ private:
         int length;
     };
 
+    /// The stretch of the baseline that a glyph takes on the page.
+    static PdfRect baseline(GfxState* state, double x, double y, double dx, double dy) {
+        PdfRect from;
+        PdfRect to;
+        state->transform(x, y, &from.left, &from.top);
+        state->transform(x + dx, y + dy, &to.left, &to.top);
+        return {std::min(from.left, to.left), std::min(from.top, to.top), std::max(from.left, to.left),
+                std::max(from.top, to.top)};
+    }
+
     int position_ = 0;
     std::vector<PdfRect> spaces_;
+    std::vector<PdfRect> textless_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
@@ -225,6 +235,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
         reader.markGlyphs(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
+    text.textless = reader.takeTextless();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.

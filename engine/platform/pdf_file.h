@@ -63,6 +63,9 @@ struct PdfPageText {
     std::vector<PdfWord> words;
     /// Where the file draws a space, which Poppler leaves out of its words: the stretch of the baseline that it takes.
     std::vector<PdfRect> spaces;
+    /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
+    /// stretch of the baseline that it takes.
+    std::vector<PdfRect> textless;
 };
 
 struct PdfOutlineEntry {

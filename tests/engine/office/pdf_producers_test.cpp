@@ -61,6 +61,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
     const std::pair<const char*, double> files[] = {
         // A heading with a shadow, which draws each word twice; a heading whose letters are spaced out.
         {"lines-shadow-spaced", 1},
+        // Justified Arabic, whose words are stretched by kashida drawn within them.
+        {"lines-arabic-justified", 0.97},
     };
     for (const auto& [name, share] : files) {
         const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
