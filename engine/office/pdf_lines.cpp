@@ -25,19 +25,38 @@ constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
 
+PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 PdfRect extent(const PdfWord& word) {
     PdfRect rect = word.characters.front().box;
     for (const PdfCharacter& character : word.characters)
-        rect = {std::min(rect.left, character.box.left), std::min(rect.top, character.box.top),
-                std::max(rect.right, character.box.right), std::max(rect.bottom, character.box.bottom)};
+        rect = enclosing(rect, character.box);
     return rect;
 }
 
-/// A word as the file draws it.
+/// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
     const PdfWord* word;
     PdfRect extent;
+    /// How many of Poppler's words, from `word` on in the order of drawing.
+    std::size_t pieces = 1;
 };
+
+bool isMark(char32_t code) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
+}
+
+/// Poppler parts a word before a vowel sign or a mark that the file draws away from the pen, as Devanagari sets
+/// them; it still belongs to the letter drawn before it, wherever it stands.
+bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& extent) {
+    const PdfRect& a = word.extent;
+    const double size = word.word->fontSize;
+    return isMark(next.characters.front().code) && next.rotation == word.word->rotation &&
+           extent.left < a.right + size && extent.right > a.left - size && extent.top < a.bottom + size &&
+           extent.bottom > a.top - size;
+}
 
 struct DrawnLine {
     std::vector<DrawnWord> words;
@@ -126,8 +145,8 @@ private:
     std::vector<PdfRect> byColumn_;
 };
 
-/// Along the line its words in the order in which they stand, and within each word its characters, with the spaces
-/// that the file draws between them or that their gaps leave.
+/// Along the line its words in the order in which they stand, each with its characters in the order in which the file
+/// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
                   const DrawnGlyphs& textless) {
     const int rotation = line.downward ? 1 : line.words.front().word->rotation;
@@ -135,7 +154,6 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
         std::ranges::stable_sort(line.words, {}, wordStart);
-    const auto characterStart = [&](const PdfCharacter& character) { return character.box.startAlong(rotation); };
     PdfLine words;
     words.reserve(line.words.size());
     for (std::size_t at = 0; at < line.words.size(); ++at) {
@@ -143,9 +161,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         PdfLineWord& along = words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation});
         if (at == 0)
             along.characters = capital;
-        along.characters.insert(along.characters.end(), word.word->characters.begin(), word.word->characters.end());
-        if (!std::ranges::is_sorted(along.characters, {}, characterStart))
-            std::ranges::stable_sort(along.characters, {}, characterStart);
+        for (const PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece)
+            along.characters.insert(along.characters.end(), piece->characters.begin(), piece->characters.end());
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
@@ -167,6 +184,14 @@ std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const platform::
         if (drawn[at].characters.empty())
             continue;
         const DrawnWord word{&drawn[at], extent(drawn[at])};
+        if (!found.empty()) {
+            DrawnWord& previous = found.back().words.back();
+            if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
+                ++previous.pieces;
+                previous.extent = enclosing(previous.extent, word.extent);
+                continue;
+            }
+        }
         if (found.empty() || !continues(found.back(), word))
             found.emplace_back();
         found.back().words.push_back(word);

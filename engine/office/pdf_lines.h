@@ -8,7 +8,7 @@ namespace ust {
 
 /// A word of a line.
 struct PdfLineWord {
-    /// In the order in which they stand along the line.
+    /// In the order in which the file draws them, which within a word is mostly that in which they are read.
     std::vector<platform::PdfCharacter> characters;
     /// In points.
     double fontSize = 0;

@@ -38,8 +38,6 @@ struct Unit {
     PdfRect box;
     /// In the line, of its first character.
     std::size_t word;
-    bool first = false;
-    bool last = false;
 
     char32_t base() const {
         const auto found = std::ranges::find_if(characters, [](const PdfCharacter& c) { return !isMark(c.code); });
@@ -117,10 +115,6 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
             if (units.size() == firstUnit || (starts[i] && !characters[i].continuesGlyph))
                 units.push_back({.word = w});
             units.back().characters.push_back(characters[i]);
-        }
-        if (units.size() > firstUnit) {
-            units[firstUnit].first = true;
-            units.back().last = true;
         }
     }
     for (Unit& unit : units)
@@ -222,8 +216,7 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     for (std::size_t w = 0; w < line.size(); ++w) {
         const std::vector<PdfCharacter>& word = line[w].characters;
         for (std::size_t i = 0; i < word.size(); ++i)
-            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, i == 0,
-                              i + 1 == word.size(), &word[i]});
+            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i]});
     }
     if (placed.empty())
         return {};
@@ -349,8 +342,7 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     room.placed.clear();
     room.letterGaps.clear();
     for (const Unit& unit : units) {
-        room.placed.push_back(
-            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, unit.first, unit.last});
+        room.placed.push_back({startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)

@@ -25,6 +25,9 @@ constexpr std::size_t fewestSpacedLetters = 5;
 constexpr double widestSpacedLetterGapInFont = 0.5;
 /// There, the widest gap between letters is at most this many times the narrowest.
 constexpr double evenSpacedLetters = 1.3;
+/// On a line whose file draws its spaces, how wide a gap where it draws none is at least that parts words, as a part
+/// of the line's usual space.
+constexpr double undrawnSpace = 0.5;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
 
@@ -78,6 +81,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     ends.assign(gaps.size(), false);
     if (gaps.empty())
         return;
+    // Where each word begins and ends along the line.
+    std::vector<std::size_t>& firstOf = room.firstUnits;
+    std::vector<std::size_t>& lastOf = room.lastUnits;
+    firstOf.assign(line.size(), units.size());
+    lastOf.assign(line.size(), 0);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        firstOf[units[i].word] = std::min(firstOf[units[i].word], i);
+        lastOf[units[i].word] = i;
+    }
     std::vector<double>& sizes = room.sizes;
     sizes.clear();
     for (const PdfLineWord& word : line)
@@ -102,6 +114,25 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
 
+    // On a line whose file draws its spaces, a gap where it draws none parts words only where it is nearly as wide as
+    // they are. Some producers leave out a space here and there; justification may open a gap within a word.
+    const auto spaceDrawn = [&](std::size_t i) {
+        const std::size_t word = units[i].word;
+        return lastOf[word] == i && units[i + 1].word == word + 1 && firstOf[word + 1] == i + 1 &&
+               line[word].spaceDrawn;
+    };
+    std::vector<double>& drawnGaps = room.work;
+    drawnGaps.clear();
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (spaceDrawn(i))
+            drawnGaps.push_back(gaps[i]);
+    }
+    std::optional<double> narrowestSpace;
+    if (!drawnGaps.empty()) {
+        std::ranges::nth_element(drawnGaps, drawnGaps.begin() + std::ssize(drawnGaps) / 2);
+        narrowestSpace = undrawnSpace * drawnGaps[drawnGaps.size() / 2];
+    }
+
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
         const PlacedUnit& after = units[i + 1];
@@ -112,12 +143,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
         const PdfLineWord& first = line[before.word];
         const PdfLineWord& second = line[after.word];
-        const bool next = before.last && after.first && after.word == before.word + 1;
+        const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
-        const bool spaced = !tracked && next && !stretched && first.spaceAfter &&
+        const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
+        const bool spaced = !tracked && next && !stretched && !narrow && first.spaceAfter &&
                             std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
-        ends[i] = spaced || (!stretched && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+        ends[i] = spaced || (!stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
 }
 

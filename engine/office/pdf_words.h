@@ -19,9 +19,6 @@ struct PlacedUnit {
     double end;
     /// In the line, of its first character.
     std::size_t word;
-    /// Whether it begins or ends its word.
-    bool first;
-    bool last;
     /// On a line whose characters are each a unit of their own.
     const platform::PdfCharacter* character = nullptr;
 };
@@ -41,6 +38,8 @@ struct WordGaps {
     std::vector<double> sizes;
     std::vector<double> wide;
     std::vector<double> work;
+    std::vector<std::size_t> firstUnits;
+    std::vector<std::size_t> lastUnits;
 };
 
 /// The room of the calling thread.

@@ -63,6 +63,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-shadow-spaced", 1},
         // Justified Arabic, whose words are stretched by kashida drawn within them.
         {"lines-arabic-justified", 0.97},
+        // Justified Hindi, whose vowel signs the file draws away from the pen.
+        {"lines-hindi", 1},
     };
     for (const auto& [name, share] : files) {
         const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
