@@ -42,6 +42,8 @@ struct DrawnWord {
     PdfRect extent;
     /// How many of Poppler's words, from `word` on in the order of drawing.
     std::size_t pieces = 1;
+    /// Its place in its line in the order of drawing.
+    std::size_t drawn = 0;
 };
 
 bool isMark(char32_t code) {
@@ -150,6 +152,8 @@ private:
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
                   const DrawnGlyphs& textless) {
     const int rotation = line.downward ? 1 : line.words.front().word->rotation;
+    for (std::size_t at = 0; at < line.words.size(); ++at)
+        line.words[at].drawn = at;
     // Most files draw them in that order already.
     const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
@@ -158,7 +162,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     words.reserve(line.words.size());
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         const DrawnWord& word = line.words[at];
-        PdfLineWord& along = words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation});
+        PdfLineWord& along =
+            words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation, .drawn = word.drawn});
         if (at == 0)
             along.characters = capital;
         for (const PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece)

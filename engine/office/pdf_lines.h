@@ -14,6 +14,9 @@ struct PdfLineWord {
     double fontSize = 0;
     /// As the line's, in quarter turns clockwise.
     int rotation = 0;
+    /// Its place among the line's words in the order in which the file draws them. Most producers draw a line as it
+    /// is read, a right-to-left one from its right end, though they may draw the letters of each word from the left.
+    std::size_t drawn = 0;
     /// Whether the file draws a space between it and the next word along the line.
     bool spaceDrawn = false;
     /// Whether the file draws a glyph that stands for no text between it and the next word, as the stretch that

@@ -265,6 +265,25 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
+/// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
+/// letter drawn stands in the far half of the line.
+bool drawnFromTheRight(const PdfLine& line) {
+    if (line.size() < 2)
+        return false;
+    const int rotation = line.front().rotation;
+    const auto first = std::ranges::find(line, std::size_t{0}, &PdfLineWord::drawn);
+    if (first == line.end())
+        return false;
+    const PdfRect& letter = first->characters.front().box;
+    double start = startOf(line.front().characters.front().box, rotation);
+    for (const PdfCharacter& character : line.front().characters)
+        start = std::min(start, startOf(character.box, rotation));
+    double end = start;
+    for (const PdfCharacter& character : line.back().characters)
+        end = std::max(end, endOf(character.box, rotation));
+    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
+}
+
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
 std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
@@ -272,7 +291,11 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     if (!bidi)
         return {};
     UErrorCode status = U_ZERO_ERROR;
-    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
+    // In a right-to-left line, a number that follows Latin words or stands alone keeps its own order, and a run of
+    // Latin words and numbers reads as it stands. In a left-to-right one, a number beside right-to-left words belongs
+    // to them, as the direct algorithm sets it.
+    ubidi_setReorderingMode(bidi.get(), paragraphLevel == 1 ? UBIDI_REORDER_INVERSE_NUMBERS_AS_L
+                                                            : UBIDI_REORDER_INVERSE_LIKE_DIRECT);
     ubidi_setPara(bidi.get(), shown.data(), static_cast<int32_t>(shown.size()), paragraphLevel, nullptr, &status);
     std::vector<int32_t> indexes(shown.size());
     if (U_SUCCESS(status) && ubidi_getResultLength(bidi.get()) == std::ssize(shown))
@@ -280,10 +303,11 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
-/// Turns units in the order in which they stand into the order in which they are read. The line is read in the
-/// direction of its first strong letter; where either direction would give text that begins with a letter of its
-/// own direction, the direction of most of the letters wins, a tie going left to right.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
+/// Turns units in the order in which they stand into the order in which they are read. A line that the file draws from
+/// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
+/// where either direction would give text that begins with a letter of its own direction, the direction of most of
+/// the letters wins, a tie going left to right.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft) {
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -306,8 +330,8 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
         const UBiDiDirection first = ubidi_getBaseDirection(read.data(), static_cast<int32_t>(read.size()));
         fits[level] = (first == UBIDI_RTL) == (level == 1);
     }
-    UBiDiLevel level = fits[1] && !fits[0] ? 1 : 0;
-    if (fits[0] == fits[1]) {
+    UBiDiLevel level = rightToLeft || (fits[1] && !fits[0]) ? 1 : 0;
+    if (!rightToLeft && fits[0] == fits[1]) {
         std::ptrdiff_t balance = 0;
         for (const UChar unit : shown) {
             const UCharDirection direction = u_charDirection(unit);
@@ -371,7 +395,7 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns)) {
+    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line))) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});

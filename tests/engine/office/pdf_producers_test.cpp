@@ -63,6 +63,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-shadow-spaced", 1},
         // Justified Arabic, whose words are stretched by kashida drawn within them.
         {"lines-arabic-justified", 0.97},
+        // Hebrew and Arabic paragraphs whose lines begin with English words, and hold Latin words with numbers.
+        {"lines-hebrew-latin", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
     };
