@@ -360,7 +360,10 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     loosenStrayMarks(units, rotation);
     joinLooseMarks(units, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
-    std::ranges::stable_sort(units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation); });
+    // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
+    // stands where its middle is.
+    std::ranges::stable_sort(
+        units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation) + endOf(unit.box, rotation); });
 
     WordGaps& room = wordGaps();
     room.placed.clear();

@@ -56,7 +56,7 @@ protected:
     }
 };
 
-/// Files that an office suite made, each read as the text it was made from, in order, every word once.
+/// Files that an office suite and Pango made, each read as the text it was made from, in order, every word once.
 TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
     const std::pair<const char*, double> files[] = {
         // A heading with a shadow, which draws each word twice; a heading whose letters are spaced out.
@@ -65,6 +65,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-arabic-justified", 0.97},
         // Hebrew and Arabic paragraphs whose lines begin with English words, and hold Latin words with numbers.
         {"lines-hebrew-latin", 1},
+        // Arabic set by Pango in a font that draws the alef of a lam-alef as a glyph of its own, without a width.
+        {"lines-pango-arabic", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
     };
