@@ -1,5 +1,7 @@
 #include "office/pdf_words.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -25,6 +27,8 @@ constexpr std::size_t fewestSpacedLetters = 5;
 constexpr double widestSpacedLetterGapInFont = 0.5;
 /// There, the widest gap between letters is at most this many times the narrowest.
 constexpr double evenSpacedLetters = 1.3;
+/// How wide the gaps between the evenly spaced letters of a word alone on its line are at most, in its font size.
+constexpr double widestGapInSpacedWord = 1.5;
 /// On a line whose file draws its spaces, how wide a gap where it draws none is at least that parts words, as a part
 /// of the line's usual space.
 constexpr double undrawnSpace = 0.5;
@@ -113,6 +117,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             wide.push_back(gaps[i]);
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
+    // A word alone on its line, with its letters spaced out evenly, has no gap between words to tell them by.
+    const auto [narrowestGap, widestGap] = std::ranges::minmax(gaps);
+    const bool oneSpacedWord =
+        tracked && !letterGap && narrowestGap > 0 && widestGap <= evenSpacedLetters * narrowestGap &&
+        widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line, [](const PdfLineWord& word) {
+            return std::ranges::all_of(word.characters, [](const platform::PdfCharacter& character) {
+                return u_isalpha(static_cast<UChar32>(character.code));
+            });
+        });
 
     // On a line whose file draws its spaces, a gap where it draws none parts words only where it is nearly as wide as
     // they are. Some producers leave out a space here and there; justification may open a gap within a word.
@@ -149,7 +162,11 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
         const bool spaced = !tracked && next && !stretched && !narrow && first.spaceAfter &&
                             std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
-        ends[i] = spaced || (!stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+        // Poppler's spaces part each letter of a line whose letters are spaced out; those that the file draws hold.
+        const bool drawn = tracked && next && first.spaceDrawn;
+        ends[i] =
+            spaced || drawn ||
+            (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
 }
 
