@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -17,9 +19,12 @@ constexpr double widestGapInWord = 0.1;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSizeShare = 0.05;
 /// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
-constexpr double baselineSlack = 0.25;
+constexpr double baselineSlack = 0.15;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
+/// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
+/// of its words to the next turns from it at most, in radians.
+constexpr double leastSlant = 0.25;
 /// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
@@ -64,7 +69,51 @@ struct DrawnLine {
     std::vector<DrawnWord> words;
     /// Upright glyphs set one below the other, as vertical Japanese is: each is a word of its own to Poppler.
     bool downward = false;
+    /// Of a line at an angle, the direction from each word to the next, in radians from the right clockwise on the
+    /// page. Poppler takes each glyph of such a line for a word.
+    std::optional<double> slant;
 };
+
+/// From the middle of one box to that of the other, in radians clockwise on the page.
+double directionBetween(const PdfRect& a, const PdfRect& b) {
+    return std::atan2((b.top + b.bottom) - (a.top + a.bottom), (b.left + b.right) - (a.left + a.right));
+}
+
+/// How far apart two directions are, in radians.
+double turnBetween(double a, double b) {
+    return std::abs(std::remainder(a - b, 2 * std::numbers::pi));
+}
+
+/// A glyph at an angle that follows the one before it along its line: close to it, in a direction that is neither
+/// level nor upright, and that of the line.
+bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const auto glyph = [](const DrawnWord& word) {
+        return word.pieces == 1 && std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
+                                                       &PdfCharacter::continuesGlyph);
+    };
+    if (line.downward || (!line.slant && line.words.size() > 1) || !glyph(previous) || !glyph(next))
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const double size = next.word->fontSize;
+    const double apartAcross = std::max({b.left - a.right, a.left - b.right, 0.0});
+    const double apartDown = std::max({b.top - a.bottom, a.top - b.bottom, 0.0});
+    if (apartAcross > size || apartDown > size)
+        return false;
+    const double direction = directionBetween(a, b);
+    const double quarter = std::numbers::pi / 2;
+    const double fromAxis = std::abs(std::remainder(direction, quarter));
+    if (fromAxis < leastSlant || (line.slant && turnBetween(direction, *line.slant) > leastSlant))
+        return false;
+    if (!line.slant)
+        line.slant = direction;
+    return true;
+}
+
+/// The quarter turn nearest to the direction of a line at an angle.
+int rotationOf(double slant) {
+    return static_cast<int>(std::lround(slant / (std::numbers::pi / 2)) + 4) % 4;
+}
 
 bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
     const PdfRect& a = above.extent;
@@ -98,7 +147,9 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
     const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                      : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
+    if (!line.slant && across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size))
+        return true;
+    return continuesAtAngle(line, previous, next);
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
@@ -151,7 +202,7 @@ private:
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
                   const DrawnGlyphs& textless) {
-    const int rotation = line.downward ? 1 : line.words.front().word->rotation;
+    const int rotation = line.downward ? 1 : line.slant ? rotationOf(*line.slant) : line.words.front().word->rotation;
     for (std::size_t at = 0; at < line.words.size(); ++at)
         line.words[at].drawn = at;
     // Most files draw them in that order already.

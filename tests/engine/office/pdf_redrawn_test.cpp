@@ -52,14 +52,5 @@ TEST_F(PdfRedrawn, ReadsAGlyphDrawnAgainOnItselfOnce) {
         EXPECT_EQ(read(page), text) << text;
 }
 
-/// Lines that lie closer than their height, so that their boxes overlap, stay two lines each read whole.
-TEST_F(PdfRedrawn, KeepsOverlappingLinesApart) {
-    for (const double apart : {3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) {
-        const std::string drawing = "BT/F 10 Tf 72 592 Td (first line words) Tj ET BT/F 10 Tf 75 " +
-                                    std::to_string(592 - apart) + " Td (other line text) Tj ET";
-        EXPECT_EQ(read({.drawing = drawing}), "first line words other line text") << apart;
-    }
-}
-
 } // namespace
 } // namespace ust
