@@ -31,6 +31,9 @@ bool isRightToLeft(char32_t code) {
     return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
 }
 
+/// How many letters on either side of where a loose mark stands are weighed as its own.
+constexpr std::ptrdiff_t nearbyLetters = 3;
+
 /// What the reader takes as one character: a letter with its vowel signs, points and marks, or a glyph that stands for
 /// several letters. Its characters are in the order in which they are read.
 struct Unit {
@@ -126,8 +129,12 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
 /// origin, belongs to that letter: some files give a mark before its letter, which stands to its right. It is taken
 /// apart from the letter.
 void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
+    if (std::ranges::none_of(units, [](const Unit& unit) { return unit.characters.size() > 1; }))
+        return;
+    std::vector<Unit> loosened;
+    loosened.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
-        Unit& unit = units[i];
+        Unit& unit = loosened.emplace_back(std::move(units[i]));
         if (unit.onlyMarks() || !isRightToLeft(unit.base()))
             continue;
         std::optional<PdfRect> letters;
@@ -135,12 +142,14 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
             if (!isMark(character.code))
                 letters = letters ? enclosing(*letters, character.box) : character.box;
         }
-        // A mark that takes no room stands at the origin of its letter, its left end.
+        // A mark that takes no room stands at the origin of its letter, its left end. The units beside it are the one
+        // read just before, with the marks taken from it, and the next.
+        const Unit* before = loosened.size() > 1 ? &loosened[loosened.size() - 2] : nullptr;
+        const Unit* after = i + 1 < units.size() ? &units[i + 1] : nullptr;
         const auto nearerElsewhere = [&](double at) {
             const double here = std::abs(at - startOf(*letters, rotation));
-            for (const std::size_t other : {i - 1, i + 1}) {
-                if (other < units.size() && isRightToLeft(units[other].base()) &&
-                    std::abs(at - startOf(units[other].box, rotation)) < here)
+            for (const Unit* other : {before, after}) {
+                if (other && isRightToLeft(other->base()) && std::abs(at - startOf(other->box, rotation)) < here)
                     return true;
             }
             return false;
@@ -158,11 +167,11 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
         if (stray.empty())
             continue;
         unit.box = boxOf(unit.characters);
-        Unit marks{.characters = std::move(stray), .word = unit.word};
+        const std::size_t word = unit.word;
+        Unit& marks = loosened.emplace_back(Unit{.characters = std::move(stray), .word = word});
         marks.box = boxOf(marks.characters);
-        units.insert(units.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(marks));
-        ++i;
     }
+    units = std::move(loosened);
 }
 
 /// Marks that Poppler gives apart from their letter join the one that they belong to. A mark stands where the pen
@@ -170,32 +179,50 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
 /// the line; after another, on it or at its end.
 void joinLooseMarks(std::vector<Unit>& units, int rotation) {
     const auto middle = [rotation](const PdfRect& box) { return (startOf(box, rotation) + endOf(box, rotation)) / 2; };
-    for (std::size_t i = 0; i < units.size();) {
-        if (!units[i].onlyMarks() || units.size() == 1) {
-            ++i;
+    // The letters by where they start, looked up around where each mark stands.
+    std::vector<std::size_t> hosts;
+    for (std::size_t j = 0; j < units.size(); ++j) {
+        if (!units[j].onlyMarks())
+            hosts.push_back(j);
+    }
+    if (hosts.empty() || hosts.size() == units.size())
+        return;
+    std::ranges::stable_sort(hosts, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); });
+    const auto distance = [&](std::size_t j, double at) {
+        const PdfRect& box = units[j].box;
+        return isRightToLeft(units[j].base()) ? std::abs(at - startOf(box, rotation))
+                                              : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
+    };
+    std::vector<bool> joined(units.size(), false);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!units[i].onlyMarks())
             continue;
-        }
         const double at = middle(units[i].box);
+        const auto near =
+            std::ranges::lower_bound(hosts, at, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); }) -
+            hosts.begin();
+        // The nearest letter starts just before or after the mark; the one that comes first on the line wins a tie.
         std::optional<std::size_t> host;
         double nearest = 0;
-        for (std::size_t j = 0; j < units.size(); ++j) {
-            if (j == i || units[j].onlyMarks())
-                continue;
-            const PdfRect& box = units[j].box;
-            const double distance = isRightToLeft(units[j].base())
-                                        ? std::abs(at - startOf(box, rotation))
-                                        : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
-            if (!host || distance < nearest) {
+        for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
+             k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
+            const std::size_t j = hosts[static_cast<std::size_t>(k)];
+            const double away = distance(j, at);
+            if (!host || away < nearest || (away == nearest && j < *host)) {
                 host = j;
-                nearest = distance;
+                nearest = away;
             }
         }
-        if (!host)
-            return;
-        Unit& joined = units[*host];
-        joined.characters.insert(joined.characters.end(), units[i].characters.begin(), units[i].characters.end());
-        units.erase(units.begin() + static_cast<std::ptrdiff_t>(i));
+        Unit& letter = units[*host];
+        letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
+        joined[i] = true;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!joined[i] && kept++ != i)
+            units[kept - 1] = std::move(units[i]);
+    }
+    units.resize(kept);
 }
 
 /// A line of Latin letters, digits and signs alone, as most lines of a book are: each character is a letter of its
