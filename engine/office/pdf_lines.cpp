@@ -43,7 +43,7 @@ PdfRect extent(const PdfWord& word) {
 
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
-    const PdfWord* word;
+    PdfWord* word;
     PdfRect extent;
     /// How many of Poppler's words, from `word` on in the order of drawing.
     std::size_t pieces = 1;
@@ -217,8 +217,12 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation, .drawn = word.drawn});
         if (at == 0)
             along.characters = capital;
-        for (const PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece)
-            along.characters.insert(along.characters.end(), piece->characters.begin(), piece->characters.end());
+        for (PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece) {
+            if (along.characters.empty())
+                along.characters = std::move(piece->characters);
+            else
+                along.characters.insert(along.characters.end(), piece->characters.begin(), piece->characters.end());
+        }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
@@ -232,9 +236,10 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 } // namespace
 
-std::vector<PdfLine> linesOf(const std::vector<PdfWord>& drawn, const platform::PdfPageText& page) {
-    const DrawnGlyphs spaces(page.spaces);
-    const DrawnGlyphs textless(page.textless);
+std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRect>& drawnSpaces,
+                             const std::vector<PdfRect>& drawnTextless) {
+    const DrawnGlyphs spaces(drawnSpaces);
+    const DrawnGlyphs textless(drawnTextless);
     std::vector<DrawnLine> found;
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())

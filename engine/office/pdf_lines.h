@@ -31,7 +31,8 @@ using PdfLine = std::vector<PdfLineWord>;
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
 /// first word of the line beside it.
-/// The page's spaces and its glyphs without text say where the file draws them.
-std::vector<PdfLine> linesOf(const std::vector<platform::PdfWord>& drawn, const platform::PdfPageText& page);
+/// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
+std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, const std::vector<platform::PdfRect>& spaces,
+                             const std::vector<platform::PdfRect>& textless);
 
 } // namespace ust

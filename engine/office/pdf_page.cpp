@@ -205,9 +205,10 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
     return text;
 }
 
-PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
+PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const PdfLine& line : linesOf(withoutRedrawn(text.words), text))
+    dropRedrawn(text.words);
+    for (const PdfLine& line : linesOf(std::move(text.words), text.spaces, text.textless))
         addRun(page, readingOrder(line));
     buildParagraphs(page);
     return page;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace ust {
 namespace {
@@ -17,6 +17,9 @@ constexpr double nearestOffset = 0.12;
 constexpr double offsetInWidth = 0.34;
 /// How many glyphs before it the one it repeats is drawn at most: a shadow of a line is drawn just before the line.
 constexpr std::size_t furthestRepeat = 512;
+
+/// Past this many cells from the page's corner a glyph stands nowhere that a page shows.
+constexpr double farthestCell = 1e9;
 
 /// A glyph: a character with the further letters that continue it.
 struct Glyph {
@@ -44,43 +47,90 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
     return true;
 }
 
-/// Where glyphs stand, in cells of their font's size, so that a copy is looked for only beside its place.
+/// Where the glyphs drawn shortly before stand, in cells of a part of their font's size, so that a copy is looked for
+/// only beside its place. A cell holds the latest glyph that falls in it: an older one is out of reach or nowhere near.
 class Drawn {
 public:
-    /// Whether the glyph repeats one drawn shortly before it at nearly the same place. Notes it when it does not.
-    bool repeats(const Glyph& glyph) {
+    Drawn() : cells_(cellCount) {}
+
+    /// The cell of a glyph's start, and those that a copy of it may stand in.
+    struct Place {
+        bool valid = false;
+        char32_t code = 0;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t lowX = 0;
+        std::int64_t highX = 0;
+        std::int64_t lowY = 0;
+        std::int64_t highY = 0;
+    };
+
+    static Place placeOf(const Glyph& glyph) {
         const PdfCharacter& character = glyph.character();
         const double size = glyph.word->fontSize;
+        const double x = character.box.left;
+        const double y = character.box.bottom;
+        // Cells as wide as twice the reach of a copy, so that one is looked for in at most two cells each way.
+        const double perCell = 1 / (2 * nearestOffset * size);
+        if (!(size > 0) || !std::isfinite(x * perCell) || !std::isfinite(y * perCell) ||
+            std::abs(x * perCell) > farthestCell || std::abs(y * perCell) > farthestCell)
+            return {};
+        const auto cell = [&](double at) { return static_cast<std::int64_t>(std::floor(at * perCell)); };
         const double reach = nearestOffset * size;
-        if (!(size > 0) || !std::isfinite(character.box.left + character.box.bottom)) {
-            ++count_;
-            return false;
-        }
-        for (const double x : {character.box.left - reach, character.box.left + reach}) {
-            for (const double y : {character.box.bottom - reach, character.box.bottom + reach}) {
-                const auto found = cells_.find(keyOf(character.code, x, y, size));
-                if (found != cells_.end() && count_ - found->second.count <= furthestRepeat &&
-                    isCopy(glyph, found->second.glyph))
-                    return true;
-            }
-        }
-        cells_.insert_or_assign(keyOf(character.code, character.box.left, character.box.bottom, size),
-                                Noted{glyph, count_});
+        return {true,           character.code, cell(x), cell(y), cell(x - reach), cell(x + reach), cell(y - reach),
+                cell(y + reach)};
+    }
+
+    /// Of a new page.
+    void clear() {
+        ++page_;
+        count_ = 0;
+    }
+
+    /// Whether the glyph repeats one drawn shortly before it at nearly the same place.
+    bool repeats(const Glyph& glyph, const Place& place) {
         ++count_;
+        if (!place.valid)
+            return false;
+        for (const std::int64_t x : {place.lowX, place.highX}) {
+            for (const std::int64_t y : {place.lowY, place.highY}) {
+                const Noted& noted = cells_[cellOf(place.code, x, y)];
+                if (noted.page == page_ && count_ - noted.count <= furthestRepeat &&
+                    isCopy(glyph, {noted.word, noted.first, noted.end}))
+                    return true;
+                if (place.lowY == place.highY)
+                    break;
+            }
+            if (place.lowX == place.highX)
+                break;
+        }
         return false;
     }
 
+    /// The glyph last looked at, where it stays.
+    void note(const Glyph& glyph, const Place& place) {
+        if (place.valid)
+            cells_[cellOf(place.code, place.x, place.y)] = {glyph.word, static_cast<std::uint32_t>(glyph.first),
+                                                            static_cast<std::uint32_t>(glyph.end), count_, page_};
+    }
+
 private:
+    static constexpr std::size_t cellCount = 1024;
+
     struct Noted {
-        Glyph glyph;
-        std::size_t count;
+        const PdfWord* word = nullptr;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        /// Of the glyphs drawn on its page until it, from 1.
+        std::uint32_t count = 0;
+        std::uint32_t page = 0;
     };
 
-    static std::uint64_t keyOf(char32_t code, double x, double y, double size) {
-        const auto cell = [size](double at) {
-            return static_cast<std::uint64_t>(std::floor(at / (2 * nearestOffset * size))) & 0xFFFFF;
-        };
-        return static_cast<std::uint64_t>(code) << 40 | cell(x) << 20 | cell(y);
+    static std::size_t cellOf(char32_t code, std::int64_t x, std::int64_t y) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull) ^
+                                  (static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full) ^
+                                  (static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull);
+        return static_cast<std::size_t>(key >> 54) % cellCount;
     }
 
     static bool isCopy(const Glyph& glyph, const Glyph& earlier) {
@@ -90,36 +140,46 @@ private:
         const double along = std::abs(a.box.left - b.box.left);
         const double across = std::abs(a.box.bottom - b.box.bottom);
         const double width = std::max(a.box.width(), b.box.width());
-        return std::abs(size - earlier.word->fontSize) <= nearestOffset * size && along <= nearestOffset * size &&
-               across <= nearestOffset * size && (width <= 0 || along <= offsetInWidth * width) &&
-               sameLetters(glyph, earlier);
+        return a.code == b.code && std::abs(size - earlier.word->fontSize) <= nearestOffset * size &&
+               along <= nearestOffset * size && across <= nearestOffset * size &&
+               (width <= 0 || along <= offsetInWidth * width) && sameLetters(glyph, earlier);
     }
 
-    std::unordered_map<std::uint64_t, Noted> cells_;
-    std::size_t count_ = 0;
+    std::vector<Noted> cells_;
+    std::uint32_t count_ = 0;
+    std::uint32_t page_ = 0;
 };
 
 } // namespace
 
-std::vector<PdfWord> withoutRedrawn(const std::vector<PdfWord>& drawn) {
-    std::vector<PdfWord> words;
-    words.reserve(drawn.size());
-    Drawn seen;
-    for (const PdfWord& word : drawn) {
-        PdfWord& kept = words.emplace_back(PdfWord{.fontSize = word.fontSize, .rotation = word.rotation});
-        kept.characters.reserve(word.characters.size());
+void dropRedrawn(std::vector<PdfWord>& words) {
+    thread_local Drawn seen;
+    seen.clear();
+    // The glyphs that stay are noted where they stand once the copies before them in their word are gone, which only
+    // moves glyphs towards the start of their word.
+    bool dropped = false;
+    for (PdfWord& word : words) {
+        std::size_t kept = 0;
         for (std::size_t first = 0; first < word.characters.size();) {
             const std::size_t end = glyphEnd(word, first);
-            if (!seen.repeats({&word, first, end}))
-                kept.characters.insert(kept.characters.end(),
-                                       word.characters.begin() + static_cast<std::ptrdiff_t>(first),
-                                       word.characters.begin() + static_cast<std::ptrdiff_t>(end));
+            const Glyph glyph{&word, first, end};
+            const Drawn::Place place = Drawn::placeOf(glyph);
+            if (seen.repeats(glyph, place)) {
+                dropped = true;
+            } else {
+                if (kept != first)
+                    std::move(word.characters.begin() + static_cast<std::ptrdiff_t>(first),
+                              word.characters.begin() + static_cast<std::ptrdiff_t>(end),
+                              word.characters.begin() + static_cast<std::ptrdiff_t>(kept));
+                seen.note({&word, kept, kept + (end - first)}, place);
+                kept += end - first;
+            }
             first = end;
         }
-        if (kept.characters.empty())
-            words.pop_back();
+        word.characters.resize(kept);
     }
-    return words;
+    if (dropped)
+        std::erase_if(words, [](const PdfWord& word) { return word.characters.empty(); });
 }
 
 } // namespace ust

@@ -6,7 +6,7 @@
 
 namespace ust {
 
-/// The words in the order of drawing, without the glyphs drawn again; a word left without glyphs is left out.
-std::vector<platform::PdfWord> withoutRedrawn(const std::vector<platform::PdfWord>& drawn);
+/// Takes the glyphs drawn again out of the words, given in the order of drawing; a word left without glyphs goes.
+void dropRedrawn(std::vector<platform::PdfWord>& words);
 
 } // namespace ust

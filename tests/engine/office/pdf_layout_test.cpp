@@ -140,7 +140,7 @@ std::vector<std::string> linesShown(const test::Pdf& pdf) {
     auto opened = platform::PdfFile::openContents(pdf.bytes(), "");
     const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
     std::vector<std::string> lines;
-    for (const PdfLine& line : linesOf(page.words, page)) {
+    for (const PdfLine& line : linesOf(page.words, page.spaces, page.textless)) {
         std::string& shown = lines.emplace_back();
         for (const PdfLineWord& word : line) {
             EXPECT_EQ(word.fontSize, 10) << shown;
