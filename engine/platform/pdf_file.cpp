@@ -169,7 +169,7 @@ public:
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
-    /// place, as when it drops a glyph drawn twice over itself, none is marked.
+    /// place, as when it leaves out a glyph drawn off the page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) const {
         if (!severalLetters_)
             return;

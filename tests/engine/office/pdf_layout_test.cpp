@@ -166,6 +166,23 @@ TEST(PdfWords, KeepTheSpacesThatTheFileDrawsOrThatTheirGapsLeave) {
     EXPECT_THAT(linesShown(pdf), ElementsAreArray({"tight words here", "example apart", "שלו םולש"}));
 }
 
+/// Poppler leaves out of its words a glyph drawn off the page, whose letters then are not those of the glyphs drawn:
+/// no letter is taken for the further letter of a glyph that it does not belong to.
+TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
+    const std::string drawn = "BT/F 10 Tf 200 692 Td[(" + test::encoded("لا") + ")-100000(" + test::encoded("ب") +
+                              ")100600(" + test::encoded("لا") + ")(" + test::encoded("ب") + ")]TJ ET";
+    auto opened = platform::PdfFile::openContents(test::Pdf{.pages = {{.drawing = drawn}}}.bytes(), "");
+    const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    std::u32string letters;
+    for (const platform::PdfWord& word : page.words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            letters += character.code;
+            EXPECT_FALSE(character.continuesGlyph) << letters.size();
+        }
+    }
+    EXPECT_EQ(letters, U"لالاب");
+}
+
 /// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is
 /// one whose table of objects is wrong. A whole one is not.
 TEST_F(PdfLayout, TellsAFileCutShortOrRebuiltAndOpensItsPages) {
