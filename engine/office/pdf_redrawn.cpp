@@ -1,5 +1,6 @@
 #include "office/pdf_redrawn.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -48,10 +49,10 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
 }
 
 /// Where the glyphs drawn shortly before stand, in cells of a part of their font's size, so that a copy is looked for
-/// only beside its place. A cell holds the latest glyph that falls in it: an older one is out of reach or nowhere near.
+/// only beside its place. A cell holds the latest glyphs that fall in it: an older one is out of reach or nowhere near.
 class Drawn {
 public:
-    Drawn() : cells_(cellCount) {}
+    Drawn() : cells_(cellCount * perCell) {}
 
     /// The cell of a glyph's start, and those that a copy of it may stand in.
     struct Place {
@@ -85,6 +86,7 @@ public:
     void clear() {
         ++page_;
         count_ = 0;
+        noted_.fill(0);
     }
 
     /// Whether the glyph repeats one drawn shortly before it at nearly the same place.
@@ -94,10 +96,14 @@ public:
             return false;
         for (const std::int64_t x : {place.lowX, place.highX}) {
             for (const std::int64_t y : {place.lowY, place.highY}) {
-                const Noted& noted = cells_[cellOf(place.code, x, y)];
-                if (noted.page == page_ && count_ - noted.count <= furthestRepeat &&
-                    isCopy(glyph, {noted.word, noted.first, noted.end}))
-                    return true;
+                const std::uint64_t key = keyOf(place.code, x, y);
+                const std::size_t cell = cellOf(key) * perCell;
+                for (std::size_t at = cell; isNoted(key) && at < cell + perCell; ++at) {
+                    const Noted& noted = cells_[at];
+                    if (noted.page == page_ && count_ - noted.count <= furthestRepeat &&
+                        isCopy(glyph, {noted.word, noted.first, noted.end}))
+                        return true;
+                }
                 if (place.lowY == place.highY)
                     break;
             }
@@ -109,13 +115,28 @@ public:
 
     /// The glyph last looked at, where it stays.
     void note(const Glyph& glyph, const Place& place) {
-        if (place.valid)
-            cells_[cellOf(place.code, place.x, place.y)] = {glyph.word, static_cast<std::uint32_t>(glyph.first),
-                                                            static_cast<std::uint32_t>(glyph.end), count_, page_};
+        if (!place.valid)
+            return;
+        // In the place of the oldest of its cell.
+        const std::uint64_t key = keyOf(place.code, place.x, place.y);
+        markNoted(key);
+        const std::size_t cell = cellOf(key) * perCell;
+        Noted* oldest = &cells_[cell];
+        for (std::size_t at = cell; at < cell + perCell; ++at) {
+            if (cells_[at].page != page_ || cells_[at].count < oldest->count) {
+                oldest = &cells_[at];
+                if (oldest->page != page_)
+                    break;
+            }
+        }
+        *oldest = {glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), count_,
+                   page_};
     }
 
 private:
     static constexpr std::size_t cellCount = 1024;
+    /// So many glyphs that fall in one cell are kept: one that stands elsewhere does not push out a glyph's copy.
+    static constexpr std::size_t perCell = 4;
 
     struct Noted {
         const PdfWord* word = nullptr;
@@ -126,11 +147,24 @@ private:
         std::uint32_t page = 0;
     };
 
-    static std::size_t cellOf(char32_t code, std::int64_t x, std::int64_t y) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull) ^
-                                  (static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full) ^
-                                  (static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull);
-        return static_cast<std::size_t>(key >> 54) % cellCount;
+    static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
+        return (static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull) ^
+               (static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full) ^
+               (static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull);
+    }
+
+    static std::size_t cellOf(std::uint64_t key) { return static_cast<std::size_t>(key >> 54) % cellCount; }
+
+    /// Most glyphs have no glyph of their letter noted near them: a bit for each key, few enough to stay in the
+    /// processor's nearest cache, tells so without a look into the cells.
+    bool isNoted(std::uint64_t key) const {
+        const std::size_t bit = (key >> 20) % (noted_.size() * 64);
+        return (noted_[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+
+    void markNoted(std::uint64_t key) {
+        const std::size_t bit = (key >> 20) % (noted_.size() * 64);
+        noted_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
     static bool isCopy(const Glyph& glyph, const Glyph& earlier) {
@@ -146,6 +180,7 @@ private:
     }
 
     std::vector<Noted> cells_;
+    std::array<std::uint64_t, 1024> noted_{};
     std::uint32_t count_ = 0;
     std::uint32_t page_ = 0;
 };

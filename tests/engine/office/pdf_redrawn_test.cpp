@@ -36,8 +36,11 @@ std::string twice(const std::string& text, double offset, double size = 10, doub
 /// A glyph that repeats the one just drawn at nearly its place is read once, in every script; the same letters
 /// drawn a little further away, as they are written, are read each time.
 TEST_F(PdfRedrawn, ReadsAGlyphDrawnAgainOnItselfOnce) {
+    const std::string longLine =
+        "The boat left the harbour before dawn and the river carried it past the sleeping town";
     const std::pair<Pdf::Page, std::string> cases[] = {
         {{.drawing = twice("Bold words here", 0.4)}, "Bold words here"},
+        {{.drawing = twice(longLine, 0.4)}, longLine},
         {{.drawing = twice("Overprinted", 0)}, "Overprinted"},
         {{.drawing = twice("Shadow", 0.8, 18, 0.8)}, "Shadow"},
         // Each glyph drawn twice before the next.
