@@ -30,14 +30,10 @@ constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
 
-PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 PdfRect extent(const PdfWord& word) {
     PdfRect rect = word.characters.front().box;
     for (const PdfCharacter& character : word.characters)
-        rect = enclosing(rect, character.box);
+        rect = rect.enclosing(character.box);
     return rect;
 }
 
@@ -249,7 +245,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRe
             DrawnWord& previous = found.back().words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
                 ++previous.pieces;
-                previous.extent = enclosing(previous.extent, word.extent);
+                previous.extent = previous.extent.enclosing(word.extent);
                 continue;
             }
         }

@@ -18,10 +18,6 @@ namespace {
 using platform::PdfCharacter;
 using platform::PdfRect;
 
-PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
 }
@@ -58,7 +54,7 @@ PdfRect boxOf(const std::vector<PdfCharacter>& characters) {
         for (const PdfCharacter& character : characters) {
             const bool counts = marksToo || !isMark(character.code) || character.box.width() > 0;
             if (counts && std::isfinite(character.box.width() + character.box.height()))
-                box = box ? enclosing(*box, character.box) : character.box;
+                box = box ? box->enclosing(character.box) : character.box;
         }
         if (box)
             return *box;
@@ -140,7 +136,7 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
         std::optional<PdfRect> letters;
         for (const PdfCharacter& character : unit.characters) {
             if (!isMark(character.code))
-                letters = letters ? enclosing(*letters, character.box) : character.box;
+                letters = letters ? letters->enclosing(character.box) : character.box;
         }
         // A mark that takes no room stands at the origin of its letter, its left end. The units beside it are the one
         // read just before, with the marks taken from it, and the next.

@@ -3,6 +3,7 @@
 /// Lengths are in points from the top left corner of the page as it is shown: cropped, and turned as it asks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,11 @@ struct PdfRect {
     }
     double endAlong(int rotation) const {
         return rotation == 1 ? bottom : rotation == 2 ? -left : rotation == 3 ? -top : right;
+    }
+    /// The smallest rectangle that holds both.
+    PdfRect enclosing(const PdfRect& other) const {
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
     }
     bool operator==(const PdfRect&) const = default;
 };

@@ -1,7 +1,4 @@
-#include "engine/support/reader_fixture.h"
-#include "support/pdf_builder.h"
-
-#include <ust/load.h>
+#include "engine/support/pdf_reading.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,28 +8,14 @@ namespace {
 
 using test::Pdf;
 
-class PdfLines : public test::ReaderFixture {
-protected:
-    PdfLines() { ust_reader_load_set_pdf_password(""); }
-
-    std::string read(const std::string& drawing) {
-        EXPECT_TRUE(load(std::to_string(++files_) + ".pdf", Pdf{.pages = {{.drawing = drawing}}}.bytes()));
-        std::string all;
-        for (const std::string& text : texts())
-            all += (all.empty() ? "" : " ") + text;
-        return all;
-    }
-
-private:
-    int files_ = 0;
-};
+using PdfLines = test::PdfReading;
 
 /// Lines that lie closer than their height, so that their boxes overlap, stay two lines each read whole.
 TEST_F(PdfLines, KeepsOverlappingLinesApart) {
     for (const double apart : {3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) {
         const std::string drawing = "BT/F 10 Tf 72 592 Td (first line words) Tj ET BT/F 10 Tf 75 " +
                                     std::to_string(592 - apart) + " Td (other line text) Tj ET";
-        EXPECT_EQ(read(drawing), "first line words other line text") << apart;
+        EXPECT_EQ(read({.drawing = drawing}), "first line words other line text") << apart;
     }
 }
 
@@ -42,7 +25,8 @@ TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
         const double turn = degrees * std::numbers::pi / 180;
         const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
                                    std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
-        EXPECT_EQ(read("BT/F 10 Tf " + matrix + " 300 400 Tm (some words at an angle) Tj ET"), "some words at an angle")
+        EXPECT_EQ(read({.drawing = "BT/F 10 Tf " + matrix + " 300 400 Tm (some words at an angle) Tj ET"}),
+                  "some words at an angle")
             << degrees;
     }
 }

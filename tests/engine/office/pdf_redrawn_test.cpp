@@ -1,28 +1,11 @@
-#include "engine/support/reader_fixture.h"
-#include "support/pdf_builder.h"
-
-#include <ust/load.h>
+#include "engine/support/pdf_reading.h"
 
 namespace ust {
 namespace {
 
 using test::Pdf;
 
-class PdfRedrawn : public test::ReaderFixture {
-protected:
-    PdfRedrawn() { ust_reader_load_set_pdf_password(""); }
-
-    std::string read(const Pdf::Page& page) {
-        EXPECT_TRUE(load(std::to_string(++files_) + ".pdf", Pdf{.pages = {page}}.bytes()));
-        std::string all;
-        for (const std::string& text : texts())
-            all += (all.empty() ? "" : " ") + text;
-        return all;
-    }
-
-private:
-    int files_ = 0;
-};
+using PdfRedrawn = test::PdfReading;
 
 /// The same text drawn twice on itself at a page 792 high, in 10-point Courier.
 std::string twice(const std::string& text, double offset, double size = 10, double down = 0) {
