@@ -1,5 +1,4 @@
-#include "foundation/utf8.h"
-#include "office/pdf_reading_order.h"
+#include "engine/support/pdf_line_of.h"
 
 #include <gmock/gmock.h>
 
@@ -9,40 +8,10 @@
 namespace ust {
 namespace {
 
-using platform::PdfCharacter;
+using test::lineOf;
+using test::read;
 
 constexpr double nowhere = std::numeric_limits<double>::quiet_NaN();
-
-/// The words of a line, each character 6 wide and 10 high, from 72 rightwards; `gaps` holds the gap after each word.
-PdfLine lineOf(const std::vector<std::u32string>& words, const std::vector<double>& gaps) {
-    PdfLine line;
-    double left = 72;
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        PdfLineWord& word = line.emplace_back(PdfLineWord{.fontSize = 10});
-        for (const char32_t code : words[at]) {
-            word.characters.push_back({code, {left, 90, left + 6, 100}});
-            left += 6;
-        }
-        left += at < gaps.size() ? gaps[at] : 0;
-    }
-    return line;
-}
-
-/// What is read of the characters that have a place, as a page keeps them.
-std::string read(const PdfLine& line) {
-    std::string text;
-    for (const PdfCharacter& character : readingOrder(line)) {
-        if (!std::isfinite(character.box.width() + character.box.height()))
-            continue;
-        if (character.code != ' ' || (!text.empty() && text.back() != ' '))
-            appendUtf8(text, character.code);
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    while (!text.empty() && text.front() == ' ')
-        text.erase(0, 1);
-    return text;
-}
 
 /// Between two of Poppler's words: the gap after the first, and what the file draws in it.
 struct Between {
