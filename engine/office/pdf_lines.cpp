@@ -23,8 +23,9 @@ constexpr double baselineSlack = 0.15;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
 /// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
-/// of its words to the next turns from it at most, in radians.
-constexpr double leastSlant = 0.25;
+/// of its glyphs to the next turns from it at most, in radians: glyphs of different widths turn it a little.
+constexpr double leastSlant = 0.1;
+constexpr double widestTurn = 0.3;
 /// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
@@ -87,7 +88,8 @@ bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWor
         return word.pieces == 1 && std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
                                                        &PdfCharacter::continuesGlyph);
     };
-    if (line.downward || (!line.slant && line.words.size() > 1) || !glyph(previous) || !glyph(next))
+    if (line.downward || (!line.slant && line.words.size() > 1) || !glyph(previous) || !glyph(next) ||
+        std::abs(previous.word->fontSize - next.word->fontSize) > sameSizeShare * next.word->fontSize)
         return false;
     const PdfRect& a = previous.extent;
     const PdfRect& b = next.extent;
@@ -99,7 +101,7 @@ bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWor
     const double direction = directionBetween(a, b);
     const double quarter = std::numbers::pi / 2;
     const double fromAxis = std::abs(std::remainder(direction, quarter));
-    if (fromAxis < leastSlant || (line.slant && turnBetween(direction, *line.slant) > leastSlant))
+    if (fromAxis < leastSlant || (line.slant && turnBetween(direction, *line.slant) > widestTurn))
         return false;
     if (!line.slant)
         line.slant = direction;
@@ -131,6 +133,11 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
         return line.downward = true;
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
+    // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
+    if (continuesAtAngle(line, previous, next))
+        return true;
+    if (line.slant)
+        return false;
     const PdfRect& a = previous.extent;
     const PdfRect& b = next.extent;
     const bool upright = next.word->rotation % 2 == 0;
@@ -143,9 +150,7 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
     const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                      : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    if (!line.slant && across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size))
-        return true;
-    return continuesAtAngle(line, previous, next);
+    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
