@@ -15,15 +15,15 @@ ust::PdfLine lineOf(bool pointed) {
     for (std::size_t letter = 0; letter < lettersInLine; ++letter) {
         const bool lastOfWord = letter % 5 == 4;
         const double left = right - 6;
-        line.push_back({.characters = {{U'\u05D0' + static_cast<char32_t>(letter % 27), {left, 90, right, 100}}},
-                        .fontSize = 10,
-                        .spaceAfter = lastOfWord});
+        line.words.push_back({.characters = {{U'\u05D0' + static_cast<char32_t>(letter % 27), {left, 90, right, 100}}},
+                              .fontSize = 10,
+                              .spaceAfter = lastOfWord});
         if (pointed)
-            line.push_back({.characters = {{U'\u05B8', {left, 90, left, 100}}}, .fontSize = 10});
+            line.words.push_back({.characters = {{U'\u05B8', {left, 90, left, 100}}}, .fontSize = 10});
         right = left - (lastOfWord ? 3 : 0);
     }
     // Along the line, from the left.
-    std::ranges::reverse(line);
+    std::ranges::reverse(line.words);
     return line;
 }
 

@@ -1,5 +1,7 @@
 #include "office/pdf_lines.h"
 
+#include "office/pdf_paragraph_direction.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -210,7 +212,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
         std::ranges::stable_sort(line.words, {}, wordStart);
-    PdfLine words;
+    PdfLine along;
+    std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         const DrawnWord& word = line.words[at];
@@ -232,7 +235,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
         }
     }
-    return words;
+    return along;
 }
 
 } // namespace
@@ -270,6 +273,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRe
         lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
         capital = nullptr;
     }
+    markRightToLeftParagraphs(lines);
     return lines;
 }
 

@@ -27,10 +27,15 @@ struct PdfLineWord {
     bool spaceAfter = false;
 };
 
-using PdfLine = std::vector<PdfLineWord>;
+struct PdfLine {
+    /// In the order in which they stand along it.
+    std::vector<PdfLineWord> words;
+    /// Whether its paragraph reads from the right, as the lines around it tell where the line alone does not.
+    bool inRightToLeftParagraph = false;
+};
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
-/// first word of the line beside it.
+/// first word of the line beside it. The lines of right-to-left paragraphs are marked as such.
 /// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, const std::vector<platform::PdfRect>& spaces,
                              const std::vector<platform::PdfRect>& textless);

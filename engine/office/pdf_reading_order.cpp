@@ -104,8 +104,8 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
 
 std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
-    for (std::size_t w = 0; w < line.size(); ++w) {
-        const std::vector<PdfCharacter>& characters = line[w].characters;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::vector<PdfCharacter>& characters = line.words[w].characters;
         thread_local std::vector<bool> starts;
         findClusterStarts(characters, starts);
         const std::size_t firstUnit = units.size();
@@ -225,19 +225,19 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
 /// own that reads from the left, so the line reads as its characters stand, which is what the whole reading of a line
 /// gives it.
 bool isPlain(const PdfLine& line) {
-    return std::ranges::all_of(line, [](const PdfLineWord& word) {
+    return std::ranges::all_of(line.words, [](const PdfLineWord& word) {
         return std::ranges::all_of(word.characters,
                                    [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; });
     });
 }
 
 std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
-    const int rotation = line.front().rotation;
+    const int rotation = line.words.front().rotation;
     WordGaps& room = wordGaps();
     std::vector<PlacedUnit>& placed = room.placed;
     placed.clear();
-    for (std::size_t w = 0; w < line.size(); ++w) {
-        const std::vector<PdfCharacter>& word = line[w].characters;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::vector<PdfCharacter>& word = line.words[w].characters;
         for (std::size_t i = 0; i < word.size(); ++i)
             placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i]});
     }
@@ -251,7 +251,7 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     findWordEnds(room, line);
 
     std::vector<PdfCharacter> read;
-    read.reserve(placed.size() + line.size());
+    read.reserve(placed.size() + line.words.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
         read.push_back(*placed[i].character);
         if (i < room.ends.size() && room.ends[i])
@@ -291,18 +291,18 @@ struct BidiCloser {
 /// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
 /// letter drawn stands in the far half of the line.
 bool drawnFromTheRight(const PdfLine& line) {
-    if (line.size() < 2)
+    if (line.words.size() < 2)
         return false;
-    const int rotation = line.front().rotation;
-    const auto first = std::ranges::find(line, std::size_t{0}, &PdfLineWord::drawn);
-    if (first == line.end())
+    const int rotation = line.words.front().rotation;
+    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
+    if (first == line.words.end())
         return false;
     const PdfRect& letter = first->characters.front().box;
-    double start = startOf(line.front().characters.front().box, rotation);
-    for (const PdfCharacter& character : line.front().characters)
+    double start = startOf(line.words.front().characters.front().box, rotation);
+    for (const PdfCharacter& character : line.words.front().characters)
         start = std::min(start, startOf(character.box, rotation));
     double end = start;
-    for (const PdfCharacter& character : line.back().characters)
+    for (const PdfCharacter& character : line.words.back().characters)
         end = std::max(end, endOf(character.box, rotation));
     return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
 }
@@ -372,11 +372,11 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
 } // namespace
 
 std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
-    if (line.empty())
+    if (line.words.empty())
         return {};
     if (isPlain(line))
         return plainReadingOrder(line);
-    const int rotation = line.front().rotation;
+    const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
         return {};
@@ -421,7 +421,7 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line))) {
+    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});

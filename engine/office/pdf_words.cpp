@@ -88,15 +88,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // Where each word begins and ends along the line.
     std::vector<std::size_t>& firstOf = room.firstUnits;
     std::vector<std::size_t>& lastOf = room.lastUnits;
-    firstOf.assign(line.size(), units.size());
-    lastOf.assign(line.size(), 0);
+    firstOf.assign(line.words.size(), units.size());
+    lastOf.assign(line.words.size(), 0);
     for (std::size_t i = 0; i < units.size(); ++i) {
         firstOf[units[i].word] = std::min(firstOf[units[i].word], i);
         lastOf[units[i].word] = i;
     }
     std::vector<double>& sizes = room.sizes;
     sizes.clear();
-    for (const PdfLineWord& word : line)
+    for (const PdfLineWord& word : line.words)
         sizes.push_back(word.fontSize);
     const double lineSize = quantile(sizes, 2, 1, room.work);
     // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
@@ -109,7 +109,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     std::vector<double>& wide = room.wide;
     wide.clear();
     const auto threshold = [&](std::size_t i) {
-        const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
+        const double size = std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
@@ -121,7 +121,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     const auto [narrowestGap, widestGap] = std::ranges::minmax(gaps);
     const bool oneSpacedWord =
         tracked && !letterGap && narrowestGap > 0 && widestGap <= evenSpacedLetters * narrowestGap &&
-        widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line, [](const PdfLineWord& word) {
+        widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line.words, [](const PdfLineWord& word) {
             return std::ranges::all_of(word.characters, [](const platform::PdfCharacter& character) {
                 return u_isalpha(static_cast<UChar32>(character.code));
             });
@@ -132,7 +132,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     const auto spaceDrawn = [&](std::size_t i) {
         const std::size_t word = units[i].word;
         return lastOf[word] == i && units[i + 1].word == word + 1 && firstOf[word + 1] == i + 1 &&
-               line[word].spaceDrawn;
+               line.words[word].spaceDrawn;
     };
     std::vector<double>& drawnGaps = room.work;
     drawnGaps.clear();
@@ -154,8 +154,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
         // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
         // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
-        const PdfLineWord& first = line[before.word];
-        const PdfLineWord& second = line[after.word];
+        const PdfLineWord& first = line.words[before.word];
+        const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;

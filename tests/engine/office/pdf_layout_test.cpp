@@ -142,7 +142,7 @@ std::vector<std::string> linesShown(const test::Pdf& pdf) {
     std::vector<std::string> lines;
     for (const PdfLine& line : linesOf(page.words, page.spaces, page.textless)) {
         std::string& shown = lines.emplace_back();
-        for (const PdfLineWord& word : line) {
+        for (const PdfLineWord& word : line.words) {
             EXPECT_EQ(word.fontSize, 10) << shown;
             for (const platform::PdfCharacter& character : word.characters)
                 appendUtf8(shown, character.code);

@@ -69,6 +69,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-hebrew-latin", 1},
         // Arabic set by Pango in a font that draws the alef of a lam-alef as a glyph of its own, without a width.
         {"lines-pango-arabic", 1},
+        // A Hebrew paragraph set from the right by Pango, whose second line begins with English words.
+        {"lines-pango-hebrew", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
     };

@@ -1,4 +1,5 @@
 #include "engine/support/pdf_line_of.h"
+#include "office/pdf_paragraph_direction.h"
 
 #include <gmock/gmock.h>
 
@@ -12,9 +13,9 @@ PdfLine drawnLine(const std::vector<std::u32string>& words, const std::vector<st
                   std::vector<double> gaps) {
     gaps.resize(words.size(), 4);
     PdfLine line = lineOf(words, gaps);
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        line[at].spaceAfter = at + 1 < line.size() && gaps[at] > 1;
-        line[at].drawn = drawn[at];
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        line.words[at].spaceAfter = at + 1 < line.words.size() && gaps[at] > 1;
+        line.words[at].drawn = drawn[at];
     }
     return line;
 }
@@ -42,13 +43,50 @@ TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
 TEST(PdfReadingOrder, ReadsALetterWithoutAWidthWhereItsMiddleStands) {
     // "السلام" shown from the left: the alef of the lam-alef drawn after its lam, at the lam's left end.
     PdfLine line = lineOf({U"م", U"ل", U"ا", U"س", U"ل", U"ا"}, {});
-    const double lamLeft = line[1].characters[0].box.left;
-    line[2].characters[0].box = {lamLeft, 90, lamLeft, 100};
-    for (std::size_t at = 3; at < line.size(); ++at) {
-        line[at].characters[0].box.left -= 6;
-        line[at].characters[0].box.right -= 6;
+    const double lamLeft = line.words[1].characters[0].box.left;
+    line.words[2].characters[0].box = {lamLeft, 90, lamLeft, 100};
+    for (std::size_t at = 3; at < line.words.size(); ++at) {
+        line.words[at].characters[0].box.left -= 6;
+        line.words[at].characters[0].box.right -= 6;
     }
     EXPECT_EQ(test::read(line), "السلام");
+}
+
+} // namespace
+} // namespace ust
+
+namespace ust {
+namespace {
+
+/// A line moved right and down on the page.
+PdfLine moved(PdfLine line, double right, double down) {
+    for (PdfLineWord& word : line.words) {
+        for (platform::PdfCharacter& character : word.characters)
+            character.box = {character.box.left + right, character.box.top + down, character.box.right + right,
+                             character.box.bottom + down};
+    }
+    return line;
+}
+
+/// A line of a right-to-left paragraph that begins with English words reads from the right where the lines around it
+/// tell so: set from the right under a line that reads from the right. A line of a paragraph set from the left keeps
+/// the direction of its first letter.
+TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesAroundIt) {
+    const PdfLine hebrew = lineOf({U"הרוש", U"הנושאר"}, {4});
+    const PdfLine mixed = lineOf({U"ןה", U"Word", U"Writer"}, {4, 4});
+    const double rightEnds =
+        hebrew.words.back().characters.back().box.right - mixed.words.back().characters.back().box.right;
+    const std::pair<double, std::string> cases[] = {
+        // Set from the right: the right ends line up.
+        {rightEnds, "Word Writer הן"},
+        // Set from the left.
+        {0, "הן Word Writer"},
+    };
+    for (const auto& [right, text] : cases) {
+        std::vector<PdfLine> lines = {hebrew, moved(mixed, right, 14)};
+        markRightToLeftParagraphs(lines);
+        EXPECT_EQ(test::read(lines[1]), text) << right;
+    }
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
         return text;
     };
     const PdfLineWord number = word(U"2024", 96, 6);
-    EXPECT_EQ(read({word(U"שלום", 150, -6), number}), "שלום 2024") << "in the order of reading";
-    EXPECT_EQ(read({number, word(U"םולש", 126, 6)}), "שלום 2024") << "in the order of showing";
+    EXPECT_EQ(read({.words = {word(U"שלום", 150, -6), number}}), "שלום 2024") << "in the order of reading";
+    EXPECT_EQ(read({.words = {number, word(U"םולש", 126, 6)}}), "שלום 2024") << "in the order of showing";
 }
 
 TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {

@@ -41,9 +41,9 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
         PdfLine line = lineOf(words, gaps);
         for (std::size_t at = 0; at < between.size(); ++at) {
             // Poppler's own measure of a space.
-            line[at].spaceAfter = between[at].spaceDrawn || between[at].gap > 1;
-            line[at].spaceDrawn = between[at].spaceDrawn;
-            line[at].stretched = between[at].stretched;
+            line.words[at].spaceAfter = between[at].spaceDrawn || between[at].gap > 1;
+            line.words[at].spaceDrawn = between[at].spaceDrawn;
+            line.words[at].stretched = between[at].stretched;
         }
         EXPECT_EQ(read(line), text);
     }
@@ -59,8 +59,8 @@ TEST(PdfWordEnds, ReadTheWordsBesideAGlyphWithoutAPlace) {
             gaps.push_back(word % 3 == 2 ? 40 : 4);
         }
         PdfLine line = lineOf(words, gaps);
-        for (std::size_t word = 0; word < line.size(); word += 2)
-            line[word].characters.push_back({U'x', {nowhere, nowhere, nowhere, nowhere}});
+        for (std::size_t word = 0; word < line.words.size(); word += 2)
+            line.words[word].characters.push_back({U'x', {nowhere, nowhere, nowhere, nowhere}});
         const std::string text = read(line);
         EXPECT_EQ(std::ranges::count(text, ' '), 11) << text;
         if (script == U"abcde") {

@@ -11,7 +11,7 @@ ust::PdfLine lineOf(const std::vector<std::u32string>& words, const std::vector<
     ust::PdfLine line;
     double left = 72;
     for (std::size_t at = 0; at < words.size(); ++at) {
-        ust::PdfLineWord& word = line.emplace_back(ust::PdfLineWord{.fontSize = 10, .drawn = at});
+        ust::PdfLineWord& word = line.words.emplace_back(ust::PdfLineWord{.fontSize = 10, .drawn = at});
         for (const char32_t code : words[at]) {
             word.characters.push_back({code, {left, 90, left + 6, 100}});
             left += 6;
