@@ -184,8 +184,12 @@ public:
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         const double low = upright ? std::min(a.top, b.top) : std::min(a.left, b.left);
         const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
-        const double start = a.endAlong(rotation) - spaceSlack * size;
-        const double end = b.startAlong(rotation) + spaceSlack * size;
+        // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
+        // for one between them.
+        const double start =
+            std::max(a.endAlong(rotation) - spaceSlack * size, (a.startAlong(rotation) + a.endAlong(rotation)) / 2);
+        const double end =
+            std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
         for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
              space != spaces.end() && (*space).*across <= high; ++space) {

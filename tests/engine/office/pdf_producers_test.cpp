@@ -65,6 +65,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-spaced-capitals", 1},
         // Justified Arabic, whose words are stretched by kashida drawn within them.
         {"lines-arabic-justified", 0.97},
+        // The same in a font whose lam-alef is two glyphs, the alef without a width, drawn by a space.
+        {"lines-arabic-naskh", 1},
         // Hebrew and Arabic paragraphs whose lines begin with English words, and hold Latin words with numbers.
         {"lines-hebrew-latin", 1},
         // Arabic set by Pango in a font that draws the alef of a lam-alef as a glyph of its own, without a width.
