@@ -42,5 +42,7 @@ LQ_GOAL(PdfMarks) {
         };
     };
     goal.atMost("time to read a page of 20,000 letters each with a mark set apart, against one without marks",
-                bench::seconds(reading(pointed)) / bench::seconds(reading(plain)), 4);
+                bench::ratioByTurns([&] { return bench::seconds(reading(pointed), 1); },
+                                    [&] { return bench::seconds(reading(plain), 1); }, 7),
+                4);
 }
