@@ -83,14 +83,15 @@ double turnBetween(double a, double b) {
     return std::abs(std::remainder(a - b, 2 * std::numbers::pi));
 }
 
-/// A glyph at an angle that follows the one before it along its line: close to it, in a direction that is neither
-/// level nor upright, and that of the line.
+/// A word at an angle that follows the one before it along its line: close to it, in a direction that is neither
+/// level nor upright, and that of the line, which its first two glyphs set.
 bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
     const auto glyph = [](const DrawnWord& word) {
         return word.pieces == 1 && std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
                                                        &PdfCharacter::continuesGlyph);
     };
-    if (line.downward || (!line.slant && line.words.size() > 1) || !glyph(previous) || !glyph(next) ||
+    // Two glyphs tell the direction; Poppler may take a few glyphs further on for one word.
+    if (line.downward || (!line.slant && (line.words.size() > 1 || !glyph(previous) || !glyph(next))) ||
         std::abs(previous.word->fontSize - next.word->fontSize) > sameSizeShare * next.word->fontSize)
         return false;
     const PdfRect& a = previous.extent;

@@ -21,7 +21,7 @@ TEST_F(PdfLines, KeepsOverlappingLinesApart) {
 
 /// Poppler takes each glyph of a line at an angle for a word of its own.
 TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
-    for (const double degrees : {45.0, -45.0, 135.0, -135.0, 30.0, 60.0, 15.0, 170.0}) {
+    for (const double degrees : {45.0, -45.0, 135.0, -135.0, 30.0, 60.0, 15.0, 8.0, 170.0}) {
         const double turn = degrees * std::numbers::pi / 180;
         const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
                                    std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
