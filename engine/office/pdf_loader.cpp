@@ -96,8 +96,8 @@ std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     PdfPageBuilder builder;
     const int count = file.pageCount();
     for (int index = 0; index < count; ++index) {
-        if (const auto text = file.readPage(index))
-            pages.push_back(builder.build(index, *text));
+        if (auto text = file.readPage(index))
+            pages.push_back(builder.build(index, std::move(*text)));
     }
     const auto failed = count - std::ssize(pages);
     if (pages.empty())

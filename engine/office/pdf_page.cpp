@@ -1,8 +1,9 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
-#include "office/pdf_line.h"
 #include "office/pdf_paragraphs.h"
+#include "office/pdf_reading_order.h"
+#include "office/pdf_redrawn.h"
 
 #include <unicode/uchar.h>
 
@@ -172,9 +173,10 @@ void PdfPage::placeBoxes() {
     }
 }
 
-PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
+PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const auto& line : text.lines)
+    dropRedrawn(text.words);
+    for (const PdfLine& line : linesOf(std::move(text.words), text.spaces, text.textless))
         addRun(page, readingOrder(line));
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});

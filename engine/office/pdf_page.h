@@ -84,7 +84,7 @@ struct PdfPage {
 /// Turns the pages of one file, given in order, into boxes and paragraphs.
 class PdfPageBuilder {
 public:
-    PdfPage build(int index, const platform::PdfPageText& text);
+    PdfPage build(int index, platform::PdfPageText text);
 
 private:
     void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run);
