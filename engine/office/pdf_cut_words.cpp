@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "platform/hyphenation_dictionary.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -21,32 +22,57 @@ bool isPartOfWord(UChar32 character) {
     return u_isalnum(character) || (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0;
 }
 
-/// Without the signs before its first letter or digit.
-std::string_view withoutLead(std::string_view word) {
+/// Where the first character from the start that `stops` begins; the word's length where none does.
+template <class Stops>
+std::size_t forwardUntil(std::string_view word, Stops stops) {
     std::int32_t at = 0;
     while (at < std::ssize(word)) {
         std::int32_t next = at;
         UChar32 character = 0;
         U8_NEXT(word.data(), next, static_cast<std::int32_t>(word.size()), character);
-        if (isPartOfWord(character))
+        if (stops(character))
             break;
         at = next;
     }
-    return word.substr(static_cast<std::size_t>(at));
+    return static_cast<std::size_t>(at);
 }
 
-/// Without the signs after its last letter or digit.
-std::string_view withoutTail(std::string_view word) {
+/// Where the last character from the end that `stops` ends; 0 where none does.
+template <class Stops>
+std::size_t backwardUntil(std::string_view word, Stops stops) {
     auto end = static_cast<std::int32_t>(word.size());
     while (end > 0) {
         std::int32_t previous = end;
         UChar32 character = 0;
         U8_PREV(word.data(), 0, previous, character);
-        if (isPartOfWord(character))
+        if (stops(character))
             break;
         end = previous;
     }
-    return word.substr(0, static_cast<std::size_t>(end));
+    return static_cast<std::size_t>(end);
+}
+
+bool isNoPartOfWord(UChar32 character) {
+    return !isPartOfWord(character);
+}
+
+/// Without the signs before its first letter or digit.
+std::string_view withoutLead(std::string_view word) {
+    return word.substr(forwardUntil(word, isPartOfWord));
+}
+
+/// Without the signs after its last letter or digit.
+std::string_view withoutTail(std::string_view word) {
+    return word.substr(0, backwardUntil(word, isPartOfWord));
+}
+
+/// The letters and digits at its start, or its end, as a dictionary takes a word: "Ost-West" ends in "West".
+std::string_view firstPartOf(std::string_view word) {
+    return word.substr(0, forwardUntil(word, isNoPartOfWord));
+}
+
+std::string_view lastPartOf(std::string_view word) {
+    return word.substr(backwardUntil(word, isNoPartOfWord));
 }
 
 std::string lowerCase(std::string_view text) {
@@ -79,9 +105,32 @@ std::unordered_set<std::string> hyphenatedWords(const std::vector<PdfPage>& page
     return words;
 }
 
+/// The hyphenation dictionary of the document's language, found when a word first asks for it: a document that cuts
+/// no word at a line's end needs none, and a large one takes long to read.
+class LanguageDictionary {
+public:
+    explicit LanguageDictionary(std::string_view language) : language_(language) {}
+
+    /// Whether the language would not break the word at this place, so that a hyphen there is the word's own. Not
+    /// where the language is unknown, or has no dictionary here: the document alone tells then.
+    bool keepsHyphen(std::string_view before, std::string_view after) {
+        if (!looked_) {
+            looked_ = true;
+            dictionary_ = platform::HyphenationDictionary::find(language_, platform::HyphenationDictionary::folder());
+        }
+        return dictionary_ && dictionary_->breaksBetween(before, after) == false;
+    }
+
+private:
+    std::string_view language_;
+    bool looked_ = false;
+    std::shared_ptr<const platform::HyphenationDictionary> dictionary_;
+};
+
 /// Whether the box's last word goes on in the next, and whether without its hyphen. A soft hyphen is one that the
 /// producer put at the end of the line, so the word is cut there whatever else the document writes.
-void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated) {
+void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated,
+          LanguageDictionary& dictionary) {
     box.joinsNext = box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
     if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen) {
         box.cut = box.joinsNext;
@@ -90,17 +139,19 @@ void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>
     const std::string_view text = box.text;
     const std::string_view tail = withoutLead(text.substr(text.rfind(' ') + 1));
     const std::string_view head = withoutTail(std::string_view(next.text).substr(0, next.text.find(' ')));
-    box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head)));
+    box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head))) &&
+              !dictionary.keepsHyphen(lowerCase(lastPartOf(withoutTail(tail))), lowerCase(firstPartOf(head)));
 }
 
 } // namespace
 
-void joinCutWords(std::vector<PdfPage>& pages) {
+void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     const std::unordered_set<std::string> hyphenated = hyphenatedWords(pages);
+    LanguageDictionary dictionary(language);
     for (PdfPage& page : pages) {
         for (const PdfParagraph& paragraph : page.paragraphs) {
             for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box)
-                join(page.boxes[box], page.boxes[box + 1], hyphenated);
+                join(page.boxes[box], page.boxes[box + 1], hyphenated, dictionary);
         }
         page.placeBoxes();
     }

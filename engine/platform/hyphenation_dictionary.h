@@ -1,0 +1,45 @@
+/// The hyphenation patterns of one language, as the system keeps them for its office suite, read with libhyphen: where
+/// the language breaks a word at the end of a line. Each is read once and kept for the process; any thread may find
+/// one and ask it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct _HyphenDict;
+
+namespace ust::platform {
+
+class HyphenationDictionary {
+public:
+    /// The folder that the dictionaries of documents' languages are found in: the system's, unless a test names
+    /// another before any document loads.
+    static std::filesystem::path& folder();
+
+    /// The file in `folder` for a language tag such as "de-DE": the one of its region, else the one of the language
+    /// alone, else that of any region of the language. Nothing for a tag that is none or names no such file.
+    static std::optional<std::filesystem::path> fileFor(std::string_view language, const std::filesystem::path& folder);
+    /// The dictionary of that file, nothing where there is none or it cannot be read.
+    static std::shared_ptr<const HyphenationDictionary> find(std::string_view language,
+                                                             const std::filesystem::path& folder);
+
+    ~HyphenationDictionary();
+    HyphenationDictionary(const HyphenationDictionary&) = delete;
+    HyphenationDictionary& operator=(const HyphenationDictionary&) = delete;
+
+    /// Whether the language breaks the word made of the letters `before` and `after` between them: UTF-8 in lower
+    /// case, as patterns are written. Nothing where it cannot tell, as for a letter that its patterns cannot spell.
+    std::optional<bool> breaksBetween(std::string_view before, std::string_view after) const;
+
+private:
+    HyphenationDictionary(_HyphenDict* patterns, std::string charset);
+
+    _HyphenDict* patterns_;
+    /// The character set that its patterns are written in, as their file names it; empty for UTF-8.
+    std::string charset_;
+};
+
+} // namespace ust::platform
