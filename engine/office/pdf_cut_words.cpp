@@ -105,32 +105,19 @@ std::unordered_set<std::string> hyphenatedWords(const std::vector<PdfPage>& page
     return words;
 }
 
-/// The hyphenation dictionary of the document's language, found when a word first asks for it: a document that cuts
-/// no word at a line's end needs none, and a large one takes long to read.
-class LanguageDictionary {
-public:
-    explicit LanguageDictionary(std::string_view language) : language_(language) {}
-
-    /// Whether the language would not break the word at this place, so that a hyphen there is the word's own. Not
-    /// where the language is unknown, or has no dictionary here: the document alone tells then.
-    bool keepsHyphen(std::string_view before, std::string_view after) {
-        if (!looked_) {
-            looked_ = true;
-            dictionary_ = platform::HyphenationDictionary::find(language_, platform::HyphenationDictionary::folder());
-        }
-        return dictionary_ && dictionary_->breaksBetween(before, after) == false;
-    }
-
-private:
-    std::string_view language_;
-    bool looked_ = false;
-    std::shared_ptr<const platform::HyphenationDictionary> dictionary_;
+/// A word cut by a hyphen that the document never writes with it: whether the hyphen is the word's own, the
+/// dictionary of its language tells.
+struct Question {
+    PdfBox* box;
+    /// The letters on either side of the hyphen, in lower case.
+    std::string before;
+    std::string after;
 };
 
 /// Whether the box's last word goes on in the next, and whether without its hyphen. A soft hyphen is one that the
 /// producer put at the end of the line, so the word is cut there whatever else the document writes.
 void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated,
-          LanguageDictionary& dictionary) {
+          std::vector<Question>& questions) {
     box.joinsNext = box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
     if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen) {
         box.cut = box.joinsNext;
@@ -139,22 +126,41 @@ void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>
     const std::string_view text = box.text;
     const std::string_view tail = withoutLead(text.substr(text.rfind(' ') + 1));
     const std::string_view head = withoutTail(std::string_view(next.text).substr(0, next.text.find(' ')));
-    box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head))) &&
-              !dictionary.keepsHyphen(lowerCase(lastPartOf(withoutTail(tail))), lowerCase(firstPartOf(head)));
+    box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head)));
+    if (box.cut)
+        questions.push_back({&box, lowerCase(lastPartOf(withoutTail(tail))), lowerCase(firstPartOf(head))});
+}
+
+/// Where the language would not break the word at its hyphen, the hyphen is the word's own. Where the language is
+/// unknown, or has no dictionary here, the document alone tells.
+void answer(const std::vector<Question>& questions, std::string_view language) {
+    if (questions.empty() || language.empty())
+        return;
+    std::vector<std::string> words;
+    for (const Question& question : questions)
+        words.push_back(question.before + question.after);
+    const auto dictionary =
+        platform::HyphenationDictionary::find(language, platform::HyphenationDictionary::folder(), words);
+    for (const Question& question : questions) {
+        if (dictionary && dictionary->breaksBetween(question.before, question.after) == false)
+            question.box->cut = false;
+    }
 }
 
 } // namespace
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     const std::unordered_set<std::string> hyphenated = hyphenatedWords(pages);
-    LanguageDictionary dictionary(language);
+    std::vector<Question> questions;
     for (PdfPage& page : pages) {
         for (const PdfParagraph& paragraph : page.paragraphs) {
             for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box)
-                join(page.boxes[box], page.boxes[box + 1], hyphenated, dictionary);
+                join(page.boxes[box], page.boxes[box + 1], hyphenated, questions);
         }
-        page.placeBoxes();
     }
+    answer(questions, language);
+    for (PdfPage& page : pages)
+        page.placeBoxes();
 }
 
 } // namespace ust

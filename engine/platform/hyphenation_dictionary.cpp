@@ -8,11 +8,11 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <mutex>
+#include <fstream>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace ust::platform {
@@ -23,6 +23,16 @@ constexpr const char* systemFolder = "/usr/share/hyphen";
 
 /// libhyphen matches its patterns on words of up to this many bytes.
 constexpr std::size_t longestWord = 100;
+
+/// The hash of a text that grows by a byte at a time (Fowler, Noll and Vo's FNV-1a).
+struct Fnv {
+    std::uint64_t hash = 14695981039346656037ULL;
+
+    Fnv& add(char c) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return *this;
+    }
+};
 
 bool isAsciiLetters(std::string_view text) {
     return !text.empty() && std::ranges::all_of(text, [](char c) { return isAsciiAlphanumeric(c) && !isDigit(c); });
@@ -118,30 +128,103 @@ std::optional<std::filesystem::path> HyphenationDictionary::fileFor(std::string_
     return *std::ranges::min_element(regions);
 }
 
-std::shared_ptr<const HyphenationDictionary> HyphenationDictionary::find(std::string_view language,
-                                                                         const std::filesystem::path& folder) {
+std::unique_ptr<HyphenationDictionary> HyphenationDictionary::find(std::string_view language,
+                                                                   const std::filesystem::path& folder,
+                                                                   const std::vector<std::string>& words) {
     const auto file = fileFor(language, folder);
     if (!file)
         return nullptr;
-    // Reading a large dictionary takes libhyphen seconds, so each is read once for the process.
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::shared_ptr<const HyphenationDictionary>> read;
-    const std::lock_guard lock(mutex);
-    if (const auto known = read.find(*file); known != read.end())
-        return known->second;
-    std::shared_ptr<const HyphenationDictionary>& dictionary = read[*file];
-    HyphenDict* patterns = hnj_hyphen_load(file->c_str());
+    std::ifstream stream(*file, std::ios::binary);
+    if (!stream)
+        return nullptr;
+    const std::string contents((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // The first line names the character set, in which the words are matched as the patterns are written.
+    const std::size_t firstLine = std::min(contents.find('\n'), contents.size());
+    std::string charset(trimmed(std::string_view(contents).substr(0, firstLine)));
+    if (charset == "UTF-8")
+        charset.clear();
+    else if (!converterTo(charset))
+        return nullptr;
+
+    // libhyphen takes seconds to read the many patterns of some languages, and most match none of the words: those
+    // are left out. A pattern matches where its letters stand in a word, "." marking the word's ends, and where
+    // compounds' parts are read apart, any piece may be a part with marks of its own. Each piece, no longer than the
+    // longest pattern, is noted as its hash: two pieces that share one only keep a pattern more, which leads no word
+    // elsewhere.
+    std::size_t longestPattern = 0;
+    for (const std::string_view line : tokenize(contents, "\n"))
+        longestPattern = std::max(longestPattern, line.size());
+    const bool parts = contents.find("\nNEXTLEVEL") != std::string::npos;
+    std::vector<std::uint64_t> pieces{Fnv().add('.').hash};
+    for (const std::string& word : std::unordered_set<std::string>(words.begin(), words.end())) {
+        const auto bytes = encoded(word, charset);
+        if (!bytes || bytes->size() > longestWord)
+            continue;
+        const std::string whole = "." + *bytes + ".";
+        for (std::size_t start = 0; start < whole.size(); ++start) {
+            Fnv piece;
+            Fnv marked = Fnv().add('.');
+            for (const char c : std::string_view(whole).substr(start, longestPattern)) {
+                pieces.push_back(piece.add(c).hash);
+                if (parts && c != '.')
+                    pieces.insert(pieces.end(),
+                                  {marked.add(c).hash, Fnv(piece).add('.').hash, Fnv(marked).add('.').hash});
+            }
+        }
+    }
+    std::ranges::sort(pieces);
+    const auto isPiece = [&](std::uint64_t hash) { return std::ranges::binary_search(pieces, hash); };
+    std::string kept(std::string_view(contents).substr(0, firstLine));
+    kept += '\n';
+    // It takes at each place the values of the longest pattern that it has read up to there, not of every pattern that
+    // ends there. So the beginnings of the longer patterns that the words reach stay, without their values, to lead
+    // each word through the same places as the whole file would.
+    std::unordered_set<std::string> levelPatterns;
+    std::unordered_set<std::string> levelBeginnings;
+    const auto endLevel = [&] {
+        for (const std::string& beginning : levelBeginnings) {
+            if (!levelPatterns.contains(beginning))
+                kept.append(beginning).append("\n");
+        }
+        levelPatterns.clear();
+        levelBeginnings.clear();
+    };
+    for (const std::string_view line : tokenize(std::string_view(contents).substr(firstLine), "\n")) {
+        const std::string_view entry = trimmed(line);
+        if (entry.empty() || entry.front() == '%' || entry.front() == '#')
+            continue;
+        // A keyword and its values, such as the least letters on either side of a break, or the start of the patterns
+        // for the parts of compounds.
+        if (entry.front() >= 'A' && entry.front() <= 'Z') {
+            if (entry.starts_with("NEXTLEVEL"))
+                endLevel();
+            kept.append(entry).append("\n");
+            continue;
+        }
+        std::string letters;
+        for (const char c : entry.substr(0, entry.find('/'))) {
+            if (!isDigit(c))
+                letters += c;
+        }
+        std::size_t reached = 0;
+        for (Fnv beginning; reached < letters.size() && isPiece(beginning.add(letters[reached]).hash);)
+            ++reached;
+        if (reached == letters.size()) {
+            kept.append(entry).append("\n");
+            levelPatterns.insert(std::move(letters));
+        } else if (reached > 0) {
+            levelBeginnings.insert(letters.substr(0, reached));
+        }
+    }
+    endLevel();
+
+    FILE* patternFile = fmemopen(kept.data(), kept.size(), "r");
+    HyphenDict* patterns = patternFile ? hnj_hyphen_load_file(patternFile) : nullptr;
+    if (patternFile)
+        std::fclose(patternFile);
     if (!patterns)
         return nullptr;
-    // The first line of the file names the character set; libhyphen only notes whether it is UTF-8.
-    std::string charset =
-        patterns->utf8 ? std::string() : std::string(patterns->cset, strnlen(patterns->cset, MAX_NAME));
-    if (!charset.empty() && !converterTo(charset)) {
-        hnj_hyphen_free(patterns);
-        return nullptr;
-    }
-    dictionary.reset(new HyphenationDictionary(patterns, std::move(charset)));
-    return dictionary;
+    return std::unique_ptr<HyphenationDictionary>(new HyphenationDictionary(patterns, std::move(charset)));
 }
 
 HyphenationDictionary::HyphenationDictionary(HyphenDict* patterns, std::string charset)

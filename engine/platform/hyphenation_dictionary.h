@@ -1,6 +1,5 @@
 /// The hyphenation patterns of one language, as the system keeps them for its office suite, read with libhyphen: where
-/// the language breaks a word at the end of a line. Each is read once and kept for the process; any thread may find
-/// one and ask it.
+/// the language breaks the words of a document at the end of a line. Whoever finds one owns it; any thread may ask it.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _HyphenDict;
 
@@ -22,9 +22,10 @@ public:
     /// The file in `folder` for a language tag such as "de-DE": the one of its region, else the one of the language
     /// alone, else that of any region of the language. Nothing for a tag that is none or names no such file.
     static std::optional<std::filesystem::path> fileFor(std::string_view language, const std::filesystem::path& folder);
-    /// The dictionary of that file, nothing where there is none or it cannot be read.
-    static std::shared_ptr<const HyphenationDictionary> find(std::string_view language,
-                                                             const std::filesystem::path& folder);
+    /// The dictionary of that file for the given words (UTF-8 in lower case), nothing where there is none or it
+    /// cannot be read. It tells the breaks of those words alone: it holds only the patterns that they match.
+    static std::unique_ptr<HyphenationDictionary> find(std::string_view language, const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& words);
 
     ~HyphenationDictionary();
     HyphenationDictionary(const HyphenationDictionary&) = delete;

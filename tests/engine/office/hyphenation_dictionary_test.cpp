@@ -7,8 +7,10 @@ namespace ust::platform {
 namespace {
 
 /// Patterns as libhyphen reads them: the character set, the least letters on either side of a break, and a digit
-/// between two letters for each place, an odd one allowing a break there.
-constexpr std::string_view patterns = "LEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\nn1i\ne1m\n";
+/// between two letters for each place, an odd one allowing a break there; "." stands for an end of the word. At each
+/// place libhyphen takes the values of the longest beginning of a pattern that it has read up to there: in "burning",
+/// that of "rnix", whose values are none, and not those of "n1i".
+constexpr std::string_view patterns = "LEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\nn1i\nrnix5\ne1m\n% a comment\n.un1\n";
 
 TEST(HyphenationDictionary, FindsTheFileOfTheRegionThenOfTheLanguageThenOfAnyRegion) {
     const test::TempFolder folder;
@@ -56,8 +58,8 @@ TEST(HyphenationDictionary, BreaksWhereItsPatternsAllowInTheCharacterSetTheyAreW
                                     "\xF3"
                                     "1l\n");
     folder.write("hyph_xx.dic", "NO-SUCH-SET\n" + std::string(patterns));
-    EXPECT_EQ(HyphenationDictionary::find("xx", folder.path()), nullptr);
-    EXPECT_EQ(HyphenationDictionary::find("fr", folder.path()), nullptr);
+    EXPECT_EQ(HyphenationDictionary::find("xx", folder.path(), {"tanning"}), nullptr);
+    EXPECT_EQ(HyphenationDictionary::find("fr", folder.path(), {"tanning"}), nullptr);
 
     const std::string longWord(200, 'i');
     const struct {
@@ -66,22 +68,27 @@ TEST(HyphenationDictionary, BreaksWhereItsPatternsAllowInTheCharacterSetTheyAreW
         const char* after;
         std::optional<bool> breaks;
     } cases[] = {
-        {"en", "burn", "ing", true},
+        {"en", "tann", "ing", true},
+        // As the whole file has it, though the word is read with the patterns that it matches alone.
+        {"en", "burn", "ing", false},
+        {"en", "un", "do", true},
         {"en", "re", "enter", false},
         // The patterns allow it, but not a single letter before the break.
         {"en", "e", "mail", false},
-        {"en", "burni", "ng", false},
+        {"en", "tanni", "ng", false},
         {"en", "z\xC3\xB3", "lo", true},
         {"pl", "z\xC3\xB3", "lo", true},
-        {"pl", "burn", "ing", true},
+        {"pl", "tann", "ing", true},
         // "ł" is no letter of Latin-1.
         {"pl", "z\xC5\x82\xC3\xB3", "lo", std::nullopt},
         {"en", "", "ing", std::nullopt},
-        {"en", "burn", "", std::nullopt},
-        {"en", "burn", longWord.c_str(), std::nullopt},
+        {"en", "tann", "", std::nullopt},
+        {"en", "tann", longWord.c_str(), std::nullopt},
     };
+    // Each read for its word alone, as it holds only the patterns that its words match.
     for (const auto& [language, before, after, breaks] : cases) {
-        const auto dictionary = HyphenationDictionary::find(language, folder.path());
+        const auto dictionary =
+            HyphenationDictionary::find(language, folder.path(), {std::string(before) + std::string(after)});
         ASSERT_NE(dictionary, nullptr) << language;
         EXPECT_EQ(dictionary->breaksBetween(before, after), breaks) << language << " " << before << "|" << after;
     }
@@ -94,13 +101,16 @@ TEST(HyphenationDictionary, TellsTheSystemsBreaksOfEnglishAndGerman) {
         {"de-DE",
          {{"ehemali", "ge", true},
           {"dampf", "schiff", true},
-          {"B\xC3\xA4"
+          {"b\xC3\xA4"
            "cke",
            "rei", true},
           {"us", "amerikanisch", false}}},
     };
     for (const auto& [language, cases] : languages) {
-        const auto dictionary = HyphenationDictionary::find(language, HyphenationDictionary::folder());
+        std::vector<std::string> words;
+        for (const auto& [before, after, breaks] : cases)
+            words.push_back(std::string(before) + after);
+        const auto dictionary = HyphenationDictionary::find(language, HyphenationDictionary::folder(), words);
         if (!dictionary) {
             GTEST_SKIP() << "the system has no hyphenation dictionary of " << language;
         }
