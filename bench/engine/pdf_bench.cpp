@@ -23,6 +23,38 @@ test::Pdf longBook() {
     return book;
 }
 
+/// A word of its own for each number.
+std::string wordOf(int number) {
+    std::string word = "se";
+    for (; number > 0; number /= 26)
+        word += static_cast<char>('a' + number % 26);
+    return word;
+}
+
+/// A book in English of 100 pages whose lines each end in a word that the next goes on with, each a word of its own
+/// (`cut`) or one written whole within a line.
+test::Pdf bookOfCutWords(bool cut) {
+    test::Pdf book{.entries = "/Lang(en-US)"};
+    for (int page = 0; page < 100; ++page) {
+        std::vector<std::string> lines;
+        for (int line = 0; line < 50; ++line)
+            lines.push_back(std::string(cut ? "ing" : "ing.") + " Line " + std::to_string(line) + " of page " +
+                            std::to_string(page) + ", with all the words that it holds, is " +
+                            wordOf(page * 50 + line) + (cut ? "-" : "."));
+        book.pages.push_back(test::pageOfLines(lines));
+    }
+    return book;
+}
+
+double secondsToLoad(const std::string& path) {
+    return bench::seconds(
+        [&] {
+            ust_reader_load(path.c_str(), "application/pdf");
+            ust_reader_free_document();
+        },
+        10);
+}
+
 double secondsToRun(std::vector<const char*> command) {
     command.push_back(nullptr);
     return bench::seconds(
@@ -40,12 +72,14 @@ double secondsToRun(std::vector<const char*> command) {
 LQ_GOAL(Pdf) {
     const test::TempFolder folder;
     const std::string path = folder.write("book.pdf", longBook().bytes()).string();
-    const double load = bench::seconds(
-        [&] {
-            ust_reader_load(path.c_str(), "application/pdf");
-            ust_reader_free_document();
-        },
-        10);
     goal.atMost("time to load a book of 400 pages against pdftotext -raw",
-                load / secondsToRun({"pdftotext", "-raw", path.c_str(), "/dev/null"}), 2.03);
+                secondsToLoad(path) / secondsToRun({"pdftotext", "-raw", path.c_str(), "/dev/null"}), 2.03);
+
+    // Each word that goes on in the next line is joined in steps of its own: each looked up in the document's own
+    // words, and in the dictionary of its language where the system has one, read for those words. With the
+    // system's English, 1.14 to 1.18.
+    const std::string cut = folder.write("cut.pdf", bookOfCutWords(true).bytes()).string();
+    const std::string whole = folder.write("whole.pdf", bookOfCutWords(false).bytes()).string();
+    goal.atMost("time to load a book whose every line ends in a cut word against the same book without them",
+                secondsToLoad(cut) / secondsToLoad(whole), 1.3);
 }

@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "platform/hyphenation_dictionary.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -21,32 +22,57 @@ bool isPartOfWord(UChar32 character) {
     return u_isalnum(character) || (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0;
 }
 
-/// Without the signs before its first letter or digit.
-std::string_view withoutLead(std::string_view word) {
+/// Where the first character from the start that `stops` begins; the word's length where none does.
+template <class Stops>
+std::size_t forwardUntil(std::string_view word, Stops stops) {
     std::int32_t at = 0;
     while (at < std::ssize(word)) {
         std::int32_t next = at;
         UChar32 character = 0;
         U8_NEXT(word.data(), next, static_cast<std::int32_t>(word.size()), character);
-        if (isPartOfWord(character))
+        if (stops(character))
             break;
         at = next;
     }
-    return word.substr(static_cast<std::size_t>(at));
+    return static_cast<std::size_t>(at);
 }
 
-/// Without the signs after its last letter or digit.
-std::string_view withoutTail(std::string_view word) {
+/// Where the last character from the end that `stops` ends; 0 where none does.
+template <class Stops>
+std::size_t backwardUntil(std::string_view word, Stops stops) {
     auto end = static_cast<std::int32_t>(word.size());
     while (end > 0) {
         std::int32_t previous = end;
         UChar32 character = 0;
         U8_PREV(word.data(), 0, previous, character);
-        if (isPartOfWord(character))
+        if (stops(character))
             break;
         end = previous;
     }
-    return word.substr(0, static_cast<std::size_t>(end));
+    return static_cast<std::size_t>(end);
+}
+
+bool isNoPartOfWord(UChar32 character) {
+    return !isPartOfWord(character);
+}
+
+/// Without the signs before its first letter or digit.
+std::string_view withoutLead(std::string_view word) {
+    return word.substr(forwardUntil(word, isPartOfWord));
+}
+
+/// Without the signs after its last letter or digit.
+std::string_view withoutTail(std::string_view word) {
+    return word.substr(0, backwardUntil(word, isPartOfWord));
+}
+
+/// The letters and digits at its start, or its end, as a dictionary takes a word: "Ost-West" ends in "West".
+std::string_view firstPartOf(std::string_view word) {
+    return word.substr(0, forwardUntil(word, isNoPartOfWord));
+}
+
+std::string_view lastPartOf(std::string_view word) {
+    return word.substr(backwardUntil(word, isNoPartOfWord));
 }
 
 std::string lowerCase(std::string_view text) {
@@ -79,9 +105,19 @@ std::unordered_set<std::string> hyphenatedWords(const std::vector<PdfPage>& page
     return words;
 }
 
+/// A word cut by a hyphen that the document never writes with it: whether the hyphen is the word's own, the
+/// dictionary of its language tells.
+struct Question {
+    PdfBox* box;
+    /// The letters on either side of the hyphen, in lower case.
+    std::string before;
+    std::string after;
+};
+
 /// Whether the box's last word goes on in the next, and whether without its hyphen. A soft hyphen is one that the
 /// producer put at the end of the line, so the word is cut there whatever else the document writes.
-void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated) {
+void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated,
+          std::vector<Question>& questions) {
     box.joinsNext = box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
     if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen) {
         box.cut = box.joinsNext;
@@ -91,19 +127,40 @@ void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>
     const std::string_view tail = withoutLead(text.substr(text.rfind(' ') + 1));
     const std::string_view head = withoutTail(std::string_view(next.text).substr(0, next.text.find(' ')));
     box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head)));
+    if (box.cut)
+        questions.push_back({&box, lowerCase(lastPartOf(withoutTail(tail))), lowerCase(firstPartOf(head))});
+}
+
+/// Where the language would not break the word at its hyphen, the hyphen is the word's own. Where the language is
+/// unknown, or has no dictionary here, the document alone tells.
+void answer(const std::vector<Question>& questions, std::string_view language) {
+    if (questions.empty() || language.empty())
+        return;
+    std::vector<std::string> words;
+    for (const Question& question : questions)
+        words.push_back(question.before + question.after);
+    const auto dictionary =
+        platform::HyphenationDictionary::find(language, platform::HyphenationDictionary::folder(), words);
+    for (const Question& question : questions) {
+        if (dictionary && dictionary->breaksBetween(question.before, question.after) == false)
+            question.box->cut = false;
+    }
 }
 
 } // namespace
 
-void joinCutWords(std::vector<PdfPage>& pages) {
+void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     const std::unordered_set<std::string> hyphenated = hyphenatedWords(pages);
+    std::vector<Question> questions;
     for (PdfPage& page : pages) {
         for (const PdfParagraph& paragraph : page.paragraphs) {
             for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box)
-                join(page.boxes[box], page.boxes[box + 1], hyphenated);
+                join(page.boxes[box], page.boxes[box + 1], hyphenated, questions);
         }
-        page.placeBoxes();
     }
+    answer(questions, language);
+    for (PdfPage& page : pages)
+        page.placeBoxes();
 }
 
 } // namespace ust

@@ -1,6 +1,7 @@
 /// Words that a page cuts at the end of a line read whole: where a line of a paragraph ends in a hyphen after a letter
 /// and the next line goes on with a lower-case letter, the two parts are one word without the hyphen; where the
-/// document writes that word with a hyphen of its own elsewhere, with it. Any thread may call it.
+/// document writes that word with a hyphen of its own elsewhere, or its language would not break the word there, with
+/// it. Any thread may call it.
 #pragma once
 
 #include "office/pdf_page.h"
@@ -8,7 +9,8 @@
 namespace ust {
 
 /// Marks the boxes whose last word goes on in the next box of their paragraph, over the pages of one document, and
-/// places their texts in their paragraphs again.
-void joinCutWords(std::vector<PdfPage>& pages);
+/// places their texts in their paragraphs again. `language` is the tag of the document's language, empty where the
+/// document names none: its hyphenation dictionary, where the system has one, tells hyphens of a word's own.
+void joinCutWords(std::vector<PdfPage>& pages, std::string_view language);
 
 } // namespace ust

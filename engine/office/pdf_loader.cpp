@@ -179,7 +179,7 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     }
     auto& [file, whole] = std::get<OpenedPdf>(opened);
     std::vector<PdfPage> pages = readPages(file, whole);
-    joinCutWords(pages);
+    joinCutWords(pages, file.language());
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
         // A file that names pages, or has lost its end, is damaged; one that is whole and names none has no content.

@@ -358,4 +358,10 @@ bool PdfFile::rebuilt() const {
     return *opened_->rebuilt;
 }
 
+std::string PdfFile::language() const {
+    const Object catalog = opened_->document->getXRef()->getCatalog();
+    const Object language = catalog.isDict() ? catalog.dictLookup("Lang") : Object();
+    return language.isString() ? utf8Of(*language.getString()) : std::string();
+}
+
 } // namespace ust::platform

@@ -107,6 +107,8 @@ public:
     std::optional<Bitmap> render(int index, const PdfRect& region, double scale) const;
     /// Whether Poppler had to rebuild the file's table of its objects, so far, as it does for a file cut short.
     bool rebuilt() const;
+    /// The language that the file names for its text, as a language tag such as "en-US"; empty where it names none.
+    std::string language() const;
 
 private:
     struct Opened;

@@ -2,6 +2,7 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "office/pdf.h"
+#include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
 
 #include <ust/contents.h>
@@ -83,12 +84,21 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
     return paragraphs;
 }
 
+/// Its documents' languages break words as the fixture's dictionary of English has it, whatever the system has.
 class PdfParagraphs : public test::ReaderFixture {
 protected:
+    PdfParagraphs() : systemDictionaries_(platform::HyphenationDictionary::folder()) {
+        // English breaks "burning" after "burn" and "well-known" after "well", but not "reenter".
+        folder.write("hyphen/hyph_en_US.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\nn1i\nl1k\n");
+        platform::HyphenationDictionary::folder() = folder / "hyphen";
+    }
+    ~PdfParagraphs() override { platform::HyphenationDictionary::folder() = systemDictionaries_; }
+
     bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
     static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
 
 private:
+    std::filesystem::path systemDictionaries_;
     int files_ = 0;
 };
 
@@ -160,6 +170,32 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
     for (const auto& [lines, text] : cases) {
         ASSERT_TRUE(load({.pages = {pageOfLines(lines)}}));
         EXPECT_THAT(texts(), ElementsAre(text));
+    }
+}
+
+TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBreakTheWord) {
+    const struct {
+        const char* catalog;
+        std::vector<std::string> lines;
+        const char* text;
+    } cases[] = {
+        {"/Lang(en-US)", {"it was burn-", "ing brightly"}, "it was burning brightly"},
+        {"/Lang(en-GB)", {"as we re-", "enter the hall"}, "as we re-enter the hall"},
+        {"/Lang(en-US)", {"the co-", "chairs and the well-", "known"}, "the co-chairs and the wellknown"},
+        // The document's own writing tells where its language's patterns would break.
+        {"/Lang(en-US)",
+         {"a well-known tale of the well-", "known keeper"},
+         "a well-known tale of the well-known keeper"},
+        // A soft hyphen is always the line's.
+        {"/Lang(en-US)", {"as we re\u00AD", "enter the hall"}, "as we reenter the hall"},
+        // Without a language, or without its dictionary, the document alone tells.
+        {"", {"as we re-", "enter the hall"}, "as we reenter the hall"},
+        {"/Lang(fr-FR)", {"as we re-", "enter the hall"}, "as we reenter the hall"},
+        {"/Lang<FEFF0065006E>", {"as we re-", "enter the hall"}, "as we re-enter the hall"},
+    };
+    for (const auto& [catalog, lines, text] : cases) {
+        ASSERT_TRUE(load({.pages = {pageOfLines(lines)}, .entries = catalog}));
+        EXPECT_THAT(texts(), ElementsAre(text)) << catalog;
     }
 }
 
