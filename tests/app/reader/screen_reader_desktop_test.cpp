@@ -339,6 +339,8 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         ASSERT_TRUE(eventually([&] {
             return activations_.size() > shown && describe(activations_.back().get()).role == role;
         })) << key;
+        // A screen reader says an alert by its name, and then its texts: without a name it says "alert" alone.
+        EXPECT_FALSE(describe(activations_.back().get()).name.empty()) << key;
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
         const std::string after = nextLine();
