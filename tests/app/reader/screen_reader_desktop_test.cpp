@@ -455,4 +455,19 @@ TEST_F(WithScreenReader, WhileTheBookPlaysTheCaretFollowsThePlayingAndNotTheOthe
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("ctrl+m");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_MENU_ITEM; }, 5s));
+    const Node entry = focused();
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(timesFocused(entry), 1) << entry.name;
+    app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
