@@ -110,6 +110,13 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
     };
     constexpr unsigned millisecondsToAppear = 200;
     Glib::signal_timeout().connect_once(sigc::track_obj(selectEntry, *menu), millisecondsToAppear);
+    // A key pressed sooner moves on from the entry, as it would have once the menu had appeared.
+    menu->signal_key_press_event().connect(
+        [selectEntry](GdkEventKey*) {
+            selectEntry();
+            return false;
+        },
+        false);
 }
 
 } // namespace lq
