@@ -207,8 +207,8 @@ std::string KeyboardReaderTest::controls() const {
 }
 
 std::string KeyboardReaderTest::texts() const {
-    return namesShowing(app_->pid(),
-                        {ATSPI_ROLE_LABEL, ATSPI_ROLE_TABLE_CELL, ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT});
+    return namesShowing(app_->pid(), {ATSPI_ROLE_LABEL, ATSPI_ROLE_HEADING, ATSPI_ROLE_TABLE_CELL,
+                                      ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT});
 }
 
 void KeyboardReaderTest::await(const std::string& what, const std::function<bool()>& condition) {
