@@ -23,11 +23,11 @@ function(lq_add_engine name)
 
     add_library(${name}_core STATIC ${sources} ${anchor})
     target_include_directories(${name}_core PUBLIC include .)
-    target_link_libraries(${name}_core PUBLIC Threads::Threads)
+    target_link_libraries(${name}_core PUBLIC Threads::Threads PRIVATE lq_hardening)
 
     add_library(${name} SHARED ${anchor})
     target_include_directories(${name} INTERFACE include)
-    target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>)
+    target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core> lq_hardening)
     target_link_options(${name} PRIVATE LINKER:--version-script=${exports})
     if(NOT LQ_SANITIZE)
         # The sanitizers' own functions come with the program.

@@ -24,6 +24,10 @@ endif()
 if(LQ_WERROR)
     add_compile_options(-Werror)
 endif()
+if(LQ_ASSERTIONS)
+    # As some distributions build: an index past the end, or back() of an empty vector, ends the program at once.
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+endif()
 if(LQ_SANITIZE)
     add_compile_options(-fsanitize=${LQ_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${LQ_SANITIZE})
@@ -39,6 +43,17 @@ if(LQ_FUZZ)
     # libraries that they load alike. libFuzzer's own function of that name would end the program.
     add_link_options(LINKER:--wrap=__sanitizer_cov_trace_pc)
 endif()
+
+# The hardening that Debian builds its packages with, for the code that is shipped: a stack protector, checked copies
+# of the C library's functions, relocations read-only and bound at start, and position-independent programs.
+add_library(lq_hardening INTERFACE)
+if(NOT LQ_SANITIZE)
+    target_compile_options(lq_hardening INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
+    target_compile_definitions(lq_hardening INTERFACE _FORTIFY_SOURCE=2)
+    target_link_options(lq_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+include(CheckPIESupported)
+check_pie_supported()
 
 find_program(CCACHE ccache)
 if(CCACHE)

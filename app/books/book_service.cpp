@@ -21,15 +21,15 @@ void removeScratch() {
     remove_all(LQBookShelfModule::getTempDir(), error);
 }
 
-/// The library usually keeps the id that its scan gave a book.
+/// The book that the import has just added. The library usually keeps the id that its scan gave a book, but gives
+/// another edition of a book on the shelf an id of its own, so the newest of those that share the id or the title.
 BookPtr localCopyOf(const Book& imported) {
-    const Books& books = bookshelf().getLocalBooks();
-    if (const auto same = std::ranges::find(books, imported.id, &Book::id); same != books.end())
-        return *same;
     const auto age = [&](const BookPtr& book) {
         const std::string* seconds = book->meta.find("added_to_db_seconds");
-        return seconds && book->title == imported.title ? leadingNumber(*seconds) : HUGE_VAL;
+        return seconds && (book->id == imported.id || book->title == imported.title) ? leadingNumber(*seconds)
+                                                                                     : HUGE_VAL;
     };
+    const Books& books = bookshelf().getLocalBooks();
     const auto newest = std::ranges::min_element(books, {}, age);
     return newest == books.end() || age(*newest) == HUGE_VAL ? nullptr : *newest;
 }

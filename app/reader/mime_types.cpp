@@ -56,6 +56,7 @@ constexpr TypeRow types[] = {
     {"application/x-daisy3TextAndAudio+zip", Daisy3Zip, textAndAudio},
     {"application/x-daisy3AudioOnly+zip", Daisy3Zip, audio},
     {"application/x-daisy3-dtbook", Xhtml, text},
+    {"application/x-dtbook+xml", Xhtml, text},
     {"text/html", Xhtml, text},
     {"text/htm", Xhtml, text},
     {"text/plain", Text, text},

@@ -16,13 +16,16 @@ std::string numbered(std::string_view pattern, int count) {
     return all;
 }
 
-double secondsToShow(const std::string& body) {
+constexpr char plainNumbering[] = "<w:num w:numId='1'><w:lvl w:ilvl='0'><w:numFmt w:val='decimal'/></w:lvl></w:num>";
+
+double secondsToShow(const std::string& body, const std::string& numberings = plainNumbering,
+                     const std::string& styles = "") {
     const std::string package =
         test::BookFiles{
             {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
                                     "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
-            {"word/numbering.xml", "<w:numbering xmlns:w='w'><w:num w:numId='1'><w:lvl w:ilvl='0'>"
-                                   "<w:numFmt w:val='decimal'/></w:lvl></w:num></w:numbering>"},
+            {"word/numbering.xml", "<w:numbering xmlns:w='w'>" + numberings + "</w:numbering>"},
+            {"word/styles.xml", "<w:styles xmlns:w='w'>" + styles + "</w:styles>"},
             {"word/document.xml", "<w:document xmlns:w='w'><w:body>" + body + "</w:body></w:document>"},
         }
             .zipped();
@@ -52,4 +55,37 @@ LQ_GOAL(Docx) {
     grows(
         "internal links", "w:sdt",
         "<w:p><w:bookmarkStart w:name='b#'/><w:hyperlink w:anchor='b#'><w:r><w:t>see</w:t></w:r></w:hyperlink></w:p>");
+}
+
+/// Each style is resolved once, however long the chain of styles that it is based on.
+LQ_GOAL(DocxStyleChains) {
+    const auto seconds = [](int count) {
+        const std::string body = "<w:p><w:pPr><w:pStyle w:val='s0'/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>";
+        // Each is based on the next.
+        std::string linked;
+        for (int i = 0; i < count; ++i)
+            linked += "<w:style w:type='paragraph' w:styleId='s" + std::to_string(i) + "'><w:basedOn w:val='s" +
+                      std::to_string(i + 1) + "'/></w:style>";
+        return secondsToShow(body, plainNumbering, linked);
+    };
+    goal.atMost("time for 10 times the styles in a chain", seconds(20'000) / seconds(2'000), 30);
+}
+
+/// A list label whose pattern repeats its number, in a file of two kilobytes, makes no more text than a label that the
+/// word processor writes.
+LQ_GOAL(DocxListLabels) {
+    std::string repeatedNumber;
+    for (int i = 0; i < 1000; ++i)
+        repeatedNumber += "%1%1%1%1%1%1%1%1%1%1";
+    const auto level = [](const std::string& format, const std::string& text) {
+        return "<w:abstractNum w:abstractNumId='1'><w:lvl w:ilvl='0'><w:start w:val='32767'/><w:numFmt w:val='" +
+               format + "'/><w:lvlText w:val='" + text +
+               "'/></w:lvl></w:abstractNum><w:num w:numId='1'>"
+               "<w:abstractNumId w:val='1'/></w:num>";
+    };
+    const std::string items =
+        numbered("<w:p><w:pPr><w:numPr><w:numId w:val='1'/></w:numPr></w:pPr><w:r><w:t>item #</w:t></w:r></w:p>", 4);
+    goal.atMost("time for four items whose labels repeat their numbers 10,000 times",
+                secondsToShow(items, level("chicago", repeatedNumber)) / secondsToShow(items, level("chicago", "%1.")),
+                10);
 }

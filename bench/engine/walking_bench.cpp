@@ -51,6 +51,20 @@ double secondsToStepPastTheNarration(int paragraphs) {
     return bench::seconds([] { ust_reader_navigation_nextOfMode(nav_TextSync); }, 10);
 }
 
+/// The time of a phrase step there and back over this many elements without words, between two paragraphs.
+double secondsToStepOverElementsWithoutWords(int elements) {
+    std::string chapter = "<p>Before.</p>";
+    for (int element = 0; element < elements; ++element)
+        chapter += "<div></div>";
+    chapter += "<p>After.</p>";
+    const test::TempFolder folder;
+    ust_reader_load(folder.write("book.epub", test::Epub{.chapters = {chapter}}.files().zipped()).c_str(), nullptr);
+    return bench::seconds([] {
+        ust_reader_navigation_nextOfMode(nav_EngineDefault);
+        ust_reader_navigation_prevOfMode(nav_EngineDefault);
+    });
+}
+
 } // namespace
 
 LQ_GOAL(Walking) {
@@ -63,4 +77,6 @@ LQ_GOAL(Walking) {
                 secondsToWalk<ust::AudioEngine>(large) / secondsToWalk<ust::AudioEngine>(small), 15);
     goal.atMost("time for a phrase step at the end of the narration, before 10 times the paragraphs without it",
                 secondsToStepPastTheNarration(200'000) / secondsToStepPastTheNarration(20'000), 20);
+    goal.atMost("time for a phrase step over 10 times the elements without words",
+                secondsToStepOverElementsWithoutWords(200'000) / secondsToStepOverElementsWithoutWords(20'000), 15);
 }

@@ -80,6 +80,8 @@ const QList<Format>& getFormats() {
         streamed("application/x-daisy202AudioOnly+vuv", "vuv", AudioOnly, Daisy202, "application/x-daisy202AudioOnly"),
         folder("application/x-daisy3", "", TextAndAudio, Daisy3, ".opf"),
         folder("application/x-daisy3-dtbook", "", TextOnly, Daisy3, ".xml"),
+        // A DAISY text that stands alone, added as the one file that it is.
+        {"application/x-dtbook+xml", "xml", TextOnly, Daisy3},
         {"application/x-daisy3+zip", "zip", TextAndAudio, Daisy3},
         folder("application/x-daisy3TextAndAudio", "", TextAndAudio, Daisy3, ".opf"),
         {"application/x-daisy3TextAndAudio+zip", "zip", TextAndAudio, Daisy3},
@@ -157,6 +159,9 @@ QString mimeTypeForExtension(const QString& extension) {
         {"wav", "audio/wav"},
         {"html", "text/html"},
         {"htm", "text/html"},
+        // Read as HTML is.
+        {"xhtml", "text/html"},
+        {"xht", "text/html"},
         {"epub", "application/epub+zip"},
         {"txt", "text/plain"},
         {"chm", "application/x-chm"},

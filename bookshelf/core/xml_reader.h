@@ -21,5 +21,8 @@ bool readXmlText(const QString& xml, const XmlStartCallback& onStart, const XmlT
 /// the reader shows the book. False only when the file cannot be opened.
 bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
                  const XmlEndCallback& onEnd = {});
+/// The same over the file's first bytes alone, for what a document that may be large says of itself at its start.
+bool readXmlFileStart(const QString& path, qint64 bytes, const XmlStartCallback& onStart,
+                      const XmlTextCallback& onText = {}, const XmlEndCallback& onEnd = {});
 
 } // namespace qts

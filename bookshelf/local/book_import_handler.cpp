@@ -117,7 +117,7 @@ private:
             finish(ImportStatus::Failed);
             return;
         }
-        ImportParam staged{param_.book, copy, param_.mimeType};
+        ImportParam staged{param_.book, copy, param_.mimeType, true};
         staged.book.contentProviderId = "00000000-0000-0000-0000-000000000001";
         whenEnded(library_->importBook(staged), library_,
                   [self = shared_from_this()](const Outcome<ImportReturnStatus>& outcome) {

@@ -11,6 +11,9 @@ namespace {
 
 using Table = QVector<QPair<QString, QString>>;
 
+/// A text's `head` comes first, and a large text need not be read past it.
+constexpr qint64 dtbookHeadExamined = 0x100000;
+
 /// How one kind of DAISY book spells its metadata.
 struct Dialect {
     QHash<QString, QString Book::*> fields;
@@ -60,6 +63,21 @@ const Dialect& nccDialect() {
     return dialect;
 }
 
+/// A DAISY 3 text that stands alone: its `head` names it with the same Dublin Core items as a package file.
+const Dialect& dtbookDialect() {
+    static const Dialect dialect{
+        {{"dc:Title", &Book::title},
+         {"dc:Identifier", &Book::localId},
+         {"dc:Language", &Book::language},
+         {"dc:Creator", &Book::author}},
+        {{"dc:Publisher", "X-Publisher"}, {"dc:Date", "X-Date"}},
+        {},
+        {},
+        "application/x-dtbook+xml",
+    };
+    return dialect;
+}
+
 QString localName(const QString& name) {
     return name.mid(name.indexOf(':') + 1);
 }
@@ -77,13 +95,18 @@ void storeItem(Book& book, const Dialect& dialect, const QString& name, const QS
         book.addMetaNvp(name, value);
 }
 
-Book completed(Book book, const Dialect& dialect, const QFileInfo& startFile) {
+/// `size` is that of the whole book.
+Book completed(Book book, const Dialect& dialect, const QFileInfo& startFile, qint64 size) {
     for (const auto& [name, alias] : dialect.aliases) {
         if (const QString value = book.metaValue(name); !value.isEmpty())
             book.addMetaNvp(alias, value);
     }
     const QString mimeType = dialect.mimeTypes.value(book.metaValue(dialect.typeName), dialect.plainMimeType);
-    return asLocalBook(std::move(book), {startFile.absoluteFilePath(), mimeType, folderSize(startFile.absolutePath())});
+    return asLocalBook(std::move(book), {startFile.absoluteFilePath(), mimeType, size});
+}
+
+Book completed(Book book, const Dialect& dialect, const QFileInfo& startFile) {
+    return completed(std::move(book), dialect, startFile, folderSize(startFile.absolutePath()));
 }
 
 /// The values of one attribute of the elements with the given names, in document order.
@@ -143,6 +166,30 @@ std::optional<Book> parseNcc(const QString& path) {
     if (!qts::readXmlFile(path, onStart))
         return std::nullopt;
     return completed(std::move(book), nccDialect(), QFileInfo(path));
+}
+
+std::optional<Book> parseDtbook(const QFileInfo& file) {
+    Book book;
+    bool isDtbook = false;
+    bool inHead = false;
+    bool atRoot = true;
+    const auto onStart = [&](const QString& name, const QXmlStreamAttributes& attributes) {
+        if (std::exchange(atRoot, false))
+            isDtbook = localName(name) == "dtbook";
+        else if (localName(name) == "head")
+            inHead = true;
+        else if (const auto pair = inHead ? metaPair(name, attributes) : std::nullopt)
+            storeItem(book, dtbookDialect(), pair->first, pair->second);
+    };
+    const auto onEnd = [&](const QString& name) {
+        if (localName(name) == "head")
+            inHead = false;
+    };
+    if (!qts::readXmlFileStart(file.absoluteFilePath(), dtbookHeadExamined, onStart, {}, onEnd) || !isDtbook)
+        return std::nullopt;
+    if (book.title.isEmpty())
+        book.title = file.fileName();
+    return completed(std::move(book), dtbookDialect(), file, file.size());
 }
 
 QList<Book> parseDiscInfo(const QFileInfo& index) {

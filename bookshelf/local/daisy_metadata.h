@@ -15,6 +15,9 @@ std::optional<Book> parseOpf(const QString& path);
 /// A DAISY 2.02 book, by its navigation control centre.
 std::optional<Book> parseNcc(const QString& path);
 
+/// A DAISY 3 text in a file of its own, described by its `head`. Nothing when the file is not such a text.
+std::optional<Book> parseDtbook(const QFileInfo& file);
+
 /// The books of a DAISY 2.02 disc, and those of a DAISY 3 disc. Links that leave the disc's folder are ignored.
 QList<Book> parseDiscInfo(const QFileInfo& index);
 QList<Book> parseDistInfo(const QFileInfo& index);

@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <ust/answer.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace bs::Content {
@@ -52,13 +53,19 @@ QString decoded(const QByteArray& bytes) {
     return text ? QString::fromUtf8(text.get(), static_cast<int>(length)) : QString();
 }
 
+/// In any script. A line of brackets, rules or stars alone, as converters leave where a picture stood, names nothing.
+bool holdsLetterOrDigit(const QString& line) {
+    const QVector<uint> characters = line.toUcs4();
+    return std::ranges::any_of(characters, [](uint character) { return QChar::isLetterOrNumber(character); });
+}
+
 QString firstSentence(const QByteArray& bytes) {
     QString whole = decoded(bytes);
     QTextStream text(&whole, QIODevice::ReadOnly);
     for (QString line; text.readLineInto(&line);) {
         if (const int stop = line.indexOf('.'); stop > 0)
             line.truncate(stop);
-        if (const QString sentence = line.trimmed(); sentence.size() >= shortestTitle)
+        if (const QString sentence = line.trimmed(); sentence.size() >= shortestTitle && holdsLetterOrDigit(sentence))
             return sentence.left(longestTitle);
     }
     return {};

@@ -46,6 +46,9 @@ std::optional<Book> readSingleFile(const QFileInfo& file) {
         return parseTextFile(file, mimeType);
     if (mimeType == "application/x-quorvinrecentformat")
         return parseRecentFormat(file);
+    // Of all XML files, only DAISY texts are books.
+    if (mimeType == "application/xml")
+        return parseDtbook(file);
     if (const auto format = getFormat(mimeType); format && format->family == Format::WordProcessor)
         return parseDocx(file);
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/file_names.h"
 #include "local/async.h"
 #include "local/disk.h"
+#include "local/edition_id.h"
 #include "local/start_file.h"
 #include "local/store.h"
 
@@ -56,7 +57,7 @@ qts::FuturePtr<ImportReturnStatus> LocalContent::importBook(const ImportParam& p
         this, [param, folder = directory_] { return preImport(param, folder); },
         [this, id](const auto&) { OnPreImportDone(id); });
     const auto future = qts::makeFuture<ImportReturnStatus>({param.book, param.mimeType});
-    imports_.emplace(id, Import{work, future});
+    imports_.emplace(id, Import{work, future, param.isOwnFile});
     return future;
 }
 
@@ -64,8 +65,13 @@ void LocalContent::OnPreImportDone(unsigned importId) {
     const auto entry = imports_.extract(importId);
     if (!entry)
         return;
-    const auto& [work, future] = entry.mapped();
-    const std::optional<MovedBook> moved = work.get();
+    const auto& [work, future, isOwnFile] = entry.mapped();
+    std::optional<MovedBook> moved = work.get();
+    // Decided here, on the one thread that adds books, so that two imports at once cannot take the same id.
+    if (moved && isOwnFile) {
+        moved->book.id = editionId(moved->book, moved->location.mimetype,
+                                   [this](const QString& id) { return !db_.findBooks(id).isEmpty(); });
+    }
     const auto added = moved ? db_.addBook(moved->book, moved->location) : std::nullopt;
     if (added) {
         future->result = {*added, moved->location.mimetype, ImportReturnStatus::Added};

@@ -65,6 +65,7 @@ private:
     struct Import {
         std::shared_future<std::optional<MovedBook>> work;
         qts::FuturePtr<ImportReturnStatus> future;
+        bool isOwnFile = false;
     };
 
     void OnPreImportDone(unsigned importId);

@@ -12,6 +12,9 @@ struct ImportParam {
     /// The file to move; for a book that is a folder, a file in that folder.
     QString sourcePath;
     QString mimeType;
+    /// A file of the reader's own. A book of the shelf with the same title, author, edition and language is then
+    /// another edition, not a copy to share a place with, and the new book takes an id of its own.
+    bool isOwnFile = false;
 };
 
 struct MovedBook {

@@ -35,6 +35,9 @@ struct DocumentPosition {
     Event* event() const { return itemAs<Event>(item); }
     Text* text() const { return itemAs<Text>(item); }
     Audio* audio() const { return itemAs<Audio>(item); }
+    /// The text whose words show a position on a text: the fragment's, which lies in a later text where the item has
+    /// no words of its own.
+    Text* shownText() const { return fragment ? &fragment->owner() : text(); }
     const Heading* getHeading() const { return event() ? event()->heading : nullptr; }
     const Page* getPage() const { return event() ? event()->page : nullptr; }
 

@@ -11,27 +11,57 @@ Par* groupOf(SyncItem& item) {
     return item.as<Par>() ? item.as<Par>() : item.findParentOfType<Par>();
 }
 
+/// Whether a step may end here: at a clip, or at a text with words of its own.
+bool holdsContent(const DocumentPosition& position) {
+    const Text* text = position.text();
+    return text ? hasWordsOfItsOwn(*position.document, *text) : position.audio() != nullptr;
+}
+
 } // namespace
 
-bool Engine::enterSection(std::size_t first, int direction) {
-    for (std::size_t index = first; index < document_->sections.size(); index += direction) {
+DocumentPosition Engine::firstPlaceFrom(std::size_t first, Direction direction) {
+    // Past either end the index leaves the list, as it wraps round below the first.
+    for (std::size_t index = first; index < document_->sections.size(); index += static_cast<int>(direction)) {
         const DocumentPosition probe{document_, &document_->sections[index]};
         if (!probe.section->mainSeq)
             continue;
-        if (const auto found = direction > 0 ? getNextEnginePosition(probe) : getPrevEnginePosition(probe))
-            return setPosition(found);
+        if (DocumentPosition found =
+                direction == Direction::Forward ? getNextEnginePosition(probe) : getPrevEnginePosition(probe))
+            return found;
     }
-    return false;
+    return {};
 }
 
-bool Engine::moveNextSection() {
-    const Section* section = getPosition().section;
-    return section && enterSection(section->index + 1, 1);
+DocumentPosition Engine::neighbour(const DocumentPosition& from, Direction direction) {
+    if (DocumentPosition next =
+            direction == Direction::Forward ? getNextEnginePosition(from) : getPrevEnginePosition(from))
+        return next;
+    return firstPlaceFrom(from.section->index + static_cast<int>(direction), direction);
 }
 
-bool Engine::movePrevSection() {
+DocumentPosition Engine::stopFrom(DocumentPosition at, Direction direction, const Text* leftText) {
+    // Each place is met once, so a step over a long stretch without words takes as long as a walk through it.
+    while (at && (!holdsContent(at) || (leftText && at.shownText() == leftText)))
+        at = neighbour(at, direction);
+    return at;
+}
+
+bool Engine::moveToEdge(Direction direction) {
+    const std::size_t edge = direction == Direction::Forward ? 0 : document_->sections.size() - 1;
+    const DocumentPosition first = firstPlaceFrom(edge, direction);
+    const DocumentPosition stop = stopFrom(first, direction);
+    return setPosition(stop ? stop : first);
+}
+
+bool Engine::enterSectionAfter(Direction direction) {
     const Section* section = getPosition().section;
-    return section && enterSection(section->index - 1, -1);
+    return section &&
+           setPosition(stopFrom(firstPlaceFrom(section->index + static_cast<int>(direction), direction), direction));
+}
+
+bool Engine::step(Direction direction) {
+    const DocumentPosition from = getPosition();
+    return from.section && setPosition(stopFrom(neighbour(from, direction), direction, from.shownText()));
 }
 
 DocumentPosition Engine::getPosition() const {

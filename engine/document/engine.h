@@ -6,6 +6,7 @@
 
 #include "document/document_position.h"
 #include "document/text_renderer.h"
+#include "document/text_steps.h"
 
 #include <condition_variable>
 #include <deque>
@@ -37,14 +38,20 @@ public:
     /// Whether the engine stands on texts and not on clips.
     virtual bool hasTextPositions() const { return false; }
 
-    bool moveToStart() { return enterSection(0, 1); }
-    bool moveToEnd() { return enterSection(document_->sections.size() - 1, -1); }
+    /// These go to the first or last place that holds something of its own: a clip, or a text with words. Where the
+    /// book has no such place, as a book of pictures alone, they go to its first or last place all the same.
+    bool moveToStart() { return moveToEdge(Direction::Forward); }
+    bool moveToEnd() { return moveToEdge(Direction::Backward); }
+    /// The engine's very next place, whatever it holds.
     bool moveNext() { return setPosition(getNextEnginePosition(getPosition())); }
     bool movePrev() { return setPosition(getPrevEnginePosition(getPosition())); }
-    bool moveNextSection();
-    bool movePrevSection();
-    virtual bool stepNext() { return moveNext() || moveNextSection(); }
-    virtual bool stepPrev() { return movePrev() || movePrevSection(); }
+    /// The first or last place of the following or preceding sections that holds something of its own.
+    bool moveNextSection() { return enterSectionAfter(Direction::Forward); }
+    bool movePrevSection() { return enterSectionAfter(Direction::Backward); }
+    /// The next or previous place that holds something of its own, and is not shown where the step starts, also in
+    /// another section. A place on a text without words of its own is shown at the next one's words.
+    virtual bool stepNext() { return step(Direction::Forward); }
+    virtual bool stepPrev() { return step(Direction::Backward); }
 
     DocumentPosition getPosition() const;
     /// False, with nothing changed, for a position that is no place.
@@ -93,7 +100,15 @@ protected:
     mutable std::recursive_mutex lock_;
 
 private:
-    bool enterSection(std::size_t first, int direction);
+    bool moveToEdge(Direction direction);
+    bool enterSectionAfter(Direction direction);
+    bool step(Direction direction);
+    /// The first place of the first section from `first` on, in the direction, that has one; no place when none has.
+    DocumentPosition firstPlaceFrom(std::size_t first, Direction direction);
+    /// The engine's next place in the direction, in the following sections after the last of this one.
+    DocumentPosition neighbour(const DocumentPosition& from, Direction direction);
+    /// From `at` on, the first place that holds something of its own and is not shown at `leftText`.
+    DocumentPosition stopFrom(DocumentPosition at, Direction direction, const Text* leftText = nullptr);
     void render(const DocumentPosition& previous, const DocumentPosition& current);
     DocumentPosition settleOnWord();
     void runWorker();

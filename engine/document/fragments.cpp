@@ -43,9 +43,9 @@ public:
     }
 
 private:
-    /// Within a word, or at the very end, such a mark belongs to the word.
+    /// Within a word, or at the very end, such a mark belongs to the word; so does one in the text's number.
     bool endsSentence(char c) const {
-        if (c != '.' && c != '!' && c != '?' && c != ';')
+        if ((c != '.' && c != '!' && c != '?' && c != ';') || at_ < text_.numberLength)
             return false;
         const char next = content_[at_ + 1];
         return !wordStart_ || next == ' ' || next == '\n';

@@ -320,6 +320,9 @@ struct Text : Event {
     XML::AttributeList attributes;
     /// 1 for a text that only marks the end of an element.
     int marker = 0;
+    /// The bytes at its start that the number of a list item or a heading takes, such as "1. ". The number is read
+    /// with the sentence that it begins, so no sentence ends inside it.
+    std::uint32_t numberLength = 0;
 };
 
 struct Audio : Event {

@@ -27,8 +27,8 @@ public:
     DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override { return previousTextPosition(from); }
     bool hasTextPositions() const override { return true; }
 
-    /// Calls `visit` for each text in the order that reading takes, until it answers false; the walk then gives false.
-    /// For whoever must see every text as a reader meets it, on the calling thread.
+    /// Calls `visit` for each text that reading stops at, in its order, until it answers false; the walk then gives
+    /// false. For whoever must see the texts as a reader meets them, on the calling thread.
     static bool forEachText(const DocumentPtr& document, const std::function<bool(Text&)>& visit);
 };
 

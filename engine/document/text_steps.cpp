@@ -2,6 +2,7 @@
 
 #include "document/inline_elements.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 #include <cmath>
 
@@ -9,11 +10,6 @@ namespace ust {
 namespace {
 
 using Types = TextFragment::Types;
-
-/// A position on a text without words is shown at the next word, and steps go on from there.
-Text* shownText(const DocumentPosition& position) {
-    return position.fragment ? &position.fragment->owner() : position.text();
-}
 
 template <class T, class Match>
 T* neighbour(const Document& document, const SyncItem& item, Direction direction, Match match) {
@@ -112,22 +108,31 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
     return pieces;
 }
 
+bool hasWordsOfItsOwn(const Document& document, const Text& text) {
+    if (document.textFragmentCount == 0)
+        return utf8_showsSomething(document.phraseWords.of(text));
+    // A paragraph of no-break spaces alone, as books put between others, has a word of them, which no one can read.
+    const auto isWord = [](const TextFragment& fragment) {
+        return fragment.type == Types::Word && utf8_showsSomething(fragment.text());
+    };
+    // Only its own paragraphs count: the words of a text inside it are that text's.
+    const auto holdsNoWord = [&](const TextFragment& paragraph) { return !paragraph.find<TextFragment>(isWord); };
+    return !text.forEachChild<TextFragment>(holdsNoWord);
+}
+
 DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
     if (!from.text())
         return {};
-    const bool hasFragments = from.document->textFragmentCount > 0;
-    const auto isReadable = [&](const Text& text) {
-        return hasFragments ? text.firstWord() != nullptr : !isBlank(from.document->phraseWords.of(text));
-    };
+    const auto isReadable = [&](const Text& text) { return hasWordsOfItsOwn(*from.document, text); };
     return DocumentPosition::atText(from.document,
-                                    neighbour<Text>(*from.document, *shownText(from), direction, isReadable));
+                                    neighbour<Text>(*from.document, *from.shownText(), direction, isReadable));
 }
 
 DocumentPosition fragmentStepWithin(const DocumentPosition& from, Types type, Direction direction) {
     if (!from.fragment)
         return {};
     TextFragment* unit = from.fragment->enclosing(type);
-    TextFragment* target = nextWithin(*shownText(from), unit ? *unit : *from.fragment, type, direction);
+    TextFragment* target = nextWithin(*from.shownText(), unit ? *unit : *from.fragment, type, direction);
     return DocumentPosition::atFragment(
         from.document, !target || type == Types::Word ? target : target->firstFragmentOfType(Types::Word));
 }

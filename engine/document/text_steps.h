@@ -10,7 +10,11 @@ namespace ust {
 
 enum class Direction { Backward = -1, Forward = 1 };
 
-/// The neighbouring text that has something to read, at its first word.
+/// Whether a reader can stop at the text: it has words of its own, and is not only an element around other texts, as a
+/// `div` around paragraphs, or the place where a line breaks.
+bool hasWordsOfItsOwn(const Document& document, const Text& text);
+
+/// The neighbouring text that has words of its own, at its first word.
 DocumentPosition textStep(const DocumentPosition& from, Direction direction);
 
 /// The neighbouring word, sentence or paragraph within the same text, or no place.

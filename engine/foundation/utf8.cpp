@@ -4,6 +4,8 @@
 #include "foundation/text.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace ust {
 namespace {
@@ -60,6 +62,18 @@ std::size_t utf8_characterPositionToBytePosition(std::string_view text, std::siz
             return at;
     }
     return text.size();
+}
+
+bool utf8_showsSomething(std::string_view text) {
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(text.data(), at, length, character);
+        if (character < 0 ||
+            (!u_isUWhiteSpace(character) && !u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)))
+            return true;
+    }
+    return false;
 }
 
 std::string_view utf8_prefix(std::string_view text, std::size_t byteCount) {

@@ -18,6 +18,10 @@ std::size_t utf8_characterLength(std::string_view text);
 
 bool utf8_isValid(std::string_view text);
 
+/// Whether the text shows something: a character that is neither white space, as a no-break space, nor one that is
+/// never drawn, as a zero-width space. Invalid bytes show.
+bool utf8_showsSomething(std::string_view text);
+
 /// The number of characters that start within the first `byteCount` bytes.
 std::size_t utf8_bytePositionToCharacterPosition(std::string_view text, std::size_t byteCount = std::string_view::npos);
 

@@ -49,7 +49,8 @@ void PDFHTMLGenerator::highlightFragment(ExternalSink& sink, const TextFragment&
     const Text& text = fragment.owner();
     const std::size_t offset = utf8_bytePositionToCharacterPosition(text.content, fragment.offset);
     if (const auto word = pdf ? pdf->getBoxIdAt(text.id(), offset) : std::nullopt)
-        sink.highlightIdFragment(word->boxId + '#' + word->viewOffset);
+        sink.highlightIdFragment(word->boxId + '#' + word->viewOffset +
+                                 (word->continuation.empty() ? "" : '#' + word->continuation));
 }
 
 PagePtr SimpleHTMLAudioBookGenerator::getManifestItem(const SyncItem& item) const {

@@ -93,8 +93,9 @@ private:
 
         lists.push_back(item);
         // Each item's number is part of its text, which the page shows and the reader hears as the word processor
-        // writes it, so the list draws none of its own.
-        page_ << "<" << item->listTag << " style=\"list-style-type:none;\">";
+        // writes it, so neither the list nor its items draw one of their own. A list without markers would no longer
+        // be a list to a screen reader, so it says that it is one.
+        page_ << "<" << item->listTag << R"( class="ust_labelled" role="list">)";
     }
 
     void writeParagraph(Text& text, const DocxRenderHints& hints) {
@@ -107,9 +108,9 @@ private:
                 writeFormatted(piece);
                 break;
             case DocxInline::Kind::Tab:
-                page_ << R"(<span style="padding-left: 5em;">)";
+                // The gap is drawn before the tab's space, so that it encloses none of the sentence.
+                page_ << R"(<span style="padding-left: 5em;"></span>)";
                 writeFormatted(piece);
-                page_ << "</span>";
                 break;
             case DocxInline::Kind::Break:
                 spans_.writeUpTo(piece.end);
@@ -117,10 +118,12 @@ private:
                 break;
             case DocxInline::Kind::Picture:
                 // The first picture stands for the text, which has no span of its own when it has no words.
+                spans_.closeSpans();
                 writePicture(hints.pictures[pictures], pictures == 0 ? text.id() : partId(text, "picture", pictures));
                 ++pictures;
                 page_ << "<em>";
                 spans_.writeUpTo(piece.end);
+                spans_.closeSpans();
                 page_ << "</em><br />";
                 break;
             case DocxInline::Kind::Link:
@@ -129,6 +132,7 @@ private:
                 break;
             }
         }
+        spans_.closeSpans();
     }
 
     static std::string partId(const Text& text, const char* kind, std::size_t number) {
@@ -136,11 +140,15 @@ private:
     }
 
     void writeFormatted(const DocxInline& piece) {
+        if (piece.formats.any())
+            spans_.closeSpans();
         for (std::size_t format = 0; format < DocxFormatCount; ++format) {
             if (piece.formats[format])
                 page_ << formatMarkup[format].open;
         }
         spans_.writeUpTo(piece.end);
+        if (piece.formats.any())
+            spans_.closeSpans();
         for (std::size_t format = DocxFormatCount; format-- > 0;) {
             if (piece.formats[format])
                 page_ << formatMarkup[format].close;

@@ -31,10 +31,20 @@ std::string relationshipsEntryOf(const std::string& entry) {
     return getParentDirectory(entry) + "_rels/" + getFileName(entry) + ".rels";
 }
 
+/// Whether the file begins as a zip archive does, which a Word document is: one that then cannot be opened is damaged,
+/// as by a download cut short, and not of another format.
+bool startsAsZipArchive(ustream& file) {
+    constexpr std::string_view signature = "PK\x03\x04";
+    char start[signature.size()] = {};
+    return (file.isOpen() || file.open()) && file.seek(0) && file.read(start, std::ssize(start)) == std::ssize(start) &&
+           std::string_view(start, sizeof start) == signature;
+}
+
 class Package {
 public:
     explicit Package(const StreamPtr& stream) {
         const auto archive = std::make_shared<EpubResourceLoader>(stream);
+        damagedArchive_ = !archive->isOpen() && stream && startsAsZipArchive(*stream);
         document_->resourceManager.documentLoader = archive;
         for (const std::string& entry : archive->archive().fileNames()) {
             ustLog(LogLevel::Error, logTag, "FILE: %s", entry.c_str());
@@ -49,6 +59,10 @@ public:
     DocumentPtr withoutText() const { return mainPart_ ? document_ : nullptr; }
 
     DocumentPtr withText() {
+        if (damagedArchive_) {
+            ustLog(LogLevel::Error, logTag, "The package is damaged: its table of entries cannot be read");
+            setLoadError(LoadError::PdfBroken);
+        }
         if (!mainPart_)
             return nullptr;
         const std::string mainEntry = entryName(mainPart_->href);
@@ -59,8 +73,12 @@ public:
         checkWhole(numberingEntry, parsed);
         parsed = parseMainDocument(*document_, *mainPart_, relationships_[relationshipsEntryOf(mainEntry)], styles,
                                    numbering);
-        if (parsed == XML::Parsed::Unreadable)
+        if (parsed == XML::Parsed::Unreadable) {
+            // A body that the package holds but that cannot be read is damaged, as by a fault in its compressed data.
+            if (entries_.contains(mainEntry))
+                reportDamagedPart(mainEntry, LoadError::PdfBroken);
             return nullptr;
+        }
         checkWhole(mainEntry, parsed);
         for (const std::string& entry : damaged_)
             reportDamagedPart(entry);
@@ -149,6 +167,7 @@ private:
     /// Told only when the document is read, since its metadata is read on other threads than the reader's.
     std::vector<std::string> damaged_;
     const ManifestItem* mainPart_ = nullptr;
+    bool damagedArchive_ = false;
 };
 
 } // namespace

@@ -101,6 +101,8 @@ private:
     };
 
     bool skips(std::string_view name);
+    /// Whether the formula that is being read, or one that the element starts, takes the element.
+    bool formulaTakes(std::string_view name) const;
     void startInParagraph(std::string_view name, const AttributeList& attributes);
     void startInRun(std::string_view name, const AttributeList& attributes);
     bool runIsHidden() const;
@@ -121,6 +123,8 @@ private:
     SyncItem* container_;
     DocxParagraph paragraph_;
     DocxMath math_;
+    /// The paragraphs that were open when the formula that is being read started.
+    std::size_t formulaDepth_ = 0;
     struct Run {
         DocxFormats formats;
         /// As the run says itself, or its character style.
@@ -163,25 +167,43 @@ bool MainDocumentParser::skips(std::string_view name) {
 void MainDocumentParser::startElement(std::string_view name, const AttributeList& attributes) {
     if (skips(name)) {
         ++skippedDepth_;
-    } else if (name == "mc:AlternateContent") {
-        alternativeTaken_.push_back(false);
-    } else if (name == "w:bookmarkStart") {
-        pendingBookmarks_.push_back(attributes["w:name"]);
-    } else if (name == "w:lastRenderedPageBreak") {
-        endPage();
-    } else if (name == "w:p") {
+        return;
+    }
+    // A paragraph of a text box inside a formula's run is read as a text box is elsewhere.
+    if (name == "w:p") {
         paragraph_.breakUnlessAtLineStart();
         openParagraphs_.emplace_back();
         paragraphHidden_.push_back(styles_.findParagraphStyle({}).hidden);
-    } else if (!openParagraphs_.empty() && math_.takes(name)) {
+        return;
+    }
+    // Inside a formula as outside one, what carries no text is noted, and the formula passes it over.
+    const bool inFormula = formulaTakes(name);
+    if (inFormula) {
+        if (!math_.inFormula())
+            formulaDepth_ = openParagraphs_.size();
         math_.start(name, attributes, paragraph_);
-    } else if (!openParagraphs_.empty()) {
+    }
+    if (name == "mc:AlternateContent")
+        alternativeTaken_.push_back(false);
+    else if (name == "w:bookmarkStart")
+        pendingBookmarks_.push_back(attributes["w:name"]);
+    else if (name == "w:lastRenderedPageBreak")
+        endPage();
+    else if (inFormula)
+        return;
+    else if (!openParagraphs_.empty())
         startInParagraph(name, attributes);
-    } else if (const std::string_view tag = tableTag(name); !tag.empty()) {
+    else if (const std::string_view tag = tableTag(name); !tag.empty()) {
         auto& sequence = document_.items.makeChild<Seq>(*container_);
         sequence.addGenericData<DocxRenderHints>().tag = tag;
         container_ = &sequence;
     }
+}
+
+bool MainDocumentParser::formulaTakes(std::string_view name) const {
+    if (openParagraphs_.empty())
+        return false;
+    return math_.inFormula() ? openParagraphs_.size() == formulaDepth_ : math_.takes(name);
 }
 
 void MainDocumentParser::startInParagraph(std::string_view name, const AttributeList& attributes) {
@@ -263,9 +285,10 @@ const ManifestItem* MainDocumentParser::related(const std::string& id) const {
 }
 
 void MainDocumentParser::characters(std::string_view text) {
-    if (skippedDepth_ > 0)
+    // Character data between the elements of the body, as indented XML has, belongs to no paragraph.
+    if (skippedDepth_ > 0 || openParagraphs_.empty())
         return;
-    if (math_.inFormula())
+    if (math_.inFormula() && openParagraphs_.size() == formulaDepth_)
         math_.characters(text);
     else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden())
         paragraph_.addText(run ? inSymbolFont(run->font, text) : std::string(text), run ? run->formats : DocxFormats());
@@ -277,10 +300,13 @@ void MainDocumentParser::endElement(std::string_view name) {
         return;
     }
     inText_ = false;
-    if (!openParagraphs_.empty() && math_.takes(name))
-        return math_.end(name, paragraph_);
+    const bool inFormula = formulaTakes(name);
+    if (inFormula)
+        math_.end(name, paragraph_);
     if (name == "mc:AlternateContent")
         alternativeTaken_.pop_back();
+    else if (inFormula)
+        return;
     else if (name == "w:p")
         endParagraph();
     else if (name == "w:r" && !openParagraphs_.empty())

@@ -301,7 +301,12 @@ void DocxMath::start(std::string_view name, const XML::AttributeList& attributes
         }
         return;
     }
-    Node& child = open_.back()->children.emplace_back();
+    if (!isOneOf(name, {"w:r", "w:t"}) && !name.starts_with("m:")) {
+        open_.push_back(nullptr);
+        return;
+    }
+    Node& parent = **std::ranges::find_if(open_.rbegin(), open_.rend(), [](const Node* node) { return node; });
+    Node& child = parent.children.emplace_back();
     child.name = name;
     if (const std::string* value = attributes.getAttribute("m:val"))
         child.value = *value;
@@ -309,7 +314,7 @@ void DocxMath::start(std::string_view name, const XML::AttributeList& attributes
 }
 
 void DocxMath::characters(std::string_view text) {
-    if (!open_.empty() && (open_.back()->name == "m:t" || open_.back()->name == "w:t")) {
+    if (!open_.empty() && open_.back() && (open_.back()->name == "m:t" || open_.back()->name == "w:t")) {
         std::string& kept = open_.back()->text;
         std::ranges::copy_if(text, std::back_inserter(kept), [](char c) { return c != '\n' && c != '\r'; });
     }

@@ -12,7 +12,9 @@ namespace ust {
 
 class DocxMath {
 public:
-    /// Whether the element belongs to a formula, which then takes it.
+    /// Whether the element belongs to a formula, which then takes it. Inside one, an element that is neither of the
+    /// formula nor of its runs, such as a bookmark, a revision mark or a choice between alternatives, is passed over:
+    /// its children belong to the formula as if it were not there.
     bool takes(std::string_view name) const { return !open_.empty() || name.starts_with("m:"); }
     bool inFormula() const { return !open_.empty(); }
 
@@ -33,7 +35,7 @@ public:
 
 private:
     Node formula_;
-    /// The open elements of the formula that is being read; empty outside one.
+    /// The open elements of the formula that is being read, null for one that is passed over; empty outside one.
     std::vector<Node*> open_;
     int displays_ = 0;
 };

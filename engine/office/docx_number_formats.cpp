@@ -1,5 +1,6 @@
 #include "office/docx_number_formats.h"
 
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 
@@ -12,6 +13,10 @@ namespace ust {
 namespace {
 
 using Symbols = std::span<const std::string_view>;
+
+constexpr char32_t maximumCodePoint = 0x10FFFF;
+constexpr char32_t firstSurrogate = 0xD800;
+constexpr char32_t lastSurrogate = 0xDFFF;
 
 /// The characters of the text, each as one piece.
 std::vector<std::string_view> charactersOf(std::string_view text) {
@@ -297,14 +302,19 @@ std::string hexadecimal(int number) {
     return text;
 }
 
+/// The word processor offers padding to five digits, which holds its largest number. A pattern may ask for more, but
+/// not for more than a number could use, so that no pattern makes a number outgrow the document.
+constexpr std::size_t widestPadding = 16;
+
 /// A custom format shows its first number, such as "001" or "0001"; only padded decimals are known.
 std::string customFormatted(int number, std::string_view pattern) {
     const std::size_t comma = pattern.find(',');
     const std::string_view first = pattern.substr(0, comma);
     std::string text = std::to_string(number);
+    const std::size_t width = std::min(first.size(), widestPadding);
     if (!first.empty() && std::ranges::all_of(first, [](char c) { return c >= '0' && c <= '9'; }) &&
-        text.size() < first.size())
-        text.insert(0, first.size() - text.size(), '0');
+        text.size() < width)
+        text.insert(0, width - text.size(), '0');
     return text;
 }
 
@@ -490,6 +500,10 @@ std::string symbolCharacter(std::string_view font, char32_t code) {
     const char32_t own = inPrivateRange ? code - 0xF000 : code;
     std::string text;
     if (own > 0xFF) {
+        if (code > maximumCodePoint || (code >= firstSurrogate && code <= lastSurrogate)) {
+            ustLog(LogLevel::Error, "symbolCharacter", "A symbol names no character: %X", static_cast<unsigned>(code));
+            return text;
+        }
         appendUtf8(text, code);
         return text;
     }
@@ -513,8 +527,12 @@ std::string inSymbolFont(std::string_view font, std::string_view text) {
         return std::string(text);
     std::string shown;
     for (const std::string_view character : charactersOf(text)) {
+        // Decoded here, since only one- to three-byte characters can stand for a symbol; any other is itself.
+        if (character.size() > 3) {
+            shown += character;
+            continue;
+        }
         char32_t code = 0;
-        // Decoded here, since only one- to three-byte characters can stand for a symbol.
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
         if (character.size() == 1)
             code = byte(0);

@@ -3,12 +3,14 @@
 #include "foundation/log.h"
 #include "foundation/number_text.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 #include "foundation/xml_parser.h"
 #include "office/docx_number_formats.h"
 
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -18,20 +20,26 @@ std::string_view listTagOf(std::string_view format) {
     return isOneOf(format, {"bullet", "none"}) ? "ul" : "ol";
 }
 
+/// The word processor's own labels take a few dozen bytes. One past this is a fault of the file, and is cut there, so
+/// that no pattern can make a label that outgrows the document.
+constexpr std::size_t longestLabel = 1024;
+
 /// What the word processor shows for the level of an item: its text with each "%N" replaced by the number of level N
-/// in that level's format. `numberAt` gives the number of a level, counted from 0.
+/// in that level's format. `numberAt` gives the number of a level, counted from 0. `cut` tells whether the label was
+/// cut at its bound.
 template <class NumberAt>
 std::string labelOf(const DocxNumbering::Levels& levels, const DocxNumbering::Level& level, int index,
-                    NumberAt numberAt) {
-    const std::string pattern = level.text                 ? *level.text
-                                : level.format == "bullet" ? "\u2022"
-                                                           : "%" + std::to_string(index + 1) + ".";
+                    NumberAt numberAt, bool& cut) {
+    const std::string ownPattern = "%" + std::to_string(index + 1) + ".";
+    const std::string_view pattern = level.text                 ? std::string_view(*level.text)
+                                     : level.format == "bullet" ? "\u2022"
+                                                                : std::string_view(ownPattern);
     std::string label;
     std::size_t literal = 0;
     const auto flushLiteral = [&](std::size_t end) {
-        label += inSymbolFont(level.font, std::string_view(pattern).substr(literal, end - literal));
+        label += inSymbolFont(level.font, pattern.substr(literal, end - literal));
     };
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
+    for (std::size_t at = 0; at < pattern.size() && label.size() <= longestLabel; ++at) {
         if (pattern[at] != '%' || at + 1 >= pattern.size() || pattern[at + 1] < '1' || pattern[at + 1] > '9')
             continue;
         flushLiteral(at);
@@ -44,7 +52,11 @@ std::string labelOf(const DocxNumbering::Levels& levels, const DocxNumbering::Le
         literal = at + 2;
         ++at;
     }
-    flushLiteral(pattern.size());
+    if (label.size() <= longestLabel)
+        flushLiteral(pattern.size());
+    cut = label.size() > longestLabel;
+    if (cut)
+        label.resize(utf8_prefix(label, longestLabel).size());
     if (!label.empty() && level.suffix != "nothing")
         label += ' ';
     return label;
@@ -89,12 +101,13 @@ DocxNumbering::DocxNumbering(const StreamPtr& part, const WordStyles* styles, XM
             (*levels)[level].restartAfter = leadingNumber<int>(value);
         } else if (levels && name == "w:numFmt") {
             (*levels)[level].format = value;
-            (*levels)[level].customFormat = attributes["w:format"];
+            (*levels)[level].customFormat = utf8_prefix(attributes["w:format"], longestLabel);
             if (!value.empty() && !isKnownNumberFormat(value) && unsupported.insert(value).second)
                 ustLog(LogLevel::Error, "translateNumberFormat", "Unsupported number format: %s", value.c_str());
         } else if (levels && name == "w:lvlText") {
             const bool isNull = isOneOf(attributes["w:null"], {"1", "true", "on"});
-            (*levels)[level].text = isNull ? "" : value;
+            // Past the bound of a label, a pattern shows nothing more; each instance keeps a copy of it.
+            (*levels)[level].text = isNull ? "" : std::string(utf8_prefix(value, longestLabel));
         } else if (levels && name == "w:isLgl") {
             (*levels)[level].isLegal = isOneOf(value, {"", "1", "true", "on"});
         } else if (levels && name == "w:suff") {
@@ -198,8 +211,12 @@ std::optional<DocxListFacts> DocxListCounter::count(const std::string& numId, co
             return counted->second;
         return !of || of->start.empty() ? 1 : leadingNumber<int>(of->start);
     };
-    return DocxListFacts{numId, index, listTagOf(found->second.format), number,
-                         labelOf(instance->levels, found->second, index, numberAt)};
+    bool cut = false;
+    std::string label = labelOf(instance->levels, found->second, index, numberAt, cut);
+    if (cut && !std::exchange(toldOfLongLabel_, true))
+        ustLog(LogLevel::Error, "labelOf", "A list label longer than %zu bytes was cut: numbering %s, level %s",
+               longestLabel, numId.c_str(), level.c_str());
+    return DocxListFacts{numId, index, listTagOf(found->second.format), number, std::move(label)};
 }
 
 } // namespace ust

@@ -84,6 +84,8 @@ private:
     std::map<std::string, std::map<int, int>> counts_;
     /// The levels of instances that have started again.
     std::set<std::pair<std::string, std::string>> startedAgain_;
+    /// A label cut at its bound is told once a load.
+    bool toldOfLongLabel_ = false;
 };
 
 } // namespace ust

@@ -69,9 +69,13 @@ void DocxParagraph::addLabel(std::string_view label) {
         return;
     const auto shift = static_cast<std::uint32_t>(kept.size());
     content_.insert(0, kept);
+    numberLength_ = shift;
     for (DocxInline& piece : hints_.inlines)
         piece.end += shift;
-    hints_.inlines.insert(hints_.inlines.begin(), {Kind::Text, shift, {}});
+    // The number joins the text that it begins, in that text's formats: the page then shows the sentence that it
+    // begins as one element, which a screen reader reads whole where the reading stands.
+    if (hints_.inlines.empty() || hints_.inlines.front().kind != Kind::Text)
+        hints_.inlines.insert(hints_.inlines.begin(), {Kind::Text, shift, {}});
 }
 
 std::size_t DocxParagraph::beginLink(std::string address) {
@@ -104,6 +108,7 @@ DocxRenderHints& DocxParagraph::moveInto(Text& text) {
     for (DocxInline& piece : hints_.inlines)
         piece.end = std::min(piece.end, static_cast<std::uint32_t>(content_.size()));
     text.content = std::move(content_);
+    text.numberLength = std::min(numberLength_, static_cast<std::uint32_t>(text.content.size()));
     return text.addGenericData(std::move(hints_));
 }
 

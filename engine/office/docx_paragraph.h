@@ -20,7 +20,7 @@ public:
     void describeDrawing(std::string_view description);
     void setDrawingFile(const ManifestItem* file);
 
-    /// Puts the list item's number before all the rest.
+    /// Puts the number of a list item or a heading before all the rest.
     void addLabel(std::string_view label);
 
     /// Returns the link's place among those of the paragraph.
@@ -42,6 +42,8 @@ private:
     void extendLast(std::string_view text);
 
     std::string content_;
+    /// The bytes of the content that the list item's number takes.
+    std::uint32_t numberLength_ = 0;
     DocxRenderHints hints_;
     bool isEmpty_ = true;
 };

@@ -8,6 +8,7 @@ void DocxSpanWriter::beginParagraph(Text& text) {
     text_ = &text;
     offset_ = 0;
     sentences_ = words_ = {};
+    openSentence_ = openWord_ = nullptr;
     text.traverse<TextFragment>([this](const TextFragment& fragment) {
         if (fragment.type == Types::Sentence)
             sentences_.fragments.push_back(&fragment);
@@ -23,22 +24,39 @@ const TextFragment* DocxSpanWriter::Queue::from(std::size_t offset) {
 }
 
 template <class WriteInside>
-void DocxSpanWriter::writeSpans(Queue& queue, std::size_t end, WriteInside writeInside) {
+void DocxSpanWriter::writeSpans(Queue& queue, const TextFragment*& open, std::size_t end, WriteInside writeInside) {
     while (offset_ < end) {
-        const TextFragment* fragment = queue.from(offset_);
-        if (!fragment || fragment->offset >= end)
-            return writePlain(end);
-        writePlain(fragment->offset);
-        openSpan(*fragment);
-        writeInside(std::min<std::size_t>(fragment->offset + fragment->length, end));
-        page_ << "</span>";
+        if (!open) {
+            const TextFragment* fragment = queue.from(offset_);
+            if (!fragment || fragment->offset >= end)
+                return writeInside(end);
+            writeInside(fragment->offset);
+            openSpan(*fragment);
+            open = fragment;
+        }
+        const std::size_t fragmentEnd = open->offset + open->length;
+        writeInside(std::min(fragmentEnd, end));
+        if (offset_ >= fragmentEnd) {
+            page_ << "</span>";
+            open = nullptr;
+        }
     }
 }
 
 void DocxSpanWriter::writeUpTo(std::size_t end) {
-    writeSpans(sentences_, end, [this](std::size_t sentenceEnd) {
-        writeSpans(words_, sentenceEnd, [this](std::size_t wordEnd) { writePlain(wordEnd); });
+    writeSpans(sentences_, openSentence_, end, [this](std::size_t sentenceEnd) {
+        if (!openSentence_)
+            return writePlain(sentenceEnd);
+        writeSpans(words_, openWord_, sentenceEnd, [this](std::size_t wordEnd) { writePlain(wordEnd); });
     });
+}
+
+void DocxSpanWriter::closeSpans() {
+    for (const TextFragment** open : {&openWord_, &openSentence_}) {
+        if (*open)
+            page_ << "</span>";
+        *open = nullptr;
+    }
 }
 
 void DocxSpanWriter::openSpan(const TextFragment& fragment) {

@@ -14,8 +14,13 @@ public:
         : page_(page), sectionId_(sectionId), wordSpans_(wordSpans) {}
 
     void beginParagraph(Text& text);
-    /// Writes the paragraph's content from where the last call stopped. Every span is closed again at the end.
+    /// Writes the paragraph's content from where the last call stopped. The spans of a sentence and a word that go on
+    /// past the end stay open, so that markup without content of its own, as a line break or an empty anchor, leaves
+    /// the sentence one element: a screen reader reads that element where the reading stands.
     void writeUpTo(std::size_t end);
+    /// Before markup that encloses content, and at the paragraph's end. A span that goes on afterwards is continued in
+    /// one more, which the page learns from the id map.
+    void closeSpans();
 
     /// Tells the page which further spans belong to a fragment.
     void writeIdMap();
@@ -30,8 +35,10 @@ private:
         std::size_t next = 0;
     };
 
+    /// Writes up to the end, opening the spans of the queue's fragments on the way and closing each at its end; those
+    /// of the outer queue hold those of the inner one.
     template <class WriteInside>
-    void writeSpans(Queue& queue, std::size_t end, WriteInside writeInside);
+    void writeSpans(Queue& queue, const TextFragment*& open, std::size_t end, WriteInside writeInside);
     void openSpan(const TextFragment& fragment);
     void writePlain(std::size_t end);
 
@@ -43,6 +50,9 @@ private:
     std::size_t offset_ = 0;
     Queue sentences_;
     Queue words_;
+    /// Those whose spans are open; null for none.
+    const TextFragment* openSentence_ = nullptr;
+    const TextFragment* openWord_ = nullptr;
 
     int spanCount_ = 0;
     std::map<std::string, std::vector<std::string>> extraIds_;

@@ -1,8 +1,11 @@
 #include "office/docx_styles.h"
 
 #include "document/landmarks.h"
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/xml_node.h"
+
+#include <unordered_set>
 
 namespace ust {
 namespace {
@@ -64,35 +67,54 @@ WordStyles::WordStyles(const StreamPtr& part, XML::Parsed* outcome) {
     if (!root)
         return;
     std::unordered_map<std::string, OwnStyle> own;
+    std::vector<const std::string*> inOrder;
     for (const XML::Node& style : root->children) {
         const std::string& id = style.attributes["w:styleId"];
         if (style.name != "w:style" || id.empty())
             continue;
-        own.try_emplace(id, readStyle(style));
+        if (const auto [added, isNew] = own.try_emplace(id, readStyle(style)); isNew)
+            inOrder.push_back(&added->first);
         if (defaultParagraphStyle_.empty() && style.attributes["w:type"] == "paragraph" &&
             isOneOf(style.attributes["w:default"], {"1", "true", "on"}))
             defaultParagraphStyle_ = id;
     }
-    // A chain of styles that comes back to itself ends where it started.
-    for (const auto& [id, style] : own) {
-        std::optional<std::string> numId = style.numId;
-        std::optional<std::string> numLevel = style.numLevel;
-        std::optional<bool> hidden = style.hidden;
-        std::string next = style.basedOn;
-        for (std::size_t steps = 0; !next.empty() && steps < own.size(); ++steps) {
-            const auto base = own.find(next);
-            if (base == own.end())
+    // Each style is resolved once, after those it is based on: what it leaves unsaid comes from its resolved base. A
+    // chain that comes back to itself is cut where it would, in the order of the file.
+    std::unordered_map<std::string, OwnStyle> resolved;
+    std::unordered_set<std::string_view> walking;
+    for (const std::string* first : inOrder) {
+        std::vector<const std::string*> chain;
+        for (const std::string* id = first; id && !resolved.contains(*id);) {
+            if (!walking.insert(*id).second) {
+                ustLog(LogLevel::Error, "loadDocxStyles", "A chain of styles comes back to %s, and is cut there",
+                       id->c_str());
                 break;
-            numId = numId ? numId : base->second.numId;
-            numLevel = numLevel ? numLevel : base->second.numLevel;
-            hidden = hidden ? hidden : base->second.hidden;
-            next = base->second.basedOn;
+            }
+            chain.push_back(id);
+            const auto base = own.find(own.at(*id).basedOn);
+            id = base == own.end() ? nullptr : &base->first;
         }
-        DocxStyle resolved = style.style;
-        resolved.numId = numId.value_or("");
-        resolved.numLevel = numLevel.value_or("");
-        resolved.hidden = hidden.value_or(false);
-        styles_.try_emplace(id, std::move(resolved));
+        const OwnStyle* base = nullptr;
+        if (!chain.empty()) {
+            const auto found = resolved.find(own.at(*chain.back()).basedOn);
+            base = found == resolved.end() ? nullptr : &found->second;
+        }
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+            OwnStyle style = own.at(**link);
+            if (base) {
+                style.numId = style.numId ? style.numId : base->numId;
+                style.numLevel = style.numLevel ? style.numLevel : base->numLevel;
+                style.hidden = style.hidden ? style.hidden : base->hidden;
+            }
+            base = &resolved.try_emplace(**link, std::move(style)).first->second;
+            walking.erase(**link);
+        }
+    }
+    for (auto& [id, style] : resolved) {
+        DocxStyle& kept = styles_.try_emplace(id, std::move(style.style)).first->second;
+        kept.numId = style.numId.value_or("");
+        kept.numLevel = style.numLevel.value_or("");
+        kept.hidden = style.hidden.value_or(false);
     }
 }
 

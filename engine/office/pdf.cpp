@@ -24,6 +24,10 @@ double distanceTo(const PdfBox::Word& word, double x) {
     return std::max({word.left - x, x - word.right, 0.0});
 }
 
+std::string stretchOf(const PdfBox::Word& word) {
+    return formatSignificant(word.left) + '#' + formatSignificant(word.right);
+}
+
 } // namespace
 
 PDF* PDF::of(Document* document) {
@@ -101,14 +105,18 @@ std::string PDF::locateParagraph(const std::string& textId) const {
 
 std::optional<PDF::WordPlace> PDF::getBoxIdAt(const std::string& textId, std::size_t offset) const {
     const ParagraphPlace* place = findParagraph(textId);
-    for (const PdfBox& box : place ? place->boxes() : std::span<const PdfBox>()) {
-        if (offset >= box.paragraphOffset + box.length)
+    const auto boxes = place ? place->boxes() : std::span<const PdfBox>();
+    for (auto box = boxes.begin(); box != boxes.end(); ++box) {
+        if (offset >= box->paragraphOffset + box->lengthInParagraph())
             continue;
         // Each word but the first has a space before it.
         const auto after = std::ranges::find_if(
-            box.words, [&](const PdfBox::Word& word) { return box.paragraphOffset + word.offset > offset + 1; });
+            box->words, [&](const PdfBox::Word& word) { return box->paragraphOffset + word.offset > offset + 1; });
         const PdfBox::Word& word = *std::prev(after);
-        return WordPlace{box.id(), formatSignificant(word.left) + '#' + formatSignificant(word.right)};
+        WordPlace found{box->id(), stretchOf(word)};
+        if (after == box->words.end() && box->joinsNext && std::next(box) != boxes.end())
+            found.continuation = std::next(box)->id() + '#' + stretchOf(std::next(box)->words.front());
+        return found;
     }
     return std::nullopt;
 }
@@ -126,6 +134,9 @@ std::optional<PDF::TextPlace> PDF::resolveParagraphOffset(std::string_view parag
 
     const auto distance = [x](const PdfBox::Word& word) { return distanceTo(word, x); };
     const PdfBox::Word& word = x == 0 ? box->words.front() : *std::ranges::min_element(box->words, {}, distance);
+    if (&word == &box->words.front() && box != boxes.begin() && std::prev(box)->joinsNext)
+        return TextPlace{sectionId(place.page - pages_.data()), place.paragraph->textId,
+                         std::prev(box)->paragraphOffset + std::prev(box)->words.back().offset};
     return TextPlace{sectionId(place.page - pages_.data()), place.paragraph->textId,
                      box->paragraphOffset + word.offset};
 }

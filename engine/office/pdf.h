@@ -28,6 +28,9 @@ public:
         std::string boxId;
         /// The left and the right end, joined by "#".
         std::string viewOffset;
+        /// For a word cut at the end of its line, the box where it goes on, "#" and the stretch of it that the rest
+        /// takes; otherwise empty.
+        std::string continuation;
     };
 
     struct TextPlace {
@@ -55,7 +58,8 @@ public:
     std::string locateParagraph(const std::string& textId) const;
     /// The word at an offset, or the next one if a space is there.
     std::optional<WordPlace> getBoxIdAt(const std::string& textId, std::size_t offset) const;
-    /// The word of a box that lies at `x`; for 0, its first word.
+    /// The word of a box that lies at `x`; for 0, its first word. Where that goes on with a word cut at the end of the
+    /// box before, the start of that word.
     std::optional<TextPlace> resolveParagraphOffset(std::string_view paragraphId, std::string_view boxId,
                                                     double x) const;
 

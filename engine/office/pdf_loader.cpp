@@ -6,6 +6,7 @@
 #include "foundation/paths.h"
 #include "foundation/zip_archive.h"
 #include "loaders/custom_document.h"
+#include "office/pdf_cut_words.h"
 
 #include <algorithm>
 #include <fstream>
@@ -95,8 +96,8 @@ std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     PdfPageBuilder builder;
     const int count = file.pageCount();
     for (int index = 0; index < count; ++index) {
-        if (const auto text = file.readPage(index))
-            pages.push_back(builder.build(index, *text));
+        if (auto text = file.readPage(index))
+            pages.push_back(builder.build(index, std::move(*text)));
     }
     const auto failed = count - std::ssize(pages);
     if (pages.empty())
@@ -110,16 +111,16 @@ std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     return pages;
 }
 
-/// By the index of their page in the file. A file without an outline is headed by the first line of its first
-/// paragraph, which stands for the whole of it.
+/// By the index of their page in the file. A file without an outline is headed by the first line of its first page,
+/// which stands for the whole of it, or by the page's label where the page shows no text.
 std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPage& firstPage) {
     std::multimap<int, PdfOutlineEntry> headings;
     for (const PdfOutlineEntry& entry : file.outline())
         headings.emplace(entry.pageIndex, entry);
-    const PdfParagraph& first = firstPage.paragraphs.front();
     if (headings.empty())
         headings.emplace(firstPage.index,
-                         PdfOutlineEntry{first.firstBox < first.endBox ? firstPage.boxes[first.firstBox].text : "", 0});
+                         PdfOutlineEntry{firstPage.boxes.empty() ? "Page " + firstPage.label : firstPage.boxes[0].text,
+                                         0, firstPage.index});
     return headings;
 }
 
@@ -178,6 +179,7 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     }
     auto& [file, whole] = std::get<OpenedPdf>(opened);
     std::vector<PdfPage> pages = readPages(file, whole);
+    joinCutWords(pages);
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
         // A file that names pages, or has lost its end, is damaged; one that is whole and names none has no content.

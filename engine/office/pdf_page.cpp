@@ -1,7 +1,11 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
-#include "office/pdf_line.h"
+#include "office/pdf_paragraphs.h"
+#include "office/pdf_reading_order.h"
+#include "office/pdf_redrawn.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +16,6 @@ namespace {
 // In points.
 constexpr double sameLineTolerance = 7;
 constexpr double widestGapInBox = 15;
-constexpr double sameMarginTolerance = 4;
-
-constexpr std::size_t fewestBoxesToJudge = 6;
-/// How much further than usual two boxes lie apart where a paragraph ends or begins.
-constexpr double paragraphDistance = 1.1;
-constexpr double evenSpacingTolerance = 0.05;
-/// As parts of the height of a line: how much wider than the usual gap between lines the gap before a paragraph is,
-/// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
-/// most.
-constexpr double widerLineGap = 0.25;
-constexpr double widestIndent = 6;
-constexpr double furthestLine = 3;
 
 /// Typographic signs get their plain forms. Empty for a control character.
 std::string plainText(char32_t character) {
@@ -31,6 +23,8 @@ std::string plainText(char32_t character) {
     case 1: // Some producers mark a hyphen at the end of a line with one of these two.
     case 2:
     case U'\u00AD':
+    case U'\u2010':
+    case U'\u2011':
     case U'–':
     case U'—':
     case U'•':
@@ -59,23 +53,54 @@ std::string plainText(char32_t character) {
     return text;
 }
 
-PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+bool isSoftHyphen(char32_t character) {
+    return character == 1 || character == 2 || character == U'\u00AD';
+}
+
+bool isBullet(char32_t character) {
+    switch (character) {
+    case U'•':
+    case U'‣':
+    case U'◦':
+    case U'▪':
+    case U'●':
+    case U'■':
+    case U'⁃':
+    case U'∙':
+        return true;
+    }
+    return false;
+}
+
+PdfBox::End endOf(char32_t last, char32_t beforeLast) {
+    if (!u_isalpha(static_cast<UChar32>(beforeLast)))
+        return PdfBox::End::Plain;
+    if (isSoftHyphen(last))
+        return PdfBox::End::SoftHyphen;
+    const bool hyphen = last == '-' || last == U'\u2010' || last == U'\u2011';
+    return hyphen ? PdfBox::End::Hyphen : PdfBox::End::Plain;
 }
 
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
     bool inWord = false;
+    // Of those that it shows, and a space for one between them.
+    char32_t last = 0;
+    char32_t beforeLast = 0;
+    bool spaceAfterLast = false;
     for (const platform::PdfCharacter& character : run) {
         const PdfRect& rect = character.box;
         const std::string text = plainText(character.code);
-        if (text == " ")
+        if (text == " ") {
             inWord = false;
+            spaceAfterLast = !box.words.empty();
+        }
         if (text.empty() || text == " " || !std::isfinite(rect.width() + rect.height()))
             continue;
         if (box.words.empty()) {
             box.rect = rect;
+            box.bulleted = isBullet(character.code);
         } else if (!inWord) {
             box.text += ' ';
             ++box.length;
@@ -90,14 +115,23 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         box.rect = enclosing(box.rect, rect);
         box.text += text;
         box.length += utf8_bytePositionToCharacterPosition(text);
+        beforeLast = spaceAfterLast ? U' ' : last;
+        last = character.code;
+        spaceAfterLast = false;
     }
+    box.end = endOf(last, beforeLast);
     return box;
 }
 
+/// Level with it and close after its end. Small print sets its lines closer than the tolerance: a run that lies mostly
+/// below the line is taken for the next line where it begins back within the line, as a next line does at its margin.
 bool continuesLine(const PdfRect& line, const PdfRect& next) {
     const bool level =
         std::abs(next.bottom - line.bottom) <= sameLineTolerance || std::abs(next.top - line.top) <= sameLineTolerance;
-    return level && next.left < line.right + widestGapInBox;
+    const double overlap = std::min(line.bottom, next.bottom) - std::max(line.top, next.top);
+    const bool beside =
+        overlap > std::min(line.height(), next.height()) / 2 || next.left > line.right - sameLineTolerance;
+    return level && beside && next.left < line.right + widestGapInBox;
 }
 
 void append(PdfBox& box, const PdfBox& more) {
@@ -108,107 +142,50 @@ void append(PdfBox& box, const PdfBox& more) {
     }
     box.length += 1 + more.length;
     box.rect = enclosing(box.rect, more.rect);
+    box.end = more.end;
 }
-
-/// How a page's boxes lie to each other, in whole points. The distance is taken between their right ends, so that the
-/// short last line of a paragraph stands out as much as a gap does.
-class Spacing {
-public:
-    explicit Spacing(const std::vector<PdfBox>& boxes) : boxes_(boxes) {
-        if (boxes.size() < fewestBoxesToJudge)
-            return;
-        for (const PdfBox& box : boxes)
-            averageHeight_ += box.rect.height();
-        averageHeight_ = std::trunc(averageHeight_ / static_cast<double>(boxes.size()));
-
-        const auto level = [](const PdfRect& rect) { return std::trunc(rect.top - rect.height() / 2); };
-        for (std::size_t i = 1; i < boxes.size(); ++i) {
-            const PdfRect& a = boxes[i - 1].rect;
-            const PdfRect& b = boxes[i].rect;
-            distances_.push_back(std::trunc(std::hypot(level(a) - level(b), a.right - b.right)));
-        }
-        std::vector<double> sorted = distances_;
-        std::ranges::sort(sorted);
-        median_ = sorted[sorted.size() / 2];
-
-        std::vector<double> lineGaps;
-        for (std::size_t i = 1; i < boxes.size(); ++i) {
-            if (const auto gap = lineGap(i))
-                lineGaps.push_back(*gap);
-        }
-        if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 2);
-            usualLineGap_ = lineGaps[lineGaps.size() / 2];
-        }
-    }
-
-    /// Set off from the box before it by a wider gap than that between the page's lines, or indented from the lines
-    /// before and after it, as a paragraph's first line is.
-    bool isSetOff(std::size_t box) const {
-        if (distances_.empty() || box == 0)
-            return false;
-        const auto gap = lineGap(box);
-        if (!gap)
-            return false;
-        if (usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_)
-            return true;
-        const auto margin = [&](std::size_t at) { return boxes_[at].rect.left; };
-        const double indent = margin(box) - margin(box - 1);
-        const bool backAfter = box + 1 < boxes_.size() && lineGap(box + 1) &&
-                               std::abs(margin(box + 1) - margin(box - 1)) <= sameMarginTolerance;
-        return indent > sameMarginTolerance && indent <= widestIndent * averageHeight_ && backAfter;
-    }
-
-    bool isFarFromPrevious(std::size_t box) const {
-        return box > 0 && !distances_.empty() && distances_[box - 1] > median_ * paragraphDistance;
-    }
-
-    /// Far from the box before it, indented or set off from it, and not merely one of a widely spaced series.
-    bool beginsParagraph(std::size_t box) const {
-        if (!isFarFromPrevious(box) || box == distances_.size())
-            return false;
-        const PdfRect& previous = boxes_[box - 1].rect;
-        const PdfRect& rect = boxes_[box].rect;
-        const bool aligned = std::trunc(std::abs(rect.left - previous.left)) <= sameMarginTolerance &&
-                             std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
-        const bool even = std::abs(distances_[box - 1] - distances_[box]) < distances_[box] * evenSpacingTolerance;
-        return !aligned && !even;
-    }
-
-private:
-    /// From the bottom of the box before to its top, where it is the next line of the same column.
-    std::optional<double> lineGap(std::size_t box) const {
-        const PdfRect& previous = boxes_[box - 1].rect;
-        const PdfRect& rect = boxes_[box].rect;
-        const double gap = rect.top - previous.bottom;
-        const bool overlapping = rect.left < previous.right && previous.left < rect.right;
-        if (!overlapping || gap < -averageHeight_ / 2 || gap > furthestLine * averageHeight_)
-            return std::nullopt;
-        return gap;
-    }
-
-    const std::vector<PdfBox>& boxes_;
-    /// From each box to the next.
-    std::vector<double> distances_;
-    double averageHeight_ = 0;
-    double median_ = 0;
-    std::optional<double> usualLineGap_;
-};
 
 } // namespace
 
+PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
     std::string text;
-    for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box)
-        text.append(" ").append(boxes[box].text);
+    for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box) {
+        const PdfBox& shown = boxes[box];
+        if (box == paragraph.firstBox || !boxes[box - 1].joinsNext)
+            text += ' ';
+        text.append(shown.text, 0, shown.text.size() - (shown.cut ? 1 : 0));
+    }
     return text;
 }
 
-PdfPage PdfPageBuilder::build(int index, const platform::PdfPageText& text) {
+void PdfPage::placeBoxes() {
+    for (const PdfParagraph& paragraph : paragraphs) {
+        std::uint32_t length = 0;
+        for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box) {
+            PdfBox& placed = boxes[box];
+            placed.paragraphOffset = length + (box > paragraph.firstBox && boxes[box - 1].joinsNext ? 0 : 1);
+            length = placed.paragraphOffset + placed.lengthInParagraph();
+        }
+    }
+}
+
+PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
-    for (const auto& line : text.lines)
+    dropRedrawn(text.words);
+    for (const PdfLine& line : linesOf(std::move(text.words), text.spaces, text.textless))
         addRun(page, readingOrder(line));
-    buildParagraphs(page);
+    const std::vector<bool> starts = paragraphStarts(page.boxes);
+    page.paragraphs.push_back({paragraphCount_++, 0, 0});
+    for (std::size_t box = 0; box < page.boxes.size(); ++box) {
+        if (starts[box] && box > 0)
+            page.paragraphs.push_back({paragraphCount_++, box, box});
+        page.paragraphs.back().endBox = box + 1;
+    }
+    page.placeBoxes();
     return page;
 }
 
@@ -220,31 +197,6 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
-}
-
-void PdfPageBuilder::buildParagraphs(PdfPage& page) {
-    const Spacing spacing(page.boxes);
-    std::uint32_t length = 0;
-    const auto beginParagraph = [&](std::size_t box) {
-        page.paragraphs.push_back({paragraphCount_++, box, box});
-        length = 0;
-    };
-
-    beginParagraph(0);
-    bool justBroke = false;
-    for (std::size_t i = 0; i < page.boxes.size(); ++i) {
-        const bool begins = !justBroke && (spacing.beginsParagraph(i) || spacing.isSetOff(i));
-        if (begins)
-            beginParagraph(i);
-        PdfBox& box = page.boxes[i];
-        box.paragraphOffset = length + 1;
-        length = box.paragraphOffset + box.length;
-        page.paragraphs.back().endBox = i + 1;
-
-        justBroke = !justBroke && !begins && spacing.isFarFromPrevious(i);
-        if (justBroke)
-            beginParagraph(i + 1);
-    }
 }
 
 } // namespace ust

@@ -7,7 +7,19 @@ namespace ust {
 
 using platform::PdfRect;
 
+/// The smallest that holds both.
+PdfRect enclosing(const PdfRect& a, const PdfRect& b);
+
 struct PdfBox {
+    /// How its text ends, where a word may be cut at the end of its line.
+    enum class End : std::uint8_t {
+        Plain,
+        /// A hyphen after a letter.
+        Hyphen,
+        /// A hyphen that the producer marks as one it put at the end of the line, after a letter.
+        SoftHyphen,
+    };
+
     /// A stretch without spaces.
     struct Word {
         /// In characters from the start of the box's text.
@@ -17,6 +29,8 @@ struct PdfBox {
     };
 
     std::string id() const { return "b" + std::to_string(number); }
+    /// Of its text in its paragraph's, in characters.
+    std::uint32_t lengthInParagraph() const { return cut ? length - 1 : length; }
 
     /// From 1, through the whole file.
     std::size_t number = 0;
@@ -28,6 +42,14 @@ struct PdfBox {
     std::vector<Word> words;
     /// Where the text begins in its paragraph's, in characters.
     std::uint32_t paragraphOffset = 0;
+    End end = End::Plain;
+    /// Whether its text begins with a sign that marks an item of a list.
+    bool bulleted = false;
+    /// Whether its last word goes on at the start of the next box of its paragraph, cut after a hyphen at the end of
+    /// the line: the paragraph's text leaves out the space after it. The box's own text keeps it as the page shows it.
+    bool joinsNext = false;
+    /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
+    bool cut = false;
 };
 
 /// A run of a page's boxes, which may be empty.
@@ -44,8 +66,10 @@ struct PdfParagraph {
 
 struct PdfPage {
     std::string id() const { return "p" + std::to_string(index); }
-    /// A space before the text of each box.
+    /// A space before the text of each box, but where a box goes on with the word at the end of the one before.
     std::string textOf(const PdfParagraph& paragraph) const;
+    /// Where the text of each box begins in its paragraph's, once it is known which words are cut.
+    void placeBoxes();
 
     /// In the file, where a page before it may have been unreadable.
     int index = 0;
@@ -60,11 +84,10 @@ struct PdfPage {
 /// Turns the pages of one file, given in order, into boxes and paragraphs.
 class PdfPageBuilder {
 public:
-    PdfPage build(int index, const platform::PdfPageText& text);
+    PdfPage build(int index, platform::PdfPageText text);
 
 private:
     void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run);
-    void buildParagraphs(PdfPage& page);
 
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;

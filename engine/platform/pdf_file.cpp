@@ -37,13 +37,6 @@ namespace {
 constexpr int deepestOutline = 32;
 constexpr std::size_t longestOutline = 100'000;
 
-/// Poppler's own measure, as a fraction of the font size: a gap wider than this parts two words.
-constexpr double widestGapInWord = 0.1;
-/// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
-constexpr double dropCapitalReach = 1.5;
-/// How much larger than the text beside it a first letter is that stands over several lines.
-constexpr double dropCapitalSize = 1.5;
-
 /// Poppler's settings, which other users of Poppler in the process, such as its GLib interface, share: the first
 /// to come makes them under Poppler's own lock, and the last to go destroys them. The engine holds them until the
 /// process ends, so that they are never replaced or destroyed under a file it reads.
@@ -129,6 +122,7 @@ public:
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
+        textless_.clear();
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
@@ -137,7 +131,9 @@ public:
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
         if (length == 1 && text[0] == ' ')
-            spaces_.push_back(position_);
+            spaces_.push_back(baseline(state, x, y, dx, dy));
+        else if (length == 0)
+            textless_.push_back(baseline(state, x, y, dx, dy));
         glyphs_.push_back({position_, length});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -167,12 +163,13 @@ public:
         TextOutputDev::incCharCount(count);
     }
 
-    /// Whether a space is drawn at this place in the page's text, counted as Poppler counts its words' places.
-    bool drawsSpaceAt(int position) const { return std::ranges::binary_search(spaces_, position); }
+    /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
+    std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
+    std::vector<PdfRect> takeTextless() { return std::move(textless_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
-    /// place, as when it drops a glyph drawn twice over itself, none is marked.
+    /// place, as when it leaves out a glyph drawn off the page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) const {
         if (!severalLetters_)
             return;
@@ -198,150 +195,47 @@ private:
         int length;
     };
 
+    /// The stretch of the baseline that a glyph takes on the page.
+    static PdfRect baseline(GfxState* state, double x, double y, double dx, double dy) {
+        PdfRect from;
+        PdfRect to;
+        state->transform(x, y, &from.left, &from.top);
+        state->transform(x + dx, y + dy, &to.left, &to.top);
+        return {std::min(from.left, to.left), std::min(from.top, to.top), std::max(from.left, to.left),
+                std::max(from.top, to.top)};
+    }
+
     int position_ = 0;
-    std::vector<int> spaces_;
+    std::vector<PdfRect> spaces_;
+    std::vector<PdfRect> textless_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
 };
 
-PdfRect extent(const PdfWord& word) {
-    PdfRect rect = word.characters.front().box;
-    for (const PdfCharacter& character : word.characters)
-        rect = {std::min(rect.left, character.box.left), std::min(rect.top, character.box.top),
-                std::max(rect.right, character.box.right), std::max(rect.bottom, character.box.bottom)};
-    return rect;
-}
-
-/// A word as the file draws it.
-struct DrawnWord {
-    PdfWord word;
-    PdfRect extent;
-    /// Its place among the page's words.
-    std::size_t order;
-    /// Whether the file draws a space right after it.
-    bool spaceDrawn;
-};
-
-struct DrawnLine {
-    std::vector<DrawnWord> words;
-    /// Upright glyphs set one below the other, as vertical Japanese is: each is a word of its own to Poppler.
-    bool downward = false;
-};
-
-bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
-    const PdfRect& a = above.extent;
-    const PdfRect& b = below.extent;
-    const double size = below.word.fontSize;
-    const double overlap = std::min(a.right, b.right) - std::max(a.left, b.left);
-    return overlap > std::min(a.width(), b.width()) / 2 && b.top > a.top + size / 4 && b.top < a.bottom + size / 4 &&
-           std::abs(above.word.fontSize - size) < size / 4;
-}
-
-/// Within a line its words are level with each other, or, on a vertical one, one below the other.
-bool continues(DrawnLine& line, const DrawnWord& next) {
-    const DrawnWord& previous = line.words.back();
-    const auto glyph = [](const DrawnWord& word) {
-        return word.word.rotation == 0 && word.word.characters.size() == 1;
-    };
-    if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word.rotation == 1) &&
-        standsBelow(previous, next))
-        return line.downward = true;
-    if (line.downward || previous.word.rotation != next.word.rotation)
-        return false;
-    const PdfRect& a = previous.extent;
-    const PdfRect& b = next.extent;
-    const bool upright = next.word.rotation % 2 == 0;
-    const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
-                                  : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
-    const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
-    return across <= thinner / 2;
-}
-
-/// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
-bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
-    if (line.words.size() != 1 || line.downward || next.downward)
-        return false;
-    const PdfWord& capital = line.words[0].word;
-    const PdfWord& word = next.words[0].word;
-    const PdfRect& a = line.words[0].extent;
-    const PdfRect& b = next.words[0].extent;
-    const double size = word.fontSize;
-    return capital.rotation == 0 && word.rotation == 0 && capital.characters.size() <= 2 &&
-           g_unichar_isalpha(capital.characters.back().code) && capital.fontSize > dropCapitalSize * size &&
-           b.left >= a.right - size / 4 && b.left < a.right + size && b.top >= a.top - size / 2 &&
-           b.top < a.top + dropCapitalReach * size;
-}
-
-/// Along each line its words in the order in which they stand, and within each word its characters, with the spaces
-/// that the file draws between them or that their gaps leave.
-std::vector<PdfWord> alongLine(DrawnLine& line) {
-    const int rotation = line.downward ? 1 : line.words.front().word.rotation;
-    // Most files draw them in that order already.
-    const auto characterStart = [&](const PdfCharacter& character) { return character.box.startAlong(rotation); };
-    for (DrawnWord& drawn : line.words) {
-        drawn.word.rotation = rotation;
-        if (!std::ranges::is_sorted(drawn.word.characters, {}, characterStart))
-            std::ranges::stable_sort(drawn.word.characters, {}, characterStart);
-    }
-    const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
-    if (!std::ranges::is_sorted(line.words, {}, wordStart))
-        std::ranges::stable_sort(line.words, {}, wordStart);
-    std::vector<PdfWord> words;
-    words.reserve(line.words.size());
-    for (std::size_t at = 0; at < line.words.size(); ++at) {
-        DrawnWord& word = line.words[at];
-        if (at + 1 < line.words.size()) {
-            const DrawnWord& next = line.words[at + 1];
-            // A space drawn after the word that is drawn next, whichever side of it that stands on.
-            const bool drawn =
-                (word.spaceDrawn && next.order == word.order + 1) || (next.spaceDrawn && word.order == next.order + 1);
-            const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
-            word.word.spaceAfter = drawn || gap > widestGapInWord * word.word.fontSize;
-        }
-        words.push_back(std::move(word.word));
-    }
-    return words;
-}
-
-std::vector<std::vector<PdfWord>> readLines(PDFDoc& document, int index) {
+void readWords(PDFDoc& document, int index, PdfPageText& text) {
     thread_local std::vector<WordReader::Glyph> glyphs;
     WordReader reader(glyphs);
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
-    const std::unique_ptr<TextWordList> words = reader.makeWordList();
-    std::vector<DrawnLine> drawn;
-    for (int at = 0; at < words->getLength(); ++at) {
-        const TextWord& found = *words->get(at);
-        DrawnWord word{.word = {.fontSize = found.getFontSize(), .rotation = found.getRotation()},
-                       .order = static_cast<std::size_t>(at),
-                       .spaceDrawn = reader.drawsSpaceAt(found.getCharPos() + found.getCharLen())};
-        word.word.characters.reserve(found.getLength());
-        for (int character = 0; character < found.getLength(); ++character) {
+    const std::unique_ptr<TextWordList> found = reader.makeWordList();
+    std::vector<PdfWord>& words = text.words;
+    words.reserve(static_cast<std::size_t>(found->getLength()));
+    for (int at = 0; at < found->getLength(); ++at) {
+        const TextWord& word = *found->get(at);
+        if (word.getLength() <= 0)
+            continue;
+        PdfWord& read = words.emplace_back(PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation()});
+        read.characters.reserve(static_cast<std::size_t>(word.getLength()));
+        for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
-            found.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
-            word.word.characters.push_back({static_cast<char32_t>(*found.getChar(character)), box});
+            word.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
+            read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
         }
-        if (word.word.characters.empty())
-            continue;
-        reader.markGlyphs(found, word.word.characters);
-        word.extent = extent(word.word);
-        if (drawn.empty() || !continues(drawn.back(), word))
-            drawn.emplace_back();
-        drawn.back().words.push_back(std::move(word));
+        reader.markGlyphs(word, read.characters);
     }
-
-    std::vector<std::vector<PdfWord>> lines;
-    for (std::size_t at = 0; at < drawn.size(); ++at) {
-        if (at + 1 < drawn.size() && isDropCapital(drawn[at], drawn[at + 1])) {
-            PdfWord& word = drawn[at + 1].words.front().word;
-            const auto& capital = drawn[at].words.front().word.characters;
-            word.characters.insert(word.characters.begin(), capital.begin(), capital.end());
-            continue;
-        }
-        lines.push_back(alongLine(drawn[at]));
-    }
-    return lines;
+    text.spaces = reader.takeSpaces();
+    text.textless = reader.takeTextless();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.
@@ -429,7 +323,7 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     const bool turned = document.getPageRotate(index + 1) % 180 != 0;
     text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
-    text.lines = readLines(document, index);
+    readWords(document, index, text);
     return text;
 }
 

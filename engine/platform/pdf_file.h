@@ -3,6 +3,7 @@
 /// Lengths are in points from the top left corner of the page as it is shown: cropped, and turned as it asks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,11 @@ struct PdfRect {
     double endAlong(int rotation) const {
         return rotation == 1 ? bottom : rotation == 2 ? -left : rotation == 3 ? -top : right;
     }
+    /// The smallest rectangle that holds both.
+    PdfRect enclosing(const PdfRect& other) const {
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
     bool operator==(const PdfRect&) const = default;
 };
 
@@ -41,27 +47,31 @@ struct PdfCharacter {
     bool continuesGlyph = false;
 };
 
-/// What Poppler takes for a word: characters set close together in one font, in the order in which they stand along
-/// their line, whatever the direction of their script.
+/// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
 struct PdfWord {
     std::vector<PdfCharacter> characters;
     /// The font's size, in points.
     double fontSize = 0;
     /// The direction of its line in quarter turns clockwise: 0 for a line that runs from the left, 1 for one that runs
-    /// down the page, whether its glyphs are turned with it or stand upright as in vertical Japanese.
+    /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
+    /// direction 0.
     int rotation = 0;
-    /// Whether a space parts it from the next word on its line: one that the file draws, or a gap.
-    bool spaceAfter = false;
 };
 
+/// What the file draws on a page, as Poppler reads it.
 struct PdfPageText {
     double width = 0;
     double height = 0;
     /// Empty when the file gives none.
     std::string label;
-    /// The lines in the order in which the file draws them, each with its words in the order in which they stand along
-    /// it. Producers draw a page as it is read: a column to its end before the next, a table row by row.
-    std::vector<std::vector<PdfWord>> lines;
+    /// In the order in which the file draws them. Producers draw a page as it is read: a column to its end before the
+    /// next, a table row by row, a line from its start.
+    std::vector<PdfWord> words;
+    /// Where the file draws a space, which Poppler leaves out of its words: the stretch of the baseline that it takes.
+    std::vector<PdfRect> spaces;
+    /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
+    /// stretch of the baseline that it takes.
+    std::vector<PdfRect> textless;
 };
 
 struct PdfOutlineEntry {

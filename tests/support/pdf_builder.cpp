@@ -41,6 +41,8 @@ constexpr std::pair<std::string_view, std::string_view> extraGlyphs[] = {
     {"ل", "uni0644"},
     {"ط", "uni0637"},
     {"إ", "uni0625"},
+    {"\u00AD", "uni00AD"},
+    {"\u2010", "uni2010"},
 };
 /// Marks that take no room: the fatha sits on the letter before it.
 constexpr std::string_view marks[] = {"َ", "ָ", "ֹ"};

@@ -13,8 +13,8 @@ struct Pdf {
         double x;
         int y;
         /// ASCII, and the letters of "λόγος", "żółć", "שלום" (with the points "ָ" and "ֹ"), "حَبيبي" (with its
-        /// mark) and "إلا الطلاب", the ligatures "ﬁ", "لا" and "الله", each one glyph, a dash "–" and an ellipsis
-        /// "…". Marks take no room.
+        /// mark) and "إلا الطلاب", the ligatures "ﬁ", "لا" and "الله", each one glyph, a dash "–", an ellipsis
+        /// "…", a soft hyphen and the hyphen U+2010. Marks take no room.
         std::string text;
         /// Drawn character by character from `x` leftwards, as right-to-left text is; otherwise from `x` rightwards
         /// as it is given, which for right-to-left text is the order in which it is shown.

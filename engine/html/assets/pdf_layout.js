@@ -71,6 +71,8 @@ class PdfLayout {
         this.area = new AreaRendering(this.areaImage[0], this.view);
         this.sentence = new Outline(150, () => this.draw());
         this.word = new Outline(50, () => this.draw());
+        // The rest of a word cut at the end of its line.
+        this.wordRest = new Outline(50, () => this.draw());
         this.markImage = $("<img>", { src: $.reader.bookmark_src }).on("load", () => this.draw())[0];
     }
 
@@ -114,6 +116,7 @@ class PdfLayout {
         this.boxes = Object.entries(page.boxes).map(([id, box]) => ({ ...box, id }));
         this.sentence.clear();
         this.word.clear();
+        this.wordRest.clear();
         this.canvas.width = this.image[0].naturalWidth;
         this.canvas.height = this.image[0].naturalHeight;
         this.view.showPage(page);
@@ -163,7 +166,8 @@ class PdfLayout {
         if (this.markImage.naturalWidth > 0)
             for (const { x, y, x2, y2 } of this.marks) context.drawImage(this.markImage, x, y, x2 - x, y2 - y);
         this.sentence.draw(context, $.reader.sentenceBackgroundColor, pixel);
-        if (isTrue($.reader.wordBackgroundColorOn)) this.word.draw(context, $.reader.wordBackgroundColor, pixel);
+        if (isTrue($.reader.wordBackgroundColorOn))
+            for (const word of [this.word, this.wordRest]) word.draw(context, $.reader.wordBackgroundColor, pixel);
         this.sizeOverlays();
     }
 
@@ -178,8 +182,9 @@ class PdfLayout {
         this.sizeOverlays();
     }
 
-    // `span` is the word's x and x2 on the box's line, or null.
-    highlight(id, span) {
+    // `span` is the word's x and x2 on the box's line, or null; `rest`, for a word cut at the end of the line, the id,
+    // x and x2 of where it goes on.
+    highlight(id, span, rest = null) {
         const box = this.findBox(id);
         if (span && this.speaksNextWord) {
             this.speaksNextWord = false;
@@ -190,8 +195,10 @@ class PdfLayout {
             return;
         }
         const word = box && span && { ...box, ...span };
+        const restBox = rest && this.findBox(rest.id);
         this.sentence.moveTo(box);
         this.word.moveTo(word);
+        this.wordRest.moveTo(restBox && { ...restBox, x: rest.x, x2: rest.x2 });
         if (box) this.view.reveal(word ?? box, this.sentence.milliseconds);
     }
 
@@ -206,6 +213,7 @@ class PdfLayout {
             const box = this.focusedBox;
             this.sentence.moveTo(null);
             this.word.moveTo(null);
+            this.wordRest.moveTo(null);
             if (box) focusForScreenReader(document.getElementById(`${box.parId}#${box.id}`));
         }, SCREEN_READER_FOCUS_DELAY_MS);
     }

@@ -24,10 +24,13 @@ function highlightId(boxId) {
     pdfLayout?.highlight(boxId, null);
 }
 
+// A box, the word's stretch of it and, for a word cut at the end of its line, the box and stretch where it goes on.
 function highlightId_fragment(boxIdAndSpan) {
-    const [boxId, ...edges] = boxIdAndSpan.split("#");
-    const [x, x2] = edges.map(parseFloat);
-    if (Number.isFinite(x) && Number.isFinite(x2)) pdfLayout?.highlight(boxId, { x, x2 });
+    const [boxId, left, right, restId, restLeft, restRight] = boxIdAndSpan.split("#");
+    const [x, x2, restX, restX2] = [left, right, restLeft, restRight].map(parseFloat);
+    const restIsShown = restId && Number.isFinite(restX) && Number.isFinite(restX2);
+    const rest = restIsShown ? { id: restId, x: restX, x2: restX2 } : null;
+    if (Number.isFinite(x) && Number.isFinite(x2)) pdfLayout?.highlight(boxId, { x, x2 }, rest);
 }
 
 function showBookmark(boxId, remove, uid) {

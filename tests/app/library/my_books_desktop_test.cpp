@@ -1,8 +1,12 @@
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
+#include "support/pdf_builder.h"
 
 #include <csignal>
 #include <gmock/gmock.h>
+#include <map>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace {
@@ -62,6 +66,26 @@ TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
     EXPECT_TRUE(app->comesToShow("Emma, Jane Austen, on this device, EPUB"));
     EXPECT_TRUE(app->comesToShow("A Talking Book, Ann Author, on this device, DAISY"));
     EXPECT_TRUE(exists(archive) && exists(folder / "Emma.epub"));
+}
+
+TEST_F(MyBooks, ASecondEditionOfABookIsKeptBesideTheFirstAndEachOpensAsItself) {
+    // The same title, author and language in two formats.
+    const auto edition = [](const char* heading) {
+        return test::TalkingBook{.title = "Lyrics", .chapters = {{.phrases = {{heading, 0}, {"A phrase", 0}}}}};
+    };
+    start();
+    importAndClose(folder.write("old.zip", edition("The older edition").daisy202().zipped()), "The older edition");
+    importAndClose(folder.write("new.zip", edition("The newer edition").daisy3().zipped()), "The newer edition");
+    // The one read last comes first.
+    for (const char* heading : {"The newer edition", "The older edition"}) {
+        ASSERT_TRUE(app->comesToShow("Lyrics, Ann Author, on this device"));
+        if (std::string_view(heading) == "The older edition")
+            app->press("Down");
+        app->press("Return");
+        ASSERT_TRUE(app->comesToShow(heading));
+        app->press("ctrl+w");
+        ASSERT_TRUE(comesToFront("My Books"));
+    }
 }
 
 TEST_F(MyBooks, SortsSearchesDescribesAndRemovesByKeyboard) {
@@ -175,6 +199,85 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
         app->press("ctrl+w");
         ASSERT_TRUE(comesToFront("My Books"));
         EXPECT_TRUE(app->comesToShow(std::string(read) + ", Ann Author, on this device, DAISY")) << name;
+    }
+}
+
+/// The types that a desktop entry claims.
+std::vector<std::string> claimedTypes(const std::filesystem::path& entry) {
+    const std::string text = test::readFile(entry);
+    const std::size_t start = text.find("\nMimeType=") + std::string_view("\nMimeType=").size();
+    std::stringstream list(text.substr(start, text.find('\n', start) - start));
+    std::vector<std::string> types;
+    for (std::string type; std::getline(list, type, ';');)
+        types.push_back(type);
+    return types;
+}
+
+TEST_F(MyBooks, AddsAndOpensEveryTypeThatItsDesktopEntryClaimsAsTheFileManagerOpensIt) {
+    const std::filesystem::path entry = test::sourceFolder() / "packaging/org.lumenquill.Lumenquill.desktop";
+    const test::DesktopEntries applications;
+    applications.install(entry, test::buildFolder() / "bin/lumenquill");
+    applications.addMimeTypes(test::sourceFolder() / "packaging/org.lumenquill.Lumenquill.xml");
+    // An archive manager, which the desktop makes the default for archives, as desktops do for their own.
+    applications.add("archives", "Archive Manager", "application/zip", applications.viewer());
+    applications.makeDefault("archives", "application/zip");
+
+    struct Sample {
+        std::string name;
+        std::string bytes;
+        std::string firstWords;
+    };
+    const test::BookFiles docx{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+        {"word/document.xml", "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+                              "<w:body><w:p><w:r><w:t>Minutes of the meeting.</w:t></w:r></w:p></w:body></w:document>"},
+    };
+    const std::map<std::string, Sample> samples{
+        {"application/epub+zip",
+         {"voyage.epub", test::Epub{.title = "Voyage", .chapters = {"<p>The ship sailed.</p>"}}.files().zipped(),
+          "The ship sailed."}},
+        {"application/x-dtbook+xml",
+         {"valentin.xml",
+          "<?xml version='1.0' encoding='UTF-8'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+          "version='2005-2'><head><meta name='dc:Title' content='Valentin'/></head><book><bodymatter><level1>"
+          "<p>He taught the blind to read.</p></level1></bodymatter></book></dtbook>",
+          "He taught the blind to read."}},
+        {"application/pdf",
+         {"notice.pdf", test::Pdf{.pages = {{.lines = {{72, 100, "Words set in type."}}}}}.bytes(),
+          "Words set in type."}},
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+         {"minutes.docx", docx.zipped(), "Minutes of the meeting."}},
+        {"application/xhtml+xml", {"page.xhtml", test::xhtmlOf("<p>A page of its own.</p>"), "A page of its own."}},
+        {"text/plain", {"diary.txt", "Monday.\nIt rained all day.", "It rained all day."}},
+        {"application/zip",
+         {"talking.zip",
+          test::TalkingBook{.chapters = {{.phrases = {{"Opening heading", 0}}}}}.daisy202().inFolder("book/").zipped(),
+          "Opening heading"}},
+    };
+
+    start();
+    for (const std::string& type : claimedTypes(entry)) {
+        const auto sample = samples.find(type);
+        ASSERT_NE(sample, samples.end()) << type << " is claimed, but no file of that type is tried here";
+        const auto& [name, bytes, firstWords] = sample->second;
+        const std::filesystem::path file = folder.write(name, bytes);
+        EXPECT_THAT(test::outputOf({"gio", "info", "--attributes=standard::content-type", file}),
+                    testing::EndsWith("\n  standard::content-type: " + type));
+        if (type == "application/zip") {
+            // Offered for every archive, but an archive goes to the archive manager unless the reader chooses.
+            const std::string offered = test::outputOf({"gio", "mime", type});
+            EXPECT_THAT(offered, testing::HasSubstr(": archives.desktop\n"));
+            EXPECT_THAT(offered, testing::HasSubstr("\torg.lumenquill.Lumenquill.desktop"));
+            test::outputOf({"gio", "open", file});
+            EXPECT_TRUE(eventually([&] { return !applications.opened().empty(); }));
+            test::outputOf({"gio", "launch", applications.pathOf(entry.filename()), file});
+        } else {
+            test::outputOf({"gio", "open", file});
+        }
+        ASSERT_TRUE(app->comesToShow(firstWords)) << type;
+        app->press("ctrl+w");
+        ASSERT_TRUE(comesToFront("My Books"));
     }
 }
 

@@ -442,6 +442,47 @@ TEST_F(RefreshedSignIn, ALibraryThatRefusesEveryTokenEndsTheSignInAfterOneVisitT
     }
 }
 
+/// The browser is asked to have the reader log in afresh until a sign-in there has been taken by the library: a
+/// refreshed token is none that the reader gave, and a token that the library turned down counts for nothing.
+TEST_F(RefreshedSignIn, OnlyABrowserSignInThatTheLibraryTookCounts) {
+    const auto browserAsksToLogIn = [&] {
+        see("in your web browser");
+        EXPECT_TRUE(eventually([&] { return exists(opened_); }));
+        return readFile(opened_).find("prompt=login") != std::string::npos;
+    };
+    server.on("GET", "/", [](const HttpRequest& request) {
+        if (request.header("Authorization") != "Bearer granted")
+            return HttpReply{R"({"publications":[]})"};
+        HttpReply refused = jsonReply(401, "");
+        refused.headers.emplace_back("WWW-Authenticate", R"(Bearer error="invalid_token")");
+        return refused;
+    });
+    tokenEndpointAnswers(newTokens());
+    start();
+    chooseFromSideMenu("Town Library");
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    tokenEndpointAnswers(invalidGrant());
+    start();
+    chooseFromSideMenu("Town Library");
+    EXPECT_TRUE(browserAsksToLogIn());
+
+    tokenEndpointAnswers(grantedTokens());
+    signInInTheBrowser();
+    acknowledge("The library did not accept the sign-in.");
+    chooseFromSideMenu("Town Library");
+    EXPECT_TRUE(browserAsksToLogIn());
+
+    server.on("GET", "/", HttpReply{R"({"publications":[]})"});
+    signInInTheBrowser();
+    chooseRow("My loans");
+    seeFocusOn("Volume 07");
+    tokenEndpointAnswers(invalidGrant());
+    start();
+    chooseFromSideMenu("Town Library");
+    EXPECT_FALSE(browserAsksToLogIn());
+}
+
 TEST_F(RefreshedSignIn, EscapeEndsASignInThatWaitsAndWhatComesLaterChangesNothing) {
     HttpReply late = newTokens("late");
     late.gate = std::make_shared<Gate>();

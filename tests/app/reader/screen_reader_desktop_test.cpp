@@ -7,6 +7,7 @@
 #include <glibmm/utility.h>
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -526,6 +527,49 @@ TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
     eventually([] { return false; }, 2s);
     EXPECT_EQ(timesFocused(entry), 1) << entry.name;
     app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingSteppingPausingAndMovingTheFocus) {
+    const test::TalkingBook book{
+        .chapters = {{{{"Opening", 2}, {"A low tone", 2}}, test::mp3Of({{300, 4}})},
+                     {{{"Middle", 2}, {"A tone", 2}, {"Another tone", 2}, {"Last tone", 2}}, test::mp3Of({{400, 8}})},
+                     {{{"Closing", 2}, {"A high tone", 2}}, test::mp3Of({{500, 4}})}}};
+    const std::filesystem::path zip = folder.write("tones.zip", book.daisy202().zipped());
+    // The heading and the place within it, in per cent.
+    const auto heardNow = [&](const RunningApp& app) {
+        return std::pair{app.nowPlaying(), static_cast<int>(std::round(sliderValue(app)))};
+    };
+    // While it plays: phrase steps, the text, a pause and play again there, a line down and a step.
+    using namespace std::chrono;
+    constexpr std::pair<const char*, milliseconds> keys[] = {
+        {"alt+Right", 700ms},  {"alt+Right", 700ms}, {"alt+Right", 700ms}, {"F6", 1s},
+        {"ctrl+space", 300ms}, {"ctrl+space", 1s},   {"Down", 1s},         {"alt+Right", 1s}};
+    std::pair<std::string, int> left;
+    {
+        RunningApp app(zip);
+        ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+        app.press("ctrl+space");
+        ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+        eventually([] { return false; }, 1s);
+        for (const auto& [key, wait] : keys) {
+            app.press(key);
+            eventually([] { return false; }, wait);
+        }
+        ASSERT_EQ(app.player("status"), "Playing");
+        left = heardNow(app);
+        ASSERT_EQ(left.first, "Middle");
+        app.press("ctrl+q");
+        ASSERT_TRUE(app.endsWell());
+    }
+    RunningApp app;
+    ASSERT_TRUE(app.comesToShow("A Talking Book"));
+    eventually([] { return false; }, 2s);
+    app.press("Return");
+    // No earlier than where it was last heard, which playing until the quit may have passed.
+    EXPECT_TRUE(
+        eventually([&] { return heardNow(app).first == left.first && heardNow(app).second >= left.second; }, 20s))
+        << heardNow(app).first << ' ' << heardNow(app).second << " after " << left.second;
     EXPECT_TRUE(app.quit());
 }
 

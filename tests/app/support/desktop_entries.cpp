@@ -1,5 +1,6 @@
 #include "app/support/desktop_entries.h"
 
+#include "app/support/running_app.h"
 #include "support/folders.h"
 
 #include <map>
@@ -16,6 +17,20 @@ void DesktopEntries::add(const std::string& id, const std::string& name, const s
     writeFile(entries_ / (id + ".desktop"), "[Desktop Entry]\nType=Application\nName=" + name +
                                                 "\nExec=" + program.string() + " %u\nMimeType=" + mimeType + ";\n");
     index();
+}
+
+void DesktopEntries::install(const std::filesystem::path& entry, const std::filesystem::path& program) const {
+    std::string text = readFile(entry);
+    const std::size_t command = text.find("\nExec=") + std::string_view("\nExec=").size();
+    text.replace(command, text.find(' ', command) - command, program.string());
+    writeFile(entries_ / entry.filename(), text);
+    index();
+}
+
+void DesktopEntries::addMimeTypes(const std::filesystem::path& definitions) const {
+    const std::filesystem::path database = home_ / ".local/share/mime";
+    writeFile(database / "packages" / definitions.filename(), readFile(definitions));
+    outputOf({"update-mime-database", database.string()});
 }
 
 void DesktopEntries::remove(const std::string& id) const {

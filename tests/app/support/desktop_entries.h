@@ -13,6 +13,11 @@ public:
 
     void add(const std::string& id, const std::string& name, const std::string& mimeType,
              const std::filesystem::path& program) const;
+    /// A package's own entry, which starts this program in place of the one that it names.
+    void install(const std::filesystem::path& entry, const std::filesystem::path& program) const;
+    std::filesystem::path pathOf(const std::filesystem::path& entry) const { return entries_ / entry; }
+    /// A package's definitions of file types, which the desktop then tells by their names and contents.
+    void addMimeTypes(const std::filesystem::path& definitions) const;
     /// As an uninstalled package's entry goes.
     void remove(const std::string& id) const;
     void makeDefault(const std::string& id, const std::string& mimeType) const;

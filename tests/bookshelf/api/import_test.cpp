@@ -203,6 +203,56 @@ TEST_F(Imports, ABookIsCopiedToTheChosenDriveOnce) {
     host.call([] { bs::SendTo::drives().clear(); });
 }
 
+TEST_F(Imports, AnotherEditionOfABookOnTheShelfIsKeptBesideItWithAPlaceOfItsOwn) {
+    // The shelf as it is written now: a DAISY 2.02 book with its place, under the id of its title and author.
+    const fs::path shelf = host.folder("Downloads");
+    talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
+    const std::string firstId = "d63bad59e7f02c8777c011a093064ed8";
+    writeFile(
+        shelf / "localcontent.db3",
+        R"(<?xml version="1.0" encoding="UTF-8"?><db><book book_id=")" + firstId +
+            R"(" title="Lyrics" author="Ann Author" edition="" language="" local_only="false" )"
+            R"(added_to_db="1798649210852" size="1000" contentprovider_id="00000000-0000-0000-0000-000000000001" )"
+            R"(local_id="Lyrics" thumbnail_url="" format="application/x-daisy202" )"
+            R"(book_path="Ann_Author_-_Lyrics/ncc.html" last_read="1798649210972" content_expires="0" )"
+            R"(description="" nvp0="dc:format!Daisy 2.02" nvp1="_ReadingProgress!0.25000000000000000000"/></db>)");
+    talkingBook("Lyrics").daisy3().writeTo(source / "three");
+    host.start();
+    const auto progressOf = [&](const std::string& format) {
+        std::map<std::string, std::string> found;
+        for (const Book* book : host.localBooks()) {
+            if (book->locations->mimetype == format)
+                found[book->id] = valueOf(book->metaNvp, "_ReadingProgress");
+        }
+        return found;
+    };
+    const Book* edition = host.scan(source.path()).at(0);
+    const std::string format = edition->locations->mimetype;
+    ASSERT_EQ(edition->id, firstId);
+    ASSERT_EQ(host.import(*edition), ImportStatus::Added);
+
+    ASSERT_THAT(localTitles(), ElementsAre("Lyrics", "Lyrics"));
+    const auto added = progressOf(format);
+    ASSERT_EQ(added.size(), 1u);
+    const std::string secondId = added.begin()->first;
+    EXPECT_NE(secondId, firstId);
+    EXPECT_TRUE(bs_setBookMetaNvp(secondId.c_str(), "_ReadingProgress", "0.75"));
+    host.restart();
+    using Places = std::map<std::string, std::string>;
+    EXPECT_EQ(progressOf("application/x-daisy202"), (Places{{firstId, "0.25000000000000000000"}}));
+    EXPECT_EQ(progressOf(format), (Places{{secondId, "0.75"}}));
+
+    // Imported again, the edition comes back under its id, where its place is kept.
+    for (const Book* book : host.localBooks()) {
+        if (book->id == secondId) {
+            ASSERT_TRUE(host.deleteBook(*book->locations));
+        }
+    }
+    ASSERT_EQ(host.import(*host.scan(source.path()).at(0)), ImportStatus::Added);
+    EXPECT_THAT(progressOf(format), testing::ElementsAre(testing::Key(secondId)));
+    EXPECT_EQ(progressOf("application/x-daisy202"), (Places{{firstId, "0.25000000000000000000"}}));
+}
+
 /// Imports and saves without end, writing a byte to `added` for each book that the engine has confirmed.
 [[noreturn]] void importForever(const fs::path& home, const fs::path& source, int added) {
     TestHost host(home);

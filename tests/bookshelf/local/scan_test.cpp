@@ -181,6 +181,11 @@ TEST_F(Scan, TextFilesAreTitledByTheirFirstSentence) {
         {"No\xEBl au balcon", "Noël au balcon (a.txt)"},
         {"Noël au balcon", "Noël au balcon (a.txt)"},
         {"", "a.txt"},
+        // A line with no letter or digit of any script names nothing, as where a converter left a picture's brackets.
+        {"[]\n\n[Cover]\n\nJane Eyre", "[Cover] (a.txt)"},
+        {"* * *\n——\n१२", "१२ (a.txt)"},
+        {"::\n𐌰𐌹𐌽𐍃", "𐌰𐌹𐌽𐍃 (a.txt)"},
+        {"()\n--", "a.txt"},
         // As the reader guesses the encoding of the book's text.
         {"\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\n\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE"
          "\x96\xB3\x82\xA2\x81\x42\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6"
@@ -204,6 +209,47 @@ TEST_F(Scan, TextFilesAreTitledByTheirFirstSentence) {
         folder.write("a.txt", text);
         EXPECT_THAT(titles("a.txt"), ElementsAre(title));
     }
+}
+
+std::string dtbookOf(const std::string& head, const std::string& root = "dtbook") {
+    return "<?xml version='1.0' encoding='UTF-8'?><!DOCTYPE dtbook PUBLIC '-//NISO//DTD dtbook 2005-2//EN' "
+           "'http://www.daisy.org/z3986/2005/dtbook-2005-2.dtd'><" +
+           root + " xmlns='http://www.daisy.org/z3986/2005/dtbook/' version='2005-2'><head>" + head +
+           "</head><book><bodymatter><level1><h1>One</h1><p>Text.</p></level1></bodymatter></book></" + root + '>';
+}
+
+TEST_F(Scan, ADaisyTextOnItsOwnIsABookAndOtherXmlIsNot) {
+    const std::string valentin = dtbookOf(R"(<meta name="dc:Title" content="Valentin Haüy"/>
+        <meta name="dc:Creator" content="Beatrice Christensen Sköld"/><meta name="dc:Language" content="en-GB"/>
+        <meta name="dc:Identifier" content="C00000"/><meta name="dc:Publisher" content="TPB"/>)");
+    folder.write("texts/valentin.xml", valentin);
+    folder.write("texts/untitled.XML", dtbookOf("", "dtb:dtbook"));
+    folder.write("texts/settings.xml",
+                 R"(<settings><head><meta name="dc:Title" content="Not a book"/></head></settings>)");
+    folder.write("texts/broken.xml", "<dtbook");
+    folder.write("texts/empty.xml", "");
+    folder.write("texts/valentin.jpg", "");
+
+    std::vector<std::string> found;
+    for (const Book& book : scanFolder(at("texts"), 0, {}))
+        found.push_back(describe(book));
+    std::ranges::sort(found);
+    const std::string id = describe(*parseDtbook(QFileInfo(at("texts/valentin.xml")))).substr(0, 32);
+    EXPECT_THAT(found, ElementsAre(testing::EndsWith("|untitled.XML|||||application/x-dtbook+xml"),
+                                   id + "|Valentin Haüy|Beatrice Christensen Sköld||en-GB|C00000|"
+                                        "application/x-dtbook+xml|dc:Publisher=TPB|X-Publisher=TPB"));
+    EXPECT_EQ(parseDtbook(QFileInfo(at("texts/valentin.xml")))->locations[0].size, qint64(valentin.size()));
+
+    // It is added as the one file that it is: what lies beside it stays where it is.
+    Book book;
+    book.title = "Valentin";
+    std::filesystem::create_directory(folder / "library");
+    const auto moved = bs::preImport({book, at("texts/valentin.xml"), "application/x-dtbook+xml"}, at("library"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->location.url, at("library/_-_Valentin.xml"));
+    EXPECT_EQ(moved->location.mimetype, "application/x-dtbook+xml");
+    EXPECT_EQ(moved->book.metaValue("X-Publisher"), "TPB");
+    EXPECT_TRUE(QFile::exists(at("texts/settings.xml")));
 }
 
 TEST_F(Scan, LinkFilesAndBrokenFilesAreToldApart) {

@@ -1,3 +1,4 @@
+#include "foundation/answer_text.h"
 #include "support/encoding_labels.h"
 
 #include <gmock/gmock.h>
@@ -222,6 +223,47 @@ TEST(AnswerText, AWebPageIsReadByItsMarkThenItsHeaderThenItsOwnDeclaration) {
     };
     for (const auto& [name, bytes, contentType, text] : cases)
         EXPECT_EQ(textBy(ust_answer_pageToUtf8, bytes, contentType), text) << name;
+}
+
+TEST(AnswerText, AQuotedLabelEndsWithTheHeaderThatHoldsIt) {
+    // Each header is cut from a longer one, as a parser hands on a piece of what it read: nothing past the piece
+    // counts, not even after a backslash at its very end.
+    for (const auto& [header, charset] : {std::pair{"text/xml; charset=\"utf-8\\", "utf-8\\"},
+                                          {"text/xml; charset=\"utf-8", "utf-8"},
+                                          {"text/xml; charset=\"", ""},
+                                          {"text/xml; charset=\"a\\\"b\"", "a\"b"}}) {
+        const std::string longer = std::string(header) + "X\"";
+        EXPECT_EQ(ust::charsetOf(std::string_view(longer).substr(0, longer.size() - 2)), charset) << header;
+    }
+}
+
+TEST(TextGuess, TextWithoutAWordOfItsEncodingIsReadAsItWasWritten) {
+    const auto guessed = [](const std::string& bytes) -> std::optional<std::string> {
+        std::size_t length = 0;
+        const std::unique_ptr<char, void (*)(char*)> text(ust_text_guessToUtf8(bytes.data(), bytes.size(), &length),
+                                                          ust_answer_free);
+        return text ? std::optional(std::string(text.get(), length)) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus M\xC3\xBCnchen.",
+         "Grüße aus München."},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFplain", "plain"},
+        // Its NULs are valid UTF-8, but no text has them.
+        {"UTF-16 without a mark", "H\0e\0l\0l\0o\0,\0 \0w\0o\0r\0l\0d\0.\0"s, "Hello, world."},
+        {"UTF-16 big-endian without a mark", "\0H\0e\0l\0l\0o\0,\0 \0w\0o\0r\0l\0d\0."s, "Hello, world."},
+        {"windows-1252",
+         "Caf\xE9 au lait, cr\xE8me br\xFBl\xE9"
+         "e et g\xE2teau",
+         "Café au lait, crème brûlée et gâteau"},
+    };
+    for (const auto& [name, bytes, text] : cases)
+        EXPECT_EQ(guessed(bytes), text) << name;
 }
 
 TEST(AnswerText, NoBytesAreNoText) {

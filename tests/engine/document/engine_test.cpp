@@ -223,3 +223,29 @@ TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
     EXPECT_EQ(textOfUnwrittenClip(), book->textIndex.front());
     EXPECT_EQ(clipOfUnheardText(), book->clipIndex.back());
 }
+
+TEST(TextEngine, StepsOverTextsThatOnlyHoldOthers) {
+    // Texts within texts, as a DTBook alone gives them: the list and its items hold the paragraphs and no words, and
+    // each element ends in a marker.
+    Document nested;
+    ASSERT_TRUE(loadDTBook(nested, nested.manifest.append({}),
+                           std::make_shared<memorystream>("<dtbook><book><level1><h1 id='h'>Title</h1><list id='l'><li "
+                                                          "id='i'><p id='p'>Item one</p></li><li id='j'><p "
+                                                          "id='q'>Two</p></li></list></level1></book></dtbook>")));
+    nested.detectFragments(true, true);
+    nested.calcTotals();
+    const auto book = std::shared_ptr<Document>(&nested, [](Document*) {});
+    std::vector<std::string> forwards;
+    TextEngine::forEachText(book, [&](const Text& text) {
+        forwards.push_back(text.content);
+        return true;
+    });
+    EXPECT_THAT(forwards, testing::ElementsAre("Title", "Item one", "Two"));
+
+    const auto engine = std::make_shared<TextEngine>(book);
+    ASSERT_TRUE(engine->moveToEnd());
+    std::vector<std::string> backwards{engine->getPosition().text()->content};
+    while (engine->stepPrev())
+        backwards.push_back(engine->getPosition().text()->content);
+    EXPECT_THAT(backwards, testing::ElementsAre("Two", "Item one", "Title"));
+}

@@ -268,6 +268,32 @@ TEST(Xml, AHostsParserGetsTheSameRules) {
     EXPECT_EQ(recorder.events, parse("<p><br/>one run</p>").events);
 }
 
+TEST(Utf8, ACharacterIsOneThatUnicodeHasWrittenTheShortestWay) {
+    const struct {
+        const char* bytes;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1},
+        {"\xC2\x80", 2},
+        {"\xC1\xBF", 0},
+        // Three bytes from U+0800: below it, the shortest way is two.
+        {"\xE0\xA0\x80", 3},
+        {"\xE0\x9F\xBF", 0},
+        {"\xED\x9F\xBF", 3},
+        {"\xED\xA0\x80", 0},
+        {"\xEF\xBF\xBF", 3},
+        // Four bytes from U+10000, and Unicode ends at U+10FFFF.
+        {"\xF0\x90\x80\x80", 4},
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xF4\x8F\xBF\xBF", 4},
+        {"\xF4\x90\x80\x80", 0},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xE2\x82", 0},
+    };
+    for (const auto& [bytes, length] : cases)
+        EXPECT_EQ(utf8_characterLength(bytes), length) << testing::PrintToString(std::string(bytes));
+}
+
 TEST(Utf8, RepairsOnlyWhatIsBroken) {
     EXPECT_EQ(repairUtf8("é\xC3"
                          "A\xED\xA0\x80😀\xF0\x9F"),

@@ -90,6 +90,12 @@ TEST_F(PdfScript, TheHighlightIsOutlinedAndBroughtIntoView) {
     page.evaluate("highlightId_fragment('b7#250#300')");
     EXPECT_TRUE(
         page.becomes(hasInk + " && document.getElementById('par#b7').getBoundingClientRect().bottom < innerHeight"));
+    // A word cut at the end of its line is outlined on both lines.
+    page.evaluate("highlightId_fragment('b5#500#600#b6#200#260')");
+    EXPECT_TRUE(page.becomes("pdfLayout.word.target.id === 'b5' && pdfLayout.wordRest.target.id === 'b6' && "
+                             "pdfLayout.wordRest.target.x2 === 260"));
+    page.evaluate("highlightId_fragment('b7#250#300')");
+    EXPECT_TRUE(page.becomes("pdfLayout.wordRest.target === null"));
 
     ust_reader_textSettings_setLayoutOption(layoutOption_FocusLines, "2");
     page.evaluate("highlightId('b2')");

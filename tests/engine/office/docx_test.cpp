@@ -1,6 +1,7 @@
 #include "document/conductor.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/identifiers.h"
+#include "foundation/utf8.h"
 #include "office/docx_html_generator.h"
 
 #include <ust/contents.h>
@@ -10,6 +11,7 @@
 #include <ust/stream.h>
 
 #include <regex>
+#include <span>
 
 namespace ust {
 namespace {
@@ -116,7 +118,8 @@ std::string repeated(const std::string& text, int count) {
 
 class Docx : public test::ReaderFixture {
 protected:
-    bool load(const test::BookFiles& files) { return ReaderFixture::load("book.docx", files.zipped()); }
+    bool load(const test::BookFiles& files) { return load(files.zipped()); }
+    bool load(std::string_view bytes) { return ReaderFixture::load("book.docx", bytes); }
 
     static std::vector<std::string> pageBodies(bool markWords = false, std::uint32_t pageSize = 20 << 20) {
         const auto generator = std::make_shared<DocxHTMLGenerator>();
@@ -132,9 +135,27 @@ protected:
 
     /// The only page, without its sentence spans and its script.
     static std::string structure() {
-        static const std::regex sentence(R"(<span [^>]*class="sentence"[^>]*>([^<]*)</span>)");
         const std::string body = pageBodies().at(0);
-        return std::regex_replace(body.substr(0, body.find("<script>\nvar idmap")), sentence, "$1");
+        std::string kept;
+        // For each open span, whether it is a sentence's.
+        std::vector<bool> open;
+        static const std::regex tag(R"(<span [^>]*>|</span>)");
+        std::size_t from = 0;
+        const std::string page = body.substr(0, body.find("<script>\nvar idmap"));
+        for (std::sregex_iterator found(page.begin(), page.end(), tag), end; found != end; ++found) {
+            kept += page.substr(from, static_cast<std::size_t>(found->position()) - from);
+            from = static_cast<std::size_t>(found->position() + found->length());
+            const bool closes = found->str() == "</span>";
+            const bool isSentence =
+                closes ? !open.empty() && open.back() : found->str().find("class=\"sentence\"") != std::string::npos;
+            if (closes && !open.empty())
+                open.pop_back();
+            else if (!closes)
+                open.push_back(isSentence);
+            if (!isSentence)
+                kept += found->str();
+        }
+        return kept + page.substr(from);
     }
 };
 
@@ -162,11 +183,11 @@ TEST_F(Docx, ListsAlwaysBalance) {
                              styled("L", "h"))));
     // The numbers are the items' own text, so the lists draw none. A level that says nothing of its text shows its
     // number and a full stop.
-    const std::string open = "<ol style=\"list-style-type:none;\">";
+    const std::string open = R"(<ol class="ust_labelled" role="list">)";
     EXPECT_EQ(structure(), open + "<li>1. a</li>" + open + "<li>a. b</li>" + open +
                                "<li>i. c</li></ol><li>b. d</li></ol><li>2. e</li>" + open +
                                "<li>i. f</li></ol></ol><p>plain</p>" + open +
-                               "<li>5. g</li></ol><ul style=\"list-style-type:none;\"><li>• h</li></ul>");
+                               "<li>5. g</li></ol><ul class=\"ust_labelled\" role=\"list\"><li>• h</li></ul>");
 }
 
 TEST_F(Docx, ListsGoOnCountingAsWordDoes) {
@@ -330,6 +351,46 @@ TEST_F(Docx, HeadingsNumberedByTheirStylesKeepTheirNumbers) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "1.2 Scope");
 }
 
+/// As two producers write them: the office suite as numbering, pandoc with the headings' numbers as their text.
+TEST_F(Docx, NumberedItemsAndHeadingsAreReadAndShownWithTheirNumbers) {
+    for (const char* file : {"manual-from-fodt.docx", "manual-from-md.docx"}) {
+        ASSERT_TRUE(
+            ReaderFixture::load(file, test::readFile(test::sourceFolder() / "tests/engine/office/manual" / file)))
+            << file;
+        // Each step reads a whole item or heading, its number once.
+        EXPECT_THAT(steps(nav_Sentence, true, ust_reader_currenttext_getSentence),
+                    ElementsAre("1.1 Safety", "Read this first.", "• A reader", "• A cable", "1. Unpack the box.",
+                                "a) Lift the lid.", "b) Take out the reader.", "2. Plug it in.", "3. Press the button.",
+                                "2 Using it", "IV. The fourth part.", "V. The fifth part."))
+            << file;
+        EXPECT_THAT(headings(), ElementsAre("1:1 Getting started", "2:1.1 Safety", "1:2 Using it")) << file;
+        ASSERT_TRUE(ust_reader_headings_navigateTo(1));
+        EXPECT_STREQ(ust_reader_currenttext_getSentence(), "1.1 Safety") << file;
+
+        // The page shows each sentence as one element, which is what a screen reader reads where the reading stands.
+        std::map<std::string, std::string> sentences;
+        Conductor::instance().document()->traverseAllSyncs<TextFragment>([&](const TextFragment& fragment) {
+            if (fragment.type == TextFragment::Types::Sentence)
+                sentences[fragment.id()] = fragment.text();
+        });
+        const std::string body = pageBodies(true).at(0);
+        EXPECT_THAT(body, HasSubstr("var idmap={\n};")) << file;
+        static const std::regex tag("<[^>]*>");
+        for (const auto& [id, text] : sentences) {
+            const std::size_t start = body.find("<span id=\"" + id + '"');
+            ASSERT_NE(start, std::string::npos) << text;
+            std::size_t end = body.find('>', start);
+            for (int depth = 1; depth > 0;) {
+                const std::size_t next = body.find("span", end + 1);
+                depth += body[next - 1] == '/' ? -1 : 1;
+                end = body.find('>', next);
+            }
+            std::string shown = std::regex_replace(body.substr(start, end + 1 - start), tag, "");
+            EXPECT_EQ(std::string_view(shown).substr(0, text.size()), text) << file;
+        }
+    }
+}
+
 /// A formula's structure, its properties first.
 std::string withProperties(const std::string& name, const std::string& properties, const std::string& parts) {
     return "<m:" + name + "><m:" + name + "Pr>" + properties + "</m:" + name + "Pr>" + parts + "</m:" + name + ">";
@@ -442,6 +503,145 @@ TEST_F(Docx, FormulasReadInTheLinearFormatOfMathematics) {
     }
     ASSERT_TRUE(load(package(body)));
     EXPECT_THAT(texts(), testing::ElementsAreArray(expected));
+}
+
+TEST_F(Docx, AFormulaKeepsItsTextWhateverStandsInsideIt) {
+    const auto around = [](const std::string& inside) {
+        return paragraph(run("so ") + formula(math("E=m") + inside + math("c")) + run(" holds"));
+    };
+    const std::string box = "<w:drawing><wp:anchor><a:graphic><w:txbxContent>" + paragraph(run("boxed")) +
+                            "</w:txbxContent></a:graphic></wp:anchor></w:drawing>";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"a bookmark that a cross-reference leads to",
+         paragraph(run("so ") + "<m:oMath><w:bookmarkStart w:id='1' w:name='_Ref1'/>" + math("E=mc") +
+                   "<w:bookmarkEnd w:id='1'/></m:oMath>" + run(" holds")),
+         {"so E=mc holds"}},
+        {"proofing, permission and comment marks",
+         around("<w:proofErr w:type='spellStart'/><w:permStart w:id='2'/><w:commentRangeStart w:id='3'/>"
+                "<w:commentRangeEnd w:id='3'/><w:permEnd w:id='2'/>"),
+         {"so E=mc holds"}},
+        {"a page-break record in a run",
+         paragraph(run("so ") + formula(math("E=m") + "<m:r><w:lastRenderedPageBreak/><m:t>c^2</m:t></m:r>") +
+                   run(" holds")),
+         {"so E=mc^2 holds"}},
+        {"revision marks",
+         around("<w:ins w:id='4'>" + math("+") + "</w:ins><w:del w:id='5'>" + math("-") + "</w:del>"),
+         {"so E=m+c holds"}},
+        {"a choice between alternatives",
+         around("<mc:AlternateContent><mc:Choice Requires='w14'>" + math("+b") + "</mc:Choice><mc:Fallback>" +
+                math("+f") + "</mc:Fallback></mc:AlternateContent>"),
+         {"so E=m+bc holds"}},
+        {"a structure inside a choice",
+         paragraph(run("so ") +
+                   formula("<mc:AlternateContent><mc:Choice Requires='w14'>" +
+                           withProperties("f", "", mathPart("num", math("a")) + mathPart("den", math("b"))) +
+                           "</mc:Choice></mc:AlternateContent>") +
+                   run(" holds")),
+         {"so a/b holds"}},
+        {"a text box in a formula's run",
+         around("<m:r>" + box + "<m:t>+</m:t></m:r>") + paragraph(run("next")) + paragraph(run("last")),
+         {"so boxed E=m+c holds", "next", "last"}},
+    };
+    for (const auto& [what, body, read] : cases) {
+        ASSERT_TRUE(load(package(body + paragraph(run("after"))))) << what;
+        std::vector<std::string> expected = read;
+        expected.emplace_back("after");
+        EXPECT_THAT(texts(), testing::ElementsAreArray(expected)) << what;
+    }
+}
+
+TEST_F(Docx, ABookmarkOrPageBreakInsideAFormulaStillCounts) {
+    ASSERT_TRUE(
+        load(package(paragraph(run("see ") + "<w:hyperlink w:anchor='eq'>" + run("the formula") + "</w:hyperlink>") +
+                     paragraph(run("first page")) +
+                     paragraph(formula("<w:bookmarkStart w:id='1' w:name='eq'/>" + math("x") +
+                                       "<w:bookmarkEnd w:id='1'/><m:r><w:lastRenderedPageBreak/><m:t>+y</m:t>"
+                                       "</m:r>") +
+                               run(" ends")))));
+    EXPECT_THAT(texts(), ElementsAre("see the formula", "first page", "x+y ends"));
+    EXPECT_THAT(pages(), testing::SizeIs(2));
+    EXPECT_THAT(structure(), HasSubstr("class=\"ust_internalLink\""));
+}
+
+/// A few kilobytes of numbering make no more text than the document holds, however their patterns repeat.
+TEST_F(Docx, ListLabelsAndNumbersAreBoundedByTheFile) {
+    const std::string chicago =
+        numbering(60, "<w:lvl w:ilvl='0'>" + value("w:start", "32767") + value("w:numFmt", "chicago") +
+                          value("w:lvlText", repeated("%1", 10'000)) + "</w:lvl>");
+    const std::string padded =
+        numbering(61, "<w:lvl w:ilvl='0'>" + value("w:start", "1") + "<w:numFmt w:val='custom' w:format='" +
+                          std::string(100'000, '0') + "'/>" + value("w:lvlText", repeated("%1", 1'000)) + "</w:lvl>");
+    const std::string widePadding = numbering(62, "<w:lvl w:ilvl='0'>" + value("w:start", "7") +
+                                                      "<w:numFmt w:val='custom' w:format='00000000000000000000000'/>" +
+                                                      value("w:lvlText", "%1.") + "</w:lvl>");
+    const std::string body = repeated(listItem(60, 0, "mark"), 4) + repeated(listItem(61, 0, "zero"), 4) +
+                             listItem(62, 0, "wide") + listItem(1, 0, "plain");
+    ASSERT_TRUE(load(package(body, chicago + padded + widePadding)));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 10u);
+    std::size_t total = 0;
+    for (const std::string& text : read)
+        total += text.size();
+    // Each label is cut at a kilobyte, on a character's edge.
+    EXPECT_LT(total, 10'000u);
+    for (const std::string& text : std::span(read).first(8)) {
+        EXPECT_GT(text.size(), 1000u);
+        EXPECT_TRUE(utf8_isValid(text));
+    }
+    EXPECT_THAT(read[0], testing::StartsWith("‡‡‡‡"));
+    EXPECT_THAT(read[0], testing::EndsWith(" mark"));
+    EXPECT_THAT(read[4], testing::StartsWith("00000000000000010000000000000001"));
+    EXPECT_THAT(std::span(read).last(2), ElementsAre("0000000000000007. wide", "1. plain"));
+    EXPECT_THAT(loadErrors(), Contains(HasSubstr("A list label longer than 1024 bytes was cut")).Times(1));
+}
+
+TEST_F(Docx, StyleChainsEndAtALoop) {
+    const auto style = [](const std::string& id, const std::string& basedOn, const std::string& properties = "") {
+        return "<w:style w:type='paragraph' w:styleId='" + id + "'>" + value("w:name", id) +
+               value("w:basedOn", basedOn) + "<w:pPr>" + properties + "</w:pPr></w:style>";
+    };
+    const std::string numbered = "<w:numPr>" + value("w:numId", "1") + "</w:numPr>";
+    // LA is based on LB, LB on LC, and LC on LA again; Self on itself. S1999 on a long chain that ends in a number.
+    std::string styles = style("LA", "LB") + style("LB", "LC", numbered) + style("LC", "LA") + style("Self", "Self") +
+                         style("Loose", "Missing") + style("Base", "", numbered);
+    for (int link = 0; link < 2000; ++link)
+        styles += style("S" + std::to_string(link), link == 0 ? "Base" : "S" + std::to_string(link - 1));
+    ASSERT_TRUE(load(package(styled("LA", "a") + styled("LB", "b") + styled("LC", "c") + styled("Self", "self") +
+                                 styled("Loose", "loose") + styled("S1999", "deep"),
+                             "", styles)));
+    EXPECT_THAT(texts(), ElementsAre("1. a", "2. b", "c", "self", "loose", "3. deep"));
+    EXPECT_THAT(loadErrors(), IsSupersetOf({"ERRO : A chain of styles comes back to LA, and is cut there\n",
+                                            "ERRO : A chain of styles comes back to Self, and is cut there\n"}));
+}
+
+TEST_F(Docx, OnlyCharactersComeOut) {
+    const auto symbol = [](const std::string& font, const std::string& code) {
+        return "<w:r><w:sym w:font='" + font + "' w:char='" + code + "'/></w:r>";
+    };
+    std::string odd;
+    for (const char* code : {"FFFFFFFF", "110000", "D800", "DFFF", "7FFFFFFF", "FFFFFFFFF", "-1", "zz", ""})
+        odd += symbol("Arial", code);
+    ASSERT_TRUE(load(
+        package(paragraph(run("before") + odd + symbol("Arial", "10FFFF") + symbol("Arial", "1F600") + run(" after")) +
+                // A character beyond the first plane, also in a symbol font, is itself.
+                paragraph(run("\xF0\x9F\x98\x80 \xEF\x81\xA1", "<w:rFonts w:ascii='Symbol'/>")))));
+    EXPECT_THAT(texts(), ElementsAre("before\U0010FFFF\U0001F600 after", "\U0001F600 α"));
+    for (const std::string& text : texts())
+        EXPECT_TRUE(utf8_isValid(text)) << text;
+    EXPECT_THAT(loadErrors(), Contains("ERRO : A symbol names no character: D800\n"));
+}
+
+/// Word writes its parts on one line; other programs indent them.
+TEST_F(Docx, ReadsIndentedParts) {
+    test::BookFiles files = package("\n  " + paragraph("\n    " + run("one") + "\n  ") + "\n  <w:tbl>\n <w:tr>\n " +
+                                    "<w:tc>\n" + paragraph(run("cell")) + "\n</w:tc></w:tr></w:tbl>\n");
+    files["word/document.xml"] = "<?xml version='1.0'?>\n" + files["word/document.xml"] + "\n";
+    ASSERT_TRUE(load(files));
+    EXPECT_THAT(texts(), ElementsAre("one", "cell"));
 }
 
 TEST_F(Docx, HiddenTextIsNeitherShownNorRead) {
@@ -624,8 +824,8 @@ TEST_F(Docx, ShownPagesEndPastTheirSizeAndInAListOnlyAtTwiceIt) {
     for (const std::string& body : bodies) {
         EXPECT_LT(body.size(), 2 * pageSize + 4096);
         if (items > 0) {
-            EXPECT_THAT(body, testing::StartsWith(R"(<ol style="list-style-type:none;"><li><span)"));
-            EXPECT_THAT(body, HasSubstr(R"(class="word">)" + std::to_string(items + 1) + "</span>."));
+            EXPECT_THAT(body, testing::StartsWith(R"(<ol class="ust_labelled" role="list"><li><span)"));
+            EXPECT_THAT(body, HasSubstr(R"(class="word">)" + std::to_string(items + 1) + ".</span>"));
         }
         for (std::size_t at = body.find("<li>"); at != std::string::npos; at = body.find("<li>", at + 1))
             ++items;
@@ -731,6 +931,34 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     EXPECT_THAT(headings(), ElementsAre("3:Heading"));
     ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
     EXPECT_THAT(structure(), HasSubstr("<li>1. item</li>"));
+}
+
+/// As a download that broke off leaves it: the archive's table of entries, which stands at its end, is gone.
+TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
+    const std::string whole = package(paragraph(run("kept")) + paragraph(run(repeated("more words ", 500)))).zipped();
+    for (const double share : {0.05, 0.5, 0.99}) {
+        const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
+        EXPECT_FALSE(load(whole.substr(0, size))) << share;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << share;
+    }
+    // A fault in the compressed data of a part: the body's leaves nothing to open, and the styles' only themselves.
+    const auto damaged = [&](const std::string& entry) {
+        std::string bytes = whole;
+        const std::size_t data = bytes.find(entry) + entry.size() + 40;
+        for (std::size_t at = data; at < data + 8; ++at)
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        return bytes;
+    };
+    EXPECT_FALSE(load(damaged("word/document.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    ASSERT_TRUE(load(damaged("word/styles.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_THAT(texts(), testing::Contains("kept"));
+    // What is no archive at all is of another format.
+    for (const std::string& other : {std::string("PK"), std::string("<w:document/>"), std::string()}) {
+        EXPECT_FALSE(load(other)) << other;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_FileNotFound) << other;
+    }
 }
 
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {

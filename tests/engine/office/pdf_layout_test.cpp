@@ -1,7 +1,7 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/utf8.h"
-#include "platform/pdf_file.h"
+#include "office/pdf_lines.h"
 #include "support/pdf_builder.h"
 
 #include <poppler.h>
@@ -140,9 +140,9 @@ std::vector<std::string> linesShown(const test::Pdf& pdf) {
     auto opened = platform::PdfFile::openContents(pdf.bytes(), "");
     const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
     std::vector<std::string> lines;
-    for (const auto& line : page.lines) {
+    for (const PdfLine& line : linesOf(page.words, page.spaces, page.textless)) {
         std::string& shown = lines.emplace_back();
-        for (const platform::PdfWord& word : line) {
+        for (const PdfLineWord& word : line.words) {
             EXPECT_EQ(word.fontSize, 10) << shown;
             for (const platform::PdfCharacter& character : word.characters)
                 appendUtf8(shown, character.code);
@@ -164,6 +164,23 @@ TEST(PdfWords, KeepTheSpacesThatTheFileDrawsOrThatTheirGapsLeave) {
                             .drawing = " BT/F 10 Tf -5.5 Tw 72 592 Td (tight words here) Tj ET",
                         }}};
     EXPECT_THAT(linesShown(pdf), ElementsAreArray({"tight words here", "example apart", "שלו םולש"}));
+}
+
+/// Poppler leaves out of its words a glyph drawn off the page, whose letters then are not those of the glyphs drawn:
+/// no letter is taken for the further letter of a glyph that it does not belong to.
+TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
+    const std::string drawn = "BT/F 10 Tf 200 692 Td[(" + test::encoded("لا") + ")-100000(" + test::encoded("ب") +
+                              ")100600(" + test::encoded("لا") + ")(" + test::encoded("ب") + ")]TJ ET";
+    auto opened = platform::PdfFile::openContents(test::Pdf{.pages = {{.drawing = drawn}}}.bytes(), "");
+    const auto page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    std::u32string letters;
+    for (const platform::PdfWord& word : page.words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            letters += character.code;
+            EXPECT_FALSE(character.continuesGlyph) << letters.size();
+        }
+    }
+    EXPECT_EQ(letters, U"لالاب");
 }
 
 /// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is

@@ -3,7 +3,7 @@
 #include "engine/support/reader_fixture.h"
 #include "foundation/utf8.h"
 #include "office/pdf.h"
-#include "office/pdf_line.h"
+#include "office/pdf_reading_order.h"
 #include "support/pdf_builder.h"
 
 #include <glib.h>
@@ -194,7 +194,7 @@ TEST_F(PdfBook, ReadsEachLineAsItsTextWasWritten) {
 TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
     // "שלום 2024", 10 points, each character 6 wide: the Hebrew from 150 leftwards, the number from 96 rightwards.
     const auto word = [](std::u32string text, double start, double step) {
-        platform::PdfWord word{.fontSize = 10};
+        PdfLineWord word{.fontSize = 10};
         for (const char32_t code : text) {
             const double left = step < 0 ? start + step : start;
             word.characters.push_back({code, {left, 90, left + 6, 100}});
@@ -202,15 +202,15 @@ TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
         }
         return word;
     };
-    const auto read = [](const std::vector<platform::PdfWord>& line) {
+    const auto read = [](const PdfLine& line) {
         std::string text;
         for (const platform::PdfCharacter& character : readingOrder(line))
             appendUtf8(text, character.code);
         return text;
     };
-    const platform::PdfWord number = word(U"2024", 96, 6);
-    EXPECT_EQ(read({word(U"שלום", 150, -6), number}), "שלום 2024") << "in the order of reading";
-    EXPECT_EQ(read({number, word(U"םולש", 126, 6)}), "שלום 2024") << "in the order of showing";
+    const PdfLineWord number = word(U"2024", 96, 6);
+    EXPECT_EQ(read({.words = {word(U"שלום", 150, -6), number}}), "שלום 2024") << "in the order of reading";
+    EXPECT_EQ(read({.words = {number, word(U"םולש", 126, 6)}}), "שלום 2024") << "in the order of showing";
 }
 
 TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {

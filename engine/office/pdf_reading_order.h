@@ -3,11 +3,11 @@
 /// it in the order in which it stands on the page or in the order in which it is read.
 #pragma once
 
-#include "platform/pdf_file.h"
+#include "office/pdf_lines.h"
 
 namespace ust {
 
 /// A space stands between two words.
-std::vector<platform::PdfCharacter> readingOrder(const std::vector<platform::PdfWord>& line);
+std::vector<platform::PdfCharacter> readingOrder(const PdfLine& line);
 
 } // namespace ust

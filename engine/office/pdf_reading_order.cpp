@@ -1,4 +1,6 @@
-#include "office/pdf_line.h"
+#include "office/pdf_reading_order.h"
+
+#include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -15,41 +17,6 @@ namespace {
 
 using platform::PdfCharacter;
 using platform::PdfRect;
-using platform::PdfWord;
-
-/// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
-constexpr double wordGap = 0.12;
-/// The widest usual gap between letters: on a line whose letters are set further apart still, a wider gap parts
-/// words.
-constexpr double widestLetterGap = 0.5;
-/// A line whose usual gap between letters is wider has its letters spaced out. Poppler's own spaces, which it puts
-/// between its letters there, do not count; it may also take a few letters together, as if the gaps between them were
-/// none.
-constexpr double trackedGap = 0.1;
-/// On such a line, how many times wider than the widest gap between letters the narrowest gap between words is, how
-/// many gaps between letters there are at least, and how wide they are at most.
-constexpr double spacedWordGap = 1.8;
-constexpr std::size_t fewestSpacedLetters = 5;
-constexpr double widestSpacedLetterGapInFont = 0.5;
-/// There, the widest gap between letters is at most this many times the narrowest.
-constexpr double evenSpacedLetters = 1.3;
-/// Two words of one size differ by at most this part of it.
-constexpr double sameSize = 0.05;
-
-/// Along the line, in its direction. A damaged file may give a box no place.
-double startOf(const PdfRect& box, int rotation) {
-    const double start = box.startAlong(rotation);
-    return std::isfinite(start) ? start : 0;
-}
-
-double endOf(const PdfRect& box, int rotation) {
-    const double end = box.endAlong(rotation);
-    return std::isfinite(end) ? end : 0;
-}
-
-PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
 
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
@@ -60,6 +27,9 @@ bool isRightToLeft(char32_t code) {
     return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
 }
 
+/// How many letters on either side of where a loose mark stands are weighed as its own.
+constexpr std::ptrdiff_t nearbyLetters = 3;
+
 /// What the reader takes as one character: a letter with its vowel signs, points and marks, or a glyph that stands for
 /// several letters. Its characters are in the order in which they are read.
 struct Unit {
@@ -67,8 +37,6 @@ struct Unit {
     PdfRect box;
     /// In the line, of its first character.
     std::size_t word;
-    bool first = false;
-    bool last = false;
 
     char32_t base() const {
         const auto found = std::ranges::find_if(characters, [](const PdfCharacter& c) { return !isMark(c.code); });
@@ -86,7 +54,7 @@ PdfRect boxOf(const std::vector<PdfCharacter>& characters) {
         for (const PdfCharacter& character : characters) {
             const bool counts = marksToo || !isMark(character.code) || character.box.width() > 0;
             if (counts && std::isfinite(character.box.width() + character.box.height()))
-                box = box ? enclosing(*box, character.box) : character.box;
+                box = box ? box->enclosing(character.box) : character.box;
         }
         if (box)
             return *box;
@@ -134,10 +102,10 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
 }
 
-std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
+std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
-    for (std::size_t w = 0; w < line.size(); ++w) {
-        const std::vector<PdfCharacter>& characters = line[w].characters;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::vector<PdfCharacter>& characters = line.words[w].characters;
         thread_local std::vector<bool> starts;
         findClusterStarts(characters, starts);
         const std::size_t firstUnit = units.size();
@@ -146,10 +114,6 @@ std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
             if (units.size() == firstUnit || (starts[i] && !characters[i].continuesGlyph))
                 units.push_back({.word = w});
             units.back().characters.push_back(characters[i]);
-        }
-        if (units.size() > firstUnit) {
-            units[firstUnit].first = true;
-            units.back().last = true;
         }
     }
     for (Unit& unit : units)
@@ -161,21 +125,27 @@ std::vector<Unit> unitsOf(const std::vector<PdfWord>& line) {
 /// origin, belongs to that letter: some files give a mark before its letter, which stands to its right. It is taken
 /// apart from the letter.
 void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
+    if (std::ranges::none_of(units, [](const Unit& unit) { return unit.characters.size() > 1; }))
+        return;
+    std::vector<Unit> loosened;
+    loosened.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
-        Unit& unit = units[i];
+        Unit& unit = loosened.emplace_back(std::move(units[i]));
         if (unit.onlyMarks() || !isRightToLeft(unit.base()))
             continue;
         std::optional<PdfRect> letters;
         for (const PdfCharacter& character : unit.characters) {
             if (!isMark(character.code))
-                letters = letters ? enclosing(*letters, character.box) : character.box;
+                letters = letters ? letters->enclosing(character.box) : character.box;
         }
-        // A mark that takes no room stands at the origin of its letter, its left end.
+        // A mark that takes no room stands at the origin of its letter, its left end. The units beside it are the one
+        // read just before, with the marks taken from it, and the next.
+        const Unit* before = loosened.size() > 1 ? &loosened[loosened.size() - 2] : nullptr;
+        const Unit* after = i + 1 < units.size() ? &units[i + 1] : nullptr;
         const auto nearerElsewhere = [&](double at) {
             const double here = std::abs(at - startOf(*letters, rotation));
-            for (const std::size_t other : {i - 1, i + 1}) {
-                if (other < units.size() && isRightToLeft(units[other].base()) &&
-                    std::abs(at - startOf(units[other].box, rotation)) < here)
+            for (const Unit* other : {before, after}) {
+                if (other && isRightToLeft(other->base()) && std::abs(at - startOf(other->box, rotation)) < here)
                     return true;
             }
             return false;
@@ -193,11 +163,11 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
         if (stray.empty())
             continue;
         unit.box = boxOf(unit.characters);
-        Unit marks{.characters = std::move(stray), .word = unit.word};
+        const std::size_t word = unit.word;
+        Unit& marks = loosened.emplace_back(Unit{.characters = std::move(stray), .word = word});
         marks.box = boxOf(marks.characters);
-        units.insert(units.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(marks));
-        ++i;
     }
+    units = std::move(loosened);
 }
 
 /// Marks that Poppler gives apart from their letter join the one that they belong to. A mark stands where the pen
@@ -205,181 +175,83 @@ void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
 /// the line; after another, on it or at its end.
 void joinLooseMarks(std::vector<Unit>& units, int rotation) {
     const auto middle = [rotation](const PdfRect& box) { return (startOf(box, rotation) + endOf(box, rotation)) / 2; };
-    for (std::size_t i = 0; i < units.size();) {
-        if (!units[i].onlyMarks() || units.size() == 1) {
-            ++i;
+    // The letters by where they start, looked up around where each mark stands.
+    std::vector<std::size_t> hosts;
+    for (std::size_t j = 0; j < units.size(); ++j) {
+        if (!units[j].onlyMarks())
+            hosts.push_back(j);
+    }
+    if (hosts.empty() || hosts.size() == units.size())
+        return;
+    std::ranges::stable_sort(hosts, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); });
+    const auto distance = [&](std::size_t j, double at) {
+        const PdfRect& box = units[j].box;
+        return isRightToLeft(units[j].base()) ? std::abs(at - startOf(box, rotation))
+                                              : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
+    };
+    std::vector<bool> joined(units.size(), false);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!units[i].onlyMarks())
             continue;
-        }
         const double at = middle(units[i].box);
+        const auto near =
+            std::ranges::lower_bound(hosts, at, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); }) -
+            hosts.begin();
+        // The nearest letter starts just before or after the mark; the one that comes first on the line wins a tie.
         std::optional<std::size_t> host;
         double nearest = 0;
-        for (std::size_t j = 0; j < units.size(); ++j) {
-            if (j == i || units[j].onlyMarks())
-                continue;
-            const PdfRect& box = units[j].box;
-            const double distance = isRightToLeft(units[j].base())
-                                        ? std::abs(at - startOf(box, rotation))
-                                        : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
-            if (!host || distance < nearest) {
+        for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
+             k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
+            const std::size_t j = hosts[static_cast<std::size_t>(k)];
+            const double away = distance(j, at);
+            if (!host || away < nearest || (away == nearest && j < *host)) {
                 host = j;
-                nearest = distance;
+                nearest = away;
             }
         }
-        if (!host)
-            return;
-        Unit& joined = units[*host];
-        joined.characters.insert(joined.characters.end(), units[i].characters.begin(), units[i].characters.end());
-        units.erase(units.begin() + static_cast<std::ptrdiff_t>(i));
+        Unit& letter = units[*host];
+        letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
+        joined[i] = true;
     }
-}
-
-/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
-double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
-    work.assign(values.begin(), values.end());
-    const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
-    std::ranges::nth_element(work, at);
-    return *at;
-}
-
-/// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
-/// apart from those between letters: fewer of them, and much wider.
-std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double size) {
-    std::ranges::sort(gaps);
-    std::size_t jump = 0;
-    double widest = 0;
-    for (std::size_t i = 1; i < gaps.size(); ++i) {
-        if (gaps[i - 1] > 0 && gaps[i] / gaps[i - 1] > widest) {
-            widest = gaps[i] / gaps[i - 1];
-            jump = i;
-        }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!joined[i] && kept++ != i)
+            units[kept - 1] = std::move(units[i]);
     }
-    const bool apart = widest > spacedWordGap && jump >= fewestSpacedLetters && jump >= gaps.size() - jump &&
-                       gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
-                       gaps[jump - 1] <= evenSpacedLetters * gaps.front();
-    return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
-}
-
-/// Where a unit stands along its line.
-struct Placed {
-    double start;
-    double end;
-    /// In the line, of its first character.
-    std::size_t word;
-    bool first;
-    bool last;
-    /// On a line whose characters are each a unit of their own.
-    const PdfCharacter* character = nullptr;
-};
-
-/// What the reading of one line needs to hold, kept for the next line so that a line takes no memory of its own.
-struct Room {
-    std::vector<Placed> placed;
-    std::vector<double> gaps;
-    std::vector<double> gapsInWords;
-    std::vector<double> letterGaps;
-    std::vector<double> sizes;
-    std::vector<double> wide;
-    std::vector<double> work;
-    std::vector<bool> ends;
-};
-
-Room& lineRoom() {
-    thread_local Room room;
-    return room;
-}
-
-/// After each unit but the last, whether a space follows it. Units are in the order in which they stand, and only
-/// Poppler's words are parted. The gaps between the letters within units are in `room.letterGaps`; the gaps between
-/// units are added to them.
-void findWordEnds(Room& room, const std::vector<PdfWord>& line) {
-    const std::vector<Placed>& units = room.placed;
-    std::vector<double>& gaps = room.gaps;
-    std::vector<double>& gapsInWords = room.gapsInWords;
-    std::vector<double>& letterGaps = room.letterGaps;
-    gaps.clear();
-    gapsInWords.clear();
-    for (std::size_t i = 1; i < units.size(); ++i) {
-        gaps.push_back(units[i].start - units[i - 1].end);
-        if (units[i].word == units[i - 1].word)
-            gapsInWords.push_back(gaps.back());
-    }
-    letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
-    std::vector<bool>& ends = room.ends;
-    ends.assign(gaps.size(), false);
-    if (gaps.empty())
-        return;
-    std::vector<double>& sizes = room.sizes;
-    sizes.clear();
-    for (const PdfWord& word : line)
-        sizes.push_back(word.fontSize);
-    const double lineSize = quantile(sizes, 2, 1, room.work);
-    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
-    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1, room.work) : quantile(gapsInWords, 2, 1, room.work);
-    // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
-    const bool oneSize =
-        std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
-    const bool tracked = oneSize && quantile(letterGaps, 2, 1, room.work) > trackedGap * lineSize;
-
-    std::vector<double>& wide = room.wide;
-    wide.clear();
-    const auto threshold = [&](std::size_t i) {
-        const double size = std::min(line[units[i].word].fontSize, line[units[i + 1].word].fontSize);
-        return std::min(usual, widestLetterGap * size) + wordGap * size;
-    };
-    for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i))
-            wide.push_back(gaps[i]);
-    }
-    const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
-
-    for (std::size_t i = 0; i < gaps.size(); ++i) {
-        const Placed& before = units[i];
-        const Placed& after = units[i + 1];
-        if (before.word == after.word)
-            continue;
-        // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
-        // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
-        // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
-        const PdfWord& first = line[before.word];
-        const PdfWord& second = line[after.word];
-        const bool spaced = !tracked && before.last && after.first && after.word == before.word + 1 &&
-                            first.spaceAfter && std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
-        ends[i] = spaced || (gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
-    }
+    units.resize(kept);
 }
 
 /// A line of Latin letters, digits and signs alone, as most lines of a book are: each character is a letter of its
 /// own that reads from the left, so the line reads as its characters stand, which is what the whole reading of a line
 /// gives it.
-bool isPlain(const std::vector<PdfWord>& line) {
-    return std::ranges::all_of(line, [](const PdfWord& word) {
+bool isPlain(const PdfLine& line) {
+    return std::ranges::all_of(line.words, [](const PdfLineWord& word) {
         return std::ranges::all_of(word.characters,
                                    [](const PdfCharacter& c) { return c.code < 0x300 && c.code != '\r'; });
     });
 }
 
-std::vector<PdfCharacter> plainReadingOrder(const std::vector<PdfWord>& line) {
-    const int rotation = line.front().rotation;
-    Room& room = lineRoom();
-    std::vector<Placed>& placed = room.placed;
+std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
+    const int rotation = line.words.front().rotation;
+    WordGaps& room = wordGaps();
+    std::vector<PlacedUnit>& placed = room.placed;
     placed.clear();
-    for (std::size_t w = 0; w < line.size(); ++w) {
-        const std::vector<PdfCharacter>& word = line[w].characters;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::vector<PdfCharacter>& word = line.words[w].characters;
         for (std::size_t i = 0; i < word.size(); ++i)
-            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, i == 0,
-                              i + 1 == word.size(), &word[i]});
+            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i]});
     }
     if (placed.empty())
         return {};
     // Where the file gives the letters in another order than that in which they stand.
-    if (!std::ranges::is_sorted(placed, {}, &Placed::start))
-        std::ranges::stable_sort(placed, {}, &Placed::start);
+    if (!std::ranges::is_sorted(placed, {}, &PlacedUnit::start))
+        std::ranges::stable_sort(placed, {}, &PlacedUnit::start);
     // Each character is a unit of its own, with no gaps within.
     room.letterGaps.clear();
     findWordEnds(room, line);
 
     std::vector<PdfCharacter> read;
-    read.reserve(placed.size() + line.size());
+    read.reserve(placed.size() + line.words.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
         read.push_back(*placed[i].character);
         if (i < room.ends.size() && room.ends[i])
@@ -416,6 +288,25 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
+/// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
+/// letter drawn stands in the far half of the line.
+bool drawnFromTheRight(const PdfLine& line) {
+    if (line.words.size() < 2)
+        return false;
+    const int rotation = line.words.front().rotation;
+    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
+    if (first == line.words.end())
+        return false;
+    const PdfRect& letter = first->characters.front().box;
+    double start = startOf(line.words.front().characters.front().box, rotation);
+    for (const PdfCharacter& character : line.words.front().characters)
+        start = std::min(start, startOf(character.box, rotation));
+    double end = start;
+    for (const PdfCharacter& character : line.words.back().characters)
+        end = std::max(end, endOf(character.box, rotation));
+    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
+}
+
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
 std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
@@ -423,7 +314,11 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     if (!bidi)
         return {};
     UErrorCode status = U_ZERO_ERROR;
-    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
+    // In a right-to-left line, a number that follows Latin words or stands alone keeps its own order, and a run of
+    // Latin words and numbers reads as it stands. In a left-to-right one, a number beside right-to-left words belongs
+    // to them, as the direct algorithm sets it.
+    ubidi_setReorderingMode(bidi.get(), paragraphLevel == 1 ? UBIDI_REORDER_INVERSE_NUMBERS_AS_L
+                                                            : UBIDI_REORDER_INVERSE_LIKE_DIRECT);
     ubidi_setPara(bidi.get(), shown.data(), static_cast<int32_t>(shown.size()), paragraphLevel, nullptr, &status);
     std::vector<int32_t> indexes(shown.size());
     if (U_SUCCESS(status) && ubidi_getResultLength(bidi.get()) == std::ssize(shown))
@@ -431,10 +326,11 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
-/// Turns units in the order in which they stand into the order in which they are read. The line is read in the
-/// direction of its first strong letter; where either direction would give text that begins with a letter of its
-/// own direction, the direction of most of the letters wins, a tie going left to right.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
+/// Turns units in the order in which they stand into the order in which they are read. A line that the file draws from
+/// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
+/// where either direction would give text that begins with a letter of its own direction, the direction of most of
+/// the letters wins, a tie going left to right.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft) {
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -457,8 +353,8 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
         const UBiDiDirection first = ubidi_getBaseDirection(read.data(), static_cast<int32_t>(read.size()));
         fits[level] = (first == UBIDI_RTL) == (level == 1);
     }
-    UBiDiLevel level = fits[1] && !fits[0] ? 1 : 0;
-    if (fits[0] == fits[1]) {
+    UBiDiLevel level = rightToLeft || (fits[1] && !fits[0]) ? 1 : 0;
+    if (!rightToLeft && fits[0] == fits[1]) {
         std::ptrdiff_t balance = 0;
         for (const UChar unit : shown) {
             const UCharDirection direction = u_charDirection(unit);
@@ -475,26 +371,28 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown) {
 
 } // namespace
 
-std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
-    if (line.empty())
+std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
+    if (line.words.empty())
         return {};
     if (isPlain(line))
         return plainReadingOrder(line);
-    const int rotation = line.front().rotation;
+    const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
         return {};
     loosenStrayMarks(units, rotation);
     joinLooseMarks(units, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
-    std::ranges::stable_sort(units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation); });
+    // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
+    // stands where its middle is.
+    std::ranges::stable_sort(
+        units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation) + endOf(unit.box, rotation); });
 
-    Room& room = lineRoom();
+    WordGaps& room = wordGaps();
     room.placed.clear();
     room.letterGaps.clear();
     for (const Unit& unit : units) {
-        room.placed.push_back(
-            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, unit.first, unit.last});
+        room.placed.push_back({startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)
@@ -523,7 +421,7 @@ std::vector<PdfCharacter> readingOrder(const std::vector<PdfWord>& line) {
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns)) {
+    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});

@@ -1,0 +1,285 @@
+#include "office/pdf_lines.h"
+
+#include "office/pdf_paragraph_direction.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace ust {
+namespace {
+
+using platform::PdfCharacter;
+using platform::PdfRect;
+using platform::PdfWord;
+
+/// Poppler's own measure, as a fraction of the font size: a gap wider than this parts two words.
+constexpr double widestGapInWord = 0.1;
+/// Two words of one size differ by at most this part of it.
+constexpr double sameSizeShare = 0.05;
+/// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
+constexpr double baselineSlack = 0.15;
+/// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
+constexpr double spaceSlack = 0.25;
+/// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
+/// of its glyphs to the next turns from it at most, in radians: glyphs of different widths turn it a little.
+constexpr double leastSlant = 0.1;
+constexpr double widestTurn = 0.3;
+/// How far below the top of a large first letter the first line beside it may begin, in the line's font sizes.
+constexpr double dropCapitalReach = 1.5;
+/// How much larger than the text beside it a first letter is that stands over several lines.
+constexpr double dropCapitalSize = 1.5;
+
+PdfRect extent(const PdfWord& word) {
+    PdfRect rect = word.characters.front().box;
+    for (const PdfCharacter& character : word.characters)
+        rect = rect.enclosing(character.box);
+    return rect;
+}
+
+/// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
+struct DrawnWord {
+    PdfWord* word;
+    PdfRect extent;
+    /// How many of Poppler's words, from `word` on in the order of drawing.
+    std::size_t pieces = 1;
+    /// Its place in its line in the order of drawing.
+    std::size_t drawn = 0;
+};
+
+bool isMark(char32_t code) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
+}
+
+/// Poppler parts a word before a vowel sign or a mark that the file draws away from the pen, as Devanagari sets
+/// them; it still belongs to the letter drawn before it, wherever it stands.
+bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& extent) {
+    const PdfRect& a = word.extent;
+    const double size = word.word->fontSize;
+    return isMark(next.characters.front().code) && next.rotation == word.word->rotation &&
+           extent.left < a.right + size && extent.right > a.left - size && extent.top < a.bottom + size &&
+           extent.bottom > a.top - size;
+}
+
+struct DrawnLine {
+    std::vector<DrawnWord> words;
+    /// Upright glyphs set one below the other, as vertical Japanese is: each is a word of its own to Poppler.
+    bool downward = false;
+    /// Of a line at an angle, the direction from each word to the next, in radians from the right clockwise on the
+    /// page. Poppler takes each glyph of such a line for a word.
+    std::optional<double> slant;
+};
+
+/// From the middle of one box to that of the other, in radians clockwise on the page.
+double directionBetween(const PdfRect& a, const PdfRect& b) {
+    return std::atan2((b.top + b.bottom) - (a.top + a.bottom), (b.left + b.right) - (a.left + a.right));
+}
+
+/// How far apart two directions are, in radians.
+double turnBetween(double a, double b) {
+    return std::abs(std::remainder(a - b, 2 * std::numbers::pi));
+}
+
+/// A word at an angle that follows the one before it along its line: close to it, in a direction that is neither
+/// level nor upright, and that of the line, which its first two glyphs set.
+bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const auto glyph = [](const DrawnWord& word) {
+        return word.pieces == 1 && std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
+                                                       &PdfCharacter::continuesGlyph);
+    };
+    // Two glyphs tell the direction; Poppler may take a few glyphs further on for one word.
+    if (line.downward || (!line.slant && (line.words.size() > 1 || !glyph(previous) || !glyph(next))) ||
+        std::abs(previous.word->fontSize - next.word->fontSize) > sameSizeShare * next.word->fontSize)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const double size = next.word->fontSize;
+    const double apartAcross = std::max({b.left - a.right, a.left - b.right, 0.0});
+    const double apartDown = std::max({b.top - a.bottom, a.top - b.bottom, 0.0});
+    if (apartAcross > size || apartDown > size)
+        return false;
+    const double direction = directionBetween(a, b);
+    const double quarter = std::numbers::pi / 2;
+    const double fromAxis = std::abs(std::remainder(direction, quarter));
+    if (fromAxis < leastSlant || (line.slant && turnBetween(direction, *line.slant) > widestTurn))
+        return false;
+    if (!line.slant)
+        line.slant = direction;
+    return true;
+}
+
+/// The quarter turn nearest to the direction of a line at an angle.
+int rotationOf(double slant) {
+    return static_cast<int>(std::lround(slant / (std::numbers::pi / 2)) + 4) % 4;
+}
+
+bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
+    const PdfRect& a = above.extent;
+    const PdfRect& b = below.extent;
+    const double size = below.word->fontSize;
+    const double overlap = std::min(a.right, b.right) - std::max(a.left, b.left);
+    return overlap > std::min(a.width(), b.width()) / 2 && b.top > a.top + size / 4 && b.top < a.bottom + size / 4 &&
+           std::abs(above.word->fontSize - size) < size / 4;
+}
+
+/// Within a line its words are level with each other, or, on a vertical one, one below the other.
+bool continues(DrawnLine& line, const DrawnWord& next) {
+    const DrawnWord& previous = line.words.back();
+    const auto glyph = [](const DrawnWord& word) {
+        return word.word->rotation == 0 && word.word->characters.size() == 1;
+    };
+    if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
+        standsBelow(previous, next))
+        return line.downward = true;
+    if (line.downward || previous.word->rotation != next.word->rotation)
+        return false;
+    // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
+    if (continuesAtAngle(line, previous, next))
+        return true;
+    if (line.slant)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const bool upright = next.word->rotation % 2 == 0;
+    const double across = upright ? std::abs((a.top + a.bottom) - (b.top + b.bottom)) / 2
+                                  : std::abs((a.left + a.right) - (b.left + b.right)) / 2;
+    const double thinner = upright ? std::min(a.height(), b.height()) : std::min(a.width(), b.width());
+    // Words of one size that stand on different baselines belong to lines set close, whose boxes overlap. An index
+    // or an exponent is set smaller.
+    const double size = next.word->fontSize;
+    const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
+    const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
+                                     : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
+}
+
+/// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
+bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
+    if (line.words.size() != 1 || line.downward || next.downward)
+        return false;
+    const PdfWord& capital = *line.words[0].word;
+    const PdfWord& word = *next.words[0].word;
+    const PdfRect& a = line.words[0].extent;
+    const PdfRect& b = next.words[0].extent;
+    const double size = word.fontSize;
+    return capital.rotation == 0 && word.rotation == 0 && capital.characters.size() <= 2 &&
+           u_isalpha(static_cast<UChar32>(capital.characters.back().code)) &&
+           capital.fontSize > dropCapitalSize * size && b.left >= a.right - size / 4 && b.left < a.right + size &&
+           b.top >= a.top - size / 2 && b.top < a.top + dropCapitalReach * size;
+}
+
+/// Where the file draws glyphs of one kind, found by where they stand across a line.
+class DrawnGlyphs {
+public:
+    explicit DrawnGlyphs(const std::vector<PdfRect>& glyphs) : byRow_(glyphs), byColumn_(glyphs) {
+        std::ranges::sort(byRow_, {}, &PdfRect::top);
+        std::ranges::sort(byColumn_, {}, &PdfRect::left);
+    }
+
+    /// Whether one stands in the gap between two words of a line, or at its edges.
+    bool between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+        const bool upright = rotation % 2 == 0;
+        const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
+        const double low = upright ? std::min(a.top, b.top) : std::min(a.left, b.left);
+        const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
+        // for one between them.
+        const double start =
+            std::max(a.endAlong(rotation) - spaceSlack * size, (a.startAlong(rotation) + a.endAlong(rotation)) / 2);
+        const double end =
+            std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
+        const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
+             space != spaces.end() && (*space).*across <= high; ++space) {
+            const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
+            if (middle >= start && middle <= end)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<PdfRect> byRow_;
+    std::vector<PdfRect> byColumn_;
+};
+
+/// Along the line its words in the order in which they stand, each with its characters in the order in which the file
+/// draws them, and the spaces that the file draws between them or that their gaps leave.
+PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
+                  const DrawnGlyphs& textless) {
+    const int rotation = line.downward ? 1 : line.slant ? rotationOf(*line.slant) : line.words.front().word->rotation;
+    for (std::size_t at = 0; at < line.words.size(); ++at)
+        line.words[at].drawn = at;
+    // Most files draw them in that order already.
+    const auto wordStart = [&](const DrawnWord& word) { return word.extent.startAlong(rotation); };
+    if (!std::ranges::is_sorted(line.words, {}, wordStart))
+        std::ranges::stable_sort(line.words, {}, wordStart);
+    PdfLine along;
+    std::vector<PdfLineWord>& words = along.words;
+    words.reserve(line.words.size());
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        const DrawnWord& word = line.words[at];
+        PdfLineWord& along =
+            words.emplace_back(PdfLineWord{.fontSize = word.word->fontSize, .rotation = rotation, .drawn = word.drawn});
+        if (at == 0)
+            along.characters = capital;
+        for (PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece) {
+            if (along.characters.empty())
+                along.characters = std::move(piece->characters);
+            else
+                along.characters.insert(along.characters.end(), piece->characters.begin(), piece->characters.end());
+        }
+        if (at + 1 < line.words.size()) {
+            const DrawnWord& next = line.words[at + 1];
+            along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
+            const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
+            along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
+        }
+    }
+    return along;
+}
+
+} // namespace
+
+std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRect>& drawnSpaces,
+                             const std::vector<PdfRect>& drawnTextless) {
+    const DrawnGlyphs spaces(drawnSpaces);
+    const DrawnGlyphs textless(drawnTextless);
+    std::vector<DrawnLine> found;
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        if (drawn[at].characters.empty())
+            continue;
+        const DrawnWord word{&drawn[at], extent(drawn[at])};
+        if (!found.empty()) {
+            DrawnWord& previous = found.back().words.back();
+            if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
+                ++previous.pieces;
+                previous.extent = previous.extent.enclosing(word.extent);
+                continue;
+            }
+        }
+        if (found.empty() || !continues(found.back(), word))
+            found.emplace_back();
+        found.back().words.push_back(word);
+    }
+
+    std::vector<PdfLine> lines;
+    lines.reserve(found.size());
+    const std::vector<PdfCharacter>* capital = nullptr;
+    for (std::size_t at = 0; at < found.size(); ++at) {
+        if (at + 1 < found.size() && isDropCapital(found[at], found[at + 1])) {
+            capital = &found[at].words.front().word->characters;
+            continue;
+        }
+        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
+        capital = nullptr;
+    }
+    markRightToLeftParagraphs(lines);
+    return lines;
+}
+
+} // namespace ust

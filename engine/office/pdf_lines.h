@@ -1,0 +1,43 @@
+/// The lines of a PDF page, made of the words that the file draws, each line with its words in the order in which they
+/// stand along it. Made once for each page, on the thread that reads the file.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+namespace ust {
+
+/// A word of a line.
+struct PdfLineWord {
+    /// In the order in which the file draws them, which within a word is mostly that in which they are read.
+    std::vector<platform::PdfCharacter> characters;
+    /// In points.
+    double fontSize = 0;
+    /// As the line's, in quarter turns clockwise.
+    int rotation = 0;
+    /// Its place among the line's words in the order in which the file draws them. Most producers draw a line as it
+    /// is read, a right-to-left one from its right end, though they may draw the letters of each word from the left.
+    std::size_t drawn = 0;
+    /// Whether the file draws a space between it and the next word along the line.
+    bool spaceDrawn = false;
+    /// Whether the file draws a glyph that stands for no text between it and the next word, as the stretch that
+    /// justification puts inside an Arabic word is.
+    bool stretched = false;
+    /// Whether a space parts it from the next word along the line: one that the file draws, or a gap as wide as
+    /// Poppler's own measure of one.
+    bool spaceAfter = false;
+};
+
+struct PdfLine {
+    /// In the order in which they stand along it.
+    std::vector<PdfLineWord> words;
+    /// Whether its paragraph reads from the right, as the lines around it tell where the line alone does not.
+    bool inRightToLeftParagraph = false;
+};
+
+/// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
+/// first word of the line beside it. The lines of right-to-left paragraphs are marked as such.
+/// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
+std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, const std::vector<platform::PdfRect>& spaces,
+                             const std::vector<platform::PdfRect>& textless);
+
+} // namespace ust

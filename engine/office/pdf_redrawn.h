@@ -1,0 +1,12 @@
+/// A PDF page's text without the glyphs that the file draws again over ones it has just drawn, as a shadow, a fake
+/// bold or an overprint does: each is read once. Made once for each page, on the thread that reads the file.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+namespace ust {
+
+/// Takes the glyphs drawn again out of the words, given in the order of drawing; a word left without glyphs goes.
+void dropRedrawn(std::vector<platform::PdfWord>& words);
+
+} // namespace ust

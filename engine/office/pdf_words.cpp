@@ -1,0 +1,183 @@
+#include "office/pdf_words.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace ust {
+namespace {
+
+using platform::PdfRect;
+
+/// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
+constexpr double wordGap = 0.12;
+/// The widest usual gap between letters: on a line whose letters are set further apart still, a wider gap parts
+/// words.
+constexpr double widestLetterGap = 0.5;
+/// A line whose usual gap between letters is wider has its letters spaced out. Poppler's own spaces, which it puts
+/// between its letters there, do not count; it may also take a few letters together, as if the gaps between them were
+/// none.
+constexpr double trackedGap = 0.1;
+/// On such a line, how many times wider than the widest gap between letters the narrowest gap between words is, how
+/// many gaps between letters there are at least, and how wide they are at most.
+constexpr double spacedWordGap = 1.8;
+constexpr std::size_t fewestSpacedLetters = 5;
+constexpr double widestSpacedLetterGapInFont = 0.5;
+/// There, the widest gap between letters is at most this many times the narrowest.
+constexpr double evenSpacedLetters = 1.3;
+/// How wide the gaps between the evenly spaced letters of a word alone on its line are at most, in its font size.
+constexpr double widestGapInSpacedWord = 1.5;
+/// On a line whose file draws its spaces, how wide a gap where it draws none is at least that parts words, as a part
+/// of the line's usual space.
+constexpr double undrawnSpace = 0.5;
+/// Two words of one size differ by at most this part of it.
+constexpr double sameSize = 0.05;
+
+/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
+double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
+    work.assign(values.begin(), values.end());
+    const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
+    std::ranges::nth_element(work, at);
+    return *at;
+}
+
+/// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
+/// apart from those between letters: fewer of them, and much wider.
+std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double size) {
+    std::ranges::sort(gaps);
+    std::size_t jump = 0;
+    double widest = 0;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        if (gaps[i - 1] > 0 && gaps[i] / gaps[i - 1] > widest) {
+            widest = gaps[i] / gaps[i - 1];
+            jump = i;
+        }
+    }
+    const bool apart = widest > spacedWordGap && jump >= fewestSpacedLetters && jump >= gaps.size() - jump &&
+                       gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
+                       gaps[jump - 1] <= evenSpacedLetters * gaps.front();
+    return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
+}
+
+} // namespace
+
+WordGaps& wordGaps() {
+    thread_local WordGaps room;
+    return room;
+}
+
+void findWordEnds(WordGaps& room, const PdfLine& line) {
+    const std::vector<PlacedUnit>& units = room.placed;
+    std::vector<double>& gaps = room.gaps;
+    std::vector<double>& gapsInWords = room.gapsInWords;
+    std::vector<double>& letterGaps = room.letterGaps;
+    gaps.clear();
+    gapsInWords.clear();
+    for (std::size_t i = 1; i < units.size(); ++i) {
+        gaps.push_back(units[i].start - units[i - 1].end);
+        if (units[i].word == units[i - 1].word)
+            gapsInWords.push_back(gaps.back());
+    }
+    letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
+    std::vector<bool>& ends = room.ends;
+    ends.assign(gaps.size(), false);
+    if (gaps.empty())
+        return;
+    // Where each word begins and ends along the line.
+    std::vector<std::size_t>& firstOf = room.firstUnits;
+    std::vector<std::size_t>& lastOf = room.lastUnits;
+    firstOf.assign(line.words.size(), units.size());
+    lastOf.assign(line.words.size(), 0);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        firstOf[units[i].word] = std::min(firstOf[units[i].word], i);
+        lastOf[units[i].word] = i;
+    }
+    std::vector<double>& sizes = room.sizes;
+    sizes.clear();
+    for (const PdfLineWord& word : line.words)
+        sizes.push_back(word.fontSize);
+    const double lineSize = quantile(sizes, 2, 1, room.work);
+    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
+    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1, room.work) : quantile(gapsInWords, 2, 1, room.work);
+    // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
+    const bool oneSize =
+        std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
+    const bool tracked = oneSize && quantile(letterGaps, 2, 1, room.work) > trackedGap * lineSize;
+
+    std::vector<double>& wide = room.wide;
+    wide.clear();
+    const auto threshold = [&](std::size_t i) {
+        const double size = std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
+        return std::min(usual, widestLetterGap * size) + wordGap * size;
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i))
+            wide.push_back(gaps[i]);
+    }
+    const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
+    // A word alone on its line, with its letters spaced out evenly, has no gap between words to tell them by.
+    const auto [narrowestGap, widestGap] = std::ranges::minmax(gaps);
+    const bool oneSpacedWord =
+        tracked && !letterGap && narrowestGap > 0 && widestGap <= evenSpacedLetters * narrowestGap &&
+        widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line.words, [](const PdfLineWord& word) {
+            return std::ranges::all_of(word.characters, [](const platform::PdfCharacter& character) {
+                return u_isalpha(static_cast<UChar32>(character.code));
+            });
+        });
+
+    // On a line whose file draws its spaces, a gap where it draws none parts words only where it is nearly as wide as
+    // they are. Some producers leave out a space here and there; justification may open a gap within a word.
+    const auto spaceDrawn = [&](std::size_t i) {
+        const std::size_t word = units[i].word;
+        return lastOf[word] == i && units[i + 1].word == word + 1 && firstOf[word + 1] == i + 1 &&
+               line.words[word].spaceDrawn;
+    };
+    std::vector<double>& drawnGaps = room.work;
+    drawnGaps.clear();
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (spaceDrawn(i))
+            drawnGaps.push_back(gaps[i]);
+    }
+    std::optional<double> narrowestSpace;
+    if (!drawnGaps.empty()) {
+        std::ranges::nth_element(drawnGaps, drawnGaps.begin() + std::ssize(drawnGaps) / 2);
+        narrowestSpace = undrawnSpace * drawnGaps[drawnGaps.size() / 2];
+    }
+
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const PlacedUnit& before = units[i];
+        const PlacedUnit& after = units[i + 1];
+        if (before.word == after.word)
+            continue;
+        // Poppler's space after a word, one that the file draws or a gap that it takes for one, holds between words
+        // that stand next to each other in one size, whichever their direction: it takes the gap before an index or
+        // an exponent for one. On a line whose letters are spaced out it parts each letter, and only the gaps tell.
+        const PdfLineWord& first = line.words[before.word];
+        const PdfLineWord& second = line.words[after.word];
+        const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
+        // The stretch that justification draws within a word, where no space is drawn, parts nothing.
+        const bool stretched = next && first.stretched && !first.spaceDrawn;
+        const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
+        const bool spaced = !tracked && next && !stretched && !narrow && first.spaceAfter &&
+                            std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
+        // Poppler's spaces part each letter of a line whose letters are spaced out; those that the file draws hold.
+        const bool drawn = tracked && next && first.spaceDrawn;
+        ends[i] =
+            spaced || drawn ||
+            (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+    }
+}
+
+double startOf(const PdfRect& box, int rotation) {
+    const double start = box.startAlong(rotation);
+    return std::isfinite(start) ? start : 0;
+}
+
+double endOf(const PdfRect& box, int rotation) {
+    const double end = box.endAlong(rotation);
+    return std::isfinite(end) ? end : 0;
+}
+
+} // namespace ust

@@ -1,0 +1,52 @@
+/// Where the words of a line of a PDF page end: where the file draws a space, or where a gap is wide for its line.
+/// Justification may stretch the gaps within a word, as Arabic kashida and letter spacing do, and a line whose letters
+/// are spaced out has gaps between them wider than those between the words of other lines. Used on the thread that
+/// reads the file.
+#pragma once
+
+#include "office/pdf_lines.h"
+
+namespace ust {
+
+/// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
+/// place.
+double startOf(const platform::PdfRect& box, int rotation);
+double endOf(const platform::PdfRect& box, int rotation);
+
+/// What the reader takes as one character, where it stands along its line.
+struct PlacedUnit {
+    double start;
+    double end;
+    /// In the line, of its first character.
+    std::size_t word;
+    /// On a line whose characters are each a unit of their own.
+    const platform::PdfCharacter* character = nullptr;
+};
+
+/// What the finding of the ends of a line's words holds, kept for the next line so that a line takes no memory of
+/// its own.
+struct WordGaps {
+    /// The units of the line, in the order in which they stand.
+    std::vector<PlacedUnit> placed;
+    /// The gaps between the letters within units.
+    std::vector<double> letterGaps;
+    /// After each unit but the last, whether a space follows it.
+    std::vector<bool> ends;
+
+    std::vector<double> gaps;
+    std::vector<double> gapsInWords;
+    std::vector<double> sizes;
+    std::vector<double> wide;
+    std::vector<double> work;
+    std::vector<std::size_t> firstUnits;
+    std::vector<std::size_t> lastUnits;
+};
+
+/// The room of the calling thread.
+WordGaps& wordGaps();
+
+/// Sets `room.ends` from the units placed along the line. Only Poppler's words are parted. The gaps between units are
+/// added to `room.letterGaps`.
+void findWordEnds(WordGaps& room, const PdfLine& line);
+
+} // namespace ust

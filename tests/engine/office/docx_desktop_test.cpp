@@ -1,0 +1,46 @@
+#include "engine/support/web_page.h"
+#include "support/folders.h"
+
+#include <gmock/gmock.h>
+#include <ust/contents.h>
+#include <ust/navigation.h>
+#include <ust/position.h>
+
+namespace {
+
+class DocxInAWebView : public testing::TestWithParam<const char*> {};
+
+/// The same manual as two producers write it: the office suite's numbering, and pandoc's, whose headings' numbers are
+/// their text.
+TEST_P(DocxInAWebView, EachListItemShowsItsOwnNumberOnceAndEachStepLightsItsWholeSentence) {
+    test::WebPage page;
+    page.load(test::sourceFolder() / "tests/engine/office/manual" / GetParam());
+    page.show();
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('li').length === 9"));
+
+    // The page draws no marker beside the number that each item's text begins with.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('li')].map((item) => "
+                            "getComputedStyle(item).listStyleType + ' ' + item.innerText).join('|')"),
+              "none • A reader|none • A cable|none 1. Unpack the box.|none a) Lift the lid.|"
+              "none b) Take out the reader.|none 2. Plug it in.|none 3. Press the button.|"
+              "none IV. The fourth part.|none V. The fifth part.");
+    // Without markers, a list is a list to a screen reader only where it says so.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('ol, ul')].map((list) => list.getAttribute('role'))"
+                            ".join()"),
+              "list,list,list,list");
+
+    // A step lights its whole sentence, the element that a screen reader is sent to.
+    const auto lights = [&](const std::string& sentence) {
+        return page.becomes("$.reader.currentElement?.[0]?.textContent === '" + sentence + "'");
+    };
+    for (const char* sentence : {"1.1 Safety", "Read this first.", "• A reader", "• A cable", "1. Unpack the box."}) {
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Sentence)) << sentence;
+        EXPECT_TRUE(lights(sentence)) << sentence << ": " << page.evaluate("$.reader.currentElement?.[0]?.textContent");
+    }
+    ASSERT_TRUE(ust_reader_headings_navigateTo(2));
+    EXPECT_TRUE(lights("2 Using it")) << page.evaluate("$.reader.currentElement?.[0]?.textContent");
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoProducers, DocxInAWebView, testing::Values("manual-from-fodt.docx", "manual-from-md.docx"));
+
+} // namespace

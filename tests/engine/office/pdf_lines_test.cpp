@@ -1,0 +1,35 @@
+#include "engine/support/pdf_reading.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace ust {
+namespace {
+
+using test::Pdf;
+
+using PdfLines = test::PdfReading;
+
+/// Lines that lie closer than their height, so that their boxes overlap, stay two lines each read whole.
+TEST_F(PdfLines, KeepsOverlappingLinesApart) {
+    for (const double apart : {3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) {
+        const std::string drawing = "BT/F 10 Tf 72 592 Td (first line words) Tj ET BT/F 10 Tf 75 " +
+                                    std::to_string(592 - apart) + " Td (other line text) Tj ET";
+        EXPECT_EQ(read({.drawing = drawing}), "first line words other line text") << apart;
+    }
+}
+
+/// Poppler takes each glyph of a line at an angle for a word of its own.
+TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
+    for (const double degrees : {45.0, -45.0, 135.0, -135.0, 30.0, 60.0, 15.0, 8.0, 170.0}) {
+        const double turn = degrees * std::numbers::pi / 180;
+        const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
+                                   std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
+        EXPECT_EQ(read({.drawing = "BT/F 10 Tf " + matrix + " 300 400 Tm (some words at an angle) Tj ET"}),
+                  "some words at an angle")
+            << degrees;
+    }
+}
+
+} // namespace
+} // namespace ust

@@ -1,0 +1,88 @@
+#include "engine/support/reader_fixture.h"
+#include "support/folders.h"
+
+#include <glib.h>
+#include <ust/load.h>
+
+#include <sstream>
+
+namespace ust {
+namespace {
+
+/// Words without the signs around them, folded as a reader would compare them.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        const auto sign = [](char c) { return std::string_view(".,:;!?\"'()").find(c) != std::string_view::npos; };
+        while (!word.empty() && sign(word.back()))
+            word.pop_back();
+        while (!word.empty() && sign(word.front()))
+            word.erase(0, 1);
+        if (!word.empty())
+            words.push_back(word);
+    }
+    return words;
+}
+
+/// The share of the source's words that are read in their order: the longest run of them, not necessarily
+/// adjacent, that the reading holds in the same order.
+double shareInOrder(const std::vector<std::string>& source, const std::vector<std::string>& read) {
+    std::vector<std::size_t> previous(read.size() + 1);
+    std::vector<std::size_t> current(read.size() + 1);
+    for (const std::string& word : source) {
+        for (std::size_t at = 0; at < read.size(); ++at)
+            current[at + 1] = word == read[at] ? previous[at] + 1 : std::max(previous[at + 1], current[at]);
+        std::swap(previous, current);
+    }
+    return source.empty() ? 1 : static_cast<double>(previous.back()) / static_cast<double>(source.size());
+}
+
+class PdfProducers : public test::ReaderFixture {
+protected:
+    PdfProducers() { ust_reader_load_set_pdf_password(""); }
+
+    /// Each file beside the text that it was made from.
+    static std::filesystem::path fixture(const std::string& name) {
+        return test::sourceFolder() / "tests/engine/office/pdf" / name;
+    }
+
+    std::vector<std::string> read(const std::string& name) {
+        EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+        std::string all;
+        for (const std::string& text : texts())
+            all += text + ' ';
+        return wordsOf(all);
+    }
+};
+
+/// Files that an office suite and Pango made, each read as the text it was made from, in order, every word once.
+TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
+    const std::pair<const char*, double> files[] = {
+        // A heading with a shadow, which draws each word twice; a heading whose letters are spaced out.
+        {"lines-shadow-spaced", 1},
+        // Headings whose letters are spaced out, some so widely that a word stands alone on its line.
+        {"lines-spaced-capitals", 1},
+        // Justified Arabic, whose words are stretched by kashida drawn within them.
+        {"lines-arabic-justified", 0.97},
+        // The same in a font whose lam-alef is two glyphs, the alef without a width, drawn by a space.
+        {"lines-arabic-naskh", 1},
+        // Hebrew and Arabic paragraphs whose lines begin with English words, and hold Latin words with numbers.
+        {"lines-hebrew-latin", 1},
+        // Arabic set by Pango in a font that draws the alef of a lam-alef as a glyph of its own, without a width.
+        {"lines-pango-arabic", 1},
+        // A Hebrew paragraph set from the right by Pango, whose second line begins with English words.
+        {"lines-pango-hebrew", 1},
+        // Justified Hindi, whose vowel signs the file draws away from the pen.
+        {"lines-hindi", 1},
+    };
+    for (const auto& [name, share] : files) {
+        const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
+        const std::vector<std::string> words = read(name);
+        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
+        EXPECT_LE(words.size(), source.size() * 1.02) << name;
+    }
+}
+
+} // namespace
+} // namespace ust

@@ -1,0 +1,93 @@
+#include "engine/support/pdf_line_of.h"
+#include "office/pdf_paragraph_direction.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+using test::lineOf;
+
+/// A line of words 4 apart, or as far as `gaps` says, drawn in the order given by `drawn`.
+PdfLine drawnLine(const std::vector<std::u32string>& words, const std::vector<std::size_t>& drawn,
+                  std::vector<double> gaps) {
+    gaps.resize(words.size(), 4);
+    PdfLine line = lineOf(words, gaps);
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        line.words[at].spaceAfter = at + 1 < line.words.size() && gaps[at] > 1;
+        line.words[at].drawn = drawn[at];
+    }
+    return line;
+}
+
+/// The words of each line as they stand from the left, right-to-left ones in the order in which they are shown.
+TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
+    const std::tuple<std::vector<std::u32string>, std::vector<std::size_t>, std::string, std::vector<double>> cases[] =
+        {
+            // Drawn from its right end, as a right-to-left paragraph's line is, though it begins with English words.
+            {{U".תונכות", U"ןה", U"Word", U"Writer"}, {3, 2, 0, 1}, "Word Writer הן תוכנות.", {}},
+            // Drawn from the left: a line that begins with English words reads from the left.
+            {{U"Word", U"ןה", U"Writer"}, {0, 1, 2}, "Word הן Writer", {}},
+            // A run of Latin words and numbers in a right-to-left line keeps its own order.
+            {{U"וא", U"Microsoft", U"365", U"-ב", U"יונמ"}, {4, 3, 2, 1, 0}, "מנוי ב-Microsoft 365 או", {4, 4, 0}},
+            {{U"2024", U"םולש"}, {1, 0}, "שלום 2024", {}},
+            // A left-to-right line with a right-to-left word keeps its order.
+            {{U"Hello", U"םולש", U"world"}, {0, 1, 2}, "Hello שלום world", {}},
+        };
+    for (const auto& [words, drawn, text, gaps] : cases)
+        EXPECT_EQ(test::read(drawnLine(words, drawn, gaps)), text);
+}
+
+/// A letter that a font sets without a width, as Pango sets the alef of a lam-alef in some fonts at the lam's far end,
+/// is read where its middle stands.
+TEST(PdfReadingOrder, ReadsALetterWithoutAWidthWhereItsMiddleStands) {
+    // "السلام" shown from the left: the alef of the lam-alef drawn after its lam, at the lam's left end.
+    PdfLine line = lineOf({U"م", U"ل", U"ا", U"س", U"ل", U"ا"}, {});
+    const double lamLeft = line.words[1].characters[0].box.left;
+    line.words[2].characters[0].box = {lamLeft, 90, lamLeft, 100};
+    for (std::size_t at = 3; at < line.words.size(); ++at) {
+        line.words[at].characters[0].box.left -= 6;
+        line.words[at].characters[0].box.right -= 6;
+    }
+    EXPECT_EQ(test::read(line), "السلام");
+}
+
+} // namespace
+} // namespace ust
+
+namespace ust {
+namespace {
+
+/// A line moved right and down on the page.
+PdfLine moved(PdfLine line, double right, double down) {
+    for (PdfLineWord& word : line.words) {
+        for (platform::PdfCharacter& character : word.characters)
+            character.box = {character.box.left + right, character.box.top + down, character.box.right + right,
+                             character.box.bottom + down};
+    }
+    return line;
+}
+
+/// A line of a right-to-left paragraph that begins with English words reads from the right where the lines around it
+/// tell so: set from the right under a line that reads from the right. A line of a paragraph set from the left keeps
+/// the direction of its first letter.
+TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesAroundIt) {
+    const PdfLine hebrew = lineOf({U"הרוש", U"הנושאר"}, {4});
+    const PdfLine mixed = lineOf({U"ןה", U"Word", U"Writer"}, {4, 4});
+    const double rightEnds =
+        hebrew.words.back().characters.back().box.right - mixed.words.back().characters.back().box.right;
+    const std::pair<double, std::string> cases[] = {
+        // Set from the right: the right ends line up.
+        {rightEnds, "Word Writer הן"},
+        // Set from the left.
+        {0, "הן Word Writer"},
+    };
+    for (const auto& [right, text] : cases) {
+        std::vector<PdfLine> lines = {hebrew, moved(mixed, right, 14)};
+        markRightToLeftParagraphs(lines);
+        EXPECT_EQ(test::read(lines[1]), text) << right;
+    }
+}
+
+} // namespace
+} // namespace ust

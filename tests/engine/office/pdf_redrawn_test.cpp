@@ -1,0 +1,42 @@
+#include "engine/support/pdf_reading.h"
+
+namespace ust {
+namespace {
+
+using test::Pdf;
+
+using PdfRedrawn = test::PdfReading;
+
+/// The same text drawn twice on itself at a page 792 high, in 10-point Courier.
+std::string twice(const std::string& text, double offset, double size = 10, double down = 0) {
+    const auto at = [&](double x, double y) {
+        return "BT/F " + std::to_string(size) + " Tf " + std::to_string(x) + ' ' + std::to_string(y) + " Td (" + text +
+               ") Tj ET ";
+    };
+    return at(72, 592) + at(72 + offset, 592 - down);
+}
+
+/// A glyph that repeats the one just drawn at nearly its place is read once, in every script; the same letters
+/// drawn a little further away, as they are written, are read each time.
+TEST_F(PdfRedrawn, ReadsAGlyphDrawnAgainOnItselfOnce) {
+    const std::string longLine =
+        "The boat left the harbour before dawn and the river carried it past the sleeping town";
+    const std::pair<Pdf::Page, std::string> cases[] = {
+        {{.drawing = twice("Bold words here", 0.4)}, "Bold words here"},
+        {{.drawing = twice(longLine, 0.4)}, longLine},
+        {{.drawing = twice("Overprinted", 0)}, "Overprinted"},
+        {{.drawing = twice("Shadow", 0.8, 18, 0.8)}, "Shadow"},
+        // Each glyph drawn twice before the next.
+        {{.drawing = "BT/F 10 Tf 72 592 Td [(B)560(B)40(o)560(o)40(l)560(l)40(d)560(d)] TJ ET"}, "Bold"},
+        {{.lines = {{200, 100, "שלום ולש", true}, {200.4, 100, "שלום ולש", true}}}, "שלום ולש"},
+        // Kept: letters that repeat beside each other, a line that repeats the one above, a copy half a letter on.
+        {{.lines = {{72, 100, "aaa bbb"}}}, "aaa bbb"},
+        {{.lines = {{72, 100, "again"}, {72, 112, "again"}}}, "again again"},
+        {{.drawing = twice("ab", 3)}, "aabb"},
+    };
+    for (const auto& [page, text] : cases)
+        EXPECT_EQ(read(page), text) << text;
+}
+
+} // namespace
+} // namespace ust

@@ -1,0 +1,73 @@
+#include "engine/support/pdf_line_of.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ust {
+namespace {
+
+using test::lineOf;
+using test::read;
+
+constexpr double nowhere = std::numeric_limits<double>::quiet_NaN();
+
+/// Between two of Poppler's words: the gap after the first, and what the file draws in it.
+struct Between {
+    double gap;
+    bool spaceDrawn = false;
+    bool stretched = false;
+};
+
+/// A word ends where the file draws a space or leaves a gap that is wide for its line; the stretch that justification
+/// draws within a word, and a gap far narrower than the spaces that its line draws, part nothing.
+TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
+    const std::tuple<std::vector<std::u32string>, std::vector<Between>, std::string> cases[] = {
+        {{U"tight", U"words", U"here"}, {{0.5, true}, {0.5, true}}, "tight words here"},
+        // A kashida drawn between the parts of a word.
+        {{U"ab", U"cd", U"ef"}, {{4, false, true}, {4, true}}, "abcd ef"},
+        // A gap narrower than half the spaces, and one as wide as they are where the file leaves a space out.
+        {{U"ab", U"cd", U"ef", U"gh"}, {{1.5}, {4, true}, {4.5}}, "abcd ef gh"},
+        {{U"ab", U"cd", U"ef"}, {{4, true}, {4, true}}, "ab cd ef"},
+        // A word alone on its line, its letters spaced out evenly; numbers set as far apart stay apart.
+        {{U"H", U"E", U"A", U"D"}, {{7}, {7}, {7}}, "HEAD"},
+        {{U"1", U"2", U"3"}, {{7}, {7}}, "1 2 3"},
+    };
+    for (const auto& [words, between, text] : cases) {
+        std::vector<double> gaps;
+        for (const Between& after : between)
+            gaps.push_back(after.gap);
+        PdfLine line = lineOf(words, gaps);
+        for (std::size_t at = 0; at < between.size(); ++at) {
+            // Poppler's own measure of a space.
+            line.words[at].spaceAfter = between[at].spaceDrawn || between[at].gap > 1;
+            line.words[at].spaceDrawn = between[at].spaceDrawn;
+            line.words[at].stretched = between[at].stretched;
+        }
+        EXPECT_EQ(read(line), text);
+    }
+}
+
+/// A damaged file may give a glyph no place: the other words of its line are read as they stand.
+TEST(PdfWordEnds, ReadTheWordsBesideAGlyphWithoutAPlace) {
+    for (const std::u32string& script : {std::u32string(U"abcde"), std::u32string(U"שלוםא")}) {
+        std::vector<std::u32string> words;
+        std::vector<double> gaps;
+        for (int word = 0; word < 12; ++word) {
+            words.push_back(script.substr(word % 5, 1) + script.substr((word + 1) % 5, 1));
+            gaps.push_back(word % 3 == 2 ? 40 : 4);
+        }
+        PdfLine line = lineOf(words, gaps);
+        for (std::size_t word = 0; word < line.words.size(); word += 2)
+            line.words[word].characters.push_back({U'x', {nowhere, nowhere, nowhere, nowhere}});
+        const std::string text = read(line);
+        EXPECT_EQ(std::ranges::count(text, ' '), 11) << text;
+        if (script == U"abcde") {
+            EXPECT_EQ(text, "ab bc cd de ea ab bc cd de ea ab bc");
+        }
+    }
+}
+
+} // namespace
+} // namespace ust
