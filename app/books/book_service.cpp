@@ -1,5 +1,6 @@
 #include "books/book_service.h"
 
+#include "account/server_manager.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -31,6 +32,25 @@ BookPtr localCopyOf(const Book& imported) {
     const Books& books = bookshelf().getLocalBooks();
     const auto newest = std::ranges::min_element(books, {}, age);
     return newest == books.end() || age(*newest) == HUGE_VAL ? nullptr : *newest;
+}
+
+/// The kinds of book that the bookshelf knows by what they say of themselves, and that the reading engine opens by
+/// their name: one that says nothing readable is damaged. Empty for other files.
+std::string bookTypeByName(const std::filesystem::path& file) {
+    const std::pair<const char*, const char*> types[] = {
+        {".epub", "application/epub+zip"},
+        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    };
+    const std::string ending = lowercased(file.extension().string());
+    const auto known = std::ranges::find(types, ending, [](const auto& type) { return std::string(type.first); });
+    return known == std::end(types) ? "" : known->second;
+}
+
+/// A file that is opened only to tell why it does not open; no action of the bookshelf's belongs to it.
+ReadingSource unshelvedSource(const std::filesystem::path& file, const std::string& type) {
+    return {.title = file.stem().string(),
+            .locations = {{.mimeType = type, .url = file.string(), .exists = true}},
+            .actions = {.registerFailedBook = LQServerManager::registerFailedBook}};
 }
 
 } // namespace
@@ -94,8 +114,15 @@ void LQBookService::searchPrepared(const PreparedImport& prepared) {
 }
 
 void LQBookService::importFirstOf(const Books& found) {
-    if (found.empty())
+    if (found.empty()) {
+        // The reading engine itself says what is wrong with a book of a kind that it reads, as it does for any book
+        // that will not open, with the way to its help. The reader's file stays where it is, and off the shelf.
+        if (const std::string type = bookTypeByName(import_->file); !type.empty()) {
+            const std::filesystem::path file = end().file;
+            return showReader(unshelvedSource(file, type));
+        }
         return fail("import-error-message-nothing_to_import");
+    }
     import_->abort = bookshelf().importBook(found.front(), [this, book = found.front()](bool added) {
         if (added)
             bookshelf().fetchLocalBooks([this, book] { finish(*book); });

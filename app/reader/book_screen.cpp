@@ -203,6 +203,27 @@ void LQBookVC::announceStep() {
         LQRouter::instance().hud().announce(text);
 }
 
+void LQBookVC::announceChosenPlace() {
+    // The list's window closes first, and the screen reader says the window and the control that the keys come back
+    // to: the place is told after them, unless the keys come back to the text, which is read from there.
+    constexpr auto focusIsSaid = 1500ms;
+    placeIsTold_.disconnect();
+    const auto tell = [this] {
+        placeIsTold_.disconnect();
+        tellPlace_.start(focusIsSaid, command([this] {
+                             if (!delayedPlay_.isRunning())
+                                 announceStep();
+                         }));
+    };
+    Gtk::Window& window = LQRouter::instance().window();
+    if (window.is_active())
+        return tell();
+    placeIsTold_ = window.property_is_active().signal_changed().connect([&window, tell] {
+        if (window.is_active())
+            tell();
+    });
+}
+
 void LQBookVC::viewWillDisappear() {
     inFront_ = false;
     LQReadingTimeHelper& readingTime = LQReadingTimeHelper::instance();
@@ -212,6 +233,8 @@ void LQBookVC::viewWillDisappear() {
     whileShown_.clear();
     timerProgress_.stop();
     delayedPlay_.stop();
+    placeIsTold_.disconnect();
+    tellPlace_.stop();
     sleepTimerOff();
     if (isLoaded())
         reader_.position()->syncBookPos();
@@ -231,7 +254,10 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(on.enteredModal, pauseReadingTime);
     whileShown_.add(on.returnedFromModal, resumeReadingTime);
     whileShown_.add(on.applicationWillEnterForeground, [] { keepDisplayOn(true); });
-    whileShown_.add(on.setAutoPlay, command([this] { doAutoPlay(); }));
+    whileShown_.add(on.setAutoPlay, command([this] {
+                        doAutoPlay();
+                        announceChosenPlace();
+                    }));
     whileShown_.add(reader_.pages.pageSettled, command([this] {
                         if (reader_.settings.playOnNavigate && &LQRouter::instance().frontWindow() == get_toplevel())
                             startPlay(true);

@@ -62,6 +62,8 @@ private:
     void doAutoPlay();
     /// After a step taken by a key.
     void announceStep();
+    /// For a place chosen from a list, once the keys are back in this window.
+    void announceChosenPlace();
     void turnRotor(bool forward);
     void stepRotor(bool forward);
     Track currentTrack() const;
@@ -143,7 +145,11 @@ private:
     Timer pageAnswersLate_;
     Timer menuBarOpens_;
     sigc::connection pageRegainsFocus_;
+    sigc::connection placeIsTold_;
+    Timer tellPlace_;
     bool resumePlay_ = false;
+    /// As the play state was last shown.
+    bool wasPlaying_ = false;
     /// When the page was last made anew for a screen reader that was switched on or off.
     std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();
     /// An index into the modes that the book supports; the one after the last is the speed.

@@ -34,14 +34,21 @@ void LQBookVC::startPlay(bool play) {
     delayedPlay_.stop();
     if (!play)
         return reader_.audioEngine.stopAudio();
-    // In the text, a screen reader would follow the highlight and speak over the book.
+    // A step that goes on playing by itself moved the screen reader to the step's text, which it would read on over
+    // the book.
     if (ScreenReader::instance().isRunning())
         controlView_.playBtn.grab_focus();
     reader_.audioEngine.playAudio();
 }
 
 void LQBookVC::playPressed() {
-    startPlay(!reader_.audioEngine.isPlaying());
+    // The reader's own key keeps the focus where it is: on the play button the screen reader says the new state, and
+    // in the text it is silent while the book plays, and reads from where the playing stopped.
+    delayedPlay_.stop();
+    if (reader_.audioEngine.isPlaying())
+        reader_.audioEngine.stopAudio();
+    else
+        reader_.audioEngine.playAudio();
     keepDisplayOn(true);
 }
 
@@ -52,12 +59,16 @@ void LQBookVC::doUpdatePlayPauseState() {
                              [this] { controlView_.setPlayAudioState(reader_.audioEngine.isPlaying()); });
     // A page that has just come learns of the playing late, so that the first sentence lit on it still takes the
     // caret, from where a screen reader goes on once the playing stops. It learns of a stop at once.
-    if (reader_.audioEngine.isPlaying()) {
+    const bool playing = reader_.audioEngine.isPlaying();
+    if (playing) {
         tellPagePlaying_.start(pageLearnsOfPlaying, [this] { webView_.evaluate("setIsPlaying(true);"); });
     } else {
         tellPagePlaying_.stop();
         webView_.evaluate("setIsPlaying(false);");
     }
+    // The caret stayed where the playing began: in the text, the screen reader goes on from where it stopped.
+    if (std::exchange(wasPlaying_, playing) && !playing && webView_.widget().has_focus())
+        reader_.pages.onAfterNavigation();
 }
 
 void LQBookVC::step(bool forward) {

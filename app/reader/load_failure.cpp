@@ -1,6 +1,7 @@
 #include "reader/load_failure.h"
 
 #include "platform/folders.h"
+#include "reader/mime_types.h"
 #include "shell/localization.h"
 #include "shell/text_format.h"
 
@@ -11,7 +12,12 @@
 namespace lq {
 namespace {
 
-std::string reasonFor(int errorCode) {
+std::string reasonFor(const ReadingSource& source, int errorCode) {
+    constexpr int damaged = 6;
+    // The engine tells a damaged file of any kind by the code that it first gave a damaged PDF.
+    const bool isPdf = !source.locations.empty() && isPDFContent(source.locations.front().mimeType);
+    if (errorCode == damaged && !isPdf)
+        return LocalizedString("reader-errors-err_damaged");
     // By code.
     constexpr const char* names[] = {
         "unknown",
@@ -45,7 +51,7 @@ FailureText describeFailure(const ReadingSource& source, int errorCode, const st
         return {LocalizedString("general-warning"),
                 source.fileType == FileType::Book ? serverMessage : failed + "\n\n" + serverMessage};
     }
-    std::string message = reasonFor(errorCode);
+    std::string message = reasonFor(source, errorCode);
     if (errorCode != 0) {
         message += "\n\n" + LocalizedString("reader-errors-details") + ' ' + std::to_string(errorCode) + "\n\n" +
                    LocalizedString("reader-errors-more_info_extended");

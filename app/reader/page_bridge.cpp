@@ -227,7 +227,8 @@ void PageBridge::onBookmarkEvent(unsigned event, unsigned) {
 }
 
 void PageBridge::onAfterNavigation() {
-    if (module_.isBookLoaded() && ScreenReader::instance().isRunning())
+    // While the book plays, it says itself where it is, and the screen reader would read the new page over it.
+    if (module_.isBookLoaded() && ScreenReader::instance().isRunning() && !module_.audioEngine.isPlaying())
         ust_reader_renderer_focusScreenReader(false);
 }
 

@@ -57,6 +57,8 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
                                           Gtk::MESSAGE_OTHER, Gtk::BUTTONS_NONE, true);
     if (!title.empty())
         dialog->set_secondary_text(message);
+    // A screen reader says an alert by its name as it comes, and then its texts.
+    setAccessibleName(*dialog, title.empty() ? message : title);
     for (int index = 0; index < std::ssize(buttons); ++index) {
         Gtk::Button* button = dialog->add_button(LocalizedString(buttons[index].titleKey), index);
         button->grab_default();

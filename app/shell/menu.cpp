@@ -95,21 +95,28 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
     gdk_event_set_device(trigger.get(), anchor.get_display()->get_default_seat()->get_pointer()->gobj());
     menu->popup_at_widget(&anchor, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger.get());
 
-    // Orca misses the entry that is selected before the menu has appeared.
-    const auto selectAgain = [menu] {
-        if (Gtk::Widget* item = menu->get_visible() ? menu->get_selected_item() : nullptr) {
-            menu->deselect();
-            menu->select_item(static_cast<Gtk::MenuItem&>(*item));
-        }
+    // A screen reader misses an entry that is selected before the menu has appeared, and says the menu and its entry
+    // again for an entry selected anew: the entry is selected once, as the menu has appeared.
+    const auto chosen = std::ranges::find(entries, std::optional(true), &MenuEntry::chosen);
+    const std::optional<std::size_t> chosenRow =
+        chosen == entries.end() ? std::nullopt : std::optional<std::size_t>(chosen - entries.begin());
+    const auto selectEntry = [menu, chosenRow] {
+        if (!menu->get_visible() || menu->get_selected_item())
+            return;
+        if (chosenRow)
+            menu->select_item(static_cast<Gtk::MenuItem&>(*menu->get_children().at(*chosenRow)));
+        else
+            menu->select_first();
     };
     constexpr unsigned millisecondsToAppear = 200;
-    Glib::signal_timeout().connect_once(sigc::track_obj(selectAgain, *menu), millisecondsToAppear);
-
-    const auto chosen = std::ranges::find(entries, std::optional(true), &MenuEntry::chosen);
-    if (chosen == entries.end())
-        menu->select_first();
-    else
-        menu->select_item(static_cast<Gtk::MenuItem&>(*menu->get_children().at(chosen - entries.begin())));
+    Glib::signal_timeout().connect_once(sigc::track_obj(selectEntry, *menu), millisecondsToAppear);
+    // A key pressed sooner moves on from the entry, as it would have once the menu had appeared.
+    menu->signal_key_press_event().connect(
+        [selectEntry](GdkEventKey*) {
+            selectEntry();
+            return false;
+        },
+        false);
 }
 
 } // namespace lq

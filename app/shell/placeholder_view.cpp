@@ -13,6 +13,9 @@ LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, gro
     image_.get_style_context()->add_class("dim-label");
     add(image_);
     title_.get_style_context()->add_class("placeholder-title");
+    // A screen reader says the description of whatever takes the focus, except of a label: as a heading, the title
+    // brings the explanation under it along.
+    title_.get_accessible()->set_role(Atk::ROLE_HEADING);
     makeFocusable(title_);
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
         label->set_line_wrap();
@@ -30,6 +33,11 @@ void LQPlaceHolderView::setTitle(const std::string& title, const std::string& ic
     image_.property_icon_name() = iconName;
     setAccessibleName(image_, title);
     extraInfo_.set_text(extraInfo);
+    // The Tab key reaches the explanation too, so that it can be read again, word by word.
+    if (extraInfo.empty())
+        extraInfo_.set_selectable(false);
+    else
+        makeFocusable(extraInfo_);
     title_.get_accessible()->set_description(extraInfo);
     action_.get_accessible()->set_description(title + ". " + extraInfo);
 }

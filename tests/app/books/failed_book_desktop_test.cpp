@@ -53,4 +53,23 @@ TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedNotCalledMissingAndNotKept) {
     EXPECT_TRUE(exists(book));
 }
 
+TEST_F(FailedBook, ACutEpubIsToldWithItsCauseAndHelpAndIsNotKept) {
+    const std::string whole = Epub{.title = "Cut Short", .chapters = {"<p>Words of a book.</p>"}}.files().zipped();
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    const auto book = folder.write("cut.epub", cut);
+    start();
+    outputOf({buildFolder() / "bin/lumenquill", book});
+
+    see("The book could not be opened");
+    see("Error code:");
+    EXPECT_FALSE(isShowing("not a kind of book"));
+    EXPECT_NE(report()["error_code"].to_str(), "0");
+    moveTo("Help", "Tab");
+    pressButton("Close");
+    see("My Books");
+    EXPECT_EQ(readFile(book), cut);
+    seeNo("Cut Short");
+    seeNo("cut, ");
+}
+
 } // namespace

@@ -13,10 +13,14 @@ using testing::HasSubstr;
 using testing::Not;
 using Borrowing = CatalogueTest;
 
-TEST_F(Borrowing, WithoutAProviderListManageLibrariesSaysSo) {
+TEST_F(Borrowing, WithoutAProviderListManageLibrariesSaysSoAndWhy) {
     start();
     chooseFromSideMenu("Manage Libraries");
     seeFocusOn("No libraries to choose from");
+    constexpr char why[] = "has not been given a list of libraries, or could not fetch it";
+    hearWithFocus(why);
+    press("Tab");
+    seeFocusOn(why);
 }
 
 TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {

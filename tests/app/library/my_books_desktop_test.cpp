@@ -291,7 +291,9 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
     start();
 
     const std::pair<std::filesystem::path, const char*> cases[] = {
-        {folder.write("broken.epub", "not an archive"), "damaged or locked"},
+        // The reader says why a book of a kind that it reads does not open.
+        {folder.write("broken.epub", "not an archive"), "could not be opened"},
+        {folder.write("broken.pdb", "not a book"), "damaged or locked"},
         {folder.write("broken.zip", "not an archive"), "holds no DAISY"},
         {folder.write("climbing.zip", test::BookFiles{{"ncc.html", "x"}, {"../evil", "x"}}.zipped()),
          "could not be unpacked"},

@@ -176,6 +176,18 @@ TEST(LoadFailure, HasAMessageForEveryCode) {
     EXPECT_THAT(describeFailure({}, Err_TooLargeForMemory, "").message, HasSubstr("too large"));
 }
 
+TEST(LoadFailure, TellsADamagedFileByItsOwnKind) {
+    const auto damagedOne = [](const char* mimeType) {
+        return describeFailure({.locations = {{.mimeType = mimeType}}}, 6, "").message;
+    };
+    EXPECT_THAT(damagedOne("application/pdf"), HasSubstr("PDF file is damaged"));
+    for (const char* other :
+         {"application/epub+zip", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}) {
+        EXPECT_THAT(damagedOne(other), HasSubstr("The file is damaged")) << other;
+        EXPECT_THAT(damagedOne(other), testing::Not(HasSubstr("PDF"))) << other;
+    }
+}
+
 TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {
     const test::TempFolder folder;
     const std::string broken = folder.write("broken.epub", "not an archive");

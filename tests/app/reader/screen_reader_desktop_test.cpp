@@ -340,6 +340,8 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         ASSERT_TRUE(eventually([&] {
             return activations_.size() > shown && describe(activations_.back().get()).role == role;
         })) << key;
+        // A screen reader says an alert by its name, and then its texts: without a name it says "alert" alone.
+        EXPECT_FALSE(describe(activations_.back().get()).name.empty()) << key;
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
         const std::string after = nextLine();
@@ -451,6 +453,80 @@ TEST_F(WithScreenReader, WhileTheBookPlaysTheCaretFollowsThePlayingAndNotTheOthe
     }
     EXPECT_FALSE(eventually([&] { return app.nowPlaying() != "Middle"; }, 2s)) << app.nowPlaying();
     EXPECT_EQ(app.player("status"), "Playing");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APlaceChosenFromAListInANarratedBookIsToldOnThePlayButton) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    app.press("alt+h");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+    app.press("Down");
+    app.press("Down");
+    app.press("Return");
+    // Once the keys are back on the play button, and not before, when the screen reader would not hear it.
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Closing"; }, 10s));
+    EXPECT_EQ(focused().name, "Play");
+    EXPECT_TRUE(app.activeWindow().ends_with("Lumenquill"));
+    EXPECT_EQ(app.nowPlaying(), "Closing");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheText) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
+                                              {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
+    RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
+    const Node play{ATSPI_ROLE_PUSH_BUTTON, "Play", true};
+    ASSERT_TRUE(eventually([&] { return focused() == play; }));
+    // The play button takes the focus again once the book has loaded.
+    eventually([] { return false; }, 2s);
+    // On the play button the screen reader hears its new name, and no new focus.
+    history_.clear();
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    EXPECT_TRUE(eventually([&] { return focused().name == "Pause"; }, 5s));
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") != "Playing"; }));
+    EXPECT_TRUE(eventually([&] { return focused().name == "Play"; }, 5s));
+    EXPECT_TRUE(history_.empty());
+
+    // In the text neither the focus nor the caret moves while the book plays on, also into another section; once it
+    // stops, the caret goes to where it stopped.
+    app.press("F6");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    eventually([] { return false; }, 2500ms);
+    const int caretMoves = caretMoves_;
+    history_.clear();
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    ASSERT_TRUE(eventually([&] { return app.nowPlaying() == "Closing"; }, 10s)) << app.nowPlaying();
+    eventually([] { return false; }, 1s);
+    EXPECT_EQ(caretMoves_, caretMoves);
+    EXPECT_FALSE(std::ranges::any_of(
+        history_, [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_PUSH_BUTTON; }));
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") != "Playing"; }));
+    EXPECT_TRUE(eventually([&] { return caretText() == "Closing" || caretText() == "A high tone"; }, 5s))
+        << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("ctrl+m");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_MENU_ITEM; }, 5s));
+    const Node entry = focused();
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(timesFocused(entry), 1) << entry.name;
+    app.press("Escape");
     EXPECT_TRUE(app.quit());
 }
 

@@ -59,6 +59,18 @@ std::string nameOf(AtspiAccessible* node) {
     return take(atspi_accessible_get_name(node, nullptr));
 }
 
+/// What a screen reader says as the focus comes: the name, then the description, which it leaves out for a label.
+std::string focusSpeech() {
+    if (!focusedNode())
+        return {};
+    const Owned<AtspiAccessible> node(g_object_ref(focusedNode().get()));
+    atspi_accessible_clear_cache(node.get());
+    std::string speech = nameOf(node.get());
+    if (atspi_accessible_get_role(node.get(), nullptr) != ATSPI_ROLE_LABEL)
+        speech += ' ' + take(atspi_accessible_get_description(node.get(), nullptr));
+    return speech;
+}
+
 std::string focusText() {
     if (!focusedNode())
         return {};
@@ -195,8 +207,8 @@ std::string KeyboardReaderTest::controls() const {
 }
 
 std::string KeyboardReaderTest::texts() const {
-    return namesShowing(app_->pid(),
-                        {ATSPI_ROLE_LABEL, ATSPI_ROLE_TABLE_CELL, ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT});
+    return namesShowing(app_->pid(), {ATSPI_ROLE_LABEL, ATSPI_ROLE_HEADING, ATSPI_ROLE_TABLE_CELL,
+                                      ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TEXT});
 }
 
 void KeyboardReaderTest::await(const std::string& what, const std::function<bool()>& condition) {
@@ -220,6 +232,10 @@ void KeyboardReaderTest::seeNo(const std::string& text) {
 
 void KeyboardReaderTest::seeFocusOn(const std::string& text) {
     await("for the focus on " + text, [&] { return holds(focusText(), text); });
+}
+
+void KeyboardReaderTest::hearWithFocus(const std::string& text) {
+    await("to hear " + text + " with the focus", [&] { return holds(focusSpeech(), text); });
 }
 
 void KeyboardReaderTest::seeContent(const std::string& text) {

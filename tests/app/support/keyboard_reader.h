@@ -48,6 +48,8 @@ protected:
     void see(const std::string& text);
     void seeNo(const std::string& text);
     void seeFocusOn(const std::string& text);
+    /// What a screen reader says as the focus comes holds this.
+    void hearWithFocus(const std::string& text);
     /// The text of a page or a field, as opposed to a name.
     void seeContent(const std::string& text);
     /// Waits for one of these texts of a page or a field, and gives the first that shows.
