@@ -16,7 +16,7 @@ enum class LoadError {
     PdfNeedsPassword = 3,
     PdfProtected = 4,
     NoContent = 5,
-    /// A damaged PDF file, or a Word document whose package is damaged past opening.
+    /// A damaged PDF file, or a zipped book (EPUB, Word, DAISY and the others) whose archive is damaged past opening.
     PdfBroken = 6,
     PackageBroken = 7,
     NccBroken = 8,

@@ -48,6 +48,7 @@ public:
 
     const ZipArchive& archive() const { return archive_; }
     bool isOpen() { return archive_.isOpen(); }
+    bool isDamaged() { return archive_.isDamaged(); }
 
     /// Audio is made seekable.
     StreamPtr loadResource(const std::string& name, const std::string& mediaType) override;

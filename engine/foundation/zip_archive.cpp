@@ -134,6 +134,14 @@ bool ZipArchive::open() {
     return isOpen();
 }
 
+bool ZipArchive::isDamaged() {
+    constexpr std::string_view signature = "PK\x03\x04";
+    char start[signature.size()] = {};
+    return !open() && source_ && source_->ensureOpen() && source_->seek(0) &&
+           source_->read(start, std::ssize(start)) == std::ssize(start) &&
+           std::string_view(start, sizeof start) == signature;
+}
+
 StreamPtr ZipArchive::openEntry(std::string_view name) const {
     std::string path = translatePath(name);
     if (path.starts_with("./"))

@@ -19,6 +19,10 @@ public:
 
     bool open() override;
     bool isOpen() override { return directory_ != nullptr; }
+    /// Whether the archive cannot be opened though its source begins as every zip archive does: its table of entries,
+    /// which stands at its end, is gone or broken, as when a download broke off. Such a file is damaged, and not of
+    /// another kind.
+    bool isDamaged();
     void close() override { directory_.reset(); }
     bool seek(std::int64_t, Whence = Whence::Start) override { return false; }
     std::int64_t len() override { return 0; }

@@ -142,6 +142,10 @@ DocumentPtr loadEpubDocument(const std::string& path) {
 
 DocumentPtr loadEpubDocument(const StreamPtr& archive, EpubExtent extent) {
     const auto files = std::make_shared<EpubResourceLoader>(archive);
+    if (files->isDamaged()) {
+        setLoadError(LoadError::PdfBroken);
+        return refuse("The archive is damaged: its table of entries cannot be read");
+    }
     if (!readWhole(files->loadResource("mimetype", "")).value_or("").starts_with("application/epub+zip"))
         return refuse("Could not load mimetype. File is not valid .zip?");
     return loadEpubDocument(files, extent);

@@ -31,20 +31,11 @@ std::string relationshipsEntryOf(const std::string& entry) {
     return getParentDirectory(entry) + "_rels/" + getFileName(entry) + ".rels";
 }
 
-/// Whether the file begins as a zip archive does, which a Word document is: one that then cannot be opened is damaged,
-/// as by a download cut short, and not of another format.
-bool startsAsZipArchive(ustream& file) {
-    constexpr std::string_view signature = "PK\x03\x04";
-    char start[signature.size()] = {};
-    return (file.isOpen() || file.open()) && file.seek(0) && file.read(start, std::ssize(start)) == std::ssize(start) &&
-           std::string_view(start, sizeof start) == signature;
-}
-
 class Package {
 public:
     explicit Package(const StreamPtr& stream) {
         const auto archive = std::make_shared<EpubResourceLoader>(stream);
-        damagedArchive_ = !archive->isOpen() && stream && startsAsZipArchive(*stream);
+        damagedArchive_ = archive->isDamaged();
         document_->resourceManager.documentLoader = archive;
         for (const std::string& entry : archive->archive().fileNames()) {
             ustLog(LogLevel::Error, logTag, "FILE: %s", entry.c_str());

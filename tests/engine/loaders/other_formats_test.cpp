@@ -158,6 +158,25 @@ TEST_F(Book, ThatFailsKeepsTheCodeOfTheFaultThatMadeItFail) {
     }
 }
 
+TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
+    const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
+    const std::pair<const char*, std::string> books[] = {
+        {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files().zipped()},
+        {"a.zip", talking.daisy202().zipped()},
+        {"a.zip", talking.daisy3().zipped()},
+        {"a.zip", BookFiles{{"notes.txt", "One two three."}}.zipped()},
+    };
+    for (const auto& [name, whole] : books) {
+        ASSERT_TRUE(load(name, whole)) << name;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << name;
+        for (const double share : {0.05, 0.5, 0.99}) {
+            const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
+            EXPECT_FALSE(load(name, whole.substr(0, size))) << name << ' ' << share;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << share;
+        }
+    }
+}
+
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
     const auto timingLines = [] {
         int count = 0;
