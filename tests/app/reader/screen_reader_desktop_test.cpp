@@ -481,8 +481,14 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
             eventually([] { return false; }, wait);
         }
         ASSERT_EQ(app.player("status"), "Playing");
+        // Paused, one step on, and the quit at once: the step has been heard, but none of the moments at which a
+        // place is stored while reading has come since, so only the quit keeps it.
+        app.press("ctrl+space");
+        ASSERT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
+        const std::pair paused = heardNow(app);
+        app.press("alt+Right");
+        ASSERT_TRUE(eventually([&] { return heardNow(app) != paused; }, 700ms)) << paused.first << ' ' << paused.second;
         left = heardNow(app);
-        ASSERT_EQ(left.first, "Middle");
         app.press("ctrl+q");
         ASSERT_TRUE(app.endsWell());
     }
@@ -490,10 +496,8 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
     ASSERT_TRUE(app.comesToShow("A Talking Book"));
     eventually([] { return false; }, 2s);
     app.press("Return");
-    // No earlier than where it was last heard, which playing until the quit may have passed.
-    EXPECT_TRUE(
-        eventually([&] { return heardNow(app).first == left.first && heardNow(app).second >= left.second; }, 20s))
-        << heardNow(app).first << ' ' << heardNow(app).second << " after " << left.second;
+    EXPECT_TRUE(eventually([&] { return heardNow(app) == left; }, 20s))
+        << heardNow(app).first << ' ' << heardNow(app).second << " after " << left.first << ' ' << left.second;
     EXPECT_TRUE(app.quit());
 }
 
