@@ -486,6 +486,22 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
         app.press("ctrl+space");
         ASSERT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
         const std::pair paused = heardNow(app);
+        // Where Am I, read and put away while the keys stay on the play button. As the window comes back to the front,
+        // the screen reader puts the page's caret at its top, where the reader has not gone.
+        const std::size_t shown = activations_.size();
+        app.press("ctrl+i");
+        ASSERT_TRUE(eventually([&] {
+            return activations_.size() > shown && describe(activations_.back().get()).role == ATSPI_ROLE_ALERT;
+        }));
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
+        const Owned<AtspiAccessible> top(findInPage(app, ATSPI_ROLE_HEADING));
+        const Owned<AtspiText> topText(top ? atspi_accessible_get_text_iface(top.get()) : nullptr);
+        ASSERT_TRUE(topText);
+        atspi_text_set_caret_offset(topText.get(), 0, nullptr);
+        ASSERT_EQ(focused().role, ATSPI_ROLE_PUSH_BUTTON);
+        EXPECT_FALSE(eventually([&] { return heardNow(app) != paused; }, 1500ms))
+            << heardNow(app).first << ' ' << heardNow(app).second;
         app.press("alt+Right");
         ASSERT_TRUE(eventually([&] { return heardNow(app) != paused; }, 700ms)) << paused.first << ' ' << paused.second;
         left = heardNow(app);
