@@ -79,6 +79,9 @@ function followCaret(reach) {
         const isOwn = node === ownCaret.node && offset === ownCaret.offset;
         ownCaret = { node: null, offset: 0 };
         if (isOwn || caretIsOld || !node || !selection.isCollapsed || $.reader.isPlaying) return;
+        // A caret that moves while the keys are elsewhere, as on the play button, is not the reader's: the screen
+        // reader puts one at the top of the page when the window comes back to the front.
+        if (!document.hasFocus()) return;
         reach(node instanceof Element ? node : node.parentElement);
     };
     if (!$.reader.screenReaderRunning) return;

@@ -557,8 +557,30 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
             eventually([] { return false; }, wait);
         }
         ASSERT_EQ(app.player("status"), "Playing");
+        // Paused, one step on, and the quit at once: the step has been heard, but none of the moments at which a
+        // place is stored while reading has come since, so only the quit keeps it.
+        app.press("ctrl+space");
+        ASSERT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
+        const std::pair paused = heardNow(app);
+        // Where Am I, read and put away while the keys stay on the play button. As the window comes back to the front,
+        // the screen reader puts the page's caret at its top, where the reader has not gone.
+        const std::size_t shown = activations_.size();
+        app.press("ctrl+i");
+        ASSERT_TRUE(eventually([&] {
+            return activations_.size() > shown && describe(activations_.back().get()).role == ATSPI_ROLE_ALERT;
+        }));
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
+        const Owned<AtspiAccessible> top(findInPage(app, ATSPI_ROLE_HEADING));
+        const Owned<AtspiText> topText(top ? atspi_accessible_get_text_iface(top.get()) : nullptr);
+        ASSERT_TRUE(topText);
+        atspi_text_set_caret_offset(topText.get(), 0, nullptr);
+        ASSERT_EQ(focused().role, ATSPI_ROLE_PUSH_BUTTON);
+        EXPECT_FALSE(eventually([&] { return heardNow(app) != paused; }, 1500ms))
+            << heardNow(app).first << ' ' << heardNow(app).second;
+        app.press("alt+Right");
+        ASSERT_TRUE(eventually([&] { return heardNow(app) != paused; }, 700ms)) << paused.first << ' ' << paused.second;
         left = heardNow(app);
-        ASSERT_EQ(left.first, "Middle");
         app.press("ctrl+q");
         ASSERT_TRUE(app.endsWell());
     }
@@ -566,10 +588,8 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
     ASSERT_TRUE(app.comesToShow("A Talking Book"));
     eventually([] { return false; }, 2s);
     app.press("Return");
-    // No earlier than where it was last heard, which playing until the quit may have passed.
-    EXPECT_TRUE(
-        eventually([&] { return heardNow(app).first == left.first && heardNow(app).second >= left.second; }, 20s))
-        << heardNow(app).first << ' ' << heardNow(app).second << " after " << left.second;
+    EXPECT_TRUE(eventually([&] { return heardNow(app) == left; }, 20s))
+        << heardNow(app).first << ' ' << heardNow(app).second << " after " << left.first << ' ' << left.second;
     EXPECT_TRUE(app.quit());
 }
 
