@@ -562,6 +562,16 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
         app.press("ctrl+space");
         ASSERT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
         const std::pair paused = heardNow(app);
+        // The keys go on to the play button, which pausing left where they were.
+        for (int presses = 0; presses < 20 && focused().name != "Play"; ++presses) {
+            const Node before = focused();
+            app.press("Tab");
+            eventually([&] { return !(focused() == before); }, 2s);
+        }
+        ASSERT_EQ(focused().role, ATSPI_ROLE_PUSH_BUTTON);
+        // A reader's pause there outlasts the moment in which a caret that comes with a focus on the page is taken
+        // for an old one.
+        eventually([] { return false; }, 2500ms);
         // Where Am I, read and put away while the keys stay on the play button. As the window comes back to the front,
         // the screen reader puts the page's caret at its top, where the reader has not gone.
         const std::size_t shown = activations_.size();
