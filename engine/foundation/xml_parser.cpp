@@ -232,21 +232,29 @@ Parsed parseHtmlText(std::string_view html, Handlers handlers) {
     return htmlEndsCutShort(markup) ? Parsed::Cut : Parsed::Whole;
 }
 
-std::optional<std::string> readMarkup(const StreamPtr& stream) {
-    std::optional<std::string> bytes = readWhole(stream);
+std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut) {
+    std::optional<std::string> bytes = readWholeUpToFault(stream, cut);
     if (!bytes || bytes->empty())
         return std::nullopt;
     return markupToUtf8(std::move(*bytes));
 }
 
 Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
-    const auto xml = readMarkup(stream);
-    return xml ? parseText(*xml, std::move(handlers)) : Parsed::Unreadable;
+    bool cut = false;
+    const auto xml = readMarkup(stream, cut);
+    if (!xml)
+        return Parsed::Unreadable;
+    const Parsed parsed = parseText(*xml, std::move(handlers));
+    return cut ? Parsed::Cut : parsed;
 }
 
 Parsed parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
-    const auto html = readMarkup(stream);
-    return html ? parseHtmlText(*html, std::move(handlers)) : Parsed::Unreadable;
+    bool cut = false;
+    const auto html = readMarkup(stream, cut);
+    if (!html)
+        return Parsed::Unreadable;
+    const Parsed parsed = parseHtmlText(*html, std::move(handlers));
+    return cut ? Parsed::Cut : parsed;
 }
 
 Parsed parseFile(const std::string& path, Handlers handlers) {
