@@ -239,22 +239,26 @@ std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut) {
     return markupToUtf8(std::move(*bytes));
 }
 
-Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
+namespace {
+
+/// A stream that failed part-way leaves its markup cut, however whole what came before the fault looks.
+Parsed parseMarkup(const StreamPtr& stream, Parsed (*parse)(std::string_view, Handlers), Handlers handlers) {
     bool cut = false;
-    const auto xml = readMarkup(stream, cut);
-    if (!xml)
+    const auto markup = readMarkup(stream, cut);
+    if (!markup)
         return Parsed::Unreadable;
-    const Parsed parsed = parseText(*xml, std::move(handlers));
+    const Parsed parsed = parse(*markup, std::move(handlers));
     return cut ? Parsed::Cut : parsed;
 }
 
+} // namespace
+
+Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
+    return parseMarkup(stream, parseText, std::move(handlers));
+}
+
 Parsed parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
-    bool cut = false;
-    const auto html = readMarkup(stream, cut);
-    if (!html)
-        return Parsed::Unreadable;
-    const Parsed parsed = parseHtmlText(*html, std::move(handlers));
-    return cut ? Parsed::Cut : parsed;
+    return parseMarkup(stream, parseHtmlText, std::move(handlers));
 }
 
 Parsed parseFile(const std::string& path, Handlers handlers) {
