@@ -24,7 +24,13 @@ std::optional<std::string> ustream::readAll(std::int64_t limit) {
 }
 
 std::optional<std::string> ustream::readAll(std::int64_t limit, bool& tooLarge) {
-    tooLarge = false;
+    bool faulty = false;
+    std::optional<std::string> bytes = readUpToFault(limit, tooLarge, faulty);
+    return faulty ? std::nullopt : bytes;
+}
+
+std::optional<std::string> ustream::readUpToFault(std::int64_t limit, bool& tooLarge, bool& faulty) {
+    tooLarge = faulty = false;
     if (!isOpen())
         return std::nullopt;
     if (tell() != 0 && !seek(0)) {
@@ -49,21 +55,29 @@ std::optional<std::string> ustream::readAll(std::int64_t limit, bool& tooLarge) 
         ustLog(LogLevel::Error, "readAll", "The data is too large to be read into memory");
         tooLarge = true;
     }
-    if (total > limit || failed())
+    if (total > limit)
         return std::nullopt;
+    faulty = failed();
     bytes.resize(total);
     return bytes;
 }
 
-std::optional<std::string> readWhole(const StreamPtr& stream) {
+std::optional<std::string> readWholeUpToFault(const StreamPtr& stream, bool& faulty) {
+    faulty = false;
     if (!stream || !stream->ensureOpen())
         return std::nullopt;
     bool tooLarge = false;
-    std::optional<std::string> bytes = stream->readAll(ustream::largestWholeRead, tooLarge);
+    std::optional<std::string> bytes = stream->readUpToFault(ustream::largestWholeRead, tooLarge, faulty);
     // A book's file that cannot be read whole makes a book too large, not one that cannot be read.
     if (tooLarge && MemoryBudget::isCounting())
         throw TooLargeForMemory();
     return bytes;
+}
+
+std::optional<std::string> readWhole(const StreamPtr& stream) {
+    bool faulty = false;
+    std::optional<std::string> bytes = readWholeUpToFault(stream, faulty);
+    return faulty ? std::nullopt : bytes;
 }
 
 } // namespace ust

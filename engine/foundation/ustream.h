@@ -53,6 +53,10 @@ public:
     std::optional<std::string> readAll(std::int64_t limit = largestWholeRead);
     /// The same, telling whether it was nothing because the stream holds more than `limit`.
     std::optional<std::string> readAll(std::int64_t limit, bool& tooLarge);
+    /// Everything from the start up to the end, or up to a fault, which `faulty` then tells: a part whose compressed
+    /// data is damaged still holds what came before the damage. Nothing when the stream is closed or holds more than
+    /// `limit`.
+    std::optional<std::string> readUpToFault(std::int64_t limit, bool& tooLarge, bool& faulty);
 
 private:
     template <class Integer>
@@ -72,5 +76,7 @@ using StreamPtr = std::shared_ptr<ustream>;
 /// Opens the stream if need be and reads all of it. Nothing when there is no stream or that fails. Within a memory
 /// budget, a stream past the whole-read limit throws TooLargeForMemory.
 std::optional<std::string> readWhole(const StreamPtr& stream);
+/// The same, keeping what came before a fault, which `faulty` then tells.
+std::optional<std::string> readWholeUpToFault(const StreamPtr& stream, bool& faulty);
 
 } // namespace ust

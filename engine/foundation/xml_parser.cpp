@@ -232,21 +232,33 @@ Parsed parseHtmlText(std::string_view html, Handlers handlers) {
     return htmlEndsCutShort(markup) ? Parsed::Cut : Parsed::Whole;
 }
 
-std::optional<std::string> readMarkup(const StreamPtr& stream) {
-    std::optional<std::string> bytes = readWhole(stream);
+std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut) {
+    std::optional<std::string> bytes = readWholeUpToFault(stream, cut);
     if (!bytes || bytes->empty())
         return std::nullopt;
     return markupToUtf8(std::move(*bytes));
 }
 
+namespace {
+
+/// A stream that failed part-way leaves its markup cut, however whole what came before the fault looks.
+Parsed parseMarkup(const StreamPtr& stream, Parsed (*parse)(std::string_view, Handlers), Handlers handlers) {
+    bool cut = false;
+    const auto markup = readMarkup(stream, cut);
+    if (!markup)
+        return Parsed::Unreadable;
+    const Parsed parsed = parse(*markup, std::move(handlers));
+    return cut ? Parsed::Cut : parsed;
+}
+
+} // namespace
+
 Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
-    const auto xml = readMarkup(stream);
-    return xml ? parseText(*xml, std::move(handlers)) : Parsed::Unreadable;
+    return parseMarkup(stream, parseText, std::move(handlers));
 }
 
 Parsed parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
-    const auto html = readMarkup(stream);
-    return html ? parseHtmlText(*html, std::move(handlers)) : Parsed::Unreadable;
+    return parseMarkup(stream, parseHtmlText, std::move(handlers));
 }
 
 Parsed parseFile(const std::string& path, Handlers handlers) {

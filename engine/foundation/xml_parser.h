@@ -13,9 +13,9 @@ namespace ust::XML {
 enum class Parsed {
     /// The stream is missing, empty or unreadable: no handler was called.
     Unreadable,
-    /// The parse ended before the end of the root element, or left text after it unread: what followed is lost. The
-    /// elements still open were ended at the cut. HTML, which may leave out the end of its root, is cut where its
-    /// input ends as a whole page cannot (see html_ending.h).
+    /// The parse ended before the end of the root element, or left text after it unread, or the stream failed after
+    /// some of it was read: what followed is lost. The elements still open were ended at the cut. HTML, which may
+    /// leave out the end of its root, is cut where its input ends as a whole page cannot (see html_ending.h).
     Cut,
     /// Up to the end, though faults on the way may have been read past.
     Whole,
@@ -32,7 +32,8 @@ Parsed parseText(std::string_view xml, Handlers handlers);
 Parsed parseHtmlText(std::string_view html, Handlers handlers);
 bool isWellFormed(std::string_view xml);
 
-/// The stream's markup as UTF-8; nothing when it is missing, empty or unreadable.
-std::optional<std::string> readMarkup(const StreamPtr& stream);
+/// The stream's markup as UTF-8; nothing when it is missing, empty or unreadable. A stream that fails part-way, as a
+/// part whose compressed data is damaged, gives what came before the fault, and `cut` tells it.
+std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut);
 
 } // namespace ust::XML

@@ -189,17 +189,28 @@ void zipStream::close() {
 }
 
 std::int64_t zipStream::read(void* buffer, std::int64_t length) {
+    // The library drops all that it inflated in a call that meets damaged data, so a compressed entry is read in
+    // pieces: what came before the damage is delivered, and only the piece that holds it is lost.
+    constexpr std::int64_t inflatedPiece = 1024;
     if (!file_ || failed_ || length <= 0)
         return 0;
+    const std::int64_t piece = isStored_ ? length : inflatedPiece;
     const std::lock_guard lock(directory_->mutex);
-    const std::int64_t count = zip_fread(file_, buffer, length);
-    if (count < 0 || (count == 0 && position_ < size_)) {
-        ustLog(LogLevel::Error, "read", "Damaged zip entry: %s", name_.c_str());
-        failed_ = true;
-        return 0;
+    std::int64_t total = 0;
+    while (total < length) {
+        const std::int64_t count =
+            zip_fread(file_, static_cast<char*>(buffer) + total, std::min(piece, length - total));
+        if (count < 0 || (count == 0 && position_ < size_)) {
+            ustLog(LogLevel::Error, "read", "Damaged zip entry: %s", name_.c_str());
+            failed_ = true;
+            break;
+        }
+        if (count == 0)
+            break;
+        position_ += count;
+        total += count;
     }
-    position_ += count;
-    return count;
+    return total;
 }
 
 bool zipStream::isRemote() const {

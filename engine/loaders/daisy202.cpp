@@ -81,7 +81,8 @@ bool readNcc(Document& document, const std::string& otherName) {
         const StreamPtr stream = document.resourceManager.loadResource(name, "multipart/x-daisy202");
         if (!stream || !stream->ensureOpen())
             continue;
-        const auto markup = XML::readMarkup(stream);
+        bool cut = false;
+        const auto markup = XML::readMarkup(stream, cut);
         if (!markup) {
             ustLog(LogLevel::Error, logTag, "Failed to parse ncc file: %s", name.c_str());
             logFolder(document);
@@ -90,7 +91,7 @@ bool readNcc(Document& document, const std::string& otherName) {
         }
         ensureManifestItem(document, {.href = name, .mediaType = "text/html"});
         NccReader reader{document};
-        if (XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader)) == XML::Parsed::Cut)
+        if (XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader)) == XML::Parsed::Cut || cut)
             reportDamagedPart(name, LoadError::NccBroken);
         return true;
     }

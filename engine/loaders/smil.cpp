@@ -79,13 +79,14 @@ struct SmilReader {
 } // namespace
 
 bool loadSmil(Document& document, Section& section, SmilDialect dialect) {
-    const auto smil = XML::readMarkup(document.resourceManager.loadResource(section.id, "application/smil"));
+    bool cut = false;
+    const auto smil = XML::readMarkup(document.resourceManager.loadResource(section.id, "application/smil"), cut);
     if (!smil) {
         ustLog(LogLevel::Error, "loadSmilList", "Loading SMIL: %s FAILED!", section.id.c_str());
         return false;
     }
     SmilReader reader{document, section, dialect == SmilDialect::Daisy3};
-    if (XML::parseText(reader.isDaisy3 ? *smil : repairSmil(*smil), XML::handlersOf(reader)) == XML::Parsed::Cut)
+    if (XML::parseText(reader.isDaisy3 ? *smil : repairSmil(*smil), XML::handlersOf(reader)) == XML::Parsed::Cut || cut)
         reportDamagedPart(section.id);
     return true;
 }

@@ -148,6 +148,51 @@ std::string BookFiles::zipped() const {
     return readFile(folder / "book.zip");
 }
 
+namespace {
+
+constexpr std::size_t listingSize = 46;
+
+/// The table of entries stands after the data, so the last mention of the name is its listing there.
+std::size_t listingOf(std::string_view zip, std::string_view entry) {
+    return zip.rfind(entry) - listingSize;
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> compressedDataOf(std::string_view zip, std::string_view entry) {
+    // Where the fields stand in the listing and in the entry's own header before its data.
+    constexpr std::size_t compressedSizeAt = 20;
+    constexpr std::size_t headerOffsetAt = 42;
+    constexpr std::size_t nameLengthAt = 26;
+    constexpr std::size_t extraLengthAt = 28;
+    constexpr std::size_t headerSize = 30;
+    const auto number = [&](std::size_t at, int bytes) {
+        std::size_t value = 0;
+        while (bytes-- > 0)
+            value = value << 8 | static_cast<unsigned char>(zip.at(at + static_cast<std::size_t>(bytes)));
+        return value;
+    };
+    const std::size_t listing = listingOf(zip, entry);
+    const std::size_t header = number(listing + headerOffsetAt, 4);
+    return {header + headerSize + number(header + nameLengthAt, 2) + number(header + extraLengthAt, 2),
+            number(listing + compressedSizeAt, 4)};
+}
+
+std::string damagedHalfWay(std::string zip, std::string_view entry) {
+    constexpr std::size_t damage = 8;
+    const auto [start, size] = compressedDataOf(zip, entry);
+    for (std::size_t at = start + size / 2; at < start + size / 2 + damage; ++at)
+        zip.at(at) = static_cast<char>(zip[at] ^ 0x5A);
+    return zip;
+}
+
+std::string withWrongChecksum(std::string zip, std::string_view entry) {
+    constexpr std::size_t checksumAt = 16;
+    char& checksum = zip.at(listingOf(zip, entry) + checksumAt);
+    checksum = static_cast<char>(checksum ^ 1);
+    return zip;
+}
+
 void BookFiles::writeTo(const std::filesystem::path& folder) const {
     for (const auto& [name, content] : *this)
         writeFile(folder / name, content);

@@ -26,6 +26,15 @@ public:
 
 std::string xhtmlOf(std::string_view body);
 
+/// Where an entry's compressed data starts in the archive and how long it is, as the archive's table of entries says:
+/// some producers write the sizes only there.
+std::pair<std::size_t, std::size_t> compressedDataOf(std::string_view zip, std::string_view entry);
+/// The archive with a few bytes of the entry's compressed data damaged half-way, as a fault on a disk leaves it.
+std::string damagedHalfWay(std::string zip, std::string_view entry);
+/// The archive with the checksum that its table of entries gives for the entry changed: the data, whole, no longer
+/// matches it.
+std::string withWrongChecksum(std::string zip, std::string_view entry);
+
 /// A real PNG of one bit a pixel, all black, which packs small whatever its size: a few hundred kilobytes for
 /// 20,000 by 20,000 pixels, which decoded take over a gigabyte.
 std::string blackPng(std::uint32_t width, std::uint32_t height);

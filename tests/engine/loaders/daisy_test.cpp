@@ -123,13 +123,17 @@ TEST_F(DaisyBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
                                             {daisy3, "1.smil", "</", Err_XmlParseError},
                                             {daisy202, "text.html", "</h1>", Err_XmlParseError},
                                             {daisy202, "ncc.html", "</h1>", Err_NccParseError}}) {
+        // Whole, but with a checksum that does not match it, as where the archive's data is damaged unnoticed.
+        const std::string unchecked = test::withWrongChecksum(files.zipped(), part);
         std::string& text = files[part];
         text.resize(text.rfind(cutAt));
-        ASSERT_TRUE(load("book.zip", files.zipped())) << part;
-        expectTheWholeBook();
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
-        EXPECT_THAT(loadErrors(),
-                    Contains("ERRO : Damaged part, read only up to its fault: " + std::string(part) + '\n'));
+        for (const std::string& zip : {files.zipped(), unchecked}) {
+            ASSERT_TRUE(load("book.zip", zip)) << part;
+            expectTheWholeBook();
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), code) << part;
+            EXPECT_THAT(loadErrors(),
+                        Contains("ERRO : Damaged part, read only up to its fault: " + std::string(part) + '\n'));
+        }
     }
 }
 

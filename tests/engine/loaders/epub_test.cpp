@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <latch>
+#include <span>
 #include <thread>
 
 #include <ust/contents.h>
@@ -126,6 +127,33 @@ TEST_F(EpubBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
                     Contains("ERRO : Damaged part, read only up to its fault: " + std::string(named) + '\n'))
             << part;
     }
+}
+
+TEST_F(EpubBook, AChapterWhoseCompressedDataIsDamagedKeepsWhatCameBeforeTheDamage) {
+    // Words in an order of their own in each paragraph, so that the chapter packs into more than a few bytes.
+    const std::vector<std::string> words = {"the",   "reader", "opens", "a",      "book",  "and",
+                                            "hears", "each",   "word",  "spoken", "aloud", "while",
+                                            "page",  "shows",  "where", "it",     "stands"};
+    std::vector<std::string> paragraphs;
+    std::string chapter;
+    std::uint32_t draw = 1;
+    for (int number = 1; number <= 40; ++number) {
+        std::string paragraph = "Paragraph " + std::to_string(number) + ":";
+        for (int word = 0; word < 30; ++word) {
+            draw = draw * 1103515245 + 12345;
+            paragraph += ' ' + words[draw / 65536 % words.size()];
+        }
+        chapter += "<p>" + paragraph + "</p>\n";
+        paragraphs.push_back(std::move(paragraph));
+    }
+    book.chapters = {chapter};
+    ASSERT_TRUE(load("damaged.epub", test::damagedHalfWay(book.files().zipped(), "OEBPS/ch1.xhtml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Damaged part, read only up to its fault: ch1.xhtml\n"));
+    const std::vector<std::string> kept = texts();
+    ASSERT_GE(kept.size(), 10u);
+    EXPECT_THAT(std::span(kept).first(10), ElementsAreArray(std::span(paragraphs).first(10)));
+    EXPECT_THAT(kept, Not(Contains(paragraphs.back())));
 }
 
 TEST_F(EpubBook, DetailsReadForTheShelfWhileABookLoadsNeitherHideNorTakeThatLoadsOutcome) {

@@ -961,6 +961,32 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
     }
 }
 
+/// A real file whose body is damaged half-way: the paragraphs before the damage are read, and the damage is told.
+TEST_F(Docx, AFileWithADamagedBodyOpensWhatCameBeforeTheDamage) {
+    const std::string whole = test::readFile(test::sourceFolder() / "tests/engine/office/paragraphs/paragraphs.docx");
+    ASSERT_TRUE(load(whole));
+    const std::vector<std::string> all = texts();
+    ASSERT_EQ(all.size(), 40u);
+    ASSERT_TRUE(load(test::damagedHalfWay(whole, "word/document.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_THAT(loadErrors(), Contains(HasSubstr("Damaged part, read only up to its fault: word/document.xml")));
+    // What the damage made of the rest is no text of the book's.
+    const std::vector<std::string> kept = texts();
+    ASSERT_GE(kept.size(), 10u);
+    EXPECT_THAT(std::span(kept).first(10), testing::ElementsAreArray(std::span(all).first(10)));
+    EXPECT_THAT(kept, Not(Contains(all.back())));
+
+    // A checksum that does not match: the body is read whole, and told as damaged all the same.
+    ASSERT_TRUE(load(test::withWrongChecksum(whole, "word/document.xml")));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
+    EXPECT_EQ(texts(), all);
+
+    // Cut there, the archive has lost its table of entries, and with it every part.
+    const auto [start, size] = test::compressedDataOf(whole, "word/document.xml");
+    EXPECT_FALSE(load(std::string_view(whole).substr(0, start + size / 2)));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+}
+
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
     test::BookFiles plain = package(styled("T", "Title") + listItem(1, 0, "a") +
                                     paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat") + formula(math("x"))));
