@@ -116,6 +116,11 @@ int rotationOf(double slant) {
     return static_cast<int>(std::lround(slant / (std::numbers::pi / 2)) + 4) % 4;
 }
 
+/// The direction of a line in quarter turns clockwise.
+int rotationOf(const DrawnLine& line) {
+    return line.downward ? 1 : line.slant ? rotationOf(*line.slant) : line.words.front().word->rotation;
+}
+
 bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
     const PdfRect& a = above.extent;
     const PdfRect& b = below.extent;
@@ -174,9 +179,15 @@ bool isDropCapital(const DrawnLine& line, const DrawnLine& next) {
 /// Where the file draws glyphs of one kind, found by where they stand across a line.
 class DrawnGlyphs {
 public:
-    explicit DrawnGlyphs(const std::vector<PdfRect>& glyphs) : byRow_(glyphs), byColumn_(glyphs) {
-        std::ranges::sort(byRow_, {}, &PdfRect::top);
-        std::ranges::sort(byColumn_, {}, &PdfRect::left);
+    /// `across` tells whether any line runs down or up the page: only then are they looked up by column. Files draw
+    /// a page's glyphs mostly from its top, often already in the order of their rows.
+    DrawnGlyphs(std::vector<PdfRect> glyphs, bool across) : byRow_(std::move(glyphs)) {
+        if (!std::ranges::is_sorted(byRow_, {}, &PdfRect::top))
+            std::ranges::sort(byRow_, {}, &PdfRect::top);
+        if (across) {
+            byColumn_ = byRow_;
+            std::ranges::sort(byColumn_, {}, &PdfRect::left);
+        }
     }
 
     /// Whether one stands in the gap between two words of a line, or at its edges.
@@ -210,7 +221,7 @@ private:
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
                   const DrawnGlyphs& textless) {
-    const int rotation = line.downward ? 1 : line.slant ? rotationOf(*line.slant) : line.words.front().word->rotation;
+    const int rotation = rotationOf(line);
     for (std::size_t at = 0; at < line.words.size(); ++at)
         line.words[at].drawn = at;
     // Most files draw them in that order already.
@@ -245,10 +256,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 } // namespace
 
-std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRect>& drawnSpaces,
-                             const std::vector<PdfRect>& drawnTextless) {
-    const DrawnGlyphs spaces(drawnSpaces);
-    const DrawnGlyphs textless(drawnTextless);
+std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
+                             std::vector<PdfRect> drawnTextless) {
     std::vector<DrawnLine> found;
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -267,6 +276,9 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, const std::vector<PdfRe
         found.back().words.push_back(word);
     }
 
+    const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
+    const DrawnGlyphs spaces(std::move(drawnSpaces), across);
+    const DrawnGlyphs textless(std::move(drawnTextless), across);
     std::vector<PdfLine> lines;
     lines.reserve(found.size());
     const std::vector<PdfCharacter>* capital = nullptr;

@@ -37,7 +37,7 @@ struct PdfLine {
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
 /// first word of the line beside it. The lines of right-to-left paragraphs are marked as such.
 /// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
-std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, const std::vector<platform::PdfRect>& spaces,
-                             const std::vector<platform::PdfRect>& textless);
+std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
+                             std::vector<platform::PdfRect> textless);
 
 } // namespace ust

@@ -17,8 +17,8 @@ namespace {
 constexpr double sameLineTolerance = 7;
 constexpr double widestGapInBox = 15;
 
-/// Typographic signs get their plain forms. Empty for a control character.
-std::string plainText(char32_t character) {
+/// Typographic signs get their plain forms; other characters have none.
+std::string_view plainSign(char32_t character) {
     switch (character) {
     case 1: // Some producers mark a hyphen at the end of a line with one of these two.
     case 2:
@@ -42,15 +42,16 @@ std::string plainText(char32_t character) {
     case '\r':
         return " ";
     }
-    std::string text;
-    // Marks of direction tell only how to show the text.
+    return {};
+}
+
+/// Whether the character shows nothing: a control character, or a mark of direction, which tells only how to show the
+/// text.
+bool isControl(char32_t character) {
     const bool direction = character == U'\u061C' || character == U'\u200E' || character == U'\u200F' ||
                            (character >= U'\u202A' && character <= U'\u202E') ||
                            (character >= U'\u2066' && character <= U'\u2069');
-    const bool control = character < ' ' || (character >= 0x7F && character < 0xA0) || direction;
-    if (!control)
-        appendUtf8(text, character);
-    return text;
+    return character < ' ' || (character >= 0x7F && character < 0xA0) || direction;
 }
 
 bool isSoftHyphen(char32_t character) {
@@ -91,12 +92,14 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     bool spaceAfterLast = false;
     for (const platform::PdfCharacter& character : run) {
         const PdfRect& rect = character.box;
-        const std::string text = plainText(character.code);
-        if (text == " ") {
+        // Most characters are shown as they are, and need no text of their own.
+        const std::string_view sign = plainSign(character.code);
+        const bool shown = !sign.empty() || (character.code != ' ' && !isControl(character.code));
+        if (sign == " " || character.code == ' ') {
             inWord = false;
             spaceAfterLast = !box.words.empty();
         }
-        if (text.empty() || text == " " || !std::isfinite(rect.width() + rect.height()))
+        if (!shown || sign == " " || !std::isfinite(rect.width() + rect.height()))
             continue;
         if (box.words.empty()) {
             box.rect = rect;
@@ -113,8 +116,18 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
-        box.text += text;
-        box.length += utf8_bytePositionToCharacterPosition(text);
+        // The plain forms are ASCII, a character each.
+        if (!sign.empty()) {
+            box.text += sign;
+            box.length += static_cast<std::uint32_t>(sign.size());
+        } else if (character.code < 0x80) {
+            box.text += static_cast<char>(character.code);
+            ++box.length;
+        } else {
+            const std::size_t end = box.text.size();
+            appendUtf8(box.text, character.code);
+            box.length += utf8_bytePositionToCharacterPosition(std::string_view(box.text).substr(end));
+        }
         beforeLast = spaceAfterLast ? U' ' : last;
         last = character.code;
         spaceAfterLast = false;
@@ -135,7 +148,8 @@ bool continuesLine(const PdfRect& line, const PdfRect& next) {
 }
 
 void append(PdfBox& box, const PdfBox& more) {
-    box.text += ' ' + more.text;
+    box.text += ' ';
+    box.text += more.text;
     for (PdfBox::Word word : more.words) {
         word.offset += box.length + 1;
         box.words.push_back(word);
@@ -176,7 +190,7 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
-    for (const PdfLine& line : linesOf(std::move(text.words), text.spaces, text.textless))
+    for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless)))
         addRun(page, readingOrder(line));
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});

@@ -41,8 +41,17 @@ struct Told {
     bool readsFromTheRight = false;
 };
 
+/// Where no letter of the line reads from the right, as on most lines of a book, the line tells nothing: neither it
+/// nor those beside it are judged by it.
 std::optional<Told> toldBy(const PdfLine& line) {
-    if (line.words.empty() || line.words.front().rotation != 0)
+    // No letter before the Hebrew block reads from the right.
+    constexpr char32_t firstRightToLeft = 0x0590;
+    const auto rightToLeft = [](const PdfCharacter& c) {
+        return c.code >= firstRightToLeft && strongOf(c.code) == Strong::RightToLeft;
+    };
+    if (line.words.empty() || line.words.front().rotation != 0 ||
+        std::ranges::none_of(
+            line.words, [&](const PdfLineWord& word) { return std::ranges::any_of(word.characters, rightToLeft); }))
         return std::nullopt;
     Told told{.extent = line.words.front().characters.front().box, .size = line.words.front().fontSize};
     Strong leftmost = Strong::None;
