@@ -1,6 +1,7 @@
 #include "document/conductor.h"
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
+#include "engine/support/source_words.h"
 #include "office/pdf.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
@@ -26,17 +27,8 @@ using Words = std::vector<std::vector<std::string>>;
 Words wordsOf(const std::vector<std::string>& paragraphs) {
     Words all;
     for (const std::string& paragraph : paragraphs) {
-        std::vector<std::string>& words = all.emplace_back();
-        std::istringstream stream(paragraph);
-        for (std::string word; stream >> word;) {
-            const auto sign = [](char c) { return std::string_view(",.;:!?()\"'-").find(c) != std::string_view::npos; };
-            while (!word.empty() && sign(word.back()))
-                word.pop_back();
-            while (!word.empty() && sign(word.front()))
-                word.erase(0, 1);
-            if (!word.empty() && word != "\xE2\x80\xA2")
-                words.push_back(word);
-        }
+        std::vector<std::string>& words = all.emplace_back(test::wordsWithoutSigns(paragraph, ",.;:!?()\"'-"));
+        std::erase(words, "\xE2\x80\xA2");
     }
     return all;
 }

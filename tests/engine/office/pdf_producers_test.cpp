@@ -1,28 +1,16 @@
 #include "engine/support/reader_fixture.h"
+#include "engine/support/source_words.h"
 #include "support/folders.h"
 
 #include <glib.h>
 #include <ust/load.h>
-
-#include <sstream>
 
 namespace ust {
 namespace {
 
 /// Words without the signs around them, folded as a reader would compare them.
 std::vector<std::string> wordsOf(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;) {
-        const auto sign = [](char c) { return std::string_view(".,:;!?\"'()").find(c) != std::string_view::npos; };
-        while (!word.empty() && sign(word.back()))
-            word.pop_back();
-        while (!word.empty() && sign(word.front()))
-            word.erase(0, 1);
-        if (!word.empty())
-            words.push_back(word);
-    }
-    return words;
+    return test::wordsWithoutSigns(text, ".,:;!?\"'()");
 }
 
 /// The share of the source's words that are read in their order: the longest run of them, not necessarily
