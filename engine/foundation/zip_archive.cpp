@@ -137,7 +137,7 @@ bool ZipArchive::open() {
 bool ZipArchive::isDamaged() {
     constexpr std::string_view signature = "PK\x03\x04";
     char start[signature.size()] = {};
-    return !open() && source_ && source_->ensureOpen() && source_->seek(0) &&
+    return !isOpen() && source_ && source_->ensureOpen() && source_->seek(0) &&
            source_->read(start, std::ssize(start)) == std::ssize(start) &&
            std::string_view(start, sizeof start) == signature;
 }

@@ -19,7 +19,7 @@ public:
 
     bool open() override;
     bool isOpen() override { return directory_ != nullptr; }
-    /// Whether the archive cannot be opened though its source begins as every zip archive does: its table of entries,
+    /// After `open`, whether it failed though the source begins as every zip archive does: its table of entries,
     /// which stands at its end, is gone or broken, as when a download broke off. Such a file is damaged, and not of
     /// another kind.
     bool isDamaged();
