@@ -4,6 +4,7 @@
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
+#include "office/pdf_skew.h"
 
 #include <unicode/uchar.h>
 
@@ -190,6 +191,9 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
+    const PdfSkew skew = PdfSkew::of(text);
+    if (skew)
+        skew.level(text);
     for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless)))
         addRun(page, readingOrder(line));
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -200,6 +204,8 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         page.paragraphs.back().endBox = box + 1;
     }
     page.placeBoxes();
+    if (skew)
+        skew.restore(page.boxes);
     return page;
 }
 
