@@ -35,6 +35,8 @@ struct PdfBox {
     /// From 1, through the whole file.
     std::size_t number = 0;
     PdfRect rect;
+    /// Of most of the words of its line, in points: the measure of its tolerances.
+    double fontSize = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;
@@ -87,7 +89,7 @@ public:
     PdfPage build(int index, platform::PdfPageText text);
 
 private:
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize);
 
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;

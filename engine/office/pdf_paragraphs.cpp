@@ -7,12 +7,12 @@
 namespace ust {
 namespace {
 
-// In points.
-constexpr double sameMarginTolerance = 4;
-/// The narrowest gap between two cells of a row, as between two boxes on one line.
-constexpr double cellGap = 15;
-/// How far apart the cells of two rows of a table begin or end at most, to stand in one column.
-constexpr double sameColumnTolerance = 2;
+/// As parts of the font size: how far apart two margins that line up lie at most, the narrowest gap between two cells
+/// of a row, as between two boxes on one line, and how far apart the cells of two rows of a table begin or end at most,
+/// to stand in one column.
+constexpr double sameMarginTolerance = 0.4;
+constexpr double cellGap = 1.5;
+constexpr double sameColumnTolerance = 0.2;
 
 constexpr std::size_t fewestLinesToJudge = 6;
 /// How much further than usual two lines lie apart where a paragraph ends or begins.
@@ -35,15 +35,22 @@ struct Line {
     std::size_t firstBox;
     std::size_t endBox;
     PdfRect rect;
+    /// The largest of its boxes', in points.
+    double fontSize;
     /// Stretches of words set far apart from each other, as a table's cells or the words of a very loose line are.
     std::vector<Cell> cells;
     std::vector<Cell> words;
 };
 
+/// How far apart two margins of these lines lie at most to line up.
+double sameMargin(const Line& a, const Line& b) {
+    return sameMarginTolerance * std::max(a.fontSize, b.fontSize);
+}
+
 void addCells(Line& line, const PdfBox& box) {
     for (const PdfBox::Word& word : box.words) {
         line.words.push_back({word.left, word.right});
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap)
+        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
     }
@@ -61,8 +68,9 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             Line& line = lines.back();
             line.endBox = i + 1;
             line.rect = enclosing(line.rect, boxes[i].rect);
+            line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
         } else {
-            lines.push_back({i, i + 1, boxes[i].rect, {}, {}});
+            lines.push_back({i, i + 1, boxes[i].rect, boxes[i].fontSize, {}, {}});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -117,9 +125,11 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
-        const bool backAfter = line + 1 < lines_.size() && lineGap(line + 1) &&
-                               std::abs(margin(line + 1) - margin(line - 1)) <= sameMarginTolerance;
-        return indent > sameMarginTolerance && indent <= widestIndent * averageHeight_ && backAfter;
+        const bool backAfter =
+            line + 1 < lines_.size() && lineGap(line + 1) &&
+            std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+        return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
+               backAfter;
     }
 
     bool isFarFromPrevious(std::size_t line) const {
@@ -132,8 +142,9 @@ public:
             return false;
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
-        const bool aligned = std::trunc(std::abs(rect.left - previous.left)) <= sameMarginTolerance &&
-                             std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
+        const bool aligned =
+            std::trunc(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
+            std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
         const bool even = std::abs(distances_[line - 1] - distances_[line]) < distances_[line] * evenSpacingTolerance;
         return !aligned && !even;
     }
@@ -182,19 +193,22 @@ bool endsSentence(const PdfBox& box) {
     return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos;
 }
 
-bool inColumn(const Line::Cell& a, const Line::Cell& b) {
-    return std::abs(a.left - b.left) <= sameColumnTolerance || std::abs(a.right - b.right) <= sameColumnTolerance;
+/// Whether two cells begin or end in one column, in lines of that size.
+bool inColumn(const Line::Cell& a, const Line::Cell& b, double size) {
+    const double tolerance = sameColumnTolerance * size;
+    return std::abs(a.left - b.left) <= tolerance || std::abs(a.right - b.right) <= tolerance;
 }
 
 /// A line whose cells stand closer than those of the row beside it, as a table's head may: it begins in the row's
 /// first column, reaches no further than the row, and a word that stands apart begins in its second column.
 bool fitsRow(const Line& line, const Line& row) {
-    if (line.words.size() < 2 || !inColumn(line.words.front(), row.cells.front()) ||
-        line.rect.right > row.rect.right + sameColumnTolerance)
+    const double size = std::max(line.fontSize, row.fontSize);
+    if (line.words.size() < 2 || !inColumn(line.words.front(), row.cells.front(), size) ||
+        line.rect.right > row.rect.right + sameColumnTolerance * size)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap / 2;
-        if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance)
+        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * size / 2;
+        if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance * size)
             return true;
     }
     return false;
@@ -212,7 +226,7 @@ bool isRow(const std::vector<Line>& lines, const std::vector<bool>& labelled, st
             return fitsRow(first, second);
         if (second.cells.size() < 2)
             return fitsRow(second, first);
-        return inColumn(first.cells[1], second.cells[1]);
+        return inColumn(first.cells[1], second.cells[1], std::max(first.fontSize, second.fontSize));
     };
     return (line > 0 && inOneColumn(line - 1, line)) || (line + 1 < lines.size() && inOneColumn(line, line + 1));
 }
@@ -226,11 +240,13 @@ bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
 /// Where the lines of an item of a list go on: at the margin of its text, after its sign or number.
 struct ItemMargin {
     double at;
+    /// As far as the margins of the item's first line may lie from it.
+    double tolerance;
     /// Where the sign stands to the right of the text, as it does in a list that reads from the right.
     bool fromTheRight;
 
     bool holds(const Line& line) const {
-        return std::abs((fromTheRight ? line.rect.right : line.rect.left) - at) <= sameMarginTolerance;
+        return std::abs((fromTheRight ? line.rect.right : line.rect.left) - at) <= tolerance;
     }
 };
 
@@ -249,7 +265,7 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
     const Line::Cell text =
         box.words.size() > 1 ? Line::Cell{box.words[1].left, box.words[1].right} : lines[line].cells[1];
     const bool fromTheRight = sign.left > text.left;
-    return ItemMargin{fromTheRight ? text.right : text.left, fromTheRight};
+    return ItemMargin{fromTheRight ? text.right : text.left, sameMarginTolerance * lines[line].fontSize, fromTheRight};
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
@@ -259,9 +275,10 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
         return false;
     const PdfRect& first = lines[line - 1].rect;
     const PdfRect& rect = lines[line].rect;
-    const bool backAtMargin = line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMarginTolerance;
-    return first.left - rect.left > sameMarginTolerance && first.right >= rect.right - sameMarginTolerance &&
-           backAtMargin;
+    const double tolerance = sameMargin(lines[line], lines[line - 1]);
+    const bool backAtMargin =
+        line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
+    return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
 }
 
 } // namespace
@@ -291,8 +308,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
             begins = justBroke || (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
                      spacing.isSetOff(line);
         // A full line is far from a first line that stands out, not short itself.
-        const bool full = isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
-                          std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMarginTolerance;
+        const bool full =
+            isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
+            std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
         justBroke = !begins && !continuesItem && !full && spacing.isFarFromPrevious(line);
         if (item)
             itemMargin = *item;

@@ -109,6 +109,36 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }
 
+/// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
+/// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
+/// its spaces.
+TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
+    const std::vector<std::vector<std::string>> paragraphs = {
+        {"The ferry left at dawn,", "with crates of apples, a", "piano, and two bicycles.", "Nobody had claimed them."},
+        {"The old carter waited", "on the far shore, as he", "had done every day since", "the bridge was lost in a",
+         "winter flood."},
+        {"By noon the fruit was", "sold in the market, and", "the piano stood in the", "church again."}};
+    std::vector<std::string> texts;
+    for (const std::vector<std::string>& lines : paragraphs) {
+        std::string& text = texts.emplace_back();
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : " ") + line;
+    }
+    for (const double size : {10.0, 24.0}) {
+        const auto number = [&](double points) { return std::to_string(points * size); };
+        std::string drawing = "BT/F " + number(1) + " Tf " + number(1.0 / 3) + " Tw " + number(1.2) + " TL 72 " +
+                              std::to_string(792 - 3 * size) + " Td ";
+        for (const std::vector<std::string>& lines : paragraphs) {
+            drawing += number(1.2) + " 0 Td (" + lines[0] + ") Tj " + number(-1.2) + " 0 Td";
+            for (std::size_t at = 1; at < lines.size(); ++at)
+                drawing += " (" + lines[at] + ") '";
+            drawing += " T* ";
+        }
+        ASSERT_TRUE(load({.pages = {{.drawing = drawing + "ET"}}}));
+        EXPECT_EQ(ReaderFixture::texts(), texts) << size << " points";
+    }
+}
+
 TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
     test::Pdf::Page page = pageOfLines({"The steps are these:", "1. open the box and take out", "the parts",
                                         "2. put them together", "3. switch it on", "Then it works for years."});
