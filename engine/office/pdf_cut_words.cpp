@@ -147,6 +147,30 @@ void answer(const std::vector<Question>& questions, std::string_view language) {
     }
 }
 
+/// The first word of the page's first box goes to the end of the box before, on the page before, whose last word it
+/// ends. A box left without words goes, and the paragraphs of the page keep the boxes they had.
+void carryFirstWord(PdfBox& before, PdfPage& page) {
+    PdfBox& first = page.boxes.front();
+    const std::size_t space = first.text.find(' ');
+    before.carried = first.text.substr(0, space);
+    before.carriedLength = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(before.carried));
+    if (space == std::string::npos) {
+        page.boxes.erase(page.boxes.begin());
+        for (PdfParagraph& paragraph : page.paragraphs) {
+            paragraph.firstBox -= paragraph.firstBox > 0 ? 1 : 0;
+            paragraph.endBox -= paragraph.endBox > 0 ? 1 : 0;
+        }
+        return;
+    }
+    const std::uint32_t shift = first.words[1].offset;
+    first.text.erase(0, space + 1);
+    first.length -= shift;
+    first.words.erase(first.words.begin());
+    for (PdfBox::Word& word : first.words)
+        word.offset -= shift;
+    first.rect.left = std::min<double>(first.words.front().left, first.rect.right);
+}
+
 } // namespace
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
@@ -158,7 +182,16 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                 join(page.boxes[box], page.boxes[box + 1], hyphenated, questions);
         }
     }
+    // A word cut at the end of a page is read whole with the page that it begins on.
+    for (std::size_t page = 0; page + 1 < pages.size(); ++page) {
+        if (!pages[page].boxes.empty() && !pages[page + 1].boxes.empty())
+            join(pages[page].boxes.back(), pages[page + 1].boxes.front(), hyphenated, questions);
+    }
     answer(questions, language);
+    for (std::size_t page = 0; page + 1 < pages.size(); ++page) {
+        if (!pages[page].boxes.empty() && pages[page].boxes.back().joinsNext && !pages[page + 1].boxes.empty())
+            carryFirstWord(pages[page].boxes.back(), pages[page + 1]);
+    }
     for (PdfPage& page : pages)
         page.placeBoxes();
 }

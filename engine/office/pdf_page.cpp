@@ -190,6 +190,7 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
         if (box == paragraph.firstBox || !boxes[box - 1].joinsNext)
             text += ' ';
         text.append(shown.text, 0, shown.text.size() - (shown.cut ? 1 : 0));
+        text += shown.carried;
     }
     return text;
 }

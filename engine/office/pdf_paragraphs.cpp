@@ -24,12 +24,16 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
+constexpr double evenGaps = 1.5;
 
 /// Boxes that stand side by side on one line of the page.
 struct Line {
     struct Cell {
         double left;
         double right;
+        /// Whether the word ends with a sign after which a typesetter widens the space, as after a sentence.
+        bool widened = false;
     };
 
     std::size_t firstBox;
@@ -47,9 +51,16 @@ double sameMargin(const Line& a, const Line& b) {
     return sameMarginTolerance * std::max(a.fontSize, b.fontSize);
 }
 
+bool widensSpace(char sign) {
+    return std::string_view(".:;!?").find(sign) != std::string_view::npos;
+}
+
 void addCells(Line& line, const PdfBox& box) {
+    // The box's text holds its words one space apart.
+    std::size_t end = 0;
     for (const PdfBox::Word& word : box.words) {
-        line.words.push_back({word.left, word.right});
+        end = std::min(box.text.find(' ', end + 1), box.text.size());
+        line.words.push_back({word.left, word.right, end > 0 && widensSpace(box.text[end - 1])});
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
@@ -214,13 +225,13 @@ bool fitsRow(const Line& line, const Line& row) {
     return false;
 }
 
-/// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. The items of a
-/// list whose signs stand apart from their text are none.
-bool isRow(const std::vector<Line>& lines, const std::vector<bool>& labelled, std::size_t line) {
+/// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. Those of
+/// `rowless` are none.
+bool isRow(const std::vector<Line>& lines, const std::vector<bool>& rowless, std::size_t line) {
     const auto inOneColumn = [&](std::size_t a, std::size_t b) {
         const Line& first = lines[a];
         const Line& second = lines[b];
-        if (labelled[a] || labelled[b] || (first.cells.size() < 2 && second.cells.size() < 2))
+        if (rowless[a] || rowless[b] || (first.cells.size() < 2 && second.cells.size() < 2))
             return false;
         if (first.cells.size() < 2)
             return fitsRow(first, second);
@@ -229,6 +240,80 @@ bool isRow(const std::vector<Line>& lines, const std::vector<bool>& labelled, st
         return inColumn(first.cells[1], second.cells[1], std::max(first.fontSize, second.fontSize));
     };
     return (line > 0 && inOneColumn(line - 1, line)) || (line + 1 < lines.size() && inOneColumn(line, line + 1));
+}
+
+/// Whether the second line stands right below the first in its column, from the same margin to the same margin.
+bool alignedBelow(const Line& above, const Line& below) {
+    const double tolerance = sameMargin(above, below);
+    const double gap = below.rect.top - above.rect.bottom;
+    return std::abs(above.rect.left - below.rect.left) <= tolerance &&
+           std::abs(above.rect.right - below.rect.right) <= tolerance && gap > -above.rect.height() / 2 &&
+           gap < furthestLine * above.rect.height();
+}
+
+/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own: the gaps
+/// between them differ little, but for those after a sentence's end, which the typesetter widens more.
+bool isSpreadEvenly(const Line& line) {
+    if (line.words.size() < 3 || line.cells.size() != line.words.size())
+        return false;
+    double narrowest = INFINITY;
+    double widest = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word) {
+        if (line.words[word - 1].widened)
+            continue;
+        const double gap = line.words[word].left - line.words[word - 1].right;
+        narrowest = std::min(narrowest, gap);
+        widest = std::max(widest, gap);
+    }
+    return widest <= evenGaps * narrowest;
+}
+
+/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly, and from margin to margin
+/// with the line above or below, which is a plain line of the paragraph or loose itself.
+std::vector<bool> looseLines(const std::vector<Line>& lines) {
+    std::vector<bool> loose(lines.size(), false);
+    std::vector<bool> spread;
+    for (const Line& line : lines)
+        spread.push_back(isSpreadEvenly(line));
+    const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
+    for (const bool forward : {true, false}) {
+        for (std::size_t step = 1; step < lines.size(); ++step) {
+            const std::size_t at = forward ? step : lines.size() - 1 - step;
+            const std::size_t beside = forward ? at - 1 : at + 1;
+            const Line& above = lines[std::min(at, beside)];
+            const Line& below = lines[std::max(at, beside)];
+            if (spread[at] && plainOrLoose(beside) && alignedBelow(above, below))
+                loose[at] = true;
+        }
+    }
+    return loose;
+}
+
+/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
+/// begins at the margin of the one below.
+bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+    constexpr std::size_t linesToMeasure = 3;
+    if (line < 2 || line + 1 >= lines.size())
+        return false;
+    const Line& last = lines[line - 1];
+    const PdfRect& previous = last.rect;
+    const PdfRect& rect = lines[line].rect;
+    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
+    if (!beside || rect.top >= previous.top)
+        return false;
+    double columnEnd = -INFINITY;
+    for (std::size_t above = line - 1; above-- > 0 && above + linesToMeasure + 1 >= line;) {
+        const PdfRect& upper = lines[above].rect;
+        if (upper.left >= previous.right || upper.right <= previous.left || upper.bottom > previous.top + 1)
+            break;
+        columnEnd = std::max(columnEnd, upper.right);
+    }
+    const Line& below = lines[line + 1];
+    const bool full = previous.right >= columnEnd - sameMargin(last, last);
+    const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
+                          below.rect.top >= rect.bottom - rect.height() / 2;
+    return full && atMargin;
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
@@ -287,9 +372,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
     const Spacing spacing(lines);
-    std::vector<bool> labelled;
-    for (const Line& line : lines)
-        labelled.push_back(isLabelled(boxes, line));
+    std::vector<bool> rowless = looseLines(lines);
+    for (std::size_t line = 0; line < lines.size(); ++line)
+        rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
     ItemMargin itemMargin{};
@@ -297,13 +382,16 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
-        const bool structured = item || (inItem && !continuesItem) || isRow(lines, labelled, line) ||
-                                (line > 0 && isRow(lines, labelled, line - 1));
+        const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                (line > 0 && isRow(lines, rowless, line - 1));
+        const bool runsOn = !structured && runsOnFromColumn(lines, line);
         bool begins = false;
         if (structured)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);
+        else if (runsOn)
+            begins = false;
         else
             begins = justBroke || (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
                      spacing.isSetOff(line);
@@ -311,7 +399,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool full =
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
-        justBroke = !begins && !continuesItem && !full && spacing.isFarFromPrevious(line);
+        justBroke = !begins && !continuesItem && !full && !runsOn && spacing.isFarFromPrevious(line);
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

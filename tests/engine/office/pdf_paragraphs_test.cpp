@@ -109,6 +109,39 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }
 
+/// Two columns of narrow justified lines, many of them loose, set by XeLaTeX and LuaLaTeX over four pages: each
+/// paragraph is one text, also where it runs on into the next column of its page, with the word cut at the column's
+/// foot whole; only the end of a page parts one.
+TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
+    for (const char* name : {"columns-xelatex", "columns-lualatex"}) {
+        const std::filesystem::path source =
+            test::sourceFolder() / "tests/engine/office/pdf" / (name + std::string(".tex"));
+        ASSERT_TRUE(ReaderFixture::load(name + std::string(".pdf"),
+                                        test::readFile(source.parent_path() / (name + std::string(".pdf")))));
+        const Words paragraphs = wordsOf(paragraphsOf(source));
+        const Words read = wordsOf(texts());
+        // Each text is a paragraph, or the part of one that a page holds.
+        std::size_t parted = 0;
+        auto paragraph = paragraphs.begin();
+        std::size_t done = 0;
+        for (const std::vector<std::string>& text : read) {
+            ASSERT_NE(paragraph, paragraphs.end()) << name;
+            const auto rest = std::span(*paragraph).subspan(done);
+            ASSERT_LE(text.size(), rest.size()) << name << ": " << testing::PrintToString(text);
+            EXPECT_TRUE(std::ranges::equal(text, rest.first(text.size())))
+                << name << ": " << testing::PrintToString(text);
+            done += text.size();
+            if (done == paragraph->size()) {
+                ++paragraph;
+                done = 0;
+            } else {
+                ++parted;
+            }
+        }
+        EXPECT_LE(parted, 3u) << name << ": " << testing::PrintToString(read);
+    }
+}
+
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
 /// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
 /// its spaces.
@@ -193,6 +226,30 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
         ASSERT_TRUE(load({.pages = {pageOfLines(lines)}}));
         EXPECT_THAT(texts(), ElementsAre(text));
     }
+}
+
+/// With the page that it begins on, which ends with it and its highlight; the next page goes on after it, and a page
+/// that holds nothing more reads nothing.
+TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
+    const std::pair<std::vector<std::vector<std::string>>, std::vector<std::string>> cases[] = {
+        {{{"the keeper kept every-"}, {"thing he saw", "and more"}}, {"the keeper kept everything", "he saw and more"}},
+        {{{"the keeper kept every-"}, {"thing."}, {"Then"}}, {"the keeper kept everything.", "Then"}},
+        // A word of its own, and the start of a sentence.
+        {{{"a well-known tale of the well-"}, {"known keeper"}}, {"a well-known tale of the well-known", "keeper"}},
+        {{{"in the year 1990-"}, {"on the boat"}}, {"in the year 1990-", "on the boat"}},
+        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}},
+    };
+    for (const auto& [pages, read] : cases) {
+        test::Pdf pdf;
+        for (const std::vector<std::string>& lines : pages)
+            pdf.pages.push_back(pageOfLines(lines));
+        ASSERT_TRUE(load(pdf));
+        EXPECT_EQ(texts(), read);
+    }
+    ASSERT_TRUE(load({.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw"})}}));
+    const auto place = pdf().getBoxIdAt(Conductor::instance().document()->textIndex[0]->id(), 18);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->boxId + "#" + place->viewOffset, "b1#168#204");
 }
 
 TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBreakTheWord) {
