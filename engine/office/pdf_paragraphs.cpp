@@ -305,7 +305,8 @@ bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
     double columnEnd = -INFINITY;
     for (std::size_t above = line - 1; above-- > 0 && above + linesToMeasure + 1 >= line;) {
         const PdfRect& upper = lines[above].rect;
-        if (upper.left >= previous.right || upper.right <= previous.left || upper.bottom > previous.top + 1)
+        if (upper.left >= previous.right || upper.right <= previous.left ||
+            upper.bottom > previous.top + previous.height() / 2)
             break;
         columnEnd = std::max(columnEnd, upper.right);
     }

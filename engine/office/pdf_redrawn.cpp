@@ -18,6 +18,11 @@ constexpr double nearestOffset = 0.12;
 /// And as a part of the glyph's own width, so that a narrow letter set twice in a tight line stays twice.
 constexpr double offsetInWidth = 0.34;
 
+/// How many of the glyphs of one letter noted latest at one place a copy is looked for among, so that a page that draws
+/// ever other glyphs there, as no producer does, still takes a time linear in its glyphs. A copy repeats one of the
+/// last.
+constexpr std::size_t mostAtOnePlace = 8;
+
 /// Past this many cells from the page's corner a glyph stands nowhere that a page shows.
 constexpr double farthestCell = 1e9;
 
@@ -95,10 +100,15 @@ public:
         for (const std::int64_t x : {place.lowX, place.highX}) {
             for (const std::int64_t y : {place.lowY, place.highY}) {
                 const std::uint64_t key = keyOf(place.code, x, y);
-                for (std::uint32_t at = heads_[headOf(key)]; at != none; at = noted_[at].next) {
+                std::size_t atPlace = 0;
+                for (std::uint32_t at = heads_[headOf(key)]; at != none && atPlace < mostAtOnePlace;
+                     at = noted_[at].next) {
                     const Noted& noted = noted_[at];
-                    if (noted.key == key && isCopy(glyph, {noted.word, noted.first, noted.end}))
+                    if (noted.key != key)
+                        continue;
+                    if (isCopy(glyph, {noted.word, noted.first, noted.end}))
                         return true;
+                    ++atPlace;
                 }
                 if (place.lowY == place.highY)
                     break;
