@@ -24,6 +24,8 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// Two lines of one size differ by at most this part of it.
+constexpr double sameSizeShare = 0.05;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -290,8 +292,8 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
-/// begins at the margin of the one below.
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one,
+/// in the same size, begins at the margin of the one below.
 bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
     if (line < 2 || line + 1 >= lines.size())
@@ -311,7 +313,9 @@ bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
         columnEnd = std::max(columnEnd, upper.right);
     }
     const Line& below = lines[line + 1];
-    const bool full = previous.right >= columnEnd - sameMargin(last, last);
+    // A heading atop the column is set larger.
+    const bool sameSize = std::abs(lines[line].fontSize - last.fontSize) <= sameSizeShare * last.fontSize;
+    const bool full = sameSize && previous.right >= columnEnd - sameMargin(last, last);
     const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
                           below.rect.top >= rect.bottom - rect.height() / 2;
     return full && atMargin;
@@ -385,7 +389,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));
-        const bool runsOn = !structured && runsOnFromColumn(lines, line);
+        const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
         bool begins = false;
         if (structured)
             begins = true;

@@ -142,6 +142,34 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
     }
 }
 
+/// A paragraph runs on at the top of the next column where the column before ends in a full line, with the word cut
+/// there whole; not into a heading set larger atop the column, nor into a first line indented there.
+TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
+    const std::vector<std::string> foot = {"The lighthouse keeper kept a", "notebook of all that crossed",
+                                           "the headland, the colours of", "the water at dawn, the gulls",
+                                           "on the breakwater, the boats", "and the hours of their keep-"};
+    const std::string paragraph = "The lighthouse keeper kept a notebook of all that crossed the headland, the colours "
+                                  "of the water at dawn, the gulls on the breakwater, the boats and the hours of their";
+    const auto page = [&](const std::string& top) {
+        std::string drawing = "BT/F 10 Tf 12 TL 72 692 Td";
+        for (const std::string& line : foot)
+            drawing += " (" + line + ") '";
+        return test::Pdf::Page{.drawing = drawing + " ET BT 320 692 Td " + top + " ET"};
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"/F 10 Tf 12 TL 0 12 Td (ing, which he wrote down in a) ' (small and careful hand.) '",
+         {paragraph + " keeping, which he wrote down in a small and careful hand."}},
+        {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL 0 -6 Td (of a careful hand, which he) ' (kept for many years.) '",
+         {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
+        {"/F 10 Tf 12 TL 12 12 Td (Nobody asked him to, and he) ' -12 0 Td (kept it for many years.) '",
+         {paragraph + " keep-", "Nobody asked him to, and he kept it for many years."}},
+    };
+    for (const auto& [top, read] : cases) {
+        ASSERT_TRUE(load({.pages = {page(top)}}));
+        EXPECT_EQ(texts(), read) << top;
+    }
+}
+
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
 /// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
 /// its spaces.
