@@ -259,20 +259,38 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
 /// With the page that it begins on, which ends with it and its highlight; the next page goes on after it, and a page
 /// that holds nothing more reads nothing.
 TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
-    const std::pair<std::vector<std::vector<std::string>>, std::vector<std::string>> cases[] = {
-        {{{"the keeper kept every-"}, {"thing he saw", "and more"}}, {"the keeper kept everything", "he saw and more"}},
-        {{{"the keeper kept every-"}, {"thing."}, {"Then"}}, {"the keeper kept everything.", "Then"}},
+    // Each also with the pages' numbers under their text, as a book prints them, which a page of so few lines reads
+    // with it.
+    const struct {
+        std::vector<std::vector<std::string>> pages;
+        std::vector<std::string> read;
+        std::vector<std::string> numbered;
+    } cases[] = {
+        {{{"the keeper kept every-"}, {"thing he saw", "and more"}},
+         {"the keeper kept everything", "he saw and more"},
+         {"the keeper kept everything 1", "he saw and more 2"}},
+        {{{"the keeper kept every-"}, {"thing."}, {"Then"}},
+         {"the keeper kept everything.", "Then"},
+         {"the keeper kept everything. 1", "2", "Then 3"}},
         // A word of its own, and the start of a sentence.
-        {{{"a well-known tale of the well-"}, {"known keeper"}}, {"a well-known tale of the well-known", "keeper"}},
-        {{{"in the year 1990-"}, {"on the boat"}}, {"in the year 1990-", "on the boat"}},
-        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}},
+        {{{"a well-known tale of the well-"}, {"known keeper"}},
+         {"a well-known tale of the well-known", "keeper"},
+         {"a well-known tale of the well-known 1", "keeper 2"}},
+        {{{"in the year 1990-"}, {"on the boat"}},
+         {"in the year 1990-", "on the boat"},
+         {"in the year 1990- 1", "on the boat 2"}},
+        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were- 1", "Then 2"}},
     };
-    for (const auto& [pages, read] : cases) {
+    for (const auto& [pages, read, numbered] : cases) {
         test::Pdf pdf;
         for (const std::vector<std::string>& lines : pages)
             pdf.pages.push_back(pageOfLines(lines));
         ASSERT_TRUE(load(pdf));
         EXPECT_EQ(texts(), read);
+        for (std::size_t page = 0; page < pdf.pages.size(); ++page)
+            pdf.pages[page].lines.push_back({300, 750, std::to_string(page + 1)});
+        ASSERT_TRUE(load(pdf));
+        EXPECT_EQ(texts(), numbered);
     }
     ASSERT_TRUE(load({.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw"})}}));
     const auto place = pdf().getBoxIdAt(Conductor::instance().document()->textIndex[0]->id(), 18);
