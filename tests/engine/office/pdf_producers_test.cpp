@@ -93,7 +93,8 @@ TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
     ASSERT_TRUE(load("straight.pdf", test::readFile(fixture("scan-ocrmypdf-deskew.pdf"))));
     const std::vector<std::string> straight = texts();
     const std::vector<std::string> source = sourceWords("scan.ms");
-    for (const char* name : {"scan-ocrmypdf", "scan-tesseract"}) {
+    // The older renderer of the one stretches the space after each word on into the next.
+    for (const char* name : {"scan-ocrmypdf", "scan-ocrmypdf-hocr", "scan-tesseract"}) {
         EXPECT_GE(shareInOrder(source, read(name)), 0.99) << name;
         EXPECT_EQ(texts(), straight) << name;
 
