@@ -75,6 +75,9 @@ struct PdfPageText {
     /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
     /// stretch of the baseline that it takes.
     std::vector<PdfRect> textless;
+    /// Where the file fills a shape of one outline about as wide as it is high, such as a dot or a square: a browser
+    /// draws the bullets of a list so, with no text.
+    std::vector<PdfRect> dots;
 };
 
 struct PdfOutlineEntry {

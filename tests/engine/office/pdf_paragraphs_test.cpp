@@ -220,6 +220,48 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
                             "Cake 4", "Prices change often, as everyone knows."));
 }
 
+/// A browser's lists: each item a text of its own with its sign or number, which one producer draws after the whole
+/// page and another as a shape, with no text.
+TEST_F(PdfParagraphs, ReadEachItemOfABrowsersListWithItsMarker) {
+    const std::vector<std::string> items = {
+        "The ferry to the island leaves at dawn, and the keeper asks each visitor to bring what the island cannot "
+        "give.",
+        "- Warm clothes, since the wind on the headland is cold even in summer and the nights are long.",
+        "- A lamp with spare oil.",
+        "- Bread and cheese for two days.",
+        "Before the boat leaves, the keeper checks the weather and the tide, and then he does three things.",
+        "1. He rings the bell on the pier so that late visitors can hear it from the village.",
+        "2. He counts the passengers.",
+        "3. He casts off the ropes.",
+        "The crossing takes an hour, and on a clear day the lighthouse can be seen the whole way."};
+    for (const char* name : {"list-weasyprint.pdf", "list-chromium.pdf"}) {
+        ASSERT_TRUE(ReaderFixture::load(name, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name)));
+        EXPECT_EQ(texts(), items) << name;
+    }
+}
+
+/// A sign or a number drawn apart from its item's line, after the page or as a dot, goes with it where it stands level
+/// with the line's start and close before it; a square as large as the letters, or a dot far off, marks no item.
+TEST_F(PdfParagraphs, TakeTheMarkerDrawnBesideALinesStartForItsItems) {
+    // The lines, 12 points apart, the items' text indented; the markers drawn after all of them.
+    const std::string lines = "BT/F 10 Tf 12 TL 72 692 Td (Things to take:) Tj 18 -12 Td (a lamp with spare oil) Tj "
+                              "(bread for two days) ' -18 -12 Td (Nothing more is needed.) Tj ET ";
+    const std::vector<std::string> plain = {
+        "Things to take: a lamp with spare oil bread for two days Nothing more is needed."};
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"82 681 3 3 re f 82 669 3 3 re f",
+         {"Things to take:", "- a lamp with spare oil", "- bread for two days", "Nothing more is needed."}},
+        {"BT/F 10 Tf 76 680 Td (1.) Tj 0 -12 Td (2.) Tj ET",
+         {"Things to take:", "1. a lamp with spare oil", "2. bread for two days", "Nothing more is needed."}},
+        {"78 678 10 10 re f 78 666 10 10 re f", plain},
+        {"52 681 3 3 re f 52 669 3 3 re f", plain},
+    };
+    for (const auto& [markers, read] : cases) {
+        ASSERT_TRUE(load({.pages = {{.drawing = lines + markers}}}));
+        EXPECT_EQ(texts(), read) << markers;
+    }
+}
+
 TEST_F(PdfParagraphs, PartTheItemsOfAListThatReadsFromTheRight) {
     // Each item's further lines go on at the right margin of its text, left of its bullet.
     test::PrintedPdf pdf;
