@@ -1,7 +1,9 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/sink_recorder.h"
 #include "support/sound.h"
+#include "support/synthesiser_log.h"
 
 #include <atspi/atspi.h>
 #include <glibmm/utility.h>
@@ -370,6 +372,40 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     app.press("ctrl+Up");
     EXPECT_TRUE(eventually([&] { return caretText() == "Opening"; }, 5s));
     EXPECT_FALSE(eventually([&] { return announcement(app) == "Opening"; }, 2s));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    app.press("F9");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Using synthetic speech"; }, 5s));
+    const auto said = [](const test::SynthesiserLog& log, const std::string& phrase) {
+        const std::vector<std::string> texts = log.texts();
+        return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(phrase) == 0; });
+    };
+    {
+        const test::SynthesiserLog log;
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return said(log, "A low tone"); }, 10s));
+        EXPECT_TRUE(said(log, "Opening"));
+        EXPECT_EQ(app.player("status"), "Playing");
+    }
+    // Back to the narration while speaking: it plays on, and the synthesiser is given nothing more.
+    const test::SynthesiserLog log;
+    const test::SinkRecorder sink;
+    app.press("F9");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Using the narration"; }, 5s));
+    EXPECT_TRUE(eventually([&] {
+        return std::ranges::any_of(sink.tones(), [](const test::HeardTone& tone) {
+            return tone.seconds() > 0.5 && (std::abs(tone.hertz - 300) < 20 || std::abs(tone.hertz - 500) < 20);
+        });
+    }));
+    EXPECT_EQ(app.player("status"), "Playing");
+    EXPECT_EQ(focused().name, "Pause");
+    EXPECT_FALSE(said(log, "Closing"));
     EXPECT_TRUE(app.quit());
 }
 
