@@ -86,36 +86,43 @@ void LQAudiEngine::setupNowPlaying() {
 void LQAudiEngine::playAudio() {
     if (!outline_ || isPlaying())
         return;
+    // Nothing is left to play at the end of the book, which is said again.
+    if (ust_reader_playback_isAtEnd())
+        return reachedEnd();
     const double from = ust_reader_audioposition_get();
     if (!ust_reader_playback_play())
         return;
     networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
-    // Nothing is left to play at the end of the book.
     if (narrated_ && from < outline_->audioLength() - endOfNarration)
         attempt_ = {from, std::chrono::steady_clock::now()};
 }
 
 void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at) {
     // Reports come late: a stop may be one from before the reader started again, while the engine plays on.
-    if (playing || !attempt_ || isPlaying())
+    if (playing || isPlaying())
         return;
-    const Attempt attempt = *std::exchange(attempt_, std::nullopt);
-    const double heard = std::max(std::chrono::duration<double>(at - attempt.started).count(), 0.0) *
+    if (const std::optional<Attempt> attempt = std::exchange(attempt_, std::nullopt);
+        attempt && neverHeard(*attempt, at)) {
+        ust_reader_audioposition_navigateTo(attempt->from);
+        // That says that the sound files are missing or damaged.
+        soundMissingNote_.stop();
+        return narrationFailed();
+    }
+    if (ust_reader_playback_isAtEnd())
+        reachedEnd();
+}
+
+bool LQAudiEngine::neverHeard(const Attempt& attempt, std::chrono::steady_clock::time_point stopped) const {
+    const double heard = std::max(std::chrono::duration<double>(stopped - attempt.started).count(), 0.0) *
                          ust_reader_playback_getAudioSpeed();
     const double position = ust_reader_audioposition_get();
     const double moved = position - attempt.from;
     // The engine goes on past the clips that have no sound, at once and in silence, and stops only after the last. So
     // narration that stops by itself at once, short of the end, having moved further than could have been heard or not
     // at all, was never heard.
-    const bool silent = heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
-                        (moved <= 0 || moved > heard + soundAhead);
-    if (!silent)
-        return;
-    ust_reader_audioposition_navigateTo(attempt.from);
-    // That says that the sound files are missing or damaged.
-    soundMissingNote_.stop();
-    narrationFailed();
+    return heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
+           (moved <= 0 || moved > heard + soundAhead);
 }
 
 void LQAudiEngine::onSoundMissing() {

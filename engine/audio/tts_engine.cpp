@@ -19,6 +19,7 @@ bool TTSEngine::play() {
     pendingMarkers_.clear();
     next_ = firstPlaceFrom(getTextPosition());
     if (!next_.text) {
+        noteEnd();
         if (restarting)
             notifyPlayingState(false);
         return false;
@@ -57,8 +58,10 @@ void TTSEngine::onMarker(unsigned marker) {
         return;
     pendingMarkers_.erase(pendingMarkers_.begin(), reached);
     const Place place = pendingMarkers_.front().place;
-    if (!place.text)
+    if (!place.text) {
+        noteEnd();
         return stop(false);
+    }
     setPosition(positionOf(place));
     bufferText();
 }

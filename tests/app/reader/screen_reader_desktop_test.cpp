@@ -409,6 +409,36 @@ TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePla
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheEndOfTheBookIsSaidWhereThePlayingRunsOutAndAgainOnPlayThere) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    const auto playSaysTheEnd = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // Said afresh each time, and not left over from before.
+        EXPECT_TRUE(eventually([&] { return announcement(app).empty(); }, 5s));
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == "End of Book"; }, 10s));
+        EXPECT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
+    };
+    app.press("alt+Down");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "A high tone"; }, 5s));
+    playSaysTheEnd("narration runs out");
+    app.press("ctrl+i");
+    EXPECT_TRUE(app.comesToShow("100.0%"));
+    app.press("Return");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Play"; }));
+    playSaysTheEnd("narration played at the end");
+
+    // The voice reads the last phrase again, and says the end as the narration does.
+    app.press("F9");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Using synthetic speech"; }, 5s));
+    playSaysTheEnd("speech runs out");
+    playSaysTheEnd("speech played at the end");
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     const std::string hit = "The chief staple is cotton.";
     const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Farming is the main work. " + hit +
