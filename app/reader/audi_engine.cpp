@@ -50,7 +50,6 @@ void LQAudiEngine::stopSession() {
 
 void LQAudiEngine::setCurrentBook(std::string title, std::string author, const std::filesystem::path& artwork,
                                   const BookOutline& outline) {
-    const int type = ust_reader_meta_getBookType();
     outline_ = &outline;
     book_ = {.title = title,
              .album = std::move(title),
@@ -58,9 +57,7 @@ void LQAudiEngine::setCurrentBook(std::string title, std::string author, const s
              .genre = textOrEmpty(ust_reader_meta_getDublinCoreMetaData(DC_Subject)),
              .date = textOrEmpty(ust_reader_meta_getDublinCoreMetaData(DC_Date)),
              .artworkUri = Glib::filename_to_uri(absolute(artwork).string()),
-             .chapterCount = static_cast<unsigned>(outline.headings().size()),
-             .live =
-                 type != bookType_audioOnly && type != bookType_structuredAudioOnly && type != bookType_textAndAudio};
+             .chapterCount = static_cast<unsigned>(outline.headings().size())};
 }
 
 void LQAudiEngine::resetAudioEngine() {
@@ -74,11 +71,16 @@ void LQAudiEngine::setupNowPlaying() {
     if (!outline_)
         return;
     NowPlaying now = book_;
+    // Speech has no time line, even in a book that could be narrated.
+    now.live = !narrated_;
     if (const auto index = currentHeading(*outline_)) {
         const Heading& heading = outline_->headings()[*index];
         now.title = heading.text;
-        now.chapterIndex = *index;
+        now.trackNumber = *index + 1;
         now.durationSeconds = static_cast<int>(heading.audioLength);
+    } else {
+        // The narration before the first heading, which may be the whole book.
+        now.durationSeconds = static_cast<int>(outline_->audioStart(0));
     }
     controls_.publish(std::move(now), isPlaying());
 }
@@ -177,8 +179,7 @@ bool LQAudiEngine::performCommand(RemoteCommand command) {
         break;
     case RemoteCommand::NextTrack:
     case RemoteCommand::PreviousTrack:
-        command == RemoteCommand::NextTrack ? ust_reader_navigation_next() : ust_reader_navigation_prev();
-        controls_.announceJump();
+        step(command == RemoteCommand::NextTrack);
         break;
     case RemoteCommand::SeekForward:
     case RemoteCommand::SeekBackward:
@@ -187,6 +188,15 @@ bool LQAudiEngine::performCommand(RemoteCommand command) {
     }
     setupNowPlaying();
     return true;
+}
+
+void LQAudiEngine::step(bool forward) {
+    // The reading screen takes the step as its own key does, and says where it led.
+    if (remoteStep.empty())
+        forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    else
+        remoteStep(forward);
+    controls_.announceJump();
 }
 
 bool LQAudiEngine::changePlaybackPosition(double seconds) {
@@ -199,8 +209,10 @@ bool LQAudiEngine::changePlaybackPosition(double seconds) {
 }
 
 double LQAudiEngine::elapsedInHeading() const {
-    const auto index = outline_ ? currentHeading(*outline_) : std::nullopt;
-    return index ? std::max(0.0, ust_reader_audioposition_get() - outline_->audioStart(*index)) : 0;
+    if (!outline_ || !narrated_)
+        return 0;
+    const auto index = currentHeading(*outline_);
+    return std::max(0.0, ust_reader_audioposition_get() - (index ? outline_->audioStart(*index) : 0));
 }
 
 } // namespace lq

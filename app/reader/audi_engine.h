@@ -55,6 +55,10 @@ public:
     /// finds missing is missing for that reason.
     void onNetworkFailure();
 
+    /// A step of the navigation mode that the media keys or another program asked for. Without a slot it is taken
+    /// unsaid.
+    sigc::signal<void(bool forward)> remoteStep;
+
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
     void endSeek() { seekTimer_.stop(); }
@@ -64,6 +68,7 @@ private:
     bool changePlaybackPosition(double seconds);
     double elapsedInHeading() const;
     void seekStep(bool forward);
+    void step(bool forward);
     /// Narration that the reader started, until it stops.
     struct Attempt {
         double from;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -436,6 +437,38 @@ TEST_F(WithScreenReader, TheEndOfTheBookIsSaidWhereThePlayingRunsOutAndAgainOnPl
     ASSERT_TRUE(eventually([&] { return announcement(app) == "Using synthetic speech"; }, 5s));
     playSaysTheEnd("speech runs out");
     playSaysTheEnd("speech played at the end");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AStepFromTheMediaControlsIsToldAsItsKeyWouldAndEachHeadingIsATrackOfItsOwn) {
+    // A new reader steps by 15 seconds.
+    const test::TalkingBook book{.chapters = {{{{"Opening", 10}, {"A low tone", 10}}, test::mp3Of({{300, 20}})},
+                                              {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    const auto track = [&] {
+        return app.player("metadata mpris:trackid") + ' ' + app.player("metadata xesam:trackNumber") + ' ' +
+               app.player("metadata mpris:length");
+    };
+    const std::string first = "'/org/lumenquill/track/1' 1 20000000";
+    const std::string second = "'/org/lumenquill/track/2' 2 20000000";
+    EXPECT_EQ(track(), first);
+    for (const auto& [command, heard, now] : {std::tuple{"next", "A low tone", first},
+                                              {"next", "Closing", second},
+                                              {"next", "A high tone", second},
+                                              {"previous", "A low tone", first},
+                                              {"previous", "Opening", first}}) {
+        EXPECT_TRUE(eventually([&] { return announcement(app).empty(); }, 5s));
+        app.player(command);
+        EXPECT_TRUE(eventually([&] { return announcement(app) == heard; }, 5s))
+            << command << " " << heard << ": " << announcement(app);
+        EXPECT_TRUE(eventually([&] { return track() == now; }, 5s)) << heard << ": " << track();
+    }
+    EXPECT_EQ(focused().name, "Play");
+
+    // Speech has no time line.
+    app.press("F9");
+    EXPECT_TRUE(eventually([&] { return app.player("metadata mpris:length").empty(); }, 5s));
     EXPECT_TRUE(app.quit());
 }
 
