@@ -70,19 +70,28 @@ std::vector<std::string> spoken;
 std::deque<unsigned> markers;
 std::vector<bool> states;
 
-using SpokenBook = test::ReaderFixture;
+/// A host that hears what it is to say, and reports each marker when the test says so.
+class SpokenBook : public test::ReaderFixture {
+protected:
+    SpokenBook() {
+        spoken.clear();
+        markers.clear();
+        states.clear();
+        ust_reader_tts_setType(ust_reader_tts_typeExternal);
+        ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
+            spoken.emplace_back(text);
+            while (*table != UST_END_OF_MARKERS)
+                markers.push_back(*table++);
+        });
+        ust_reader_tts_external_setOnStop([] {
+            markers.clear();
+            ust_reader_tts_external_onStopped();
+        });
+        ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
+    }
+};
 
 TEST_F(SpokenBook, APlainTextIsSpokenWordByWordThroughTheHost) {
-    ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-        spoken.emplace_back(text);
-        while (*table != UST_END_OF_MARKERS)
-            markers.push_back(*table++);
-    });
-    ust_reader_tts_external_setOnStop([] {
-        markers.clear();
-        ust_reader_tts_external_onStopped();
-    });
-    ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     ASSERT_TRUE(load("book.txt", "Déjà vu, Dr Noël." + std::string(11, '\n') + "Ça suffit\n"));
     EXPECT_FALSE(ust_reader_playback_stop());
     ASSERT_TRUE(ust_reader_playback_play());
@@ -109,20 +118,6 @@ TEST_F(SpokenBook, APlainTextIsSpokenWordByWordThroughTheHost) {
 }
 
 TEST_F(SpokenBook, SpeechInPlaceOfNarrationSpeaksEachPhraseFromWhereTheNarrationStood) {
-    spoken.clear();
-    markers.clear();
-    states.clear();
-    ust_reader_tts_setType(ust_reader_tts_typeExternal);
-    ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-        spoken.emplace_back(text);
-        while (*table != UST_END_OF_MARKERS)
-            markers.push_back(*table++);
-    });
-    ust_reader_tts_external_setOnStop([] {
-        markers.clear();
-        ust_reader_tts_external_onStopped();
-    });
-    ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
                                               {{{"Second", 1}, {"High tone now.", 1}}, test::mp3Of({{800, 2}})}}};
     // In DAISY 2.02 the phrases are cut into words, and in EPUB and DAISY 3 they are not.
