@@ -37,9 +37,9 @@ std::string without(std::string text, const std::regex& pattern, const char* rep
     return std::regex_replace(text, pattern, replacement);
 }
 
-/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", and an
-/// office document's each paragraph of its own but the cells of a table's row, which make one. Items of lists, captions
-/// and rows stand apart in each.
+/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", a web
+/// page's and an office document's each paragraph of its own but the cells of a table's row, which make one. Items of
+/// lists, captions and rows stand apart in each.
 std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
     const std::string text = test::readFile(source);
     std::vector<std::string> paragraphs;
@@ -65,6 +65,11 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
             else if (!line.starts_with('.'))
                 paragraphs.back() += ' ' + line;
         }
+    } else if (source.extension() == ".html") {
+        const std::regex element(R"(<(p|li)>([\s\S]*?)</\1>)");
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
+             ++match)
+            paragraphs.push_back(without((*match)[2], std::regex("<[^>]+>")));
     } else {
         const std::regex element(R"(<table:table-row>([\s\S]*?)</table:table-row>|<text:p[^>]*>([\s\S]*?)</text:p>)");
         for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
@@ -80,8 +85,9 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
 class PdfParagraphs : public test::ReaderFixture {
 protected:
     PdfParagraphs() : systemDictionaries_(platform::HyphenationDictionary::folder()) {
-        // English breaks "burning" after "burn" and "well-known" after "well", but not "reenter".
-        folder.write("hyphen/hyph_en_US.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\nn1i\nl1k\n");
+        // English breaks "burning" after "burn", "well-known" after "well" and, with its limits lowered, "recorded"
+        // after "record", but not "reenter".
+        folder.write("hyphen/hyph_en_US.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 3\nn1i\nl1k\nd1ed\n");
         platform::HyphenationDictionary::folder() = folder / "hyphen";
     }
     ~PdfParagraphs() override { platform::HyphenationDictionary::folder() = systemDictionaries_; }
@@ -89,8 +95,9 @@ protected:
     bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
     static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
 
+    const std::filesystem::path systemDictionaries_;
+
 private:
-    std::filesystem::path systemDictionaries_;
     int files_ = 0;
 };
 
@@ -353,6 +360,12 @@ TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBre
         {"/Lang(en-US)",
          {"a well-known tale of the well-", "known keeper"},
          "a well-known tale of the well-known keeper"},
+        // Before two letters, nearer the end than English breaks: where the patterns would break there, or the
+        // document writes the word whole, the line's hyphen; else the word's own.
+        {"/Lang(en-US)", {"he record-", "ed it"}, "he recorded it"},
+        {"/Lang(en-US)", {"he paint-", "ed it and painted more"}, "he painted it and painted more"},
+        {"/Lang(en-US)", {"the lean-", "to stood"}, "the lean-to stood"},
+        {"/Lang(en-US)", {"the lean-", "to stood, and the leanto"}, "the leanto stood, and the leanto"},
         // A soft hyphen is always the line's.
         {"/Lang(en-US)", {"as we re\u00AD", "enter the hall"}, "as we reenter the hall"},
         // Without a language, or without its dictionary, the document alone tells.
@@ -364,6 +377,26 @@ TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBre
         ASSERT_TRUE(load({.pages = {pageOfLines(lines)}, .entries = catalog}));
         EXPECT_THAT(texts(), ElementsAre(text)) << catalog;
     }
+}
+
+/// WeasyPrint breaks words two letters from their end ("record-ed", "quick-ly"), which English patterns allow only
+/// with their limits lowered, and some compounds at their own hyphens, which the document writes elsewhere.
+TEST_F(PdfParagraphs, ReadWordsThatAProducerCutsBeforeATwoLetterTailWhole) {
+    if (!platform::HyphenationDictionary::fileFor("en", systemDictionaries_)) {
+        GTEST_SKIP() << "the system has no hyphenation dictionary of English";
+    }
+    platform::HyphenationDictionary::folder() = systemDictionaries_;
+    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/hyphen-weasyprint.html";
+    ASSERT_TRUE(
+        ReaderFixture::load("hyphen-weasyprint.pdf", test::readFile(source.parent_path() / "hyphen-weasyprint.pdf")));
+    // A page's end parts a paragraph.
+    const auto all = [](const Words& paragraphs) {
+        std::vector<std::string> words;
+        for (const std::vector<std::string>& paragraph : paragraphs)
+            words.insert(words.end(), paragraph.begin(), paragraph.end());
+        return words;
+    };
+    EXPECT_EQ(all(wordsOf(texts())), all(wordsOf(paragraphsOf(source))));
 }
 
 TEST_F(PdfParagraphs, LightBothPartsOfACutWordAndLeadTapsOnEitherToItsStart) {
