@@ -1,12 +1,15 @@
 #include "office/pdf_list_markers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 
 namespace ust {
 namespace {
 
 using platform::PdfCharacter;
+using platform::PdfDot;
 using platform::PdfRect;
 
 /// As parts of the font size of the line that a marker belongs to: how far from the end of its text the marker stands
@@ -14,6 +17,8 @@ using platform::PdfRect;
 constexpr double markerReach = 2;
 constexpr double smallestDot = 0.15;
 constexpr double largestDot = 0.7;
+/// How high above its baseline a word reaches at most.
+constexpr double tallestWord = 2;
 
 PdfRect extentOf(const PdfLineWord& word) {
     PdfRect rect = word.characters.front().box;
@@ -49,7 +54,10 @@ struct Place {
     double gap;
 };
 
-/// The lines that markers may go to, by the tops of the words at their ends, where markers stand level with.
+/// The lines that markers may go to, by the tops of the words at their ends, where markers stand level with. They
+/// are kept by their font sizes, each class twice the size of the one before, so that a marker is looked for only
+/// among lines of the sizes that it may mark, and among those only as far above it as their words reach: one line of
+/// huge print leaves the search among the others as short as ever.
 class LineEnds {
 public:
     LineEnds(const std::vector<PdfLine>& lines, const std::vector<bool>& markers) {
@@ -58,12 +66,16 @@ public:
                 continue;
             for (const bool atStart : {true, false}) {
                 const PdfLineWord& word = atStart ? lines[line].words.front() : lines[line].words.back();
-                const PdfRect extent = extentOf(word);
-                ends_.push_back({extent, word.fontSize, line, atStart});
-                tallest_ = std::max(tallest_, extent.height());
+                PdfRect extent = extentOf(word);
+                // A glyph whose box the font gives far too tall stands level with no more than its letters do.
+                extent.top = std::max(extent.top, extent.bottom - tallestWord * word.fontSize);
+                Class& sized = classes_[classOf(word.fontSize)];
+                sized.ends.push_back({extent, word.fontSize, line, atStart});
+                sized.tallest = std::max(sized.tallest, extent.height());
             }
         }
-        std::ranges::sort(ends_, {}, [](const End& end) { return end.extent.top; });
+        for (auto& [size, sized] : classes_)
+            std::ranges::sort(sized.ends, {}, [](const End& end) { return end.extent.top; });
     }
 
     /// The nearest line end that the marker stands level with and close beside, outside the line. A dot must be of
@@ -71,14 +83,21 @@ public:
     std::optional<Place> placeOf(const PdfRect& marker, bool dot) const {
         const double middle = (marker.top + marker.bottom) / 2;
         std::optional<Place> nearest;
-        auto end = std::ranges::lower_bound(ends_, middle - tallest_, {}, [](const End& at) { return at.extent.top; });
-        for (; end != ends_.end() && end->extent.top <= middle; ++end) {
-            const double size = end->fontSize;
-            const double gap = end->atStart ? end->extent.left - marker.right : marker.left - end->extent.right;
-            const bool fits = !dot || (marker.height() >= smallestDot * size && marker.height() <= largestDot * size);
-            if (end->extent.bottom >= middle && gap >= 0 && gap <= markerReach * size && fits &&
-                (!nearest || gap < nearest->gap))
-                nearest = Place{end->line, end->atStart, gap};
+        auto sized = dot ? classes_.lower_bound(classOf(marker.height() / largestDot)) : classes_.begin();
+        const auto last = dot ? classes_.upper_bound(classOf(marker.height() / smallestDot)) : classes_.end();
+        for (; sized != last; ++sized) {
+            const std::vector<End>& ends = sized->second.ends;
+            auto end = std::ranges::lower_bound(ends, middle - sized->second.tallest, {},
+                                                [](const End& at) { return at.extent.top; });
+            for (; end != ends.end() && end->extent.top <= middle; ++end) {
+                const double size = end->fontSize;
+                const double gap = end->atStart ? end->extent.left - marker.right : marker.left - end->extent.right;
+                const bool fits =
+                    !dot || (marker.height() >= smallestDot * size && marker.height() <= largestDot * size);
+                if (end->extent.bottom >= middle && gap >= 0 && gap <= markerReach * size && fits &&
+                    (!nearest || gap < nearest->gap))
+                    nearest = Place{end->line, end->atStart, gap};
+            }
         }
         return nearest;
     }
@@ -91,9 +110,33 @@ private:
         bool atStart;
     };
 
-    std::vector<End> ends_;
-    double tallest_ = 0;
+    struct Class {
+        std::vector<End> ends;
+        double tallest = 0;
+    };
+
+    /// The binary logarithm of the size, whole, within bounds that no page's print reaches.
+    static int classOf(double fontSize) {
+        constexpr int bound = 64;
+        return fontSize > 0 && std::isfinite(fontSize)
+                   ? std::clamp(static_cast<int>(std::floor(std::log2(fontSize))), -bound, bound)
+                   : -bound;
+    }
+
+    std::map<int, Class> classes_;
 };
+
+char32_t bulletOf(PdfDot::Shape shape) {
+    switch (shape) {
+    case PdfDot::Shape::Disc:
+        return U'•';
+    case PdfDot::Shape::Square:
+        return U'▪';
+    case PdfDot::Shape::Ring:
+        return U'◦';
+    }
+    return U'•';
+}
 
 /// The marker is parted from the item's text as by a space that the file draws, however narrow the gap.
 void insert(PdfLine& line, PdfLineWord marker, bool atStart) {
@@ -141,7 +184,7 @@ bool isEnumerator(std::string_view word) {
            (word.size() <= longestRomanNumber && all([](char c) { return c == 'i' || c == 'v' || c == 'x'; }));
 }
 
-void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfRect>& dots) {
+void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfDot>& dots) {
     std::vector<bool> markers(lines.size(), false);
     bool anyMarker = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -155,11 +198,13 @@ void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfRect>& d
     struct Taken {
         Place place;
         PdfRect marker;
+        char32_t bullet;
         /// The line and the word that it is, where it is a word.
         std::optional<std::pair<std::size_t, std::size_t>> from;
     };
     std::vector<std::optional<Taken>> taken(lines.size());
-    const auto offer = [&](const PdfRect& marker, std::optional<std::pair<std::size_t, std::size_t>> from) {
+    const auto offer = [&](const PdfRect& marker, char32_t bullet,
+                           std::optional<std::pair<std::size_t, std::size_t>> from) {
         const std::optional<Place> place = ends.placeOf(marker, !from);
         if (!place)
             return;
@@ -168,21 +213,21 @@ void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfRect>& d
             return;
         std::optional<Taken>& held = taken[place->line];
         if (!held || place->gap < held->place.gap)
-            held = Taken{*place, marker, from};
+            held = Taken{*place, marker, bullet, from};
     };
     for (std::size_t line = 0; line < lines.size(); ++line) {
         for (std::size_t word = 0; markers[line] && word < lines[line].words.size(); ++word)
-            offer(extentOf(lines[line].words[word]), std::pair{line, word});
+            offer(extentOf(lines[line].words[word]), 0, std::pair{line, word});
     }
-    for (const PdfRect& dot : dots)
-        offer(dot, std::nullopt);
+    for (const PdfDot& dot : dots)
+        offer(dot.extent, bulletOf(dot.shape), std::nullopt);
 
     // The words that go leave their lines empty, where they stand for a moment.
     std::vector<bool> moved(lines.size(), false);
     for (std::size_t line = 0; line < lines.size(); ++line) {
         if (!taken[line])
             continue;
-        const auto& [place, rect, from] = *taken[line];
+        const auto& [place, rect, bullet, from] = *taken[line];
         PdfLineWord marker;
         if (from) {
             marker = std::move(lines[from->first].words[from->second]);
@@ -191,7 +236,7 @@ void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfRect>& d
             moved[from->first] = true;
         } else {
             const PdfLineWord& beside = place.atStart ? lines[line].words.front() : lines[line].words.back();
-            marker = {.characters = {{U'•', rect}}, .fontSize = beside.fontSize, .rotation = 0};
+            marker = {.characters = {{bullet, rect}}, .fontSize = beside.fontSize, .rotation = 0};
         }
         insert(lines[line], std::move(marker), place.atStart);
     }

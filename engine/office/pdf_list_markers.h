@@ -16,8 +16,8 @@ bool isListBullet(char32_t character);
 bool isEnumerator(std::string_view word);
 
 /// Moves each line that holds a sign or a number alone into the line that it stands level with and just before, or
-/// just after, and gives each such line that a dot stands before a bullet of its own. `dots` are where the page fills
-/// shapes about as wide as they are high.
-void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<platform::PdfRect>& dots);
+/// just after, and gives each such line that a dot stands before a bullet of its own, as the dot looks: "•", "▪" or
+/// "◦". `dots` are the shapes of the page about as wide as they are high.
+void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<platform::PdfDot>& dots);
 
 } // namespace ust

@@ -200,7 +200,7 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         skew.level(text);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
     // Dots stand where the page shows them, which on a page set level again is elsewhere.
-    placeListMarkers(lines, skew ? std::vector<PdfRect>() : text.dots);
+    placeListMarkers(lines, skew ? std::vector<platform::PdfDot>() : text.dots);
     for (const PdfLine& line : lines)
         addRun(page, readingOrder(line), fontSizeOf(line));
     const std::vector<bool> starts = paragraphStarts(page.boxes);

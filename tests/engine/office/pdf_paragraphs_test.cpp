@@ -227,19 +227,25 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
                             "Cake 4", "Prices change often, as everyone knows."));
 }
 
-/// A browser's lists: each item a text of its own with its sign or number, which one producer draws after the whole
-/// page and another as a shape, with no text.
+/// A browser's lists: each item a text of its own with its sign or number, also in a list within an item, which one
+/// producer draws after the whole page and another as a shape, with no text: a disc, a ring or a square.
 TEST_F(PdfParagraphs, ReadEachItemOfABrowsersListWithItsMarker) {
     const std::vector<std::string> items = {
         "The ferry to the island leaves at dawn, and the keeper asks each visitor to bring what the island cannot "
         "give.",
         "- Warm clothes, since the wind on the headland is cold even in summer and the nights are long.",
-        "- A lamp with spare oil.",
+        "- A lamp with spare oil:",
+        "◦ a full can for winter,",
+        "◦ half a can in summer.",
         "- Bread and cheese for two days.",
+        "▪ A map of the paths.",
+        "▪ Boots.",
         "Before the boat leaves, the keeper checks the weather and the tide, and then he does three things.",
         "1. He rings the bell on the pier so that late visitors can hear it from the village.",
         "2. He counts the passengers.",
         "3. He casts off the ropes.",
+        "a. On a calm day he takes the short way.",
+        "b. In a storm he waits.",
         "The crossing takes an hour, and on a clear day the lighthouse can be seen the whole way."};
     for (const char* name : {"list-weasyprint.pdf", "list-chromium.pdf"}) {
         ASSERT_TRUE(ReaderFixture::load(name, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name)));
@@ -247,21 +253,31 @@ TEST_F(PdfParagraphs, ReadEachItemOfABrowsersListWithItsMarker) {
     }
 }
 
-/// A sign or a number drawn apart from its item's line, after the page or as a dot, goes with it where it stands level
-/// with the line's start and close before it; a square as large as the letters, or a dot far off, marks no item.
+/// A sign or a number drawn apart from its item's line, after the page or as a shape, goes with it where it stands
+/// level with the line's start and close before it; a square as large as the letters, a dot far off, or a tick drawn
+/// as an open line marks no item.
 TEST_F(PdfParagraphs, TakeTheMarkerDrawnBesideALinesStartForItsItems) {
     // The lines, 12 points apart, the items' text indented; the markers drawn after all of them.
     const std::string lines = "BT/F 10 Tf 12 TL 72 692 Td (Things to take:) Tj 18 -12 Td (a lamp with spare oil) Tj "
                               "(bread for two days) ' -18 -12 Td (Nothing more is needed.) Tj ET ";
     const std::vector<std::string> plain = {
         "Things to take: a lamp with spare oil bread for two days Nothing more is needed."};
+    const auto items = [](const char* marker) {
+        return std::vector<std::string>{"Things to take:", marker + std::string(" a lamp with spare oil"),
+                                        marker + std::string(" bread for two days"), "Nothing more is needed."};
+    };
+    // A disc of two curves, 4 points wide, about each item's middle.
+    const std::string discs = "82 683 m 82 685.7 86 685.7 86 683 c 86 680.3 82 680.3 82 683 c f "
+                              "82 671 m 82 673.7 86 673.7 86 671 c 86 668.3 82 668.3 82 671 c f";
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"82 681 3 3 re f 82 669 3 3 re f",
-         {"Things to take:", "- a lamp with spare oil", "- bread for two days", "Nothing more is needed."}},
+        {"82 681 3 3 re f 82 669 3 3 re f", items("▪")},
+        {discs, items("-")},
+        {"82 681 3 3 re S 82 669 3 3 re S", items("◦")},
         {"BT/F 10 Tf 76 680 Td (1.) Tj 0 -12 Td (2.) Tj ET",
          {"Things to take:", "1. a lamp with spare oil", "2. bread for two days", "Nothing more is needed."}},
         {"78 678 10 10 re f 78 666 10 10 re f", plain},
         {"52 681 3 3 re f 52 669 3 3 re f", plain},
+        {"82 681 m 83.5 680 l 85 684 l S 82 669 m 83.5 668 l 85 672 l S", plain},
     };
     for (const auto& [markers, read] : cases) {
         ASSERT_TRUE(load({.pages = {{.drawing = lines + markers}}}));
