@@ -6,6 +6,8 @@
 #include "office/pdf_redrawn.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,41 @@ bool isBullet(char32_t character) {
     return false;
 }
 
+/// Whether it is one of the shapes that an Arabic letter takes in its word, or a ligature of letters: files whose fonts
+/// name their glyphs by such forms give them as text, where a reader searches and hears the letters.
+bool isPresentationForm(char32_t character) {
+    return (character >= U'\uFB50' && character <= U'\uFDFF') || (character >= U'\uFE70' && character <= U'\uFEFE');
+}
+
+/// Appends the letters that a presentation form shows, as its compatibility mapping composed again gives them: a
+/// ligature's in the order in which they are read, a letter with its hamza as one. The form of a vowel sign shown
+/// alone, which the mapping puts after a space, is the sign alone. Returns how many characters it appended.
+std::uint32_t appendLettersOf(std::string& text, char32_t form) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* compatibility = unorm2_getNFKCInstance(&status);
+    UChar shown[2];
+    int32_t shownLength = 0;
+    U16_APPEND_UNSAFE(shown, shownLength, static_cast<UChar32>(form));
+    UChar letters[32];
+    const int32_t length =
+        U_SUCCESS(status) ? unorm2_normalize(compatibility, shown, shownLength, letters, std::ssize(letters), &status)
+                          : 0;
+    if (U_FAILURE(status) || length <= 0) {
+        appendUtf8(text, form);
+        return 1;
+    }
+    std::uint32_t appended = 0;
+    for (int32_t at = 0; at < length;) {
+        UChar32 letter = 0;
+        U16_NEXT(letters, at, length, letter);
+        if (letter == ' ' && appended == 0)
+            continue;
+        appendUtf8(text, static_cast<char32_t>(letter));
+        ++appended;
+    }
+    return appended;
+}
+
 PdfBox::End endOf(char32_t last, char32_t beforeLast) {
     if (!u_isalpha(static_cast<UChar32>(beforeLast)))
         return PdfBox::End::Plain;
@@ -123,6 +160,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         } else if (character.code < 0x80) {
             box.text += static_cast<char>(character.code);
             ++box.length;
+        } else if (isPresentationForm(character.code)) {
+            box.length += appendLettersOf(box.text, character.code);
         } else {
             const std::size_t end = box.text.size();
             appendUtf8(box.text, character.code);

@@ -1,0 +1,37 @@
+#include "office/pdf_page.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+/// One line of words in the order in which they are read, each character 6 wide and 10 high in 10 points, drawn from
+/// the right end as a right-to-left line is.
+platform::PdfPageText rightToLeftLine(const std::vector<std::u32string>& words) {
+    platform::PdfPageText text{.width = 300, .height = 200};
+    double right = 250;
+    for (const std::u32string& shown : words) {
+        platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+        for (const char32_t code : shown) {
+            word.characters.push_back({code, {right - 6, 90, right, 100}});
+            right -= 6;
+        }
+        right -= 4;
+    }
+    return text;
+}
+
+/// Arabic given as the shapes that its letters take in their words, as the text map of a font that names its glyphs
+/// by them gives it, is read, and found, as its letters: a ligature as the letters that it joins.
+TEST(PdfPage, ReadsArabicPresentationFormsAsTheLettersTheyShow) {
+    // "باب", the lam-alef of "لا", "يأتي" whose alef carries a hamza, and the ligature "الله".
+    PdfPage page = PdfPageBuilder().build(
+        0, rightToLeftLine({U"\uFE91\uFE8E\uFE8F", U"\uFEFB", U"\uFEF3\uFE84\uFE97\uFEF2", U"\uFDF2"}));
+    ASSERT_EQ(page.paragraphs.size(), 1u);
+    EXPECT_EQ(page.textOf(page.paragraphs[0]), " باب لا يأتي الله");
+    // Its words still count the characters of the text, which the highlight and the taps find.
+    EXPECT_EQ(page.boxes[0].length, 16u);
+}
+
+} // namespace
+} // namespace ust
