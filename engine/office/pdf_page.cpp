@@ -229,8 +229,11 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
-    for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless)))
-        addRun(page, readingOrder(line));
+    for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless))) {
+        bool rightToLeft = false;
+        const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
+        addRun(page, run, rightToLeft);
+    }
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
@@ -242,8 +245,9 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     return page;
 }
 
-void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run) {
+void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, bool rightToLeft) {
     PdfBox box = boxOf(run);
+    box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
     if (!page.boxes.empty() && continuesLine(page.boxes.back().rect, box.rect))

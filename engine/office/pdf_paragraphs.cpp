@@ -25,7 +25,9 @@ constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 
-/// Boxes that stand side by side on one line of the page.
+/// Boxes that stand side by side on one line of the page. Where the line reads from the right, its places along the
+/// line are taken from the page's right edge, so that the rules of a paragraph hold as they do from the left: its
+/// first line indented from the right, its last line short at the left.
 struct Line {
     struct Cell {
         double left;
@@ -34,18 +36,31 @@ struct Line {
 
     std::size_t firstBox;
     std::size_t endBox;
+    bool rightToLeft;
+    /// Where it stands on the page.
+    PdfRect shown;
+    /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// Stretches of words set far apart from each other, as a table's cells or the words of a very loose line are.
     std::vector<Cell> cells;
     std::vector<Cell> words;
 };
 
+PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
+    return rightToLeft ? PdfRect{-rect.right, rect.top, -rect.left, rect.bottom} : rect;
+}
+
+Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
+    return rightToLeft ? Line::Cell{-word.right, -word.left} : Line::Cell{word.left, word.right};
+}
+
 void addCells(Line& line, const PdfBox& box) {
-    for (const PdfBox::Word& word : box.words) {
-        line.words.push_back({word.left, word.right});
+    for (const PdfBox::Word& shown : box.words) {
+        const Line::Cell word = alongLine(shown, line.rightToLeft);
+        line.words.push_back(word);
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap)
-            line.cells.push_back({word.left, word.right});
-        line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
+            line.cells.push_back(word);
+        line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
 }
 
@@ -60,9 +75,11 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
         if (!lines.empty() && level(boxes[i - 1].rect, boxes[i].rect)) {
             Line& line = lines.back();
             line.endBox = i + 1;
-            line.rect = enclosing(line.rect, boxes[i].rect);
+            line.shown = enclosing(line.shown, boxes[i].rect);
+            line.rect = alongLine(line.shown, line.rightToLeft);
         } else {
-            lines.push_back({i, i + 1, boxes[i].rect, {}, {}});
+            const bool rightToLeft = boxes[i].rightToLeft;
+            lines.push_back({i, i + 1, rightToLeft, boxes[i].rect, alongLine(boxes[i].rect, rightToLeft), {}, {}});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -142,8 +159,8 @@ private:
     /// From the bottom of the line before to its top, where it is the next line of the same column.
     std::optional<double> lineGap(std::size_t line) const {
         // A line before the first is none: asking for it is a fault, told at once.
-        const PdfRect& previous = lines_.at(line - 1).rect;
-        const PdfRect& rect = lines_[line].rect;
+        const PdfRect& previous = lines_.at(line - 1).shown;
+        const PdfRect& rect = lines_[line].shown;
         const double gap = rect.top - previous.bottom;
         const bool overlapping = rect.left < previous.right && previous.left < rect.right;
         if (!overlapping || gap < -averageHeight_ / 2 || gap > furthestLine * averageHeight_)
@@ -247,7 +264,7 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
         return std::nullopt;
     const Line::Cell sign = lines[line].words.front();
     const Line::Cell text =
-        box.words.size() > 1 ? Line::Cell{box.words[1].left, box.words[1].right} : lines[line].cells[1];
+        box.words.size() > 1 ? alongLine(box.words[1], lines[line].rightToLeft) : lines[line].cells[1];
     const bool fromTheRight = sign.left > text.left;
     return ItemMargin{fromTheRight ? text.right : text.left, fromTheRight};
 }
@@ -282,8 +299,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, labelled, line) ||
                                 (line > 0 && isRow(lines, labelled, line - 1));
+        // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
+        // line among Hebrew ones does, begins a paragraph of its own.
+        const bool turns = line > 0 && lines[line].rightToLeft != lines[line - 1].rightToLeft;
         bool begins = false;
-        if (structured)
+        if (structured || turns)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);

@@ -330,7 +330,9 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
 /// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
 /// where either direction would give text that begins with a letter of its own direction, the direction of most of
 /// the letters wins, a tie going left to right.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft) {
+/// `readFromTheRight` tells which it chose.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft, bool& readFromTheRight) {
+    readFromTheRight = false;
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -364,6 +366,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
         }
         level = balance > 0 ? 1 : 0;
     }
+    readFromTheRight = level == 1;
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::size_t>(candidates[level][i]);
     return order;
@@ -371,7 +374,11 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
 
 } // namespace
 
-std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
+std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight) {
+    bool fromTheRight = false;
+    if (!readFromTheRight)
+        readFromTheRight = &fromTheRight;
+    *readFromTheRight = false;
     if (line.words.empty())
         return {};
     if (isPlain(line))
@@ -421,7 +428,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph)) {
+    for (const std::size_t index :
+         readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});
