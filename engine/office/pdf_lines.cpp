@@ -158,7 +158,12 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
     const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                      : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
+    // Marks alone stand above or below the baseline of their letters, and tell none.
+    const auto marksAlone = [](const DrawnWord& word) {
+        return std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); });
+    };
+    const bool ownBaselines = !marksAlone(previous) && !marksAlone(next);
+    return across <= thinner / 2 && !(ownBaselines && sameSize && baselines > baselineSlack * size);
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
