@@ -322,7 +322,7 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
         return std::pair{edge, rightToLeft ? std::abs(from - middle(box)) : 0.0};
     };
     std::vector<bool> joined(units.size(), false);
-    std::vector<bool> marked(units.size(), false);
+    std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
         const double at = middle(units[i].box);
         // The holam is written over the left end of its letter, where fonts draw it.
@@ -332,7 +332,11 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
         // wins a tie.
         std::optional<std::size_t> host;
         std::pair<double, double> nearest;
-        for (const double from : {at, at + offset}) {
+        // Only a letter of the other direction is looked for where the mark itself stands.
+        const bool allRightToLeft = rightToLeftHosts.size() == hosts.size();
+        for (const double from : {at + offset, at}) {
+            if (from == at && allRightToLeft && offset != 0)
+                break;
             const auto near = std::ranges::lower_bound(hosts, from, {}, byStart) - hosts.begin();
             for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
                  k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
@@ -347,11 +351,12 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
         Unit& letter = units[*host];
         letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
         joined[i] = true;
-        marked[*host] = true;
+        marked[*host] = static_cast<std::uint8_t>(std::min(marked[*host] + 1, 2));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        if (marked[i] && isRightToLeft(units[i].base()))
+        // A letter that took more than one mark.
+        if (marked[i] > 1 && isRightToLeft(units[i].base()))
             orderMarks(units[i].characters);
         if (!joined[i] && kept++ != i)
             units[kept - 1] = std::move(units[i]);
