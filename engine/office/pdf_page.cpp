@@ -75,10 +75,11 @@ bool isBullet(char32_t character) {
     return false;
 }
 
-/// Whether it is one of the shapes that an Arabic letter takes in its word, or a ligature of letters: files whose fonts
-/// name their glyphs by such forms give them as text, where a reader searches and hears the letters.
+/// Whether it is one of the shapes that an Arabic letter takes in its word, a ligature of letters, or a Hebrew letter
+/// in a form of its own (wide, alternative, or with its point): files whose fonts name their glyphs by such forms give
+/// them as text, where a reader searches and hears the letters.
 bool isPresentationForm(char32_t character) {
-    return (character >= U'\uFB50' && character <= U'\uFDFF') || (character >= U'\uFE70' && character <= U'\uFEFE');
+    return (character >= U'\uFB1D' && character <= U'\uFDFF') || (character >= U'\uFE70' && character <= U'\uFEFE');
 }
 
 /// Appends the letters that a presentation form shows, as its compatibility mapping composed again gives them: a

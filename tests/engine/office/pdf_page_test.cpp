@@ -23,7 +23,7 @@ platform::PdfPageText rightToLeftLine(const std::vector<std::u32string>& words) 
 
 /// Arabic given as the shapes that its letters take in their words, as the text map of a font that names its glyphs
 /// by them gives it, is read, and found, as its letters: a ligature as the letters that it joins.
-TEST(PdfPage, ReadsArabicPresentationFormsAsTheLettersTheyShow) {
+TEST(PdfPage, ReadsPresentationFormsAsTheLettersTheyShow) {
     // "باب", the lam-alef of "لا", "يأتي" whose alef carries a hamza, and the ligature "الله".
     PdfPage page = PdfPageBuilder().build(
         0, rightToLeftLine({U"\uFE91\uFE8E\uFE8F", U"\uFEFB", U"\uFEF3\uFE84\uFE97\uFEF2", U"\uFDF2"}));
@@ -31,6 +31,10 @@ TEST(PdfPage, ReadsArabicPresentationFormsAsTheLettersTheyShow) {
     EXPECT_EQ(page.textOf(page.paragraphs[0]), " باب لا يأتي الله");
     // Its words still count the characters of the text, which the highlight and the taps find.
     EXPECT_EQ(page.boxes[0].length, 16u);
+
+    // Hebrew in forms of its own: "על" with an alternative ayin, and a shin with its dot.
+    page = PdfPageBuilder().build(0, rightToLeftLine({U"\uFB20\u05DC", U"\uFB2A\u05DC\u05D5\u05DD"}));
+    EXPECT_EQ(page.textOf(page.paragraphs[0]), " על שׁלום");
 }
 
 } // namespace
