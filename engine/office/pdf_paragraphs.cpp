@@ -1,5 +1,8 @@
 #include "office/pdf_paragraphs.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -69,6 +72,19 @@ bool level(const PdfRect& a, const PdfRect& b) {
     return overlap > std::min(a.height(), b.height()) / 2;
 }
 
+/// Whether it holds a letter of either direction: a line of digits and signs alone reads as its paragraph does.
+bool tellsDirection(const PdfBox& box) {
+    const std::string& text = box.text;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        const UCharDirection direction = u_charDirection(code);
+        if (direction == U_LEFT_TO_RIGHT || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -78,7 +94,8 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             line.shown = enclosing(line.shown, boxes[i].rect);
             line.rect = alongLine(line.shown, line.rightToLeft);
         } else {
-            const bool rightToLeft = boxes[i].rightToLeft;
+            const bool rightToLeft =
+                tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
             lines.push_back({i, i + 1, rightToLeft, boxes[i].rect, alongLine(boxes[i].rect, rightToLeft), {}, {}});
         }
         addCells(lines.back(), boxes[i]);
