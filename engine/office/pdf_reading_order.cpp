@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -290,7 +291,7 @@ void restoreWidths(std::vector<Unit>& units, const PdfLine& line, int rotation) 
 /// Marks that stand apart from a letter join the one that they stand over: a right-to-left letter's where the ink
 /// of the line's marks stands (`InkOffset`); another's where the mark stands on it or at its end, as the pen leaves
 /// it after the letter.
-void joinLooseMarks(std::vector<Unit>& units, int rotation) {
+void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation) {
     const auto middle = [rotation](const PdfRect& box) { return (startOf(box, rotation) + endOf(box, rotation)) / 2; };
     // The letters by where they start, looked up around where each mark stands.
     std::vector<std::size_t> hosts;
@@ -321,6 +322,24 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
         const double edge = std::max({startOf(box, rotation) - from, from - endOf(box, rotation), 0.0});
         return std::pair{edge, rightToLeft ? std::abs(from - middle(box)) : 0.0};
     };
+    // The right-to-left letters drawn just before and just after each mark, in the order in which the file draws its
+    // words and, within each, its characters.
+    std::vector<std::size_t> drawn(units.size());
+    for (std::size_t j = 0; j < units.size(); ++j)
+        drawn[j] = j;
+    std::ranges::stable_sort(drawn, {}, [&](std::size_t j) { return line.words[units[j].word].drawn; });
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<std::size_t, std::size_t>> drawnBeside(units.size(), {none, none});
+    for (const bool forward : {true, false}) {
+        std::size_t last = none;
+        for (std::size_t step = 0; step < drawn.size(); ++step) {
+            const std::size_t j = drawn[forward ? step : drawn.size() - 1 - step];
+            if (!units[j].onlyMarks())
+                last = isRightToLeft(units[j].base()) ? j : none;
+            else
+                (forward ? drawnBeside[j].first : drawnBeside[j].second) = last;
+        }
+    }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
@@ -330,28 +349,42 @@ void joinLooseMarks(std::vector<Unit>& units, int rotation) {
         const bool atLeftEnd = code == U'\u05B9' || code == U'\u05BA';
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.
-        std::optional<std::size_t> host;
+        std::size_t host = none;
         std::pair<double, double> nearest;
+        // Files draw a mark just before or just after its letter: of those two, the one that its ink stands over or
+        // nearly so, within half the font's size, is its letter. Otherwise the mark is looked for along the line.
+        for (const std::size_t j : {drawnBeside[i].first, drawnBeside[i].second}) {
+            if (j == none)
+                continue;
+            const auto away = distance(j, at, atLeftEnd);
+            if (host == none || away < nearest) {
+                host = j;
+                nearest = away;
+            }
+        }
+        if (host != none && nearest.first > line.words[units[i].word].fontSize / 2)
+            host = none;
         // Only a letter of the other direction is looked for where the mark itself stands.
         const bool allRightToLeft = rightToLeftHosts.size() == hosts.size();
+        const bool drawnBesideIt = host != none;
         for (const double from : {at + offset, at}) {
-            if (from == at && allRightToLeft && offset != 0)
+            if (drawnBesideIt || (from == at && allRightToLeft && offset != 0))
                 break;
             const auto near = std::ranges::lower_bound(hosts, from, {}, byStart) - hosts.begin();
             for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
                  k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
                 const std::size_t j = hosts[static_cast<std::size_t>(k)];
                 const auto away = distance(j, at, atLeftEnd);
-                if (!host || away < nearest || (away == nearest && j < *host)) {
+                if (host == none || away < nearest || (away == nearest && j < host)) {
                     host = j;
                     nearest = away;
                 }
             }
         }
-        Unit& letter = units[*host];
+        Unit& letter = units[host];
         letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
         joined[i] = true;
-        marked[*host] = static_cast<std::uint8_t>(std::min(marked[*host] + 1, 2));
+        marked[host] = static_cast<std::uint8_t>(std::min(marked[host] + 1, 2));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -531,7 +564,7 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     if (units.empty())
         return {};
     loosenMarks(units);
-    joinLooseMarks(units, rotation);
+    joinLooseMarks(units, line, rotation);
     restoreWidths(units, line, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
     // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
