@@ -67,6 +67,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         // given by Poppler with the letter before it; some Arabic marks stand below the line, one drawn first on it.
         {"lines-hebrew-pointed", 1},
         {"lines-arabic-harakat", 1},
+        // Arabic with its vowel signs set by LuaLaTeX, each mark drawn after its letter, some over a narrow lam.
+        {"lines-lualatex-harakat", 1},
     };
     for (const auto& [name, share] : files) {
         const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
