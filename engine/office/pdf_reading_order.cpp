@@ -173,8 +173,8 @@ void loosenMarks(std::vector<Unit>& units) {
 }
 
 /// How far along the line the middle of a mark's ink stands from where Poppler puts the mark, the point at which the
-/// file draws it: fonts draw their marks over the letter at that point, or over one further on. It is the same for
-/// the marks of a line, and found as the distance that sets most of them, of those tried, over a letter.
+/// file draws it: fonts draw their marks over the letter at that point, or over one further on. It is much the same
+/// for the marks of a line, and found as the distance that sets those tried nearest the middles of letters.
 class InkOffset {
 public:
     /// `hosts` are the right-to-left letters by where they start.
