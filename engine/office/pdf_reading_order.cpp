@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace ust {
 namespace {
@@ -39,9 +38,6 @@ struct Unit {
     PdfRect box;
     /// In the line, of its first character.
     std::size_t word;
-    /// Whether a mark that the file draws after its letter was taken from it: where the file moves the pen back to
-    /// draw the mark, Poppler ends the letter's box there, short of the letter's width.
-    bool markTaken = false;
 
     char32_t base() const {
         const auto found = std::ranges::find_if(characters, [](const PdfCharacter& c) { return !isMark(c.code); });
@@ -161,7 +157,6 @@ void loosenMarks(std::vector<Unit>& units) {
             return taken;
         });
         unit.box = boxOf(unit.characters);
-        unit.markTaken = true;
         const std::size_t word = unit.word;
         loosened.push_back(std::move(unit));
         for (std::vector<PdfCharacter>& mark : marks) {
@@ -246,45 +241,6 @@ void orderMarks(std::vector<PdfCharacter>& characters) {
         std::stable_sort(run, end,
                          [&](const PdfCharacter& a, const PdfCharacter& b) { return classOf(a) < classOf(b); });
         run = end == characters.end() ? end : end + 1;
-    }
-}
-
-/// A letter from which a mark was taken is as wide, for its size, as the widest of the same letters of its line, where
-/// Poppler ended its box short: so the pen moved back for a mark opens no gap between words.
-void restoreWidths(std::vector<Unit>& units, const PdfLine& line, int rotation) {
-    if (std::ranges::none_of(units, &Unit::markTaken))
-        return;
-    const auto widthOf = [rotation](const Unit& unit) {
-        return endOf(unit.box, rotation) - startOf(unit.box, rotation);
-    };
-    // Of a letter alone, with its marks but not in a glyph of several letters.
-    const auto letterAlone = [](const Unit& unit) {
-        return !isMark(unit.characters.front().code) &&
-               std::ranges::all_of(unit.characters.begin() + 1, unit.characters.end(),
-                                   [](const PdfCharacter& c) { return isMark(c.code); });
-    };
-    const auto sizeOf = [&](const Unit& unit) { return line.words[unit.word].fontSize; };
-    // In points for each point of the font's size.
-    std::unordered_map<char32_t, double> widest;
-    for (const Unit& unit : units) {
-        if (letterAlone(unit) && sizeOf(unit) > 0) {
-            double& width = widest[unit.characters.front().code];
-            width = std::max(width, widthOf(unit) / sizeOf(unit));
-        }
-    }
-    for (Unit& unit : units) {
-        if (!unit.markTaken || !letterAlone(unit))
-            continue;
-        const auto found = widest.find(unit.characters.front().code);
-        const double width = found == widest.end() ? 0 : found->second * sizeOf(unit);
-        if (width <= widthOf(unit))
-            continue;
-        const double end = startOf(unit.box, rotation) + width;
-        PdfRect& box = unit.box;
-        (rotation == 1   ? box.bottom
-         : rotation == 2 ? box.left
-         : rotation == 3 ? box.top
-                         : box.right) = rotation == 2 || rotation == 3 ? -end : end;
     }
 }
 
@@ -565,7 +521,6 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
         return {};
     loosenMarks(units);
     joinLooseMarks(units, line, rotation);
-    restoreWidths(units, line, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
     // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
     // stands where its middle is.

@@ -114,6 +114,8 @@ public:
     struct Glyph {
         int position;
         int length;
+        /// The stretch of the baseline that its own advance takes.
+        PdfRect advance;
     };
 
     /// `glyphs` is only room to note them in, kept from page to page.
@@ -134,7 +136,7 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
-        glyphs_.push_back({position_, length});
+        glyphs_.push_back({position_, length, baseline(state, x, y, dx, dy)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -149,10 +151,16 @@ public:
     }
     void endActualText(GfxState* state) override {
         if (replacement_) {
-            glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
-                glyphs_.push_back({replacement_->position, replacement_->length});
+                PdfRect advance =
+                    glyphs_.size() > replacement_->first ? glyphs_[replacement_->first].advance : PdfRect{};
+                for (std::size_t replaced = replacement_->first; replaced < glyphs_.size(); ++replaced)
+                    advance = advance.enclosing(glyphs_[replaced].advance);
+                glyphs_.resize(replacement_->first);
+                glyphs_.push_back({replacement_->position, replacement_->length, advance});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
+            } else {
+                glyphs_.resize(replacement_->first);
             }
             replacement_.reset();
         }
@@ -184,6 +192,34 @@ public:
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
             for (int letter = 0; letter < glyph->length; ++letter)
                 characters[at++].continuesGlyph = letter > 0;
+        }
+    }
+
+    /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
+    /// box reaches as far as the letter's own advance.
+    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const int end = word.getCharPos() + word.getCharLen();
+        const int rotation = word.getRotation();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
+            const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
+            if (glyph->length == 1 && next < characters.size()) {
+                PdfRect& box = characters[at].box;
+                const double reach = glyph->advance.endAlong(rotation);
+                const double nextStart = characters[next].box.startAlong(rotation);
+                if (nextStart < reach && box.endAlong(rotation) < reach && nextStart >= box.startAlong(rotation))
+                    (rotation == 1   ? box.bottom
+                     : rotation == 2 ? box.left
+                     : rotation == 3 ? box.top
+                                     : box.right) = rotation == 2 || rotation == 3 ? -reach : reach;
+            }
+            at = next;
         }
     }
 
@@ -233,6 +269,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
             read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
         }
         reader.markGlyphs(word, read.characters);
+        reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();

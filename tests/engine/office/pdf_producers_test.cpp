@@ -69,6 +69,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-arabic-harakat", 1},
         // Arabic with its vowel signs set by LuaLaTeX, each mark drawn after its letter, some over a narrow lam.
         {"lines-lualatex-harakat", 1},
+        // Pointed Hebrew and Arabic set by XeLaTeX, which moves the pen back to draw a mark over the letter before.
+        {"lines-xelatex-pointed", 1},
     };
     for (const auto& [name, share] : files) {
         const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
