@@ -162,8 +162,8 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const auto marksAlone = [](const DrawnWord& word) {
         return std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); });
     };
-    const bool ownBaselines = !marksAlone(previous) && !marksAlone(next);
-    return across <= thinner / 2 && !(ownBaselines && sameSize && baselines > baselineSlack * size);
+    return across <= thinner / 2 &&
+           !(sameSize && baselines > baselineSlack * size && !marksAlone(previous) && !marksAlone(next));
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.

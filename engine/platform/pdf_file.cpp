@@ -114,8 +114,6 @@ public:
     struct Glyph {
         int position;
         int length;
-        /// The stretch of the baseline that its own advance takes.
-        PdfRect advance;
     };
 
     /// `glyphs` is only room to note them in, kept from page to page.
@@ -128,6 +126,8 @@ public:
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
+        movedBack_.clear();
+        previous_ = {};
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -136,7 +136,15 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
-        glyphs_.push_back({position_, length, baseline(state, x, y, dx, dy)});
+        // Within the advance of the glyph before: the pen moved back.
+        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
+        const double reached =
+            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
+        if (!glyphs_.empty() && reached >= 0 && reached < 1)
+            movedBack_.push_back(
+                {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
+        previous_ = {x, y, dx, dy};
+        glyphs_.push_back({position_, length});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -152,16 +160,13 @@ public:
     void endActualText(GfxState* state) override {
         if (replacement_) {
             if (position_ > replacement_->position) {
-                PdfRect advance =
-                    glyphs_.size() > replacement_->first ? glyphs_[replacement_->first].advance : PdfRect{};
-                for (std::size_t replaced = replacement_->first; replaced < glyphs_.size(); ++replaced)
-                    advance = advance.enclosing(glyphs_[replaced].advance);
                 glyphs_.resize(replacement_->first);
-                glyphs_.push_back({replacement_->position, replacement_->length, advance});
+                glyphs_.push_back({replacement_->position, replacement_->length});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
             } else {
                 glyphs_.resize(replacement_->first);
             }
+            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
@@ -198,6 +203,8 @@ public:
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (movedBack_.empty())
+            return;
         const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
         const int end = word.getCharPos() + word.getCharLen();
         const int rotation = word.getRotation();
@@ -209,9 +216,13 @@ public:
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
             const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
-            if (glyph->length == 1 && next < characters.size()) {
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            const auto advance =
+                std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
+            const bool moved = advance != movedBack_.end() && advance->first == index;
+            if (moved && glyph->length == 1 && next < characters.size()) {
                 PdfRect& box = characters[at].box;
-                const double reach = glyph->advance.endAlong(rotation);
+                const double reach = advance->second.endAlong(rotation);
                 const double nextStart = characters[next].box.startAlong(rotation);
                 if (nextStart < reach && box.endAlong(rotation) < reach && nextStart >= box.startAlong(rotation))
                     (rotation == 1   ? box.bottom
@@ -224,6 +235,13 @@ public:
     }
 
 private:
+    /// Where a glyph is drawn, in the text's space, and its advance.
+    struct Pen {
+        double x = 0;
+        double y = 0;
+        double dx = 0;
+        double dy = 0;
+    };
     struct Replacement {
         /// Of the first glyph that it stands in for.
         std::size_t first;
@@ -248,6 +266,10 @@ private:
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
+    /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
+    /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
+    std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    Pen previous_;
 };
 
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
