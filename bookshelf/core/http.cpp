@@ -165,6 +165,8 @@ bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
 }
 
 QUrl linkedAddress(const QUrl& answerAddress, const QString& link) {
+    if (link.trimmed().isEmpty())
+        return {};
     const QUrl resolved = answerAddress.resolved(QUrl(link.trimmed()));
     return isHttpUrl(resolved) && !resolved.host().isEmpty() ? resolved : QUrl();
 }

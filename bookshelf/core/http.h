@@ -101,7 +101,7 @@ bool isSameOrigin(const QUrl& one, const QUrl& other);
 bool mayReceiveCredentials(const QUrl& first, const QUrl& target);
 
 /// An address that an answer gave, resolved against the address of that answer as RFC 3986 says. Empty when it leads
-/// anywhere but to the web (http or https), since nothing else is followed.
+/// anywhere but to the web (http or https), since nothing else is followed, and for an empty link, which names nothing.
 QUrl linkedAddress(const QUrl& answerAddress, const QString& link);
 
 /// For a text that goes into a path segment or a query value: all but letters, digits and "-._~" is escaped.
