@@ -19,14 +19,18 @@ double secondsToMap(int subjects) {
     return bench::seconds([&] { benchmark::DoNotOptimize(bookFromMetadata(metadata, {})); });
 }
 
-} // namespace
-
-LQ_GOAL(DaisyOnlineList) {
-    constexpr int count = 20000;
+/// The answer with a list of `count` books.
+std::string contentListOf(int count) {
     test::soap::Pairs items;
     for (int index = 0; index < count; ++index)
         items.emplace_back(std::to_string(index), "Book " + std::to_string(index));
-    const QString reply = QString::fromStdString(test::soap::contentList("issued", count, items).body);
+    return test::soap::contentList("issued", count, items).body;
+}
+
+} // namespace
+
+LQ_GOAL(DaisyOnlineList) {
+    const QString reply = QString::fromStdString(contentListOf(20000));
 
     const double scanning = bench::seconds([&] {
         for (QXmlStreamReader reader(reply); !reader.atEnd();)
@@ -38,12 +42,7 @@ LQ_GOAL(DaisyOnlineList) {
 }
 
 LQ_GOAL(DaisyOnlineListMemory) {
-    constexpr int count = 100000;
-    test::soap::Pairs items;
-    for (int index = 0; index < count; ++index)
-        items.emplace_back(std::to_string(index), "Book " + std::to_string(index));
-    const QByteArray body = QByteArray::fromStdString(test::soap::contentList("issued", count, items).body);
-    items.clear();
+    const QByteArray body = QByteArray::fromStdString(contentListOf(100000));
     malloc_trim(0);
     const double before = static_cast<double>(test::statusBytes("VmRSS:"));
     test::restartResidentPeak();

@@ -11,9 +11,7 @@ using test::itemsOf;
 class CatalogueLinks : public test::SampleProviders {
 protected:
     CatalogueLinks() {
-        bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
-        serve("GET", "/public", "");
-        serve("GET", "/", R"({"publications": []})");
+        serveCatalogueSignIn();
         for (const char* path : {"/book.epub", "/shelf/books/emma.epub"}) {
             server.on("GET", path, HttpReply{smallEpub()});
             elsewhere.on("GET", path, HttpReply{smallEpub()});
