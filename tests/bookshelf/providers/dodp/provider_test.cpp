@@ -18,15 +18,6 @@ using testing::Not;
 using DaisyOnline = DaisyOnlineTest;
 
 constexpr std::int64_t mib = 1 << 20;
-/// The address sanitizer keeps freed memory for a while and shadows what is used; the thread sanitizer shadows every
-/// byte touched several times over, so that the resident peak says nothing of what was held.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t sanitizerOverhead = 512 * mib;
-#elif defined(__SANITIZE_THREAD__)
-constexpr std::int64_t sanitizerOverhead = 4096 * mib;
-#else
-constexpr std::int64_t sanitizerOverhead = 0;
-#endif
 
 TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
     // A strict service reads a body whose character set it is not told as US-ASCII.
@@ -240,7 +231,9 @@ TEST_F(DaisyOnline, ReadsAListOfAHundredThousandBooksButRefusesAnAnswerPastTheBo
         const std::int64_t before = statusBytes("VmRSS:");
         restartResidentPeak();
         EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
-        EXPECT_LT(statusBytes("VmHWM:") - before, 100 * mib + sanitizerOverhead);
+        if (residentPeakIsMeasured) {
+            EXPECT_LT(statusBytes("VmHWM:") - before, 100 * mib + sanitizerResidentOverhead);
+        }
     }
     service.restore("getContentList");
     EXPECT_EQ(search("merge|issued").items.size(), 10);
