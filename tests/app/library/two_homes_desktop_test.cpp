@@ -1,7 +1,9 @@
 #include "app/library/catalogue.h"
 #include "app/library/sync_service.h"
+#include "support/book_builder.h"
 
 #include <glibmm/miscutils.h>
+#include <thread>
 
 namespace {
 
@@ -14,6 +16,18 @@ protected:
         permissions(token, std::filesystem::perms::owner_read);
         Glib::setenv("XDG_DATA_HOME", folder / home);
         start();
+    }
+
+    /// As a file manager does: a second launch hands the file over, and the book opens.
+    void addAndOpen(const std::filesystem::path& file, const std::string& firstWords) {
+        outputOf({buildFolder() / "bin/lumenquill", file});
+        seeContent(firstWords);
+    }
+
+    static bool comesToHeading(const std::string& heading) {
+        return eventually([&] {
+            return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == heading;
+        });
     }
 
     void downloadAndOpen() {
@@ -48,11 +62,53 @@ TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
     chooseRow("Fiction");
     chooseRow("All books");
     downloadAndOpen();
-    EXPECT_TRUE(eventually([] {
-        return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == "Chapter 2";
-    }));
+    EXPECT_TRUE(comesToHeading("Chapter 2"));
     press("alt+b");
     seeFocusOn("Dusk");
+    quit();
+}
+
+TEST_F(TwoHomes, EachEditionOfATitleFollowsTheReaderToItselfAlone) {
+    // The same title, author and language in two formats, added in one order at one home and in the other at the
+    // second.
+    const auto lyrics = [](const std::string& heading) {
+        return TalkingBook{.title = "Lyrics",
+                           .chapters = {{.phrases = {{heading, 0}, {"A phrase", 0}}},
+                                        {.phrases = {{"The refrain", 0}, {"Another phrase", 0}}}}};
+    };
+    const auto older = folder.write("older.zip", lyrics("The older edition").daisy202().zipped());
+    const auto newer = folder.write("newer.zip", lyrics("The newer edition").daisy3().zipped());
+    SyncService sync;
+    configuration += "[account]\nuser=ann\n[sync]\nurl=" + sync.url() + '\n';
+
+    startIn("first");
+    addAndOpen(older, "The older edition");
+    press("ctrl+Down");
+    ASSERT_TRUE(comesToHeading("The refrain"));
+    press("ctrl+b");
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+    addAndOpen(newer, "The newer edition");
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+
+    startIn("second");
+    const std::size_t placesAsked = sync.requestsTo("/setting/reading-position/");
+    const std::size_t bookmarksAsked = sync.requestsTo("/setting/bookmarks/");
+    addAndOpen(newer, "The newer edition");
+    // The service holds the older edition's place and bookmark, which are not this edition's.
+    ASSERT_TRUE(eventually([&] {
+        return sync.requestsTo("/setting/reading-position/") > placesAsked &&
+               sync.requestsTo("/setting/bookmarks/") > bookmarksAsked;
+    }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(comesToHeading("The newer edition"));
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+    addAndOpen(older, "The older edition");
+    EXPECT_TRUE(comesToHeading("The refrain"));
+    press("alt+b");
+    seeFocusOn("The refrain");
     quit();
 }
 
