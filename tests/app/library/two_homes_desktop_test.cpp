@@ -2,7 +2,9 @@
 #include "app/library/sync_service.h"
 #include "support/book_builder.h"
 
+#include <glibmm/checksum.h>
 #include <glibmm/miscutils.h>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -28,6 +30,29 @@ protected:
         return eventually([&] {
             return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == heading;
         });
+    }
+
+    /// The id of each book on a home's shelf, by its format, checked against the id that a peer derives from the
+    /// stored fields: the digest of title, author, edition and language followed by a line with the format.
+    std::map<std::string, std::string> editionsAt(const std::string& home) {
+        std::map<std::string, std::string> ids;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / home)) {
+            if (entry.path().filename() != "localcontent.db3")
+                continue;
+            const std::string stored = readFile(entry.path());
+            const std::regex book("<book ([^>]*)/>"), attribute("(\\w+)=\"([^\"]*)\"");
+            for (std::sregex_iterator it(stored.begin(), stored.end(), book), end; it != end; ++it) {
+                std::map<std::string, std::string> field;
+                const std::string attributes = (*it)[1];
+                for (std::sregex_iterator at(attributes.begin(), attributes.end(), attribute); at != end; ++at)
+                    field[(*at)[1]] = (*at)[2];
+                const std::string text =
+                    field["title"] + field["author"] + field["edition"] + field["language"] + '\n' + field["format"];
+                EXPECT_EQ(field["book_id"], Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_MD5, text));
+                ids[field["format"]] = field["book_id"];
+            }
+        }
+        return ids;
     }
 
     void downloadAndOpen() {
@@ -91,6 +116,15 @@ TEST_F(TwoHomes, EachEditionOfATitleFollowsTheReaderToItselfAlone) {
     addAndOpen(newer, "The newer edition");
     press("ctrl+w");
     seeFocusOn("Lyrics, Ann Author");
+    // On the wire, the older edition's place and bookmark go under the id that a peer derives from its file, and no
+    // bookmark under the newer's.
+    const auto ids = editionsAt("first");
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string& olderId = ids.at("application/x-daisy202");
+    const std::string newerId = ids.begin()->second == olderId ? ids.rbegin()->second : ids.begin()->second;
+    EXPECT_GT(sync.uploadsTo("/setting/reading-position/" + olderId), 0u);
+    EXPECT_GT(sync.uploadsTo("/setting/bookmarks/" + olderId), 0u);
+    EXPECT_EQ(sync.uploadsTo("/setting/bookmarks/" + newerId), 0u);
 
     startIn("second");
     const std::size_t placesAsked = sync.requestsTo("/setting/reading-position/");
@@ -110,6 +144,7 @@ TEST_F(TwoHomes, EachEditionOfATitleFollowsTheReaderToItselfAlone) {
     press("alt+b");
     seeFocusOn("The refrain");
     quit();
+    EXPECT_EQ(editionsAt("second"), ids);
 }
 
 } // namespace
