@@ -253,23 +253,24 @@ struct Editions : Imports {
 
 TEST_F(Editions, EachHasOneIdWhateverCameFirstAndGetsItsOwnBookmarksBackWhenAddedAgain) {
     host.start();
-    std::map<fs::path, std::string> ids;
-    for (const fs::path& file : {daisy202, daisy3, epub}) {
-        ids[file] = add(file);
-        EXPECT_EQ(ids[file], editionIdOf(*host.scan(file).at(0))) << file;
-    }
-    EXPECT_EQ(std::set<std::string>({ids[daisy202], ids[daisy3], ids[epub]}).size(), 3u);
-    host.call([&] { bs_addBookmark(ids[daisy202].c_str(), "1", "In the DAISY 2.02 edition"); });
+    // The DAISY 2.02 edition added, bookmarked and removed, then the DAISY 3 one added while the shelf holds no other,
+    // and the DAISY 2.02 one again.
+    const std::string older = add(daisy202);
+    host.call([&] { bs_addBookmark(older.c_str(), "1", "In the DAISY 2.02 edition"); });
+    removeBook(older);
+    const std::string newer = add(daisy3);
+    EXPECT_NE(newer, older);
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), older);
+    EXPECT_EQ(bookmarkOf(older), "In the DAISY 2.02 edition");
 
-    // Removed, and added again the other way round, as another machine would.
-    for (const auto& [file, id] : ids)
-        removeBook(id);
-    for (const fs::path& file : {epub, daisy3}) {
-        EXPECT_EQ(add(file), ids[file]) << file;
-        EXPECT_EQ(bookmarkOf(ids[file]), "") << file;
-    }
-    EXPECT_EQ(add(daisy202), ids[daisy202]);
-    EXPECT_EQ(bookmarkOf(ids[daisy202]), "In the DAISY 2.02 edition");
+    // Each is the id that any machine derives from the file alone, whatever it holds beside it.
+    const std::string third = add(epub);
+    EXPECT_EQ(older, editionIdOf(*host.scan(daisy202).at(0)));
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(third, editionIdOf(*host.scan(epub).at(0)));
+    EXPECT_EQ(std::set<std::string>({older, newer, third, plainId}).size(), 4u);
+    EXPECT_EQ(bookmarkOf(third), "");
 }
 
 TEST_F(Editions, AShelfAsStoredBeforeKeepsItsIdsPlacesAndBookmarks) {
