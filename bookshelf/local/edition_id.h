@@ -14,8 +14,9 @@ inline constexpr char ownFilesProviderId[] = "00000000-0000-0000-0000-0000000000
 QString editionDigest(const Content::Book& book, const QString& form);
 
 /// The edition's digest, unless the shelf already keeps a book of the reader's own of this title, author, edition,
-/// language and form under the plain id of those four fields, as libraries written before did with the first edition
-/// of a title that came: a copy of that edition keeps it, and with it that edition's place and bookmarks.
+/// language and form under the plain id of those four fields (also one whose file has gone), as libraries written
+/// before did with the first edition of a title that came: a copy of that edition keeps it, and with it that edition's
+/// place and bookmarks.
 QString editionId(const Content::Book& book, const QString& form, bool editionHasPlainId);
 
 } // namespace bs

@@ -81,14 +81,18 @@ void LocalContent::OnPreImportDone(unsigned importId) {
     future->complete(false);
 }
 
-/// Looked up on the one thread that adds books, so that the shelf cannot change while it is read.
+/// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
+/// went missing still tells which edition its id belongs to, so that edition gets its place back when it is added again.
 QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
     Content::Book plain = book;
     plain.generateId();
     const auto isThisEdition = [&](const Content::Book& stored) {
-        return stored.contentProviderId == ownFilesProviderId && stored.locations.first().mimetype == form;
+        return stored.id == plain.id && stored.contentProviderId == ownFilesProviderId &&
+               stored.locations.first().mimetype == form;
     };
-    return editionId(book, form, std::ranges::any_of(db_.findBooks(plain.id), isThisEdition));
+    return editionId(book, form,
+                     std::ranges::any_of(db_.findBooks(plain.id), isThisEdition) ||
+                         std::ranges::any_of(db_.getDeletedBooks(), isThisEdition));
 }
 
 qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLoan) {

@@ -241,6 +241,17 @@ struct Editions : Imports {
 
     /// The plain id of "Lyrics" by Ann Author.
     const std::string plainId = "d63bad59e7f02c8777c011a093064ed8";
+    /// A record of "Lyrics" as the shelf stores it, with its place.
+    static std::string record(const std::string& id, const std::string& format, const std::string& path,
+                              const std::string& place) {
+        return R"(<book book_id=")" + id +
+               R"(" title="Lyrics" author="Ann Author" edition="" language="" local_only="false" )"
+               R"(added_to_db="1798649210852" size="1000" contentprovider_id="00000000-0000-0000-0000-000000000001" )"
+               R"(local_id="Lyrics" thumbnail_url="" format=")" +
+               format + R"(" book_path=")" + path +
+               R"(" last_read="1798649210972" content_expires="0" description="" nvp0="_ReadingProgress!)" + place +
+               R"("/>)";
+    }
     static fs::path written(const BookFiles& files, const fs::path& folder) {
         files.writeTo(folder);
         return folder;
@@ -283,16 +294,6 @@ TEST_F(Editions, AShelfAsStoredBeforeKeepsItsIdsPlacesAndBookmarks) {
     const fs::path shelf = host.folder("Downloads");
     talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
     talkingBook("Lyrics").daisy3().writeTo(shelf / "Ann_Author_-_Lyrics_1");
-    const auto record = [](const std::string& id, const std::string& format, const std::string& path,
-                           const std::string& place) {
-        return R"(<book book_id=")" + id +
-               R"(" title="Lyrics" author="Ann Author" edition="" language="" local_only="false" )"
-               R"(added_to_db="1798649210852" size="1000" contentprovider_id="00000000-0000-0000-0000-000000000001" )"
-               R"(local_id="Lyrics" thumbnail_url="" format=")" +
-               format + R"(" book_path=")" + path +
-               R"(" last_read="1798649210972" content_expires="0" description="" nvp0="_ReadingProgress!)" + place +
-               R"("/>)";
-    };
     writeFile(shelf / "localcontent.db3",
               R"(<?xml version="1.0" encoding="UTF-8"?><db>)" +
                   record(plainId, "application/x-daisy202", "Ann_Author_-_Lyrics/ncc.html", "0.25") +
@@ -325,6 +326,20 @@ TEST_F(Editions, AShelfAsStoredBeforeKeepsItsIdsPlacesAndBookmarks) {
     removeBook(daisy3Id);
     EXPECT_EQ(add(daisy3), daisy3Id);
     EXPECT_EQ(bookmarkOf(daisy3Id), "In the DAISY 3 edition");
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+}
+
+TEST_F(Editions, AStoredEditionWhoseFileWentMissingComesBackUnderItsIdAndNoOtherTakesIt) {
+    // The DAISY 2.02 edition under the plain id, with its bookmark, and its folder gone, as the shelf marks it.
+    writeFile(host.folder("Downloads") / "localcontent.db3",
+              "<db>" + record(plainId, "application/x-daisy202", "", "0.25") + "</db>");
+    host.start();
+    host.call([&] { bs_addBookmark(plainId.c_str(), "1", "In the DAISY 2.02 edition"); });
+
+    const std::string newer = add(daisy3);
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), plainId);
     EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
 }
 
