@@ -9,12 +9,14 @@ QString editionDigest(const Content::Book& book, const QString& form) {
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
 
-QString editionId(const Content::Book& book, const QString& form, bool editionHasPlainId) {
-    if (!editionHasPlainId)
-        return editionDigest(book, form);
+QString plainId(const Content::Book& book) {
     Content::Book plain = book;
     plain.generateId();
     return plain.id;
+}
+
+QString editionId(const Content::Book& book, const QString& form, bool editionHasPlainId) {
+    return editionHasPlainId ? plainId(book) : editionDigest(book, form);
 }
 
 } // namespace bs

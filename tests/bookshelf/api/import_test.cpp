@@ -343,6 +343,32 @@ TEST_F(Editions, AStoredEditionWhoseFileWentMissingComesBackUnderItsIdAndNoOther
     EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
 }
 
+TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOtherTakesIt) {
+    // The DAISY 2.02 edition under the plain id, as the first edition added was kept, with its bookmark.
+    const fs::path shelf = host.folder("Downloads");
+    talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
+    writeFile(shelf / "localcontent.db3",
+              "<db>" + record(plainId, "application/x-daisy202", "Ann_Author_-_Lyrics/ncc.html", "0.25") + "</db>");
+    host.start();
+    host.call([&] { bs_addBookmark(plainId.c_str(), "1", "In the DAISY 2.02 edition"); });
+    removeBook(plainId);
+    ASSERT_THAT(host.localBooks(), IsEmpty());
+    host.restart();
+
+    // Another edition added after the removal gets its own digest and nothing of the removed one's.
+    const std::string newer = add(daisy3);
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), plainId);
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+
+    // Removed and added once more, it is still that edition.
+    removeBook(plainId);
+    host.restart();
+    EXPECT_EQ(add(daisy202), plainId);
+    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, newer}));
+}
+
 /// Imports and saves without end, writing a byte to `added` for each book that the engine has confirmed.
 [[noreturn]] void importForever(const fs::path& home, const fs::path& source, int added) {
     TestHost host(home);
