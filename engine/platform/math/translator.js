@@ -19,6 +19,25 @@ function withoutPrefixes(mathml) {
     tag.replace(/\s(?:xmlns|[\w.-]+:[\w.-]+)\s*=\s*(?:"[^"]*"|'[^']*')/g, ''));
 }
 
+// A table of one row is how converters from TeX align a display, and no table to a listener: said as one, it would
+// begin with "1 lines Line 1". Its cells are read in turn.
+function withoutOneRowTables(root) {
+  for (const table of [...root.getElementsByTagName('mtable')].reverse()) {
+    const rows = [...table.childNodes].filter((node) => node.nodeType === 1);
+    if (rows.length !== 1 || !['mtr', 'mlabeledtr'].includes(rows[0].localName))
+      continue;
+    const row = table.ownerDocument.createElementNS(table.namespaceURI, 'mrow');
+    const cells = [...rows[0].childNodes].filter((node) => node.nodeType === 1);
+    // A labelled row's first cell is its label, an equation number.
+    for (const cell of rows[0].localName === 'mlabeledtr' ? cells.slice(1) : cells) {
+      while (cell.firstChild)
+        row.appendChild(cell.firstChild);
+    }
+    table.parentNode.replaceChild(row, table);
+  }
+  return root;
+}
+
 Object.assign(globalThis, {
   canonicalise(mathml) {
     const parser = new DOMParser({onError: (level, message) => {
@@ -29,7 +48,7 @@ Object.assign(globalThis, {
     const root = parser.parseFromString(withoutPrefixes(mathml), 'application/xhtml+xml').documentElement;
     if (root.localName !== 'math')
       throw new Error('not a math element');
-    return withoutPrefixes(new XMLSerializer().serializeToString(root));
+    return withoutPrefixes(new XMLSerializer().serializeToString(withoutOneRowTables(root)));
   },
 
   // The rules are ready once this call has returned to C++.
