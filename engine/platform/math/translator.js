@@ -19,17 +19,32 @@ function withoutPrefixes(mathml) {
     tag.replace(/\s(?:xmlns|[\w.-]+:[\w.-]+)\s*=\s*(?:"[^"]*"|'[^']*')/g, ''));
 }
 
-// A table of one row is how converters from TeX align a display, and no table to a listener: said as one, it would
-// begin with "1 lines Line 1". Its cells are read in turn.
+function elementsIn(node) {
+  return [...node.childNodes].filter((child) => child.nodeType === 1);
+}
+
+// Whether the element is all that the formula holds, within rows and styles only.
+function isWholeFormula(element, root) {
+  for (let node = element; node !== root; node = node.parentNode) {
+    const parent = node.parentNode;
+    if (parent !== root && !['mrow', 'mstyle', 'mpadded'].includes(parent.localName))
+      return false;
+    if (elementsIn(parent).length !== 1)
+      return false;
+  }
+  return true;
+}
+
+// A whole formula that is a table of one row is how converters from TeX align a display, and no table to a listener:
+// said as one, it would begin with "1 lines Line 1". Its cells are read in turn. A row within a formula, such as a
+// vector in brackets, stays a matrix, and a labelled row keeps its label.
 function withoutOneRowTables(root) {
   for (const table of [...root.getElementsByTagName('mtable')].reverse()) {
-    const rows = [...table.childNodes].filter((node) => node.nodeType === 1);
-    if (rows.length !== 1 || !['mtr', 'mlabeledtr'].includes(rows[0].localName))
+    const rows = elementsIn(table);
+    if (rows.length !== 1 || rows[0].localName !== 'mtr' || !isWholeFormula(table, root))
       continue;
     const row = table.ownerDocument.createElementNS(table.namespaceURI, 'mrow');
-    const cells = [...rows[0].childNodes].filter((node) => node.nodeType === 1);
-    // A labelled row's first cell is its label, an equation number.
-    for (const cell of rows[0].localName === 'mlabeledtr' ? cells.slice(1) : cells) {
+    for (const cell of elementsIn(rows[0])) {
       while (cell.firstChild)
         row.appendChild(cell.firstChild);
     }
