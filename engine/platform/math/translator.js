@@ -53,6 +53,26 @@ function withoutOneRowTables(root) {
   return root;
 }
 
+// Converters from TeX write a number a digit at a time, which is drawn as one number and would be said digit by digit.
+function withWholeNumbers(root) {
+  const isDigits = (node) => node?.localName === 'mn' && /^\s*[0-9.,]*[0-9][0-9.,]*\s*$/.test(node.textContent);
+  for (const number of [...root.getElementsByTagName('mn')]) {
+    if (!number.parentNode || !isDigits(number))
+      continue;
+    for (let next = number.nextSibling; next; next = number.nextSibling) {
+      if (next.nodeType === 3 && !/\S/.test(next.data)) {
+        number.parentNode.removeChild(next);
+      } else if (next.nodeType === 1 && isDigits(next) && elementsIn(next).length === 0) {
+        number.textContent = number.textContent.trim() + next.textContent.trim();
+        number.parentNode.removeChild(next);
+      } else {
+        break;
+      }
+    }
+  }
+  return root;
+}
+
 Object.assign(globalThis, {
   canonicalise(mathml) {
     const parser = new DOMParser({onError: (level, message) => {
@@ -63,7 +83,7 @@ Object.assign(globalThis, {
     const root = parser.parseFromString(withoutPrefixes(mathml), 'application/xhtml+xml').documentElement;
     if (root.localName !== 'math')
       throw new Error('not a math element');
-    return withoutPrefixes(new XMLSerializer().serializeToString(withoutOneRowTables(root)));
+    return withoutPrefixes(new XMLSerializer().serializeToString(withWholeNumbers(withoutOneRowTables(root))));
   },
 
   // The rules are ready once this call has returned to C++.
