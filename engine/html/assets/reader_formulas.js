@@ -47,7 +47,9 @@ function setUpFormulas() {
         const formula = document.createElement("span");
         formula.className = "formula";
         formula.id = `ust_formula${count++}`;
+        // As a picture it is one object, whose text is not its MathML's; a screen reader calls it by the description.
         formula.setAttribute("role", "img");
+        formula.setAttribute("aria-roledescription", "formula");
         formula.setAttribute("aria-label", words.textContent.replace(/\s+/g, " ").trim());
         if (math.getAttribute("display") === "block") formula.classList.add("block");
         math.setAttribute("aria-hidden", "true");

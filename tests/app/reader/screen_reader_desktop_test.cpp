@@ -627,13 +627,17 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // Each formula is one object, a picture of it for the screen reader, without the pieces of its MathML, and the line
-    // holds it once.
+    // Each formula is one object, a picture that the screen reader calls a formula, without the pieces of its MathML,
+    // and its paragraph holds it once.
     const auto formulas = [&] {
         std::vector<std::pair<std::string, int>> found;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
-            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE)
+            const std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
+                atspi_accessible_get_attributes(node, nullptr), g_hash_table_unref);
+            const auto* said =
+                attributes ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription")) : nullptr;
+            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE && g_strcmp0(said, "formula") == 0)
                 found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
                 const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
