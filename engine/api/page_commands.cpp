@@ -63,7 +63,7 @@ bool navigateId(const ScriptCall& call) {
 
 /// A page names each formula by its spoken form for a screen reader: it gives the text that holds the formula as a tap
 /// would, and the id of the element to name, which `ust_nameFormula` gets back with the words, or with none when the
-/// formula cannot be found or spoken. The translator takes a while, so that work is the engine's worker's where it has one.
+/// formula cannot be found or spoken. The translator takes a while, so the engine's worker does it where there is one.
 bool speakFormula(const ScriptCall& call) {
     const auto engine = reader().engine();
     if (!engine || call.argumentCount() != 3)

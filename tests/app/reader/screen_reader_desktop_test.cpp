@@ -616,12 +616,10 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
 
 TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
-    const std::string mathMl = "xmlns='http://www.w3.org/1998/Math/MathML'";
     const test::Epub epub{
-        .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available' " + mathMl +
-                     "><mi>x</mi><mi>y</mi></math></span>-plane a line is <math " + mathMl +
-                     "><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi></math>, with a slope.</p>"
-                     "<math display='block' " + mathMl + "><mtable><mtr><mtd><mn>2</mn><mi>x</mi></mtd><mtd>"
+        .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
+                     "</math></span>-plane a line is <math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi>"
+                     "</math>, with a slope.</p><math display='block'><mtable><mtr><mtd><mn>2</mn><mi>x</mi></mtd><mtd>"
                      "<mo>=</mo><mn>1</mn></mtd><mtd><mspace width='2em'/></mtd></mtr></mtable></math>"
                      "<p>The next paragraph.</p>"}};
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
@@ -635,8 +633,9 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
             const std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
                 atspi_accessible_get_attributes(node, nullptr), g_hash_table_unref);
-            const auto* said =
-                attributes ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription")) : nullptr;
+            const auto* said = attributes
+                                   ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription"))
+                                   : nullptr;
             if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE && g_strcmp0(said, "formula") == 0)
                 found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {

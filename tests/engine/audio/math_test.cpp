@@ -60,7 +60,8 @@ TEST_F(MathSpeech, WhatAConverterFromTexWritesIsSaidAsItIsDrawn) {
     const std::string vector =
         "<math><mo>(</mo>" + row("<mtd><mn>1</mn></mtd><mtd><mn>2</mn></mtd>") + "<mo>)</mo></math>";
     EXPECT_THAT(GetSpeechText(vector), HasSubstr("1 by 2"));
-    EXPECT_THAT(GetSpeechText("<math>" + aligned + "<mtable><mtr><mtd><mn>3</mn></mtd></mtr><mtr><mtd><mn>4</mn></mtd>"
+    EXPECT_THAT(GetSpeechText("<math>" + aligned +
+                              "<mtable><mtr><mtd><mn>3</mn></mtd></mtr><mtr><mtd><mn>4</mn></mtd>"
                               "</mtr></mtable></math>"),
                 HasSubstr("2 lines"));
 }

@@ -156,14 +156,12 @@ TEST_F(SpokenBook, AFormulaIsSaidOnceAsMathematicsAndTheParagraphGoesOnToTheEnd)
     ust_reader_math_setRulesDir((test::buildFolder() / "share/lumenquill/math").c_str());
     // As a converter from TeX writes them: a formula within a phrase, one that a line's text follows at once, and one
     // set apart as a table of one row.
-    const std::string mathMl = "xmlns='http://www.w3.org/1998/Math/MathML'";
-    const test::Epub epub{.chapters = {
-                              "<p>In the <span><math alttext='Alternative text not available' " + mathMl +
-                              "><mi>x</mi><mi>y</mi></math></span>-plane, lines have the form <span><math " + mathMl +
-                              "><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi></math></span>, where "
-                              "the slope <math " + mathMl + "><mi>m</mi></math> is fixed.</p>"
-                              "<math display='block' " + mathMl + "><mtable><mtr><mtd><mn>3</mn><mi>t</mi></mtd>"
-                              "</mtr></mtable></math><p>After the table.</p>"}};
+    const test::Epub epub{
+        .chapters = {"<p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi></math></span>"
+                     "-plane, lines have the form <span><math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo>"
+                     "<mi>b</mi></math></span>, where the slope <math><mi>m</mi></math> is fixed.</p>"
+                     "<math display='block'><mtable><mtr><mtd><mn>3</mn><mi>t</mi></mtd></mtr></mtable></math>"
+                     "<p>After the table.</p>"}};
     ASSERT_TRUE(load(epub));
     ASSERT_TRUE(ust_reader_playback_play());
     while (!markers.empty()) {
