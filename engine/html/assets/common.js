@@ -111,7 +111,10 @@ function wholeSentenceOf(element) {
     const range = document.createRange();
     range.setStartBefore(first);
     range.setEndAfter(last);
-    return range.toString().replace(/\s+/g, " ").trim();
+    // A formula is read in the words that stand in its place, not in its MathML nor in the hidden words of speech.
+    const whole = range.cloneContents();
+    whole.querySelectorAll("math, .mathAlt").forEach((element) => element.remove());
+    return whole.textContent.replace(/\s+/g, " ").trim();
 }
 
 function takeBackRole() {
