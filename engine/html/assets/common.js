@@ -111,9 +111,10 @@ function wholeSentenceOf(element) {
     const range = document.createRange();
     range.setStartBefore(first);
     range.setEndAfter(last);
-    // A formula is read in the words that stand in its place, not in its MathML nor in the hidden words of speech.
+    // A formula is read by its name, not in its MathML nor in the hidden words of speech.
     const whole = range.cloneContents();
-    whole.querySelectorAll("math, .mathAlt").forEach((element) => element.remove());
+    whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
+    whole.querySelectorAll(".formula").forEach((formula) => formula.replaceWith(formula.getAttribute("aria-label") ?? ""));
     return whole.textContent.replace(/\s+/g, " ").trim();
 }
 

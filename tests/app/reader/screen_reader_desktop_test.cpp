@@ -614,7 +614,7 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AFormulaIsReadOnceByItsSpokenFormAndPlayingGoesOnPastIt) {
+TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
     const test::Epub epub{
         .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
@@ -625,8 +625,8 @@ TEST_F(WithScreenReader, AFormulaIsReadOnceByItsSpokenFormAndPlayingGoesOnPastIt
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // A displayed formula is one object, a picture that the screen reader calls a formula, named by its spoken form and
-    // without the pieces of its MathML.
+    // Each formula is one object, a picture that the screen reader calls a formula, without the pieces of its MathML,
+    // and its paragraph holds it once.
     const auto formulas = [&] {
         std::vector<std::pair<std::string, int>> found;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
@@ -648,13 +648,12 @@ TEST_F(WithScreenReader, AFormulaIsReadOnceByItsSpokenFormAndPlayingGoesOnPastIt
             walk(walk, page.get());
         return found;
     };
-    const std::vector<std::pair<std::string, int>> displayed{{"2 x equals 1", 0}};
-    EXPECT_TRUE(eventually([&] { return formulas() == displayed; }, 10s)) << testing::PrintToString(formulas());
-    // Within a line, the drawing is an object with nothing to say, and the spoken form follows it as text, once.
+    const std::vector<std::pair<std::string, int>> named{{"x y", 0}, {"y equals m x plus b", 0}, {"2 x equals 1", 0}};
+    EXPECT_TRUE(eventually([&] { return formulas() == named; }, 10s)) << testing::PrintToString(formulas());
     eventually([] { return false; }, 1s);
     app.press("Down");
-    const std::string line = "In the \uFFFCx y -plane a line is \uFFFCy equals m x plus b , with a slope.";
-    EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
+    EXPECT_TRUE(eventually([&] { return caretText() == "In the \uFFFC -plane a line is \uFFFC , with a slope."; }, 5s))
+        << caretText();
 
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
