@@ -22,7 +22,8 @@ function askForNextFormulaName() {
     if (formulaAskedFor || unnamedFormulas.size === 0) return;
     const place = sentenceHighlight.element ?? highlightTarget;
     const all = [...unnamedFormulas];
-    const after = place && all.find((formula) => place.compareDocumentPosition(formula) & Node.DOCUMENT_POSITION_FOLLOWING);
+    const follows = (formula) => place.compareDocumentPosition(formula) & Node.DOCUMENT_POSITION_FOLLOWING;
+    const after = place && all.find(follows);
     formulaAskedFor = after ?? all[0];
     unnamedFormulas.delete(formulaAskedFor);
     const words = spokenFormOf(formulaAskedFor);
