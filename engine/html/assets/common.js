@@ -114,7 +114,8 @@ function wholeSentenceOf(element) {
     // A formula is read by its name, not in its MathML nor in the hidden words of speech.
     const whole = range.cloneContents();
     whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
-    for (const formula of whole.querySelectorAll(".formula")) formula.replaceWith(formula.getAttribute("aria-label") ?? "");
+    for (const formula of whole.querySelectorAll(".formula"))
+        formula.replaceWith(formula.getAttribute("aria-label") ?? "");
     return whole.textContent.replace(/\s+/g, " ").trim();
 }
 
