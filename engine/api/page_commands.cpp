@@ -2,6 +2,7 @@
 #include "api/page_reference.h"
 #include "api/script_commands.h"
 #include "audio/buffered_audio_engine.h"
+#include "audio/math_speech.h"
 #include "document/navigation.h"
 #include "foundation/number_text.h"
 #include "html/html_renderer.h"
@@ -58,6 +59,25 @@ bool navigateId(const ScriptCall& call) {
         reference = referenceFromPdfPage(*pdf, *reference);
     return call.replyFlag(reference && (reader().jumpTo(reference->resolveDirectly(*engine)) ||
                                         reader().jumpTo(reference->resolveBySearch(*engine))));
+}
+
+/// A page names each formula by its spoken form for a screen reader: it gives the text that holds the formula as a tap
+/// would, and the id of the element to name, which `ust_nameFormula` gets back with the words, or with none when the
+/// formula cannot be found or spoken. The translator takes a while, so the engine's worker does it where there is one.
+bool speakFormula(const ScriptCall& call) {
+    const auto engine = reader().engine();
+    if (!engine || call.argumentCount() != 3)
+        return call.replyFlag(false);
+    const DocumentPosition position = PageReference{call.argument(1), call.argument(2), ""}.resolveDirectly(*engine);
+    const Text* formula = position.text();
+    const bool found = formula && formula->isFormula();
+    auto name = [mathMl = found ? formula->attributes["original"] : "", element = std::string(call.argument(3))] {
+        const std::string words = mathMl.empty() ? "" : math::GetSpeechText(mathMl);
+        callPageFunction({"ust_nameFormula", element.c_str(), words.c_str()});
+    };
+    if (!engine->post(name))
+        name();
+    return call.replyFlag(found);
 }
 
 /// Such a command replies twice when it has run, and not at all outside the PDF layout.
@@ -180,6 +200,7 @@ void addPageCommands(JSCommandTable& table) {
         {"ust_navigationLink", forwarded(ust_navigationLink)},
         {"ust_ebrailleLink", forwarded(ust_ebrailleLink)},
         {"ttsSpeak", forwarded(ttsSpeak)},
+        {"ust_speakFormula", speakFormula},
     });
 }
 

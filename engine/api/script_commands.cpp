@@ -41,6 +41,9 @@ bool ust_reader_js_execute(int argc, const char** argv, void (*reply)(const char
 }
 
 bool ust_reader_js_isPageCommand(const char* name) {
+    // Those the page sends only while a screen reader runs.
+    if (name && isOneOf(name, {"ust_speakFormula"}))
+        return true;
     return name &&
            isOneOf(name, {"navigateId", "navigateNext", "navigatePrev", "play", "stop", "reload", "updateHighlight",
                           "renderArea", "pageSizeUpdate", "ttsSpeak", "ust_documentReady", "ust_documentLoadComplete",

@@ -111,7 +111,12 @@ function wholeSentenceOf(element) {
     const range = document.createRange();
     range.setStartBefore(first);
     range.setEndAfter(last);
-    return range.toString().replace(/\s+/g, " ").trim();
+    // A formula is read by its name, not in its MathML nor in the hidden words of speech.
+    const whole = range.cloneContents();
+    whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
+    for (const formula of whole.querySelectorAll(".formula"))
+        formula.replaceWith(formula.getAttribute("aria-label") ?? "");
+    return whole.textContent.replace(/\s+/g, " ").trim();
 }
 
 function takeBackRole() {

@@ -91,7 +91,8 @@ function leaveSentence() {
 
 // A formula is read through its hidden spoken form, which follows it.
 function highlightFormulaOf(element) {
-    const formula = element?.closest(".mathAlt")?.previousElementSibling;
+    const before = element?.closest(".mathAlt")?.previousElementSibling;
+    const formula = before?.matches(".formula") ? before.querySelector("math") : before;
     if (formula?.localName !== "math") return;
     $.reader.mathElement = $(formula);
     sentenceHighlight.paint([formula]);
@@ -166,11 +167,13 @@ function focusChapterForScreenReader() {
     focusForScreenReader(document.querySelector(".heading"));
 }
 
-// The current text may be a picture's hidden description, which the picture before it stands for; else the page's
-// first picture or words, as an empty anchor's sentence would be silent.
+// The current text may be a picture's hidden description, which the picture before it stands for, or a formula's
+// hidden words; else the page's first picture or words, as an empty anchor's sentence would be silent.
 function standInFor(hidden) {
     const picture = hidden?.closest(".alttext")?.previousElementSibling;
     if (picture?.matches("img") && isVisible(picture)) return picture;
+    const formula = hidden?.closest(".mathAlt")?.previousElementSibling;
+    if (formula?.matches(".formula")) return formula;
     const readable = (index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent);
     return $("img, .sentence, .nextDocument_inner").filter(":visible").filter(readable)[0];
 }

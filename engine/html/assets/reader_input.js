@@ -71,7 +71,7 @@ function followLink(link) {
 
 // What a click on the element reads from: a formula's spoken form, which follows it, or the text around it.
 function readableTarget(element) {
-    const spokenFormula = element.closest("math")?.nextElementSibling;
+    const spokenFormula = (formulaOf(element) ?? element.closest("math"))?.nextElementSibling;
     if (spokenFormula) return spokenFormula.firstElementChild ?? spokenFormula;
     return element.closest(pageHasClickTargets ? `.${clickTargetClass()}` : WHOLE_TEXTS);
 }

@@ -614,6 +614,60 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOnPastIt) {
+    // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
+    const test::Epub epub{
+        .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
+                     "</math></span>-plane a line is <math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi>"
+                     "</math>, with a slope.</p><math display='block'><mtable><mtr><mtd><mn>2</mn><mi>x</mi></mtd><mtd>"
+                     "<mo>=</mo><mn>1</mn></mtd><mtd><mspace width='2em'/></mtd></mtr></mtable></math>"
+                     "<p>The next paragraph.</p>"}};
+    RunningApp app(folder.write("lines.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
+
+    // Each formula is one object, a picture that the screen reader calls a formula, without the pieces of its MathML,
+    // and its paragraph holds it once.
+    const auto formulas = [&] {
+        std::vector<std::pair<std::string, int>> found;
+        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
+            const std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
+                atspi_accessible_get_attributes(node, nullptr), g_hash_table_unref);
+            const auto* said = attributes
+                                   ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription"))
+                                   : nullptr;
+            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE && g_strcmp0(said, "formula") == 0)
+                found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
+            for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
+                const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+                if (child)
+                    self(self, child.get());
+            }
+        };
+        if (page)
+            walk(walk, page.get());
+        return found;
+    };
+    const std::vector<std::pair<std::string, int>> named{{"x y", 0}, {"y equals m x plus b", 0}, {"2 x equals 1", 0}};
+    EXPECT_TRUE(eventually([&] { return formulas() == named; }, 10s)) << testing::PrintToString(formulas());
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "In the \uFFFC -plane a line is \uFFFC , with a slope."; }, 5s))
+        << caretText();
+
+    // Played from the start, each formula is said once in words, and the playing goes on to the end.
+    const test::SynthesiserLog log;
+    app.player("play");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    EXPECT_TRUE(eventually([&] { return app.player("status") == "Paused"; }, 30s));
+    std::vector<std::string> said = log.texts();
+    std::erase_if(said, [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; });
+    EXPECT_THAT(said, testing::IsSupersetOf({" x y", " y equals m x plus b", " 2 x equals 1"}));
+    EXPECT_THAT(said, testing::Contains(testing::HasSubstr("The next paragraph.")));
+    EXPECT_EQ(std::ranges::count(said, " x y"), 1);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
     const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
     RunningApp app(folder.write("farming.epub", epub.files().zipped()));

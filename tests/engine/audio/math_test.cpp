@@ -49,6 +49,23 @@ TEST_F(MathSpeech, SpeaksEnglishAndGerman) {
     EXPECT_THAT(GetSpeechText(sum), HasSubstr("Summe"));
 }
 
+TEST_F(MathSpeech, WhatAConverterFromTexWritesIsSaidAsItIsDrawn) {
+    const auto row = [](const std::string& cells) { return "<mtable><mtr>" + cells + "</mtr></mtable>"; };
+    const std::string aligned = row("<mtd><mn>2</mn><mi>x</mi></mtd><mtd><mo>=</mo><mn>1</mn></mtd><mtd/>");
+    for (const std::string& whole : {"<math>" + aligned + "</math>", "<math><mrow>" + aligned + "</mrow></math>"})
+        EXPECT_EQ(GetSpeechText(whole), "2 x equals 1") << whole;
+    // A number written a digit at a time, as such converters do.
+    EXPECT_EQ(GetSpeechText("<math><mi>x</mi><mo>=</mo><mn>1</mn>\n <mn>3</mn><mn>.5</mn><mo>+</mo><mn>2</mn></math>"),
+              "x equals 13.5 plus 2");
+    const std::string vector =
+        "<math><mo>(</mo>" + row("<mtd><mn>1</mn></mtd><mtd><mn>2</mn></mtd>") + "<mo>)</mo></math>";
+    EXPECT_THAT(GetSpeechText(vector), HasSubstr("1 by 2"));
+    EXPECT_THAT(GetSpeechText("<math>" + aligned +
+                              "<mtable><mtr><mtd><mn>3</mn></mtd></mtr><mtr><mtd><mn>4</mn></mtd>"
+                              "</mtr></mtable></math>"),
+                HasSubstr("2 lines"));
+}
+
 TEST_F(MathSpeech, EveryListedLanguageSpeaksInItsOwnWords) {
     const std::string english = GetSpeechText(quadratic);
     const auto languages = tokenize(ust_reader_math_getLanguages(), ",");

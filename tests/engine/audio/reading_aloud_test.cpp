@@ -3,6 +3,7 @@
 #include "support/sound.h"
 
 #include <ust/load.h>
+#include <ust/math.h>
 #include <ust/navigation.h>
 #include <ust/playback.h>
 #include <ust/position.h>
@@ -149,6 +150,31 @@ TEST_F(SpokenBook, SpeechInPlaceOfNarrationSpeaksEachPhraseFromWhereTheNarration
         EXPECT_THAT(said, testing::Not(testing::HasSubstr("First")));
         EXPECT_THAT(states, ElementsAre(true, false));
     }
+}
+
+TEST_F(SpokenBook, AFormulaIsSaidOnceAsMathematicsAndTheParagraphGoesOnToTheEnd) {
+    ust_reader_math_setRulesDir((test::buildFolder() / "share/lumenquill/math").c_str());
+    // As a converter from TeX writes them: a formula within a phrase, one that a line's text follows at once, and one
+    // set apart as a table of one row.
+    const test::Epub epub{
+        .chapters = {"<p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi></math></span>"
+                     "-plane, lines have the form <span><math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo>"
+                     "<mi>b</mi></math></span>, where the slope <math><mi>m</mi></math> is fixed.</p>"
+                     "<math display='block'><mtable><mtr><mtd><mn>3</mn><mi>t</mi></mtd></mtr></mtable></math>"
+                     "<p>After the table.</p>"}};
+    ASSERT_TRUE(load(epub));
+    ASSERT_TRUE(ust_reader_playback_play());
+    while (!markers.empty()) {
+        const unsigned marker = markers.front();
+        markers.pop_front();
+        ust_reader_tts_external_onMarker(marker);
+    }
+    std::string said;
+    for (const std::string& text : spoken)
+        said += text + "|";
+    EXPECT_EQ(said, "In the| x y|-plane, lines have the form| y equals m x plus b|, where the slope| m|is fixed.| 3 t|"
+                    "After the table.|");
+    EXPECT_THAT(states, ElementsAre(true, false));
 }
 
 } // namespace

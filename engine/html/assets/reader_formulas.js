@@ -1,0 +1,63 @@
+// A formula is one object to a screen reader, named by its spoken form: read piece by piece, its MathML would give a
+// letter or a sign at a time, twice over with the words that it is drawn with. The hidden words that the book's speech
+// reads follow it, as a tap on it reads them.
+
+// The formula that an element is part of, or null.
+function formulaOf(element) {
+    return element?.closest?.(".formula") ?? null;
+}
+
+// The hidden words that follow a formula, which its spoken form replaces in the name once the engine has it.
+function spokenFormOf(formula) {
+    const words = formula?.nextElementSibling;
+    return words?.matches(".mathAlt") ? words : null;
+}
+
+// Each formula is asked for in turn, the first unnamed one after the place being read first, so that the reader does
+// not wait for those of the whole page.
+const unnamedFormulas = new Set();
+let formulaAskedFor = null;
+
+function askForNextFormulaName() {
+    if (formulaAskedFor || unnamedFormulas.size === 0) return;
+    const place = sentenceHighlight.element ?? highlightTarget;
+    const all = [...unnamedFormulas];
+    const follows = (formula) => place.compareDocumentPosition(formula) & Node.DOCUMENT_POSITION_FOLLOWING;
+    const after = place && all.find(follows);
+    formulaAskedFor = after ?? all[0];
+    unnamedFormulas.delete(formulaAskedFor);
+    const words = spokenFormOf(formulaAskedFor);
+    sendCommand("ust_speakFormula", words.getAttribute("textId") ?? words.id, words.getAttribute("section"),
+        formulaAskedFor.id);
+}
+
+// The engine's answer to "ust_speakFormula": no words when the formula cannot be spoken, which keeps the words it is
+// drawn with.
+function ust_nameFormula(id, words) {
+    const formula = document.getElementById(id);
+    if (formula && /\S/.test(words)) formula.setAttribute("aria-label", words.trim());
+    if (formula === formulaAskedFor) formulaAskedFor = null;
+    askForNextFormulaName();
+}
+
+function setUpFormulas() {
+    let count = 0;
+    for (const words of document.querySelectorAll(".mathAlt")) {
+        const math = words.previousElementSibling;
+        if (math?.localName !== "math") continue;
+        const formula = document.createElement("span");
+        formula.className = "formula";
+        formula.id = `ust_formula${count++}`;
+        // As a picture it is one object, whose text is not its MathML's; a screen reader calls it by the description.
+        formula.setAttribute("role", "img");
+        formula.setAttribute("aria-roledescription", "formula");
+        formula.setAttribute("aria-label", words.textContent.replace(/\s+/g, " ").trim());
+        if (math.getAttribute("display") === "block") formula.classList.add("block");
+        math.setAttribute("aria-hidden", "true");
+        math.before(formula);
+        formula.append(math);
+        if (words.getAttribute("section")) unnamedFormulas.add(formula);
+    }
+    // Only a screen reader hears the names, and the engine takes a while for each.
+    if ($.reader.screenReaderRunning) askForNextFormulaName();
+}
