@@ -1,5 +1,6 @@
 #include "loaders/xhtml.h"
 
+#include "document/languages.h"
 #include "foundation/identifiers.h"
 #include "foundation/load_error.h"
 #include "foundation/text.h"
@@ -40,6 +41,9 @@ public:
     void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
+        // The root's language holds for the whole file, though nothing before the body is read.
+        element.language = declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language
+                                                                                   : std::string());
         if (name == "body") {
             bodyAttributes_ = attributes;
             return;
@@ -125,6 +129,8 @@ private:
     struct OpenElement {
         std::string name;
         Text* text = nullptr;
+        /// Its own or else the one around it; empty where none is declared.
+        std::string language;
     };
 
     bool getsText(const std::string& name, const XML::AttributeList& attributes) const {
@@ -145,6 +151,7 @@ private:
 
     Text& addText(std::string element, const XML::AttributeList& attributes) {
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), attributes);
+        current_->language = open_.back().language;
         seq_.addChild(*current_);
         if (skippableEnded_) {
             skippable_->skipTarget = current_;
