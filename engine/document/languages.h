@@ -17,7 +17,11 @@ std::optional<std::string> declaredLanguage(const XML::AttributeList& attributes
 /// The book's own language: its first "dc:language", however the name is written. Empty where it names none.
 std::string bookLanguage(const Document& document);
 
-/// The text's own language, or else the book's.
+/// The tag as BCP 47 writes it, such as "en-US" for "en_us" and "ar" for ISO 639-2's "ara"; one that is no tag
+/// stays as it is.
+std::string canonicalLanguage(std::string_view tag);
+
+/// The text's own language, or else the book's, in its canonical form.
 std::string languageOf(const Document& document, const Text& text);
 
 } // namespace ust

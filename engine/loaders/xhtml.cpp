@@ -51,7 +51,9 @@ public:
         inTitle_ = !bodyAttributes_ && name == "title";
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
-        if (!bodyAttributes_ || !getsText(name, attributes))
+        // A passage in another language is a text of its own, which is spoken in that language.
+        const bool ownLanguage = open_.size() > 1 && element.language != open_[open_.size() - 2].language;
+        if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
         Text& text = *(element.text = &addText(name, attributes));
@@ -133,13 +135,13 @@ private:
         std::string language;
     };
 
-    bool getsText(const std::string& name, const XML::AttributeList& attributes) const {
+    bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
         if (options_.requireId && !attributes.getAttribute("id"))
             return false;
         if (headingLevelOf(name) > 0 || isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "li", "td", "tr",
                                                        "sub", "sup", "img", "table", "strong", "object", "section"}))
             return true;
-        return !inMath_ && !attributes["id"].empty() && !isOneOf(name, {"svg", "style", "script"});
+        return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With

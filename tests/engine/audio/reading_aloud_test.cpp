@@ -199,14 +199,20 @@ TEST_F(SpokenBook, EachTextIsSpokenInTheLanguageThatTheBookDeclaresForIt) {
 
     ASSERT_TRUE(load("book.xml",
                      "<dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' xml:lang='de'><book><bodymatter>"
-                     "<level1><p>Guten Tag.</p><p xml:lang='en-GB'>Good day.</p></level1></bodymatter></book></dtbook>",
+                     "<level1><p>Guten Tag.</p><p xml:lang='en_gb'>Good day.</p>"
+                     "<p>Sie sagte <q xml:lang='fr'>merci</q> und ging.</p></level1></bodymatter></book></dtbook>",
                      "application/x-daisy3-dtbook"));
-    EXPECT_EQ(spokenLanguages(), (Said{{"Guten Tag.", "de"}, {"Good day.", "en-GB"}}));
+    EXPECT_EQ(spokenLanguages(), (Said{{"Guten Tag.", "de"},
+                                       {"Good day.", "en-GB"},
+                                       {"Sie sagte", "de"},
+                                       {"merci", "fr"},
+                                       {"und ging.", "de"}}));
 
     // In place of their narration, with the language of their metadata and of the elements of their text.
     const test::TalkingBook talking{.chapters = {{{{"Title", 1}, {"Hej då", 1}, {"Goodbye", 1}}, test::mp3Of({{400, 3}})}}};
     test::BookFiles daisy202 = talking.daisy202();
-    replace(daisy202, "ncc.html", "<head>", "<head><meta name='dc:language' content='sv'/>");
+    // As ISO 639-2 writes it, which many DAISY 2.02 books do.
+    replace(daisy202, "ncc.html", "<head>", "<head><meta name='dc:language' content='swe'/>");
     replace(daisy202, "text.html", "id='p3'", "id='p3' lang='en'");
     test::BookFiles daisy3 = talking.daisy3();
     replace(daisy3, "book.opf", "<dc-metadata>", "<dc-metadata><dc:Language>sv-FI</dc:Language>");
