@@ -1,5 +1,7 @@
 #include "platform/speech_connection.h"
 
+#include "platform/voice_choice.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -61,9 +63,12 @@ bool SpeechConnection::connect() {
     return true;
 }
 
-bool SpeechConnection::prepare(const SpeechStyle& style) {
+bool SpeechConnection::prepare(const SpeechStyle& chosen, std::string_view language) {
     if (!connect())
         return false;
+    SpeechStyle style = chosen;
+    if (!speaksLanguage(chosen.voice, language))
+        style.voice = voiceForLanguage(chosen.voice, language, voices());
     if (style_ == style)
         return true;
     if (!style_ || style_->voice != style.voice)
@@ -84,8 +89,8 @@ void SpeechConnection::chooseVoice(const SystemVoice& voice) {
 }
 
 std::optional<std::size_t> SpeechConnection::say(const std::string& ssml, const SpeechStyle& style,
-                                                 SPDPriority priority) {
-    for (int attempt = 0; attempt < 2 && prepare(style); ++attempt) {
+                                                 std::string_view language, SPDPriority priority) {
+    for (int attempt = 0; attempt < 2 && prepare(style, language); ++attempt) {
         if (const int id = spd_say(connection_.get(), priority, ssml.c_str()); id > 0)
             return id;
         connection_.reset();

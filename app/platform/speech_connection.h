@@ -20,10 +20,12 @@ public:
 
     SpeechConnection(std::string name, Callbacks callbacks) : name_(std::move(name)), callbacks_(callbacks) {}
 
-    /// Connects if need be, and sets the voice up. False when there is no server.
-    bool prepare(const SpeechStyle& style);
+    /// Connects if need be, and sets the voice up for a text in the language, as Utterance::language says. False when
+    /// there is no server.
+    bool prepare(const SpeechStyle& style, std::string_view language = {});
     /// The server's id for the message. A connection that has broken is opened once more.
-    std::optional<std::size_t> say(const std::string& ssml, const SpeechStyle& style, SPDPriority priority);
+    std::optional<std::size_t> say(const std::string& ssml, const SpeechStyle& style, std::string_view language,
+                                   SPDPriority priority);
     void cancel();
     const std::vector<SystemVoice>& voices();
 

@@ -116,7 +116,7 @@ private:
     void send() {
         current_->messageId =
             connection_.say(toSsml(current_->utterance, current_->lastMark), current_->utterance.style,
-                            role_ == Role::Reading ? SPD_TEXT : SPD_MESSAGE);
+                            current_->utterance.language, role_ == Role::Reading ? SPD_TEXT : SPD_MESSAGE);
         if (!current_->messageId) {
             report([](Synthesiser& owner) { owner.failed(); });
             current_.reset();

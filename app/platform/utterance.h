@@ -39,7 +39,11 @@ struct Utterance {
     std::string text;
     /// In the order of the text.
     std::vector<SpeechMark> marks;
+    /// The reader's voice and its settings.
     SpeechStyle style;
+    /// The text's language as a BCP 47 tag, which a voice of the synthesiser for it speaks in place of the style's
+    /// voice where that is of another; empty where it is not known.
+    std::string language;
 };
 
 } // namespace lq

@@ -28,7 +28,8 @@ void BookSpeech::registerHooks() {
     ust_reader_tts_external_setOnStop([] { LQReaderModule::instance().speech.queue_.stop(); });
     ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* markers, const unsigned* sentenceMarkers) {
         const auto pause = LQDataService::instance().getVoiceSettings().pause * pauseUnit;
-        LQReaderModule::instance().speech.queue_.speak(text, markers, sentenceMarkers, chosenStyle(), pause);
+        LQReaderModule::instance().speech.queue_.speak(text, markers, sentenceMarkers, chosenStyle(), pause,
+                                                       textOrEmpty(ust_reader_tts_external_getLanguage()));
     });
     reading_.prepare(chosenStyle());
 }

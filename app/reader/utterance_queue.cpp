@@ -20,8 +20,8 @@ UtteranceQueue::UtteranceQueue(Synthesiser& synthesiser, Reports reports)
 }
 
 void UtteranceQueue::speak(std::string text, const unsigned* markers, const unsigned* sentenceMarkers,
-                           SpeechStyle style, std::chrono::milliseconds pause) {
-    Item item{{std::move(text), {}, std::move(style)}, {}, pause};
+                           SpeechStyle style, std::chrono::milliseconds pause, std::string language) {
+    Item item{{std::move(text), {}, std::move(style), std::move(language)}, {}, pause};
     std::size_t offset = 0;
     for (; *markers != UST_END_OF_MARKERS; ++markers) {
         // A marker holds only the low bits of its offset, so it is taken as a distance from the one before.

@@ -20,9 +20,10 @@ public:
 
     UtteranceQueue(Synthesiser& synthesiser, Reports reports);
 
-    /// The tables are the engine's, as <ust/speech.h> describes them. `pause` follows the utterance.
+    /// The tables are the engine's, as <ust/speech.h> describes them. `pause` follows the utterance. The language is
+    /// the text's, as Utterance::language says.
     void speak(std::string text, const unsigned* markers, const unsigned* sentenceMarkers, SpeechStyle style,
-               std::chrono::milliseconds pause);
+               std::chrono::milliseconds pause, std::string language = {});
 
     /// Drops everything. However often it is asked in a row, the stop is reported once, a little later.
     void stop();

@@ -36,6 +36,12 @@ void ust_reader_tts_external_setOnSpeak(ust_reader_tts_OnSpeak hook) {
     reader().callbacks.speak.set(hook);
 }
 
+const char* ust_reader_tts_external_getLanguage() {
+    const char* language = "";
+    withSpeech([&](const TTSEngine& engine) { language = engine.utteranceLanguage().c_str(); });
+    return language;
+}
+
 void ust_reader_tts_external_setOnStop(ust_reader_tts_OnStop hook) {
     reader().callbacks.stopSpeaking.set(hook);
 }

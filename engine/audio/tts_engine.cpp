@@ -1,5 +1,7 @@
 #include "audio/tts_engine.h"
 
+#include "document/languages.h"
+
 #include <ust/speech.h>
 
 #include <algorithm>
@@ -121,6 +123,7 @@ void TTSEngine::speakNextText() {
     const unsigned finalMarker = addMarker(utterance.text.size() - 1, next_);
     for (std::vector<unsigned>* table : {&markers, &sentenceMarkers})
         table->insert(table->end(), {finalMarker, UST_END_OF_MARKERS});
+    utteranceLanguage_ = languageOf(*document(), text);
     if (onSpeak)
         onSpeak(utterance.text.c_str(), markers.data(), sentenceMarkers.data());
 }

@@ -35,6 +35,9 @@ public:
     void onMarker(unsigned marker);
     void onStopped();
 
+    /// While `onSpeak` runs, the language of the utterance that it is handed: its text's own, or else the book's.
+    const std::string& utteranceLanguage() const { return utteranceLanguage_; }
+
 private:
     /// Where speech stands: a word, or a text that is spoken whole because it was never cut into words, as the phrases
     /// of a narrated book are. No text at the end of the book.
@@ -62,6 +65,7 @@ private:
     Place next_;
     bool restartOnStop_ = false;
     bool awaitingStop_ = false;
+    std::string utteranceLanguage_;
 };
 
 } // namespace ust

@@ -318,6 +318,9 @@ struct Text : Event {
     std::string content;
     std::string element;
     XML::AttributeList attributes;
+    /// The language that the book declares for the text, as a BCP 47 tag such as "ar" or "en-US"; "und" where it
+    /// declares that the language is not known, and empty where it says nothing, so that the book's own holds.
+    std::string language;
     /// 1 for a text that only marks the end of an element.
     int marker = 0;
     /// The bytes at its start that the number of a list item or a heading takes, such as "1. ". The number is read

@@ -144,8 +144,10 @@ private:
         std::size_t* count;
     };
 
-    /// All headings end one another.
-    static std::string keyOf(std::string_view lowerName) { return isHeading(lowerName) ? "h" : std::string(lowerName); }
+    /// All headings end one another. Their key is none that a tag can have, since a page may well write an "h".
+    static std::string keyOf(std::string_view lowerName) {
+        return isHeading(lowerName) ? " heading" : std::string(lowerName);
+    }
 
     bool matches(const Open& open, std::string_view lowerName) const {
         return isHeading(lowerName) ? isHeading(open.name) : equalsIgnoringCase(open.name, lowerName);

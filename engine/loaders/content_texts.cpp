@@ -1,5 +1,6 @@
 #include "loaders/content_texts.h"
 
+#include "document/languages.h"
 #include "foundation/identifiers.h"
 #include "foundation/load_error.h"
 #include "foundation/log.h"
@@ -20,8 +21,11 @@ struct ContentReader {
     /// otherwise the words are the content.
     PhraseWords* phraseWords;
     ElementWords words;
+    /// Of each open element, its own or else the one around it.
+    std::vector<std::string> languages;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        languages.push_back(declaredLanguage(attributes).value_or(languages.empty() ? "" : languages.back()));
         words.onStart(name, attributes);
         const std::string* id = attributes.getAttribute("id");
         const auto found = id ? wanted.find(*id) : wanted.end();
@@ -31,6 +35,7 @@ struct ContentReader {
         if (!phraseWords) {
             text.element = name;
             text.attributes = attributes;
+            text.language = languages.back();
         }
         words.capture(text);
     }
@@ -38,6 +43,8 @@ struct ContentReader {
     void onCharacters(std::string_view text) { words.onCharacters(text); }
 
     void onEnd(std::string_view) {
+        if (!languages.empty())
+            languages.pop_back();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())
             return;

@@ -1,5 +1,6 @@
 #include "loaders/dtbook.h"
 
+#include "document/languages.h"
 #include "foundation/host_io.h"
 #include "foundation/load_error.h"
 #include "foundation/log.h"
@@ -150,6 +151,7 @@ private:
         for (Text* rereading : found->second) {
             rereading->element = text.element;
             rereading->attributes = text.attributes;
+            rereading->language = text.language;
             rereading->content = text.content;
             document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
@@ -165,6 +167,8 @@ private:
             });
         if (directed != elements.rend() && directed != elements.rbegin())
             text.attributes.emplace_back("dir", directed->attributes["dir"]);
+        for (auto element = elements.rbegin(); element != elements.rend() && text.language.empty(); ++element)
+            text.language = declaredLanguage(element->attributes).value_or("");
         openTexts_.push_back({&text, open_.depth()});
         // Each phrase reads the words of its element, and those of the elements inside it that other phrases read.
         if (!textOnly_)

@@ -1,5 +1,6 @@
 #include "loaders/xhtml.h"
 
+#include "document/languages.h"
 #include "foundation/identifiers.h"
 #include "foundation/load_error.h"
 #include "foundation/text.h"
@@ -40,6 +41,9 @@ public:
     void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
+        // The root's language holds for the whole file, though nothing before the body is read.
+        element.language = declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language
+                                                                                   : std::string());
         if (name == "body") {
             bodyAttributes_ = attributes;
             return;
@@ -47,7 +51,9 @@ public:
         inTitle_ = !bodyAttributes_ && name == "title";
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
-        if (!bodyAttributes_ || !getsText(name, attributes))
+        // A passage in another language is a text of its own, which is spoken in that language.
+        const bool ownLanguage = open_.size() > 1 && element.language != open_[open_.size() - 2].language;
+        if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
         Text& text = *(element.text = &addText(name, attributes));
@@ -125,15 +131,17 @@ private:
     struct OpenElement {
         std::string name;
         Text* text = nullptr;
+        /// Its own or else the one around it; empty where none is declared.
+        std::string language;
     };
 
-    bool getsText(const std::string& name, const XML::AttributeList& attributes) const {
+    bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
         if (options_.requireId && !attributes.getAttribute("id"))
             return false;
         if (headingLevelOf(name) > 0 || isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "li", "td", "tr",
                                                        "sub", "sup", "img", "table", "strong", "object", "section"}))
             return true;
-        return !inMath_ && !attributes["id"].empty() && !isOneOf(name, {"svg", "style", "script"});
+        return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
@@ -145,6 +153,7 @@ private:
 
     Text& addText(std::string element, const XML::AttributeList& attributes) {
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), attributes);
+        current_->language = open_.back().language;
         seq_.addChild(*current_);
         if (skippableEnded_) {
             skippable_->skipTarget = current_;

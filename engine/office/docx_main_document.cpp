@@ -106,6 +106,7 @@ private:
     void startInParagraph(std::string_view name, const AttributeList& attributes);
     void startInRun(std::string_view name, const AttributeList& attributes);
     bool runIsHidden() const;
+    void countLanguage(std::string_view text);
     void startLink(const AttributeList& attributes);
     void endParagraph();
     void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
@@ -132,11 +133,18 @@ private:
         bool styleHidden = false;
         /// Where it is a symbol font, whose characters are read as the symbols that it draws.
         std::string font;
+        /// As the run says itself, and as its character style does.
+        DocxLanguages languages;
+        DocxLanguages styleLanguages;
+        /// It says that its text is of a right-to-left or other complex script.
+        bool complexScript = false;
     };
     /// For each open paragraph, its open run. There are several inside a text box.
     std::vector<std::optional<Run>> openParagraphs_;
     /// For each open paragraph, whether its style hides its text.
     std::vector<bool> paragraphHidden_;
+    /// How many bytes of the paragraph's text are in each language, in the order met.
+    std::vector<std::pair<std::string, std::size_t>> languageBytes_;
     bool inText_ = false;
     int skippedDepth_ = 0;
     /// For each open choice between alternatives, whether one has been read.
@@ -237,6 +245,15 @@ void MainDocumentParser::startInRun(std::string_view name, const AttributeList& 
     }
     if (name == "w:rStyle") {
         run.styleHidden = styles_.findStyle(attributes["w:val"]).hidden;
+        run.styleLanguages = styles_.findStyle(attributes["w:val"]).languages;
+        return;
+    }
+    if (name == "w:lang") {
+        run.languages = DocxLanguages::of(attributes);
+        return;
+    }
+    if (name == "w:rtl" || name == "w:cs") {
+        run.complexScript = run.complexScript || isOn(attributes["w:val"]);
         return;
     }
     if (name == "w:rFonts") {
@@ -290,8 +307,23 @@ void MainDocumentParser::characters(std::string_view text) {
         return;
     if (math_.inFormula() && openParagraphs_.size() == formulaDepth_)
         math_.characters(text);
-    else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden())
+    else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden()) {
         paragraph_.addText(run ? inSymbolFont(run->font, text) : std::string(text), run ? run->formats : DocxFormats());
+        countLanguage(text);
+    }
+}
+
+void MainDocumentParser::countLanguage(std::string_view text) {
+    const std::optional<Run>& run = openParagraphs_.back();
+    const DocxLanguages paragraph =
+        styles_.findParagraphStyle(paragraph_.styleId).languages.over(styles_.defaultLanguages());
+    const DocxLanguages languages = run ? run->languages.over(run->styleLanguages).over(paragraph) : paragraph;
+    const std::string& language = languages.forText(text, run && run->complexScript);
+    const auto counted = std::ranges::find(languageBytes_, language, &std::pair<std::string, std::size_t>::first);
+    if (counted == languageBytes_.end())
+        languageBytes_.emplace_back(language, text.size());
+    else
+        counted->second += text.size();
 }
 
 void MainDocumentParser::endElement(std::string_view name) {
@@ -339,6 +371,7 @@ void MainDocumentParser::endParagraph() {
     paragraph_ = {};
     math_ = {};
     paragraphLinks_.clear();
+    languageBytes_.clear();
 }
 
 void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list) {
@@ -347,6 +380,11 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<Doc
     text.setSource(part_.href + '#' + text.id());
     text.manifestItem = &part_;
     document_.syncIndex.set(part_.href, text.id(), text);
+
+    // A text has one language: that of most of its letters.
+    if (const auto most = std::ranges::max_element(languageBytes_, {}, &std::pair<std::string, std::size_t>::second);
+        most != languageBytes_.end())
+        text.language = most->first;
 
     DocxRenderHints& hints = paragraph_.moveInto(text);
     hints.list = std::move(list);

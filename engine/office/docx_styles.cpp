@@ -5,6 +5,10 @@
 #include "foundation/text.h"
 #include "foundation/xml_node.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
+
 #include <unordered_set>
 
 namespace ust {
@@ -57,15 +61,71 @@ OwnStyle readStyle(const XML::Node& style) {
         if (isOneOf(property.name, {"w:vanish", "w:specVanish", "w:webHidden"}))
             own.hidden = own.hidden.value_or(false) || isOn(property);
     }
+    own.style.languages = DocxLanguages::of(style.child("w:rPr").child("w:lang").attributes);
     return own;
 }
 
+/// Whether the letter is of a script that Word keeps the complex or the East Asian language for.
+enum class Script { Latin, EastAsian, Complex };
+
+Script scriptOf(UChar32 letter) {
+    switch (u_charDirection(letter)) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+        return Script::Complex;
+    default:
+        break;
+    }
+    UErrorCode error = U_ZERO_ERROR;
+    switch (uscript_getScript(letter, &error)) {
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_BOPOMOFO:
+        return Script::EastAsian;
+    case USCRIPT_DEVANAGARI:
+    case USCRIPT_BENGALI:
+    case USCRIPT_TAMIL:
+    case USCRIPT_THAI:
+        return Script::Complex;
+    default:
+        return Script::Latin;
+    }
+}
+
 } // namespace
+
+DocxLanguages DocxLanguages::of(const XML::AttributeList& attributes) {
+    return {attributes["w:val"], attributes["w:eastAsia"], attributes["w:bidi"]};
+}
+
+DocxLanguages DocxLanguages::over(const DocxLanguages& base) const {
+    const auto either = [](const std::string& own, const std::string& other) { return own.empty() ? other : own; };
+    return {either(latin, base.latin), either(eastAsian, base.eastAsian), either(complex, base.complex)};
+}
+
+const std::string& DocxLanguages::forText(std::string_view text, bool complexScript) const {
+    if (complexScript)
+        return complex;
+    // The first letter decides, as the word processor gives a run of mixed letters the language of its first.
+    for (std::size_t at = 0; at < text.size();) {
+        UChar32 letter = 0;
+        U8_NEXT(text.data(), at, text.size(), letter);
+        if (letter < 0 || !u_isalpha(letter))
+            continue;
+        const Script script = scriptOf(letter);
+        return script == Script::Complex ? complex : script == Script::EastAsian ? eastAsian : latin;
+    }
+    return latin;
+}
 
 WordStyles::WordStyles(const StreamPtr& part, XML::Parsed* outcome) {
     const auto root = XML::Node::parse(part, outcome);
     if (!root)
         return;
+    defaultLanguages_ = DocxLanguages::of(root->child("w:docDefaults").child("w:rPrDefault").child("w:rPr").child(
+        "w:lang").attributes);
     std::unordered_map<std::string, OwnStyle> own;
     std::vector<const std::string*> inOrder;
     for (const XML::Node& style : root->children) {
@@ -105,6 +165,7 @@ WordStyles::WordStyles(const StreamPtr& part, XML::Parsed* outcome) {
                 style.numId = style.numId ? style.numId : base->numId;
                 style.numLevel = style.numLevel ? style.numLevel : base->numLevel;
                 style.hidden = style.hidden ? style.hidden : base->hidden;
+                style.style.languages = style.style.languages.over(base->style.languages);
             }
             base = &resolved.try_emplace(**link, std::move(style)).first->second;
             walking.erase(**link);

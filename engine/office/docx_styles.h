@@ -7,6 +7,24 @@
 
 namespace ust {
 
+/// The languages that a run's properties give its text, as `w:lang` does: one for each kind of script, since a run may
+/// hold letters of several. Each is a BCP 47 tag, empty where nothing says.
+struct DocxLanguages {
+    std::string latin;
+    std::string eastAsian;
+    /// Of right-to-left and other complex scripts.
+    std::string complex;
+
+    /// Reads the attributes of a `w:lang`.
+    static DocxLanguages of(const XML::AttributeList& attributes);
+    /// What this leaves unsaid, taken from the other.
+    DocxLanguages over(const DocxLanguages& base) const;
+    /// The one for text in those letters. `complexScript` is the run's own word that its text is of such a script.
+    const std::string& forText(std::string_view text, bool complexScript) const;
+
+    bool operator==(const DocxLanguages&) const = default;
+};
+
 struct DocxStyle {
     /// 1 to 6; 0 for no heading.
     int headingLevel = 0;
@@ -18,6 +36,8 @@ struct DocxStyle {
     std::string numLevel;
     /// Its text is hidden.
     bool hidden = false;
+    /// Those of its run properties, with what it is based on.
+    DocxLanguages languages;
 };
 
 class WordStyles {
@@ -32,8 +52,12 @@ public:
         return findStyle(styleId.empty() ? defaultParagraphStyle_ : styleId);
     }
 
+    /// Those of the document's default run properties.
+    const DocxLanguages& defaultLanguages() const { return defaultLanguages_; }
+
 private:
     std::unordered_map<std::string, DocxStyle> styles_;
+    DocxLanguages defaultLanguages_;
     std::string defaultParagraphStyle_;
 };
 

@@ -190,6 +190,9 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     const auto document = std::make_shared<PdfDocument>();
     document->type = DocumentType::TextOnly;
     document->manifest.append({.id = "mainDocument", .href = path, .mediaType = "application/pdf"});
+    // What the file names as its language is the whole document's, as a book's metadata names its own.
+    if (const std::string language = file.language(); !language.empty())
+        document->addMeta("dc:language", language, false);
     buildDocument(*document, pages, getHeadings(file, pages.front()));
     document->pdf.emplace(std::move(file), std::move(pages), settings);
     return document;

@@ -94,16 +94,39 @@ SynthesiserLog::SynthesiserLog() {
 }
 
 std::vector<std::string> SynthesiserLog::texts() const {
-    // A synthesiser writes "Requested data: |TEXT| TYPE LENGTH", and the text may span lines.
-    static const std::regex request(R"(Requested data: \|([\s\S]*?)\| \d+ \d+\n)");
     std::vector<std::string> texts;
-    for (const auto& log : synthesiserLogs(folder_)) {
-        const auto skipped = skipped_.find(log);
-        const std::string written = readFile(log).substr(skipped == skipped_.end() ? 0 : skipped->second);
-        for (std::sregex_iterator found(written.begin(), written.end(), request), end; found != end; ++found)
-            texts.push_back(plainText((*found)[1]));
-    }
+    for (auto& [text, voice] : textsAndVoices())
+        texts.push_back(std::move(text));
     return texts;
+}
+
+std::vector<std::pair<std::string, std::string>> SynthesiserLog::textsAndVoices() const {
+    // A synthesiser writes "Requested data: |TEXT| TYPE LENGTH", and the text may span lines. eSpeak NG then writes
+    // "set_language_and_voice LANGUAGE ..." or "Successfully set synthesis voice to NAME." where the voice changes.
+    static const std::regex line(R"(Requested data: \|([\s\S]*?)\| \d+ \d+\n|set_language_and_voice (\S+)|)"
+                                 R"(set synthesis voice to ([^\n]*)\.\n)");
+    std::vector<std::pair<std::string, std::string>> said;
+    for (const auto& log : synthesiserLogs(folder_)) {
+        const std::string written = readFile(log);
+        const auto skipped = skipped_.find(log);
+        const std::size_t from = skipped == skipped_.end() ? 0 : skipped->second;
+        std::string voice;
+        // Whether the latest request is one that is told, whose voice a line after it may set.
+        bool told = false;
+        for (std::sregex_iterator found(written.begin(), written.end(), line), end; found != end; ++found) {
+            if ((*found)[1].matched) {
+                told = static_cast<std::size_t>(found->position()) >= from;
+                if (told)
+                    said.emplace_back(plainText((*found)[1]), voice);
+                continue;
+            }
+            // The voice is set for the text that was just requested, and holds for those after it.
+            voice = (*found)[(*found)[2].matched ? 2 : 3];
+            if (told)
+                said.back().second = voice;
+        }
+    }
+    return said;
 }
 
 } // namespace test

@@ -17,6 +17,10 @@ public:
 
     /// Each text that a synthesiser was given since the construction, without its markup, in the order given.
     std::vector<std::string> texts() const;
+    /// The same texts, each with the voice that it was spoken in: the language that the synthesiser was set to, such
+    /// as "ar" or "en-gb" (the server writes it in small letters), or else the name of the voice that it was set to;
+    /// empty where it was never told.
+    std::vector<std::pair<std::string, std::string>> textsAndVoices() const;
 
 private:
     std::filesystem::path folder_;

@@ -32,6 +32,10 @@ typedef void (*ust_reader_tts_OnStop)(void);
 
 /// Null unregisters.
 void ust_reader_tts_external_setOnSpeak(ust_reader_tts_OnSpeak hook);
+/// While the speak hook runs, the language of the utterance that it is handed, as a BCP 47 tag such as "ar" or "en-US":
+/// the one that the book declares for the utterance's text, or else the book's own. Empty where the book declares
+/// none, and "und" where it declares the language unknown.
+const char* ust_reader_tts_external_getLanguage(void);
 void ust_reader_tts_external_setOnStop(ust_reader_tts_OnStop hook);
 
 /// Speech has reached a marker. Markers may be left out, but not the final one of an utterance, and none may be

@@ -3,6 +3,7 @@
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
+#include "support/synthesiser_log.h"
 
 #include <gmock/gmock.h>
 
@@ -64,6 +65,22 @@ TEST_F(Reading, SpeaksABookThroughItsPagesToTheEnd) {
     EXPECT_TRUE(app.comesToShow("They reached land."));
     EXPECT_TRUE(stops(app));
     EXPECT_GT(std::ranges::max(sink.samples()), 1000);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(Reading, SpeaksEachPassageInAVoiceOfItsLanguage) {
+    const test::Epub epub{.chapters = {"<h1>Greetings</h1><p>Peace is <q lang='ar'>سلام عليكم</q> in Arabic.</p>"}};
+    RunningApp app(folder.write("greetings.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("in Arabic."));
+    const test::SynthesiserLog log;
+    app.player("play");
+    EXPECT_TRUE(stops(app));
+    // The book is in English, which the reader's voice speaks, and the quotation in Arabic.
+    const auto said = log.textsAndVoices();
+    EXPECT_THAT(said, testing::Contains(testing::Pair(testing::HasSubstr("سلام عليكم"), "ar")));
+    EXPECT_THAT(said, testing::Contains(testing::Pair(testing::HasSubstr("in Arabic."), "en-gb")));
+    for (const auto& [text, voice] : said)
+        EXPECT_EQ(voice, text.find("سلام") == std::string::npos ? "en-gb" : "ar") << text;
     EXPECT_TRUE(app.quit());
 }
 

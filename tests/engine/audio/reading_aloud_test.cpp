@@ -1,4 +1,5 @@
 #include "document/conductor.h"
+#include "foundation/text.h"
 #include "engine/support/reader_fixture.h"
 #include "support/sound.h"
 
@@ -68,6 +69,8 @@ TEST_F(Mp3Book, SpeedAndAdvanceBelongToTheNarration) {
 }
 
 std::vector<std::string> spoken;
+/// The language of each utterance of `spoken`.
+std::vector<std::string> languages;
 std::deque<unsigned> markers;
 std::vector<bool> states;
 
@@ -76,11 +79,13 @@ class SpokenBook : public test::ReaderFixture {
 protected:
     SpokenBook() {
         spoken.clear();
+        languages.clear();
         markers.clear();
         states.clear();
         ust_reader_tts_setType(ust_reader_tts_typeExternal);
         ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
             spoken.emplace_back(text);
+            languages.emplace_back(ust_reader_tts_external_getLanguage());
             while (*table != UST_END_OF_MARKERS)
                 markers.push_back(*table++);
         });
@@ -90,7 +95,31 @@ protected:
         });
         ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     }
+
+    /// Speaks the book from where it stands to its end, and gives each utterance's words and language.
+    static std::vector<std::pair<std::string, std::string>> spokenLanguages() {
+        spoken.clear();
+        languages.clear();
+        EXPECT_TRUE(ust_reader_playback_play());
+        while (!markers.empty()) {
+            const unsigned marker = markers.front();
+            markers.pop_front();
+            ust_reader_tts_external_onMarker(marker);
+        }
+        std::vector<std::pair<std::string, std::string>> said;
+        for (std::size_t index = 0; index < spoken.size(); ++index)
+            said.emplace_back(trimmed(spoken[index]), languages[index]);
+        return said;
+    }
 };
+
+/// A file of the book with one piece of its text replaced.
+void replace(test::BookFiles& files, const std::string& name, const std::string& from, const std::string& to) {
+    std::string& file = files[name];
+    const std::size_t at = file.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << name;
+    file.replace(at, from.size(), to);
+}
 
 TEST_F(SpokenBook, APlainTextIsSpokenWordByWordThroughTheHost) {
     ASSERT_TRUE(load("book.txt", "Déjà vu, Dr Noël." + std::string(11, '\n') + "Ça suffit\n"));
@@ -175,6 +204,69 @@ TEST_F(SpokenBook, AFormulaIsSaidOnceAsMathematicsAndTheParagraphGoesOnToTheEnd)
     EXPECT_EQ(said, "In the| x y|-plane, lines have the form| y equals m x plus b|, where the slope| m|is fixed.| 3 t|"
                     "After the table.|");
     EXPECT_THAT(states, ElementsAre(true, false));
+}
+
+TEST_F(SpokenBook, EachTextIsSpokenInTheLanguageThatTheBookDeclaresForIt) {
+    using Said = std::vector<std::pair<std::string, std::string>>;
+    using testing::Pair;
+
+    test::BookFiles epub = test::Epub{.chapters = {"<p>He said <q>bonjour</q> twice.</p>"
+                                                   "<p>Then <q xml:lang='fr'>au revoir</q> and left.</p>"
+                                                   "<section lang='ar'><p>مرحبا بكم</p><p lang=''>Xyzzy</p></section>",
+                                                   "<p>Shalom means peace.</p>"}}
+                              .files();
+    // The root's language holds for the whole file.
+    replace(epub, "OEBPS/ch2.xhtml", "<html ", "<html xml:lang='he' ");
+    ASSERT_TRUE(load("book.epub", epub.zipped()));
+    EXPECT_THAT(spokenLanguages(),
+                testing::IsSupersetOf({Pair("He said", "en"), Pair("bonjour", "en"), Pair("Then", "en"),
+                                       Pair("au revoir", "fr"), Pair("and left.", "en"), Pair("مرحبا بكم", "ar"),
+                                       Pair("Xyzzy", "und"), Pair("Shalom means peace.", "he")}));
+
+    ASSERT_TRUE(load("book.xml",
+                     "<dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' xml:lang='de'><book><bodymatter>"
+                     "<level1><p>Guten Tag.</p><p xml:lang='en_gb'>Good day.</p>"
+                     "<p>Sie sagte <q xml:lang='fr'>merci</q> und ging.</p></level1></bodymatter></book></dtbook>",
+                     "application/x-daisy3-dtbook"));
+    EXPECT_EQ(spokenLanguages(), (Said{{"Guten Tag.", "de"},
+                                       {"Good day.", "en-GB"},
+                                       {"Sie sagte", "de"},
+                                       {"merci", "fr"},
+                                       {"und ging.", "de"}}));
+
+    // In place of their narration, with the language of their metadata and of the elements of their text.
+    const test::TalkingBook talking{.chapters = {{{{"Title", 1}, {"Hej då", 1}, {"Goodbye", 1}}, test::mp3Of({{400, 3}})}}};
+    test::BookFiles daisy202 = talking.daisy202();
+    // As ISO 639-2 writes it, which many DAISY 2.02 books do.
+    replace(daisy202, "ncc.html", "<head>", "<head><meta name='dc:language' content='swe'/>");
+    replace(daisy202, "text.html", "id='p3'", "id='p3' lang='en'");
+    test::BookFiles daisy3 = talking.daisy3();
+    replace(daisy3, "book.opf", "<dc-metadata>", "<dc-metadata><dc:Language>sv-FI</dc:Language>");
+    replace(daisy3, "text.xml", "id='p3'", "id='p3' xml:lang='en'");
+    for (const auto& [name, files, swedish] :
+         {std::tuple{"book.zip", daisy202, "sv"}, std::tuple{"dtbook.zip", daisy3, "sv-FI"}}) {
+        ASSERT_TRUE(load(name, files.zipped())) << name;
+        ust_reader_load_setReplaceMp3WithTTS(true);
+        EXPECT_EQ(spokenLanguages(), (Said{{"Title", swedish}, {"Hej då", swedish}, {"Goodbye", "en"}})) << name;
+        ust_reader_load_setReplaceMp3WithTTS(false);
+    }
+
+    // Word gives each run its language, and an Arabic one its own for right-to-left letters: a paragraph is spoken
+    // in the language of most of its letters.
+    const std::filesystem::path fixtures = test::sourceFolder() / "tests/engine/audio/languages";
+    ASSERT_TRUE(load("languages.docx", test::readFile(fixtures / "languages-from-fodt.docx")));
+    EXPECT_THAT(spokenLanguages(), testing::IsSupersetOf({Pair(testing::StartsWith("An English paragraph"), "en-US"),
+                                                          Pair(testing::StartsWith("Un paragraphe"), "fr-FR"),
+                                                          Pair(testing::StartsWith("فقرة"), "ar-SA")}));
+
+    // A PDF names one language for all of its text, or none.
+    const std::filesystem::path pdfs = test::sourceFolder() / "tests/engine/office/pdf";
+    ASSERT_TRUE(load("writer.pdf", test::readFile(pdfs / "hyphen-writer-de.pdf")));
+    for (const auto& [text, language] : spokenLanguages())
+        EXPECT_EQ(language, "de-DE") << text;
+    ASSERT_TRUE(load("latex.pdf", test::readFile(pdfs / "para-latex.pdf")));
+    for (const auto& [text, language] : spokenLanguages())
+        EXPECT_EQ(language, "") << text;
 }
 
 } // namespace

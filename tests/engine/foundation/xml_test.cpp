@@ -190,6 +190,8 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         // An end that the author wrote says so, whatever was left open before it.
         {"<body><div><span>open</body>\n<!-- end -->\n", Whole},
         {"<p>open</body></html><script>t()</script>", Whole},
+        // An end tag that matches nothing is passed over, also one that is a heading's name cut short.
+        {"<h1>One</h><p>two</p></h1>", Whole},
         // The input ends where a whole page cannot.
         {"<div><p>one</p><p>tw", Cut},
         {"<p>one</p><h1>Tit", Cut},
