@@ -190,6 +190,10 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         // An end that the author wrote says so, whatever was left open before it.
         {"<body><div><span>open</body>\n<!-- end -->\n", Whole},
         {"<p>open</body></html><script>t()</script>", Whole},
+        // An end tag without its element is passed over, also one of a heading after an element named like them.
+        {"<h>a</h2>b</h>", Whole},
+        {"<div>a</h2></span>b</div>", Whole},
+        {"<h2>a</h>b</h2>", Whole},
         // The input ends where a whole page cannot.
         {"<div><p>one</p><p>tw", Cut},
         {"<p>one</p><h1>Tit", Cut},
@@ -201,6 +205,7 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         {"<p>one</p><!-- a note", Cut},
         {"<p>one</p><script>var a = 1;", Cut},
         {"<div>x</div></body></html><div>more", Cut},
+        {"<h>a</h2>", Cut},
     };
     for (const auto& [markup, parsed] : cases) {
         Recorder recorder;
