@@ -143,7 +143,7 @@ DocumentPtr loadEpubDocument(const std::string& path) {
 DocumentPtr loadEpubDocument(const StreamPtr& archive, EpubExtent extent) {
     const auto files = std::make_shared<EpubResourceLoader>(archive);
     if (files->isDamaged()) {
-        setLoadError(LoadError::PdfBroken);
+        setLoadError(LoadError::Damaged);
         return refuse("The archive is damaged: its table of entries cannot be read");
     }
     if (!readWhole(files->loadResource("mimetype", "")).value_or("").starts_with("application/epub+zip"))
