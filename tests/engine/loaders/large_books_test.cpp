@@ -205,9 +205,9 @@ TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
 }
 
 TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
-    // Half the budget in one attribute, from an archive of a few hundred kilobytes: the whole chapter is read into
-    // memory within the budget, and what the parser and the reading model would copy of it is not.
-    const std::string title(120 * mib, 'a');
+    // Most of the budget in one attribute, from an archive of a few hundred kilobytes: the whole chapter is read into
+    // memory within the budget, and a copy of it that the parser or the reading model would make is not.
+    const std::string title(160 * mib, 'a');
     const std::string bytes = test::Epub{.chapters = {"<p title=\"" + title + "\">Text</p>"}}.files().zipped();
     EXPECT_LT(std::ssize(bytes), 2 * mib);
     const Outcome outcome = loadWithinLimits("title.epub", bytes);
@@ -216,6 +216,54 @@ TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
     // The allocator keeps some of the buffers that the reading outgrew, and they are resident too.
     EXPECT_LT(outcome.peak, budget + budget / 2);
     EXPECT_LT(outcome.heldAfter, 16 * mib);
+}
+
+TEST_F(LargeBook, TakesNoMoreThanWhatItsFileHolds) {
+    // A spine that names one chapter a million times, in some fifty kilobytes: each chapter is read once.
+    test::BookFiles repeating = test::Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
+    std::string& package = repeating["OEBPS/content.opf"];
+    std::string refs;
+    for (int ref = 0; ref < 1'000'000; ++ref)
+        refs += "<itemref idref='ch1'/>";
+    package.insert(package.find("<itemref idref='ch2'"), refs);
+    const std::string repeated = repeating.zipped();
+    EXPECT_LT(std::ssize(repeated), 256 << 10);
+    Outcome outcome = loadWithinLimits("repeating.epub", repeated);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_THAT(texts(), ElementsAre("One", "Two"));
+    EXPECT_LT(outcome.peak, 160 * mib);
+
+    // One attribute of 50 MiB, which the archive packs into a few hundred kilobytes: what it unpacks to, a few times.
+    ust::MemoryBudget::setLimit(1 << 30);
+    const std::string title(50 * mib, 't');
+    outcome = loadWithinLimits("title.epub",
+                               test::Epub{.chapters = {"<p title=\"" + title + "\">Text</p>"}}.files().zipped());
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_THAT(texts(), ElementsAre("Text"));
+    EXPECT_LT(outcome.peak, 3 * std::ssize(title));
+}
+
+TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
+    // A chapter of 300 MiB, past the budget, packed into some hundreds of kilobytes.
+    test::BookFiles files = test::Epub{.chapters = {"<p>One</p>", ""}}.files();
+    files.remove("OEBPS/ch2.xhtml");
+    const std::string honest =
+        test::zippedWithRepeats(files, "OEBPS/ch2.xhtml", "<html><body>", "<p>Two</p>\n", 300 * mib);
+    EXPECT_LT(std::ssize(honest), 4 * mib);
+    // Refused by the size that it states, before it is inflated.
+    Outcome outcome = loadWithinLimits("honest.epub", honest);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.error, Err_TooLargeForMemory);
+    EXPECT_LT(outcome.peak, 32 * mib);
+    // Saying it holds 1,000 bytes, it is read to that size and the book is told damaged.
+    outcome = loadWithinLimits("lying.epub", test::withStatedSize(honest, "OEBPS/ch2.xhtml", 1000));
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.error, Err_PDF_load_error);
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Damaged zip entry, longer than its archive says: OEBPS/ch2.xhtml\n"));
+    const std::vector<std::string> read = texts();
+    EXPECT_THAT(read, Contains("Two"));
+    EXPECT_LT(read.size(), 1000u / 8);
+    EXPECT_LT(outcome.peak, 32 * mib);
 }
 
 TEST_F(LargeBook, AFilePastTheWholeReadLimitIsABookTooLarge) {

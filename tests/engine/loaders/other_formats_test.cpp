@@ -177,6 +177,26 @@ TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
     }
 }
 
+TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
+    const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
+    const std::tuple<const char*, BookFiles> books[] = {
+        {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
+        {"a.zip", talking.daisy202()},
+        {"a.zip", talking.daisy3()},
+        {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
+    };
+    for (const auto& [name, files] : books) {
+        // Every entry, as most tools encipher an archive, or all but the first.
+        for (const bool everyEntry : {true, false}) {
+            if (!everyEntry && files.size() == 1)
+                continue;
+            EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << name << everyEntry;
+            EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
+        }
+    }
+}
+
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
     const auto timingLines = [] {
         int count = 0;
