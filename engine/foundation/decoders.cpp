@@ -529,6 +529,19 @@ std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup) {
+    using namespace std::string_view_literals;
+    // UTF-32's forms begin with those of UTF-16 and are looked for first. No markup in another encoding begins with a
+    // zero byte, nor with one after its first "<".
+    constexpr std::pair<std::string_view, Encoding> starts[] = {
+        {"\0\0\0<"sv, Utf32Be}, {"<\0\0\0"sv, Utf32Le}, {"\0<"sv, Utf16Be}, {"<\0"sv, Utf16Le}};
+    for (const auto& [start, encoding] : starts) {
+        if (markup.starts_with(start))
+            return encoding;
+    }
+    return std::nullopt;
+}
+
 std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding) {
     if (const auto mark = byteOrderMarkOf(bytes)) {
         encoding = mark->encoding;

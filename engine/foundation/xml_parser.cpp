@@ -240,6 +240,40 @@ std::string_view withoutDeclaration(std::string_view markup) {
     return markup.substr(end + 1);
 }
 
+/// A document type declaration with an internal subset, as an XHTML page has that is read as HTML, is left out: the
+/// HTML parser would read the subset's declarations as the page's first text. The subset ends at the first "]" that
+/// is not quoted or in a comment.
+std::string_view withoutInternalSubset(std::string_view markup) {
+    constexpr std::string_view start = "<!doctype";
+    const std::string_view declaration = trimmed(markup);
+    if (declaration.size() < start.size() || !equalsIgnoringCase(declaration.substr(0, start.size()), start))
+        return markup;
+    char quote = 0;
+    bool inSubset = false;
+    for (std::size_t at = start.size(); at < declaration.size(); ++at) {
+        const char c = declaration[at];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (!inSubset && c == '>') {
+            return markup;
+        } else if (!inSubset && c == '[') {
+            inSubset = true;
+        } else if (inSubset && declaration.substr(at).starts_with("<!--")) {
+            at = declaration.find("-->", at);
+            if (at == std::string_view::npos)
+                return markup;
+            at += 2;
+        } else if (inSubset && c == ']') {
+            const std::size_t end = declaration.find('>', at);
+            return end == std::string_view::npos ? markup : declaration.substr(end + 1);
+        }
+    }
+    return markup;
+}
+
 /// An html root with a prefix can only be XML, and the HTML parser would read it as an element of a body that it opens
 /// itself. Other roots it reads into such a body with or without a prefix, so they stay with it.
 bool hasPrefixedHtmlRoot(std::string_view markup) {
@@ -291,7 +325,7 @@ Parsed parseXmlText(std::string_view xml, Handlers handlers, std::string* held) 
 Parsed parseHtml(std::string_view html, Handlers handlers, std::string* held) {
     if (hasPrefixedHtmlRoot(html))
         return parseXmlText(html, std::move(handlers), held);
-    const std::string_view markup = withoutDeclaration(html);
+    const std::string_view markup = withoutInternalSubset(withoutDeclaration(html));
     const bool cut = htmlEndsCutShort(markup);
     Parse parse(htmlCreateMemoryParserCtxt, markup, std::move(handlers));
     release(held);

@@ -50,6 +50,43 @@ TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
     }
 }
 
+TEST_F(Book, MarkupInUtf16OrUtf32WithoutAByteOrderMarkIsToldByItsFirstCharacter) {
+    const auto wide = [](std::string_view text, int width, bool bigEndian) {
+        std::string bytes;
+        for (const char c : text) {
+            std::string unit(width, '\0');
+            unit[bigEndian ? width - 1 : 0] = c;
+            bytes += unit;
+        }
+        return bytes;
+    };
+    const std::string page = "<html><body><h1>One</h1><p>Two</p></body></html>";
+    const std::string declared = test::xhtmlOf("<h1>One</h1><p>Two</p>");
+    for (const int width : {2, 4}) {
+        for (const bool bigEndian : {false, true}) {
+            for (const std::string& markup : {page, declared}) {
+                ASSERT_TRUE(load("page.html", wide(markup, width, bigEndian))) << width << bigEndian << markup;
+                EXPECT_THAT(texts(), ElementsAre("One", "Two")) << width << bigEndian << markup;
+                EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+            }
+        }
+    }
+    BookFiles epub = test::Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
+    epub["OEBPS/ch2.xhtml"] = wide(epub["OEBPS/ch2.xhtml"], 2, false);
+    ASSERT_TRUE(load("book.epub", epub.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("One", "Two"));
+}
+
+TEST_F(Book, TheInternalSubsetOfAnHtmlPagesDocumentTypeIsNoTextOfIt) {
+    for (const char* subset : {"[<!ATTLIST p class CDATA \"dflt\">]", "[ <!ENTITY e 'a > ] b'> <!-- ] > --> ]",
+                               "PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"x[y\" [<!ELEMENT p ANY>]"}) {
+        ASSERT_TRUE(load("page.html", "<!DOCTYPE html " + std::string(subset) + ">\n<p>First</p><p>Second</p>"))
+            << subset;
+        EXPECT_THAT(texts(), ElementsAre("First", "Second")) << subset;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << subset;
+    }
+}
+
 TEST_F(Book, AStreamGetsNoFilesFromTheDisk) {
     const auto page = folder.write("page.html", "<p>text</p>");
     ASSERT_TRUE(ust_reader_load_xhtml_stream(ust_stream_loadFileStream(page.c_str())));
@@ -150,6 +187,7 @@ TEST_F(Book, ThatFailsKeepsTheCodeOfTheFaultThatMadeItFail) {
          Err_OpfParseError},
         {"package.zip", cut(talking.daisy3(), "book.opf", "<manifest"), Err_OpfParseError},
         {"navigation.zip", cut(talking.daisy202(), "ncc.html", "content="), Err_NccParseError},
+        {"bodiless.zip", cut(talking.daisy202(), "ncc.html", "<body"), Err_NccParseError},
         {"texts.epub", withoutTexts.zipped(), Err_XmlParseError},
     };
     for (const auto& [name, bytes, code] : cases) {
