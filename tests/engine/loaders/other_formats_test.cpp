@@ -1,5 +1,6 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "support/encoding_labels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,28 +52,20 @@ TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
 }
 
 TEST_F(Book, MarkupInUtf16OrUtf32WithoutAByteOrderMarkIsToldByItsFirstCharacter) {
-    const auto wide = [](std::string_view text, int width, bool bigEndian) {
-        std::string bytes;
-        for (const char c : text) {
-            std::string unit(width, '\0');
-            unit[bigEndian ? width - 1 : 0] = c;
-            bytes += unit;
-        }
-        return bytes;
-    };
     const std::string page = "<html><body><h1>One</h1><p>Two</p></body></html>";
     const std::string declared = test::xhtmlOf("<h1>One</h1><p>Two</p>");
     for (const int width : {2, 4}) {
         for (const bool bigEndian : {false, true}) {
             for (const std::string& markup : {page, declared}) {
-                ASSERT_TRUE(load("page.html", wide(markup, width, bigEndian))) << width << bigEndian << markup;
+                ASSERT_TRUE(load("page.html", test::inCodeUnits(markup, width, bigEndian)))
+                    << width << bigEndian << markup;
                 EXPECT_THAT(texts(), ElementsAre("One", "Two")) << width << bigEndian << markup;
                 EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
             }
         }
     }
     BookFiles epub = test::Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
-    epub["OEBPS/ch2.xhtml"] = wide(epub["OEBPS/ch2.xhtml"], 2, false);
+    epub["OEBPS/ch2.xhtml"] = test::inCodeUnits(epub["OEBPS/ch2.xhtml"], 2, false);
     ASSERT_TRUE(load("book.epub", epub.zipped()));
     EXPECT_THAT(texts(), ElementsAre("One", "Two"));
 }
