@@ -18,7 +18,7 @@ enum class LoadError {
     Locked = 4,
     NoContent = 5,
     /// A damaged file of any kind: a PDF file, or a zipped book (EPUB, Word, DAISY and the others) whose archive is
-    /// damaged past opening or holds an entry that is longer than it says.
+    /// damaged past opening or holds an entry that is longer than it says, or says it is longer than it can be.
     Damaged = 6,
     PackageBroken = 7,
     NccBroken = 8,

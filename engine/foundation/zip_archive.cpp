@@ -162,6 +162,24 @@ const std::vector<std::string>& ZipArchive::getFileList() {
     return fileNames();
 }
 
+namespace {
+
+/// Whether an entry says that it holds more than its packed bytes can: deflate packs at most 1032 bytes into one, and a
+/// stored entry is its own size. Room is made for the size that an entry says, so it is bounded by the file.
+bool saysMoreThanItCanHold(const zip_stat_t& status) {
+    constexpr zip_uint64_t mostDeflated = 1032;
+    constexpr zip_uint64_t sizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if ((status.valid & sizes) != sizes)
+        return false;
+    if (status.comp_method == ZIP_CM_STORE)
+        return status.size > status.comp_size;
+    if (status.comp_method == ZIP_CM_DEFLATE)
+        return status.size / mostDeflated > status.comp_size;
+    return false;
+}
+
+} // namespace
+
 bool zipStream::open() {
     close();
     if (!directory_)
@@ -174,6 +192,11 @@ bool zipStream::open() {
     if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
         ustLog(LogLevel::Error, "open", "Enciphered zip entry: %s", name_.c_str());
         setLoadError(LoadError::Locked);
+        return false;
+    }
+    if (saysMoreThanItCanHold(status)) {
+        ustLog(LogLevel::Error, "open", "Damaged zip entry, larger than its packed data can hold: %s", name_.c_str());
+        setLoadError(LoadError::Damaged);
         return false;
     }
     file_ = zip_fopen_index(directory_->archive, *index, 0);

@@ -161,6 +161,16 @@ std::string BookFiles::zipped() const {
     return closed(archive, folder);
 }
 
+BookFiles spineNamingOneChapter(int times) {
+    BookFiles files = Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
+    std::string& package = files["OEBPS/content.opf"];
+    std::string refs;
+    for (int ref = 0; ref < times; ++ref)
+        refs += "<itemref idref='ch1'/>";
+    package.insert(package.find("<itemref idref='ch2'"), refs);
+    return files;
+}
+
 std::string encipheredZip(const BookFiles& files, bool everyEntry) {
     const TempFolder folder;
     zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);

@@ -40,6 +40,8 @@ std::string withWrongChecksum(std::string zip, std::string_view entry);
 std::string withStatedSize(std::string zip, std::string_view entry, std::uint32_t size);
 /// The files zipped with a password, every one of them or all but the first.
 std::string encipheredZip(const BookFiles& files, bool everyEntry = true);
+/// An EPUB of two chapters, "One" and "Two", whose spine names the first `times` times before the second.
+BookFiles spineNamingOneChapter(int times);
 /// The files zipped with one more, `name`, that holds `head` and then `piece` over and over to `size` bytes: a few
 /// kilobytes of archive that honestly say they inflate to gigabytes. It is never held in memory whole.
 std::string zippedWithRepeats(const BookFiles& files, const std::string& name, std::string_view head,

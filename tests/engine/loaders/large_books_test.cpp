@@ -220,13 +220,7 @@ TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
 
 TEST_F(LargeBook, TakesNoMoreThanWhatItsFileHolds) {
     // A spine that names one chapter a million times, in some fifty kilobytes: each chapter is read once.
-    test::BookFiles repeating = test::Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
-    std::string& package = repeating["OEBPS/content.opf"];
-    std::string refs;
-    for (int ref = 0; ref < 1'000'000; ++ref)
-        refs += "<itemref idref='ch1'/>";
-    package.insert(package.find("<itemref idref='ch2'"), refs);
-    const std::string repeated = repeating.zipped();
+    const std::string repeated = test::spineNamingOneChapter(1'000'000).zipped();
     EXPECT_LT(std::ssize(repeated), 256 << 10);
     Outcome outcome = loadWithinLimits("repeating.epub", repeated);
     ASSERT_TRUE(outcome.loaded);
@@ -264,6 +258,26 @@ TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
     EXPECT_THAT(read, Contains("Two"));
     EXPECT_LT(read.size(), 1000u / 8);
     EXPECT_LT(outcome.peak, 32 * mib);
+
+    // Saying it holds more than its packed bytes could, it is damaged, and no room is made for what it says: the rest
+    // of the book opens.
+    test::BookFiles small = files;
+    small["OEBPS/ch2.xhtml"] = test::xhtmlOf("<p>Two</p>");
+    const std::string packed = small.zipped();
+    const test::BookFiles notes{{"notes.txt", "One two three."}};
+    const std::pair<std::string, std::string> overstated[] = {
+        {"deflated.epub", test::withStatedSize(packed, "OEBPS/ch2.xhtml", 200 * mib)},
+        {"notes.zip", test::withStatedSize(notes.zipped(), "notes.txt", 200 * mib)},
+    };
+    for (const auto& [name, bytes] : overstated) {
+        outcome = loadWithinLimits(name, bytes);
+        EXPECT_EQ(outcome.error, Err_PDF_load_error) << name;
+        EXPECT_THAT(loadErrors(), Contains(HasSubstr("Damaged zip entry, larger than its packed data can hold")))
+            << name;
+        EXPECT_LT(outcome.peak, 32 * mib) << name;
+    }
+    EXPECT_TRUE(loadWithinLimits("deflated.epub", overstated[0].second).loaded);
+    EXPECT_THAT(texts(), ElementsAre("One"));
 }
 
 TEST_F(LargeBook, AFilePastTheWholeReadLimitIsABookTooLarge) {
