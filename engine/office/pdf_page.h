@@ -30,11 +30,13 @@ struct PdfBox {
 
     std::string id() const { return "b" + std::to_string(number); }
     /// Of its text in its paragraph's, in characters.
-    std::uint32_t lengthInParagraph() const { return cut ? length - 1 : length; }
+    std::uint32_t lengthInParagraph() const { return (cut ? length - 1 : length) + carriedLength; }
 
     /// From 1, through the whole file.
     std::size_t number = 0;
     PdfRect rect;
+    /// Of most of the words of its line, in points: the measure of its tolerances.
+    double fontSize = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;
@@ -45,11 +47,17 @@ struct PdfBox {
     End end = End::Plain;
     /// Whether its text begins with a sign that marks an item of a list.
     bool bulleted = false;
+    /// Whether its line reads from the right, so that its paragraph's lines begin at their right ends.
+    bool rightToLeft = false;
     /// Whether its last word goes on at the start of the next box of its paragraph, cut after a hyphen at the end of
     /// the line: the paragraph's text leaves out the space after it. The box's own text keeps it as the page shows it.
     bool joinsNext = false;
     /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
     bool cut = false;
+    /// Where its last word, cut at the end of its page, goes on at the start of the next page: the rest of the word,
+    /// which its paragraph's text ends with, and its length in characters. The next page leaves it out.
+    std::string carried;
+    std::uint32_t carriedLength = 0;
 };
 
 /// A run of a page's boxes, which may be empty.
@@ -87,7 +95,7 @@ public:
     PdfPage build(int index, platform::PdfPageText text);
 
 private:
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft);
 
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;

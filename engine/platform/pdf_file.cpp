@@ -114,6 +114,8 @@ public:
     struct Glyph {
         int position;
         int length;
+        /// Of its baseline.
+        float slope = 0;
     };
 
     /// `glyphs` is only room to note them in, kept from page to page.
@@ -126,6 +128,8 @@ public:
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
+        movedBack_.clear();
+        previous_ = {};
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -134,7 +138,15 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
-        glyphs_.push_back({position_, length});
+        // Within the advance of the glyph before: the pen moved back.
+        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
+        const double reached =
+            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
+        if (!glyphs_.empty() && reached >= 0 && reached < 1)
+            movedBack_.push_back(
+                {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
+        previous_ = {x, y, dx, dy};
+        glyphs_.push_back({position_, length, baselineSlope(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -142,8 +154,10 @@ public:
     /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
     void beginActualText(GfxState* state, const GooString* text) override {
         Unicode* characters = nullptr;
-        replacement_ = {
-            .first = glyphs_.size(), .position = position_, .length = TextStringToUCS4(text->toStr(), &characters)};
+        replacement_ = {.first = glyphs_.size(),
+                        .position = position_,
+                        .length = TextStringToUCS4(text->toStr(), &characters),
+                        .slope = baselineSlope(state)};
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
@@ -151,9 +165,10 @@ public:
         if (replacement_) {
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
-                glyphs_.push_back({replacement_->position, replacement_->length});
+                glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
             }
+            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
@@ -161,6 +176,12 @@ public:
     void incCharCount(int count) override {
         position_ += count;
         TextOutputDev::incCharCount(count);
+    }
+
+    /// The slope of the baseline of the word's first glyph.
+    float slopeOf(const TextWord& word) const {
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        return first == glyphs_.end() ? 0 : first->slope;
     }
 
     /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
@@ -187,13 +208,65 @@ public:
         }
     }
 
+    /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
+    /// box reaches as far as the letter's own advance.
+    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (movedBack_.empty())
+            return;
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const int end = word.getCharPos() + word.getCharLen();
+        const int rotation = word.getRotation();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
+            const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            const auto advance =
+                std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
+            const bool moved = advance != movedBack_.end() && advance->first == index;
+            if (moved && glyph->length == 1 && next < characters.size()) {
+                PdfRect& box = characters[at].box;
+                const double reach = advance->second.endAlong(rotation);
+                const double nextStart = characters[next].box.startAlong(rotation);
+                if (nextStart < reach && box.endAlong(rotation) < reach && nextStart >= box.startAlong(rotation))
+                    (rotation == 1   ? box.bottom
+                     : rotation == 2 ? box.left
+                     : rotation == 3 ? box.top
+                                     : box.right) = rotation == 2 || rotation == 3 ? -reach : reach;
+            }
+            at = next;
+        }
+    }
+
 private:
+    /// Where a glyph is drawn, in the text's space, and its advance.
+    struct Pen {
+        double x = 0;
+        double y = 0;
+        double dx = 0;
+        double dy = 0;
+    };
     struct Replacement {
         /// Of the first glyph that it stands in for.
         std::size_t first;
         int position;
         int length;
+        float slope;
     };
+
+    /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
+    /// goes for each point rightwards. 0 for a line that runs down or up the page.
+    static float baselineSlope(GfxState* state) {
+        double x = 0;
+        double y = 0;
+        state->textTransformDelta(1, 0, &x, &y);
+        state->transformDelta(x, y, &x, &y);
+        return std::abs(x) <= std::abs(y) || !std::isfinite(y / x) ? 0 : static_cast<float>(y / x);
+    }
 
     /// The stretch of the baseline that a glyph takes on the page.
     static PdfRect baseline(GfxState* state, double x, double y, double dx, double dy) {
@@ -212,6 +285,10 @@ private:
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
+    /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
+    /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
+    std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    Pen previous_;
 };
 
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
@@ -225,7 +302,8 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
-        PdfWord& read = words.emplace_back(PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation()});
+        PdfWord& read = words.emplace_back(
+            PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation(), .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
@@ -233,6 +311,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
             read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
         }
         reader.markGlyphs(word, read.characters);
+        reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();

@@ -1,9 +1,12 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "office/pdf_page.h"
 #include "support/folders.h"
 
 #include <glib.h>
 #include <ust/load.h>
+
+#include <sstream>
 
 namespace ust {
 namespace {
@@ -35,6 +38,17 @@ protected:
         return test::sourceFolder() / "tests/engine/office/pdf" / name;
     }
 
+    /// The words of a text, or of a groff document without its requests.
+    static std::vector<std::string> sourceWords(const std::string& name) {
+        std::istringstream lines(test::readFile(fixture(name)));
+        std::string text;
+        for (std::string line; std::getline(lines, line);) {
+            if (!name.ends_with(".ms") || !line.starts_with('.'))
+                text += line + '\n';
+        }
+        return wordsOf(text);
+    }
+
     std::vector<std::string> read(const std::string& name) {
         EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
         std::string all;
@@ -63,13 +77,46 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-pango-hebrew", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
+        // Pointed Hebrew and Arabic with its vowel signs, each mark drawn before the letter that it stands over and
+        // given by Poppler with the letter before it; some Arabic marks stand below the line, one drawn first on it.
+        {"lines-hebrew-pointed", 1},
+        {"lines-arabic-harakat", 1},
+        // Arabic with its vowel signs set by LuaLaTeX, each mark drawn after its letter, some over a narrow lam.
+        {"lines-lualatex-harakat", 1},
+        // Pointed Hebrew and Arabic set by XeLaTeX, which moves the pen back to draw a mark over the letter before.
+        {"lines-xelatex-pointed", 1},
     };
     for (const auto& [name, share] : files) {
-        const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
+        const std::vector<std::string> source = sourceWords(std::string(name) + ".txt");
         const std::vector<std::string> words = read(name);
         EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
         EXPECT_LE(words.size(), source.size() * 1.02) << name;
     }
+}
+
+/// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
+/// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
+/// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
+TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
+    ASSERT_TRUE(load("straight.pdf", test::readFile(fixture("scan-ocrmypdf-deskew.pdf"))));
+    const std::vector<std::string> straight = texts();
+    const std::vector<std::string> source = sourceWords("scan.ms");
+    // The older renderer of the one stretches the space after each word on into the next.
+    for (const char* name : {"scan-ocrmypdf", "scan-ocrmypdf-hocr", "scan-tesseract"}) {
+        EXPECT_GE(shareInOrder(source, read(name)), 0.99) << name;
+        EXPECT_EQ(texts(), straight) << name;
+
+        auto opened = platform::PdfFile::openContents(test::readFile(fixture(std::string(name) + ".pdf")), "");
+        platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+        const platform::PdfCharacter first = page.words[0].characters[0];
+        const PdfBox box = PdfPageBuilder().build(0, std::move(page)).boxes[0];
+        EXPECT_TRUE(box.rect.left <= first.box.left + 1 && box.rect.top <= first.box.top + 1 &&
+                    box.rect.bottom >= first.box.bottom - 1 && box.words[0].left <= first.box.left + 1 &&
+                    box.words[0].right >= first.box.right - 1)
+            << name << ": " << box.text;
+    }
+    // Set the other way on a page of A5, 2.5 degrees from level.
+    EXPECT_GE(shareInOrder(sourceWords("scan-a5.ms"), read("scan-a5-ocrmypdf")), 0.99);
 }
 
 } // namespace
