@@ -27,20 +27,6 @@ constexpr std::int64_t mib = 1 << 20;
 /// Small enough for a test, and far below what the books below would take without it.
 constexpr std::int64_t budget = 256 * mib;
 
-/// The address sanitizer keeps freed memory for a while and shadows what is used, beyond what the budget counts.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t sanitizerOverhead = 512 * mib;
-#else
-constexpr std::int64_t sanitizerOverhead = 0;
-#endif
-/// The thread sanitizer shadows each byte that the process touches with several of its own, some four times the
-/// budget here, so that the resident peak says nothing of what the load held.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool peakIsMeasured = false;
-#else
-constexpr bool peakIsMeasured = true;
-#endif
-
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
 /// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
 class LargeBook : public test::ReaderFixture {
@@ -88,8 +74,8 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        if (peakIsMeasured)
-            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - sanitizerOverhead;
+        if (test::residentPeakIsMeasured)
+            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - test::sanitizerResidentOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
