@@ -23,7 +23,8 @@ struct ByteOrderMark {
 std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes);
 
 /// The encoding of markup in UTF-16 or UTF-32 without a byte-order mark, told by the bytes of its first character, a
-/// "<", as the XML standard's appendix on finding an encoding does.
+/// "<", and in UTF-16 of the ASCII character after it, as the XML standard's appendix on finding an encoding tells
+/// "<?".
 std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup);
 
 /// The bytes as UTF-8, in the encoding that their byte-order mark names, which it removes, or else in `encoding`.

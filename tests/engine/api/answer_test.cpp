@@ -50,6 +50,7 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
         {"UTF-16 big-endian without a mark", test::inCodeUnits(declared, 2, true), nullptr, read},
         {"UTF-32 little-endian without a mark", test::inCodeUnits(declared, 4, false), nullptr, read},
         {"UTF-32 big-endian without a mark", test::inCodeUnits(declared, 4, true), nullptr, read},
+        {"UTF-16 without a mark or declaration", test::inCodeUnits("<r>Caf\xE9</r>", 2, true), nullptr, "<r>Café</r>"},
         {"a UTF-16 code unit cut short", "\xFF\xFE<\0r\0"s + "/", nullptr, "<r\uFFFD"},
         {"UTF-32 units that are no characters", "\xFF\xFE\0\0<\0\0\0\0\0\x11\0\0\xD8\0\0r\0\0\0"s, nullptr,
          "<\uFFFD\uFFFDr"},
