@@ -303,7 +303,7 @@ void LQBookVC::loadResource() {
         LQRouter::instance().hud().hideProgress();
         if (result.loaded)
             onBookLoaded(result.incomplete);
-        else if (result.errorCode == pdfRequiresPassword)
+        else if (result.errorCode == Err_PDF_requires_password)
             askForPdfPassword();
         else
             showFailToLoadAlert(result);
@@ -362,7 +362,7 @@ void LQBookVC::showFailToLoadAlert(const LoadResult& result) {
     if (code != 0)
         perform(actions.registerFailedBook, failedBookReport(source_, result));
     const auto close = [actions, code] {
-        if (code == contentNotIssued)
+        if (code == Err_DODPStreamIssueContentError)
             perform(actions.removeFromShelf);
         failToLoadBook();
     };

@@ -8,16 +8,18 @@
 #include <glibmm/convert.h>
 #include <picojson.h>
 #include <sys/utsname.h>
+#include <ust/load.h>
 
 namespace lq {
 namespace {
 
 std::string reasonFor(const ReadingSource& source, int errorCode) {
-    constexpr int damaged = 6;
-    // The engine tells a damaged file of any kind by the code that it first gave a damaged PDF.
+    // The engine tells a damaged or a locked file of any kind by the codes that it first gave a PDF.
     const bool isPdf = !source.locations.empty() && isPDFContent(source.locations.front().mimeType);
-    if (errorCode == damaged && !isPdf)
+    if (errorCode == Err_PDF_load_error && !isPdf)
         return LocalizedString("reader-errors-err_damaged");
+    if (errorCode == Err_PDF_DRM_protected && !isPdf)
+        return LocalizedString("reader-errors-err_locked");
     // By code.
     constexpr const char* names[] = {
         "unknown",

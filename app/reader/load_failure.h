@@ -7,10 +7,6 @@
 
 namespace lq {
 
-/// The engine's load errors that get more than a message.
-constexpr int pdfRequiresPassword = 3;
-constexpr int contentNotIssued = 13;
-
 struct FailureText {
     std::string title;
     std::string message;

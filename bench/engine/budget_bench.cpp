@@ -11,8 +11,6 @@
 
 #include <functional>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,31 +18,13 @@ using Loader = std::function<ust::DocumentPtr()>;
 
 /// The most resident memory that a load adds, in a process of its own that starts as this one is now.
 double peakOfLoad(const Loader& load, bool withinBudget) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        test::restartResidentPeak();
-        const std::int64_t before = test::statusBytes("VmRSS:");
-        bool loaded = false;
-        if (withinBudget) {
-            const ust::MemoryBudget::Scope budget;
-            loaded = load() != nullptr;
-        } else {
-            loaded = load() != nullptr;
-        }
-        const double peak = loaded ? static_cast<double>(test::statusBytes("VmHWM:") - before) : 0;
-        [[maybe_unused]] const auto written = write(pipe[1], &peak, sizeof peak);
-        _exit(0);
-    }
-    close(pipe[1]);
-    double peak = 0;
-    if (read(pipe[0], &peak, sizeof peak) != sizeof peak)
-        peak = 0;
-    close(pipe[0]);
-    waitpid(child, nullptr, 0);
-    return peak;
+    const test::ForkedRun run = test::runForked([&] {
+        if (!withinBudget)
+            return load() != nullptr;
+        const ust::MemoryBudget::Scope budget;
+        return load() != nullptr;
+    });
+    return run.succeeded ? static_cast<double>(run.peak) : 0;
 }
 
 /// How many percent a budget adds to the peak of a load, against the same load without one; the least of three each.

@@ -132,7 +132,7 @@ bool ust_reader_load(const char* path, const char* mediaType) {
         nullptr, [&] { return rowFor(mediaType && *mediaType ? mediaType : detectContentType(fromHost(path))); });
     // Detection that could not open an archive has said so among the messages; the code tells that the kind of book
     // is unknown, unless the archive is damaged, which is what the reader needs to hear.
-    if (!row && latestLoadError != LoadError::PdfBroken)
+    if (!row && latestLoadError != LoadError::Damaged)
         replaceLoadError(LoadError::UnknownType);
     return row && row->load(path);
 }

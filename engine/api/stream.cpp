@@ -2,6 +2,7 @@
 
 #include "api/guard.h"
 #include "foundation/host_io.h"
+#include "foundation/load_error.h"
 #include "foundation/stream_comparer.h"
 #include "foundation/stream_handles.h"
 
@@ -49,6 +50,9 @@ int ust_stream_newWriteFileStream(const char* path) {
 
 int ust_stream_copyTo(int readHandle, int writeHandle) {
     return guarded(false, [&] {
+        // A copy is no load: what a damaged or enciphered entry tells must not pass for the outcome of one that
+        // another thread runs.
+        const DetailsReading notALoad;
         const StreamPtr reader = lookupReadStream(readHandle);
         const auto writer = lookupWriteStream(writeHandle);
         return reader && writer && reader->ensureOpen() && writer->writeStream(*reader);

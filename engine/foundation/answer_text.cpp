@@ -12,14 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-/// The opening "<?" of a declaration in the encodings that no 8-bit declaration can name.
-constexpr std::pair<std::string_view, Encoding> openings[] = {
-    {"<\0\0\0"sv, Encoding::Utf32Le},
-    {"\0\0\0<"sv, Encoding::Utf32Be},
-    {"<\0?\0"sv, Encoding::Utf16Le},
-    {"\0<\0?"sv, Encoding::Utf16Be},
-};
-
 /// The encoding that a label names, where 8-bit text can be in it.
 std::optional<Encoding> eightBitEncoding(std::string_view label) {
     const auto encoding = encodingForLabel(label);
@@ -92,10 +84,8 @@ std::string answerToUtf8(std::string_view bytes, std::string_view contentType, s
         encoding = mark->encoding;
         bytes.remove_prefix(mark->size);
     }
-    for (const auto& [opening, wide] : openings) {
-        if (!encoding && bytes.starts_with(opening))
-            encoding = wide;
-    }
+    if (!encoding)
+        encoding = unmarkedWideEncodingOf(bytes);
     if (!encoding)
         encoding = eightBitEncoding(assumedEncoding);
     // Outside the bytes, the header may name any encoding, UTF-16 too.

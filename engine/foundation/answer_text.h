@@ -11,8 +11,8 @@ namespace ust {
 /// parameters are compared without regard to ASCII case, and the first of the name counts.
 std::string charsetOf(std::string_view contentType);
 
-/// As a reader of XML received over HTTP tells its encoding: a byte-order mark decides, then the "<?" of a declaration
-/// in UTF-16 or UTF-32 without one; then, for 8-bit bytes, `assumedEncoding` (a service known to send another encoding
+/// As a reader of XML received over HTTP tells its encoding: a byte-order mark decides, then the first "<" in UTF-16 or
+/// UTF-32 without one; then, for 8-bit bytes, `assumedEncoding` (a service known to send another encoding
 /// than it labels); then the `charset` of the answer's `contentType`; then the encoding that the XML declaration
 /// names; and otherwise UTF-8. All are labels of the Encoding Standard's table; a label that it lacks, or a declaration
 /// that names UTF-16 in 8-bit bytes, names nothing. The encoding's decoder turns each error into one U+FFFD. The text

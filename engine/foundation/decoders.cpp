@@ -529,6 +529,23 @@ std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup) {
+    using namespace std::string_view_literals;
+    // UTF-32's "<" is four bytes, three of them zero, which no other encoding begins with.
+    if (markup.starts_with("\0\0\0<"sv))
+        return Utf32Be;
+    if (markup.starts_with("<\0\0\0"sv))
+        return Utf32Le;
+    // UTF-16's is two, and is told as the appendix tells "<?": by the character after it too, which markup has in
+    // ASCII, so that a stray zero byte before 8-bit markup is not taken for half of a character.
+    const auto ascii = [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; };
+    if (markup.size() >= 4 && markup.starts_with("\0<"sv) && markup[2] == 0 && ascii(markup[3]))
+        return Utf16Be;
+    if (markup.size() >= 4 && markup.starts_with("<\0"sv) && ascii(markup[2]) && markup[3] == 0)
+        return Utf16Le;
+    return std::nullopt;
+}
+
 std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding) {
     if (const auto mark = byteOrderMarkOf(bytes)) {
         encoding = mark->encoding;

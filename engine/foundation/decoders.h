@@ -22,6 +22,11 @@ struct ByteOrderMark {
 /// The encoding that the text's byte-order mark names, UTF-32's included.
 std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes);
 
+/// The encoding of markup in UTF-16 or UTF-32 without a byte-order mark, told by the bytes of its first character, a
+/// "<", and in UTF-16 of the ASCII character after it, as the XML standard's appendix on finding an encoding tells
+/// "<?".
+std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup);
+
 /// The bytes as UTF-8, in the encoding that their byte-order mark names, which it removes, or else in `encoding`.
 std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding);
 

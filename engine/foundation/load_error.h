@@ -14,10 +14,12 @@ enum class LoadError {
     None = 0,
     Unreadable = 1,
     PdfNeedsPassword = 3,
-    PdfProtected = 4,
+    /// A PDF file under a security handler that cannot be opened, or a zipped book whose entries are enciphered.
+    Locked = 4,
     NoContent = 5,
-    /// A damaged PDF file, or a zipped book (EPUB, Word, DAISY and the others) whose archive is damaged past opening.
-    PdfBroken = 6,
+    /// A damaged file of any kind: a PDF file, or a zipped book (EPUB, Word, DAISY and the others) whose archive is
+    /// damaged past opening or holds an entry that is longer than it says, or says it is longer than it can be.
+    Damaged = 6,
     PackageBroken = 7,
     NccBroken = 8,
     XmlBroken = 9,

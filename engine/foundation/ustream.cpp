@@ -38,9 +38,15 @@ std::optional<std::string> ustream::readUpToFault(std::int64_t limit, bool& tooL
         if (!open())
             return std::nullopt;
     }
-    // The length is only a hint: an archive may lie about it. The byte to spare meets the end, and with it a checksum.
-    constexpr std::int64_t largestFirstGuess = 16 << 20;
-    const std::int64_t firstGuess = std::clamp<std::int64_t>(len(), 0, std::min(largestFirstGuess, limit)) + 1;
+    // A stream delivers no more than it says it holds, so one that says it holds more than the limit, or than the
+    // budget has room for, is refused before a byte is read. It may deliver less, or, where it cannot tell its size,
+    // more: the byte to spare meets the end, and with it a checksum.
+    if (len() > limit) {
+        ustLog(LogLevel::Error, "readAll", "The data is too large to be read into memory");
+        tooLarge = true;
+        return std::nullopt;
+    }
+    const std::int64_t firstGuess = std::max<std::int64_t>(len(), 0) + 1;
     MemoryBudget::reserve(firstGuess);
     std::string bytes(firstGuess, '\0');
     std::int64_t total = readFully(bytes.data(), std::ssize(bytes));

@@ -135,6 +135,8 @@ std::string textToUtf8(std::string bytes) {
 }
 
 std::string markupToUtf8(std::string bytes) {
+    if (const auto wide = unmarkedWideEncodingOf(bytes))
+        return decodeToUtf8(bytes, *wide);
     const auto encoding =
         bytes.starts_with(utf8ByteOrderMark) ? std::nullopt : encodingForLabel(markupDeclaredLabel(bytes));
     // A file that was converted often keeps its old declaration, and other encodings hardly ever pass for UTF-8.

@@ -19,7 +19,8 @@ namespace ust::XML {
 
 /// A missing handler switches off the rules for its kind of event.
 struct Handlers {
-    std::function<void(std::string_view name, const AttributeList& attributes)> onStart;
+    /// The attributes are the handler's to keep, so that one of many megabytes need not be copied.
+    std::function<void(std::string_view name, AttributeList& attributes)> onStart;
     std::function<void(std::string_view name)> onEnd;
     /// Gets each run of text whole.
     std::function<void(std::string_view text)> onCharacters;

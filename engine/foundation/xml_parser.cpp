@@ -85,6 +85,46 @@ std::int64_t sizeOf(const xmlChar** attributes) {
     return size;
 }
 
+/// A name as the markup writes it, with its prefix.
+std::string writtenName(const xmlChar* prefix, const xmlChar* localName) {
+    std::string name = prefix ? std::string(asText(prefix)) + ':' : std::string();
+    return name += asText(localName);
+}
+
+/// An element's namespace declarations and attributes, as the parser that knows namespaces gives them: the former as
+/// prefixes and addresses, the latter as five pointers each, whose values point into the markup and end where the
+/// fifth says.
+struct NamespacedAttributes {
+    int namespaceCount;
+    const xmlChar** namespaces;
+    int count;
+    const xmlChar** attributes;
+
+    std::int64_t size() const {
+        std::int64_t size = 0;
+        for (int at = 0; at < count; ++at)
+            size += attributes[5 * at + 4] - attributes[5 * at + 3];
+        return size;
+    }
+
+    AttributeList list() const {
+        AttributeList list;
+        list.reserve(static_cast<std::size_t>(namespaceCount + count));
+        for (int at = 0; at < namespaceCount; ++at) {
+            const xmlChar* const uri = namespaces[2 * at + 1];
+            list.emplace_back(writtenName(namespaces[2 * at] ? BAD_CAST "xmlns" : nullptr,
+                                          namespaces[2 * at] ? namespaces[2 * at] : BAD_CAST "xmlns"),
+                              uri ? asText(uri) : "");
+        }
+        for (int at = 0; at < count; ++at) {
+            const xmlChar* const* attribute = attributes + 5 * at;
+            list.emplace_back(writtenName(attribute[1], attribute[0]),
+                              std::string(asText(attribute[3]), static_cast<std::size_t>(attribute[4] - attribute[3])));
+        }
+        return list;
+    }
+};
+
 /// One run of the library's parser.
 class Parse {
 public:
@@ -114,6 +154,28 @@ public:
         sax.endElement = [](void* self, const xmlChar* name) {
             deliver(self, 0, [&](EventProcessor& events) { events.endElement(asText(name)); });
         };
+        // XML is read by the parser that knows namespaces, which hands over an attribute's value without a copy of
+        // its own: one of many megabytes is then held by the markup and by the event alone.
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = [](void* self, const xmlChar* localName, const xmlChar* prefix, const xmlChar*,
+                                int namespaceCount, const xmlChar** namespaces, int count, int,
+                                const xmlChar** attributes) {
+            Parse& parse = *static_cast<Parse*>(self);
+            parse.sawElement_ = true;
+            const NamespacedAttributes all{namespaceCount, namespaces, count, attributes};
+            deliver(self, all.size(), [&](EventProcessor& events) {
+                parse.openNames_.push_back(writtenName(prefix, localName));
+                events.startElement(parse.openNames_.back(), all.list());
+            });
+        };
+        sax.endElementNs = [](void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+            Parse& parse = *static_cast<Parse*>(self);
+            deliver(self, 0, [&](EventProcessor& events) {
+                const std::string name = std::move(parse.openNames_.back());
+                parse.openNames_.pop_back();
+                events.endElement(name);
+            });
+        };
         sax.characters = sax.ignorableWhitespace = [](void* self, const xmlChar* text, int length) {
             deliver(self, length,
                     [&](EventProcessor& events) { events.characters(std::string_view(asText(text), length)); });
@@ -137,8 +199,10 @@ public:
         const bool toTheEnd =
             sawElement_ && context.nameNr == 0 && context.input && context.input->cur == context.input->end;
         // Elements cut short end at the cut, so that what they hold is kept like the rest.
-        for (int open = context.nameNr; open-- > 0 && !thrown_;)
+        for (int open = context.sax2 ? 0 : context.nameNr; open-- > 0 && !thrown_;)
             deliver(this, 0, [&](EventProcessor& events) { events.endElement(asText(context.nameTab[open])); });
+        for (; !openNames_.empty() && !thrown_; openNames_.pop_back())
+            deliver(this, 0, [&](EventProcessor& events) { events.endElement(openNames_.back()); });
         if (thrown_)
             std::rethrow_exception(thrown_);
         events_.finish();
@@ -165,6 +229,8 @@ private:
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context_;
     std::exception_ptr thrown_;
     bool sawElement_ = false;
+    /// The elements that the parser that knows namespaces has started and not yet ended, by their written names.
+    std::vector<std::string> openNames_;
 };
 
 /// The declaration has served its purpose, and white space before it would be a fatal error.
@@ -172,6 +238,40 @@ std::string_view withoutDeclaration(std::string_view markup) {
     markup = trimmed(markup);
     const std::size_t end = markup.starts_with("<?xml ") ? markup.find('>') : std::string_view::npos;
     return markup.substr(end + 1);
+}
+
+/// A document type declaration with an internal subset, as an XHTML page has that is read as HTML, is left out: the
+/// HTML parser would read the subset's declarations as the page's first text. The subset ends at the first "]" that
+/// is not quoted or in a comment.
+std::string_view withoutInternalSubset(std::string_view markup) {
+    constexpr std::string_view start = "<!doctype";
+    const std::string_view declaration = trimmed(markup);
+    if (declaration.size() < start.size() || !equalsIgnoringCase(declaration.substr(0, start.size()), start))
+        return markup;
+    char quote = 0;
+    bool inSubset = false;
+    for (std::size_t at = start.size(); at < declaration.size(); ++at) {
+        const char c = declaration[at];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (!inSubset && c == '>') {
+            return markup;
+        } else if (!inSubset && c == '[') {
+            inSubset = true;
+        } else if (inSubset && declaration.substr(at).starts_with("<!--")) {
+            at = declaration.find("-->", at);
+            if (at == std::string_view::npos)
+                return markup;
+            at += 2;
+        } else if (inSubset && c == ']') {
+            const std::size_t end = declaration.find('>', at);
+            return end == std::string_view::npos ? markup : declaration.substr(end + 1);
+        }
+    }
+    return markup;
 }
 
 /// An html root with a prefix can only be XML, and the HTML parser would read it as an element of a body that it opens
@@ -196,9 +296,19 @@ struct XmlReading {
     bool wellFormed = false;
 };
 
-XmlReading parseXml(std::string_view xml, Handlers handlers) {
-    const std::string resolved = resolveEntities(withoutDeclaration(xml));
+/// Gives the memory of a text back. The library parses a copy of its own, so that the markup that it was made from,
+/// which may be held where `held` says, is not needed beside it: a part of tens of megabytes is then held once while it
+/// is parsed, with what the events copy of it.
+void release(std::string* text) {
+    if (text)
+        std::string().swap(*text);
+}
+
+XmlReading parseXml(std::string_view xml, Handlers handlers, std::string* held = nullptr) {
+    std::string resolved = resolveEntities(withoutDeclaration(xml));
+    release(held);
     Parse parse(xmlCreateMemoryParserCtxt, resolved, std::move(handlers));
+    release(&resolved);
     if (!parse.context())
         return {};
     // Only the five built-in entities are left to be substituted.
@@ -208,10 +318,30 @@ XmlReading parseXml(std::string_view xml, Handlers handlers) {
     return {toTheEnd, parse.context()->wellFormed != 0};
 }
 
+Parsed parseXmlText(std::string_view xml, Handlers handlers, std::string* held) {
+    return parseXml(xml, std::move(handlers), held).toTheEnd ? Parsed::Whole : Parsed::Cut;
+}
+
+Parsed parseHtml(std::string_view html, Handlers handlers, std::string* held) {
+    if (hasPrefixedHtmlRoot(html))
+        return parseXmlText(html, std::move(handlers), held);
+    const std::string_view markup = withoutInternalSubset(withoutDeclaration(html));
+    const bool cut = htmlEndsCutShort(markup);
+    Parse parse(htmlCreateMemoryParserCtxt, markup, std::move(handlers));
+    release(held);
+    if (!parse.context())
+        return Parsed::Cut;
+    htmlCtxtUseOptions(parse.context(), HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
+    xmlSwitchEncoding(parse.context(), XML_CHAR_ENCODING_UTF8);
+    parse.context()->encoding = xmlCharStrdup("UTF-8");
+    parse.run(htmlParseDocument);
+    return cut ? Parsed::Cut : Parsed::Whole;
+}
+
 } // namespace
 
 Parsed parseText(std::string_view xml, Handlers handlers) {
-    return parseXml(xml, std::move(handlers)).toTheEnd ? Parsed::Whole : Parsed::Cut;
+    return parseXmlText(xml, std::move(handlers), nullptr);
 }
 
 bool isWellFormed(std::string_view xml) {
@@ -219,17 +349,7 @@ bool isWellFormed(std::string_view xml) {
 }
 
 Parsed parseHtmlText(std::string_view html, Handlers handlers) {
-    if (hasPrefixedHtmlRoot(html))
-        return parseText(html, std::move(handlers));
-    const std::string_view markup = withoutDeclaration(html);
-    Parse parse(htmlCreateMemoryParserCtxt, markup, std::move(handlers));
-    if (!parse.context())
-        return Parsed::Cut;
-    htmlCtxtUseOptions(parse.context(), HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
-    xmlSwitchEncoding(parse.context(), XML_CHAR_ENCODING_UTF8);
-    parse.context()->encoding = xmlCharStrdup("UTF-8");
-    parse.run(htmlParseDocument);
-    return htmlEndsCutShort(markup) ? Parsed::Cut : Parsed::Whole;
+    return parseHtml(html, std::move(handlers), nullptr);
 }
 
 std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut) {
@@ -242,23 +362,24 @@ std::optional<std::string> readMarkup(const StreamPtr& stream, bool& cut) {
 namespace {
 
 /// A stream that failed part-way leaves its markup cut, however whole what came before the fault looks.
-Parsed parseMarkup(const StreamPtr& stream, Parsed (*parse)(std::string_view, Handlers), Handlers handlers) {
+Parsed parseMarkup(const StreamPtr& stream, Parsed (*parse)(std::string_view, Handlers, std::string*),
+                   Handlers handlers) {
     bool cut = false;
-    const auto markup = readMarkup(stream, cut);
+    auto markup = readMarkup(stream, cut);
     if (!markup)
         return Parsed::Unreadable;
-    const Parsed parsed = parse(*markup, std::move(handlers));
+    const Parsed parsed = parse(*markup, std::move(handlers), &*markup);
     return cut ? Parsed::Cut : parsed;
 }
 
 } // namespace
 
 Parsed parseStream(const StreamPtr& stream, Handlers handlers) {
-    return parseMarkup(stream, parseText, std::move(handlers));
+    return parseMarkup(stream, parseXmlText, std::move(handlers));
 }
 
 Parsed parseHtmlFile(const StreamPtr& stream, Handlers handlers) {
-    return parseMarkup(stream, parseHtmlText, std::move(handlers));
+    return parseMarkup(stream, parseHtml, std::move(handlers));
 }
 
 Parsed parseFile(const std::string& path, Handlers handlers) {

@@ -1,5 +1,6 @@
 #include "foundation/zip_archive.h"
 
+#include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -161,6 +162,24 @@ const std::vector<std::string>& ZipArchive::getFileList() {
     return fileNames();
 }
 
+namespace {
+
+/// Whether an entry says that it holds more than its packed bytes can: deflate packs at most 1032 bytes into one, and a
+/// stored entry is its own size. Room is made for the size that an entry says, so it is bounded by the file.
+bool saysMoreThanItCanHold(const zip_stat_t& status) {
+    constexpr zip_uint64_t mostDeflated = 1032;
+    constexpr zip_uint64_t sizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if ((status.valid & sizes) != sizes)
+        return false;
+    if (status.comp_method == ZIP_CM_STORE)
+        return status.size > status.comp_size;
+    if (status.comp_method == ZIP_CM_DEFLATE)
+        return status.size / mostDeflated > status.comp_size;
+    return false;
+}
+
+} // namespace
+
 bool zipStream::open() {
     close();
     if (!directory_)
@@ -170,10 +189,20 @@ bool zipStream::open() {
     zip_stat_t status;
     if (!index || zip_stat_index(directory_->archive, *index, 0, &status) != 0)
         return false;
+    if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
+        ustLog(LogLevel::Error, "open", "Enciphered zip entry: %s", name_.c_str());
+        setLoadError(LoadError::Locked);
+        return false;
+    }
+    if (saysMoreThanItCanHold(status)) {
+        ustLog(LogLevel::Error, "open", "Damaged zip entry, larger than its packed data can hold: %s", name_.c_str());
+        setLoadError(LoadError::Damaged);
+        return false;
+    }
     file_ = zip_fopen_index(directory_->archive, *index, 0);
     if (file_) {
         size_ = std::min<zip_uint64_t>(status.size, INT64_MAX);
-        isStored_ = status.comp_method == ZIP_CM_STORE && status.encryption_method == ZIP_EM_NONE;
+        isStored_ = status.comp_method == ZIP_CM_STORE;
     }
     return isOpen();
 }
@@ -198,19 +227,32 @@ std::int64_t zipStream::read(void* buffer, std::int64_t length) {
     const std::lock_guard lock(directory_->mutex);
     std::int64_t total = 0;
     while (total < length) {
-        const std::int64_t count =
-            zip_fread(file_, static_cast<char*>(buffer) + total, std::min(piece, length - total));
-        if (count < 0 || (count == 0 && position_ < size_)) {
-            ustLog(LogLevel::Error, "read", "Damaged zip entry: %s", name_.c_str());
-            failed_ = true;
+        // The library would inflate past the size that the archive states, to any size: the entry ends there.
+        if (position_ == size_) {
+            char more;
+            if (const zip_int64_t count = zip_fread(file_, &more, 1); count > 0)
+                fail("Damaged zip entry, longer than its archive says", LoadError::Damaged);
+            else if (count < 0)
+                fail("Damaged zip entry");
             break;
         }
-        if (count == 0)
+        const std::int64_t count =
+            zip_fread(file_, static_cast<char*>(buffer) + total, std::min({piece, length - total, size_ - position_}));
+        if (count < 0 || count == 0) {
+            fail("Damaged zip entry");
             break;
+        }
         position_ += count;
         total += count;
     }
     return total;
+}
+
+void zipStream::fail(const char* what, LoadError error) {
+    ustLog(LogLevel::Error, "read", "%s: %s", what, name_.c_str());
+    failed_ = true;
+    if (error != LoadError::None)
+        setLoadError(error);
 }
 
 bool zipStream::isRemote() const {

@@ -1,6 +1,7 @@
 /// Zip archives over any stream, read through libzip. The entries of one archive may be read by different threads.
 #pragma once
 
+#include "foundation/load_error.h"
 #include "foundation/ustream.h"
 
 #include <vector>
@@ -42,7 +43,7 @@ private:
     std::shared_ptr<ZipDirectory> directory_;
 };
 
-/// One entry, read forward only.
+/// One entry, read forward only. It holds no more than the archive says it does, and an enciphered one does not open.
 class zipStream : public ustream {
 public:
     zipStream(std::shared_ptr<ZipDirectory> directory, std::string name)
@@ -64,6 +65,9 @@ public:
     bool jumpTo(std::int64_t position);
 
 private:
+    /// Ends the entry's bytes here, with the code of the load's fault when the fault is of the entry alone.
+    void fail(const char* what, LoadError error = LoadError::None);
+
     std::shared_ptr<ZipDirectory> directory_;
     std::string name_;
     zip_file* file_ = nullptr;

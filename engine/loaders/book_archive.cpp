@@ -13,7 +13,7 @@ std::shared_ptr<EpubResourceLoader> openBookArchive(const std::string& path) {
     if (archive->isOpen())
         return archive;
     ustLog(LogLevel::Error, "openBookArchive", "Could not open stream for file: %s", path.c_str());
-    setLoadError(archive->isDamaged() ? LoadError::PdfBroken : LoadError::Unreadable);
+    setLoadError(archive->isDamaged() ? LoadError::Damaged : LoadError::Unreadable);
     return nullptr;
 }
 

@@ -93,6 +93,12 @@ bool readNcc(Document& document, const std::string& otherName) {
         NccReader reader{document};
         if (XML::parseHtmlText(skipToHtmlTag(*markup), XML::handlersOf(reader)) == XML::Parsed::Cut || cut)
             reportDamagedPart(name, LoadError::NccBroken);
+        // Without a body, or without links in it, the navigation file is at fault and not the parts it should name.
+        if (document.sections.empty()) {
+            ustLog(LogLevel::Error, logTag, "The ncc file names no part of the book: %s", name.c_str());
+            setLoadError(LoadError::NccBroken);
+            return false;
+        }
         return true;
     }
     ustLog(LogLevel::Error, logTag, "Failed to find ncc file: %s", otherName.empty() ? "ncc.html" : otherName.c_str());

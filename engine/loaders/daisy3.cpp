@@ -10,6 +10,8 @@
 #include "loaders/opf.h"
 #include "loaders/smil.h"
 
+#include <unordered_set>
+
 namespace ust {
 namespace {
 
@@ -33,8 +35,11 @@ bool loadPackage(Document& document, const std::string& packageName) {
     const auto spine = opf::parse(document, packageName);
     if (!spine || !loadNCX(document, PackageLinks(document.manifest, "")))
         return false;
+    // Each synchronisation file is read once, however often the spine names it.
+    std::unordered_set<const ManifestItem*> read;
     for (const ManifestItem* item : *spine) {
-        if (isOneOf(item->mediaType, {"application/smil", "application/smil+xml", "text/sml"}) &&
+        if (read.insert(item).second &&
+            isOneOf(item->mediaType, {"application/smil", "application/smil+xml", "text/sml"}) &&
             !loadSmil(document, document.addSection(item->href, item), SmilDialect::Daisy3))
             setLoadError(LoadError::Unreadable);
     }

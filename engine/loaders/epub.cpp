@@ -100,23 +100,19 @@ bool loadOpf(Document& document, const std::string& packagePath, EpubExtent exte
         return true;
 
     bool narrated = false;
-    // A document that stands in for other items is shown once, where it is first reached.
-    std::unordered_set<const ManifestItem*> standIns;
+    // A document is read once, where the spine first reaches it, however often the spine names it or other items fall
+    // back to it: a spine may name one chapter a million times.
+    std::unordered_set<const ManifestItem*> met;
+    std::unordered_set<const ManifestItem*> read;
     for (const ManifestItem* item : *spine) {
+        if (!met.insert(item).second)
+            continue;
         const ManifestItem* shown = shownInPlaceOf(document.manifest, *item);
         if (!shown)
             continue;
-        const bool fallenBack = shown != item;
-        if (Section* earlier = document.findSectionById(shown->href);
-            earlier && (fallenBack || standIns.contains(shown))) {
-            document.addSectionAlias(item->href, *earlier);
-            continue;
-        }
-        if (fallenBack)
-            standIns.insert(shown);
-        if (loadContent(document, *shown, packageFolder, links))
+        if (read.insert(shown).second && loadContent(document, *shown, packageFolder, links))
             narrated = true;
-        if (Section* section = fallenBack ? document.findSectionById(shown->href) : nullptr)
+        if (Section* section = shown != item ? document.findSectionById(shown->href) : nullptr)
             document.addSectionAlias(item->href, *section);
     }
     if (narrated)
@@ -143,7 +139,7 @@ DocumentPtr loadEpubDocument(const std::string& path) {
 DocumentPtr loadEpubDocument(const StreamPtr& archive, EpubExtent extent) {
     const auto files = std::make_shared<EpubResourceLoader>(archive);
     if (files->isDamaged()) {
-        setLoadError(LoadError::PdfBroken);
+        setLoadError(LoadError::Damaged);
         return refuse("The archive is damaged: its table of entries cannot be read");
     }
     if (!readWhole(files->loadResource("mimetype", "")).value_or("").starts_with("application/epub+zip"))

@@ -18,13 +18,14 @@ struct PackageReader {
     Document& document;
     std::string folder;
     std::vector<std::string> spine;
+    bool namesContents = false;
     std::string value;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         if (name == "item")
             addItem(attributes);
-        else if (name == "itemref" && attributes.getAttribute("idref") && attributes["idref"] != "nav")
-            spine.push_back(attributes["idref"]);
+        else if (name == "itemref" && attributes.getAttribute("idref"))
+            addToSpine(attributes["idref"]);
         else if (isDublinCore(name))
             value.clear();
         else if (name == "meta" && !attributes["name"].empty() && !attributes["content"].empty())
@@ -43,6 +44,20 @@ struct PackageReader {
     }
 
     void onCharacters(std::string_view text) { value += text; }
+
+    /// The contents, which the reader has as a list of their own, are no page of the book, unless they are all of it.
+    void addToSpine(std::string idref) {
+        if (idref != "nav")
+            spine.push_back(std::move(idref));
+        else
+            namesContents = true;
+    }
+
+    std::vector<std::string>& pages() {
+        if (spine.empty() && namesContents)
+            spine.emplace_back("nav");
+        return spine;
+    }
 
     void addItem(const XML::AttributeList& attributes) {
         if (!attributes.getAttribute("media-type") || !attributes.getAttribute("href") ||
@@ -74,7 +89,7 @@ std::optional<std::vector<const ManifestItem*>> parse(Document& document, const 
     if (parsed == XML::Parsed::Cut)
         reportDamagedPart(packagePath, LoadError::PackageBroken);
     std::vector<const ManifestItem*> spine;
-    for (const std::string& id : reader.spine) {
+    for (const std::string& id : reader.pages()) {
         if (const ManifestItem* item = document.manifest.findById(id))
             spine.push_back(item);
         else

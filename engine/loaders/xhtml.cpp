@@ -11,7 +11,7 @@ namespace ust::xhtml {
 namespace {
 
 Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::string element,
-               const XML::AttributeList& attributes) {
+               XML::AttributeList attributes) {
     auto& text = pool.make<Text>();
     text.setId(attributes["id"]);
     text.srcFragment = text.id();
@@ -19,7 +19,7 @@ Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::
     text.src = item.href + '#' + text.srcFragment;
     text.manifestItem = &item;
     text.element = std::move(element);
-    text.attributes = attributes;
+    text.attributes = std::move(attributes);
     index.set(item.href, text.srcFragment, text);
     return text;
 }
@@ -38,7 +38,7 @@ public:
     TextReader(Document& document, Seq& seq, const ManifestItem& item, const Options& options)
         : document_(document), seq_(seq), item_(item), options_(options) {}
 
-    void onStart(std::string_view writtenName, const XML::AttributeList& attributes) {
+    void onStart(std::string_view writtenName, XML::AttributeList& attributes) {
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         // The root's language holds for the whole file, though nothing before the body is read.
@@ -56,11 +56,12 @@ public:
         if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
-        Text& text = *(element.text = &addText(name, attributes));
-        if (name == "object" && attributes["type"] == "application/pdf")
-            document_.manifest.append({.href = attributes["data"], .mediaType = "image/pdf"});
+        // The text keeps the attributes, which are read from it from here on.
+        Text& text = *(element.text = &addText(name, std::move(attributes)));
+        if (name == "object" && text.attributes["type"] == "application/pdf")
+            document_.manifest.append({.href = text.attributes["data"], .mediaType = "image/pdf"});
         if (name == "img")
-            text.content = attributes["alt"];
+            text.content = text.attributes["alt"];
         if (name == "img" && heading_)
             heading_->label += text.content;
         if (name == "img" || name == "aside") {
@@ -151,8 +152,8 @@ private:
                (options_.generateIds || inPre_ || std::ranges::count(open_, current_, &OpenElement::text) > 0);
     }
 
-    Text& addText(std::string element, const XML::AttributeList& attributes) {
-        current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), attributes);
+    Text& addText(std::string element, XML::AttributeList attributes) {
+        current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
         current_->language = open_.back().language;
         seq_.addChild(*current_);
         if (skippableEnded_) {

@@ -52,7 +52,7 @@ public:
     DocumentPtr withText() {
         if (damagedArchive_) {
             ustLog(LogLevel::Error, logTag, "The package is damaged: its table of entries cannot be read");
-            setLoadError(LoadError::PdfBroken);
+            setLoadError(LoadError::Damaged);
         }
         if (!mainPart_)
             return nullptr;
@@ -67,7 +67,7 @@ public:
         if (parsed == XML::Parsed::Unreadable) {
             // A body that the package holds but that cannot be read is damaged, as by a fault in its compressed data.
             if (entries_.contains(mainEntry))
-                reportDamagedPart(mainEntry, LoadError::PdfBroken);
+                reportDamagedPart(mainEntry, LoadError::Damaged);
             return nullptr;
         }
         checkWhole(mainEntry, parsed);

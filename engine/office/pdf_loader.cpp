@@ -33,11 +33,11 @@ LoadError loadErrorFor(PdfFile::Failure failure) {
     case PdfFile::Failure::NeedsPassword:
         return LoadError::PdfNeedsPassword;
     case PdfFile::Failure::UnknownSecurity:
-        return LoadError::PdfProtected;
+        return LoadError::Locked;
     case PdfFile::Failure::Unreadable:
         break;
     }
-    return LoadError::PdfBroken;
+    return LoadError::Damaged;
 }
 
 /// A PDF file ends with a marker, which readers look for in its last kilobyte. Without it the file was cut short, as
@@ -103,11 +103,11 @@ std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     if (pages.empty())
         return pages;
     if (failed > 0)
-        reportDamagedPart(std::to_string(failed) + " of its " + std::to_string(count) + " pages", LoadError::PdfBroken);
+        reportDamagedPart(std::to_string(failed) + " of its " + std::to_string(count) + " pages", LoadError::Damaged);
     if (!whole)
-        reportDamagedPart("its end, which is cut off", LoadError::PdfBroken);
+        reportDamagedPart("its end, which is cut off", LoadError::Damaged);
     else if (file.rebuilt())
-        reportDamagedPart("its table of objects, which was rebuilt", LoadError::PdfBroken);
+        reportDamagedPart("its table of objects, which was rebuilt", LoadError::Damaged);
     return pages;
 }
 
@@ -183,7 +183,7 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");
         // A file that names pages, or has lost its end, is damaged; one that is whole and names none has no content.
-        setLoadError(file.pageCount() > 0 || !whole ? LoadError::PdfBroken : LoadError::NoContent);
+        setLoadError(file.pageCount() > 0 || !whole ? LoadError::Damaged : LoadError::NoContent);
         return nullptr;
     }
 

@@ -134,18 +134,52 @@ BookFiles BookFiles::inFolder(const std::string& folder) const {
     return moved;
 }
 
-std::string BookFiles::zipped() const {
-    const TempFolder folder;
-    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
-    for (const auto& [name, content] : *this) {
+namespace {
+
+/// The files, which must outlive the archive's closing, with "mimetype" stored as EPUB wants it.
+void addFiles(zip_t* archive, const BookFiles& files) {
+    for (const auto& [name, content] : files) {
         const zip_int64_t index =
             zip_file_add(archive, name.c_str(), zip_source_buffer(archive, content.data(), content.size(), 0), 0);
         if (name == "mimetype")
             zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
     }
+}
+
+std::string closed(zip_t* archive, const TempFolder& folder) {
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write an archive");
     return readFile(folder / "book.zip");
+}
+
+} // namespace
+
+std::string BookFiles::zipped() const {
+    const TempFolder folder;
+    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
+    addFiles(archive, *this);
+    return closed(archive, folder);
+}
+
+BookFiles spineNamingOneChapter(int times) {
+    BookFiles files = Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
+    std::string& package = files["OEBPS/content.opf"];
+    std::string refs;
+    for (int ref = 0; ref < times; ++ref)
+        refs += "<itemref idref='ch1'/>";
+    package.insert(package.find("<itemref idref='ch2'"), refs);
+    return files;
+}
+
+std::string encipheredZip(const BookFiles& files, bool everyEntry) {
+    const TempFolder folder;
+    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
+    addFiles(archive, files);
+    for (zip_uint64_t index = everyEntry ? 0 : 1; index < files.size(); ++index) {
+        if (zip_file_set_encryption(archive, index, ZIP_EM_AES_256, "secret") != 0)
+            throw std::runtime_error("cannot encipher an archive's entry");
+    }
+    return closed(archive, folder);
 }
 
 namespace {
@@ -191,6 +225,79 @@ std::string withWrongChecksum(std::string zip, std::string_view entry) {
     char& checksum = zip.at(listingOf(zip, entry) + checksumAt);
     checksum = static_cast<char>(checksum ^ 1);
     return zip;
+}
+
+std::string withStatedSize(std::string zip, std::string_view entry, std::uint32_t size) {
+    constexpr std::size_t listedSizeAt = 24;
+    constexpr std::size_t headerOffsetAt = 42;
+    constexpr std::size_t headerSizeAt = 22;
+    const std::size_t listing = listingOf(zip, entry);
+    std::size_t header = 0;
+    for (int byte = 3; byte >= 0; --byte)
+        header = header << 8 | static_cast<unsigned char>(zip.at(listing + headerOffsetAt + byte));
+    for (const std::size_t at : {listing + listedSizeAt, header + headerSizeAt}) {
+        for (int byte = 0; byte < 4; ++byte)
+            zip.at(at + byte) = static_cast<char>(size >> 8 * byte & 0xFF);
+    }
+    return zip;
+}
+
+namespace {
+
+/// Gives a head and then a piece over and over, to a size, as a source of the archive library.
+struct Repeats {
+    std::string head;
+    std::string piece;
+    std::uint64_t size;
+    std::uint64_t given = 0;
+
+    char at(std::uint64_t offset) const {
+        return offset < head.size() ? head[offset] : piece[(offset - head.size()) % piece.size()];
+    }
+
+    static zip_int64_t run(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto& repeats = *static_cast<Repeats*>(self);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            repeats.given = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t count = std::min<zip_uint64_t>(length, repeats.size - repeats.given);
+            auto* out = static_cast<char*>(data);
+            for (zip_uint64_t at = 0; at < count; ++at)
+                out[at] = repeats.at(repeats.given + at);
+            repeats.given += count;
+            return static_cast<zip_int64_t>(count);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto* status = static_cast<zip_stat_t*>(data);
+            zip_stat_init(status);
+            status->size = repeats.size;
+            status->valid |= ZIP_STAT_SIZE;
+            return sizeof *status;
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return 0;
+        }
+    }
+};
+
+} // namespace
+
+std::string zippedWithRepeats(const BookFiles& files, const std::string& name, std::string_view head,
+                              std::string_view piece, std::uint64_t size) {
+    const TempFolder folder;
+    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
+    addFiles(archive, files);
+    Repeats repeats{std::string(head), std::string(piece), size};
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), zip_source_function(archive, Repeats::run, &repeats), 0);
+    // The fastest packing takes a second or so for each gigabyte.
+    zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 1);
+    return closed(archive, folder);
 }
 
 void BookFiles::writeTo(const std::filesystem::path& folder) const {

@@ -35,6 +35,18 @@ std::string damagedHalfWay(std::string zip, std::string_view entry);
 /// matches it.
 std::string withWrongChecksum(std::string zip, std::string_view entry);
 
+/// The archive with the size that its table of entries and the entry's own header give for the entry's inflated data
+/// changed to `size`, which its data no longer matches.
+std::string withStatedSize(std::string zip, std::string_view entry, std::uint32_t size);
+/// The files zipped with a password, every one of them or all but the first.
+std::string encipheredZip(const BookFiles& files, bool everyEntry = true);
+/// An EPUB of two chapters, "One" and "Two", whose spine names the first `times` times before the second.
+BookFiles spineNamingOneChapter(int times);
+/// The files zipped with one more, `name`, that holds `head` and then `piece` over and over to `size` bytes: a few
+/// kilobytes of archive that honestly say they inflate to gigabytes. It is never held in memory whole.
+std::string zippedWithRepeats(const BookFiles& files, const std::string& name, std::string_view head,
+                              std::string_view piece, std::uint64_t size);
+
 /// A real PNG of one bit a pixel, all black, which packs small whatever its size: a few hundred kilobytes for
 /// 20,000 by 20,000 pixels, which decoded take over a gigabyte.
 std::string blackPng(std::uint32_t width, std::uint32_t height);

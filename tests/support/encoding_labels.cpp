@@ -70,4 +70,14 @@ std::string declarationOf(const char* label) {
     return std::string("<?xml version=\"1.0\" encoding=\"") + label + "\"?>";
 }
 
+std::string inCodeUnits(const std::string& latin1, int width, bool bigEndian) {
+    std::string bytes;
+    for (const char character : latin1) {
+        std::string unit(width, '\0');
+        unit[bigEndian ? width - 1 : 0] = character;
+        bytes += unit;
+    }
+    return bytes;
+}
+
 } // namespace test

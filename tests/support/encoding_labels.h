@@ -19,4 +19,7 @@ std::span<const LabelCase> eightBitLabels();
 /// The XML declaration that names the label.
 std::string declarationOf(const char* label);
 
+/// Text of Latin-1 characters in code units of `width` bytes, UTF-16's or UTF-32's, without a byte-order mark.
+std::string inCodeUnits(const std::string& latin1, int width, bool bigEndian);
+
 } // namespace test

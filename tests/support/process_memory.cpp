@@ -1,8 +1,12 @@
 #include "support/process_memory.h"
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test {
 
@@ -22,6 +26,32 @@ std::int64_t statusBytes(std::string_view field) {
 
 void restartResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+ForkedRun runForked(const std::function<bool()>& work) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe[0]);
+        restartResidentPeak();
+        const std::int64_t before = statusBytes("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        ForkedRun run{.succeeded = work()};
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.peak = statusBytes("VmHWM:") - before;
+        [[maybe_unused]] const auto written = write(pipe[1], &run, sizeof run);
+        _exit(0);
+    }
+    close(pipe[1]);
+    ForkedRun run;
+    if (child < 0 || read(pipe[0], &run, sizeof run) != sizeof run)
+        run = {};
+    close(pipe[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return run;
 }
 
 } // namespace test

@@ -176,15 +176,18 @@ TEST(LoadFailure, HasAMessageForEveryCode) {
     EXPECT_THAT(describeFailure({}, Err_TooLargeForMemory, "").message, HasSubstr("too large"));
 }
 
-TEST(LoadFailure, TellsADamagedFileByItsOwnKind) {
-    const auto damagedOne = [](const char* mimeType) {
-        return describeFailure({.locations = {{.mimeType = mimeType}}}, 6, "").message;
+TEST(LoadFailure, TellsADamagedOrLockedFileByItsOwnKind) {
+    const auto told = [](const char* mimeType, int code) {
+        return describeFailure({.locations = {{.mimeType = mimeType}}}, code, "").message;
     };
-    EXPECT_THAT(damagedOne("application/pdf"), HasSubstr("PDF file is damaged"));
+    EXPECT_THAT(told("application/pdf", Err_PDF_load_error), HasSubstr("PDF file is damaged"));
+    EXPECT_THAT(told("application/pdf", Err_PDF_DRM_protected), HasSubstr("PDF file is protected"));
     for (const char* other :
          {"application/epub+zip", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}) {
-        EXPECT_THAT(damagedOne(other), HasSubstr("The file is damaged")) << other;
-        EXPECT_THAT(damagedOne(other), testing::Not(HasSubstr("PDF"))) << other;
+        EXPECT_THAT(told(other, Err_PDF_load_error), HasSubstr("The file is damaged")) << other;
+        EXPECT_THAT(told(other, Err_PDF_DRM_protected), HasSubstr("The book is locked")) << other;
+        for (const int code : {Err_PDF_load_error, Err_PDF_DRM_protected})
+            EXPECT_THAT(told(other, code), testing::Not(HasSubstr("PDF"))) << other << ' ' << code;
     }
 }
 

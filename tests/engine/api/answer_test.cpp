@@ -31,17 +31,6 @@ std::string textBy(char* (*rule)(const char*, std::size_t, const char*, std::siz
     return text ? std::string(text.get(), length) : "(none)";
 }
 
-/// Text of Latin-1 characters in code units of `width` bytes.
-std::string wide(const std::string& latin1, int width, bool bigEndian) {
-    std::string bytes;
-    for (const char character : latin1) {
-        std::string unit(width, '\0');
-        unit[bigEndian ? width - 1 : 0] = character;
-        bytes += unit;
-    }
-    return bytes;
-}
-
 TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Caf\xE9</r>";
     const std::string read = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Café</r>";
@@ -53,14 +42,15 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
     } cases[] = {
         {"UTF-8", "<r>Caf\xC3\xA9</r>", nullptr, "<r>Café</r>"},
         {"UTF-8 with a mark", "\xEF\xBB\xBF<r>Caf\xC3\xA9</r>", nullptr, "<r>Café</r>"},
-        {"UTF-16 little-endian with a mark", "\xFF\xFE" + wide(declared, 2, false), nullptr, read},
-        {"UTF-16 big-endian with a mark", "\xFE\xFF" + wide(declared, 2, true), nullptr, read},
-        {"UTF-32 little-endian with a mark", "\xFF\xFE\0\0"s + wide(declared, 4, false), nullptr, read},
-        {"UTF-32 big-endian with a mark", "\0\0\xFE\xFF"s + wide(declared, 4, true), nullptr, read},
-        {"UTF-16 little-endian without a mark", wide(declared, 2, false), nullptr, read},
-        {"UTF-16 big-endian without a mark", wide(declared, 2, true), nullptr, read},
-        {"UTF-32 little-endian without a mark", wide(declared, 4, false), nullptr, read},
-        {"UTF-32 big-endian without a mark", wide(declared, 4, true), nullptr, read},
+        {"UTF-16 little-endian with a mark", "\xFF\xFE" + test::inCodeUnits(declared, 2, false), nullptr, read},
+        {"UTF-16 big-endian with a mark", "\xFE\xFF" + test::inCodeUnits(declared, 2, true), nullptr, read},
+        {"UTF-32 little-endian with a mark", "\xFF\xFE\0\0"s + test::inCodeUnits(declared, 4, false), nullptr, read},
+        {"UTF-32 big-endian with a mark", "\0\0\xFE\xFF"s + test::inCodeUnits(declared, 4, true), nullptr, read},
+        {"UTF-16 little-endian without a mark", test::inCodeUnits(declared, 2, false), nullptr, read},
+        {"UTF-16 big-endian without a mark", test::inCodeUnits(declared, 2, true), nullptr, read},
+        {"UTF-32 little-endian without a mark", test::inCodeUnits(declared, 4, false), nullptr, read},
+        {"UTF-32 big-endian without a mark", test::inCodeUnits(declared, 4, true), nullptr, read},
+        {"UTF-16 without a mark or declaration", test::inCodeUnits("<r>Caf\xE9</r>", 2, true), nullptr, "<r>Café</r>"},
         {"a UTF-16 code unit cut short", "\xFF\xFE<\0r\0"s + "/", nullptr, "<r\uFFFD"},
         {"UTF-32 units that are no characters", "\xFF\xFE\0\0<\0\0\0\0\0\x11\0\0\xD8\0\0r\0\0\0"s, nullptr,
          "<\uFFFD\uFFFDr"},
@@ -84,7 +74,7 @@ TEST(AnswerText, ReadsTheEncodingAsAnXmlProcessorTellsIt) {
         {"bytes that are not UTF-8", "<r>caf\xE9 \xFF</r>", nullptr, "<r>caf\uFFFD \uFFFD</r>"},
         {"Latin-1 sent", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Caf\xE9</r>", "latin1",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Café</r>"},
-        {"a mark over Latin-1 sent", "\xFF\xFE" + wide(declared, 2, false), "latin1", read},
+        {"a mark over Latin-1 sent", "\xFF\xFE" + test::inCodeUnits(declared, 2, false), "latin1", read},
         {"Windows' quotation marks in Latin-1 sent",
          "<r>\x93"
          "Caf\xE9\x94</r>",

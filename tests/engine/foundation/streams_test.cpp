@@ -1,9 +1,11 @@
 #include "foundation/block_memory_stream.h"
 #include "foundation/bufferedstream.h"
+#include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/memorystream.h"
 #include "foundation/picture_size.h"
 #include "foundation/stream_handles.h"
+#include "foundation/zip_archive.h"
 #include "support/book_builder.h"
 
 #include <gmock/gmock.h>
@@ -163,6 +165,26 @@ TEST_F(Archive, ACorruptEntryAndAFullDiskFailTheCopy) {
     const int damaged = open(folder.write("damaged.zip", zip));
     for (const char* name : {"mimetype", "big"})
         EXPECT_EQ(extract(damaged, name), std::nullopt) << name;
+}
+
+TEST_F(Archive, AnEntryLongerThanItSaysOrEncipheredFailsTheCopyAndIsNoLoadsFault) {
+    const test::BookFiles files{{"text", noise(50'000)}, {"other", "x"}};
+    const std::pair<const char*, std::string> cases[] = {
+        {"longer", test::withStatedSize(files.zipped(), "text", 1000)},
+        {"enciphered", test::encipheredZip(files)},
+    };
+    for (const auto& [what, zip] : cases) {
+        replaceLoadError(LoadError::None);
+        EXPECT_EQ(extract(open(folder.write("a.zip", zip)), "text"), std::nullopt) << what;
+        EXPECT_EQ(latestLoadError, LoadError::None) << what;
+    }
+    // Within a load, the entry is read to the size that the archive states, no further, and tells the load.
+    ZipArchive archive(std::make_shared<memorystream>(cases[0].second));
+    ASSERT_TRUE(archive.open());
+    bool faulty = false;
+    EXPECT_EQ(readWholeUpToFault(archive.openEntry("text"), faulty), files.front().second.substr(0, 1000));
+    EXPECT_TRUE(faulty);
+    EXPECT_EQ(latestLoadError, LoadError::Damaged);
 }
 
 TEST_F(Archive, EntriesThatShareOrOverlapTheirBytesMakeItDamaged) {

@@ -192,6 +192,9 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         {"<p>open</body></html><script>t()</script>", Whole},
         // An end tag that matches nothing is passed over, also one that is a heading's name cut short.
         {"<h1>One</h><p>two</p></h1>", Whole},
+        {"<h>a</h2>b</h>", Whole},
+        {"<div>a</h2></span>b</div>", Whole},
+        {"<h2>a</h>b</h2>", Whole},
         // The input ends where a whole page cannot.
         {"<div><p>one</p><p>tw", Cut},
         {"<p>one</p><h1>Tit", Cut},
@@ -203,6 +206,7 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
         {"<p>one</p><!-- a note", Cut},
         {"<p>one</p><script>var a = 1;", Cut},
         {"<div>x</div></body></html><div>more", Cut},
+        {"<h>a</h2>", Cut},
     };
     for (const auto& [markup, parsed] : cases) {
         Recorder recorder;

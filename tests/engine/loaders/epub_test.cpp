@@ -310,6 +310,20 @@ TEST_F(EpubBook, ADocumentShownInPlaceOfAnotherKeepsItsNarration) {
     EXPECT_EQ(ust_reader_meta_getBookType(), bookType_textAndAudio);
 }
 
+TEST_F(EpubBook, WhoseOnlyPageIsItsContentsOpensThem) {
+    // The contents are no page of a book that has others, however its spine names them.
+    test::BookFiles files =
+        test::Epub{.chapters = {"<p>Text</p>"}, .contents = "<li><a href='ch1.xhtml'>Text</a></li>"}.files();
+    const std::string chapter = "<itemref idref='ch1'></itemref>";
+    replace(files["OEBPS/content.opf"], chapter, "<itemref idref='nav'></itemref>" + chapter);
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("Text"));
+    replace(files["OEBPS/content.opf"], chapter, "");
+    ASSERT_TRUE(load("book.epub", files.zipped()));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+    EXPECT_THAT(texts(), ElementsAre("Text"));
+}
+
 TEST(PackageLinks, ResolveFromTheContainersRootAndGiveAPathFromThePackage) {
     test::installUrlCoder();
     ust::Manifest manifest;

@@ -27,20 +27,6 @@ constexpr std::int64_t mib = 1 << 20;
 /// Small enough for a test, and far below what the books below would take without it.
 constexpr std::int64_t budget = 256 * mib;
 
-/// The address sanitizer keeps freed memory for a while and shadows what is used, beyond what the budget counts.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t sanitizerOverhead = 512 * mib;
-#else
-constexpr std::int64_t sanitizerOverhead = 0;
-#endif
-/// The thread sanitizer shadows each byte that the process touches with several of its own, some four times the
-/// budget here, so that the resident peak says nothing of what the load held.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool peakIsMeasured = false;
-#else
-constexpr bool peakIsMeasured = true;
-#endif
-
 /// The most that the process holds in the heap and in its resident pages while a load runs, beyond what it held
 /// before: the address space is limited as a smaller machine would have it, so that nothing can take more than it has.
 class LargeBook : public test::ReaderFixture {
@@ -88,8 +74,8 @@ protected:
             outcome.error = ust_reader_load_errors_getLatest();
         }
         setrlimit(RLIMIT_AS, &unlimited_);
-        if (peakIsMeasured)
-            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - sanitizerOverhead;
+        if (test::residentPeakIsMeasured)
+            outcome.peak = test::statusBytes("VmHWM:") - residentBefore - test::sanitizerResidentOverhead;
         outcome.heldByLayout = heapInUse() - heapLoaded;
         outcome.heldAfter = heapInUse() - heapBefore;
         return outcome;
@@ -205,9 +191,9 @@ TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
 }
 
 TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
-    // Half the budget in one attribute, from an archive of a few hundred kilobytes: the whole chapter is read into
-    // memory within the budget, and what the parser and the reading model would copy of it is not.
-    const std::string title(120 * mib, 'a');
+    // Most of the budget in one attribute, from an archive of a few hundred kilobytes: the whole chapter is read into
+    // memory within the budget, and a copy of it that the parser or the reading model would make is not.
+    const std::string title(160 * mib, 'a');
     const std::string bytes = test::Epub{.chapters = {"<p title=\"" + title + "\">Text</p>"}}.files().zipped();
     EXPECT_LT(std::ssize(bytes), 2 * mib);
     const Outcome outcome = loadWithinLimits("title.epub", bytes);
@@ -216,6 +202,68 @@ TEST_F(LargeBook, AnAttributeIsRefusedWithinTheBudgetBeforeItIsCopied) {
     // The allocator keeps some of the buffers that the reading outgrew, and they are resident too.
     EXPECT_LT(outcome.peak, budget + budget / 2);
     EXPECT_LT(outcome.heldAfter, 16 * mib);
+}
+
+TEST_F(LargeBook, TakesNoMoreThanWhatItsFileHolds) {
+    // A spine that names one chapter a million times, in some fifty kilobytes: each chapter is read once.
+    const std::string repeated = test::spineNamingOneChapter(1'000'000).zipped();
+    EXPECT_LT(std::ssize(repeated), 256 << 10);
+    Outcome outcome = loadWithinLimits("repeating.epub", repeated);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_THAT(texts(), ElementsAre("One", "Two"));
+    EXPECT_LT(outcome.peak, 160 * mib);
+
+    // One attribute of 50 MiB, which the archive packs into a few hundred kilobytes: what it unpacks to, a few times.
+    ust::MemoryBudget::setLimit(1 << 30);
+    const std::string title(50 * mib, 't');
+    outcome = loadWithinLimits("title.epub",
+                               test::Epub{.chapters = {"<p title=\"" + title + "\">Text</p>"}}.files().zipped());
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_THAT(texts(), ElementsAre("Text"));
+    EXPECT_LT(outcome.peak, 3 * std::ssize(title));
+}
+
+TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
+    // A chapter of 300 MiB, past the budget, packed into some hundreds of kilobytes.
+    test::BookFiles files = test::Epub{.chapters = {"<p>One</p>", ""}}.files();
+    files.remove("OEBPS/ch2.xhtml");
+    const std::string honest =
+        test::zippedWithRepeats(files, "OEBPS/ch2.xhtml", "<html><body>", "<p>Two</p>\n", 300 * mib);
+    EXPECT_LT(std::ssize(honest), 4 * mib);
+    // Refused by the size that it states, before it is inflated.
+    Outcome outcome = loadWithinLimits("honest.epub", honest);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.error, Err_TooLargeForMemory);
+    EXPECT_LT(outcome.peak, 32 * mib);
+    // Saying it holds 1,000 bytes, it is read to that size and the book is told damaged.
+    outcome = loadWithinLimits("lying.epub", test::withStatedSize(honest, "OEBPS/ch2.xhtml", 1000));
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.error, Err_PDF_load_error);
+    EXPECT_THAT(loadErrors(), Contains("ERRO : Damaged zip entry, longer than its archive says: OEBPS/ch2.xhtml\n"));
+    const std::vector<std::string> read = texts();
+    EXPECT_THAT(read, Contains("Two"));
+    EXPECT_LT(read.size(), 1000u / 8);
+    EXPECT_LT(outcome.peak, 32 * mib);
+
+    // Saying it holds more than its packed bytes could, it is damaged, and no room is made for what it says: the rest
+    // of the book opens.
+    test::BookFiles small = files;
+    small["OEBPS/ch2.xhtml"] = test::xhtmlOf("<p>Two</p>");
+    const std::string packed = small.zipped();
+    const test::BookFiles notes{{"notes.txt", "One two three."}};
+    const std::pair<std::string, std::string> overstated[] = {
+        {"deflated.epub", test::withStatedSize(packed, "OEBPS/ch2.xhtml", 200 * mib)},
+        {"notes.zip", test::withStatedSize(notes.zipped(), "notes.txt", 200 * mib)},
+    };
+    for (const auto& [name, bytes] : overstated) {
+        outcome = loadWithinLimits(name, bytes);
+        EXPECT_EQ(outcome.error, Err_PDF_load_error) << name;
+        EXPECT_THAT(loadErrors(), Contains(HasSubstr("Damaged zip entry, larger than its packed data can hold")))
+            << name;
+        EXPECT_LT(outcome.peak, 32 * mib) << name;
+    }
+    EXPECT_TRUE(loadWithinLimits("deflated.epub", overstated[0].second).loaded);
+    EXPECT_THAT(texts(), ElementsAre("One"));
 }
 
 TEST_F(LargeBook, AFilePastTheWholeReadLimitIsABookTooLarge) {

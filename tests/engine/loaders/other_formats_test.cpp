@@ -1,5 +1,6 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "support/encoding_labels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,35 @@ TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
                                                        (folder / "page.html").string() + '\n'),
                   code == Err_NoError ? 0 : 1)
             << page;
+    }
+}
+
+TEST_F(Book, MarkupInUtf16OrUtf32WithoutAByteOrderMarkIsToldByItsFirstCharacter) {
+    const std::string page = "<html><body><h1>One</h1><p>Two</p></body></html>";
+    const std::string declared = test::xhtmlOf("<h1>One</h1><p>Two</p>");
+    for (const int width : {2, 4}) {
+        for (const bool bigEndian : {false, true}) {
+            for (const std::string& markup : {page, declared}) {
+                ASSERT_TRUE(load("page.html", test::inCodeUnits(markup, width, bigEndian)))
+                    << width << bigEndian << markup;
+                EXPECT_THAT(texts(), ElementsAre("One", "Two")) << width << bigEndian << markup;
+                EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+            }
+        }
+    }
+    BookFiles epub = test::Epub{.chapters = {"<p>One</p>", "<p>Two</p>"}}.files();
+    epub["OEBPS/ch2.xhtml"] = test::inCodeUnits(epub["OEBPS/ch2.xhtml"], 2, false);
+    ASSERT_TRUE(load("book.epub", epub.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("One", "Two"));
+}
+
+TEST_F(Book, TheInternalSubsetOfAnHtmlPagesDocumentTypeIsNoTextOfIt) {
+    for (const char* subset : {"[<!ATTLIST p class CDATA \"dflt\">]", "[ <!ENTITY e 'a > ] b'> <!-- ] > --> ]",
+                               "PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"x[y\" [<!ELEMENT p ANY>]"}) {
+        ASSERT_TRUE(load("page.html", "<!DOCTYPE html " + std::string(subset) + ">\n<p>First</p><p>Second</p>"))
+            << subset;
+        EXPECT_THAT(texts(), ElementsAre("First", "Second")) << subset;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << subset;
     }
 }
 
@@ -169,6 +199,7 @@ TEST_F(Book, ThatFailsKeepsTheCodeOfTheFaultThatMadeItFail) {
          Err_OpfParseError},
         {"package.zip", cut(talking.daisy3(), "book.opf", "<manifest"), Err_OpfParseError},
         {"navigation.zip", cut(talking.daisy202(), "ncc.html", "content="), Err_NccParseError},
+        {"bodiless.zip", cut(talking.daisy202(), "ncc.html", "<body"), Err_NccParseError},
         {"texts.epub", withoutTexts.zipped(), Err_XmlParseError},
     };
     for (const auto& [name, bytes, code] : cases) {
@@ -192,6 +223,26 @@ TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
             const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
             EXPECT_FALSE(load(name, whole.substr(0, size))) << name << ' ' << share;
             EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << share;
+        }
+    }
+}
+
+TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
+    const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
+    const std::tuple<const char*, BookFiles> books[] = {
+        {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
+        {"a.zip", talking.daisy202()},
+        {"a.zip", talking.daisy3()},
+        {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
+    };
+    for (const auto& [name, files] : books) {
+        // Every entry, as most tools encipher an archive, or all but the first.
+        for (const bool everyEntry : {true, false}) {
+            if (!everyEntry && files.size() == 1)
+                continue;
+            EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << name << everyEntry;
+            EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
         }
     }
 }

@@ -987,6 +987,13 @@ TEST_F(Docx, AFileWithADamagedBodyOpensWhatCameBeforeTheDamage) {
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
 }
 
+TEST_F(Docx, AnEncipheredFileIsToldAsLocked) {
+    for (const bool everyEntry : {true, false}) {
+        EXPECT_FALSE(load(test::encipheredZip(package(paragraph(run("kept"))), everyEntry))) << everyEntry;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << everyEntry;
+    }
+}
+
 TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
     test::BookFiles plain = package(styled("T", "Title") + listItem(1, 0, "a") +
                                     paragraph(run("b", "<w:b/>") + drawing("rId1", "A cat") + formula(math("x"))));
