@@ -17,6 +17,8 @@ bool changeNarration(bool (BufferedAudioEngine::*set)(double), double value) {
 
 bool ust_reader_playback_play() {
     return guarded(false, [] {
+        // Where one voice of a book narrated in part handed over, the other goes on.
+        reader().fitEngine();
         const auto engine = currentEngineAs<PlaybackEngine>();
         if (!engine || engine->isPlaying())
             return false;
@@ -45,6 +47,16 @@ bool ust_reader_playback_isPlaying() {
 bool ust_reader_playback_isAtEnd() {
     const auto engine = currentEngineAs<PlaybackEngine>();
     return engine && engine->isAtEnd();
+}
+
+bool ust_reader_playback_isAtHandOver() {
+    const auto engine = currentEngineAs<PlaybackEngine>();
+    return engine && engine->isAtHandOver();
+}
+
+bool ust_reader_playback_usesNarration() {
+    const auto engine = reader().engine();
+    return engine && reader().narratesAt(engine->getPosition());
 }
 
 void ust_reader_playback_setOnChanged(void (*callback)(bool)) {

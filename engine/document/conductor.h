@@ -5,6 +5,7 @@
 /// before the book or the engine is replaced.
 #pragma once
 
+#include "audio/lexicon.h"
 #include "document/bookmark_list.h"
 #include "document/engine.h"
 #include "document/history.h"
@@ -43,6 +44,8 @@ public:
     SearchResults searchResults;
     PdfView pdfView{*this};
     int navigationMode = nav_Default;
+    /// The reader's pronunciations, which every engine that speaks the open book is given. Each book starts with none.
+    Lexicon lexicon;
     /// The mode of the host's latest step, by which a run of history steps is recognised.
     int lastStepMode = nav_Default;
 
@@ -69,6 +72,13 @@ public:
     bool jumpTo(const DocumentPosition& position) { return moveTo(position) && updateLastPosition(); }
     bool resyncIfPlaying();
 
+    /// Whether the book's narration is heard from the position: in a book narrated in part, speech reads the sections
+    /// without narration, and it reads the whole book where it replaces the narration.
+    bool narratesAt(const DocumentPosition& position) const;
+    /// Puts the engine that suits the current position in place, at that position: what was playing goes on in the
+    /// other voice. Returns whether it changed.
+    bool fitEngine();
+
     /// Called when playing starts, with the place where it does.
     bool updateHistory(const DocumentPosition& position) { return history.addStep(position, playsRecording()); }
     bool updateLastPosition(bool playbackStopped = false);
@@ -77,8 +87,8 @@ public:
     void renderBookmarks();
 
 private:
-    std::shared_ptr<Engine> makeEngine(const DocumentPtr& document) const;
-    void selectEngine(const DocumentPtr& document);
+    std::shared_ptr<Engine> makeEngine(const DocumentPtr& document, bool narrate) const;
+    void selectEngine(const DocumentPtr& document, bool narrate);
     void reselectEngine();
     bool playsRecording() const;
     void onPositionChange(const DocumentPosition& previous, const DocumentPosition& current);
@@ -87,6 +97,9 @@ private:
     std::shared_ptr<Engine> engine_;
     std::shared_ptr<HTMLRenderer> renderer_;
     int ttsType_ = 0;
+    /// What the reader set for the narration of a book narrated in part, while speech reads the rest.
+    double narrationSpeed_ = 1;
+    double narrationAdvance_ = 0;
     std::atomic<bool> speechReplacesAudio_ = false;
 };
 

@@ -100,6 +100,8 @@ bool loadOpf(Document& document, const std::string& packagePath, EpubExtent exte
         return true;
 
     bool narrated = false;
+    // The sections without narration, which are read as a book without it is, word by word.
+    std::vector<const Section*> spoken;
     // A document that stands in for other items is shown once, where it is first reached.
     std::unordered_set<const ManifestItem*> standIns;
     for (const ManifestItem* item : *spine) {
@@ -116,13 +118,18 @@ bool loadOpf(Document& document, const std::string& packagePath, EpubExtent exte
             standIns.insert(shown);
         if (loadContent(document, *shown, packageFolder, links))
             narrated = true;
+        else if (const Section* section = document.findSectionById(shown->href))
+            spoken.push_back(section);
         if (Section* section = fallenBack ? document.findSectionById(shown->href) : nullptr)
             document.addSectionAlias(item->href, *section);
     }
-    if (narrated)
+    if (narrated) {
         updateAudioManifest(document, packageFolder);
-    else
+        for (const Section* section : spoken)
+            document.detectFragments(*section, true, true);
+    } else {
         document.detectFragments(true, true);
+    }
     document.calcTotals();
     document.syncHeadingsList();
     document.syncPageList();
