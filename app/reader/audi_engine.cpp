@@ -99,7 +99,8 @@ void LQAudiEngine::playAudio() {
         return;
     networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
-    if (narrated_ && from < outline_->audioLength() - endOfNarration)
+    // Where speech reads a book narrated in part, no narration was tried.
+    if (narrated_ && ust_reader_playback_usesNarration() && from < outline_->audioLength() - endOfNarration)
         attempt_ = {from, std::chrono::steady_clock::now()};
 }
 
