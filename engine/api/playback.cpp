@@ -3,14 +3,23 @@
 #include "api/open_book.h"
 #include "audio/buffered_audio_engine.h"
 
+#include <utility>
+
 using namespace ust;
 
 namespace {
 
-/// Running narration starts again, so that the new value is heard at once.
-bool changeNarration(bool (BufferedAudioEngine::*set)(double), double value) {
+/// Running narration starts again, so that the new value is heard at once. Where speech reads a part of a book
+/// narrated in part, the narration takes the value when it reads on.
+bool changeNarration(bool (BufferedAudioEngine::*set)(double), double Conductor::NarrationSettings::*kept,
+                     double value) {
     const auto engine = currentEngineAs<BufferedAudioEngine>();
-    return engine && engine->resyncIfPlaying() && (*engine.*set)(value);
+    if (engine)
+        return engine->resyncIfPlaying() && (*engine.*set)(value);
+    const DocumentPtr book = reader().document();
+    if (!book || !book->isNarratedInPart() || reader().speechReplacesAudio())
+        return false;
+    return std::exchange(reader().narrationSettings.*kept, value) != value;
 }
 
 } // namespace
@@ -73,7 +82,7 @@ bool ust_reader_playback_isSoundMissing() {
 }
 
 bool ust_reader_playback_setAudioSpeed(double factor) {
-    return changeNarration(&BufferedAudioEngine::setAudioSpeed, factor);
+    return changeNarration(&BufferedAudioEngine::setAudioSpeed, &Conductor::NarrationSettings::speed, factor);
 }
 
 double ust_reader_playback_getAudioSpeed() {
@@ -82,7 +91,7 @@ double ust_reader_playback_getAudioSpeed() {
 }
 
 bool ust_reader_playback_setTimeSyncAdvance(double seconds) {
-    return changeNarration(&BufferedAudioEngine::setTimeSyncAdvance, seconds);
+    return changeNarration(&BufferedAudioEngine::setTimeSyncAdvance, &Conductor::NarrationSettings::advance, seconds);
 }
 
 double ust_reader_playback_getTimeSyncAdvance() {

@@ -52,8 +52,7 @@ void Conductor::setDocument(DocumentPtr document) {
     if (!document)
         return;
     speechReplacesAudio_ = false;
-    narrationSpeed_ = 1;
-    narrationAdvance_ = 0;
+    narrationSettings = {};
     lexicon.clear();
     if (document->textIndex.empty())
         std::make_shared<TitlePageGenerator>()->attach(*document);
@@ -101,8 +100,8 @@ void Conductor::setSpeechReplacesAudio(bool replace) {
 std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document, bool narrate) const {
     if (narrate) {
         auto narration = std::make_shared<BufferedAudioEngine>(document);
-        narration->setAudioSpeed(narrationSpeed_);
-        narration->setTimeSyncAdvance(narrationAdvance_);
+        narration->setAudioSpeed(narrationSettings.speed);
+        narration->setTimeSyncAdvance(narrationSettings.advance);
         return narration;
     }
     if (ttsType_ != ust_reader_tts_typeExternal)
@@ -134,8 +133,7 @@ bool Conductor::fitEngine() {
     const auto playback = std::dynamic_pointer_cast<PlaybackEngine>(current);
     const bool playing = playback && playback->isPlaying();
     if (narration) {
-        narrationSpeed_ = narration->getAudioSpeed();
-        narrationAdvance_ = narration->getTimeSyncAdvance();
+        narrationSettings = {narration->getAudioSpeed(), narration->getTimeSyncAdvance()};
     }
     if (const auto speech = std::dynamic_pointer_cast<TTSEngine>(current); speech && playing)
         speech->stop(false);

@@ -46,6 +46,12 @@ public:
     int navigationMode = nav_Default;
     /// The reader's pronunciations, which every engine that speaks the open book is given. Each book starts with none.
     Lexicon lexicon;
+    /// What the reader set for the narration of a book narrated in part, kept while speech reads the rest. Each book
+    /// starts with speed 1 and no advance.
+    struct NarrationSettings {
+        double speed = 1;
+        double advance = 0;
+    } narrationSettings;
     /// The mode of the host's latest step, by which a run of history steps is recognised.
     int lastStepMode = nav_Default;
 
@@ -97,9 +103,6 @@ private:
     std::shared_ptr<Engine> engine_;
     std::shared_ptr<HTMLRenderer> renderer_;
     int ttsType_ = 0;
-    /// What the reader set for the narration of a book narrated in part, while speech reads the rest.
-    double narrationSpeed_ = 1;
-    double narrationAdvance_ = 0;
     std::atomic<bool> speechReplacesAudio_ = false;
 };
 

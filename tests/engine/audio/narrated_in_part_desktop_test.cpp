@@ -142,6 +142,15 @@ TEST_F(NarratedInPart, EveryStepReachesEveryChapterInTheVoiceThatReadsIt) {
         ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_EngineDefault));
     ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Sentence));
     EXPECT_STREQ(ust_reader_currenttext_getWord(), "And");
+
+    // What the reader sets for one voice while the other reads is kept for it.
+    EXPECT_TRUE(ust_reader_playback_setAudioSpeed(1.5));
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_HeadingLevel1));
+    EXPECT_EQ(ust_reader_playback_getAudioSpeed(), 1.5);
+    ust_reader_tts_external_addLexiconWord("Spoken", "Said");
+    ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_HeadingLevel1));
+    ASSERT_TRUE(ust_reader_tts_external_applyLexicon("Spoken words"));
+    EXPECT_STREQ(ust_reader_tts_external_getLexiconText(), "Said words");
 }
 
 TEST_F(NarratedInPart, PlayingGoesOnInTheOtherVoiceAtEachEdgeOfTheNarrationToTheEnd) {
