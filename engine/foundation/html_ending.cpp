@@ -144,8 +144,8 @@ private:
         std::size_t* count;
     };
 
-    /// All headings end one another.
-    static std::string keyOf(std::string_view lowerName) { return isHeading(lowerName) ? "h" : std::string(lowerName); }
+    /// All headings end one another. Their key is a heading's own name, which no other element shares.
+    static std::string keyOf(std::string_view lowerName) { return isHeading(lowerName) ? "h1" : std::string(lowerName); }
 
     bool matches(const Open& open, std::string_view lowerName) const {
         return isHeading(lowerName) ? isHeading(open.name) : equalsIgnoringCase(open.name, lowerName);
