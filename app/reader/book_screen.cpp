@@ -192,8 +192,8 @@ void LQBookVC::viewDidAppear() {
     doUpdatePlayPauseState();
 }
 
-void LQBookVC::announceStep() {
-    const std::string notice = voiceNotice();
+void LQBookVC::announceStep(std::optional<bool> narratedBefore) {
+    const std::string notice = voiceNotice(narratedBefore);
     // In the text the screen reader reads on from the caret, which the page has moved. Elsewhere, as on the play
     // button, it hears nothing of the page; and while the book plays, the book itself says where it is.
     if (!ScreenReader::instance().isRunning() || webView_.widget().has_focus() || reader_.audioEngine.isPlaying()) {
@@ -212,15 +212,11 @@ void LQBookVC::announceStep() {
         LQRouter::instance().hud().announce(text);
 }
 
-std::string LQBookVC::voiceNotice() {
-    if (!reader_.usingBookAudio()) {
-        toldNarration_.reset();
-        return {};
-    }
+std::string LQBookVC::voiceNotice(std::optional<bool> narratedBefore) const {
     const bool narration = ust_reader_playback_usesNarration();
-    const bool changed = toldNarration_ && *toldNarration_ != narration;
-    toldNarration_ = narration;
-    return changed ? LocalizedString(narration ? "reader-narration_resumes" : "reader-narration_ends") : "";
+    if (!narratedBefore || *narratedBefore == narration || !reader_.usingBookAudio())
+        return {};
+    return LocalizedString(narration ? "reader-narration_resumes" : "reader-narration_ends");
 }
 
 void LQBookVC::announceChosenPlace() {
@@ -306,8 +302,8 @@ void LQBookVC::observeNotifications() {
     });
     whileShown_.add(reader_.audioEngine.reachedEnd,
                     [] { LQRouter::instance().hud().tell(LocalizedString("reader-end_of_book"), 2s); });
-    whileShown_.add(reader_.audioEngine.handedOver, [this](bool) {
-        if (const std::string notice = voiceNotice(); !notice.empty())
+    whileShown_.add(reader_.audioEngine.handedOver, [this](bool narration) {
+        if (const std::string notice = voiceNotice(!narration); !notice.empty())
             LQRouter::instance().hud().tell(notice, 2s);
     });
     whileShown_.add(reader_.audioEngine.soundMissing,
@@ -342,7 +338,6 @@ void LQBookVC::onBookLoaded(bool incomplete) {
     controlView_.updateNavModesIcons(LQDataService::instance().getNavigationModel());
     updateWebViewModes();
     updateTitleReadProgress();
-    voiceNotice();
     if (!inFront_)
         return;
     reader_.audioEngine.startSession();

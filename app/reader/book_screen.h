@@ -60,10 +60,11 @@ private:
     void tellNoFurtherStep(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();
-    /// After a step taken by a key. Where the step crossed the edge of a book's narration, that is said first.
-    void announceStep();
-    /// In a book narrated in part: what to say when the voice has changed since it was last told, else nothing.
-    std::string voiceNotice();
+    /// After a step taken by a key. Where the step crossed the edge of a book's narration, given whether the narration
+    /// read where it started, that is said first.
+    void announceStep(std::optional<bool> narratedBefore = {});
+    /// In a book narrated in part: what to say of a change of voice, else nothing.
+    std::string voiceNotice(std::optional<bool> narratedBefore) const;
     /// For a place chosen from a list, once the keys are back in this window.
     void announceChosenPlace();
     void turnRotor(bool forward);
@@ -150,8 +151,6 @@ private:
     sigc::connection placeIsTold_;
     Timer tellPlace_;
     bool resumePlay_ = false;
-    /// Whether the narration, rather than speech, read from the place last told.
-    std::optional<bool> toldNarration_;
     /// As the play state was last shown.
     bool wasPlaying_ = false;
     /// When the page was last made anew for a screen reader that was switched on or off.
