@@ -16,10 +16,7 @@ bool changeNarration(bool (BufferedAudioEngine::*set)(double), double Conductor:
     const auto engine = currentEngineAs<BufferedAudioEngine>();
     if (engine)
         return engine->resyncIfPlaying() && (*engine.*set)(value);
-    const DocumentPtr book = reader().document();
-    if (!book || !book->isNarratedInPart() || reader().speechReplacesAudio())
-        return false;
-    return std::exchange(reader().narrationSettings.*kept, value) != value;
+    return reader().narratesInPart() && std::exchange(reader().narrationSettings.*kept, value) != value;
 }
 
 } // namespace

@@ -81,15 +81,14 @@ double ust_reader_audioposition_get() {
         return engine->getAbsoluteTime();
     // Where speech reads a part of a book narrated in part, the time is that of the narration before it.
     const auto other = reader().engine();
-    return other && !reader().speechReplacesAudio() ? other->getPosition().audioTime() : 0;
+    return other && reader().narratesInPart() ? other->getPosition().audioTime() : 0;
 }
 
 bool ust_reader_audioposition_navigateTo(double seconds) {
     return guarded(false, [&] {
         // Where speech reads a part of a book narrated in part, the narration takes over to find the time.
-        const DocumentPtr book = reader().document();
-        if (!currentEngineAs<AudioEngine>() && book && !book->clipIndex.empty() && !reader().speechReplacesAudio())
-            reader().moveTo(DocumentPosition::at(book, book->clipIndex.front()));
+        if (!currentEngineAs<AudioEngine>() && reader().narratesInPart())
+            reader().moveTo(DocumentPosition::at(reader().document(), reader().document()->clipIndex.front()));
         const auto engine = currentEngineAs<AudioEngine>();
         return engine && engine->resyncIfPlaying() && engine->navigateByAbsoluteTime(seconds) &&
                reader().updateLastPosition();

@@ -120,6 +120,11 @@ bool Conductor::narratesAt(const DocumentPosition& position) const {
     return book && book->hasAudio() && !speechReplacesAudio_ && !(position.section && position.section->spoken);
 }
 
+bool Conductor::narratesInPart() const {
+    const DocumentPtr book = document();
+    return book && book->isNarratedInPart() && !speechReplacesAudio_;
+}
+
 bool Conductor::fitEngine() {
     const auto current = engine();
     if (!current)

@@ -81,6 +81,8 @@ public:
     /// Whether the book's narration is heard from the position: in a book narrated in part, speech reads the sections
     /// without narration, and it reads the whole book where it replaces the narration.
     bool narratesAt(const DocumentPosition& position) const;
+    /// Whether the open book is narrated in part and its narration is in use, so that speech reads the rest.
+    bool narratesInPart() const;
     /// Puts the engine that suits the current position in place, at that position: what was playing goes on in the
     /// other voice. Returns whether it changed.
     bool fitEngine();

@@ -60,7 +60,8 @@ public:
         case nav_TextSync:
             return byText();
         case nav_AudioSync:
-            return playback_ && playback_->playsRecording() && take(nav_EngineDefault);
+            // Where speech reads a part of a book narrated in part, the phrase is its text.
+            return playback_ && (playback_->playsRecording() || reader_.narratesInPart()) && take(nav_EngineDefault);
         case nav_Page:
             return byPage();
         case nav_HeadingLevel1:
@@ -110,7 +111,7 @@ private:
     /// has not: a step in time stops at the first or last clip of the narration that it would pass over before its
     /// target, or before the end of the book.
     DocumentPosition narrationBefore(const DocumentPosition& from, const DocumentPosition& target) const {
-        if (!from.section || !document_->isNarratedInPart() || reader_.speechReplacesAudio())
+        if (!from.section || !reader_.narratesInPart())
             return {};
         const auto step = static_cast<int>(direction_);
         const std::size_t end = target            ? target.section->index + step

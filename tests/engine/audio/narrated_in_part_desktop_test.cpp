@@ -111,7 +111,8 @@ TEST_F(NarratedInPart, EveryStepReachesEveryChapterInTheVoiceThatReadsIt) {
                          {"The end of the book.", false}};
     const Places headings{{"One", true}, {"Two", false}, {"Three", true}, {"Four", false}};
     for (const auto& [mode, places] :
-         {std::pair{nav_EngineDefault, phrases}, {nav_TextSync, phrases}, {nav_HeadingLevel1, headings}}) {
+         {std::pair{nav_EngineDefault, phrases}, {nav_AudioSync, phrases}, {nav_TextSync, phrases},
+          {nav_HeadingLevel1, headings}}) {
         ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
         EXPECT_EQ(walk(mode, true), places) << mode;
         EXPECT_EQ(walk(mode, false), Places(places.rbegin(), places.rend())) << mode;
