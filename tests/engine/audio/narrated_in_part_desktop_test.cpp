@@ -1,4 +1,5 @@
 #include "api/guard.h"
+#include "engine/support/host_speech.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/text.h"
 #include "support/sink_recorder.h"
@@ -32,26 +33,16 @@ test::TalkingBook narratedInPart() {
 std::mutex mutex;
 std::condition_variable changed;
 std::vector<bool> states;
-std::vector<std::string> spoken;
-std::deque<unsigned> markers;
+test::HostSpeech speech;
+std::vector<std::string>& spoken = speech.spoken;
+std::deque<unsigned>& markers = speech.markers;
 
 /// A host that speaks through a synthesiser of its own, whose markers the test passes on, and hears the sound server.
 class NarratedInPart : public test::ReaderFixture {
 protected:
     NarratedInPart() {
         states.clear();
-        spoken.clear();
-        markers.clear();
-        ust_reader_tts_setType(ust_reader_tts_typeExternal);
-        ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-            spoken.emplace_back(text);
-            while (*table != UST_END_OF_MARKERS)
-                markers.push_back(*table++);
-        });
-        ust_reader_tts_external_setOnStop([] {
-            markers.clear();
-            ust_reader_tts_external_onStopped();
-        });
+        test::speakInto(speech);
         ust_reader_playback_setOnChanged([](bool playing) {
             const std::lock_guard lock(mutex);
             states.push_back(playing);

@@ -1,4 +1,5 @@
 #include "document/conductor.h"
+#include "engine/support/host_speech.h"
 #include "engine/support/reader_fixture.h"
 #include "support/sound.h"
 
@@ -66,27 +67,17 @@ TEST_F(Mp3Book, SpeedAndAdvanceBelongToTheNarration) {
     EXPECT_TRUE(ust_reader_tts_external_applyLexicon("text"));
 }
 
-std::vector<std::string> spoken;
-std::deque<unsigned> markers;
+test::HostSpeech speech;
+std::vector<std::string>& spoken = speech.spoken;
+std::deque<unsigned>& markers = speech.markers;
 std::vector<bool> states;
 
 /// A host that hears what it is to say, and reports each marker when the test says so.
 class SpokenBook : public test::ReaderFixture {
 protected:
     SpokenBook() {
-        spoken.clear();
-        markers.clear();
+        test::speakInto(speech);
         states.clear();
-        ust_reader_tts_setType(ust_reader_tts_typeExternal);
-        ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-            spoken.emplace_back(text);
-            while (*table != UST_END_OF_MARKERS)
-                markers.push_back(*table++);
-        });
-        ust_reader_tts_external_setOnStop([] {
-            markers.clear();
-            ust_reader_tts_external_onStopped();
-        });
         ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     }
 };
