@@ -67,11 +67,8 @@ void LocalContent::OnPreImportDone(unsigned importId) {
         return;
     const auto& [work, future, isOwnFile] = entry.mapped();
     std::optional<MovedBook> moved = work.get();
-    // Decided here, on the one thread that adds books, so that two imports at once cannot take the same id.
-    if (moved && isOwnFile) {
-        moved->book.id = editionId(moved->book, moved->location.mimetype,
-                                   [this](const QString& id) { return !db_.findBooks(id).isEmpty(); });
-    }
+    if (moved && isOwnFile)
+        moved->book.id = ownFileId(moved->book, moved->location.mimetype);
     const auto added = moved ? db_.addBook(moved->book, moved->location) : std::nullopt;
     if (added) {
         future->result = {*added, moved->location.mimetype, ImportReturnStatus::Added};
@@ -82,6 +79,20 @@ void LocalContent::OnPreImportDone(unsigned importId) {
             Content::Store{directory_}.removeContent({moved->root});
     }
     future->complete(false);
+}
+
+/// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
+/// went missing still tells which edition its id belongs to, so that edition gets its place back when it is added again.
+QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
+    Content::Book plain = book;
+    plain.generateId();
+    const auto isThisEdition = [&](const Content::Book& stored) {
+        return stored.id == plain.id && stored.contentProviderId == ownFilesProviderId &&
+               stored.locations.first().mimetype == form;
+    };
+    return editionId(book, form,
+                     std::ranges::any_of(db_.findBooks(plain.id), isThisEdition) ||
+                         std::ranges::any_of(db_.getDeletedBooks(), isThisEdition));
 }
 
 qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLoan) {
