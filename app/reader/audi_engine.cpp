@@ -25,6 +25,8 @@ constexpr double soundAhead = 0.5;
 constexpr double stillSilent = 1.0;
 /// By then narration that never sounded, even at the lowest speed, has stopped and said so.
 constexpr auto untilSilenceIsKnown = 1500ms;
+/// Long enough for a screen reader to say that the voice changes, before the other voice reads on.
+constexpr auto handOverPause = 1200ms;
 
 } // namespace
 
@@ -61,6 +63,7 @@ void LQAudiEngine::setCurrentBook(std::string title, std::string author, const s
 }
 
 void LQAudiEngine::resetAudioEngine() {
+    handOver_.stop();
     outline_ = nullptr;
     attempt_.reset();
     soundMissingNote_.stop();
@@ -96,7 +99,8 @@ void LQAudiEngine::playAudio() {
         return;
     networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
-    if (narrated_ && from < outline_->audioLength() - endOfNarration)
+    // Where speech reads a book narrated in part, no narration was tried.
+    if (narrated_ && ust_reader_playback_usesNarration() && from < outline_->audioLength() - endOfNarration)
         attempt_ = {from, std::chrono::steady_clock::now()};
 }
 
@@ -112,7 +116,11 @@ void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::tim
         return narrationFailed();
     }
     if (ust_reader_playback_isAtEnd())
-        reachedEnd();
+        return reachedEnd();
+    if (ust_reader_playback_isAtHandOver()) {
+        handedOver(ust_reader_playback_usesNarration());
+        handOver_.start(handOverPause, [this] { playAudio(); });
+    }
 }
 
 bool LQAudiEngine::neverHeard(const Attempt& attempt, std::chrono::steady_clock::time_point stopped) const {
@@ -138,6 +146,7 @@ void LQAudiEngine::onNetworkFailure() {
 }
 
 void LQAudiEngine::stopAudio() {
+    handOver_.stop();
     attempt_.reset();
     LQReadingTimeHelper::instance().readingTimeActiveEnd();
     endSeek();
@@ -146,7 +155,8 @@ void LQAudiEngine::stopAudio() {
 }
 
 bool LQAudiEngine::isPlaying() const {
-    return outline_ && ust_reader_playback_isPlaying();
+    // Between two voices the book is still being read.
+    return outline_ && (ust_reader_playback_isPlaying() || handOver_.isRunning());
 }
 
 void LQAudiEngine::beginSeek(bool forward) {

@@ -46,6 +46,9 @@ public:
     sigc::signal<void()> narrationFailed;
     /// The book has played to its end by itself, or the reader asked to play there.
     sigc::signal<void()> reachedEnd;
+    /// In a book narrated in part, playing has come to where the other voice reads on: the narration, or speech. It
+    /// goes on in that voice a moment later, so that the change can be told first.
+    sigc::signal<void(bool narration)> handedOver;
     /// Narration passed over sound of the book that is missing or damaged, and goes on. The engine tells it once for
     /// the book, and this follows a moment later, unless the reader has been told why in other words: that narration
     /// failed, or that the network let the book down.
@@ -82,6 +85,7 @@ private:
     const BookOutline* outline_ = nullptr;
     NowPlaying book_;
     Timer seekTimer_;
+    Timer handOver_;
     Timer soundMissingNote_;
     bool seekingForward_ = true;
     bool narrated_ = false;

@@ -16,6 +16,7 @@
 
 #include <datasync/reader_settings.h>
 #include <ust/load.h>
+#include <ust/playback.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
 
@@ -191,16 +192,31 @@ void LQBookVC::viewDidAppear() {
     doUpdatePlayPauseState();
 }
 
-void LQBookVC::announceStep() {
+void LQBookVC::announceStep(std::optional<bool> narratedBefore) {
+    const std::string notice = voiceNotice(narratedBefore);
     // In the text the screen reader reads on from the caret, which the page has moved. Elsewhere, as on the play
     // button, it hears nothing of the page; and while the book plays, the book itself says where it is.
-    if (!ScreenReader::instance().isRunning() || webView_.widget().has_focus() || reader_.audioEngine.isPlaying())
+    if (!ScreenReader::instance().isRunning() || webView_.widget().has_focus() || reader_.audioEngine.isPlaying()) {
+        if (!notice.empty())
+            LQRouter::instance().hud().tell(notice, 2s);
         return;
+    }
     std::string text = trimmed(textOrEmpty(ust_reader_currenttext_get()));
     if (const std::optional<unsigned> heading = currentTrack().heading(); text.empty() && heading)
         text = reader_.outline().headings()[*heading].text;
+    if (!notice.empty()) {
+        LQRouter::instance().hud().showHint(notice, 2s);
+        text = notice + ". " + text;
+    }
     if (!text.empty())
         LQRouter::instance().hud().announce(text);
+}
+
+std::string LQBookVC::voiceNotice(std::optional<bool> narratedBefore) const {
+    const bool narration = ust_reader_playback_usesNarration();
+    if (!narratedBefore || *narratedBefore == narration || !reader_.usingBookAudio())
+        return {};
+    return LocalizedString(narration ? "reader-narration_resumes" : "reader-narration_ends");
 }
 
 void LQBookVC::announceChosenPlace() {
@@ -286,6 +302,10 @@ void LQBookVC::observeNotifications() {
     });
     whileShown_.add(reader_.audioEngine.reachedEnd,
                     [] { LQRouter::instance().hud().tell(LocalizedString("reader-end_of_book"), 2s); });
+    whileShown_.add(reader_.audioEngine.handedOver, [this](bool narration) {
+        if (const std::string notice = voiceNotice(!narration); !notice.empty())
+            LQRouter::instance().hud().tell(notice, 2s);
+    });
     whileShown_.add(reader_.audioEngine.soundMissing,
                     [] { LQRouter::instance().hud().tell(LocalizedString("reader-sound_missing"), soundMissingHint); });
     whileShown_.add(reader_.speech.failed(), command([this] {

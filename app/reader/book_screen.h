@@ -60,8 +60,11 @@ private:
     void tellNoFurtherStep(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();
-    /// After a step taken by a key.
-    void announceStep();
+    /// After a step taken by a key. Where the step crossed the edge of a book's narration, given whether the narration
+    /// read where it started, that is said first.
+    void announceStep(std::optional<bool> narratedBefore = {});
+    /// In a book narrated in part: what to say of a change of voice, else nothing.
+    std::string voiceNotice(std::optional<bool> narratedBefore) const;
     /// For a place chosen from a list, once the keys are back in this window.
     void announceChosenPlace();
     void turnRotor(bool forward);

@@ -12,6 +12,7 @@
 
 #include <ust/contents.h>
 #include <ust/navigation.h>
+#include <ust/playback.h>
 #include <ust/position.h>
 
 namespace lq {
@@ -74,6 +75,7 @@ void LQBookVC::doUpdatePlayPauseState() {
 void LQBookVC::step(bool forward) {
     if (blockNextPress_.isRunning())
         return;
+    const bool narratedBefore = ust_reader_playback_usesNarration();
     const bool moved = forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
     if (moved)
         LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
@@ -82,17 +84,18 @@ void LQBookVC::step(bool forward) {
     reader_.pages.holdCaretAfterPagingKey();
     doAutoPlay();
     if (moved)
-        announceStep();
+        announceStep(narratedBefore);
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
 
 void LQBookVC::stepBy(int mode, bool forward) {
+    const bool narratedBefore = ust_reader_playback_usesNarration();
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
-    announceStep();
+    announceStep(narratedBefore);
 }
 
 /// Beside the bell, the words, for a reader who cannot tell one bell from another.
@@ -102,10 +105,11 @@ void LQBookVC::tellNoFurtherStep(int mode, bool forward) {
 }
 
 void LQBookVC::goToRelativePosition(double position) {
+    const bool narratedBefore = ust_reader_playback_usesNarration();
     ust_reader_relativeposition_navigateTo(position);
     updateTitleReadProgress();
     reader_.pages.onAfterNavigation();
-    announceStep();
+    announceStep(narratedBefore);
 }
 
 void LQBookVC::doAutoPlay() {

@@ -194,6 +194,8 @@ void addGeneratedJSCommands(JSCommandTable& table) {
     ADD_COMMAND(ust_reader_playback_play);
     ADD_COMMAND(ust_reader_playback_stop);
     ADD_COMMAND(ust_reader_playback_isAtEnd);
+    ADD_COMMAND(ust_reader_playback_isAtHandOver);
+    ADD_COMMAND(ust_reader_playback_usesNarration);
     ADD_COMMAND(ust_reader_playback_isPlaying);
     ADD_COMMAND(ust_reader_playback_setAudioSpeed);
     ADD_COMMAND(ust_reader_playback_getAudioSpeed);

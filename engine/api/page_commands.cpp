@@ -138,7 +138,9 @@ JSCommand playback(bool play) {
 JSCommand step(bool (Engine::*move)()) {
     return [move](const ScriptCall& call) {
         const auto engine = reader().engine();
-        call.replyFlag(engine && engine->resyncIfPlaying() && (*engine.*move)());
+        const bool moved = engine && engine->resyncIfPlaying() && (*engine.*move)();
+        reader().fitEngine();
+        call.replyFlag(moved);
         return true;
     };
 }

@@ -3,20 +3,28 @@
 #include "api/open_book.h"
 #include "audio/buffered_audio_engine.h"
 
+#include <utility>
+
 using namespace ust;
 
 namespace {
 
-/// Running narration starts again, so that the new value is heard at once.
-bool changeNarration(bool (BufferedAudioEngine::*set)(double), double value) {
+/// Running narration starts again, so that the new value is heard at once. Where speech reads a part of a book
+/// narrated in part, the narration takes the value when it reads on.
+bool changeNarration(bool (BufferedAudioEngine::*set)(double), double Conductor::NarrationSettings::*kept,
+                     double value) {
     const auto engine = currentEngineAs<BufferedAudioEngine>();
-    return engine && engine->resyncIfPlaying() && (*engine.*set)(value);
+    if (engine)
+        return engine->resyncIfPlaying() && (*engine.*set)(value);
+    return reader().narratesInPart() && std::exchange(reader().narrationSettings.*kept, value) != value;
 }
 
 } // namespace
 
 bool ust_reader_playback_play() {
     return guarded(false, [] {
+        // Where one voice of a book narrated in part handed over, the other goes on.
+        reader().fitEngine();
         const auto engine = currentEngineAs<PlaybackEngine>();
         if (!engine || engine->isPlaying())
             return false;
@@ -47,6 +55,16 @@ bool ust_reader_playback_isAtEnd() {
     return engine && engine->isAtEnd();
 }
 
+bool ust_reader_playback_isAtHandOver() {
+    const auto engine = currentEngineAs<PlaybackEngine>();
+    return engine && engine->isAtHandOver();
+}
+
+bool ust_reader_playback_usesNarration() {
+    const auto engine = reader().engine();
+    return engine && reader().narratesAt(engine->getPosition());
+}
+
 void ust_reader_playback_setOnChanged(void (*callback)(bool)) {
     reader().callbacks.playbackState.set(callback);
 }
@@ -61,7 +79,7 @@ bool ust_reader_playback_isSoundMissing() {
 }
 
 bool ust_reader_playback_setAudioSpeed(double factor) {
-    return changeNarration(&BufferedAudioEngine::setAudioSpeed, factor);
+    return changeNarration(&BufferedAudioEngine::setAudioSpeed, &Conductor::NarrationSettings::speed, factor);
 }
 
 double ust_reader_playback_getAudioSpeed() {
@@ -70,7 +88,7 @@ double ust_reader_playback_getAudioSpeed() {
 }
 
 bool ust_reader_playback_setTimeSyncAdvance(double seconds) {
-    return changeNarration(&BufferedAudioEngine::setTimeSyncAdvance, seconds);
+    return changeNarration(&BufferedAudioEngine::setTimeSyncAdvance, &Conductor::NarrationSettings::advance, seconds);
 }
 
 double ust_reader_playback_getTimeSyncAdvance() {

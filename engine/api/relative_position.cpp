@@ -77,11 +77,18 @@ void ust_reader_relativeposition_setOnChanged(void (*callback)(double, double)) 
 
 double ust_reader_audioposition_get() {
     const auto engine = currentEngineAs<AudioEngine>();
-    return engine ? engine->getAbsoluteTime() : 0;
+    if (engine)
+        return engine->getAbsoluteTime();
+    // Where speech reads a part of a book narrated in part, the time is that of the narration before it.
+    const auto other = reader().engine();
+    return other && reader().narratesInPart() ? other->getPosition().audioTime() : 0;
 }
 
 bool ust_reader_audioposition_navigateTo(double seconds) {
     return guarded(false, [&] {
+        // Where speech reads a part of a book narrated in part, the narration takes over to find the time.
+        if (!currentEngineAs<AudioEngine>() && reader().narratesInPart())
+            reader().moveTo(DocumentPosition::at(reader().document(), reader().document()->clipIndex.front()));
         const auto engine = currentEngineAs<AudioEngine>();
         return engine && engine->resyncIfPlaying() && engine->navigateByAbsoluteTime(seconds) &&
                reader().updateLastPosition();

@@ -55,6 +55,11 @@ void ust_reader_tts_external_onStopped() {
 }
 
 void ust_reader_tts_external_addLexiconWord(const char* word, const char* replacement) {
+    // Kept also while the narration reads, for the speech that may take over from it.
+    guarded(false, [&] {
+        reader().lexicon.add(fromHost(word), fromHost(replacement));
+        return true;
+    });
     withSpeech([&](TTSEngine& engine) {
         engine.lexicon.add(fromHost(word), fromHost(replacement));
         engine.resyncIfPlaying();
@@ -62,6 +67,10 @@ void ust_reader_tts_external_addLexiconWord(const char* word, const char* replac
 }
 
 void ust_reader_tts_external_clearLexicon() {
+    guarded(false, [] {
+        reader().lexicon.clear();
+        return true;
+    });
     withSpeech([](TTSEngine& engine) {
         engine.lexicon.clear();
         engine.resyncIfPlaying();

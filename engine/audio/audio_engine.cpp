@@ -1,6 +1,7 @@
 #include "audio/audio_engine.h"
 
 #include "audio/lame_decoder.h"
+#include "document/text_engine.h"
 #include "foundation/log.h"
 
 #include <algorithm>
@@ -16,14 +17,24 @@ const SyncItem* startOfSearch(const DocumentPosition& from) {
     return from.item ? from.item : from.section ? from.section->mainSeq : nullptr;
 }
 
+/// In a book narrated in part, the engine stands on the texts of a section without narration, from which speech goes
+/// on.
+bool isSpoken(const DocumentPosition& position) {
+    return position.section && position.section->spoken;
+}
+
 } // namespace
 
 DocumentPosition AudioEngine::getNextEnginePosition(const DocumentPosition& from) {
+    if (isSpoken(from))
+        return nextTextPosition(from);
     const SyncItem* start = startOfSearch(from);
     return {from.document, from.section, start ? start->findFirst<Audio>() : nullptr};
 }
 
 DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from) {
+    if (isSpoken(from))
+        return previousTextPosition(from);
     if (from.offset > rewindSeconds)
         return {from.document, from.section, from.item};
     const SyncItem* start = startOfSearch(from);
@@ -34,11 +45,11 @@ DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from
 DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,
                                                         bool allSections) {
     const DocumentPosition found = Engine::getDocumentPositionFromId(sectionId, id, allSections);
-    return !found || found.audio() ? found : getNextEnginePosition(found);
+    return !found || found.audio() || isSpoken(found) ? found : getNextEnginePosition(found);
 }
 
 DocumentPosition AudioEngine::clipPositionFor(const DocumentPosition& position) const {
-    if (!position || position.audio())
+    if (!position || position.audio() || (isSpoken(position) && position.text()))
         return position;
     Audio* following = document()->clipAfter(*position.item);
     return DocumentPosition::at(document(), following ? following : document()->clipBefore(*position.item));
@@ -49,7 +60,8 @@ bool AudioEngine::setPosition(const DocumentPosition& position) {
     if (!inClip)
         return false;
     const DocumentPosition previous = exchangePosition(inClip);
-    loadAudio(previous.audio(), inClip);
+    if (inClip.audio())
+        loadAudio(previous.audio(), inClip);
     announceMove(previous);
     return true;
 }
@@ -91,9 +103,9 @@ double AudioEngine::tolerance() const {
 }
 
 bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byteCount, PCMInfo& format) {
-    if (!decoder_)
-        return false;
     DocumentPosition position = getPosition();
+    if (!decoder_ || !position.audio())
+        return false;
     const Audio& clip = *position.audio();
     const double remaining = clip.clipEnd - decoder_->tellSeconds();
     if (remaining < negligibleSeconds)
@@ -114,9 +126,10 @@ bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byt
 }
 
 bool AudioEngine::lacksSound() {
-    if (!decoder_)
+    const Audio* onClip = getPosition().audio();
+    if (!decoder_ || !onClip)
         return true;
-    const Audio& clip = *getPosition().audio();
+    const Audio& clip = *onClip;
     if (clip.duration() < negligibleSeconds && !clip.endsWithItsFile())
         return false;
     // The decoder may have been placed anywhere in the clip, and its file may end before that place but after the
@@ -132,16 +145,59 @@ bool AudioEngine::lacksSound() {
 
 double AudioEngine::getAbsoluteTime() const {
     const DocumentPosition position = getPosition();
-    if (decoder_)
+    if (decoder_ && position.audio())
         return position.audio()->audioTime + decoder_->tellSeconds() - position.audio()->clipBegin;
     return position.audioTime();
 }
 
+bool AudioEngine::navigateByTime(double seconds) {
+    const DocumentPosition here = getPosition();
+    const Direction direction = seconds < 0 ? Direction::Backward : Direction::Forward;
+    if (!here.audio()) {
+        // On a spoken text time runs from the nearest clip in the step's direction.
+        Audio* clip = !here.item                          ? nullptr
+                      : direction == Direction::Forward ? document()->clipAfter(*here.item)
+                                                        : document()->clipBefore(*here.item);
+        return clip && setPosition(DocumentPosition::at(document(), clip));
+    }
+    const double target = getAbsoluteTime() + seconds;
+    if (const DocumentPosition edge = spokenStretchBefore(here, target, direction))
+        return setPosition(edge);
+    return navigateByAbsoluteTime(target);
+}
+
+DocumentPosition AudioEngine::spokenStretchBefore(const DocumentPosition& here, double target, Direction direction) {
+    const std::deque<Section>& sections = document()->sections;
+    const bool forward = direction == Direction::Forward;
+    for (std::size_t index = here.section->index + static_cast<int>(direction); index < sections.size();
+         index += static_cast<int>(direction)) {
+        const Section& section = sections[index];
+        if (section.spoken) {
+            if (DocumentPosition stop = firstStopIn(section, direction))
+                return stop;
+            continue;
+        }
+        const Audio* edge = !section.mainSeq ? nullptr
+                            : forward        ? section.mainSeq->rfind<Audio>()
+                                             : section.mainSeq->find<Audio>();
+        // The step ends in this narrated section, before any further spoken one.
+        if (edge && (forward ? edge->audioTime + edge->duration() > target : edge->audioTime <= target))
+            return {};
+    }
+    return {};
+}
+
 bool AudioEngine::navigateByAbsoluteTime(double seconds) {
-    if (seconds < tolerance())
-        return moveToStart();
-    if (seconds >= document()->totalAudioLength)
-        return moveToEnd();
+    const DocumentPosition here = getPosition();
+    if (seconds < tolerance()) {
+        // At the very start a step back leads nowhere.
+        const Audio* first = document()->clipIndex.empty() ? nullptr : document()->clipIndex.front();
+        return !(here.audio() == first && here.offset <= tolerance()) && moveToStart();
+    }
+    if (seconds >= document()->totalAudioLength) {
+        const Audio* last = document()->clipIndex.empty() ? nullptr : document()->clipIndex.back();
+        return here.audio() != last && moveToEnd();
+    }
 
     const auto endOf = [](const Audio& clip) { return clip.audioTime + clip.duration(); };
     for (const Section& section : document()->sections) {

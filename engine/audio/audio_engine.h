@@ -28,8 +28,10 @@ public:
     DocumentPosition placeFor(const DocumentPosition& position) const override { return clipPositionFor(position); }
 
     bool playsRecording() const override { return true; }
-    bool navigateByTime(double seconds) override { return navigateByAbsoluteTime(getAbsoluteTime() + seconds); }
-    /// A time outside the book leads to its first or last clip.
+    /// In a book narrated in part, a step that would pass over a stretch without narration stops where it begins, and
+    /// from a text there the step leads to the nearest clip.
+    bool navigateByTime(double seconds) override;
+    /// A time outside the book leads to its first or last clip, and false where the engine already stands there.
     bool navigateByAbsoluteTime(double seconds);
 
     /// Seconds from the start of the book's audio.
@@ -48,6 +50,8 @@ protected:
     DocumentPosition clipPositionFor(const DocumentPosition& position) const;
 
 private:
+    /// The first place without narration that a step in time from `here` to `target` would pass over, or no place.
+    DocumentPosition spokenStretchBefore(const DocumentPosition& here, double target, Direction direction);
     void loadAudio(const Audio* previous, const DocumentPosition& position);
     std::unique_ptr<Decoder> openDecoder(const Audio& clip) const;
     double tolerance() const;

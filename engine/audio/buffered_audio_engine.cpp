@@ -90,6 +90,8 @@ void BufferedAudioEngine::afterLastBuffer() {
     followSound(position);
     if (interruption->reason == Finished)
         noteEnd();
+    if (interruption->reason == HandOver && getPosition() == position)
+        noteHandOver();
     if (interruption->reason == NewFormat)
         restartOnceStopped();
     else

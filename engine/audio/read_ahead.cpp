@@ -48,6 +48,10 @@ void ReadAhead::startAt(const DocumentPosition& position) {
 
 std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) {
     for (int tried = 0; tried < mostClipsTried && !interruption_; ++tried) {
+        if (!engine_->getPosition().audio()) {
+            interruption_ = {Interruption::Reason::HandOver, engine_->getPosition()};
+            break;
+        }
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
             // A clip that has sounded and ends past its file has played to the file's end, which is normal. It is
@@ -82,7 +86,7 @@ std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) 
 void ReadAhead::goToNextClip(const DocumentPosition& finished) {
     if (waitsForReaderAfter(*finished.audio()))
         interruption_ = {Interruption::Reason::WaitForReader, finished};
-    else if (!engine_->stepNext() || !leaveSkippedItems())
+    else if (!engine_->stepNext() || (engine_->getPosition().audio() && !leaveSkippedItems()))
         interruption_ = {Interruption::Reason::Finished, finished};
 }
 

@@ -30,6 +30,8 @@ struct Interruption {
         WaitForReader,
         /// The device has to be opened again.
         NewFormat,
+        /// The narration ends, and the book goes on without it: speech takes over at the position.
+        HandOver,
     };
 
     Reason reason;

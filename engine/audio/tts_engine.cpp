@@ -20,6 +20,13 @@ bool TTSEngine::play() {
     const bool restarting = std::exchange(restartOnStop_, false);
     pendingMarkers_.clear();
     next_ = firstPlaceFrom(getTextPosition());
+    if (next_.narrated) {
+        setPosition(DocumentPosition::at(document(), next_.narrated));
+        noteHandOver();
+        if (restarting)
+            notifyPlayingState(false);
+        return false;
+    }
     if (!next_.text) {
         noteEnd();
         if (restarting)
@@ -60,6 +67,11 @@ void TTSEngine::onMarker(unsigned marker) {
         return;
     pendingMarkers_.erase(pendingMarkers_.begin(), reached);
     const Place place = pendingMarkers_.front().place;
+    if (place.narrated) {
+        setPosition(DocumentPosition::at(document(), place.narrated));
+        noteHandOver();
+        return stop(false);
+    }
     if (!place.text) {
         noteEnd();
         return stop(false);
@@ -84,6 +96,8 @@ TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) con
     Text* text = position.fragment ? &position.fragment->owner() : position.text();
     if (!text)
         return {};
+    if (isNarrated(*text))
+        return {.narrated = text};
     if (Utterance::isSpokenWhole(*text))
         return {text};
     const std::uint32_t from = position.fragment ? position.fragment->offset : 0;
@@ -96,7 +110,14 @@ TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) con
 TTSEngine::Place TTSEngine::firstPlaceAfter(const Text& text) const {
     Text* next = document()->findAfter<Text>(
         text, [](const Text& each) { return each.firstWord() != nullptr || Utterance::isSpokenWhole(each); });
+    if (next && isNarrated(*next))
+        return {.narrated = next};
     return next ? Place{next, next->firstWord()} : Place{};
+}
+
+bool TTSEngine::isNarrated(const Text& text) const {
+    const Section* section = yieldsToNarration ? Document::getSection(text) : nullptr;
+    return section && !section->spoken;
 }
 
 DocumentPosition TTSEngine::positionOf(const Place& place) const {

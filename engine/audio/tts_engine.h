@@ -18,6 +18,9 @@ public:
     std::function<void()> onStop;
     /// A change applies to what is handed over from then on.
     Lexicon lexicon;
+    /// Set where speech reads only the sections of a book narrated in part that are without narration: it then stops
+    /// at the first text that is narrated. Set it before the engine moves.
+    bool yieldsToNarration = false;
 
     DocumentPosition getNextEnginePosition(const DocumentPosition& from) override { return nextTextPosition(from); }
     DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override { return previousTextPosition(from); }
@@ -44,6 +47,8 @@ private:
     struct Place {
         Text* text = nullptr;
         TextFragment* word = nullptr;
+        /// Without a text: the narrated text where speech stops, or null at the end of the book.
+        Text* narrated = nullptr;
     };
     struct PendingMarker {
         std::uint16_t id;
@@ -53,6 +58,8 @@ private:
 
     Place firstPlaceFrom(const DocumentPosition& position) const;
     Place firstPlaceAfter(const Text& text) const;
+    /// Whether the text is heard in the narration rather than in speech.
+    bool isNarrated(const Text& text) const;
     DocumentPosition positionOf(const Place& place) const;
     void bufferText();
     void speakNextText();

@@ -52,10 +52,13 @@ void Conductor::setDocument(DocumentPtr document) {
     if (!document)
         return;
     speechReplacesAudio_ = false;
+    narrationSettings = {};
+    lexicon.clear();
     if (document->textIndex.empty())
         std::make_shared<TitlePageGenerator>()->attach(*document);
-    selectEngine(document);
+    selectEngine(document, document->hasAudio());
     engine()->moveToStart();
+    fitEngine();
 }
 
 void Conductor::clearDocument() {
@@ -94,22 +97,68 @@ void Conductor::setSpeechReplacesAudio(bool replace) {
     reselectEngine();
 }
 
-std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document) const {
-    if (document->hasAudio() && !speechReplacesAudio_)
-        return std::make_shared<BufferedAudioEngine>(document);
+std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document, bool narrate) const {
+    if (narrate) {
+        auto narration = std::make_shared<BufferedAudioEngine>(document);
+        narration->setAudioSpeed(narrationSettings.speed);
+        narration->setTimeSyncAdvance(narrationSettings.advance);
+        return narration;
+    }
     if (ttsType_ != ust_reader_tts_typeExternal)
         return std::make_shared<TextEngine>(document);
 
     const auto speech = std::make_shared<TTSEngine>(document);
     speech->onSpeak = std::cref(callbacks.speak);
     speech->onStop = std::cref(callbacks.stopSpeaking);
+    speech->lexicon = lexicon;
+    speech->yieldsToNarration = document->hasAudio() && !speechReplacesAudio_;
     return speech;
 }
 
-void Conductor::selectEngine(const DocumentPtr& document) {
-    const auto next = makeEngine(document);
+bool Conductor::narratesAt(const DocumentPosition& position) const {
+    const DocumentPtr book = position.document ? position.document : document();
+    return book && book->hasAudio() && !speechReplacesAudio_ && !(position.section && position.section->spoken);
+}
+
+bool Conductor::narratesInPart() const {
+    const DocumentPtr book = document();
+    return book && book->isNarratedInPart() && !speechReplacesAudio_;
+}
+
+bool Conductor::fitEngine() {
+    const auto current = engine();
+    if (!current)
+        return false;
+    const DocumentPosition here = current->getPosition();
+    const auto narration = std::dynamic_pointer_cast<BufferedAudioEngine>(current);
+    const bool narrate = narratesAt(here);
+    if ((narration != nullptr) == narrate || !current->document()->isNarratedInPart())
+        return false;
+
+    const auto playback = std::dynamic_pointer_cast<PlaybackEngine>(current);
+    const bool playing = playback && playback->isPlaying();
+    if (narration) {
+        narrationSettings = {narration->getAudioSpeed(), narration->getTimeSyncAdvance()};
+    }
+    if (const auto speech = std::dynamic_pointer_cast<TTSEngine>(current); speech && playing)
+        speech->stop(false);
+    current->stopThread();
+    selectEngine(current->document(), narrate);
+    const auto next = engine();
+    const auto nextPlayback = std::dynamic_pointer_cast<PlaybackEngine>(next);
+    if (playback && nextPlayback)
+        nextPlayback->skipAsIn(*playback);
+    next->setPosition(here);
+    if (playing && nextPlayback)
+        nextPlayback->startPlaying();
+    return true;
+}
+
+void Conductor::selectEngine(const DocumentPtr& document, bool narrate) {
+    const auto next = makeEngine(document, narrate);
     next->renderer = renderer();
-    next->highlightsFragments = !speechReplacesAudio_;
+    // The pages of a narrated book mark its phrases and not its words, also where speech reads it.
+    next->highlightsFragments = !document->hasAudio();
     next->positionCallback = std::bind_front(&Conductor::onPositionChange, this);
     if (auto* playback = dynamic_cast<PlaybackEngine*>(next.get()))
         playback->playbackStateCallback = [this](bool playing) { callbacks.playbackState(playing); };
@@ -127,7 +176,7 @@ void Conductor::reselectEngine() {
     if (!previous)
         return;
     previous->stopThread();
-    selectEngine(previous->document());
+    selectEngine(previous->document(), narratesAt(previous->getPosition()));
     if (!moveTo(previous->getPosition()))
         engine()->moveToStart();
 }
@@ -136,7 +185,10 @@ bool Conductor::moveTo(const DocumentPosition& position) {
     const auto current = engine();
     if (!current || !position || !current->resyncIfPlaying())
         return false;
-    return current->setPosition(current->hasTextPositions() ? current->getTextPosition(position) : position);
+    if (!current->setPosition(current->hasTextPositions() ? current->getTextPosition(position) : position))
+        return false;
+    fitEngine();
+    return true;
 }
 
 bool Conductor::resyncIfPlaying() {

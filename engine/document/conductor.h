@@ -5,6 +5,7 @@
 /// before the book or the engine is replaced.
 #pragma once
 
+#include "audio/lexicon.h"
 #include "document/bookmark_list.h"
 #include "document/engine.h"
 #include "document/history.h"
@@ -43,6 +44,14 @@ public:
     SearchResults searchResults;
     PdfView pdfView{*this};
     int navigationMode = nav_Default;
+    /// The reader's pronunciations, which every engine that speaks the open book is given. Each book starts with none.
+    Lexicon lexicon;
+    /// What the reader set for the narration of a book narrated in part, kept while speech reads the rest. Each book
+    /// starts with speed 1 and no advance.
+    struct NarrationSettings {
+        double speed = 1;
+        double advance = 0;
+    } narrationSettings;
     /// The mode of the host's latest step, by which a run of history steps is recognised.
     int lastStepMode = nav_Default;
 
@@ -69,6 +78,15 @@ public:
     bool jumpTo(const DocumentPosition& position) { return moveTo(position) && updateLastPosition(); }
     bool resyncIfPlaying();
 
+    /// Whether the book's narration is heard from the position: in a book narrated in part, speech reads the sections
+    /// without narration, and it reads the whole book where it replaces the narration.
+    bool narratesAt(const DocumentPosition& position) const;
+    /// Whether the open book is narrated in part and its narration is in use, so that speech reads the rest.
+    bool narratesInPart() const;
+    /// Puts the engine that suits the current position in place, at that position: what was playing goes on in the
+    /// other voice. Returns whether it changed.
+    bool fitEngine();
+
     /// Called when playing starts, with the place where it does.
     bool updateHistory(const DocumentPosition& position) { return history.addStep(position, playsRecording()); }
     bool updateLastPosition(bool playbackStopped = false);
@@ -77,8 +95,8 @@ public:
     void renderBookmarks();
 
 private:
-    std::shared_ptr<Engine> makeEngine(const DocumentPtr& document) const;
-    void selectEngine(const DocumentPtr& document);
+    std::shared_ptr<Engine> makeEngine(const DocumentPtr& document, bool narrate) const;
+    void selectEngine(const DocumentPtr& document, bool narrate);
     void reselectEngine();
     bool playsRecording() const;
     void onPositionChange(const DocumentPosition& previous, const DocumentPosition& current);

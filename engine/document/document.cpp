@@ -127,6 +127,10 @@ bool Document::setMetaValue(std::string_view name, std::string_view value) {
     return found != meta.end();
 }
 
+bool Document::isNarratedInPart() const {
+    return std::ranges::any_of(sections, &Section::spoken);
+}
+
 bool Document::isWordSynchronised() const {
     const std::string* level = getMeta("syncLevel");
     return level && *level == "word";

@@ -58,6 +58,9 @@ struct Section {
     std::size_t index = 0;
     /// Null when the section's file could not be read. Set through Document::makeMainSeq.
     Seq* mainSeq = nullptr;
+    /// In a book narrated in part: the section has texts and no clip, so that its texts are spoken by the synthesiser
+    /// where the narration is in use. Set by calcTotals.
+    bool spoken = false;
 };
 
 /// The scale of a relative position. Automatic is the audio scale where there is audio.
@@ -179,6 +182,8 @@ public:
     std::string getResourcePath(const std::string& name) const { return resourceManager.getRelPath() + name; }
 
     bool hasAudio() const { return totalAudioLength > 0; }
+    /// Whether some of the sections of a narrated book are spoken.
+    bool isNarratedInPart() const;
     bool isWordSynchronised() const;
 
     /// -1 for an item that is no event. A fragment has the position of its text.
@@ -203,6 +208,8 @@ public:
     void verifyPages();
     /// Cuts every text into paragraphs, sentences and words. Run it only once.
     void detectFragments(bool normalize, bool trimEnd);
+    /// The same for the texts of one section.
+    void detectFragments(const Section& section, bool normalize, bool trimEnd);
     /// Numbers the events and gives them their classes and positions. It also fills the indexes, so it comes after
     /// detectFragments.
     void calcTotals();

@@ -46,6 +46,16 @@ DocumentPosition Engine::stopFrom(DocumentPosition at, Direction direction, cons
     return at;
 }
 
+DocumentPosition Engine::firstStopIn(const Section& section, Direction direction) {
+    const auto next = [&](const DocumentPosition& from) {
+        return direction == Direction::Forward ? getNextEnginePosition(from) : getPrevEnginePosition(from);
+    };
+    DocumentPosition at = next({document_, const_cast<Section*>(&section)});
+    while (at && !holdsContent(at))
+        at = next(at);
+    return at;
+}
+
 bool Engine::moveToEdge(Direction direction) {
     const std::size_t edge = direction == Direction::Forward ? 0 : document_->sections.size() - 1;
     const DocumentPosition first = firstPlaceFrom(edge, direction);
@@ -246,6 +256,16 @@ bool PlaybackEngine::isAtEnd() const {
 void PlaybackEngine::noteEnd() {
     const std::lock_guard lock(lock_);
     endedAt_ = getPosition();
+}
+
+bool PlaybackEngine::isAtHandOver() const {
+    const std::lock_guard lock(lock_);
+    return handedOverAt_ && handedOverAt_ == getPosition();
+}
+
+void PlaybackEngine::noteHandOver() {
+    const std::lock_guard lock(lock_);
+    handedOverAt_ = getPosition();
 }
 
 void PlaybackEngine::notifyPlayingState(bool playing) const {

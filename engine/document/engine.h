@@ -28,7 +28,7 @@ public:
     /// Set these three before the engine moves or starts its worker.
     std::shared_ptr<TextRenderer> renderer;
     PositionCallback positionCallback;
-    /// False while speech stands in for a book's own narration.
+    /// False in a narrated book, whose pages mark no words.
     bool highlightsFragments = true;
 
     /// The engine's next place in the same section, or no place. From a position with a section but no item, the first
@@ -96,6 +96,9 @@ protected:
     /// Runs on the worker after each task and each wake.
     virtual void onThreadWake() {}
 
+    /// The first or last place of the section that holds something of its own, or no place.
+    DocumentPosition firstStopIn(const Section& section, Direction direction);
+
     /// Guards the position and the tasks, and whatever a derived engine likes.
     mutable std::recursive_mutex lock_;
 
@@ -140,6 +143,7 @@ public:
 
     void setSkipItem(Event::Class kind, bool skip);
     bool isSkipItem(Event::Class kind) const { return skipFlags_ & bitOf(kind); }
+    void skipAsIn(const PlaybackEngine& other) { skipFlags_ = other.skipFlags_.load(); }
 
     /// Whether it plays the book's recording, so that time is real and not counted in words.
     virtual bool playsRecording() const { return false; }
@@ -149,11 +153,16 @@ public:
     /// Whether playing last stopped by itself because the book had nothing more, and the position is still where it
     /// did.
     bool isAtEnd() const;
+    /// Whether playing last stopped by itself where a book narrated in part goes on in the other voice, narration or
+    /// speech, and the position is still where it did.
+    bool isAtHandOver() const;
 
 protected:
     void notifyPlayingState(bool playing) const;
     /// Playing runs out here, at the end of the book.
     void noteEnd();
+    /// Playing stops here, where the other voice goes on.
+    void noteHandOver();
 
 private:
     static std::uint32_t bitOf(Event::Class kind) { return 1u << static_cast<unsigned>(kind) % 32; }
@@ -161,6 +170,7 @@ private:
     std::atomic<std::uint32_t> skipFlags_ = 0;
     /// Under the lock.
     DocumentPosition endedAt_;
+    DocumentPosition handedOverAt_;
 };
 
 } // namespace ust

@@ -104,8 +104,14 @@ std::string formulaText(const Text& formula) {
 } // namespace
 
 void Document::detectFragments(bool normalize, bool trimEnd) {
+    for (const Section& section : sections)
+        detectFragments(section, normalize, trimEnd);
+}
+
+void Document::detectFragments(const Section& section, bool normalize, bool trimEnd) {
     std::vector<Text*> texts;
-    traverseAllSyncs<Text>([&](Text& text) { texts.push_back(&text); });
+    if (section.mainSeq)
+        section.mainSeq->traverse<Text>([&](Text& text) { texts.push_back(&text); });
     for (Text* text : texts) {
         const bool preformatted = text->element == "pre" || text->element == "code";
         if (normalize && !preformatted)

@@ -60,7 +60,8 @@ public:
         case nav_TextSync:
             return byText();
         case nav_AudioSync:
-            return playback_ && playback_->playsRecording() && take(nav_EngineDefault);
+            // Where speech reads a part of a book narrated in part, the phrase is its text.
+            return playback_ && (playback_->playsRecording() || reader_.narratesInPart()) && take(nav_EngineDefault);
         case nav_Page:
             return byPage();
         case nav_HeadingLevel1:
@@ -99,7 +100,33 @@ private:
         const double seconds = stepSeconds[mode] * static_cast<int>(direction_);
         if (playback_->playsRecording())
             return playback_->navigateByTime(seconds);
-        return moveTo(timeStep(engine_.getTextPosition(), seconds));
+        const DocumentPosition from = engine_.getTextPosition();
+        bool ranOut = false;
+        const DocumentPosition target = timeStep(from, seconds, &ranOut);
+        const DocumentPosition edge = narrationBefore(from, ranOut ? DocumentPosition() : target);
+        return moveTo(edge ? edge : target);
+    }
+
+    /// Speech that stands in where a book narrated in part has no narration counts time in words, which the narration
+    /// has not: a step in time stops at the first or last clip of the narration that it would pass over before its
+    /// target, or before the end of the book.
+    DocumentPosition narrationBefore(const DocumentPosition& from, const DocumentPosition& target) const {
+        if (!from.section || !reader_.narratesInPart())
+            return {};
+        const auto step = static_cast<int>(direction_);
+        const std::size_t end = target            ? target.section->index + step
+                                : forward_        ? document_->sections.size()
+                                                  : std::size_t(-1);
+        for (std::size_t index = from.section->index + step; index != end && index < document_->sections.size();
+             index += step) {
+            const Section& section = document_->sections[index];
+            Audio* edge = section.spoken || !section.mainSeq ? nullptr
+                          : forward_                         ? section.mainSeq->find<Audio>()
+                                                             : section.mainSeq->rfind<Audio>();
+            if (edge)
+                return DocumentPosition::at(document_, edge);
+        }
+        return {};
     }
 
     /// A text without a clip of its own leads to a neighbour's clip, which may be where the engine already stands.
@@ -248,7 +275,10 @@ bool navigate(Conductor& reader, int mode, Direction direction, bool remember) {
         reader.updateLastPosition();
     if (remember && (mode != nav_History || direction == Direction::Backward))
         reader.lastStepMode = mode;
-    return Step(reader, *engine, direction).take(mode);
+    const bool moved = Step(reader, *engine, direction).take(mode);
+    // A step across the edge of a book's narration goes on in the other voice.
+    reader.fitEngine();
+    return moved;
 }
 
 } // namespace ust::Navigation

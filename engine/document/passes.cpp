@@ -139,6 +139,7 @@ void Document::calcTotals() {
         const std::lock_guard lock(paragraphIndexMutex_);
         paragraphIndex_.reset();
     }
+    std::unordered_set<const Section*> clipsIn;
     traverseAllSyncs([&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
@@ -153,12 +154,17 @@ void Document::calcTotals() {
         } else if (auto* clip = item.as<Audio>()) {
             clipIndex.push_back(clip);
             totalAudioLength += clip->duration();
+            clipsIn.insert(getSection(*clip));
         } else if (auto* par = item.as<Par>()) {
             classifyEvents(*par);
         }
     });
     textEventCount = static_cast<int>(textIndex.size());
     audioEventCount = static_cast<int>(clipIndex.size());
+    for (Section& section : sections) {
+        section.spoken = !clipIndex.empty() && !clipsIn.contains(&section) && section.mainSeq &&
+                         section.mainSeq->find<Text>() != nullptr;
+    }
     placeEvents(*this);
 }
 

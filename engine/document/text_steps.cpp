@@ -108,8 +108,13 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
     return pieces;
 }
 
+bool isCutIntoWords(const Text& text) {
+    return !text.forEachChild<TextFragment>([](const TextFragment&) { return false; });
+}
+
 bool hasWordsOfItsOwn(const Document& document, const Text& text) {
-    if (document.textFragmentCount == 0)
+    // A phrase of a narrated book is not cut into words; in a book narrated in part, the rest of it is.
+    if (!isCutIntoWords(text))
         return utf8_showsSomething(document.phraseWords.of(text));
     // A paragraph of no-break spaces alone, as books put between others, has a word of them, which no one can read.
     const auto isWord = [](const TextFragment& fragment) {
@@ -167,16 +172,19 @@ DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direc
     return target;
 }
 
-DocumentPosition timeStep(const DocumentPosition& from, double seconds) {
+DocumentPosition timeStep(const DocumentPosition& from, double seconds, bool* ranOut) {
     constexpr double wordsPerSecond = 160.0 / 60;
     const Direction direction = seconds < 0 ? Direction::Backward : Direction::Forward;
     const SyncItem* start = from.fragment ? from.fragment : from.item;
     TextFragment* reached = nullptr;
-    for (int left = static_cast<int>(std::abs(seconds) * wordsPerSecond); start && left > 0; --left) {
+    int left = static_cast<int>(std::abs(seconds) * wordsPerSecond);
+    for (; start && left > 0; --left) {
         auto* word = neighbour<TextFragment>(*from.document, *start, direction, TextFragment::ofType(Types::Word));
         start = word;
         reached = word ? word : reached;
     }
+    if (ranOut)
+        *ranOut = !start;
     return DocumentPosition::atFragment(from.document, reached);
 }
 

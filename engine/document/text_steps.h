@@ -10,6 +10,9 @@ namespace ust {
 
 enum class Direction { Backward = -1, Forward = 1 };
 
+/// Whether the fragment pass has cut the text into paragraphs, sentences and words.
+bool isCutIntoWords(const Text& text);
+
 /// Whether a reader can stop at the text: it has words of its own, and is not only an element around other texts, as a
 /// `div` around paragraphs, or the place where a line breaks.
 bool hasWordsOfItsOwn(const Document& document, const Text& text);
@@ -35,8 +38,8 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
 /// The neighbouring whole sentence, which starts at its first piece.
 DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction);
 
-/// As many words on or back as are read in that time, or as many as are left.
-DocumentPosition timeStep(const DocumentPosition& from, double seconds);
+/// As many words on or back as are read in that time, or as many as are left, in which case `ranOut` is set.
+DocumentPosition timeStep(const DocumentPosition& from, double seconds, bool* ranOut = nullptr);
 
 /// The first text of the next page that the renderer shows, or the last sentence of the previous one.
 DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRenderer& renderer, Direction direction);

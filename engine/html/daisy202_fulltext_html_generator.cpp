@@ -198,7 +198,10 @@ std::vector<const ManifestItem*> Daisy202FulltextHTMLGenerator::contentDocuments
 }
 
 HTMLDom Daisy202FulltextHTMLGenerator::parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const {
-    HTMLDom dom = xhtml::parseBodyDOM(source, stream, {});
+    // An EPUB's content is read as its loader read it, which gave each element without an id one of its own: the texts
+    // that no narration points at, as in a book narrated in part, are found on the page by those ids.
+    const bool readAsEpub = document().formatIndex == Format::Epub3 || document().formatIndex == Format::Epub;
+    HTMLDom dom = xhtml::parseBodyDOM(source, stream, {.parseAsXml = readAsEpub, .generateIds = readAsEpub});
     if (document().formatIndex != Format::Epub3)
         breakHTMLDom(dom, {"h1", "h2", "h3"});
     return dom;

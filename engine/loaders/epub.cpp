@@ -104,21 +104,30 @@ bool loadOpf(Document& document, const std::string& packagePath, EpubExtent exte
     // back to it: a spine may name one chapter a million times.
     std::unordered_set<const ManifestItem*> met;
     std::unordered_set<const ManifestItem*> read;
+    // The sections without narration, which are read as a book without it is, word by word.
+    std::vector<const Section*> spoken;
     for (const ManifestItem* item : *spine) {
         if (!met.insert(item).second)
             continue;
         const ManifestItem* shown = shownInPlaceOf(document.manifest, *item);
         if (!shown)
             continue;
-        if (read.insert(shown).second && loadContent(document, *shown, packageFolder, links))
-            narrated = true;
+        if (read.insert(shown).second) {
+            if (loadContent(document, *shown, packageFolder, links))
+                narrated = true;
+            else if (const Section* section = document.findSectionById(shown->href))
+                spoken.push_back(section);
+        }
         if (Section* section = shown != item ? document.findSectionById(shown->href) : nullptr)
             document.addSectionAlias(item->href, *section);
     }
-    if (narrated)
+    if (narrated) {
         updateAudioManifest(document, packageFolder);
-    else
+        for (const Section* section : spoken)
+            document.detectFragments(*section, true, true);
+    } else {
         document.detectFragments(true, true);
+    }
     document.calcTotals();
     document.syncHeadingsList();
     document.syncPageList();

@@ -94,6 +94,10 @@ std::vector<std::string> seeds() {
         "<w:p><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr>"
         "<w:r><w:rPr><w:b/></w:rPr><w:t>One</w:t><w:br w:type='page'/></w:r></w:p>"
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:body></w:document>";
+    // Narrated in part: the narration hands over to speech and back.
+    test::TalkingBook inPart = talking;
+    inPart.chapters.push_back({.phrases = {{"Unheard"}, {"Words."}}, .narrated = false});
+    inPart.chapters.push_back(talking.chapters[0]);
     constexpr char xhtml[] = "http://www.w3.org/1999/xhtml";
     const test::BookFiles epub = test::Epub{.chapters = {body, "<p>Two.</p>"}}.files();
     // Names with prefixes of their own take other paths through the parser.
@@ -109,6 +113,7 @@ std::vector<std::string> seeds() {
                                {"OEBPS/ch1.xhtml", "", "h", xhtml}})),
         joined(Daisy3, prefixed(talking.daisy3(), {{"book.ncx", "", "n", "http://www.daisy.org/z3986/2005/ncx/"},
                                                    {"text.xml", "", "d", "http://www.daisy.org/z3986/2005/dtbook/"}})),
+        joined(Epub, inPart.epub3()),
         joined(Daisy202, talking.daisy202()),
         joined(Daisy3, talking.daisy3()),
         joined(Docx, {{"word/document.xml", word}}),

@@ -471,7 +471,8 @@ BookFiles TalkingBook::epub3() const {
         for (std::size_t phrase = 0; phrase < chapters[index].phrases.size(); ++phrase) {
             const Phrase& each = chapters[index].phrases[phrase];
             const std::string id = 'p' + std::to_string(phrase + 1);
-            body += tag(phrase == 0 ? "h1" : "p", "id='" + id + "'", each.text);
+            // As in such books, the text without narration has no ids.
+            body += tag(phrase == 0 ? "h1" : "p", chapters[index].narrated ? "id='" + id + "'" : "", each.text);
             groups += tag("par", "",
                           tag("text", "src='../ch" + number + ".xhtml#" + id + "'") +
                               tag("audio", "src='../audio/" + number + ".mp3' " + clipTimes(each, time)));
@@ -479,11 +480,14 @@ BookFiles TalkingBook::epub3() const {
         }
         epub.chapters.push_back(body);
         overlays.push_back(tag("smil", "xmlns='http://www.w3.org/ns/SMIL' version='3.0'", tag("body", "", groups)));
-        epub.manifest += item("mo" + number, "mo/ch" + number + ".smil", "application/smil+xml") +
-                         item("audio" + number, "audio/" + number + ".mp3", "audio/mpeg");
+        if (chapters[index].narrated)
+            epub.manifest += item("mo" + number, "mo/ch" + number + ".smil", "application/smil+xml") +
+                             item("audio" + number, "audio/" + number + ".mp3", "audio/mpeg");
     }
     BookFiles files = epub.files();
     for (std::size_t index = 0; index < chapters.size(); ++index) {
+        if (!chapters[index].narrated)
+            continue;
         const std::string number = std::to_string(index + 1);
         files["OEBPS/mo/ch" + number + ".smil"] = overlays[index];
         files["OEBPS/audio/" + number + ".mp3"] = chapters[index].mp3;

@@ -109,6 +109,8 @@ struct TalkingBook {
         std::vector<Phrase> phrases;
         std::string mp3;
         Texts texts = Texts::Own;
+        /// Without, an EPUB's chapter has no media overlay: its text alone, without ids, as in a book narrated in part.
+        bool narrated = true;
     };
 
     std::string title = "A Talking Book";

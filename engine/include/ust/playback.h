@@ -14,6 +14,13 @@ bool ust_reader_playback_stop(void);
 bool ust_reader_playback_isPlaying(void);
 /// Whether playing last stopped by itself because the book had nothing more, and the position is still where it did.
 bool ust_reader_playback_isAtEnd(void);
+/// In a book narrated in part, speech reads the texts of the parts without narration. Whether playing last stopped by
+/// itself where one voice hands over to the other, and the position is still where it did: playing again goes on in
+/// the other voice.
+bool ust_reader_playback_isAtHandOver(void);
+/// Whether what plays from the position is the book's narration, and not speech. A step may change it, in a book
+/// narrated in part.
+bool ust_reader_playback_usesNarration(void);
 
 /// Hears every change of the playing state, from any thread: also the end of the book and the loss of the sound output.
 /// Null unregisters.

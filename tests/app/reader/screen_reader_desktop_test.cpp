@@ -410,6 +410,44 @@ TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePla
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ABookNarratedInPartSaysEachChangeOfVoiceAndReadsOnInSpeechWithTheTextLit) {
+    constexpr char lit[] = "255,255,0";
+    const test::TalkingBook book{
+        .chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                     {.phrases = {{"Unheard"}, {"Words without narration."}}, .narrated = false}}};
+    RunningApp app(folder.write("partly.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // A step across the edge says the change of voice, both ways, before the place.
+    app.press("ctrl+Down");
+    EXPECT_TRUE(eventually(
+        [&] { return announcement(app) == "No narration from here: synthetic speech reads on. Unheard"; }, 5s))
+        << announcement(app);
+    EXPECT_TRUE(eventually([&] { return app.standsOn("Unheard", lit); }));
+    app.press("ctrl+Up");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "The narration reads on from here. Opening"; }, 5s))
+        << announcement(app);
+    app.press("alt+Right");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "A low tone"; }, 5s)) << announcement(app);
+
+    // Playing runs from the narration into speech, which is said, and reads the text without narration lit.
+    const test::SynthesiserLog log;
+    const test::SinkRecorder sink;
+    app.press("ctrl+space");
+    EXPECT_TRUE(eventually(
+        [&] { return announcement(app) == "No narration from here: synthetic speech reads on"; }, 10s));
+    const auto said = [&](const std::string& phrase) {
+        return std::ranges::any_of(log.texts(), [&](const std::string& text) { return text.find(phrase) == 0; });
+    };
+    EXPECT_TRUE(eventually([&] { return said("Words without narration."); }, 10s));
+    EXPECT_TRUE(said("Unheard"));
+    EXPECT_TRUE(std::ranges::any_of(sink.tones(), [](const test::HeardTone& tone) {
+        return tone.seconds() > 0.5 && std::abs(tone.hertz - 300) < 20;
+    }));
+    EXPECT_TRUE(eventually([&] { return app.standsOn("Words without narration.", lit); }, 10s));
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "End of Book"; }, 10s)) << announcement(app);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheEndOfTheBookIsSaidWhereThePlayingRunsOutAndAgainOnPlayThere) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};

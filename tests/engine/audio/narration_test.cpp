@@ -337,6 +337,14 @@ TEST_F(Narration, StepsAndSeeksByTime) {
         EXPECT_EQ(engine->getPosition().offset, 0);
     }
     EXPECT_FALSE(engine->navigateByAbsoluteTime(std::nan("")));
+    // On the last clip no time is left, and at the very start none before it: such a step goes nowhere, and says so.
+    ASSERT_TRUE(engine->navigateByAbsoluteTime(99));
+    EXPECT_FALSE(engine->navigateByTime(15));
+    EXPECT_EQ(clip(), 2);
+    ASSERT_TRUE(engine->navigateByAbsoluteTime(0.5));
+    EXPECT_TRUE(engine->navigateByTime(-15));
+    EXPECT_EQ(clip(), 0);
+    EXPECT_FALSE(engine->navigateByTime(-15));
     ASSERT_TRUE(engine->setPosition(DocumentPosition::at(engine->document(), book.groupOf(1).firstChild())));
     ASSERT_TRUE(engine->navigateByTime(2));
     EXPECT_THAT(playToEnd(), ElementsAre(4, 5));

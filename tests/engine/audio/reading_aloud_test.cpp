@@ -1,6 +1,7 @@
 #include "document/conductor.h"
-#include "foundation/text.h"
+#include "engine/support/host_speech.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/text.h"
 #include "support/sound.h"
 
 #include <ust/load.h>
@@ -68,31 +69,18 @@ TEST_F(Mp3Book, SpeedAndAdvanceBelongToTheNarration) {
     EXPECT_TRUE(ust_reader_tts_external_applyLexicon("text"));
 }
 
-std::vector<std::string> spoken;
-/// The language of each utterance of `spoken`.
-std::vector<std::string> languages;
-std::deque<unsigned> markers;
+test::HostSpeech speech;
+std::vector<std::string>& spoken = speech.spoken;
+std::deque<unsigned>& markers = speech.markers;
+std::vector<std::string>& languages = speech.languages;
 std::vector<bool> states;
 
 /// A host that hears what it is to say, and reports each marker when the test says so.
 class SpokenBook : public test::ReaderFixture {
 protected:
     SpokenBook() {
-        spoken.clear();
-        languages.clear();
-        markers.clear();
+        test::speakInto(speech);
         states.clear();
-        ust_reader_tts_setType(ust_reader_tts_typeExternal);
-        ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-            spoken.emplace_back(text);
-            languages.emplace_back(ust_reader_tts_external_getLanguage());
-            while (*table != UST_END_OF_MARKERS)
-                markers.push_back(*table++);
-        });
-        ust_reader_tts_external_setOnStop([] {
-            markers.clear();
-            ust_reader_tts_external_onStopped();
-        });
         ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     }
 
@@ -214,7 +202,7 @@ TEST_F(SpokenBook, EachTextIsSpokenInTheLanguageThatTheBookDeclaresForIt) {
                                                    "<p>Then <q xml:lang='fr'>au revoir</q> and left.</p>"
                                                    "<section lang='ar'><p>مرحبا بكم</p><p lang=''>Xyzzy</p></section>",
                                                    "<p>Shalom means peace.</p>"}}
-                              .files();
+                               .files();
     // The root's language holds for the whole file.
     replace(epub, "OEBPS/ch2.xhtml", "<html ", "<html xml:lang='he' ");
     ASSERT_TRUE(load("book.epub", epub.zipped()));
@@ -228,14 +216,14 @@ TEST_F(SpokenBook, EachTextIsSpokenInTheLanguageThatTheBookDeclaresForIt) {
                      "<level1><p>Guten Tag.</p><p xml:lang='en_gb'>Good day.</p>"
                      "<p>Sie sagte <q xml:lang='fr'>merci</q> und ging.</p></level1></bodymatter></book></dtbook>",
                      "application/x-daisy3-dtbook"));
-    EXPECT_EQ(spokenLanguages(), (Said{{"Guten Tag.", "de"},
-                                       {"Good day.", "en-GB"},
-                                       {"Sie sagte", "de"},
-                                       {"merci", "fr"},
-                                       {"und ging.", "de"}}));
+    EXPECT_EQ(
+        spokenLanguages(),
+        (Said{
+            {"Guten Tag.", "de"}, {"Good day.", "en-GB"}, {"Sie sagte", "de"}, {"merci", "fr"}, {"und ging.", "de"}}));
 
     // In place of their narration, with the language of their metadata and of the elements of their text.
-    const test::TalkingBook talking{.chapters = {{{{"Title", 1}, {"Hej då", 1}, {"Goodbye", 1}}, test::mp3Of({{400, 3}})}}};
+    const test::TalkingBook talking{
+        .chapters = {{{{"Title", 1}, {"Hej då", 1}, {"Goodbye", 1}}, test::mp3Of({{400, 3}})}}};
     test::BookFiles daisy202 = talking.daisy202();
     // As ISO 639-2 writes it, which many DAISY 2.02 books do.
     replace(daisy202, "ncc.html", "<head>", "<head><meta name='dc:language' content='swe'/>");

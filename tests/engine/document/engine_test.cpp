@@ -174,11 +174,12 @@ TEST_F(SharedTexts, TheBooksIndexesFindWhatAWalkOfItsTreeFinds) {
 }
 
 TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
-    // Phrases that share their heading, then clips without a text, then texts without a clip.
+    // Phrases that share their heading, then clips without a text, then texts without a clip in a chapter whose
+    // heading alone is narrated. A chapter without any clip is spoken, and its texts are places of their own.
     using enum test::TalkingBook::Texts;
     test::TalkingBook::Chapter chapter{{{"Heading"}}};
     chapter.phrases.resize(200, {"Phrase"});
-    test::TalkingBook::Chapter unheard{{{"Appendix", 0}}};
+    test::TalkingBook::Chapter unheard{{{"Appendix"}}};
     unheard.phrases.resize(200, {"Words", 0});
     test::TalkingBook narrated{.chapters = {chapter, chapter, unheard}};
     narrated.chapters[0].texts = Heading;
@@ -187,7 +188,7 @@ TEST_F(SharedTexts, AStepFindsThemWithoutPassingTheGroupsBetween) {
     const DocumentPtr book = reader().document();
     Text& firstPhrase = *book->textIndex[1];
     Audio& unwrittenClip = *book->sections[1].mainSeq->find<Audio>();
-    Text& unheardText = *book->sections[2].mainSeq->find<Text>();
+    Text& unheardText = *book->textIndex.back();
 
     const auto textEngine = std::make_shared<TextEngine>(book);
     textEngine->renderer = std::make_shared<HTMLRenderer>();

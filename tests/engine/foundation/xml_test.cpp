@@ -184,6 +184,8 @@ TEST(Html, TellsATextCutShortFromOneThatIsOnlySloppy) {
          Whole},
         {"<div><p>a < b, c<3 & d<p>e</div>\n", Whole},
         {"<h1>A<h2>B</h2><a name=x><a href='y'>link</a><img src=a.png alt='<div>'><br/><hr>", Whole},
+        // An element named like no heading ends none.
+        {"<h2>One</h>two</h2>", Whole},
         {"<script>if (a<b) x = '</div>';</script><style>p>em{}</style><p>text", Whole},
         {"<div id='x'/><span/><p>XHTML</p>", Whole},
         {"<!DOCTYPE html><p>x</p><!-- c --><?pi?><![CDATA[ y ]]>", Whole},

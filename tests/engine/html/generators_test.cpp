@@ -9,6 +9,7 @@
 #include "html/safe_markup.h"
 
 #include <numeric>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <ust/bookmarks.h>
@@ -526,6 +527,43 @@ TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {
                 ElementsAre(StartsWith(R"(<p id="p1" class="text" section="text.html" parSync="0" lang="en" >Phrase)"),
                             StartsWith(R"(<h1 id="p22" class="text" section="text.html" parSync="21" >Second </h1>)"
                                        R"(<p parSync="22"><br></p><hr)")));
+}
+
+TEST_F(Generators, EveryPageOfABookNarratedInPartIsShownWhereItsTextIsReadAndTheTextLit) {
+    // Each chapter fills a page of its own, and those without narration have no ids, as in such books.
+    TalkingBook book = talkingBook(22);
+    book.chapters.push_back(book.chapters[0]);
+    book.chapters.push_back(book.chapters[1]);
+    book.chapters[1].narrated = book.chapters[3].narrated = false;
+    ASSERT_TRUE(load("a.epub", book.epub3().zipped()));
+    for (const bool speechInPlace : {false, true}) {
+        ust_reader_load_setReplaceMp3WithTTS(speechInPlace);
+        host.layOut();
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
+        for (const bool forward : {true, false}) {
+            std::set<std::string> shown;
+            int lit = 0;
+            do {
+                std::string highlighted;
+                for (const Texts& call : host.takeCalls()) {
+                    if (call.size() == 2 && call[0] == "highlightId")
+                        highlighted = call[1];
+                }
+                const std::string text = ust_reader_currenttext_get();
+                const std::string page = host.body();
+                shown.insert(host.loads().back());
+                // The page shows the text, and its element is the one lit.
+                EXPECT_THAT(page, HasSubstr(">" + text)) << speechInPlace << forward;
+                if (!highlighted.empty()) {
+                    ++lit;
+                    EXPECT_THAT(page, HasSubstr(" id=\"" + highlighted + "\"")) << speechInPlace << forward << text;
+                }
+            } while (forward ? ust_reader_navigation_nextOfMode(nav_EngineDefault)
+                             : ust_reader_navigation_prevOfMode(nav_EngineDefault));
+            EXPECT_EQ(shown.size(), 4u) << speechInPlace << forward;
+            EXPECT_GT(lit, 80) << speechInPlace << forward;
+        }
+    }
 }
 
 TEST_F(Generators, AnAudioBookIsShownAsItsCoverOrItsContents) {
