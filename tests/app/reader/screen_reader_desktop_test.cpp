@@ -515,6 +515,55 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHistoryLeadsBack) {
+    const std::string note = "Called the Chattooga in the hills.";
+    const test::Epub epub{.chapters = {"<h1>Rivers</h1><p>The river rises in the north. This is because the upper "
+                                       "Savannah<a href='#n1' epub:type='noteref'>1</a> was once another river.</p>"
+                                       "<p>Many rivers cross the state.</p><p>The coast is low.</p>"
+                                       "<section epub:type='footnotes'><p epub:type='footnote' id='n1'>" +
+                                       note + " It joins the Tallulah.</p></section>"}};
+    RunningApp app(folder.write("rivers.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Rivers"; }));
+    eventually([] { return false; }, 1s);
+    // As a screen reader's key for the next link does: the caret goes to the link within its paragraph, where the
+    // page's own caret lies in the blank before it.
+    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+    ASSERT_TRUE(link);
+    const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
+    const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
+    const Owned<AtspiText> paragraphText(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    ASSERT_TRUE(hyperlink && paragraphText);
+    ASSERT_TRUE(atspi_text_set_caret_offset(paragraphText.get(),
+                                            atspi_hyperlink_get_start_index(hyperlink.get(), nullptr), nullptr));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, note, true}; }, 5s)) << focused().name;
+    EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(note); })) << textFromCaret();
+
+    // Navigation, Previous, Place in History.
+    const auto pressUntil = [&](const char* key, const std::string& entry) {
+        for (int presses = 0; presses < 12 && app.selected() != entry; ++presses) {
+            const std::string before = app.selected();
+            app.press(key);
+            eventually([&] { return app.selected() != before; }, 2s);
+        }
+        return app.selected() == entry;
+    };
+    app.press("F10");
+    ASSERT_TRUE(pressUntil("Right", "Navigation"));
+    ASSERT_TRUE(pressUntil("Down", "Previous"));
+    app.press("Right");
+    ASSERT_TRUE(pressUntil("Down", "Place in History"));
+    app.press("Return");
+    const std::string left = "This is because the upper Savannah";
+    EXPECT_TRUE(
+        eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM && focused().name.starts_with(left); }, 5s))
+        << focused().name;
+    EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(left); })) << textFromCaret();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
     const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
     RunningApp app(folder.write("farming.epub", epub.files().zipped()));
