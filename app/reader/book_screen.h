@@ -74,6 +74,7 @@ private:
     void doSpeedChange(bool faster);
     void sleepPressed();
     void sleepTimerOff();
+    void sleepTimerRanOut();
 
     // Menus and what they open, in book_screen_commands.cpp.
     void menuEnable();
@@ -130,7 +131,9 @@ private:
     double wheelTurns_ = 0;
     RestingSave textSizeSaving_;
 
-    SleepTimer sleepTimer_{[this] { sleepTimerOff(); }};
+    SleepTimer sleepTimer_{[this] { sleepTimerRanOut(); }};
+    /// From the moment the sleep timer's end is told until the reading stops.
+    Timer sleepEnds_;
     Timer timerProgress_;
     int tickSaveProgress_ = 0;
     /// Counts the seconds since playback stopped, until the position has been sent.

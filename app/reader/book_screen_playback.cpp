@@ -22,6 +22,7 @@ namespace {
 
 constexpr auto playStateSettles = 300ms;
 constexpr auto pageLearnsOfPlaying = 1s;
+constexpr auto sleepNoticeTime = 2s;
 
 std::vector<LQNavigationModel> supportedModes() {
     return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
@@ -218,19 +219,37 @@ void LQBookVC::doSpeedChange(bool faster) {
 
 void LQBookVC::sleepPressed() {
     MenuEntries entries;
-    if (sleepTimer_.isRunning())
-        entries.push_back({sleepTimer_.offTitle(), command([this] { sleepTimer_.cancel(); })});
+    if (sleepTimer_.isRunning()) {
+        entries.push_back({sleepTimer_.offTitle(), command([this] {
+                               sleepTimer_.cancel();
+                               LQRouter::instance().hud().tell(LocalizedString("reader-sleep-off"), sleepNoticeTime);
+                           })});
+    }
     for (int quarters = 1; quarters <= 4; ++quarters) {
-        entries.push_back({LocalizedString("reader-sleep-timer" + std::to_string(quarters)),
-                           command([this, quarters] { sleepTimer_.sleepTimerOn(quarters * 15min); })});
+        entries.push_back(
+            {LocalizedString("reader-sleep-timer" + std::to_string(quarters)), command([this, quarters] {
+                 const int minutes = quarters * 15;
+                 sleepTimer_.sleepTimerOn(std::chrono::minutes(minutes));
+                 LQRouter::instance().hud().tell(
+                     LocalizedString(minutes == 1 ? "reader-sleep-set_one" : "reader-sleep-set_other", minutes),
+                     sleepNoticeTime);
+             })});
     }
     showActionSheet(*btnOptions_, LocalizedString("reader-sleep-title"), entries);
 }
 
 void LQBookVC::sleepTimerOff() {
+    sleepEnds_.stop();
     startPlay(false);
     sleepTimer_.cancel();
     keepDisplayOn(false);
+}
+
+void LQBookVC::sleepTimerRanOut() {
+    // Told while the book still sounds, so that the reader knows why it falls silent.
+    constexpr auto heardBeforeTheStop = 1500ms;
+    LQRouter::instance().hud().tell(LocalizedString("reader-sleep-ended"), sleepNoticeTime);
+    sleepEnds_.start(heardBeforeTheStop, [this] { sleepTimerOff(); });
 }
 
 } // namespace lq

@@ -564,6 +564,42 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    // A screen reader speaks a focused entry only in the window that is active: a menu hung from a control of the
+    // main window, which its opening made inactive, would be silent until an arrow key.
+    const auto opensOn = [&](const std::string& entry) {
+        history_.clear();
+        app.press("ctrl+t");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_MENU_ITEM, entry, true};
+            },
+            5s))
+            << focused().name;
+        Owned<AtspiAccessible> window(history_.empty() ? nullptr : g_object_ref(history_.back().get()));
+        const auto isWindow = [](AtspiAccessible* node) {
+            const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+            return role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_FRAME;
+        };
+        while (window && !isWindow(window.get()))
+            window.reset(atspi_accessible_get_parent(window.get(), nullptr));
+        ASSERT_TRUE(window);
+        const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+        EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE));
+    };
+    opensOn("15 minutes");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer set: reading stops in 15 minutes"; }));
+    opensOn("Turn off (15 minutes left)");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer off"; }));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
     const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
     RunningApp app(folder.write("farming.epub", epub.files().zipped()));
