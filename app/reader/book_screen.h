@@ -98,6 +98,9 @@ private:
     void addNewPronunciationToLexicon();
     void showPopupToolbar();
     /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
+    /// Gives `use` the selected words, or the word at the caret; empty where there is none.
+    void withWordAtCaret(std::function<void(const std::string&)> use);
+    void lookUpWord();
     void createNote();
 
     // Touch, wheel and paging keys, in book_screen_gestures.cpp.
@@ -157,6 +160,7 @@ private:
     std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();
     /// An index into the modes that the book supports; the one after the last is the speed.
     std::size_t rotor_ = 0;
+    bool rotorTold_ = false;
 
     Subscriptions forLife_;
     Subscriptions whileShown_;

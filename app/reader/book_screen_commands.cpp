@@ -6,6 +6,7 @@
 #include "reader/note_editor.h"
 #include "reader/search_sheet.h"
 #include "reader/where_am_i.h"
+#include "reader/word_lookup_sheet.h"
 #include "settings/routes.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -141,7 +142,7 @@ MenuEntries LQBookVC::toolsMenu() {
     MenuEntries entries{
         {LocalizedString("menu-tools-search"), overPage([this] { searchPressed(); }), {"<Control>f"}},
         {LocalizedString("menu-tools-gotopage"), overPage([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
-        {LocalizedString("menu-tools-selection"), command([this] { showPopupToolbar(); }), {"<Control>e"}},
+        {LocalizedString("menu-tools-selection"), overPage([this] { showPopupToolbar(); }), {"<Control>e"}},
         {},
         {LocalizedString("menu-tools-speedup"),
          command([this] { doSpeedChange(true); }),
@@ -263,11 +264,26 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
 }
 
 void LQBookVC::addNewPronunciationToLexicon() {
-    // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
-    webView_.evaluate("window.getSelection().toString()", [](const std::string& selected) {
-        if (!selected.empty())
-            openVoiceLexicon(selected);
+    // With no word there is nothing to pronounce, and an editor for an empty word would only be in the way.
+    withWordAtCaret([](const std::string& word) {
+        if (!word.empty())
+            openVoiceLexicon(word);
     });
+}
+
+void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
+    // The selected words, or else the word at the caret, which is all that a screen reader's caret selects.
+    constexpr char wordAtCaret[] = R"((() => {
+        const selection = getSelection();
+        const selected = selection.toString().trim();
+        const node = selection.focusNode;
+        if (selected || !(node instanceof Text)) return selected;
+        const before = node.data.slice(0, selection.focusOffset);
+        const after = node.data.slice(selection.focusOffset);
+        const word = /[\p{L}\p{N}\p{M}'’-]*/u;
+        return (before.match(new RegExp(word.source + "$", "u"))[0] + after.match(word)[0]).trim();
+    })())";
+    webView_.evaluate(wordAtCaret, std::move(use));
 }
 
 void LQBookVC::showPopupToolbar() {
@@ -275,9 +291,18 @@ void LQBookVC::showPopupToolbar() {
         startPlay(false);
         addNewPronunciationToLexicon();
     };
+    const auto editNote = [this] {
+        startPlay(false);
+        if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
+            Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
+        else
+            tellReader("reader-popup_no_note");
+    };
     popupToolbar_ = std::make_unique<LQPopupToolbar>(
         webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
-                                                   .addPronunciation = command(addPronunciation)});
+                                                   .editNote = command(editNote),
+                                                   .addPronunciation = command(addPronunciation),
+                                                   .lookUpWord = command([this] { lookUpWord(); })});
     // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.
     popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get()] {
         const auto drop = [this, shown] {
@@ -287,6 +312,13 @@ void LQBookVC::showPopupToolbar() {
         Glib::signal_idle().connect_once(sigc::track_obj(drop, *this));
     });
     popupToolbar_->popup();
+}
+
+void LQBookVC::lookUpWord() {
+    withWordAtCaret([this](const std::string& word) {
+        Sheet::present(std::make_unique<LQWordLookupVC>(
+            word, [this](const std::string& spoken) { reader_.speech.testPlayActiveTTS(spoken); }));
+    });
 }
 
 void LQBookVC::createNote() {

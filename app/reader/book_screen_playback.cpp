@@ -92,6 +92,9 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
+    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step.
+    if (mode == nav_Page)
+        reader_.pages.holdCaretAfterPagingKey();
     reader_.pages.onAfterNavigation();
     announceStep();
 }
@@ -119,7 +122,9 @@ void LQBookVC::doAutoPlay() {
 void LQBookVC::turnRotor(bool forward) {
     const std::vector<LQNavigationModel> modes = supportedModes();
     const std::size_t places = modes.size() + 1;
-    rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
+    // The first turn tells the unit that the rotor stands on, which the next step of the rotor takes.
+    if (std::exchange(rotorTold_, true))
+        rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
     const std::string name = rotor_ < modes.size() ? modes[rotor_].name : LocalizedString("reader-rotor_speed");
     LQRouter::instance().hud().tell(name, 1200ms);
 }
@@ -193,6 +198,7 @@ void LQBookVC::navigationModesPressed() {
         ust_reader_navigation_setMode(modes.at(row).navigationMode);
         data.saveNavigationModelWithId(modes.at(row).navigationMode);
         controlView_.updateNavModesIcons(modes.at(row));
+        LQRouter::instance().hud().tell(LocalizedString("reader-navigation_modes") + ": " + modes.at(row).name, 1200ms);
     };
     choices.itemSelected = sigc::slot<void(int)>(sigc::track_obj(pick, *this));
     LQPickerV::showPicker(std::move(choices));

@@ -1,24 +1,43 @@
 #include "reader/word_lookup_sheet.h"
 
 #include "shell/localization.h"
+#include "shell/text_format.h"
 #include "shell/widgets.h"
 
 namespace lq {
 
-LQWordLookupVC::LQWordLookupVC() : Sheet(LocalizedString("reader-word_lookup")) {
+LQWordLookupVC::LQWordLookupVC(const std::string& word, std::function<void(const std::string&)> speak)
+    : Sheet(LocalizedString("reader-word_lookup")) {
     setAccessibleName(searchBar_, LocalizedString("reader-search"));
-    searchBar_.signal_activate().connect([this] { translateTxtView_.grab_focus(); });
+    searchBar_.set_text(word);
+    searchBar_.signal_activate().connect([this] {
+        lookUp();
+        translateTxtView_.grab_focus();
+    });
     setAccessibleName(translateTxtView_, LocalizedString("reader-word_lookup"));
     translateTxtView_.set_editable(false);
     translateTxtView_.set_accepts_tab(false);
+    translateTxtView_.set_wrap_mode(Gtk::WRAP_WORD);
 
     auto& bar = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     bar.pack_start(searchBar_);
-    bar.add(iconButton("audio-volume-high-symbolic", "reader-word_lookup_voice", [] {}));
+    bar.add(iconButton("audio-volume-high-symbolic", "reader-word_lookup_voice", [this, speak = std::move(speak)] {
+        if (const std::string typed = trimmed(searchBar_.get_text().raw()); !typed.empty())
+            speak(typed);
+        else
+            lookUp();
+    }));
     get_content_area()->pack_start(bar, Gtk::PACK_SHRINK);
     get_content_area()->pack_start(translateTxtView_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
     useListSize();
+    lookUp();
+}
+
+void LQWordLookupVC::lookUp() {
+    const bool noWord = trimmed(searchBar_.get_text().raw()).empty();
+    translateTxtView_.get_buffer()->set_text(
+        LocalizedString(noWord ? "reader-word_lookup_empty" : "reader-word_lookup_none"));
 }
 
 } // namespace lq
