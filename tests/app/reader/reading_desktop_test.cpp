@@ -472,13 +472,15 @@ TEST_F(Reading, TheSelectionStripNotesTheReadingPositionPronouncesTheSelectionAn
     ASSERT_TRUE(app.comesToShow("harbour"));
     app.press("Escape");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
-    // The edit action only closes the strip.
+    // The edit action edits the note of the bookmark there.
     ASSERT_TRUE(showStrip(app));
     app.press("Tab");
     ASSERT_TRUE(eventually([&] { return app.selected() == "Edit"; }));
     app.press("Return");
-    EXPECT_TRUE(eventually([&] { return !app.shows("Look Up a Word"); }));
-    EXPECT_NE(app.activeWindow().find("Lumenquill"), std::string::npos);
+    ASSERT_TRUE(inWindow(app, "Bookmark"));
+    EXPECT_TRUE(app.comesToShow("harbour"));
+    app.press("Escape");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
     // The third adds a pronunciation for the selected text, to a lexicon that it first asks for; with nothing
     // selected, it has no word to add.
     const std::string selection = "Chapter 1\n\nThe ship sailed.";

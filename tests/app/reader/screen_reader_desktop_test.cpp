@@ -2,6 +2,7 @@
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/sound.h"
+#include "support/synthesiser_log.h"
 
 #include <atspi/atspi.h>
 #include <glibmm/utility.h>
@@ -597,6 +598,77 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
     opensOn("Turn off (15 minutes left)");
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer off"; }));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Cotton is the chief staple of the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    const auto says = [&](const std::string& text) {
+        EXPECT_TRUE(eventually([&] { return announcement(app) == text; }, 5s)) << text << ": " << announcement(app);
+    };
+    const auto stripButton = [&](int tabs) {
+        app.press("ctrl+e");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Bookmark", true};
+            },
+            5s))
+            << focused().name;
+        // The page lets the focus go before, and its caret, which would draw the screen reader back to it and then
+        // to the button again, moves no more.
+        const int caretMoves = caretMoves_;
+        eventually([] { return false; }, 1500ms);
+        EXPECT_EQ(caretMoves_, caretMoves);
+        for (int tab = 0; tab < tabs; ++tab)
+            app.press("Tab");
+        app.press("Return");
+    };
+
+    // The word at the caret, which is all that a screen reader selects.
+    const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), std::string_view("Cotton is the ch").size(), nullptr));
+    eventually([] { return false; }, 1s);
+    stripButton(3);
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Look Up a Word"; }));
+    EXPECT_TRUE(eventually([&] { return focused().name == "Search" && caretText() == "chief"; })) << caretText();
+    EXPECT_TRUE(app.shows("No dictionary is installed, so the word cannot be looked up", false));
+    const test::SynthesiserLog spoken;
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return std::ranges::count(spoken.texts(), std::string("chief")) == 1; }, 5s));
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+
+    stripButton(1);
+    says("There is no note here to edit");
+    app.press("ctrl+b");
+    says("Bookmark added");
+    app.press("ctrl+alt+b");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Bookmark"; }));
+    app.type("Check the figures");
+    app.press("Return");
+    says("Note saved");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+
+    app.press("ctrl+u");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Navigation Mode"; }));
+    const std::string first = app.selected();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return app.selected() != first; }));
+    const std::string chosen = app.selected();
+    app.press("Return");
+    says("Navigation Mode: " + chosen);
+    // The rotor first tells the unit that it stands on, and turns from there.
+    app.press("F3");
+    says(first.substr(0, first.find(" selected")));
+    app.press("F3");
+    says(chosen);
     EXPECT_TRUE(app.quit());
 }
 
