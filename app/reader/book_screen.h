@@ -97,10 +97,10 @@ private:
     void onBookmarkLongPress(unsigned uid);
     void addNewPronunciationToLexicon();
     void showPopupToolbar();
-    /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
     /// Gives `use` the selected words, or the word at the caret; empty where there is none.
     void withWordAtCaret(std::function<void(const std::string&)> use);
     void lookUpWord();
+    /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
     void createNote();
 
     // Touch, wheel and paging keys, in book_screen_gestures.cpp.

@@ -264,10 +264,10 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
 }
 
 void LQBookVC::addNewPronunciationToLexicon() {
-    // With no word there is nothing to pronounce, and an editor for an empty word would only be in the way.
-    withWordAtCaret([](const std::string& word) {
-        if (!word.empty())
-            openVoiceLexicon(word);
+    // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
+    webView_.evaluate("window.getSelection().toString()", [](const std::string& selected) {
+        if (!selected.empty())
+            openVoiceLexicon(selected);
     });
 }
 
@@ -291,16 +291,8 @@ void LQBookVC::showPopupToolbar() {
         startPlay(false);
         addNewPronunciationToLexicon();
     };
-    const auto editNote = [this] {
-        startPlay(false);
-        if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
-            Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
-        else
-            tellReader("reader-popup_no_note");
-    };
     popupToolbar_ = std::make_unique<LQPopupToolbar>(
         webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
-                                                   .editNote = command(editNote),
                                                    .addPronunciation = command(addPronunciation),
                                                    .lookUpWord = command([this] { lookUpWord(); })});
     // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.

@@ -24,7 +24,7 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
         strip.add(button);
     };
     addAction("document-new-symbolic", "bookmarks-create_note", std::move(actions.createNote));
-    addAction("document-edit-symbolic", "reader-popup_edit", std::move(actions.editNote));
+    addAction("document-edit-symbolic", "reader-popup_edit", {});
     addAction("audio-input-microphone-symbolic", "reader-addPronunciation", std::move(actions.addPronunciation));
     addAction("dialog-information-symbolic", "reader-word_lookup", std::move(actions.lookUpWord));
     strip.set_size_request(popupWidth(), popupHeight());

@@ -11,7 +11,6 @@ class LQPopupToolbar final : public Gtk::Popover {
 public:
     struct Actions {
         std::function<void()> createNote;
-        std::function<void()> editNote;
         std::function<void()> addPronunciation;
         std::function<void()> lookUpWord;
     };
