@@ -1,6 +1,7 @@
 #include "reader/word_lookup_sheet.h"
 
 #include "shell/localization.h"
+#include "shell/router.h"
 #include "shell/text_format.h"
 #include "shell/widgets.h"
 
@@ -22,10 +23,13 @@ LQWordLookupVC::LQWordLookupVC(const std::string& word, std::function<void(const
     auto& bar = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     bar.pack_start(searchBar_);
     bar.add(iconButton("audio-volume-high-symbolic", "reader-word_lookup_voice", [this, speak = std::move(speak)] {
-        if (const std::string typed = trimmed(searchBar_.get_text().raw()); !typed.empty())
+        if (const std::string typed = trimmed(searchBar_.get_text().raw()); !typed.empty()) {
             speak(typed);
-        else
+        } else {
+            // Without a word there is nothing to speak: the reader hears why.
             lookUp();
+            LQRouter::instance().hud().announce(translateTxtView_.get_buffer()->get_text());
+        }
     }));
     get_content_area()->pack_start(bar, Gtk::PACK_SHRINK);
     get_content_area()->pack_start(translateTxtView_);
