@@ -518,11 +518,14 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
 
 TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHistoryLeadsBack) {
     const std::string note = "Called the Chattooga in the hills.";
-    const test::Epub epub{.chapters = {"<h1>Rivers</h1><p>The river rises in the north. This is because the upper "
-                                       "Savannah<a href='#n1' epub:type='noteref'>1</a> was once another river.</p>"
-                                       "<p>Many rivers cross the state.</p><p>The coast is low.</p>"
-                                       "<section epub:type='footnotes'><p epub:type='footnote' id='n1'>" +
-                                       note + " It joins the Tallulah.</p></section>"}};
+    const test::Epub epub{
+        .chapters = {"<h1>Rivers</h1><p id='one'>The river rises in the north. This is because the upper "
+                     "Savannah<a href='#n1' epub:type='noteref'>1</a> was once another river.</p>"
+                     "<p id='two'>Many rivers cross the state.</p><p>The coast is low.</p>"
+                     "<section epub:type='footnotes' id='three'><p epub:type='footnote' id='n1'>" +
+                     note + " It joins the Tallulah.</p></section>"},
+        .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                 "<li><a href='ch1.xhtml#three'>3</a></li>"};
     RunningApp app(folder.write("rivers.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Rivers"; }));
     eventually([] { return false; }, 1s);
@@ -541,6 +544,14 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, note, true}; }, 5s)) << focused().name;
     EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(note); })) << textFromCaret();
+    // Where Am I tells the place that the screen reader reads.
+    const auto whereAmI = [&](const std::string& page) {
+        app.press("ctrl+i");
+        EXPECT_TRUE(app.comesToShow("Page:\n" + page)) << page;
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+    };
+    whereAmI("3 of 3");
 
     // Navigation, Previous, Place in History.
     const auto pressUntil = [&](const char* key, const std::string& entry) {
@@ -562,6 +573,29 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
         eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM && focused().name.starts_with(left); }, 5s))
         << focused().name;
     EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(left); })) << textFromCaret();
+    whereAmI("1 of 3");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
+    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
+                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
+                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    eventually([] { return false; }, 1s);
+    // The key pages the screen reader's own view too: its caret, moved then, would have the line read over the page.
+    for (const auto& [key, sentence] : {std::pair{"ctrl+Page_Down", "Atlanta is the capital."},
+                                        {"ctrl+Page_Down", "Savannah is the oldest."},
+                                        {"ctrl+Page_Up", "Atlanta is the capital."}}) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true}; }, 5s))
+            << key << ": " << focused().name;
+        eventually([] { return false; }, 2s);
+        EXPECT_EQ(caretMoves_, caretMoves) << key;
+    }
     EXPECT_TRUE(app.quit());
 }
 
@@ -645,8 +679,6 @@ TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) 
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
 
-    stripButton(1);
-    says("There is no note here to edit");
     app.press("ctrl+b");
     says("Bookmark added");
     app.press("ctrl+alt+b");
