@@ -676,6 +676,15 @@ TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) 
     ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return std::ranges::count(spoken.texts(), std::string("chief")) == 1; }, 5s));
+    // Without a word, the button says why it has nothing to speak.
+    app.press("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Search"; }));
+    app.press("ctrl+a");
+    app.press("BackSpace");
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
+    app.press("Return");
+    says("Type or select a word to look up");
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
 
