@@ -95,13 +95,17 @@ private:
     void bookMarkPressed();
     void bookmarkRemove(unsigned uid);
     void onBookmarkLongPress(unsigned uid);
-    void addNewPronunciationToLexicon();
+    /// `nothingSelected` runs in place of the editor where no text is selected.
+    void addNewPronunciationToLexicon(std::function<void()> nothingSelected = {});
     void showPopupToolbar();
+    /// Gives the focus back to the page, which let it go for a window that did not open.
+    void focusPageAgain();
     /// Gives `use` the selected words, or the word at the caret; empty where there is none.
     void withWordAtCaret(std::function<void(const std::string&)> use);
     void lookUpWord();
-    /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
-    void createNote();
+    /// Opens the note of the bookmark at the reading position, which it first adds when there is none. False where it
+    /// can add none, and opens nothing.
+    bool createNote();
 
     // Touch, wheel and paging keys, in book_screen_gestures.cpp.
     void addGestures();

@@ -118,7 +118,7 @@ MenuEntries LQBookVC::navigationMenu() {
          whenMarked(false)},
         {LocalizedString("menu-navigation-remove"), command(removeHere), {"<Control><Shift>b"}, whenMarked(true)},
         {LocalizedString("menu-navigation-edit"),
-         command([this] { bookMarkPressed(); }),
+         overPage([this] { bookMarkPressed(); }),
          {"<Control><Alt>b"},
          whenMarked(true)},
     };
@@ -263,12 +263,15 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
                    {"bookmarks-edit", command([this] { bookMarkPressed(); })}});
 }
 
-void LQBookVC::addNewPronunciationToLexicon() {
+void LQBookVC::addNewPronunciationToLexicon(std::function<void()> nothingSelected) {
     // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
-    webView_.evaluate("window.getSelection().toString()", [](const std::string& selected) {
-        if (!selected.empty())
-            openVoiceLexicon(selected);
-    });
+    webView_.evaluate("window.getSelection().toString()",
+                      [nothingSelected = std::move(nothingSelected)](const std::string& selected) {
+                          if (!selected.empty())
+                              openVoiceLexicon(selected);
+                          else if (nothingSelected)
+                              nothingSelected();
+                      });
 }
 
 void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
@@ -287,23 +290,45 @@ void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
 }
 
 void LQBookVC::showPopupToolbar() {
-    const auto addPronunciation = [this] {
+    // Opened with the focus taken from the page, for a screen reader, the strip gives it back unless a window opens:
+    // left alone, the focus would go to a control of the screen.
+    Gtk::Widget& page = webView_.widget();
+    const auto* window = dynamic_cast<Gtk::Window*>(page.get_toplevel());
+    const bool focusTaken = window && !window->get_focus();
+    const auto backToPage = command([this, focusTaken] {
+        if (focusTaken)
+            focusPageAgain();
+    });
+    const auto addPronunciation = [this, backToPage] {
         startPlay(false);
-        addNewPronunciationToLexicon();
+        addNewPronunciationToLexicon(backToPage);
     };
     popupToolbar_ = std::make_unique<LQPopupToolbar>(
-        webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
-                                                   .addPronunciation = command(addPronunciation),
-                                                   .lookUpWord = command([this] { lookUpWord(); })});
+        page, LQPopupToolbar::Actions{.createNote = command([this, backToPage] {
+                                          if (!createNote())
+                                              backToPage();
+                                      }),
+                                      .nothing = backToPage,
+                                      .addPronunciation = command(addPronunciation),
+                                      .lookUpWord = command([this] { lookUpWord(); })});
     // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.
-    popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get()] {
-        const auto drop = [this, shown] {
-            if (popupToolbar_.get() == shown)
-                popupToolbar_.reset();
+    // Escape gives the focus back once the strip has let it go.
+    popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get(), backToPage] {
+        const auto drop = [this, shown, backToPage] {
+            if (popupToolbar_.get() != shown)
+                return;
+            if (!shown->closedByAction())
+                backToPage();
+            popupToolbar_.reset();
         };
         Glib::signal_idle().connect_once(sigc::track_obj(drop, *this));
     });
     popupToolbar_->popup();
+}
+
+void LQBookVC::focusPageAgain() {
+    pageRegainsFocus_.disconnect();
+    webView_.widget().grab_focus();
 }
 
 void LQBookVC::lookUpWord() {
@@ -313,17 +338,20 @@ void LQBookVC::lookUpWord() {
     });
 }
 
-void LQBookVC::createNote() {
+bool LQBookVC::createNote() {
     startPlay(false);
-    if (source_.fileType != FileType::Book)
-        return tellReader("bookmarks-not_added");
-    std::optional<unsigned> uid = bookmarks::atReadingPosition();
-    if (!uid && bookmarks::saveBookmark(source_.id))
+    std::optional<unsigned> uid;
+    if (source_.fileType == FileType::Book) {
         uid = bookmarks::atReadingPosition();
-    if (uid)
-        Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
-    else
+        if (!uid && bookmarks::saveBookmark(source_.id))
+            uid = bookmarks::atReadingPosition();
+    }
+    if (!uid) {
         tellReader("bookmarks-not_added");
+        return false;
+    }
+    Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
+    return true;
 }
 
 } // namespace lq

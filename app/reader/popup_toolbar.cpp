@@ -17,6 +17,7 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
     auto& strip = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, cellGap);
     const auto addAction = [&](const char* icon, const char* nameKey, std::function<void()> action) {
         Gtk::Button& button = iconButton(icon, nameKey, [this, action = std::move(action)] {
+            closedByAction_ = true;
             hide();
             perform(action);
         });
@@ -24,7 +25,7 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
         strip.add(button);
     };
     addAction("document-new-symbolic", "bookmarks-create_note", std::move(actions.createNote));
-    addAction("document-edit-symbolic", "reader-popup_edit", {});
+    addAction("document-edit-symbolic", "reader-popup_edit", std::move(actions.nothing));
     addAction("audio-input-microphone-symbolic", "reader-addPronunciation", std::move(actions.addPronunciation));
     addAction("dialog-information-symbolic", "reader-word_lookup", std::move(actions.lookUpWord));
     strip.set_size_request(popupWidth(), popupHeight());

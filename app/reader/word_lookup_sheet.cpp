@@ -9,8 +9,9 @@ namespace lq {
 
 LQWordLookupVC::LQWordLookupVC(const std::string& word, std::function<void(const std::string&)> speak)
     : Sheet(LocalizedString("reader-word_lookup")) {
-    setAccessibleName(searchBar_, LocalizedString("reader-search"));
+    // Filled before it is named, which makes its accessible object: a screen reader would say the word as typed.
     searchBar_.set_text(word);
+    setAccessibleName(searchBar_, LocalizedString("reader-search"));
     searchBar_.signal_activate().connect([this] {
         lookUp();
         translateTxtView_.grab_focus();

@@ -591,7 +591,11 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
                                         {"ctrl+Page_Up", "Atlanta is the capital."}}) {
         const int caretMoves = caretMoves_;
         app.press(key);
-        EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true}; }, 5s))
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            5s))
             << key << ": " << focused().name;
         eventually([] { return false; }, 2s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
@@ -687,6 +691,19 @@ TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) 
     says("Type or select a word to look up");
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+
+    // Edit, as Escape, only closes the strip, and the keys are back in the text.
+    const auto keysInText = [&](const char* how) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << how;
+    };
+    stripButton(1);
+    keysInText("Edit");
+    app.press("ctrl+e");
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Bookmark", true}; }, 5s));
+    app.press("Escape");
+    keysInText("Escape");
 
     app.press("ctrl+b");
     says("Bookmark added");
