@@ -128,6 +128,8 @@ public:
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
+        movedBack_.clear();
+        previous_ = {};
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -136,6 +138,14 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
+        // Within the advance of the glyph before: the pen moved back.
+        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
+        const double reached =
+            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
+        if (!glyphs_.empty() && reached >= 0 && reached < 1)
+            movedBack_.push_back(
+                {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
+        previous_ = {x, y, dx, dy};
         glyphs_.push_back({position_, length, baselineSlope(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -158,6 +168,7 @@ public:
                 glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
             }
+            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
@@ -197,7 +208,48 @@ public:
         }
     }
 
+    /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
+    /// box reaches as far as the letter's own advance.
+    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (movedBack_.empty())
+            return;
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const int end = word.getCharPos() + word.getCharLen();
+        const int rotation = word.getRotation();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
+            const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            const auto advance =
+                std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
+            const bool moved = advance != movedBack_.end() && advance->first == index;
+            if (moved && glyph->length == 1 && next < characters.size()) {
+                PdfRect& box = characters[at].box;
+                const double reach = advance->second.endAlong(rotation);
+                const double nextStart = characters[next].box.startAlong(rotation);
+                if (nextStart < reach && box.endAlong(rotation) < reach && nextStart >= box.startAlong(rotation))
+                    (rotation == 1   ? box.bottom
+                     : rotation == 2 ? box.left
+                     : rotation == 3 ? box.top
+                                     : box.right) = rotation == 2 || rotation == 3 ? -reach : reach;
+            }
+            at = next;
+        }
+    }
+
 private:
+    /// Where a glyph is drawn, in the text's space, and its advance.
+    struct Pen {
+        double x = 0;
+        double y = 0;
+        double dx = 0;
+        double dy = 0;
+    };
     struct Replacement {
         /// Of the first glyph that it stands in for.
         std::size_t first;
@@ -233,6 +285,10 @@ private:
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
+    /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
+    /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
+    std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    Pen previous_;
 };
 
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
@@ -255,6 +311,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
             read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
         }
         reader.markGlyphs(word, read.characters);
+        reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();

@@ -37,9 +37,9 @@ std::string without(std::string text, const std::regex& pattern, const char* rep
     return std::regex_replace(text, pattern, replacement);
 }
 
-/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", and an
-/// office document's each paragraph of its own but the cells of a table's row, which make one. Items of lists, captions
-/// and rows stand apart in each.
+/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", a text's
+/// each line, and an office document's each paragraph of its own but the cells of a table's row, which make one. Items
+/// of lists, captions and rows stand apart in each.
 std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
     const std::string text = test::readFile(source);
     std::vector<std::string> paragraphs;
@@ -65,6 +65,10 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
             else if (!line.starts_with('.'))
                 paragraphs.back() += ' ' + line;
         }
+    } else if (source.extension() == ".txt") {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
     } else {
         const std::regex element(R"(<table:table-row>([\s\S]*?)</table:table-row>|<text:p[^>]*>([\s\S]*?)</text:p>)");
         for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
@@ -97,9 +101,13 @@ private:
 TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // Justified, with first lines indented, as LaTeX, groff and an office suite set them; with words hyphenated at the
     // ends of lines, some of which have hyphens of their own; with a list, a table with its caption, and text after
-    // them. The German one is hyphenated by the office suite's own dictionary.
+    // them. The German one is hyphenated by the office suite's own dictionary. Hebrew and Arabic paragraphs set from
+    // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
+    // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
+    // each paragraph in its own direction.
     for (const char* name : {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms",
-                             "para-writer.fodt", "hyphen-writer-de.fodt"}) {
+                             "para-writer.fodt", "para-xelatex-rtl.tex", "para-lualatex-rtl.tex",
+                             "lines-pango-english-in-hebrew.txt", "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
