@@ -12,6 +12,8 @@ LQWordLookupVC::LQWordLookupVC(const std::string& word, std::function<void(const
     // Filled before it is named, which makes its accessible object: a screen reader would say the word as typed.
     searchBar_.set_text(word);
     setAccessibleName(searchBar_, LocalizedString("reader-search"));
+    // Escape in the field closes the sheet, as anywhere else in it.
+    searchBar_.signal_stop_search().connect([this] { dismiss(); });
     searchBar_.signal_activate().connect([this] {
         lookUp();
         translateTxtView_.grab_focus();

@@ -787,6 +787,9 @@ TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) 
     ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
     app.press("Return");
     says("Type or select a word to look up");
+    // Escape closes it from the field too.
+    app.press("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Search"; }));
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
 
