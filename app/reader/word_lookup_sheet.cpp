@@ -5,12 +5,14 @@
 #include "shell/text_format.h"
 #include "shell/widgets.h"
 
+#include <gtkmm/entrybuffer.h>
+
 namespace lq {
 
 LQWordLookupVC::LQWordLookupVC(const std::string& word, std::function<void(const std::string&)> speak)
     : Sheet(LocalizedString("reader-word_lookup")) {
-    // Filled before it is named, which makes its accessible object: a screen reader would say the word as typed.
-    searchBar_.set_text(word);
+    // Given whole in a buffer of its own: the field's own insertion would be said by a screen reader as typing.
+    searchBar_.set_buffer(Gtk::EntryBuffer::create(word));
     setAccessibleName(searchBar_, LocalizedString("reader-search"));
     // Escape in the field closes the sheet, as anywhere else in it.
     searchBar_.signal_stop_search().connect([this] { dismiss(); });
