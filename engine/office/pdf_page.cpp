@@ -1,6 +1,7 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_list_markers.h"
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
@@ -60,21 +61,6 @@ bool isControl(char32_t character) {
 
 bool isSoftHyphen(char32_t character) {
     return character == 1 || character == 2 || character == U'\u00AD';
-}
-
-bool isBullet(char32_t character) {
-    switch (character) {
-    case U'•':
-    case U'‣':
-    case U'◦':
-    case U'▪':
-    case U'●':
-    case U'■':
-    case U'⁃':
-    case U'∙':
-        return true;
-    }
-    return false;
 }
 
 /// Whether it is one of the shapes that an Arabic letter takes in its word, a ligature of letters, or a Hebrew letter
@@ -143,7 +129,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
             continue;
         if (box.words.empty()) {
             box.rect = rect;
-            box.bulleted = isBullet(character.code);
+            box.bulleted = isListBullet(character.code);
         } else if (!inWord) {
             box.text += ' ';
             ++box.length;
@@ -252,7 +238,10 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     const PdfSkew skew = PdfSkew::of(text);
     if (skew)
         skew.level(text);
-    for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless))) {
+    std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
+    // Dots stand where the page shows them, which on a page set level again is elsewhere.
+    placeListMarkers(lines, skew ? std::vector<platform::PdfDot>() : text.dots);
+    for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
         addRun(page, run, fontSizeOf(line), rightToLeft);

@@ -1,5 +1,7 @@
 #include "office/pdf_paragraphs.h"
 
+#include "office/pdf_list_markers.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -227,21 +229,6 @@ private:
 
 std::string_view firstWordOf(const PdfBox& box) {
     return std::string_view(box.text).substr(0, box.text.find(' '));
-}
-
-/// Such as "3.", "12)", "b)", "(iv)".
-bool isEnumerator(std::string_view word) {
-    constexpr std::size_t longestNumber = 2;
-    constexpr std::size_t longestRomanNumber = 4;
-    if (word.size() < 2 || (word.back() != '.' && word.back() != ')'))
-        return false;
-    word.remove_suffix(1);
-    if (word.front() == '(')
-        word.remove_prefix(1);
-    const auto all = [&](auto test) { return !word.empty() && std::ranges::all_of(word, test); };
-    return (word.size() <= longestNumber && all([](char c) { return c >= '0' && c <= '9'; })) ||
-           (word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') ||
-           (word.size() <= longestRomanNumber && all([](char c) { return c == 'i' || c == 'v' || c == 'x'; }));
 }
 
 bool endsSentence(const PdfBox& box) {

@@ -125,6 +125,7 @@ public:
         position_ = 0;
         spaces_.clear();
         textless_.clear();
+        dots_.clear();
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
@@ -173,6 +174,18 @@ public:
         }
         TextOutputDev::endActualText(state);
     }
+    void fill(GfxState* state) override {
+        noteDot(state, true);
+        TextOutputDev::fill(state);
+    }
+    void eoFill(GfxState* state) override {
+        noteDot(state, true);
+        TextOutputDev::eoFill(state);
+    }
+    void stroke(GfxState* state) override {
+        noteDot(state, false);
+        TextOutputDev::stroke(state);
+    }
     void incCharCount(int count) override {
         position_ += count;
         TextOutputDev::incCharCount(count);
@@ -187,6 +200,7 @@ public:
     /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
     std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
     std::vector<PdfRect> takeTextless() { return std::move(textless_); }
+    std::vector<PdfDot> takeDots() { return std::move(dots_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -278,9 +292,40 @@ private:
                 std::max(from.top, to.top)};
     }
 
+    /// A shape is a dot where it is at most twice as wide as high, and at most twice as high as wide.
+    static constexpr double squatness = 2;
+
+    /// Only a closed outline, drawn alone, is a ring: an open one is a line or a tick.
+    void noteDot(GfxState* state, bool filled) {
+        const GfxPath* path = state->getPath();
+        if (path->getNumSubpaths() != 1)
+            return;
+        const GfxSubpath* outline = path->getSubpath(0);
+        if (outline->getNumPoints() < 3 || (!filled && !outline->isClosed()))
+            return;
+        PdfRect extent;
+        bool curved = false;
+        for (int point = 0; point < outline->getNumPoints(); ++point) {
+            PdfRect at;
+            state->transform(outline->getX(point), outline->getY(point), &at.left, &at.top);
+            at.right = at.left;
+            at.bottom = at.top;
+            extent = point == 0 ? at : extent.enclosing(at);
+            curved = curved || outline->getCurve(point);
+        }
+        const double width = extent.width();
+        const double height = extent.height();
+        if (!(width > 0 && height > 0 && width <= squatness * height && height <= squatness * width &&
+              std::isfinite(width + height)))
+            return;
+        using enum PdfDot::Shape;
+        dots_.push_back({extent, !filled ? Ring : curved ? Disc : Square});
+    }
+
     int position_ = 0;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;
+    std::vector<PdfDot> dots_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
@@ -315,6 +360,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();
+    text.dots = reader.takeDots();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.
