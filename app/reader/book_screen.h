@@ -77,6 +77,7 @@ private:
     void doSpeedChange(bool faster);
     void sleepPressed();
     void sleepTimerOff();
+    void sleepTimerRanOut();
 
     // Menus and what they open, in book_screen_commands.cpp.
     void menuEnable();
@@ -97,10 +98,17 @@ private:
     void bookMarkPressed();
     void bookmarkRemove(unsigned uid);
     void onBookmarkLongPress(unsigned uid);
-    void addNewPronunciationToLexicon();
+    /// `nothingSelected` runs in place of the editor where no text is selected.
+    void addNewPronunciationToLexicon(std::function<void()> nothingSelected = {});
     void showPopupToolbar();
-    /// Opens the note of the bookmark at the reading position, which it first adds when there is none.
-    void createNote();
+    /// Gives the focus back to the page, which let it go for a window that did not open.
+    void focusPageAgain();
+    /// Gives `use` the selected words, or the word at the caret; empty where there is none.
+    void withWordAtCaret(std::function<void(const std::string&)> use);
+    void lookUpWord();
+    /// Opens the note of the bookmark at the reading position, which it first adds when there is none. False where it
+    /// can add none, and opens nothing.
+    bool createNote();
 
     // Touch, wheel and paging keys, in book_screen_gestures.cpp.
     void addGestures();
@@ -133,7 +141,9 @@ private:
     double wheelTurns_ = 0;
     RestingSave textSizeSaving_;
 
-    SleepTimer sleepTimer_{[this] { sleepTimerOff(); }};
+    SleepTimer sleepTimer_{[this] { sleepTimerRanOut(); }};
+    /// From the moment the sleep timer's end is told until the reading stops.
+    Timer sleepEnds_;
     Timer timerProgress_;
     int tickSaveProgress_ = 0;
     /// Counts the seconds since playback stopped, until the position has been sent.
@@ -157,6 +167,7 @@ private:
     std::chrono::steady_clock::time_point timeLastLayout_ = std::chrono::steady_clock::now();
     /// An index into the modes that the book supports; the one after the last is the speed.
     std::size_t rotor_ = 0;
+    bool rotorTold_ = false;
 
     Subscriptions forLife_;
     Subscriptions whileShown_;

@@ -6,6 +6,7 @@
 #include "reader/note_editor.h"
 #include "reader/search_sheet.h"
 #include "reader/where_am_i.h"
+#include "reader/word_lookup_sheet.h"
 #include "settings/routes.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -117,7 +118,7 @@ MenuEntries LQBookVC::navigationMenu() {
          whenMarked(false)},
         {LocalizedString("menu-navigation-remove"), command(removeHere), {"<Control><Shift>b"}, whenMarked(true)},
         {LocalizedString("menu-navigation-edit"),
-         command([this] { bookMarkPressed(); }),
+         overPage([this] { bookMarkPressed(); }),
          {"<Control><Alt>b"},
          whenMarked(true)},
     };
@@ -141,7 +142,7 @@ MenuEntries LQBookVC::toolsMenu() {
     MenuEntries entries{
         {LocalizedString("menu-tools-search"), overPage([this] { searchPressed(); }), {"<Control>f"}},
         {LocalizedString("menu-tools-gotopage"), overPage([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
-        {LocalizedString("menu-tools-selection"), command([this] { showPopupToolbar(); }), {"<Control>e"}},
+        {LocalizedString("menu-tools-selection"), overPage([this] { showPopupToolbar(); }), {"<Control>e"}},
         {},
         {LocalizedString("menu-tools-speedup"),
          command([this] { doSpeedChange(true); }),
@@ -266,44 +267,95 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
                    {"bookmarks-edit", command([this] { bookMarkPressed(); })}});
 }
 
-void LQBookVC::addNewPronunciationToLexicon() {
+void LQBookVC::addNewPronunciationToLexicon(std::function<void()> nothingSelected) {
     // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
-    webView_.evaluate("window.getSelection().toString()", [](const std::string& selected) {
-        if (!selected.empty())
-            openVoiceLexicon(selected);
-    });
+    webView_.evaluate("window.getSelection().toString()",
+                      [nothingSelected = std::move(nothingSelected)](const std::string& selected) {
+                          if (!selected.empty())
+                              openVoiceLexicon(selected);
+                          else if (nothingSelected)
+                              nothingSelected();
+                      });
+}
+
+void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
+    // The selected words, or else the word at the caret, which is all that a screen reader's caret selects.
+    constexpr char wordAtCaret[] = R"((() => {
+        const selection = getSelection();
+        const selected = selection.toString().trim();
+        const node = selection.focusNode;
+        if (selected || !(node instanceof Text)) return selected;
+        const before = node.data.slice(0, selection.focusOffset);
+        const after = node.data.slice(selection.focusOffset);
+        const word = /[\p{L}\p{N}\p{M}'’-]*/u;
+        return (before.match(new RegExp(word.source + "$", "u"))[0] + after.match(word)[0]).trim();
+    })())";
+    webView_.evaluate(wordAtCaret, std::move(use));
 }
 
 void LQBookVC::showPopupToolbar() {
-    const auto addPronunciation = [this] {
+    // Opened with the focus taken from the page, for a screen reader, the strip gives it back unless a window opens:
+    // left alone, the focus would go to a control of the screen.
+    Gtk::Widget& page = webView_.widget();
+    const auto* window = dynamic_cast<Gtk::Window*>(page.get_toplevel());
+    const bool focusTaken = window && !window->get_focus();
+    const auto backToPage = command([this, focusTaken] {
+        if (focusTaken)
+            focusPageAgain();
+    });
+    const auto addPronunciation = [this, backToPage] {
         startPlay(false);
-        addNewPronunciationToLexicon();
+        addNewPronunciationToLexicon(backToPage);
     };
     popupToolbar_ = std::make_unique<LQPopupToolbar>(
-        webView_.widget(), LQPopupToolbar::Actions{.createNote = command([this] { createNote(); }),
-                                                   .addPronunciation = command(addPronunciation)});
+        page, LQPopupToolbar::Actions{.createNote = command([this, backToPage] {
+                                          if (!createNote())
+                                              backToPage();
+                                      }),
+                                      .nothing = backToPage,
+                                      .addPronunciation = command(addPronunciation),
+                                      .lookUpWord = command([this] { lookUpWord(); })});
     // Gone once closed, so that a screen reader finds no stale strip; not at once, as it is still closing.
-    popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get()] {
-        const auto drop = [this, shown] {
-            if (popupToolbar_.get() == shown)
-                popupToolbar_.reset();
+    // Escape gives the focus back once the strip has let it go.
+    popupToolbar_->signal_closed().connect([this, shown = popupToolbar_.get(), backToPage] {
+        const auto drop = [this, shown, backToPage] {
+            if (popupToolbar_.get() != shown)
+                return;
+            if (!shown->closedByAction())
+                backToPage();
+            popupToolbar_.reset();
         };
         Glib::signal_idle().connect_once(sigc::track_obj(drop, *this));
     });
     popupToolbar_->popup();
 }
 
-void LQBookVC::createNote() {
+void LQBookVC::focusPageAgain() {
+    pageRegainsFocus_.disconnect();
+    webView_.widget().grab_focus();
+}
+
+void LQBookVC::lookUpWord() {
+    withWordAtCaret([this](const std::string& word) {
+        Sheet::present(std::make_unique<LQWordLookupVC>(
+            word, [this](const std::string& spoken) { reader_.speech.testPlayActiveTTS(spoken); }));
+    });
+}
+
+bool LQBookVC::createNote() {
     startPlay(false);
-    if (source_.fileType != FileType::Book)
-        return tellReader("bookmarks-not_added");
-    std::optional<unsigned> uid = bookmarks::atReadingPosition();
-    if (!uid && bookmarks::saveBookmark(source_.id))
+    std::optional<unsigned> uid;
+    if (source_.fileType == FileType::Book) {
         uid = bookmarks::atReadingPosition();
-    if (uid)
-        Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
-    else
+        if (!uid && bookmarks::saveBookmark(source_.id))
+            uid = bookmarks::atReadingPosition();
+    }
+    if (!uid) {
         tellReader("bookmarks-not_added");
+        return false;
+    }
+    Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));
+    return true;
 }
 
 } // namespace lq

@@ -23,6 +23,7 @@ namespace {
 
 constexpr auto playStateSettles = 300ms;
 constexpr auto pageLearnsOfPlaying = 1s;
+constexpr auto sleepNoticeTime = 2s;
 
 std::vector<LQNavigationModel> supportedModes() {
     return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
@@ -94,6 +95,9 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
+    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step.
+    if (mode == nav_Page)
+        reader_.pages.holdCaretAfterPagingKey();
     reader_.pages.onAfterNavigation();
     announceStep(narratedBefore);
 }
@@ -122,7 +126,9 @@ void LQBookVC::doAutoPlay() {
 void LQBookVC::turnRotor(bool forward) {
     const std::vector<LQNavigationModel> modes = supportedModes();
     const std::size_t places = modes.size() + 1;
-    rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
+    // The first turn tells the unit that the rotor stands on, which the next step of the rotor takes.
+    if (std::exchange(rotorTold_, true))
+        rotor_ = (rotor_ + (forward ? 1 : places - 1)) % places;
     const std::string name = rotor_ < modes.size() ? modes[rotor_].name : LocalizedString("reader-rotor_speed");
     LQRouter::instance().hud().tell(name, 1200ms);
 }
@@ -196,6 +202,7 @@ void LQBookVC::navigationModesPressed() {
         ust_reader_navigation_setMode(modes.at(row).navigationMode);
         data.saveNavigationModelWithId(modes.at(row).navigationMode);
         controlView_.updateNavModesIcons(modes.at(row));
+        LQRouter::instance().hud().tell(LocalizedString("reader-navigation_modes") + ": " + modes.at(row).name, 1200ms);
     };
     choices.itemSelected = sigc::slot<void(int)>(sigc::track_obj(pick, *this));
     LQPickerV::showPicker(std::move(choices));
@@ -222,19 +229,37 @@ void LQBookVC::doSpeedChange(bool faster) {
 
 void LQBookVC::sleepPressed() {
     MenuEntries entries;
-    if (sleepTimer_.isRunning())
-        entries.push_back({sleepTimer_.offTitle(), command([this] { sleepTimer_.cancel(); })});
+    if (sleepTimer_.isRunning()) {
+        entries.push_back({sleepTimer_.offTitle(), command([this] {
+                               sleepTimer_.cancel();
+                               LQRouter::instance().hud().tell(LocalizedString("reader-sleep-off"), sleepNoticeTime);
+                           })});
+    }
     for (int quarters = 1; quarters <= 4; ++quarters) {
-        entries.push_back({LocalizedString("reader-sleep-timer" + std::to_string(quarters)),
-                           command([this, quarters] { sleepTimer_.sleepTimerOn(quarters * 15min); })});
+        entries.push_back(
+            {LocalizedString("reader-sleep-timer" + std::to_string(quarters)), command([this, quarters] {
+                 const int minutes = quarters * 15;
+                 sleepTimer_.sleepTimerOn(std::chrono::minutes(minutes));
+                 LQRouter::instance().hud().tell(
+                     LocalizedString(minutes == 1 ? "reader-sleep-set_one" : "reader-sleep-set_other", minutes),
+                     sleepNoticeTime);
+             })});
     }
     showActionSheet(*btnOptions_, LocalizedString("reader-sleep-title"), entries);
 }
 
 void LQBookVC::sleepTimerOff() {
+    sleepEnds_.stop();
     startPlay(false);
     sleepTimer_.cancel();
     keepDisplayOn(false);
+}
+
+void LQBookVC::sleepTimerRanOut() {
+    // Told while the book still sounds, so that the reader knows why it falls silent.
+    constexpr auto heardBeforeTheStop = 1500ms;
+    LQRouter::instance().hud().tell(LocalizedString("reader-sleep-ended"), sleepNoticeTime);
+    sleepEnds_.start(heardBeforeTheStop, [this] { sleepTimerOff(); });
 }
 
 } // namespace lq

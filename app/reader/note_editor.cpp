@@ -4,6 +4,7 @@
 #include "platform/folders.h"
 #include "reader/bookmarks.h"
 #include "shell/localization.h"
+#include "shell/router.h"
 #include "shell/text_format.h"
 #include "shell/widgets.h"
 
@@ -36,6 +37,16 @@ LQCreateNoteVC::LQCreateNoteVC(unsigned bookmarkUid, const std::string& bookId)
         false);
     noteTextView_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
     noteTextView_.set_accepts_tab(false);
+    // The note is a line or two: Enter saves it, as in any field of a dialog, and Shift+Enter begins a new line.
+    noteTextView_.signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+            const bool enter = key->keyval == GDK_KEY_Return || key->keyval == GDK_KEY_KP_Enter;
+            if (!enter || (key->state & gtk_accelerator_get_default_mod_mask()) != 0)
+                return false;
+            response(Gtk::RESPONSE_ACCEPT);
+            return true;
+        },
+        false);
     noteTextView_.set_left_margin(controlSpacing);
     setAccessibleName(noteTextView_, LocalizedString("bookmarks-text_note"));
 
@@ -95,13 +106,18 @@ void LQCreateNoteVC::stopPlaying() {
 
 void LQCreateNoteVC::on_response(int response) {
     didCancel_ = response == Gtk::RESPONSE_REJECT;
+    saveChosen_ = response == Gtk::RESPONSE_ACCEPT;
     dismiss();
 }
 
 void LQCreateNoteVC::willDismiss() {
     player_.stop();
-    if (const auto text = noteTextView_.get_buffer(); !didCancel_ && text->get_modified())
+    const auto text = noteTextView_.get_buffer();
+    const bool saves = !didCancel_ && text->get_modified();
+    if (saves)
         bookmarks::setNote(static_cast<unsigned>(bookmarkUid_), text->get_text());
+    if (saves || saveChosen_)
+        LQRouter::instance().hud().tell(LocalizedString("bookmarks-note_saved"), std::chrono::seconds(2));
 }
 
 } // namespace lq

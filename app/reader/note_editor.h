@@ -24,6 +24,7 @@ private:
 
     int bookmarkUid_;
     bool didCancel_ = false;
+    bool saveChosen_ = false;
     Gtk::TextView noteTextView_;
 
     std::filesystem::path currentAudioFile_;

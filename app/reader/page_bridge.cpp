@@ -170,6 +170,9 @@ void PageBridge::evalJS(const std::vector<std::string>& message) {
     ust_reader_js_execute(static_cast<int>(texts.size()), texts.data(),
                           [](const char* reply) { bridge().lastReply_ = textOrEmpty(reply); });
     scriptSignal("ust_setResult(" + scriptString(lastReply_) + ");");
+    // The link's target is read from its start, as after any other jump. Behind the scripts of the jump itself.
+    if (message.front() == "followLink" && lastReply_ == "true")
+        postToMainThread([this] { onAfterNavigation(); });
 }
 
 void PageBridge::hookJS(const std::vector<std::string>& message) {

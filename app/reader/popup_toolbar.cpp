@@ -1,7 +1,6 @@
 #include "reader/popup_toolbar.h"
 
 #include "reader/reading_source.h"
-#include "reader/word_lookup_sheet.h"
 #include "shell/widgets.h"
 
 namespace lq {
@@ -18,6 +17,7 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
     auto& strip = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, cellGap);
     const auto addAction = [&](const char* icon, const char* nameKey, std::function<void()> action) {
         Gtk::Button& button = iconButton(icon, nameKey, [this, action = std::move(action)] {
+            closedByAction_ = true;
             hide();
             perform(action);
         });
@@ -25,10 +25,9 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
         strip.add(button);
     };
     addAction("document-new-symbolic", "bookmarks-create_note", std::move(actions.createNote));
-    addAction("document-edit-symbolic", "reader-popup_edit", {});
+    addAction("document-edit-symbolic", "reader-popup_edit", std::move(actions.nothing));
     addAction("audio-input-microphone-symbolic", "reader-addPronunciation", std::move(actions.addPronunciation));
-    addAction("dialog-information-symbolic", "reader-word_lookup",
-              [] { Sheet::present(std::make_unique<LQWordLookupVC>()); });
+    addAction("dialog-information-symbolic", "reader-word_lookup", std::move(actions.lookUpWord));
     strip.set_size_request(popupWidth(), popupHeight());
     strip.show_all();
     add(strip);

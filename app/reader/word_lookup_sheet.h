@@ -1,4 +1,4 @@
-/// A field for a word and room for what is known about it. No dictionary stands behind it.
+/// A field for a word and room for what is known about it. No dictionary stands behind it, and the room says so.
 #pragma once
 
 #include "shell/sheet.h"
@@ -10,9 +10,12 @@ namespace lq {
 
 class LQWordLookupVC final : public Sheet {
 public:
-    LQWordLookupVC();
+    /// Opens on `word`, which `speak` says aloud.
+    LQWordLookupVC(const std::string& word, std::function<void(const std::string&)> speak);
 
 private:
+    void lookUp();
+
     Gtk::SearchEntry searchBar_;
     Gtk::TextView translateTxtView_;
 };

@@ -83,7 +83,6 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
     auto* menu = new Gtk::Menu;
     fillMenu(*menu, entries);
     setAccessibleName(*menu, title);
-    menu->attach_to_widget(anchor);
     menu->signal_deactivate().connect([menu, closed = std::move(closed)] {
         if (closed)
             closed();

@@ -50,15 +50,31 @@ std::optional<PageReference> referenceFromPdfPage(const PDF& pdf, const PageRefe
                          std::string(PageReference::offsetPrefix) + std::to_string(place->offset)};
 }
 
-bool navigateId(const ScriptCall& call) {
+/// The text, section and element that the call names.
+bool jumpToReference(const ScriptCall& call) {
     const auto engine = reader().engine();
     if (!engine || call.argumentCount() < 1 || call.argumentCount() > 3)
-        return call.replyFlag(false);
+        return false;
     std::optional reference = PageReference{call.argument(1), call.argument(2), call.argument(3)};
     if (const auto pdf = reader().pdfView.shownPdf())
         reference = referenceFromPdfPage(*pdf, *reference);
-    return call.replyFlag(reference && (reader().jumpTo(reference->resolveDirectly(*engine)) ||
-                                        reader().jumpTo(reference->resolveBySearch(*engine))));
+    return reference && (reader().jumpTo(reference->resolveDirectly(*engine)) ||
+                         reader().jumpTo(reference->resolveBySearch(*engine)));
+}
+
+bool navigateId(const ScriptCall& call) {
+    return call.replyFlag(jumpToReference(call));
+}
+
+/// A link, such as a note reference, leads away from the reading: the place left becomes a step of the history, which
+/// leads back to it.
+bool followLink(const ScriptCall& call) {
+    const auto engine = reader().engine();
+    const DocumentPosition left = engine ? engine->getPosition() : DocumentPosition{};
+    const bool moved = jumpToReference(call);
+    if (moved)
+        reader().updateHistory(left);
+    return call.replyFlag(moved);
 }
 
 /// A page names each formula by its spoken form for a screen reader: it gives the text that holds the formula as a tap
@@ -184,6 +200,7 @@ void addPageCommands(JSCommandTable& table) {
         {"navigateNext", step(&Engine::stepNext)},
         {"navigatePrev", step(&Engine::stepPrev)},
         {"navigateId", navigateId},
+        {"followLink", followLink},
         {"updateHighlight", updateHighlight},
         {"getCurrPos", getCurrPos},
         {"play", playback(true)},

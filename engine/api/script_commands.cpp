@@ -44,9 +44,24 @@ bool ust_reader_js_isPageCommand(const char* name) {
     // Those the page sends only while a screen reader runs.
     if (name && isOneOf(name, {"ust_speakFormula"}))
         return true;
-    return name &&
-           isOneOf(name, {"navigateId", "navigateNext", "navigatePrev", "play", "stop", "reload", "updateHighlight",
-                          "renderArea", "pageSizeUpdate", "ttsSpeak", "ust_documentReady", "ust_documentLoadComplete",
-                          "ust_bookmark", "ust_bookmarkMenu", "ust_externalLink", "ust_navigationLink",
-                          "ust_ebrailleLink", "ust_reader_navigation_nextOfMode", "ust_reader_navigation_prevOfMode"});
+    return name && isOneOf(name, {"navigateId",
+                                  "followLink",
+                                  "navigateNext",
+                                  "navigatePrev",
+                                  "play",
+                                  "stop",
+                                  "reload",
+                                  "updateHighlight",
+                                  "renderArea",
+                                  "pageSizeUpdate",
+                                  "ttsSpeak",
+                                  "ust_documentReady",
+                                  "ust_documentLoadComplete",
+                                  "ust_bookmark",
+                                  "ust_bookmarkMenu",
+                                  "ust_externalLink",
+                                  "ust_navigationLink",
+                                  "ust_ebrailleLink",
+                                  "ust_reader_navigation_nextOfMode",
+                                  "ust_reader_navigation_prevOfMode"});
 }

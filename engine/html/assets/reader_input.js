@@ -61,10 +61,48 @@ function navigateTo(target) {
     moveReadingPositionTo(target);
 }
 
+// A link's words follow its empty anchor in the link's own text, and are the link too.
+function linkOf(element) {
+    const text = element.closest(".text");
+    return element.closest(LINKS) ?? text?.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
+}
+
+// A screen reader's caret on a link, or at the start of a text, is a place in the page that may lie in the blank
+// between two texts, before the link or text that it means.
+function elementAtCaret() {
+    const { focusNode: node, focusOffset: offset } = getSelection();
+    if (!(node instanceof Text)) return node;
+    if (/\S/.test(node.data.slice(offset))) return node.parentElement;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    walker.currentNode = node;
+    while (walker.nextNode()) {
+        const next = walker.currentNode;
+        if (next instanceof Text && /\S/.test(next.data)) return next.parentElement;
+        if (next instanceof Element && next.matches("img")) return next;
+    }
+    return node.parentElement;
+}
+
+// Where the history leads back to from a link: the words before it in its paragraph, as a note reference follows the
+// words that it is about, or else its own.
+function sentenceOfLink(link) {
+    const text = link.closest(".text");
+    if (!text) return null;
+    const sentences = [...(text.parentElement?.querySelectorAll(".sentence") ?? [])].filter((sentence) =>
+        /\S/.test(sentence.textContent),
+    );
+    const isBefore = (sentence) => sentence.compareDocumentPosition(text) & Node.DOCUMENT_POSITION_FOLLOWING;
+    return sentences.filter((sentence) => !text.contains(sentence) && isBefore(sentence)).at(-1) ??
+        sentences.find((sentence) => text.contains(sentence));
+}
+
 function followLink(link) {
     const is = (kind) => link.classList.contains(kind);
-    if (is("ust_internalLink")) navigateId(link.getAttribute("target_id"), link.getAttribute("target_section"));
-    else if (is("ust_externalLink")) sendCommand("ust_externalLink", link.getAttribute("link"));
+    if (is("ust_internalLink")) {
+        const left = sentenceOfLink(link);
+        if (left) moveReadingPositionTo(left);
+        sendCommand("followLink", link.getAttribute("target_id"), link.getAttribute("target_section"));
+    } else if (is("ust_externalLink")) sendCommand("ust_externalLink", link.getAttribute("link"));
     else if (is("ust_ebrailleLink")) sendCommand("ust_ebrailleLink", link.getAttribute("link"));
     else if (is("ust_navigationLink")) sendCommand("ust_navigationLink");
 }
@@ -78,7 +116,7 @@ function readableTarget(element) {
 
 // Does what a click on the element means.
 function activate(element) {
-    const link = element.closest(LINKS);
+    const link = linkOf(element);
     const target = readableTarget(element);
     if (element.matches(".bookmark_container")) sendCommand("ust_bookmark", element.dataset.uid);
     else if (link) followLink(link);
@@ -97,8 +135,7 @@ function readFromCaret(element) {
 // reader's caret moves on without the focus, so there the caret alone counts, also on a button.
 function activateFocused() {
     const focused = document.activeElement;
-    const caret = getSelection().focusNode;
-    const atCaret = caret instanceof Text ? caret.parentElement : caret;
+    const atCaret = elementAtCaret();
     const caretCounts = atCaret && ($.reader.screenReaderRunning || focused.contains(atCaret));
     const button = focused.closest('[role="button"]') ?? (caretCounts ? atCaret.closest('[role="button"]') : null);
     if (button) {

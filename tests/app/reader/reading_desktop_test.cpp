@@ -532,7 +532,10 @@ TEST_F(Reading, TheRotorStepsByTheUnitItIsTurnedToAndChangesTheSpeechRate) {
     {
         RunningApp app(book);
         ASSERT_TRUE(reaches(app, "Chapter 1"));
-        // Turned back from its first unit, the rotor stands on the speed; its next item is slower.
+        // The first turn names the unit that the rotor stands on. Turned back from that, its first unit, the rotor
+        // stands on the speed; its next item is slower.
+        app.press("shift+F3");
+        ASSERT_TRUE(app.comesToShow("15 seconds"));
         app.press("shift+F3");
         ASSERT_TRUE(app.comesToShow("Speed"));
         app.press("F4");

@@ -433,8 +433,8 @@ TEST_F(WithScreenReader, ABookNarratedInPartSaysEachChangeOfVoiceAndReadsOnInSpe
     const test::SynthesiserLog log;
     const test::SinkRecorder sink;
     app.press("ctrl+space");
-    EXPECT_TRUE(eventually(
-        [&] { return announcement(app) == "No narration from here: synthetic speech reads on"; }, 10s));
+    EXPECT_TRUE(
+        eventually([&] { return announcement(app) == "No narration from here: synthetic speech reads on"; }, 10s));
     const auto said = [&](const std::string& phrase) {
         return std::ranges::any_of(log.texts(), [&](const std::string& text) { return text.find(phrase) == 0; });
     };
@@ -703,6 +703,223 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
     EXPECT_THAT(said, testing::IsSupersetOf({" x y", " y equals m x plus b", " 2 x equals 1"}));
     EXPECT_THAT(said, testing::Contains(testing::HasSubstr("The next paragraph.")));
     EXPECT_EQ(std::ranges::count(said, " x y"), 1);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHistoryLeadsBack) {
+    const std::string note = "Called the Chattooga in the hills.";
+    const test::Epub epub{
+        .chapters = {"<h1>Rivers</h1><p id='one'>The river rises in the north. This is because the upper "
+                     "Savannah<a href='#n1' epub:type='noteref'>1</a> was once another river.</p>"
+                     "<p id='two'>Many rivers cross the state.</p><p>The coast is low.</p>"
+                     "<section epub:type='footnotes' id='three'><p epub:type='footnote' id='n1'>" +
+                     note + " It joins the Tallulah.</p></section>"},
+        .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                 "<li><a href='ch1.xhtml#three'>3</a></li>"};
+    RunningApp app(folder.write("rivers.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Rivers"; }));
+    eventually([] { return false; }, 1s);
+    // As a screen reader's key for the next link does: the caret goes to the link within its paragraph, where the
+    // page's own caret lies in the blank before it.
+    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+    ASSERT_TRUE(link);
+    const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
+    const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
+    const Owned<AtspiText> paragraphText(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    ASSERT_TRUE(hyperlink && paragraphText);
+    ASSERT_TRUE(atspi_text_set_caret_offset(paragraphText.get(),
+                                            atspi_hyperlink_get_start_index(hyperlink.get(), nullptr), nullptr));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, note, true}; }, 5s)) << focused().name;
+    EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(note); })) << textFromCaret();
+    // Where Am I tells the place that the screen reader reads.
+    const auto whereAmI = [&](const std::string& page) {
+        app.press("ctrl+i");
+        EXPECT_TRUE(app.comesToShow("Page:\n" + page)) << page;
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+    };
+    whereAmI("3 of 3");
+
+    // Navigation, Previous, Place in History.
+    const auto pressUntil = [&](const char* key, const std::string& entry) {
+        for (int presses = 0; presses < 12 && app.selected() != entry; ++presses) {
+            const std::string before = app.selected();
+            app.press(key);
+            eventually([&] { return app.selected() != before; }, 2s);
+        }
+        return app.selected() == entry;
+    };
+    app.press("F10");
+    ASSERT_TRUE(pressUntil("Right", "Navigation"));
+    ASSERT_TRUE(pressUntil("Down", "Previous"));
+    app.press("Right");
+    ASSERT_TRUE(pressUntil("Down", "Place in History"));
+    app.press("Return");
+    const std::string left = "This is because the upper Savannah";
+    EXPECT_TRUE(
+        eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM && focused().name.starts_with(left); }, 5s))
+        << focused().name;
+    EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(left); })) << textFromCaret();
+    whereAmI("1 of 3");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
+    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
+                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
+                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    eventually([] { return false; }, 1s);
+    // The key pages the screen reader's own view too: its caret, moved then, would have the line read over the page.
+    for (const auto& [key, sentence] : {std::pair{"ctrl+Page_Down", "Atlanta is the capital."},
+                                        {"ctrl+Page_Down", "Savannah is the oldest."},
+                                        {"ctrl+Page_Up", "Atlanta is the capital."}}) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            5s))
+            << key << ": " << focused().name;
+        eventually([] { return false; }, 2s);
+        EXPECT_EQ(caretMoves_, caretMoves) << key;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Farming is the main work.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    // A screen reader speaks a focused entry only in the window that is active: a menu hung from a control of the
+    // main window, which its opening made inactive, would be silent until an arrow key.
+    const auto opensOn = [&](const std::string& entry) {
+        history_.clear();
+        app.press("ctrl+t");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_MENU_ITEM, entry, true};
+            },
+            5s))
+            << focused().name;
+        Owned<AtspiAccessible> window(history_.empty() ? nullptr : g_object_ref(history_.back().get()));
+        const auto isWindow = [](AtspiAccessible* node) {
+            const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+            return role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_FRAME;
+        };
+        while (window && !isWindow(window.get()))
+            window.reset(atspi_accessible_get_parent(window.get(), nullptr));
+        ASSERT_TRUE(window);
+        const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+        EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE));
+    };
+    opensOn("15 minutes");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer set: reading stops in 15 minutes"; }));
+    opensOn("Turn off (15 minutes left)");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer off"; }));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Cotton is the chief staple of the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    const auto says = [&](const std::string& text) {
+        EXPECT_TRUE(eventually([&] { return announcement(app) == text; }, 5s)) << text << ": " << announcement(app);
+    };
+    const auto stripButton = [&](int tabs) {
+        app.press("ctrl+e");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Bookmark", true};
+            },
+            5s))
+            << focused().name;
+        // The page lets the focus go before, and its caret, which would draw the screen reader back to it and then
+        // to the button again, moves no more.
+        const int caretMoves = caretMoves_;
+        eventually([] { return false; }, 1500ms);
+        EXPECT_EQ(caretMoves_, caretMoves);
+        for (int tab = 0; tab < tabs; ++tab)
+            app.press("Tab");
+        app.press("Return");
+    };
+
+    // The word at the caret, which is all that a screen reader selects.
+    const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), std::string_view("Cotton is the ch").size(), nullptr));
+    eventually([] { return false; }, 1s);
+    stripButton(3);
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Look Up a Word"; }));
+    EXPECT_TRUE(eventually([&] { return focused().name == "Search" && caretText() == "chief"; })) << caretText();
+    EXPECT_TRUE(app.shows("No dictionary is installed, so the word cannot be looked up", false));
+    const test::SynthesiserLog spoken;
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return std::ranges::count(spoken.texts(), std::string("chief")) == 1; }, 5s));
+    // Without a word, the button says why it has nothing to speak.
+    app.press("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Search"; }));
+    app.press("ctrl+a");
+    app.press("BackSpace");
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Speak the word"; }));
+    app.press("Return");
+    says("Type or select a word to look up");
+    // Escape closes it from the field too.
+    app.press("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Search"; }));
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+
+    // Edit, as Escape, only closes the strip, and the keys are back in the text.
+    const auto keysInText = [&](const char* how) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << how;
+    };
+    stripButton(1);
+    keysInText("Edit");
+    app.press("ctrl+e");
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Bookmark", true}; }, 5s));
+    app.press("Escape");
+    keysInText("Escape");
+
+    app.press("ctrl+b");
+    says("Bookmark added");
+    app.press("ctrl+alt+b");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Bookmark"; }));
+    app.type("Check the figures");
+    app.press("Return");
+    says("Note saved");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }));
+
+    app.press("ctrl+u");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Navigation Mode"; }));
+    const std::string first = app.selected();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return app.selected() != first; }));
+    const std::string chosen = app.selected();
+    app.press("Return");
+    says("Navigation Mode: " + chosen);
+    // The rotor first tells the unit that it stands on, and turns from there.
+    app.press("F3");
+    says(first.substr(0, first.find(" selected")));
+    app.press("F3");
+    says(chosen);
     EXPECT_TRUE(app.quit());
 }
 
