@@ -1,0 +1,231 @@
+// Reads PDF pages as the engine does. The first byte of an input picks what the rest is: a whole file, opened and laid
+// out as a book; the content streams of a file's pages, which a small file written around them draws in two standard
+// fonts, so that changes reach the drawing and not the file's table of objects; or the glyphs, spaces and shapes of
+// pages as Poppler would give them, each in a few bytes, which reach the engine's passes over the page without
+// Poppler's own reading between.
+
+#include "fuzz/harness.h"
+#include "office/pdf_page.h"
+#include "support/folders.h"
+
+#include <ust/load.h>
+#include <ust/navigation.h>
+#include <ust/reader.h>
+#include <ust/renderer.h>
+#include <ust/stream.h>
+#include <ust/text_settings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace fuzz {
+namespace {
+
+enum Kind : char { WholeFile, ContentStreams, Glyphs };
+
+/// Follows each page's content stream.
+constexpr std::string_view separator = "\n@@@@\n";
+
+/// A file of one page for each content stream, in Helvetica as F1 and Times as F2, with its table of objects.
+std::string pdfOf(const std::vector<std::string_view>& streams) {
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"};
+    std::string kids;
+    for (const std::string_view stream : streams) {
+        const std::size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+                          "/F2 4 0 R >> >> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + std::string(stream) +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(streams.size()) + " >>";
+
+    std::string file = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(file.size());
+        file += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const std::size_t table = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    return file + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+}
+
+std::vector<std::string_view> split(std::string_view input) {
+    std::vector<std::string_view> parts;
+    constexpr std::size_t mostPages = 4;
+    while (!input.empty() && parts.size() < mostPages) {
+        const std::size_t end = std::min(input.find(separator), input.size());
+        parts.push_back(input.substr(0, end));
+        input.remove_prefix(std::min(input.size(), end + separator.size()));
+    }
+    return parts;
+}
+
+void writePages(const std::string& file) {
+    static std::vector<std::string> pageIds;
+    ust_reader_renderer_setOnLoadResource([](const char* id) { pageIds.emplace_back(id); });
+    ust_reader_textSettings_setLayout(0, false, "[Javascript]");
+    for (const std::string& id : std::exchange(pageIds, {})) {
+        const int stream = ust_stream_newWriteFileStream(file.c_str());
+        ust_reader_renderer_writeGUID(id.c_str(), stream);
+        ust_stream_destroyStream(stream);
+    }
+}
+
+void loadAndStep(const std::string& pdf) {
+    static const test::TempFolder folder;
+    if (ust_reader_load_pdf(folder.write("book.pdf", pdf).c_str())) {
+        writePages(folder / "page.html");
+        constexpr int mostSteps = 20;
+        for (const int mode : {nav_EngineDefault, nav_Page, nav_HeadingLevel1}) {
+            for (const auto step : {ust_reader_navigation_nextOfMode, ust_reader_navigation_prevOfMode}) {
+                for (int count = 0; count < mostSteps && step(mode);)
+                    ++count;
+            }
+        }
+    }
+    ust_reader_free_document();
+}
+
+/// Letters of the kinds that the passes treat each in its own way: Latin, digits and signs, hyphens, bullets,
+/// Hebrew and its points, Arabic and its vowel signs, presentation forms and ligatures, and a few that no file should
+/// give.
+constexpr std::array<char32_t, 48> letters{
+    U'a',      U'e',      U'n',      U'R',          U'0',      U'7',      U'.',      U',',      U'-',      U'(',
+    U'\u00AD', U'\u2010', U'\u2022', U'\u25AA',     U'\u25E6', U'\u05D0', U'\u05D1', U'\u05E9', U'\u05B0', U'\u05B4',
+    U'\u05BC', U'\u05C1', U'\u0627', U'\u0644',     U'\u0628', U'\u064A', U'\u064E', U'\u0650', U'\u0651', U'\u0640',
+    U'\uFE91', U'\uFEFB', U'\uFDF2', U'\uFB2A',     U'\u0301', U'\u0915', U'\u093F', U'\u4E00', U'\uFFFD', U' ',
+    U'\t',     U'\0',     U'\uFFFF', U'\U0010FFFF', U'\u200F', U'\u202E', U'f',      U'i'};
+
+/// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size.
+class GlyphReader {
+public:
+    explicit GlyphReader(std::string_view input) : input_(input) {}
+
+    ust::platform::PdfPageText page() {
+        ust::platform::PdfPageText text{.width = 100.0 + byte() * 4, .height = 100.0 + byte() * 4};
+        while (input_.size() >= 8 && text.words.size() < 4000) {
+            const std::uint8_t what = byte();
+            const std::uint8_t letter = byte();
+            const double left = (byte() << 8 | byte()) / 64.0 - 100;
+            const double top = (byte() << 8 | byte()) / 64.0 - 100;
+            const double size = byte() / 4.0;
+            const std::uint8_t shape = byte();
+            const double width = size * (0.1 + (shape & 0x0F) / 10.0);
+            const ust::platform::PdfRect box{left, top, left + width, top + size * (0.5 + (shape >> 4) / 16.0)};
+            if (what == 0xFF)
+                break; // the page's end
+            if (what & 0x10) {
+                text.spaces.push_back(box);
+            } else if (what & 0x20) {
+                text.dots.push_back({box, static_cast<ust::platform::PdfDot::Shape>(letter % 3)});
+            } else if (what & 0x40) {
+                text.textless.push_back(box);
+            } else {
+                if (text.words.empty() || (what & 1))
+                    text.words.push_back({.fontSize = size,
+                                          .rotation = (what >> 2) & 3,
+                                          .slope = static_cast<std::int8_t>(shape) / 256.0});
+                text.words.back().characters.push_back(
+                    {letters[letter % letters.size()], box, (what & 2) != 0 && !text.words.back().characters.empty()});
+            }
+        }
+        return text;
+    }
+
+    bool empty() const { return input_.empty(); }
+
+private:
+    std::uint8_t byte() {
+        if (input_.empty())
+            return 0;
+        const auto value = static_cast<std::uint8_t>(input_.front());
+        input_.remove_prefix(1);
+        return value;
+    }
+
+    std::string_view input_;
+};
+
+void buildPages(std::string_view input) {
+    ust::PdfPageBuilder builder;
+    GlyphReader reader(input);
+    for (int index = 0; index < 4 && !reader.empty(); ++index) {
+        const ust::PdfPage page = builder.build(index, reader.page());
+        for (const ust::PdfParagraph& paragraph : page.paragraphs)
+            (void)page.textOf(paragraph);
+    }
+}
+
+/// Glyphs of one line of text and a bullet, as a reader of the passes would write them.
+std::string glyphsOf(std::u32string_view line, double top, double size) {
+    std::string glyphs;
+    double left = 60;
+    for (const char32_t code : line) {
+        const auto letter = std::ranges::find(letters, code) - letters.begin();
+        const auto x = static_cast<unsigned>((left + 100) * 64);
+        const auto y = static_cast<unsigned>((top + 100) * 64);
+        const bool startsWord = code == U' ' || left == 60;
+        if (code != U' ')
+            glyphs += {static_cast<char>(startsWord ? 1 : 0), static_cast<char>(letter), static_cast<char>(x >> 8),
+                       static_cast<char>(x & 0xFF),           static_cast<char>(y >> 8), static_cast<char>(y & 0xFF),
+                       static_cast<char>(size * 4),           static_cast<char>(0x85)};
+        left += size * 0.6;
+    }
+    return glyphs;
+}
+
+} // namespace
+
+std::vector<std::string> seeds() {
+    const std::string text =
+        "BT /F1 12 Tf 72 720 Td (A first line of text, with a hyphen- ) Tj 0 -14 Td (ated word.) Tj "
+        "ET BT /F2 24 Tf 72 600 Td [(Large) -400 (print)] TJ ET";
+    const std::string shapes = "0 0 1 rg 70 500 4 4 re f 72 480 m 76 480 76 484 72 484 c h S "
+                               "BT /F1 10 Tf 3 Tr 80 480 Td (Hidden text) Tj ET BT /F1 10 Tf 80 500 Td (Item) Tj ET";
+    const std::string columns = "BT /F1 10 Tf 72 700 Td (Left column ends with a cut-) Tj ET "
+                                "BT /F1 10 Tf 320 700 Td (word in the right one.) Tj ET "
+                                "BT /F1 8 Tf 300 40 Td (12) Tj ET";
+    std::string glyphs(1, Glyphs);
+    glyphs += {char(100), char(120)};
+    glyphs += glyphsOf(U"ae n. R-", 40, 10) + glyphsOf(U"\u05D0\u05B0\u05D1 \u05E9\u05BC", 60, 10) +
+              glyphsOf(U"\u0627\u0644\u064E \uFEFB\uFDF2", 80, 24) + glyphsOf(U"\u2022 fi 07", 110, 10);
+    return {
+        char{ContentStreams} + text + std::string(separator) + shapes + std::string(separator) + columns,
+        char{WholeFile} + pdfOf({text, columns}),
+        glyphs,
+    };
+}
+
+void tryInput(std::string_view input) {
+    if (input.empty())
+        return;
+    const auto kind = static_cast<Kind>(static_cast<unsigned char>(input.front()) % 3);
+    input.remove_prefix(1);
+    switch (kind) {
+    case WholeFile:
+        loadAndStep(std::string(input));
+        break;
+    case ContentStreams:
+        if (!input.empty())
+            loadAndStep(pdfOf(split(input)));
+        break;
+    case Glyphs:
+        buildPages(input);
+        break;
+    }
+}
+
+} // namespace fuzz
