@@ -37,7 +37,8 @@ SystemVoice voiceForLanguage(const SystemVoice& chosen, std::string_view languag
     if (speaksLanguage(chosen, language))
         return chosen;
     const std::vector<std::string> wanted = subtagsOf(language);
-    const auto listed = std::ranges::find(voices, wanted, [](const SystemVoice& voice) { return subtagsOf(voice.language); });
+    const auto listed =
+        std::ranges::find(voices, wanted, [](const SystemVoice& voice) { return subtagsOf(voice.language); });
     if (listed != voices.end())
         return {.language = listed->language};
     const bool hasLanguage = std::ranges::any_of(

@@ -155,7 +155,7 @@ bool AudioEngine::navigateByTime(double seconds) {
     const Direction direction = seconds < 0 ? Direction::Backward : Direction::Forward;
     if (!here.audio()) {
         // On a spoken text time runs from the nearest clip in the step's direction.
-        Audio* clip = !here.item                          ? nullptr
+        Audio* clip = !here.item                        ? nullptr
                       : direction == Direction::Forward ? document()->clipAfter(*here.item)
                                                         : document()->clipBefore(*here.item);
         return clip && setPosition(DocumentPosition::at(document(), clip));

@@ -114,9 +114,9 @@ private:
         if (!from.section || !reader_.narratesInPart())
             return {};
         const auto step = static_cast<int>(direction_);
-        const std::size_t end = target            ? target.section->index + step
-                                : forward_        ? document_->sections.size()
-                                                  : std::size_t(-1);
+        const std::size_t end = target     ? target.section->index + step
+                                : forward_ ? document_->sections.size()
+                                           : std::size_t(-1);
         for (std::size_t index = from.section->index + step; index != end && index < document_->sections.size();
              index += step) {
             const Section& section = document_->sections[index];

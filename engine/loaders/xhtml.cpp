@@ -42,8 +42,8 @@ public:
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         // The root's language holds for the whole file, though nothing before the body is read.
-        element.language = declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language
-                                                                                   : std::string());
+        element.language =
+            declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language : std::string());
         if (name == "body") {
             bodyAttributes_ = attributes;
             return;

@@ -124,8 +124,8 @@ WordStyles::WordStyles(const StreamPtr& part, XML::Parsed* outcome) {
     const auto root = XML::Node::parse(part, outcome);
     if (!root)
         return;
-    defaultLanguages_ = DocxLanguages::of(root->child("w:docDefaults").child("w:rPrDefault").child("w:rPr").child(
-        "w:lang").attributes);
+    defaultLanguages_ =
+        DocxLanguages::of(root->child("w:docDefaults").child("w:rPrDefault").child("w:rPr").child("w:lang").attributes);
     std::unordered_map<std::string, OwnStyle> own;
     std::vector<const std::string*> inOrder;
     for (const XML::Node& style : root->children) {

@@ -57,8 +57,13 @@ TEST_F(Speech, SpeaksATextInAVoiceOfItsLanguageAndElseInTheChosenOne) {
     const test::SynthesiserLog log;
     const SpeechStyle chosen{.voice = {"", "en-GB"}};
     const std::pair<const char*, const char*> texts[] = {
-        {"مرحبا بكم في البيت", "ar"}, {"Color me surprised", "en-US"}, {"nuqneH", "tlh"}, {"Shalom", "he-IL"},
-        {"Bonjour", "fr"},           {"Not known", "und"},            {"Back home", ""},
+        {"مرحبا بكم في البيت", "ar"},
+        {"Color me surprised", "en-US"},
+        {"nuqneH", "tlh"},
+        {"Shalom", "he-IL"},
+        {"Bonjour", "fr"},
+        {"Not known", "und"},
+        {"Back home", ""},
     };
     for (const auto& [text, language] : texts) {
         finishes = 0;
@@ -66,10 +71,9 @@ TEST_F(Speech, SpeaksATextInAVoiceOfItsLanguageAndElseInTheChosenOne) {
         ASSERT_TRUE(eventually([&] { return finishes > 0; })) << text;
     }
     // The reader's voice speaks the language that it is of, and those that no voice of the synthesiser speaks.
-    EXPECT_THAT(log.textsAndVoices(),
-                ElementsAre(Pair("مرحبا بكم في البيت", "ar"), Pair("Color me surprised", "en-gb"),
-                            Pair("nuqneH", "en-gb"), Pair("Shalom", "he"), Pair("Bonjour", "fr"),
-                            Pair("Not known", "en-gb"), Pair("Back home", "en-gb")));
+    EXPECT_THAT(log.textsAndVoices(), ElementsAre(Pair("مرحبا بكم في البيت", "ar"), Pair("Color me surprised", "en-gb"),
+                                                  Pair("nuqneH", "en-gb"), Pair("Shalom", "he"), Pair("Bonjour", "fr"),
+                                                  Pair("Not known", "en-gb"), Pair("Back home", "en-gb")));
 }
 
 } // namespace

@@ -6,9 +6,12 @@ namespace lq {
 namespace {
 
 TEST(VoiceChoice, TakesAVoiceOfTheTextsLanguageWhereTheChosenOneIsOfAnother) {
-    const std::vector<SystemVoice> listed{{"Arabic", "ar"},           {"English (Great Britain)", "en-GB"},
-                                          {"English (America)", "en-US"}, {"French (Belgium)", "fr-BE"},
-                                          {"French (France)", "fr-FR"},   {"Hebrew", "he"}};
+    const std::vector<SystemVoice> listed{{"Arabic", "ar"},
+                                          {"English (Great Britain)", "en-GB"},
+                                          {"English (America)", "en-US"},
+                                          {"French (Belgium)", "fr-BE"},
+                                          {"French (France)", "fr-FR"},
+                                          {"Hebrew", "he"}};
     const SystemVoice british{"English (Great Britain)+Max", "en-GB"};
     const SystemVoice system{"", ""};
     const struct {

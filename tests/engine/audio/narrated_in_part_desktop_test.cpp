@@ -23,11 +23,11 @@ using testing::HasSubstr;
 /// The first and third chapters are narrated, by tones of 300 and 400 Hz and of 600 and 700 Hz; the second and fourth
 /// are not.
 test::TalkingBook narratedInPart() {
-    return {.chapters = {{{{"One", 0.5}, {"First tone.", 0.5}}, test::mp3Of({{300, 0.5}, {400, 0.5}})},
-                         {.phrases = {{"Two"}, {"Spoken words here. And more."}, {"Second paragraph."}},
-                          .narrated = false},
-                         {{{"Three", 0.5}, {"Last tone.", 0.5}}, test::mp3Of({{600, 0.5}, {700, 0.5}})},
-                         {.phrases = {{"Four"}, {"The end of the book."}}, .narrated = false}}};
+    return {
+        .chapters = {{{{"One", 0.5}, {"First tone.", 0.5}}, test::mp3Of({{300, 0.5}, {400, 0.5}})},
+                     {.phrases = {{"Two"}, {"Spoken words here. And more."}, {"Second paragraph."}}, .narrated = false},
+                     {{{"Three", 0.5}, {"Last tone.", 0.5}}, test::mp3Of({{600, 0.5}, {700, 0.5}})},
+                     {.phrases = {{"Four"}, {"The end of the book."}}, .narrated = false}}};
 }
 
 std::mutex mutex;
@@ -78,8 +78,7 @@ protected:
                     lit.push_back(current());
             }
             lock.lock();
-            const bool stopped =
-                changed.wait_for(lock, 10ms, [&] { return states.size() > before && !states.back(); });
+            const bool stopped = changed.wait_for(lock, 10ms, [&] { return states.size() > before && !states.back(); });
             lock.unlock();
             if (current() != lit.back())
                 lit.push_back(current());
@@ -101,9 +100,10 @@ TEST_F(NarratedInPart, EveryStepReachesEveryChapterInTheVoiceThatReadsIt) {
                          {"Four", false},
                          {"The end of the book.", false}};
     const Places headings{{"One", true}, {"Two", false}, {"Three", true}, {"Four", false}};
-    for (const auto& [mode, places] :
-         {std::pair{nav_EngineDefault, phrases}, {nav_AudioSync, phrases}, {nav_TextSync, phrases},
-          {nav_HeadingLevel1, headings}}) {
+    for (const auto& [mode, places] : {std::pair{nav_EngineDefault, phrases},
+                                       {nav_AudioSync, phrases},
+                                       {nav_TextSync, phrases},
+                                       {nav_HeadingLevel1, headings}}) {
         ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
         EXPECT_EQ(walk(mode, true), places) << mode;
         EXPECT_EQ(walk(mode, false), Places(places.rbegin(), places.rend())) << mode;

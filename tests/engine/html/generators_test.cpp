@@ -9,8 +9,8 @@
 #include "html/safe_markup.h"
 
 #include <numeric>
-#include <set>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <ust/bookmarks.h>
 #include <ust/load.h>
