@@ -430,8 +430,9 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
 }
 
 TEST_F(WithScreenReader, WhileTheBookPlaysTheCaretFollowsThePlayingAndNotTheOtherWayRound) {
+    // The middle chapter plays on for longer than the test looks, even with the waits lengthened under a sanitizer.
     const test::TalkingBook book{.chapters = {{{{"Opening", 10}, {"A low tone", 10}}, test::mp3Of({{300, 20}})},
-                                              {{{"Middle", 10}, {"A tone", 10}}, test::mp3Of({{400, 20}})},
+                                              {{{"Middle", 40}, {"A tone", 40}}, test::mp3Of({{400, 80}})},
                                               {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
     RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
