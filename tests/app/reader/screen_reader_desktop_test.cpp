@@ -532,10 +532,11 @@ TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
 }
 
 TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingSteppingPausingAndMovingTheFocus) {
+    // The last chapter plays on for longer than the test looks, even with the waits lengthened under a sanitizer.
     const test::TalkingBook book{
         .chapters = {{{{"Opening", 2}, {"A low tone", 2}}, test::mp3Of({{300, 4}})},
                      {{{"Middle", 2}, {"A tone", 2}, {"Another tone", 2}, {"Last tone", 2}}, test::mp3Of({{400, 8}})},
-                     {{{"Closing", 2}, {"A high tone", 2}}, test::mp3Of({{500, 4}})}}};
+                     {{{"Closing", 30}, {"A high tone", 30}}, test::mp3Of({{500, 60}})}}};
     const std::filesystem::path zip = folder.write("tones.zip", book.daisy202().zipped());
     // The heading and the place within it, in per cent.
     const auto heardNow = [&](const RunningApp& app) {
