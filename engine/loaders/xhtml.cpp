@@ -61,8 +61,11 @@ public:
             text.eventClass = Event::Class::Image;
             skippable_ = &text;
         }
-        if (options_.collectHeadings && headingLevelOf(name) > 0)
+        if (options_.collectLandmarks && headingLevelOf(name) > 0)
             openHeading(text);
+        // A DTBook gives each page number an id, so that both readings of the file find it.
+        if (options_.collectLandmarks && name == "pagenum")
+            openPage(text);
     }
 
     void onCharacters(std::string_view characters) {
@@ -78,6 +81,8 @@ public:
         }
         if (heading_)
             heading_->label += characters;
+        if (page_)
+            page_->label += characters;
         if (current_ && inPre_)
             current_->content += characters;
         else if (current_)
@@ -94,6 +99,10 @@ public:
             current_->content = "View image";
         if (heading_ && element.text == heading_->item)
             closeHeading();
+        if (page_ && element.text == page_->item) {
+            normalizeWhitespace(page_->label, true);
+            page_ = nullptr;
+        }
         skippableEnded_ = skippableEnded_ || (skippable_ && (element.name == "img" || element.name == "aside"));
         inPre_ = inPre_ && element.name != "pre";
         inTitle_ = false;
@@ -152,6 +161,12 @@ private:
         heading_->pointAt(text);
     }
 
+    /// A DTBook's print page number: the page begins at it, and its words are the page's label.
+    void openPage(Text& text) {
+        page_ = &document_.pages.emplace_back(text.srcFragment, text.src);
+        page_->pointAt(text);
+    }
+
     Document& document_;
     Seq& seq_;
     const ManifestItem& item_;
@@ -161,6 +176,7 @@ private:
     std::optional<XML::AttributeList> bodyAttributes_;
     Text* current_ = nullptr;
     Heading* heading_ = nullptr;
+    Page* page_ = nullptr;
     /// An image or aside that waits to learn what follows it.
     Text* skippable_ = nullptr;
     bool skippableEnded_ = false;

@@ -13,7 +13,8 @@ struct Options {
     bool generateIds = false;
     /// These two concern `parse` only.
     bool requireId = false;
-    bool collectHeadings = false;
+    /// The headings, and the print pages that a DTBook marks with `pagenum`.
+    bool collectLandmarks = false;
 };
 
 /// Makes a text for each element that can carry some, as children of `seq`, and registers them under the item's href.

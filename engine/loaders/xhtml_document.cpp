@@ -23,13 +23,15 @@ DocumentPtr loadXhtmlStreamDocument(const StreamPtr& stream, const std::string& 
     const ManifestItem& item =
         document->manifest.append({.id = "mainDocument", .href = name, .mediaType = "plain/html"});
     Section& section = document->addSection("", &item);
-    if (!xhtml::parse(*document, document->makeMainSeq(section), item, stream, {.collectHeadings = true},
+    if (!xhtml::parse(*document, document->makeMainSeq(section), item, stream, {.collectLandmarks = true},
                       &section.title))
         return nullptr;
+    document->verifyPages();
     document->detectFragments(true, true);
     document->detectDocumentType();
     document->calcTotals();
     document->syncHeadingsList();
+    document->syncPageList();
     return document;
 }
 

@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace ust {
@@ -147,6 +149,58 @@ void answer(const std::vector<Question>& questions, std::string_view language) {
     }
 }
 
+/// Whether the box is the page's number, as a book prints it under or over the text.
+bool isPageNumber(const PdfBox& box, const PdfPage& page) {
+    return box.text == page.label || std::ranges::all_of(box.text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Where the text of a page ends and that of the next begins, over their numbers.
+struct PageTurn {
+    std::size_t page;
+    std::size_t last;
+    std::size_t first;
+};
+
+std::optional<PageTurn> turnAfter(const std::vector<PdfPage>& pages, std::size_t page) {
+    const PdfPage& before = pages[page];
+    const PdfPage& after = pages[page + 1];
+    std::size_t last = before.boxes.size();
+    while (last > 0 && isPageNumber(before.boxes[last - 1], before))
+        --last;
+    std::size_t first = 0;
+    while (first < after.boxes.size() && isPageNumber(after.boxes[first], after))
+        ++first;
+    if (last == 0 || first == after.boxes.size())
+        return std::nullopt;
+    return PageTurn{page, last - 1, first};
+}
+
+/// The first word of the box goes to the end of the box before, on the page before, whose last word it ends, and
+/// which then goes on in no box of its own paragraph. A box left without words goes, and the paragraphs of the page
+/// keep the other boxes they had.
+void carryFirstWord(PdfBox& before, PdfPage& page, std::size_t box) {
+    before.joinsNext = false;
+    PdfBox& first = page.boxes[box];
+    const std::size_t space = first.text.find(' ');
+    before.carried = first.text.substr(0, space);
+    before.carriedLength = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(before.carried));
+    if (space == std::string::npos) {
+        page.boxes.erase(page.boxes.begin() + static_cast<std::ptrdiff_t>(box));
+        for (PdfParagraph& paragraph : page.paragraphs) {
+            paragraph.firstBox -= paragraph.firstBox > box ? 1 : 0;
+            paragraph.endBox -= paragraph.endBox > box ? 1 : 0;
+        }
+        return;
+    }
+    const std::uint32_t shift = first.words[1].offset;
+    first.text.erase(0, space + 1);
+    first.length -= shift;
+    first.words.erase(first.words.begin());
+    for (PdfBox::Word& word : first.words)
+        word.offset -= shift;
+    first.rect.left = std::min<double>(first.words.front().left, first.rect.right);
+}
+
 } // namespace
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
@@ -158,7 +212,19 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                 join(page.boxes[box], page.boxes[box + 1], hyphenated, questions);
         }
     }
+    // A word cut at the end of a page is read whole with the page that it begins on.
+    std::vector<PageTurn> turns;
+    for (std::size_t page = 0; page + 1 < pages.size(); ++page) {
+        if (const std::optional<PageTurn> turn = turnAfter(pages, page)) {
+            turns.push_back(*turn);
+            join(pages[page].boxes[turn->last], pages[page + 1].boxes[turn->first], hyphenated, questions);
+        }
+    }
     answer(questions, language);
+    for (const PageTurn& turn : turns) {
+        if (pages[turn.page].boxes[turn.last].joinsNext)
+            carryFirstWord(pages[turn.page].boxes[turn.last], pages[turn.page + 1], turn.first);
+    }
     for (PdfPage& page : pages)
         page.placeBoxes();
 }

@@ -205,8 +205,10 @@ public:
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
         for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
              space != spaces.end() && (*space).*across <= high; ++space) {
+            // A space may also be stretched on into the next word, as some character recognition draws it.
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
-            if (middle >= start && middle <= end)
+            const double spaceStart = space->startAlong(rotation);
+            if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end))
                 return true;
         }
         return false;

@@ -4,6 +4,7 @@
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
+#include "office/pdf_skew.h"
 
 #include <unicode/uchar.h>
 
@@ -13,9 +14,10 @@
 namespace ust {
 namespace {
 
-// In points.
-constexpr double sameLineTolerance = 7;
-constexpr double widestGapInBox = 15;
+/// As parts of the font size: how far apart the tops or the bottoms of two runs of one line are at most, and the gap
+/// between them.
+constexpr double sameLineTolerance = 0.7;
+constexpr double widestGapInBox = 1.5;
 
 /// Typographic signs get their plain forms; other characters have none.
 std::string_view plainSign(char32_t character) {
@@ -138,13 +140,28 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
 
 /// Level with it and close after its end. Small print sets its lines closer than the tolerance: a run that lies mostly
 /// below the line is taken for the next line where it begins back within the line, as a next line does at its margin.
-bool continuesLine(const PdfRect& line, const PdfRect& next) {
-    const bool level =
-        std::abs(next.bottom - line.bottom) <= sameLineTolerance || std::abs(next.top - line.top) <= sameLineTolerance;
-    const double overlap = std::min(line.bottom, next.bottom) - std::max(line.top, next.top);
-    const bool beside =
-        overlap > std::min(line.height(), next.height()) / 2 || next.left > line.right - sameLineTolerance;
-    return level && beside && next.left < line.right + widestGapInBox;
+bool continuesLine(const PdfBox& box, const PdfBox& next) {
+    const PdfRect& line = box.rect;
+    const PdfRect& rect = next.rect;
+    const double size = std::max(box.fontSize, next.fontSize);
+    const double tolerance = sameLineTolerance * size;
+    const bool level = std::abs(rect.bottom - line.bottom) <= tolerance || std::abs(rect.top - line.top) <= tolerance;
+    const double overlap = std::min(line.bottom, rect.bottom) - std::max(line.top, rect.top);
+    const bool beside = overlap > std::min(line.height(), rect.height()) / 2 || rect.left > line.right - tolerance;
+    return level && beside && rect.left < line.right + widestGapInBox * size;
+}
+
+/// Of most of its words.
+double fontSizeOf(const PdfLine& line) {
+    thread_local std::vector<double> sizes;
+    sizes.clear();
+    for (const PdfLineWord& word : line.words)
+        sizes.push_back(word.fontSize);
+    if (sizes.empty())
+        return 0;
+    const auto middle = sizes.begin() + std::ssize(sizes) / 2;
+    std::ranges::nth_element(sizes, middle);
+    return *middle;
 }
 
 void append(PdfBox& box, const PdfBox& more) {
@@ -156,6 +173,7 @@ void append(PdfBox& box, const PdfBox& more) {
     }
     box.length += 1 + more.length;
     box.rect = enclosing(box.rect, more.rect);
+    box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
 }
 
@@ -172,6 +190,7 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
         if (box == paragraph.firstBox || !boxes[box - 1].joinsNext)
             text += ' ';
         text.append(shown.text, 0, shown.text.size() - (shown.cut ? 1 : 0));
+        text += shown.carried;
     }
     return text;
 }
@@ -190,8 +209,11 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
+    const PdfSkew skew = PdfSkew::of(text);
+    if (skew)
+        skew.level(text);
     for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless)))
-        addRun(page, readingOrder(line));
+        addRun(page, readingOrder(line), fontSizeOf(line));
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
@@ -200,14 +222,17 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         page.paragraphs.back().endBox = box + 1;
     }
     page.placeBoxes();
+    if (skew)
+        skew.restore(page.boxes);
     return page;
 }
 
-void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run) {
+void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize) {
     PdfBox box = boxOf(run);
     if (box.words.empty())
         return;
-    if (!page.boxes.empty() && continuesLine(page.boxes.back().rect, box.rect))
+    box.fontSize = fontSize;
+    if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));

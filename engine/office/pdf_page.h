@@ -30,11 +30,13 @@ struct PdfBox {
 
     std::string id() const { return "b" + std::to_string(number); }
     /// Of its text in its paragraph's, in characters.
-    std::uint32_t lengthInParagraph() const { return cut ? length - 1 : length; }
+    std::uint32_t lengthInParagraph() const { return (cut ? length - 1 : length) + carriedLength; }
 
     /// From 1, through the whole file.
     std::size_t number = 0;
     PdfRect rect;
+    /// Of most of the words of its line, in points: the measure of its tolerances.
+    double fontSize = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;
@@ -50,6 +52,10 @@ struct PdfBox {
     bool joinsNext = false;
     /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
     bool cut = false;
+    /// Where its last word, cut at the end of its page, goes on at the start of the next page: the rest of the word,
+    /// which its paragraph's text ends with, and its length in characters. The next page leaves it out.
+    std::string carried;
+    std::uint32_t carriedLength = 0;
 };
 
 /// A run of a page's boxes, which may be empty.
@@ -87,7 +93,7 @@ public:
     PdfPage build(int index, platform::PdfPageText text);
 
 private:
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize);
 
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;

@@ -7,12 +7,12 @@
 namespace ust {
 namespace {
 
-// In points.
-constexpr double sameMarginTolerance = 4;
-/// The narrowest gap between two cells of a row, as between two boxes on one line.
-constexpr double cellGap = 15;
-/// How far apart the cells of two rows of a table begin or end at most, to stand in one column.
-constexpr double sameColumnTolerance = 2;
+/// As parts of the font size: how far apart two margins that line up lie at most, the narrowest gap between two cells
+/// of a row, as between two boxes on one line, and how far apart the cells of two rows of a table begin or end at most,
+/// to stand in one column.
+constexpr double sameMarginTolerance = 0.4;
+constexpr double cellGap = 1.5;
+constexpr double sameColumnTolerance = 0.2;
 
 constexpr std::size_t fewestLinesToJudge = 6;
 /// How much further than usual two lines lie apart where a paragraph ends or begins.
@@ -24,26 +24,46 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// Two lines of one size differ by at most this part of it.
+constexpr double sameSizeShare = 0.05;
+/// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
+constexpr double evenGaps = 1.5;
 
 /// Boxes that stand side by side on one line of the page.
 struct Line {
     struct Cell {
         double left;
         double right;
+        /// Whether the word ends with a sign after which a typesetter widens the space, as after a sentence.
+        bool widened = false;
     };
 
     std::size_t firstBox;
     std::size_t endBox;
     PdfRect rect;
+    /// The largest of its boxes', in points.
+    double fontSize;
     /// Stretches of words set far apart from each other, as a table's cells or the words of a very loose line are.
     std::vector<Cell> cells;
     std::vector<Cell> words;
 };
 
+/// How far apart two margins of these lines lie at most to line up.
+double sameMargin(const Line& a, const Line& b) {
+    return sameMarginTolerance * std::max(a.fontSize, b.fontSize);
+}
+
+bool widensSpace(char sign) {
+    return std::string_view(".:;!?").find(sign) != std::string_view::npos;
+}
+
 void addCells(Line& line, const PdfBox& box) {
+    // The box's text holds its words one space apart.
+    std::size_t end = 0;
     for (const PdfBox::Word& word : box.words) {
-        line.words.push_back({word.left, word.right});
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap)
+        end = std::min(box.text.find(' ', end + 1), box.text.size());
+        line.words.push_back({word.left, word.right, end > 0 && widensSpace(box.text[end - 1])});
+        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
     }
@@ -61,8 +81,9 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             Line& line = lines.back();
             line.endBox = i + 1;
             line.rect = enclosing(line.rect, boxes[i].rect);
+            line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
         } else {
-            lines.push_back({i, i + 1, boxes[i].rect, {}, {}});
+            lines.push_back({i, i + 1, boxes[i].rect, boxes[i].fontSize, {}, {}});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -117,9 +138,11 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
-        const bool backAfter = line + 1 < lines_.size() && lineGap(line + 1) &&
-                               std::abs(margin(line + 1) - margin(line - 1)) <= sameMarginTolerance;
-        return indent > sameMarginTolerance && indent <= widestIndent * averageHeight_ && backAfter;
+        const bool backAfter =
+            line + 1 < lines_.size() && lineGap(line + 1) &&
+            std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+        return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
+               backAfter;
     }
 
     bool isFarFromPrevious(std::size_t line) const {
@@ -132,8 +155,9 @@ public:
             return false;
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
-        const bool aligned = std::trunc(std::abs(rect.left - previous.left)) <= sameMarginTolerance &&
-                             std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
+        const bool aligned =
+            std::trunc(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
+            std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
         const bool even = std::abs(distances_[line - 1] - distances_[line]) < distances_[line] * evenSpacingTolerance;
         return !aligned && !even;
     }
@@ -182,39 +206,119 @@ bool endsSentence(const PdfBox& box) {
     return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos;
 }
 
-bool inColumn(const Line::Cell& a, const Line::Cell& b) {
-    return std::abs(a.left - b.left) <= sameColumnTolerance || std::abs(a.right - b.right) <= sameColumnTolerance;
+/// Whether two cells begin or end in one column, in lines of that size.
+bool inColumn(const Line::Cell& a, const Line::Cell& b, double size) {
+    const double tolerance = sameColumnTolerance * size;
+    return std::abs(a.left - b.left) <= tolerance || std::abs(a.right - b.right) <= tolerance;
 }
 
 /// A line whose cells stand closer than those of the row beside it, as a table's head may: it begins in the row's
 /// first column, reaches no further than the row, and a word that stands apart begins in its second column.
 bool fitsRow(const Line& line, const Line& row) {
-    if (line.words.size() < 2 || !inColumn(line.words.front(), row.cells.front()) ||
-        line.rect.right > row.rect.right + sameColumnTolerance)
+    const double size = std::max(line.fontSize, row.fontSize);
+    if (line.words.size() < 2 || !inColumn(line.words.front(), row.cells.front(), size) ||
+        line.rect.right > row.rect.right + sameColumnTolerance * size)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap / 2;
-        if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance)
+        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * size / 2;
+        if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance * size)
             return true;
     }
     return false;
 }
 
-/// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. The items of a
-/// list whose signs stand apart from their text are none.
-bool isRow(const std::vector<Line>& lines, const std::vector<bool>& labelled, std::size_t line) {
+/// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. Those of
+/// `rowless` are none.
+bool isRow(const std::vector<Line>& lines, const std::vector<bool>& rowless, std::size_t line) {
     const auto inOneColumn = [&](std::size_t a, std::size_t b) {
         const Line& first = lines[a];
         const Line& second = lines[b];
-        if (labelled[a] || labelled[b] || (first.cells.size() < 2 && second.cells.size() < 2))
+        if (rowless[a] || rowless[b] || (first.cells.size() < 2 && second.cells.size() < 2))
             return false;
         if (first.cells.size() < 2)
             return fitsRow(first, second);
         if (second.cells.size() < 2)
             return fitsRow(second, first);
-        return inColumn(first.cells[1], second.cells[1]);
+        return inColumn(first.cells[1], second.cells[1], std::max(first.fontSize, second.fontSize));
     };
     return (line > 0 && inOneColumn(line - 1, line)) || (line + 1 < lines.size() && inOneColumn(line, line + 1));
+}
+
+/// Whether the second line stands right below the first in its column, from the same margin to the same margin.
+bool alignedBelow(const Line& above, const Line& below) {
+    const double tolerance = sameMargin(above, below);
+    const double gap = below.rect.top - above.rect.bottom;
+    return std::abs(above.rect.left - below.rect.left) <= tolerance &&
+           std::abs(above.rect.right - below.rect.right) <= tolerance && gap > -above.rect.height() / 2 &&
+           gap < furthestLine * above.rect.height();
+}
+
+/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own: the gaps
+/// between them differ little, but for those after a sentence's end, which the typesetter widens more.
+bool isSpreadEvenly(const Line& line) {
+    if (line.words.size() < 3 || line.cells.size() != line.words.size())
+        return false;
+    double narrowest = INFINITY;
+    double widest = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word) {
+        if (line.words[word - 1].widened)
+            continue;
+        const double gap = line.words[word].left - line.words[word - 1].right;
+        narrowest = std::min(narrowest, gap);
+        widest = std::max(widest, gap);
+    }
+    return widest <= evenGaps * narrowest;
+}
+
+/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly, and from margin to margin
+/// with the line above or below, which is a plain line of the paragraph or loose itself.
+std::vector<bool> looseLines(const std::vector<Line>& lines) {
+    std::vector<bool> loose(lines.size(), false);
+    std::vector<bool> spread;
+    for (const Line& line : lines)
+        spread.push_back(isSpreadEvenly(line));
+    const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
+    for (const bool forward : {true, false}) {
+        for (std::size_t step = 1; step < lines.size(); ++step) {
+            const std::size_t at = forward ? step : lines.size() - 1 - step;
+            const std::size_t beside = forward ? at - 1 : at + 1;
+            const Line& above = lines[std::min(at, beside)];
+            const Line& below = lines[std::max(at, beside)];
+            if (spread[at] && plainOrLoose(beside) && alignedBelow(above, below))
+                loose[at] = true;
+        }
+    }
+    return loose;
+}
+
+/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one,
+/// in the same size, begins at the margin of the one below.
+bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+    constexpr std::size_t linesToMeasure = 3;
+    if (line < 2 || line + 1 >= lines.size())
+        return false;
+    const Line& last = lines[line - 1];
+    const PdfRect& previous = last.rect;
+    const PdfRect& rect = lines[line].rect;
+    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
+    if (!beside || rect.top >= previous.top)
+        return false;
+    double columnEnd = -INFINITY;
+    for (std::size_t above = line - 1; above-- > 0 && above + linesToMeasure + 1 >= line;) {
+        const PdfRect& upper = lines[above].rect;
+        if (upper.left >= previous.right || upper.right <= previous.left ||
+            upper.bottom > previous.top + previous.height() / 2)
+            break;
+        columnEnd = std::max(columnEnd, upper.right);
+    }
+    const Line& below = lines[line + 1];
+    // A heading atop the column is set larger.
+    const bool sameSize = std::abs(lines[line].fontSize - last.fontSize) <= sameSizeShare * last.fontSize;
+    const bool full = sameSize && previous.right >= columnEnd - sameMargin(last, last);
+    const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
+                          below.rect.top >= rect.bottom - rect.height() / 2;
+    return full && atMargin;
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
@@ -226,11 +330,13 @@ bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
 /// Where the lines of an item of a list go on: at the margin of its text, after its sign or number.
 struct ItemMargin {
     double at;
+    /// As far as the margins of the item's first line may lie from it.
+    double tolerance;
     /// Where the sign stands to the right of the text, as it does in a list that reads from the right.
     bool fromTheRight;
 
     bool holds(const Line& line) const {
-        return std::abs((fromTheRight ? line.rect.right : line.rect.left) - at) <= sameMarginTolerance;
+        return std::abs((fromTheRight ? line.rect.right : line.rect.left) - at) <= tolerance;
     }
 };
 
@@ -249,7 +355,7 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
     const Line::Cell text =
         box.words.size() > 1 ? Line::Cell{box.words[1].left, box.words[1].right} : lines[line].cells[1];
     const bool fromTheRight = sign.left > text.left;
-    return ItemMargin{fromTheRight ? text.right : text.left, fromTheRight};
+    return ItemMargin{fromTheRight ? text.right : text.left, sameMarginTolerance * lines[line].fontSize, fromTheRight};
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
@@ -259,9 +365,10 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
         return false;
     const PdfRect& first = lines[line - 1].rect;
     const PdfRect& rect = lines[line].rect;
-    const bool backAtMargin = line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMarginTolerance;
-    return first.left - rect.left > sameMarginTolerance && first.right >= rect.right - sameMarginTolerance &&
-           backAtMargin;
+    const double tolerance = sameMargin(lines[line], lines[line - 1]);
+    const bool backAtMargin =
+        line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
+    return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
 }
 
 } // namespace
@@ -270,9 +377,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
     const Spacing spacing(lines);
-    std::vector<bool> labelled;
-    for (const Line& line : lines)
-        labelled.push_back(isLabelled(boxes, line));
+    std::vector<bool> rowless = looseLines(lines);
+    for (std::size_t line = 0; line < lines.size(); ++line)
+        rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
     ItemMargin itemMargin{};
@@ -280,20 +387,24 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
-        const bool structured = item || (inItem && !continuesItem) || isRow(lines, labelled, line) ||
-                                (line > 0 && isRow(lines, labelled, line - 1));
+        const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                (line > 0 && isRow(lines, rowless, line - 1));
+        const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
         bool begins = false;
         if (structured)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);
+        else if (runsOn)
+            begins = false;
         else
             begins = justBroke || (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
                      spacing.isSetOff(line);
         // A full line is far from a first line that stands out, not short itself.
-        const bool full = isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
-                          std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMarginTolerance;
-        justBroke = !begins && !continuesItem && !full && spacing.isFarFromPrevious(line);
+        const bool full =
+            isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
+            std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
+        justBroke = !begins && !continuesItem && !full && !runsOn && spacing.isFarFromPrevious(line);
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

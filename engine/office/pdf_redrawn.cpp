@@ -1,6 +1,7 @@
 #include "office/pdf_redrawn.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,8 +17,11 @@ using platform::PdfWord;
 constexpr double nearestOffset = 0.12;
 /// And as a part of the glyph's own width, so that a narrow letter set twice in a tight line stays twice.
 constexpr double offsetInWidth = 0.34;
-/// How many glyphs before it the one it repeats is drawn at most: a shadow of a line is drawn just before the line.
-constexpr std::size_t furthestRepeat = 512;
+
+/// How many of the glyphs of one letter noted latest at one place a copy is looked for among, so that a page that draws
+/// ever other glyphs there, as no producer does, still takes a time linear in its glyphs. A copy repeats one of the
+/// last.
+constexpr std::size_t mostAtOnePlace = 8;
 
 /// Past this many cells from the page's corner a glyph stands nowhere that a page shows.
 constexpr double farthestCell = 1e9;
@@ -48,12 +52,11 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
     return true;
 }
 
-/// Where the glyphs drawn shortly before stand, in cells of a part of their font's size, so that a copy is looked for
-/// only beside its place. A cell holds the latest glyphs that fall in it: an older one is out of reach or nowhere near.
+/// Where the glyphs drawn before on the page stand, in cells of a part of their font's size, so that a copy is looked
+/// for only beside its place, however long before it the glyph was drawn: a shadow or a stroke may be drawn over a
+/// whole block after it.
 class Drawn {
 public:
-    Drawn() : cells_(cellCount * perCell) {}
-
     /// The cell of a glyph's start, and those that a copy of it may stand in.
     struct Place {
         bool valid = false;
@@ -82,27 +85,30 @@ public:
                 cell(y + reach)};
     }
 
-    /// Of a new page.
-    void clear() {
-        ++page_;
-        count_ = 0;
-        noted_.fill(0);
+    /// Of a new page of at most so many glyphs.
+    void clear(std::size_t glyphs) {
+        const std::size_t count = std::bit_ceil(std::max<std::size_t>(2 * glyphs, 16));
+        shift_ = 64 - std::countr_zero(count);
+        heads_.assign(count, none);
+        noted_.clear();
     }
 
-    /// Whether the glyph repeats one drawn shortly before it at nearly the same place.
-    bool repeats(const Glyph& glyph, const Place& place) {
-        ++count_;
+    /// Whether the glyph repeats one drawn before it at nearly the same place.
+    bool repeats(const Glyph& glyph, const Place& place) const {
         if (!place.valid)
             return false;
         for (const std::int64_t x : {place.lowX, place.highX}) {
             for (const std::int64_t y : {place.lowY, place.highY}) {
                 const std::uint64_t key = keyOf(place.code, x, y);
-                const std::size_t cell = cellOf(key) * perCell;
-                for (std::size_t at = cell; isNoted(key) && at < cell + perCell; ++at) {
-                    const Noted& noted = cells_[at];
-                    if (noted.page == page_ && count_ - noted.count <= furthestRepeat &&
-                        isCopy(glyph, {noted.word, noted.first, noted.end}))
+                std::size_t atPlace = 0;
+                for (std::uint32_t at = heads_[headOf(key)]; at != none && atPlace < mostAtOnePlace;
+                     at = noted_[at].next) {
+                    const Noted& noted = noted_[at];
+                    if (noted.key != key)
+                        continue;
+                    if (isCopy(glyph, {noted.word, noted.first, noted.end}))
                         return true;
+                    ++atPlace;
                 }
                 if (place.lowY == place.highY)
                     break;
@@ -117,34 +123,23 @@ public:
     void note(const Glyph& glyph, const Place& place) {
         if (!place.valid)
             return;
-        // In the place of the oldest of its cell.
         const std::uint64_t key = keyOf(place.code, place.x, place.y);
-        markNoted(key);
-        const std::size_t cell = cellOf(key) * perCell;
-        Noted* oldest = &cells_[cell];
-        for (std::size_t at = cell; at < cell + perCell; ++at) {
-            if (cells_[at].page != page_ || cells_[at].count < oldest->count) {
-                oldest = &cells_[at];
-                if (oldest->page != page_)
-                    break;
-            }
-        }
-        *oldest = {glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), count_,
-                   page_};
+        std::uint32_t& head = heads_[headOf(key)];
+        noted_.push_back(
+            {key, glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), head});
+        head = static_cast<std::uint32_t>(noted_.size() - 1);
     }
 
 private:
-    static constexpr std::size_t cellCount = 1024;
-    /// So many glyphs that fall in one cell are kept: one that stands elsewhere does not push out a glyph's copy.
-    static constexpr std::size_t perCell = 4;
+    static constexpr std::uint32_t none = UINT32_MAX;
 
+    /// A glyph in the chain of those whose keys share its head.
     struct Noted {
-        const PdfWord* word = nullptr;
-        std::uint32_t first = 0;
-        std::uint32_t end = 0;
-        /// Of the glyphs drawn on its page until it, from 1.
-        std::uint32_t count = 0;
-        std::uint32_t page = 0;
+        std::uint64_t key;
+        const PdfWord* word;
+        std::uint32_t first;
+        std::uint32_t end;
+        std::uint32_t next;
     };
 
     static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
@@ -153,19 +148,7 @@ private:
                (static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull);
     }
 
-    static std::size_t cellOf(std::uint64_t key) { return static_cast<std::size_t>(key >> 54) % cellCount; }
-
-    /// Most glyphs have no glyph of their letter noted near them: a bit for each key, few enough to stay in the
-    /// processor's nearest cache, tells so without a look into the cells.
-    bool isNoted(std::uint64_t key) const {
-        const std::size_t bit = (key >> 20) % (noted_.size() * 64);
-        return (noted_[bit / 64] >> (bit % 64) & 1) != 0;
-    }
-
-    void markNoted(std::uint64_t key) {
-        const std::size_t bit = (key >> 20) % (noted_.size() * 64);
-        noted_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
+    std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
 
     static bool isCopy(const Glyph& glyph, const Glyph& earlier) {
         const PdfCharacter& a = glyph.character();
@@ -179,17 +162,20 @@ private:
                (width <= 0 || along <= offsetInWidth * width) && sameLetters(glyph, earlier);
     }
 
-    std::vector<Noted> cells_;
-    std::array<std::uint64_t, 1024> noted_{};
-    std::uint32_t count_ = 0;
-    std::uint32_t page_ = 0;
+    /// From the first of the glyphs noted in each chain.
+    std::vector<std::uint32_t> heads_;
+    std::vector<Noted> noted_;
+    int shift_ = 60;
 };
 
 } // namespace
 
 void dropRedrawn(std::vector<PdfWord>& words) {
     thread_local Drawn seen;
-    seen.clear();
+    std::size_t glyphs = 0;
+    for (const PdfWord& word : words)
+        glyphs += word.characters.size();
+    seen.clear(glyphs);
     // The glyphs that stay are noted where they stand once the copies before them in their word are gone, which only
     // moves glyphs towards the start of their word.
     bool dropped = false;

@@ -1,5 +1,6 @@
-/// A PDF page's text without the glyphs that the file draws again over ones it has just drawn, as a shadow, a fake
-/// bold or an overprint does: each is read once. Made once for each page, on the thread that reads the file.
+/// A PDF page's text without the glyphs that the file draws again over ones it has drawn before, as a shadow, a fake
+/// bold, a stroke or an overprint does, glyph by glyph, line by line or a whole block after the block: each is read
+/// once. Made once for each page, on the thread that reads the file.
 #pragma once
 
 #include "platform/pdf_file.h"

@@ -114,6 +114,8 @@ public:
     struct Glyph {
         int position;
         int length;
+        /// Of its baseline.
+        float slope = 0;
     };
 
     /// `glyphs` is only room to note them in, kept from page to page.
@@ -134,7 +136,7 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
-        glyphs_.push_back({position_, length});
+        glyphs_.push_back({position_, length, baselineSlope(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -142,8 +144,10 @@ public:
     /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
     void beginActualText(GfxState* state, const GooString* text) override {
         Unicode* characters = nullptr;
-        replacement_ = {
-            .first = glyphs_.size(), .position = position_, .length = TextStringToUCS4(text->toStr(), &characters)};
+        replacement_ = {.first = glyphs_.size(),
+                        .position = position_,
+                        .length = TextStringToUCS4(text->toStr(), &characters),
+                        .slope = baselineSlope(state)};
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
@@ -151,7 +155,7 @@ public:
         if (replacement_) {
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
-                glyphs_.push_back({replacement_->position, replacement_->length});
+                glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
             }
             replacement_.reset();
@@ -161,6 +165,12 @@ public:
     void incCharCount(int count) override {
         position_ += count;
         TextOutputDev::incCharCount(count);
+    }
+
+    /// The slope of the baseline of the word's first glyph.
+    float slopeOf(const TextWord& word) const {
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        return first == glyphs_.end() ? 0 : first->slope;
     }
 
     /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
@@ -193,7 +203,18 @@ private:
         std::size_t first;
         int position;
         int length;
+        float slope;
     };
+
+    /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
+    /// goes for each point rightwards. 0 for a line that runs down or up the page.
+    static float baselineSlope(GfxState* state) {
+        double x = 0;
+        double y = 0;
+        state->textTransformDelta(1, 0, &x, &y);
+        state->transformDelta(x, y, &x, &y);
+        return std::abs(x) <= std::abs(y) || !std::isfinite(y / x) ? 0 : static_cast<float>(y / x);
+    }
 
     /// The stretch of the baseline that a glyph takes on the page.
     static PdfRect baseline(GfxState* state, double x, double y, double dx, double dy) {
@@ -225,7 +246,8 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
-        PdfWord& read = words.emplace_back(PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation()});
+        PdfWord& read = words.emplace_back(
+            PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation(), .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;

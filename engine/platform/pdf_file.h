@@ -56,6 +56,9 @@ struct PdfWord {
     /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
     /// direction 0.
     int rotation = 0;
+    /// Of the baseline of its first glyph, where its line runs across the page: how far down the page it goes for
+    /// each point rightwards, as on a page scanned askew. 0 for a level line, and for one that runs down or up.
+    double slope = 0;
 };
 
 /// What the file draws on a page, as Poppler reads it.

@@ -36,6 +36,25 @@ TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "A");
 }
 
+TEST_F(Book, ADTBookAloneHasItsPrintPages) {
+    ASSERT_TRUE(load("book.xml",
+                     "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' version='2005-2'>"
+                     "<head><meta name='dc:Title' content='T'/></head><book><bodymatter><level1><pagenum id='p1' "
+                     "page='front'>iv</pagenum><h1 id='h'>One</h1><p id='a'>First words.</p><pagenum id='p2'> 5 "
+                     "</pagenum><p id='b'>Second <em>words</em>.</p><level2><pagenum id='p3'>6</pagenum><h2 "
+                     "id='h2'>Two</h2><p>Third words.</p></level2></level1></bodymatter></book></dtbook>",
+                     "application/x-daisy3-dtbook"));
+    EXPECT_THAT(pages(), ElementsAre("iv", "5", "6"));
+    ASSERT_TRUE(ust_reader_pages_navigateTo(1));
+    EXPECT_EQ(ust_reader_pages_getCurrent(), 1u);
+    ust_reader_relativeposition_navigateTo(0);
+    EXPECT_THAT(steps(nav_Page, true, ust_reader_currenttext_getParagraph), ElementsAre("5", "6"));
+    // A page number without an id cannot be found again in the page that is shown, and is no page.
+    ASSERT_TRUE(load("other.xml", "<dtbook><book><pagenum>1</pagenum><p>Words.</p></book></dtbook>",
+                     "application/x-daisy3-dtbook"));
+    EXPECT_THAT(pages(), IsEmpty());
+}
+
 TEST_F(Book, AnHtmlPageCutShortOpensAndIsTold) {
     for (auto [page, code] : {std::pair{"<html><body><p>One<p>Two\n", Err_NoError},
                               {"<html><body><div><p>One<p>Two", Err_XmlParseError},

@@ -109,6 +109,97 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }
 
+/// Two columns of narrow justified lines, many of them loose, set by XeLaTeX and LuaLaTeX over four pages: each
+/// paragraph is one text, also where it runs on into the next column of its page, with the word cut at the column's
+/// foot whole; only the end of a page parts one.
+TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
+    for (const char* name : {"columns-xelatex", "columns-lualatex"}) {
+        const std::filesystem::path source =
+            test::sourceFolder() / "tests/engine/office/pdf" / (name + std::string(".tex"));
+        ASSERT_TRUE(ReaderFixture::load(name + std::string(".pdf"),
+                                        test::readFile(source.parent_path() / (name + std::string(".pdf")))));
+        const Words paragraphs = wordsOf(paragraphsOf(source));
+        const Words read = wordsOf(texts());
+        // Each text is a paragraph, or the part of one that a page holds.
+        std::size_t parted = 0;
+        auto paragraph = paragraphs.begin();
+        std::size_t done = 0;
+        for (const std::vector<std::string>& text : read) {
+            ASSERT_NE(paragraph, paragraphs.end()) << name;
+            const auto rest = std::span(*paragraph).subspan(done);
+            ASSERT_LE(text.size(), rest.size()) << name << ": " << testing::PrintToString(text);
+            EXPECT_TRUE(std::ranges::equal(text, rest.first(text.size())))
+                << name << ": " << testing::PrintToString(text);
+            done += text.size();
+            if (done == paragraph->size()) {
+                ++paragraph;
+                done = 0;
+            } else {
+                ++parted;
+            }
+        }
+        EXPECT_LE(parted, 3u) << name << ": " << testing::PrintToString(read);
+    }
+}
+
+/// A paragraph runs on at the top of the next column where the column before ends in a full line, with the word cut
+/// there whole; not into a heading set larger atop the column, nor into a first line indented there.
+TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
+    const std::vector<std::string> foot = {"The lighthouse keeper kept a", "notebook of all that crossed",
+                                           "the headland, the colours of", "the water at dawn, the gulls",
+                                           "on the breakwater, the boats", "and the hours of their keep-"};
+    const std::string paragraph = "The lighthouse keeper kept a notebook of all that crossed the headland, the colours "
+                                  "of the water at dawn, the gulls on the breakwater, the boats and the hours of their";
+    const auto page = [&](const std::string& top) {
+        std::string drawing = "BT/F 10 Tf 12 TL 72 692 Td";
+        for (const std::string& line : foot)
+            drawing += " (" + line + ") '";
+        return test::Pdf::Page{.drawing = drawing + " ET BT 320 692 Td " + top + " ET"};
+    };
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"/F 10 Tf 12 TL 0 12 Td (ing, which he wrote down in a) ' (small and careful hand.) '",
+         {paragraph + " keeping, which he wrote down in a small and careful hand."}},
+        {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL 0 -6 Td (of a careful hand, which he) ' (kept for many years.) '",
+         {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
+        {"/F 10 Tf 12 TL 12 12 Td (Nobody asked him to, and he) ' -12 0 Td (kept it for many years.) '",
+         {paragraph + " keep-", "Nobody asked him to, and he kept it for many years."}},
+    };
+    for (const auto& [top, read] : cases) {
+        ASSERT_TRUE(load({.pages = {page(top)}}));
+        EXPECT_EQ(texts(), read) << top;
+    }
+}
+
+/// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
+/// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
+/// its spaces.
+TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
+    const std::vector<std::vector<std::string>> paragraphs = {
+        {"The ferry left at dawn,", "with crates of apples, a", "piano, and two bicycles.", "Nobody had claimed them."},
+        {"The old carter waited", "on the far shore, as he", "had done every day since", "the bridge was lost in a",
+         "winter flood."},
+        {"By noon the fruit was", "sold in the market, and", "the piano stood in the", "church again."}};
+    std::vector<std::string> texts;
+    for (const std::vector<std::string>& lines : paragraphs) {
+        std::string& text = texts.emplace_back();
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : " ") + line;
+    }
+    for (const double size : {10.0, 24.0}) {
+        const auto number = [&](double points) { return std::to_string(points * size); };
+        std::string drawing = "BT/F " + number(1) + " Tf " + number(1.0 / 3) + " Tw " + number(1.2) + " TL 72 " +
+                              std::to_string(792 - 3 * size) + " Td ";
+        for (const std::vector<std::string>& lines : paragraphs) {
+            drawing += number(1.2) + " 0 Td (" + lines[0] + ") Tj " + number(-1.2) + " 0 Td";
+            for (std::size_t at = 1; at < lines.size(); ++at)
+                drawing += " (" + lines[at] + ") '";
+            drawing += " T* ";
+        }
+        ASSERT_TRUE(load({.pages = {{.drawing = drawing + "ET"}}}));
+        EXPECT_EQ(ReaderFixture::texts(), texts) << size << " points";
+    }
+}
+
 TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
     test::Pdf::Page page = pageOfLines({"The steps are these:", "1. open the box and take out", "the parts",
                                         "2. put them together", "3. switch it on", "Then it works for years."});
@@ -163,6 +254,48 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
         ASSERT_TRUE(load({.pages = {pageOfLines(lines)}}));
         EXPECT_THAT(texts(), ElementsAre(text));
     }
+}
+
+/// With the page that it begins on, which ends with it and its highlight; the next page goes on after it, and a page
+/// that holds nothing more reads nothing.
+TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
+    // Each also with the pages' numbers under their text, as a book prints them, which a page of so few lines reads
+    // with it.
+    const struct {
+        std::vector<std::vector<std::string>> pages;
+        std::vector<std::string> read;
+        std::vector<std::string> numbered;
+    } cases[] = {
+        {{{"the keeper kept every-"}, {"thing he saw", "and more"}},
+         {"the keeper kept everything", "he saw and more"},
+         {"the keeper kept everything 1", "he saw and more 2"}},
+        {{{"the keeper kept every-"}, {"thing."}, {"Then"}},
+         {"the keeper kept everything.", "Then"},
+         {"the keeper kept everything. 1", "2", "Then 3"}},
+        // A word of its own, and the start of a sentence.
+        {{{"a well-known tale of the well-"}, {"known keeper"}},
+         {"a well-known tale of the well-known", "keeper"},
+         {"a well-known tale of the well-known 1", "keeper 2"}},
+        {{{"in the year 1990-"}, {"on the boat"}},
+         {"in the year 1990-", "on the boat"},
+         {"in the year 1990- 1", "on the boat 2"}},
+        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were- 1", "Then 2"}},
+    };
+    for (const auto& [pages, read, numbered] : cases) {
+        test::Pdf pdf;
+        for (const std::vector<std::string>& lines : pages)
+            pdf.pages.push_back(pageOfLines(lines));
+        ASSERT_TRUE(load(pdf));
+        EXPECT_EQ(texts(), read);
+        for (std::size_t page = 0; page < pdf.pages.size(); ++page)
+            pdf.pages[page].lines.push_back({300, 750, std::to_string(page + 1)});
+        ASSERT_TRUE(load(pdf));
+        EXPECT_EQ(texts(), numbered);
+    }
+    ASSERT_TRUE(load({.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw"})}}));
+    const auto place = pdf().getBoxIdAt(Conductor::instance().document()->textIndex[0]->id(), 18);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->boxId + "#" + place->viewOffset, "b1#168#204");
 }
 
 TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBreakTheWord) {

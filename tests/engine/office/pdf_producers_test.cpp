@@ -1,9 +1,12 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "office/pdf_page.h"
 #include "support/folders.h"
 
 #include <glib.h>
 #include <ust/load.h>
+
+#include <sstream>
 
 namespace ust {
 namespace {
@@ -33,6 +36,17 @@ protected:
     /// Each file beside the text that it was made from.
     static std::filesystem::path fixture(const std::string& name) {
         return test::sourceFolder() / "tests/engine/office/pdf" / name;
+    }
+
+    /// The words of a text, or of a groff document without its requests.
+    static std::vector<std::string> sourceWords(const std::string& name) {
+        std::istringstream lines(test::readFile(fixture(name)));
+        std::string text;
+        for (std::string line; std::getline(lines, line);) {
+            if (!name.ends_with(".ms") || !line.starts_with('.'))
+                text += line + '\n';
+        }
+        return wordsOf(text);
     }
 
     std::vector<std::string> read(const std::string& name) {
@@ -65,11 +79,36 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-hindi", 1},
     };
     for (const auto& [name, share] : files) {
-        const std::vector<std::string> source = wordsOf(test::readFile(fixture(std::string(name) + ".txt")));
+        const std::vector<std::string> source = sourceWords(std::string(name) + ".txt");
         const std::vector<std::string> words = read(name);
         EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
         EXPECT_LE(words.size(), source.size() * 1.02) << name;
     }
+}
+
+/// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
+/// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
+/// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
+TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
+    ASSERT_TRUE(load("straight.pdf", test::readFile(fixture("scan-ocrmypdf-deskew.pdf"))));
+    const std::vector<std::string> straight = texts();
+    const std::vector<std::string> source = sourceWords("scan.ms");
+    // The older renderer of the one stretches the space after each word on into the next.
+    for (const char* name : {"scan-ocrmypdf", "scan-ocrmypdf-hocr", "scan-tesseract"}) {
+        EXPECT_GE(shareInOrder(source, read(name)), 0.99) << name;
+        EXPECT_EQ(texts(), straight) << name;
+
+        auto opened = platform::PdfFile::openContents(test::readFile(fixture(std::string(name) + ".pdf")), "");
+        platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+        const platform::PdfCharacter first = page.words[0].characters[0];
+        const PdfBox box = PdfPageBuilder().build(0, std::move(page)).boxes[0];
+        EXPECT_TRUE(box.rect.left <= first.box.left + 1 && box.rect.top <= first.box.top + 1 &&
+                    box.rect.bottom >= first.box.bottom - 1 && box.words[0].left <= first.box.left + 1 &&
+                    box.words[0].right >= first.box.right - 1)
+            << name << ": " << box.text;
+    }
+    // Set the other way on a page of A5, 2.5 degrees from level.
+    EXPECT_GE(shareInOrder(sourceWords("scan-a5.ms"), read("scan-a5-ocrmypdf")), 0.99);
 }
 
 } // namespace

@@ -38,5 +38,22 @@ TEST_F(PdfRedrawn, ReadsAGlyphDrawnAgainOnItselfOnce) {
         EXPECT_EQ(read(page), text) << text;
 }
 
+/// A shadow or a stroke may be drawn over a whole block after it, however long the block: each glyph is still read
+/// once, and each line.
+TEST_F(PdfRedrawn, ReadsABlockDrawnAgainOverItselfOnce) {
+    std::string block;
+    std::string text;
+    for (int line = 0; line < 30; ++line) {
+        const std::string words = "line " + std::to_string(line) + " of the block that the shadow covers";
+        text += (text.empty() ? "" : " ") + words;
+        block += "(" + words + ")'";
+    }
+    const auto drawn = [&](double offset) {
+        return "BT/F 10 Tf 12 TL " + std::to_string(72 + offset) + ' ' + std::to_string(720 - offset) + " Td " + block +
+               " ET ";
+    };
+    EXPECT_EQ(read({.drawing = drawn(0.4) + drawn(0)}), text);
+}
+
 } // namespace
 } // namespace ust
