@@ -171,7 +171,7 @@ MediaControls::Properties MediaControls::metadata() const {
         {"xesam:composer", texts(now.author)},
         {"xesam:genre", texts(now.genre)},
         {"xesam:contentCreated", text(now.date)},
-        {"xesam:trackNumber", variant(static_cast<gint32>(now.chapterIndex))},
+        {"xesam:trackNumber", variant(static_cast<gint32>(now.trackNumber))},
         {"xesam:discNumber", variant(gint32{1})},
         {"lumenquill:trackCount", variant(static_cast<gint32>(now.chapterCount))},
     };
@@ -182,7 +182,7 @@ MediaControls::Properties MediaControls::metadata() const {
 }
 
 std::string MediaControls::trackId() const {
-    return "/org/lumenquill/chapter/" + std::to_string(nowPlaying_ ? nowPlaying_->chapterIndex : 0);
+    return "/org/lumenquill/track/" + std::to_string(nowPlaying_ ? nowPlaying_->trackNumber : 0);
 }
 
 gint64 MediaControls::positionMicroseconds() const {

@@ -14,7 +14,7 @@ namespace lq {
 
 enum class RemoteCommand { Play, Pause, TogglePlayPause, NextTrack, PreviousTrack, SeekForward, SeekBackward };
 
-/// A chapter is presented as a track.
+/// A heading is presented as a track, and what comes before the first heading as a track of its own.
 struct NowPlaying {
     std::string title;
     std::string album;
@@ -22,7 +22,8 @@ struct NowPlaying {
     std::string genre;
     std::string date;
     std::string artworkUri;
-    unsigned chapterIndex = 0;
+    /// 1 for the first heading; 0 before it.
+    unsigned trackNumber = 0;
     unsigned chapterCount = 0;
     int durationSeconds = 0;
     /// Speech has no time line to move along.

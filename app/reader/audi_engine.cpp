@@ -50,7 +50,6 @@ void LQAudiEngine::stopSession() {
 
 void LQAudiEngine::setCurrentBook(std::string title, std::string author, const std::filesystem::path& artwork,
                                   const BookOutline& outline) {
-    const int type = ust_reader_meta_getBookType();
     outline_ = &outline;
     book_ = {.title = title,
              .album = std::move(title),
@@ -58,9 +57,7 @@ void LQAudiEngine::setCurrentBook(std::string title, std::string author, const s
              .genre = textOrEmpty(ust_reader_meta_getDublinCoreMetaData(DC_Subject)),
              .date = textOrEmpty(ust_reader_meta_getDublinCoreMetaData(DC_Date)),
              .artworkUri = Glib::filename_to_uri(absolute(artwork).string()),
-             .chapterCount = static_cast<unsigned>(outline.headings().size()),
-             .live =
-                 type != bookType_audioOnly && type != bookType_structuredAudioOnly && type != bookType_textAndAudio};
+             .chapterCount = static_cast<unsigned>(outline.headings().size())};
 }
 
 void LQAudiEngine::resetAudioEngine() {
@@ -74,11 +71,16 @@ void LQAudiEngine::setupNowPlaying() {
     if (!outline_)
         return;
     NowPlaying now = book_;
+    // Speech has no time line, even in a book that could be narrated.
+    now.live = !narrated_;
     if (const auto index = currentHeading(*outline_)) {
         const Heading& heading = outline_->headings()[*index];
         now.title = heading.text;
-        now.chapterIndex = *index;
+        now.trackNumber = *index + 1;
         now.durationSeconds = static_cast<int>(heading.audioLength);
+    } else {
+        // The narration before the first heading, which may be the whole book.
+        now.durationSeconds = static_cast<int>(outline_->audioStart(0));
     }
     controls_.publish(std::move(now), isPlaying());
 }
@@ -86,36 +88,43 @@ void LQAudiEngine::setupNowPlaying() {
 void LQAudiEngine::playAudio() {
     if (!outline_ || isPlaying())
         return;
+    // Nothing is left to play at the end of the book, which is said again.
+    if (ust_reader_playback_isAtEnd())
+        return reachedEnd();
     const double from = ust_reader_audioposition_get();
     if (!ust_reader_playback_play())
         return;
     networkFailed_ = false;
     LQReadingTimeHelper::instance().readingTimeActiveStart();
-    // Nothing is left to play at the end of the book.
     if (narrated_ && from < outline_->audioLength() - endOfNarration)
         attempt_ = {from, std::chrono::steady_clock::now()};
 }
 
 void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::time_point at) {
     // Reports come late: a stop may be one from before the reader started again, while the engine plays on.
-    if (playing || !attempt_ || isPlaying())
+    if (playing || isPlaying())
         return;
-    const Attempt attempt = *std::exchange(attempt_, std::nullopt);
-    const double heard = std::max(std::chrono::duration<double>(at - attempt.started).count(), 0.0) *
+    if (const std::optional<Attempt> attempt = std::exchange(attempt_, std::nullopt);
+        attempt && neverHeard(*attempt, at)) {
+        ust_reader_audioposition_navigateTo(attempt->from);
+        // That says that the sound files are missing or damaged.
+        soundMissingNote_.stop();
+        return narrationFailed();
+    }
+    if (ust_reader_playback_isAtEnd())
+        reachedEnd();
+}
+
+bool LQAudiEngine::neverHeard(const Attempt& attempt, std::chrono::steady_clock::time_point stopped) const {
+    const double heard = std::max(std::chrono::duration<double>(stopped - attempt.started).count(), 0.0) *
                          ust_reader_playback_getAudioSpeed();
     const double position = ust_reader_audioposition_get();
     const double moved = position - attempt.from;
     // The engine goes on past the clips that have no sound, at once and in silence, and stops only after the last. So
     // narration that stops by itself at once, short of the end, having moved further than could have been heard or not
     // at all, was never heard.
-    const bool silent = heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
-                        (moved <= 0 || moved > heard + soundAhead);
-    if (!silent)
-        return;
-    ust_reader_audioposition_navigateTo(attempt.from);
-    // That says that the sound files are missing or damaged.
-    soundMissingNote_.stop();
-    narrationFailed();
+    return heard < stillSilent && position < outline_->audioLength() - endOfNarration &&
+           (moved <= 0 || moved > heard + soundAhead);
 }
 
 void LQAudiEngine::onSoundMissing() {
@@ -170,8 +179,7 @@ bool LQAudiEngine::performCommand(RemoteCommand command) {
         break;
     case RemoteCommand::NextTrack:
     case RemoteCommand::PreviousTrack:
-        command == RemoteCommand::NextTrack ? ust_reader_navigation_next() : ust_reader_navigation_prev();
-        controls_.announceJump();
+        step(command == RemoteCommand::NextTrack);
         break;
     case RemoteCommand::SeekForward:
     case RemoteCommand::SeekBackward:
@@ -180,6 +188,15 @@ bool LQAudiEngine::performCommand(RemoteCommand command) {
     }
     setupNowPlaying();
     return true;
+}
+
+void LQAudiEngine::step(bool forward) {
+    // The reading screen takes the step as its own key does, and says where it led.
+    if (remoteStep.empty())
+        forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    else
+        remoteStep(forward);
+    controls_.announceJump();
 }
 
 bool LQAudiEngine::changePlaybackPosition(double seconds) {
@@ -192,8 +209,10 @@ bool LQAudiEngine::changePlaybackPosition(double seconds) {
 }
 
 double LQAudiEngine::elapsedInHeading() const {
-    const auto index = outline_ ? currentHeading(*outline_) : std::nullopt;
-    return index ? std::max(0.0, ust_reader_audioposition_get() - outline_->audioStart(*index)) : 0;
+    if (!outline_ || !narrated_)
+        return 0;
+    const auto index = currentHeading(*outline_);
+    return std::max(0.0, ust_reader_audioposition_get() - (index ? outline_->audioStart(*index) : 0));
 }
 
 } // namespace lq

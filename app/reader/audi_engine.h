@@ -44,6 +44,8 @@ public:
     /// Narration that the reader started before the end of the book stopped by itself and was never heard: its sound
     /// is missing, empty or cannot be decoded. The position is back where it was.
     sigc::signal<void()> narrationFailed;
+    /// The book has played to its end by itself, or the reader asked to play there.
+    sigc::signal<void()> reachedEnd;
     /// Narration passed over sound of the book that is missing or damaged, and goes on. The engine tells it once for
     /// the book, and this follows a moment later, unless the reader has been told why in other words: that narration
     /// failed, or that the network let the book down.
@@ -52,6 +54,10 @@ public:
     /// The reader has been told that the network let the book down. Until narration is started again, sound that it
     /// finds missing is missing for that reason.
     void onNetworkFailure();
+
+    /// A step of the navigation mode that the media keys or another program asked for. Without a slot it is taken
+    /// unsaid.
+    sigc::signal<void(bool forward)> remoteStep;
 
     /// While a seek key is held, the book moves one step each second.
     void beginSeek(bool forward);
@@ -62,6 +68,13 @@ private:
     bool changePlaybackPosition(double seconds);
     double elapsedInHeading() const;
     void seekStep(bool forward);
+    void step(bool forward);
+    /// Narration that the reader started, until it stops.
+    struct Attempt {
+        double from;
+        std::chrono::steady_clock::time_point started;
+    };
+    bool neverHeard(const Attempt& attempt, std::chrono::steady_clock::time_point stopped) const;
 
     MediaControls controls_;
     std::optional<AudioSession> session_;
@@ -73,11 +86,6 @@ private:
     bool seekingForward_ = true;
     bool narrated_ = false;
     bool networkFailed_ = false;
-    /// Narration that the reader started, until it stops.
-    struct Attempt {
-        double from;
-        std::chrono::steady_clock::time_point started;
-    };
     std::optional<Attempt> attempt_;
 };
 

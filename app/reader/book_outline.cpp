@@ -4,6 +4,8 @@
 
 #include <ust/contents.h>
 #include <ust/meta.h>
+#include <ust/playback.h>
+#include <ust/position.h>
 
 #include <algorithm>
 
@@ -44,6 +46,10 @@ double BookOutline::timeInHeading(unsigned index) const {
 
 std::optional<unsigned> currentHeading(const BookOutline& outline) {
     return outline.valid(ust_reader_headings_getCurrent());
+}
+
+double shownPosition() {
+    return ust_reader_playback_isAtEnd() ? 1 : ust_reader_relativeposition_get();
 }
 
 } // namespace lq

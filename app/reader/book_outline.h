@@ -44,4 +44,8 @@ private:
 /// The heading that holds the reading position.
 std::optional<unsigned> currentHeading(const BookOutline& outline);
 
+/// How far the reader is, as a fraction of the book to show: 1 once playing has run out at its end, where the position
+/// itself stands at the start of the last phrase.
+double shownPosition();
+
 } // namespace lq

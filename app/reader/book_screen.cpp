@@ -280,6 +280,12 @@ void LQBookVC::observeNotifications() {
         LQAlert::showOK(LocalizedString("reader-narration_failed_title"),
                         LocalizedString("reader-narration_failed_msg"));
     });
+    whileShown_.add(reader_.audioEngine.remoteStep, [this](bool forward) {
+        if (isLoaded())
+            step(forward);
+    });
+    whileShown_.add(reader_.audioEngine.reachedEnd,
+                    [] { LQRouter::instance().hud().tell(LocalizedString("reader-end_of_book"), 2s); });
     whileShown_.add(reader_.audioEngine.soundMissing,
                     [] { LQRouter::instance().hud().tell(LocalizedString("reader-sound_missing"), soundMissingHint); });
     whileShown_.add(reader_.speech.failed(), command([this] {

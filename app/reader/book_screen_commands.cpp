@@ -230,6 +230,8 @@ void LQBookVC::togglePDFView() {
 }
 
 void LQBookVC::toggleBookAudioMode() {
+    // The other voice goes on from where this one was, and the play button stays as it was.
+    const bool wasPlaying = reader_.audioEngine.isPlaying();
     startPlay(false);
     if (!reader_.setUseTTSAudio(!reader_.useTTSAudio()))
         return closeUnlaidBook();
@@ -238,6 +240,8 @@ void LQBookVC::toggleBookAudioMode() {
     updateWebViewModes();
     updateTitleReadProgress();
     menuEnable();
+    if (wasPlaying)
+        reader_.audioEngine.playAudio();
 }
 
 void LQBookVC::bookMarkPressed() {

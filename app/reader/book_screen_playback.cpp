@@ -139,7 +139,7 @@ Track LQBookVC::currentTrack() const {
 void LQBookVC::updateTitleReadProgress() {
     if (controlView_.sliderIsMoved())
         return;
-    const double position = ust_reader_relativeposition_get();
+    const double position = shownPosition();
     // In steps of 1%, because a screen reader may announce each change.
     if (const double shown = std::floor(position * 100) / 100; shown != readingProgress_.get_fraction())
         readingProgress_.set_fraction(shown);

@@ -46,7 +46,7 @@ std::string spokenTime(double seconds) {
 
 Whereabouts Whereabouts::inOpenBook(const BookOutline& outline, bool usingBookAudio) {
     Whereabouts here{.pageCount = ust_reader_pages_getCount(),
-                     .relativePosition = ust_reader_relativeposition_get(),
+                     .relativePosition = shownPosition(),
                      .audioLength = outline.audioLength()};
     if (const auto index = currentHeading(outline))
         here.heading = outline.headings()[*index];

@@ -2,8 +2,11 @@
 #include "providers/dodp/protocol/response_reader.h"
 #include "support/daisy_online_service.h"
 #include "support/goal.h"
+#include "support/process_memory.h"
 
 #include <QXmlStreamReader>
+
+#include <malloc.h>
 
 namespace {
 
@@ -16,14 +19,18 @@ double secondsToMap(int subjects) {
     return bench::seconds([&] { benchmark::DoNotOptimize(bookFromMetadata(metadata, {})); });
 }
 
-} // namespace
-
-LQ_GOAL(DaisyOnlineList) {
-    constexpr int count = 20000;
+/// The answer with a list of `count` books.
+std::string contentListOf(int count) {
     test::soap::Pairs items;
     for (int index = 0; index < count; ++index)
         items.emplace_back(std::to_string(index), "Book " + std::to_string(index));
-    const QString reply = QString::fromStdString(test::soap::contentList("issued", count, items).body);
+    return test::soap::contentList("issued", count, items).body;
+}
+
+} // namespace
+
+LQ_GOAL(DaisyOnlineList) {
+    const QString reply = QString::fromStdString(contentListOf(20000));
 
     const double scanning = bench::seconds([&] {
         for (QXmlStreamReader reader(reply); !reader.atEnd();)
@@ -32,6 +39,20 @@ LQ_GOAL(DaisyOnlineList) {
     const double reading =
         bench::seconds([&] { benchmark::DoNotOptimize(dodpXmlResponseReader::getContentList(reply)); });
     goal.atMost("time to read 20,000 items against scanning their XML", reading / scanning, 6);
+}
+
+LQ_GOAL(DaisyOnlineListMemory) {
+    const QByteArray body = QByteArray::fromStdString(contentListOf(100000));
+    malloc_trim(0);
+    const double before = static_cast<double>(test::statusBytes("VmRSS:"));
+    test::restartResidentPeak();
+    {
+        // As the client has it: the answer's text, then its reading.
+        const QString reply = QString::fromUtf8(body);
+        benchmark::DoNotOptimize(dodpXmlResponseReader::getContentList(reply));
+    }
+    const double peak = static_cast<double>(test::statusBytes("VmHWM:")) - before;
+    goal.atMost("peak memory to read an answer of 100,000 items against its length", peak / body.size(), 15);
 }
 
 LQ_GOAL(DaisyOnlineMetadata) {

@@ -82,7 +82,12 @@ CategoryFuturePtr BookProvider::getCategories(const QString& categoryId) {
 
 const QByteArray& BookProvider::bodyOf(const HttpResponse& response) {
     replyContentType_ = response.header("Content-Type");
+    replyAddress_ = response.url;
     return response.body;
+}
+
+bool BookProvider::isServiceOrigin(const QUrl& address) const {
+    return mayReceiveCredentials(QUrl(url), address);
 }
 
 bool BookProvider::wasSent(const HttpResponse& response) {

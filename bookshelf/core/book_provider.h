@@ -78,6 +78,11 @@ protected:
     /// The Content-Type of the reply whose body a reply hook reads, or read last, which may name the encoding of its
     /// text: for `xmlTextOf` and the readers of text that take it.
     const QByteArray& replyContentType() const { return replyContentType_; }
+    /// The address of that reply, against which the links in its body are resolved (`linkedAddress`).
+    const QUrl& replyAddress() const { return replyAddress_; }
+    /// Whether the reader's password or token may go to `address`, which an answer gave: only to the service's own
+    /// origin (`mayReceiveCredentials` of the service's address), never to another.
+    bool isServiceOrigin(const QUrl& address) const;
 
     QString url;
     QString contentProviderId;
@@ -97,6 +102,7 @@ private:
 
     QVector<QPair<QString, QString>> categoryUpdateNames_;
     QByteArray replyContentType_;
+    QUrl replyAddress_;
 };
 
 /// Turns the few escapes and tags that catalogues leave in their texts into plain text.

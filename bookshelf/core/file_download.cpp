@@ -20,6 +20,8 @@ constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 expectedSizeMargin = 64 * 1024;
 
 constexpr char webPage[] = "The library sent a web page instead of the book.";
+constexpr char notOnTheWeb[] =
+    "The library gave an address for the book that is not on the web, so it was not fetched.";
 
 QString broughtTooMuch(qint64 brought, qint64 expected) {
     return QString("The download brought %1 bytes where %2 were expected. Please try again.")
@@ -109,6 +111,11 @@ bool FileDownload::start() {
     if (ended_ || std::exchange(started_, true))
         return false;
     failureRecorded = false;
+    // Before the output is opened, so that nothing is made for it.
+    if (!isHttpUrl(url)) {
+        fail(notOnTheWeb);
+        return false;
+    }
     if (!openOutput())
         return false;
     QNetworkRequest request = requestFor(url);

@@ -164,6 +164,13 @@ bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
            first.port(80) == 80 && target.port(443) == 443;
 }
 
+QUrl linkedAddress(const QUrl& answerAddress, const QString& link) {
+    if (link.trimmed().isEmpty())
+        return {};
+    const QUrl resolved = answerAddress.resolved(QUrl(link.trimmed()));
+    return isHttpUrl(resolved) && !resolved.host().isEmpty() ? resolved : QUrl();
+}
+
 QString percentEncoded(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

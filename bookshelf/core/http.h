@@ -100,6 +100,10 @@ bool isSameOrigin(const QUrl& one, const QUrl& other);
 /// in place of http, each on its standard port.
 bool mayReceiveCredentials(const QUrl& first, const QUrl& target);
 
+/// An address that an answer gave, resolved against the address of that answer as RFC 3986 says. Empty when it leads
+/// anywhere but to the web (http or https), since nothing else is followed, and for an empty link, which names nothing.
+QUrl linkedAddress(const QUrl& answerAddress, const QString& link);
+
 /// For a text that goes into a path segment or a query value: all but letters, digits and "-._~" is escaped.
 QString percentEncoded(const QString& text);
 /// `address` followed by an id that the service gave and then by `rest`, for the services that name their items by

@@ -2,6 +2,8 @@
 /// state, smoothed from the host's reports. One instance, made on first use, on the bookshelf thread.
 #pragma once
 
+#include "core/web_access_manager.h"
+
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -43,7 +45,8 @@ public:
     /// Longer than every time-out that the manager arms on a request, so that those are reported as time-outs.
     static constexpr int defaultStallLimitMs = 90'000;
 
-    /// It follows no redirects, since several sign-ins must see the 302, and gives up on a transfer that stalls.
+    /// It follows no redirects, since several sign-ins must see the 302, gives up on a transfer that stalls, and asks
+    /// only for http and https addresses (`WebAccessManager`).
     static QNetworkAccessManager* networkAccessManager();
     /// How long a transfer may go without a byte before it fails, in milliseconds.
     static void setStallLimit(int msec);
@@ -83,7 +86,7 @@ private:
     void onStateChangedTimer();
     void onUpdateCompleted();
 
-    QNetworkAccessManager accessManager_;
+    WebAccessManager accessManager_;
     QTimer stateTimer_;
     QDateTime lastChange_;
     bool initialised_ = false;

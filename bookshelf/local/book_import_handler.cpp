@@ -6,6 +6,7 @@
 #include "local/async.h"
 #include "local/audio_folder.h"
 #include "local/disk.h"
+#include "local/edition_id.h"
 #include "local/local_content.h"
 
 namespace bs {
@@ -118,7 +119,7 @@ private:
             return;
         }
         ImportParam staged{param_.book, copy, param_.mimeType, true};
-        staged.book.contentProviderId = "00000000-0000-0000-0000-000000000001";
+        staged.book.contentProviderId = ownFilesProviderId;
         whenEnded(library_->importBook(staged), library_,
                   [self = shared_from_this()](const Outcome<ImportReturnStatus>& outcome) {
                       const bool added = outcome.result.status == ImportReturnStatus::Added;

@@ -4,16 +4,19 @@
 
 namespace bs {
 
-QString editionId(const Content::Book& book, const QString& form, const std::function<bool(const QString&)>& isTaken) {
-    if (!isTaken(book.id))
-        return book.id;
-    const QByteArray fields = (book.title + book.author + book.edition + book.language + '\n' + form).toUtf8();
-    for (int count = 1;; ++count) {
-        const QByteArray text = count == 1 ? fields : fields + '\n' + QByteArray::number(count);
-        const QString id = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
-        if (!isTaken(id))
-            return id;
-    }
+QString editionDigest(const Content::Book& book, const QString& form) {
+    const QByteArray text = (book.title + book.author + book.edition + book.language + '\n' + form).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+}
+
+QString plainId(const Content::Book& book) {
+    Content::Book plain = book;
+    plain.generateId();
+    return plain.id;
+}
+
+QString editionId(const Content::Book& book, const QString& form, bool editionHasPlainId) {
+    return editionHasPlainId ? plainId(book) : editionDigest(book, form);
 }
 
 } // namespace bs

@@ -1,17 +1,26 @@
-/// The id of a book of the reader's own that another book on the shelf shares its title, author, edition and language
-/// with, such as the same title in another format. Safe on any thread.
+/// The id of a book of the reader's own, and so of its place, bookmarks and synced records. Safe on any thread.
 #pragma once
 
 #include "core/content.h"
 
-#include <functional>
-
 namespace bs {
 
-/// The book's own id while no other book holds it. Otherwise the digest of the same four fields followed by the form of
-/// the book (its MIME type), and then by a count while that is taken too. Each book then keeps its own place, its
-/// bookmarks and its cover, the book that held the id first keeps it, and the same file imported again comes back under
-/// the id that it had, and so finds its place.
-QString editionId(const Content::Book& book, const QString& form, const std::function<bool(const QString&)>& isTaken);
+/// The provider that the books which the reader adds from files are kept under.
+inline constexpr char ownFilesProviderId[] = "00000000-0000-0000-0000-000000000001";
+
+/// The digest of the book's title, author, edition and language followed by a line with its form (its MIME type). It
+/// depends on the file alone, so that two machines give each edition of a title the same id in whatever order they
+/// add them, the same file added again comes back under it, and another edition never takes it.
+QString editionDigest(const Content::Book& book, const QString& form);
+
+/// The plain id of the book's title, author, edition and language, which libraries written before gave to the first
+/// edition of a title that came.
+QString plainId(const Content::Book& book);
+
+/// The edition's digest, unless the shelf already keeps a book of the reader's own of this title, author, edition,
+/// language and form under the plain id of those four fields (also one whose file has gone, or one that the reader
+/// removed), as libraries written before did with the first edition of a title that came: a copy of that edition keeps
+/// it, and with it that edition's place and bookmarks.
+QString editionId(const Content::Book& book, const QString& form, bool editionHasPlainId);
 
 } // namespace bs

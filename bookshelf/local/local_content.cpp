@@ -21,6 +21,12 @@ QStringList missingAmong(QStringList paths) {
     return paths;
 }
 
+/// A book of the reader's own kept under the plain id, whose id cannot be derived from the book again once its record
+/// is gone: removing it leaves a note of the id, which a digest does not need.
+bool holdsPlainId(const Content::Book& book) {
+    return book.contentProviderId == ownFilesProviderId && book.id == plainId(book);
+}
+
 } // namespace
 
 LocalContent::LocalContent() {
@@ -67,11 +73,8 @@ void LocalContent::OnPreImportDone(unsigned importId) {
         return;
     const auto& [work, future, isOwnFile] = entry.mapped();
     std::optional<MovedBook> moved = work.get();
-    // Decided here, on the one thread that adds books, so that two imports at once cannot take the same id.
-    if (moved && isOwnFile) {
-        moved->book.id = editionId(moved->book, moved->location.mimetype,
-                                   [this](const QString& id) { return !db_.findBooks(id).isEmpty(); });
-    }
+    if (moved && isOwnFile)
+        moved->book.id = ownFileId(moved->book, moved->location.mimetype);
     const auto added = moved ? db_.addBook(moved->book, moved->location) : std::nullopt;
     if (added) {
         future->result = {*added, moved->location.mimetype, ImportReturnStatus::Added};
@@ -84,6 +87,20 @@ void LocalContent::OnPreImportDone(unsigned importId) {
     future->complete(false);
 }
 
+/// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
+/// went missing still tells which edition its id belongs to, and the note left by the removal of a plain-id edition
+/// does, so that edition gets its place back when it is added again.
+QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
+    const QString plain = plainId(book);
+    const auto isThisEdition = [&](const Content::Book& stored) {
+        return stored.id == plain && stored.contentProviderId == ownFilesProviderId &&
+               stored.locations.first().mimetype == form;
+    };
+    return editionId(book, form,
+                     std::ranges::any_of(db_.findBooks(plain), isThisEdition) ||
+                         std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(plain, form));
+}
+
 qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLoan) {
     const auto book = db_.getBookByPath(path);
     if (!book)
@@ -92,7 +109,7 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
     if (returnLoan && !book->metaValue("Expires").isEmpty())
         db_.MarkBooksAsDeleted({path});
     else
-        db_.removeBook(path);
+        db_.removeBook(path, holdsPlainId(*book));
 
     const auto removal = Content::Store{directory_}.removeContent({filesOf(book->locations.first())});
     whenEnded(removal, this, [this, book, returnLoan](const Outcome<bool>& outcome) {

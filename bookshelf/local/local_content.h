@@ -69,6 +69,7 @@ private:
     };
 
     void OnPreImportDone(unsigned importId);
+    QString ownFileId(const Content::Book& book, const QString& form) const;
     QString filesOf(const Content::Location& location) const;
     void sweepMissingFiles();
 

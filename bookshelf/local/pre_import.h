@@ -12,8 +12,7 @@ struct ImportParam {
     /// The file to move; for a book that is a folder, a file in that folder.
     QString sourcePath;
     QString mimeType;
-    /// A file of the reader's own. A book of the shelf with the same title, author, edition and language is then
-    /// another edition, not a copy to share a place with, and the new book takes an id of its own.
+    /// A file of the reader's own, which takes the id of its edition (`editionId`) in place of the book's.
     bool isOwnFile = false;
 };
 

@@ -48,11 +48,20 @@ void addTimePairs(Content::Book& book, const BookRecord& record) {
         book.addMetaNvp("Expires", localTimeText(record.contentExpires));
 }
 
+const QLatin1String keptIdElement("kept_id");
+
 QByteArray elementOf(const BookRecord& record) {
     QString element = "<book";
     for (const auto& [key, value] : bs_mig::toRow(record))
         element += ' ' + key + "=\"" + escapeXml(value) + '"';
     return (element + "/>").toUtf8();
+}
+
+QByteArray elementOf(const std::pair<QString, QString>& keptId) {
+    const auto& [bookId, format] = keptId;
+    return QString("<%1 book_id=\"%2\" format=\"%3\"/>")
+        .arg(keptIdElement, escapeXml(bookId), escapeXml(format))
+        .toUtf8();
 }
 
 } // namespace
@@ -72,10 +81,15 @@ void XMLContentDB::load() {
     }
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("book"))
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.name() == keptIdElement)
+            keptIds_.append({attributes.value("book_id").toString(), attributes.value("format").toString()});
+        if (reader.name() != QLatin1String("book"))
             continue;
         bs_mig::Row row;
-        for (const QXmlStreamAttribute& attribute : reader.attributes())
+        for (const QXmlStreamAttribute& attribute : attributes)
             row.append({attribute.qualifiedName().toString(), attribute.value().toString()});
         records_.add(bs_mig::fromRow(row));
     }
@@ -93,6 +107,8 @@ bool XMLContentDB::saveDB() {
         const auto known = previous.find(record);
         text += elements_[record] = known != previous.end() ? known->second : elementOf(*record);
     }
+    for (const auto& keptId : std::as_const(keptIds_))
+        text += elementOf(keptId);
     return qts::replaceFile(dbPath_, text + "</db>");
 }
 
@@ -101,6 +117,7 @@ void XMLContentDB::saveAndClear() {
     saveDB();
     records_.clear();
     elements_.clear();
+    keptIds_.clear();
     dbPath_.clear();
 }
 
@@ -145,8 +162,15 @@ std::optional<Content::Book> XMLContentDB::addBook(const Book& book, const Conte
     return std::nullopt;
 }
 
-bool XMLContentDB::removeBook(const QString& path) {
-    return change([&] { return records_.removeByPath(relativePath(path)); });
+bool XMLContentDB::removeBook(const QString& path, bool keepId) {
+    return change([&] {
+        const bs_mig::RecordPtr record = records_.findByPath(relativePath(path));
+        if (!record || !records_.removeByPath(record->bookPath))
+            return false;
+        if (const std::pair note{record->bookId, record->format}; keepId && !keptIds_.contains(note))
+            keptIds_.append(note);
+        return true;
+    });
 }
 
 void XMLContentDB::MarkBooksAsDeleted(const QStringList& paths) {
@@ -209,6 +233,11 @@ QStringList XMLContentDB::getBookPaths() const {
     for (const bs_mig::RecordPtr& record : records_.getPresent())
         paths.append(absolutePath(record->bookPath));
     return paths;
+}
+
+bool XMLContentDB::isKeptId(const QString& bookId, const QString& format) const {
+    const std::lock_guard lock(mutex_);
+    return keptIds_.contains({bookId, format});
 }
 
 std::optional<Content::Book> XMLContentDB::getLastReadBook() const {

@@ -25,7 +25,10 @@ public:
     /// The book as the library now lists it. Nothing, and no record, when the file cannot be saved.
     std::optional<Book> addBook(const Book& book, const Content::Location& location);
 
-    bool removeBook(const QString& path);
+    /// Erases the record of the copy at `path`. With `keepId` the same save notes that its id belongs to its format,
+    /// for a book whose id cannot be derived again from the book alone, so that a copy of it added later may take the
+    /// id back (`isKeptId`). The note stays with the library, as nothing makes it false.
+    bool removeBook(const QString& path, bool keepId = false);
     /// Keeps the records without their paths, so that loans can still be returned.
     void MarkBooksAsDeleted(const QStringList& paths);
     /// Forgets the deleted copies of a loan.
@@ -47,6 +50,7 @@ public:
     QList<Book> getDeletedBooks() const;
     QList<Book> getExpiredBooks() const;
     QStringList getBookPaths() const;
+    bool isKeptId(const QString& bookId, const QString& format) const;
     std::optional<Book> getLastReadBook() const;
 
 private:
@@ -68,6 +72,8 @@ private:
     QString dbPath_;
     QString baseDir_; ///< Ends in a separator.
     bool fileIsDamaged_ = false;
+    /// The ids of removed books, each with its format, in the order noted.
+    QList<std::pair<QString, QString>> keptIds_;
     /// Each record's element as it was last saved, so that a save only encodes what has changed.
     std::unordered_map<bs_mig::RecordPtr, QByteArray> elements_;
 };

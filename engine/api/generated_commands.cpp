@@ -193,6 +193,7 @@ void addGeneratedJSCommands(JSCommandTable& table) {
 
     ADD_COMMAND(ust_reader_playback_play);
     ADD_COMMAND(ust_reader_playback_stop);
+    ADD_COMMAND(ust_reader_playback_isAtEnd);
     ADD_COMMAND(ust_reader_playback_isPlaying);
     ADD_COMMAND(ust_reader_playback_setAudioSpeed);
     ADD_COMMAND(ust_reader_playback_getAudioSpeed);

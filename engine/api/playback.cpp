@@ -42,6 +42,11 @@ bool ust_reader_playback_isPlaying() {
     return engine && engine->isPlaying();
 }
 
+bool ust_reader_playback_isAtEnd() {
+    const auto engine = currentEngineAs<PlaybackEngine>();
+    return engine && engine->isAtEnd();
+}
+
 void ust_reader_playback_setOnChanged(void (*callback)(bool)) {
     reader().callbacks.playbackState.set(callback);
 }

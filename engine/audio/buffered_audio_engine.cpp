@@ -88,6 +88,8 @@ void BufferedAudioEngine::afterLastBuffer() {
             position = DocumentPosition::at(document(), next);
     }
     followSound(position);
+    if (interruption->reason == Finished)
+        noteEnd();
     if (interruption->reason == NewFormat)
         restartOnceStopped();
     else

@@ -17,8 +17,9 @@ constexpr int markerIdShift = 16;
 bool TTSEngine::play() {
     const bool restarting = std::exchange(restartOnStop_, false);
     pendingMarkers_.clear();
-    nextWord_ = firstWordFrom(getTextPosition());
-    if (!nextWord_) {
+    next_ = firstPlaceFrom(getTextPosition());
+    if (!next_.text) {
+        noteEnd();
         if (restarting)
             notifyPlayingState(false);
         return false;
@@ -26,15 +27,16 @@ bool TTSEngine::play() {
     if (!restarting)
         notifyPlayingState(true);
     // The first word has no marker to bring the position to it.
-    if (nextWord_ && nextWord_ != getPosition().fragment)
-        setPosition(DocumentPosition::atFragment(document(), nextWord_));
+    if (const DocumentPosition start = positionOf(next_);
+        start.item != getPosition().item || start.fragment != getPosition().fragment)
+        setPosition(start);
     bufferText();
     return true;
 }
 
 void TTSEngine::stop(bool restart) {
     pendingMarkers_.clear();
-    nextWord_ = nullptr;
+    next_ = {};
     restartOnStop_ = restart;
     awaitingStop_ = true;
     if (onStop)
@@ -55,10 +57,12 @@ void TTSEngine::onMarker(unsigned marker) {
     if (reached == pendingMarkers_.end())
         return;
     pendingMarkers_.erase(pendingMarkers_.begin(), reached);
-    TextFragment* word = pendingMarkers_.front().word;
-    if (!word)
+    const Place place = pendingMarkers_.front().place;
+    if (!place.text) {
+        noteEnd();
         return stop(false);
-    setPosition(DocumentPosition::atFragment(document(), word));
+    }
+    setPosition(positionOf(place));
     bufferText();
 }
 
@@ -69,54 +73,61 @@ void TTSEngine::onStopped() {
     } else if (!asked || pendingMarkers_.empty()) {
         // Otherwise the reader has started again since the stop that this answers.
         pendingMarkers_.clear();
-        nextWord_ = nullptr;
+        next_ = {};
         notifyPlayingState(false);
     }
 }
 
-TextFragment* TTSEngine::firstWordFrom(const DocumentPosition& position) const {
-    const Text* text = position.fragment ? &position.fragment->owner() : position.text();
+TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) const {
+    Text* text = position.fragment ? &position.fragment->owner() : position.text();
     if (!text)
-        return nullptr;
+        return {};
+    if (Utterance::isSpokenWhole(*text))
+        return {text};
     const std::uint32_t from = position.fragment ? position.fragment->offset : 0;
     TextFragment* word = text->find<TextFragment>([from](const TextFragment& fragment) {
         return fragment.type == TextFragment::Types::Word && fragment.offset >= from;
     });
-    return word ? word : firstWordAfter(*text);
+    return word ? Place{text, word} : firstPlaceAfter(*text);
 }
 
-TextFragment* TTSEngine::firstWordAfter(const Text& text) const {
-    const Text* next = document()->findAfter<Text>(text, [](const Text& each) { return each.firstWord() != nullptr; });
-    return next ? next->firstWord() : nullptr;
+TTSEngine::Place TTSEngine::firstPlaceAfter(const Text& text) const {
+    Text* next = document()->findAfter<Text>(
+        text, [](const Text& each) { return each.firstWord() != nullptr || Utterance::isSpokenWhole(each); });
+    return next ? Place{next, next->firstWord()} : Place{};
+}
+
+DocumentPosition TTSEngine::positionOf(const Place& place) const {
+    return DocumentPosition::at(document(), place.text, place.word);
 }
 
 void TTSEngine::bufferText() {
-    while (nextWord_ && pendingMarkers_.size() < markersAhead)
+    while (next_.text && pendingMarkers_.size() < markersAhead)
         speakNextText();
 }
 
 void TTSEngine::speakNextText() {
-    Text& text = nextWord_->owner();
-    const Utterance utterance = Utterance::of(text, nextWord_->offset, lexicon);
-    nextWord_ = firstWordAfter(text);
+    Text& text = *next_.text;
+    const Utterance utterance = Utterance::of(text, next_.word ? next_.word->offset : 0, lexicon);
+    next_ = firstPlaceAfter(text);
 
     std::vector<unsigned> markers;
     std::vector<unsigned> sentenceMarkers;
     for (const Utterance::Word& word : std::span(utterance.words).subspan(1)) {
-        markers.push_back(addMarker(word.offset, word.fragment));
+        markers.push_back(addMarker(word.offset, {&text, word.fragment}));
         if (word.beginsSentence)
             sentenceMarkers.push_back(markers.back());
     }
-    const unsigned finalMarker = addMarker(utterance.text.size() - 1, nextWord_);
+    const unsigned finalMarker = addMarker(utterance.text.size() - 1, next_);
     for (std::vector<unsigned>* table : {&markers, &sentenceMarkers})
         table->insert(table->end(), {finalMarker, UST_END_OF_MARKERS});
     if (onSpeak)
         onSpeak(utterance.text.c_str(), markers.data(), sentenceMarkers.data());
 }
 
-unsigned TTSEngine::addMarker(std::size_t offset, TextFragment* word) {
+unsigned TTSEngine::addMarker(std::size_t offset, Place place) {
     const unsigned marker = unsigned{nextMarkerId_} << markerIdShift | static_cast<std::uint16_t>(offset);
-    pendingMarkers_.push_back({nextMarkerId_++, word});
+    pendingMarkers_.push_back({nextMarkerId_++, place});
     // One byte early is better than a marker that ends its table.
     return std::min(marker, UST_END_OF_MARKERS - 1);
 }

@@ -36,23 +36,30 @@ public:
     void onStopped();
 
 private:
+    /// Where speech stands: a word, or a text that is spoken whole because it was never cut into words, as the phrases
+    /// of a narrated book are. No text at the end of the book.
+    struct Place {
+        Text* text = nullptr;
+        TextFragment* word = nullptr;
+    };
     struct PendingMarker {
         std::uint16_t id;
-        /// The word that is spoken from there on; null at the end of the book.
-        TextFragment* word;
+        /// What is spoken from there on.
+        Place place;
     };
 
-    TextFragment* firstWordFrom(const DocumentPosition& position) const;
-    TextFragment* firstWordAfter(const Text& text) const;
+    Place firstPlaceFrom(const DocumentPosition& position) const;
+    Place firstPlaceAfter(const Text& text) const;
+    DocumentPosition positionOf(const Place& place) const;
     void bufferText();
     void speakNextText();
-    unsigned addMarker(std::size_t offset, TextFragment* word);
+    unsigned addMarker(std::size_t offset, Place place);
 
     /// Handed to the host and not yet passed. The first may be that of the word being spoken.
     std::deque<PendingMarker> pendingMarkers_;
     std::uint16_t nextMarkerId_ = 0;
-    /// Where the next utterance begins; null when there is to be none.
-    TextFragment* nextWord_ = nullptr;
+    /// Where the next utterance begins; no text when there is to be none.
+    Place next_;
     bool restartOnStop_ = false;
     bool awaitingStop_ = false;
 };

@@ -23,8 +23,13 @@ std::vector<Utterance::Word> wordsOf(Text& text, std::size_t from) {
 
 } // namespace
 
+bool Utterance::isSpokenWhole(const Text& text) {
+    const bool cut = !text.forEachChild<TextFragment>([](const TextFragment&) { return false; });
+    return !cut && text.content.find_first_not_of(" \t\n\r") != std::string::npos;
+}
+
 Utterance Utterance::of(Text& text, std::size_t from, const Lexicon& lexicon) {
-    Utterance utterance{.words = wordsOf(text, from)};
+    Utterance utterance{.words = isSpokenWhole(text) ? std::vector<Word>{{nullptr, 0, true}} : wordsOf(text, from)};
     if (utterance.words.empty())
         return utterance;
 

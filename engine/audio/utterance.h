@@ -8,6 +8,7 @@ namespace ust {
 
 struct Utterance {
     struct Word {
+        /// Null for a text spoken whole.
         TextFragment* fragment;
         /// In bytes of the utterance's text.
         std::size_t offset;
@@ -15,8 +16,11 @@ struct Utterance {
     };
 
     /// From the first word on that does not lie before `from`. A formula is said in words if that can be done.
-    /// Without a word, the utterance is empty.
+    /// Without a word, the utterance is empty, unless the text is spoken whole: then it has one word without a
+    /// fragment.
     static Utterance of(Text& text, std::size_t from, const Lexicon& lexicon);
+    /// A text that was never cut into words, as the phrases of a narrated book are, and has something to say.
+    static bool isSpokenWhole(const Text& text);
 
     std::string text;
     std::vector<Word> words;

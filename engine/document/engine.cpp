@@ -238,6 +238,16 @@ void PlaybackEngine::setSkipItem(Event::Class kind, bool skip) {
         skipFlags_ &= ~bitOf(kind);
 }
 
+bool PlaybackEngine::isAtEnd() const {
+    const std::lock_guard lock(lock_);
+    return endedAt_ && endedAt_ == getPosition();
+}
+
+void PlaybackEngine::noteEnd() {
+    const std::lock_guard lock(lock_);
+    endedAt_ = getPosition();
+}
+
 void PlaybackEngine::notifyPlayingState(bool playing) const {
     if (playbackStateCallback)
         playbackStateCallback(playing);

@@ -146,13 +146,21 @@ public:
     /// Moves within the recording, forwards or backwards.
     virtual bool navigateByTime(double /*seconds*/) { return false; }
 
+    /// Whether playing last stopped by itself because the book had nothing more, and the position is still where it
+    /// did.
+    bool isAtEnd() const;
+
 protected:
     void notifyPlayingState(bool playing) const;
+    /// Playing runs out here, at the end of the book.
+    void noteEnd();
 
 private:
     static std::uint32_t bitOf(Event::Class kind) { return 1u << static_cast<unsigned>(kind) % 32; }
 
     std::atomic<std::uint32_t> skipFlags_ = 0;
+    /// Under the lock.
+    DocumentPosition endedAt_;
 };
 
 } // namespace ust

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ust {
 namespace {
+
+/// The letters of the tail that some producers leave after a hyphen at the end of a line.
+constexpr int shortestTail = 2;
 
 char32_t firstCharacterOf(std::string_view text) {
     std::int32_t at = 0;
@@ -77,75 +80,111 @@ std::string_view lastPartOf(std::string_view word) {
     return word.substr(backwardUntil(word, isNoPartOfWord));
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lowered;
-    lowered.reserve(text.size());
+/// Into `lowered`, whose room serves again for every word of a document.
+void lowerCase(std::string_view text, std::string& lowered) {
+    lowered.clear();
     for (std::int32_t at = 0; at < std::ssize(text);) {
+        const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+        if (byte < 0x80) {
+            lowered += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+            ++at;
+            continue;
+        }
         UChar32 character = 0;
         U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), character);
         if (character >= 0)
             appendUtf8(lowered, static_cast<char32_t>(u_tolower(character)));
     }
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lowered;
+    lowerCase(text, lowered);
     return lowered;
 }
 
-/// The words that the document writes with a hyphen inside a line, in lower case.
-std::unordered_set<std::string> hyphenatedWords(const std::vector<PdfPage>& pages) {
-    std::unordered_set<std::string> words;
+/// A word cut by a hyphen at the end of a line, as a box's last word and the next box's first, and what tells
+/// whether the hyphen is the word's own.
+struct Cut {
+    PdfBox* box;
+    /// The whole word in lower case, with the hyphen and without it.
+    std::string hyphenated;
+    std::string joined;
+    /// The letters on either side of the hyphen, in lower case, as the dictionary of its language takes them.
+    std::string before;
+    std::string after;
+};
+
+/// Which of the cut words, with their hyphens and without, the document writes within its lines.
+std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts) {
+    std::unordered_map<std::string, bool> written;
+    for (const Cut& cut : cuts) {
+        written.emplace(cut.hyphenated, false);
+        written.emplace(cut.joined, false);
+    }
+    std::string lowered;
     for (const PdfPage& page : pages) {
         for (const PdfBox& box : page.boxes) {
             std::string_view text = box.text;
             while (!text.empty()) {
                 const std::size_t end = std::min(text.find(' '), text.size());
-                const std::string_view word = withoutTail(withoutLead(text.substr(0, end)));
-                if (word.find('-') != std::string_view::npos)
-                    words.insert(lowerCase(word));
+                lowerCase(withoutTail(withoutLead(text.substr(0, end))), lowered);
+                if (const auto word = written.find(lowered); word != written.end())
+                    word->second = true;
                 text.remove_prefix(std::min(end + 1, text.size()));
             }
         }
     }
-    return words;
+    return written;
 }
 
-/// A word cut by a hyphen that the document never writes with it: whether the hyphen is the word's own, the
-/// dictionary of its language tells.
-struct Question {
-    PdfBox* box;
-    /// The letters on either side of the hyphen, in lower case.
-    std::string before;
-    std::string after;
-};
-
-/// Whether the box's last word goes on in the next, and whether without its hyphen. A soft hyphen is one that the
-/// producer put at the end of the line, so the word is cut there whatever else the document writes.
-void join(PdfBox& box, const PdfBox& next, const std::unordered_set<std::string>& hyphenated,
-          std::vector<Question>& questions) {
+/// Whether the box's last word goes on in the next, and where it is cut after a hyphen that may be its own, what
+/// tells. A soft hyphen is one that the producer put at the end of the line, so the word is cut there whatever else
+/// the document writes.
+void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
     box.joinsNext = box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
-    if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen) {
-        box.cut = box.joinsNext;
+    box.cut = box.joinsNext;
+    if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen)
         return;
-    }
     const std::string_view text = box.text;
     const std::string_view tail = withoutLead(text.substr(text.rfind(' ') + 1));
     const std::string_view head = withoutTail(std::string_view(next.text).substr(0, next.text.find(' ')));
-    box.cut = !hyphenated.contains(lowerCase(std::string(tail) + std::string(head)));
-    if (box.cut)
-        questions.push_back({&box, lowerCase(lastPartOf(withoutTail(tail))), lowerCase(firstPartOf(head))});
+    const std::string_view beforeHyphen = withoutTail(tail);
+    cuts.push_back({&box, lowerCase(std::string(tail) + std::string(head)),
+                    lowerCase(std::string(beforeHyphen) + std::string(head)), lowerCase(lastPartOf(beforeHyphen)),
+                    lowerCase(firstPartOf(head))});
 }
 
-/// Where the language would not break the word at its hyphen, the hyphen is the word's own. Where the language is
-/// unknown, or has no dictionary here, the document alone tells.
-void answer(const std::vector<Question>& questions, std::string_view language) {
+/// A hyphen that the document writes inside a line is the word's own, and one before a word that it writes whole is
+/// the line's. Elsewhere, where the language would not break the word at its hyphen, the hyphen is the word's own;
+/// where the language is unknown, or has no dictionary here, the line's.
+void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std::string_view language) {
+    if (cuts.empty())
+        return;
+    const std::unordered_map<std::string, bool> written = writingsOf(pages, cuts);
+    std::vector<const Cut*> questions;
+    for (const Cut& cut : cuts) {
+        if (written.at(cut.hyphenated))
+            cut.box->cut = false;
+        else if (!written.at(cut.joined))
+            questions.push_back(&cut);
+    }
     if (questions.empty() || language.empty())
         return;
     std::vector<std::string> words;
-    for (const Question& question : questions)
-        words.push_back(question.before + question.after);
+    for (const Cut* question : questions)
+        words.push_back(question->before + question->after);
     const auto dictionary =
         platform::HyphenationDictionary::find(language, platform::HyphenationDictionary::folder(), words);
-    for (const Question& question : questions) {
-        if (dictionary && dictionary->breaksBetween(question.before, question.after) == false)
-            question.box->cut = false;
+    if (!dictionary)
+        return;
+    for (const Cut* question : questions) {
+        // Some producers break words two letters from their end, nearer than their language allows ("record-ed"),
+        // where the patterns too break them. A hyphen after or before one letter is far more often a word's own
+        // ("e-mail").
+        const bool shortTail = utf8_bytePositionToCharacterPosition(question->after) == shortestTail;
+        if (dictionary->breaksBetween(question->before, question->after, shortTail ? shortestTail : 0) == false)
+            question->box->cut = false;
     }
 }
 
@@ -204,12 +243,11 @@ void carryFirstWord(PdfBox& before, PdfPage& page, std::size_t box) {
 } // namespace
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
-    const std::unordered_set<std::string> hyphenated = hyphenatedWords(pages);
-    std::vector<Question> questions;
+    std::vector<Cut> cuts;
     for (PdfPage& page : pages) {
         for (const PdfParagraph& paragraph : page.paragraphs) {
             for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box)
-                join(page.boxes[box], page.boxes[box + 1], hyphenated, questions);
+                join(page.boxes[box], page.boxes[box + 1], cuts);
         }
     }
     // A word cut at the end of a page is read whole with the page that it begins on.
@@ -217,10 +255,10 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     for (std::size_t page = 0; page + 1 < pages.size(); ++page) {
         if (const std::optional<PageTurn> turn = turnAfter(pages, page)) {
             turns.push_back(*turn);
-            join(pages[page].boxes[turn->last], pages[page + 1].boxes[turn->first], hyphenated, questions);
+            join(pages[page].boxes[turn->last], pages[page + 1].boxes[turn->first], cuts);
         }
     }
-    answer(questions, language);
+    decide(pages, cuts, language);
     for (const PageTurn& turn : turns) {
         if (pages[turn.page].boxes[turn.last].joinsNext)
             carryFirstWord(pages[turn.page].boxes[turn.last], pages[turn.page + 1], turn.first);

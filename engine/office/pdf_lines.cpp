@@ -158,7 +158,12 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
     const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                      : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    return across <= thinner / 2 && !(sameSize && baselines > baselineSlack * size);
+    // Marks alone stand above or below the baseline of their letters, and tell none.
+    const auto marksAlone = [](const DrawnWord& word) {
+        return std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); });
+    };
+    return across <= thinner / 2 &&
+           !(sameSize && baselines > baselineSlack * size && !marksAlone(previous) && !marksAlone(next));
 }
 
 /// A large first letter beside the first lines of its paragraph, which begins the word of the first line.
@@ -269,7 +274,9 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             DrawnWord& previous = found.back().words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
                 ++previous.pieces;
-                previous.extent = previous.extent.enclosing(word.extent);
+                // A mark that takes no room, which the file may draw over the next letter, widens no word.
+                if (std::min(word.extent.width(), word.extent.height()) > 0)
+                    previous.extent = previous.extent.enclosing(word.extent);
                 continue;
             }
         }

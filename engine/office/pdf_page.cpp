@@ -1,12 +1,15 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_list_markers.h"
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
 #include "office/pdf_skew.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,19 +63,40 @@ bool isSoftHyphen(char32_t character) {
     return character == 1 || character == 2 || character == U'\u00AD';
 }
 
-bool isBullet(char32_t character) {
-    switch (character) {
-    case U'•':
-    case U'‣':
-    case U'◦':
-    case U'▪':
-    case U'●':
-    case U'■':
-    case U'⁃':
-    case U'∙':
-        return true;
+/// Whether it is one of the shapes that an Arabic letter takes in its word, a ligature of letters, or a Hebrew letter
+/// in a form of its own (wide, alternative, or with its point): files whose fonts name their glyphs by such forms give
+/// them as text, where a reader searches and hears the letters.
+bool isPresentationForm(char32_t character) {
+    return (character >= U'\uFB1D' && character <= U'\uFDFF') || (character >= U'\uFE70' && character <= U'\uFEFE');
+}
+
+/// Appends the letters that a presentation form shows, as its compatibility mapping composed again gives them: a
+/// ligature's in the order in which they are read, a letter with its hamza as one. The form of a vowel sign shown
+/// alone, which the mapping puts after a space, is the sign alone. Returns how many characters it appended.
+std::uint32_t appendLettersOf(std::string& text, char32_t form) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* compatibility = unorm2_getNFKCInstance(&status);
+    UChar shown[2];
+    int32_t shownLength = 0;
+    U16_APPEND_UNSAFE(shown, shownLength, static_cast<UChar32>(form));
+    UChar letters[32];
+    const int32_t length =
+        U_SUCCESS(status) ? unorm2_normalize(compatibility, shown, shownLength, letters, std::ssize(letters), &status)
+                          : 0;
+    if (U_FAILURE(status) || length <= 0) {
+        appendUtf8(text, form);
+        return 1;
     }
-    return false;
+    std::uint32_t appended = 0;
+    for (int32_t at = 0; at < length;) {
+        UChar32 letter = 0;
+        U16_NEXT(letters, at, length, letter);
+        if (letter == ' ' && appended == 0)
+            continue;
+        appendUtf8(text, static_cast<char32_t>(letter));
+        ++appended;
+    }
+    return appended;
 }
 
 PdfBox::End endOf(char32_t last, char32_t beforeLast) {
@@ -105,7 +129,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
             continue;
         if (box.words.empty()) {
             box.rect = rect;
-            box.bulleted = isBullet(character.code);
+            box.bulleted = isListBullet(character.code);
         } else if (!inWord) {
             box.text += ' ';
             ++box.length;
@@ -125,6 +149,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         } else if (character.code < 0x80) {
             box.text += static_cast<char>(character.code);
             ++box.length;
+        } else if (isPresentationForm(character.code)) {
+            box.length += appendLettersOf(box.text, character.code);
         } else {
             const std::size_t end = box.text.size();
             appendUtf8(box.text, character.code);
@@ -212,8 +238,14 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     const PdfSkew skew = PdfSkew::of(text);
     if (skew)
         skew.level(text);
-    for (const PdfLine& line : linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless)))
-        addRun(page, readingOrder(line), fontSizeOf(line));
+    std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
+    // Dots stand where the page shows them, which on a page set level again is elsewhere.
+    placeListMarkers(lines, skew ? std::vector<platform::PdfDot>() : text.dots);
+    for (const PdfLine& line : lines) {
+        bool rightToLeft = false;
+        const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
+        addRun(page, run, fontSizeOf(line), rightToLeft);
+    }
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
@@ -227,8 +259,10 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     return page;
 }
 
-void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize) {
+void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize,
+                            bool rightToLeft) {
     PdfBox box = boxOf(run);
+    box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
     box.fontSize = fontSize;

@@ -47,6 +47,8 @@ struct PdfBox {
     End end = End::Plain;
     /// Whether its text begins with a sign that marks an item of a list.
     bool bulleted = false;
+    /// Whether its line reads from the right, so that its paragraph's lines begin at their right ends.
+    bool rightToLeft = false;
     /// Whether its last word goes on at the start of the next box of its paragraph, cut after a hyphen at the end of
     /// the line: the paragraph's text leaves out the space after it. The box's own text keeps it as the page shows it.
     bool joinsNext = false;
@@ -93,7 +95,7 @@ public:
     PdfPage build(int index, platform::PdfPageText text);
 
 private:
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft);
 
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;

@@ -1,5 +1,10 @@
 #include "office/pdf_paragraphs.h"
 
+#include "office/pdf_list_markers.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -29,7 +34,9 @@ constexpr double sameSizeShare = 0.05;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
-/// Boxes that stand side by side on one line of the page.
+/// Boxes that stand side by side on one line of the page. Where the line reads from the right, its places along the
+/// line are taken from the page's right edge, so that the rules of a paragraph hold as they do from the left: its
+/// first line indented from the right, its last line short at the left.
 struct Line {
     struct Cell {
         double left;
@@ -40,6 +47,10 @@ struct Line {
 
     std::size_t firstBox;
     std::size_t endBox;
+    bool rightToLeft;
+    /// Where it stands on the page.
+    PdfRect shown;
+    /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
     double fontSize;
@@ -57,15 +68,25 @@ bool widensSpace(char sign) {
     return std::string_view(".:;!?").find(sign) != std::string_view::npos;
 }
 
+PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
+    return rightToLeft ? PdfRect{-rect.right, rect.top, -rect.left, rect.bottom} : rect;
+}
+
+Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
+    return rightToLeft ? Line::Cell{-word.right, -word.left} : Line::Cell{word.left, word.right};
+}
+
 void addCells(Line& line, const PdfBox& box) {
-    // The box's text holds its words one space apart.
+    // The box's text holds its words one space apart, in the order in which they are read.
     std::size_t end = 0;
-    for (const PdfBox::Word& word : box.words) {
+    for (const PdfBox::Word& shown : box.words) {
         end = std::min(box.text.find(' ', end + 1), box.text.size());
-        line.words.push_back({word.left, word.right, end > 0 && widensSpace(box.text[end - 1])});
+        Line::Cell word = alongLine(shown, line.rightToLeft);
+        word.widened = end > 0 && widensSpace(box.text[end - 1]);
+        line.words.push_back(word);
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
-        line.cells.back().right = std::max<double>(line.cells.back().right, word.right);
+        line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
 }
 
@@ -74,16 +95,39 @@ bool level(const PdfRect& a, const PdfRect& b) {
     return overlap > std::min(a.height(), b.height()) / 2;
 }
 
+/// Whether it holds a letter of either direction: a line of digits and signs alone reads as its paragraph does.
+bool tellsDirection(const PdfBox& box) {
+    const std::string& text = box.text;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        const UCharDirection direction = u_charDirection(code);
+        if (direction == U_LEFT_TO_RIGHT || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (!lines.empty() && level(boxes[i - 1].rect, boxes[i].rect)) {
             Line& line = lines.back();
             line.endBox = i + 1;
-            line.rect = enclosing(line.rect, boxes[i].rect);
+            line.shown = enclosing(line.shown, boxes[i].rect);
+            line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
         } else {
-            lines.push_back({i, i + 1, boxes[i].rect, boxes[i].fontSize, {}, {}});
+            const bool rightToLeft =
+                tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
+            lines.push_back({i,
+                             i + 1,
+                             rightToLeft,
+                             boxes[i].rect,
+                             alongLine(boxes[i].rect, rightToLeft),
+                             boxes[i].fontSize,
+                             {},
+                             {}});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -166,8 +210,8 @@ private:
     /// From the bottom of the line before to its top, where it is the next line of the same column.
     std::optional<double> lineGap(std::size_t line) const {
         // A line before the first is none: asking for it is a fault, told at once.
-        const PdfRect& previous = lines_.at(line - 1).rect;
-        const PdfRect& rect = lines_[line].rect;
+        const PdfRect& previous = lines_.at(line - 1).shown;
+        const PdfRect& rect = lines_[line].shown;
         const double gap = rect.top - previous.bottom;
         const bool overlapping = rect.left < previous.right && previous.left < rect.right;
         if (!overlapping || gap < -averageHeight_ / 2 || gap > furthestLine * averageHeight_)
@@ -185,21 +229,6 @@ private:
 
 std::string_view firstWordOf(const PdfBox& box) {
     return std::string_view(box.text).substr(0, box.text.find(' '));
-}
-
-/// Such as "3.", "12)", "b)", "(iv)".
-bool isEnumerator(std::string_view word) {
-    constexpr std::size_t longestNumber = 2;
-    constexpr std::size_t longestRomanNumber = 4;
-    if (word.size() < 2 || (word.back() != '.' && word.back() != ')'))
-        return false;
-    word.remove_suffix(1);
-    if (word.front() == '(')
-        word.remove_prefix(1);
-    const auto all = [&](auto test) { return !word.empty() && std::ranges::all_of(word, test); };
-    return (word.size() <= longestNumber && all([](char c) { return c >= '0' && c <= '9'; })) ||
-           (word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') ||
-           (word.size() <= longestRomanNumber && all([](char c) { return c == 'i' || c == 'v' || c == 'x'; }));
 }
 
 bool endsSentence(const PdfBox& box) {
@@ -353,7 +382,7 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
         return std::nullopt;
     const Line::Cell sign = lines[line].words.front();
     const Line::Cell text =
-        box.words.size() > 1 ? Line::Cell{box.words[1].left, box.words[1].right} : lines[line].cells[1];
+        box.words.size() > 1 ? alongLine(box.words[1], lines[line].rightToLeft) : lines[line].cells[1];
     const bool fromTheRight = sign.left > text.left;
     return ItemMargin{fromTheRight ? text.right : text.left, sameMarginTolerance * lines[line].fontSize, fromTheRight};
 }
@@ -390,8 +419,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));
         const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
+        // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
+        // line among Hebrew ones does, begins a paragraph of its own.
+        const bool turns = line > 0 && lines[line].rightToLeft != lines[line - 1].rightToLeft;
         bool begins = false;
-        if (structured)
+        if (structured || turns)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);

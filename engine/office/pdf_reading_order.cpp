@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -121,100 +122,231 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
     return units;
 }
 
-/// A mark that follows a right-to-left letter and stands at its far end or beyond it, or nearer another letter's
-/// origin, belongs to that letter: some files give a mark before its letter, which stands to its right. It is taken
-/// apart from the letter.
-void loosenStrayMarks(std::vector<Unit>& units, int rotation) {
-    if (std::ranges::none_of(units, [](const Unit& unit) { return unit.characters.size() > 1; }))
+/// The marks of right-to-left letters are taken apart from the letters that they follow, each a unit of its own, to
+/// be joined to the letter that they stand over: files give a mark before its letter or after it, and Poppler joins it
+/// to the letter drawn before it. A mark that is part of a letter's glyph stays with it.
+void loosenMarks(std::vector<Unit>& units) {
+    const auto loose = [](const PdfCharacter& character) {
+        return isMark(character.code) && !character.continuesGlyph;
+    };
+    const auto hasLooseMark = [&](const Unit& unit) {
+        return !unit.onlyMarks() && isRightToLeft(unit.base()) &&
+               std::ranges::any_of(unit.characters.begin() + 1, unit.characters.end(), loose);
+    };
+    if (std::ranges::none_of(units, hasLooseMark))
         return;
     std::vector<Unit> loosened;
     loosened.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        Unit& unit = loosened.emplace_back(std::move(units[i]));
-        if (unit.onlyMarks() || !isRightToLeft(unit.base()))
+    for (Unit& unit : units) {
+        if (!hasLooseMark(unit)) {
+            loosened.push_back(std::move(unit));
             continue;
-        std::optional<PdfRect> letters;
-        for (const PdfCharacter& character : unit.characters) {
-            if (!isMark(character.code))
-                letters = letters ? letters->enclosing(character.box) : character.box;
         }
-        // A mark that takes no room stands at the origin of its letter, its left end. The units beside it are the one
-        // read just before, with the marks taken from it, and the next.
-        const Unit* before = loosened.size() > 1 ? &loosened[loosened.size() - 2] : nullptr;
-        const Unit* after = i + 1 < units.size() ? &units[i + 1] : nullptr;
-        const auto nearerElsewhere = [&](double at) {
-            const double here = std::abs(at - startOf(*letters, rotation));
-            for (const Unit* other : {before, after}) {
-                if (other && isRightToLeft(other->base()) && std::abs(at - startOf(other->box, rotation)) < here)
-                    return true;
-            }
-            return false;
-        };
-        std::vector<PdfCharacter> stray;
+        // Each mark with the further characters of its glyph.
+        std::vector<std::vector<PdfCharacter>> marks;
+        bool taken = false;
         std::erase_if(unit.characters, [&](const PdfCharacter& character) {
-            const double middle = (startOf(character.box, rotation) + endOf(character.box, rotation)) / 2;
-            const bool away = isMark(character.code) &&
-                              (middle >= endOf(*letters, rotation) || middle < startOf(*letters, rotation) ||
-                               (character.box.width() <= 0 && nearerElsewhere(middle)));
-            if (away)
-                stray.push_back(character);
-            return away;
+            // The first character of a unit is its letter, even where it is a mark that Poppler gives first.
+            if (taken && character.continuesGlyph) {
+                marks.back().push_back(character);
+                return true;
+            }
+            taken = &character != &unit.characters.front() && loose(character);
+            if (taken)
+                marks.push_back({character});
+            return taken;
         });
-        if (stray.empty())
-            continue;
         unit.box = boxOf(unit.characters);
         const std::size_t word = unit.word;
-        Unit& marks = loosened.emplace_back(Unit{.characters = std::move(stray), .word = word});
-        marks.box = boxOf(marks.characters);
+        loosened.push_back(std::move(unit));
+        for (std::vector<PdfCharacter>& mark : marks) {
+            const PdfRect box = boxOf(mark);
+            loosened.push_back(Unit{.characters = std::move(mark), .box = box, .word = word});
+        }
     }
     units = std::move(loosened);
 }
 
-/// Marks that Poppler gives apart from their letter join the one that they belong to. A mark stands where the pen
-/// stood when it was drawn: after a right-to-left letter, at that letter's origin, its left end in the direction of
-/// the line; after another, on it or at its end.
-void joinLooseMarks(std::vector<Unit>& units, int rotation) {
+/// How far along the line the middle of a mark's ink stands from where Poppler puts the mark, the point at which the
+/// file draws it: fonts draw their marks over the letter at that point, or over one further on. It is much the same
+/// for the marks of a line, and found as the distance that sets those tried nearest the middles of letters.
+class InkOffset {
+public:
+    /// `hosts` are the right-to-left letters by where they start.
+    InkOffset(const std::vector<Unit>& units, const std::vector<std::size_t>& hosts, int rotation)
+        : units_(units), hosts_(hosts), rotation_(rotation) {}
+
+    /// Letters near a point, by where they start.
+    std::pair<std::size_t, std::size_t> near(double at) const {
+        const auto found = std::ranges::lower_bound(hosts_, at, {}, [&](std::size_t j) { return start(j); });
+        const auto near = static_cast<std::size_t>(found - hosts_.begin());
+        return {near > nearbyLetters ? near - nearbyLetters : 0, std::min(near + nearbyLetters, hosts_.size())};
+    }
+
+    double start(std::size_t unit) const { return startOf(units_[unit].box, rotation_); }
+    double end(std::size_t unit) const { return endOf(units_[unit].box, rotation_); }
+    double middle(std::size_t unit) const { return (start(unit) + end(unit)) / 2; }
+
+    /// How far a point stands from the middle of the nearest letter, in halves of its width: 1 where it stands over
+    /// none.
+    double fromMiddle(double at) const {
+        const auto [first, last] = near(at);
+        double nearest = 1;
+        for (std::size_t k = first; k < last; ++k) {
+            const double half = (end(hosts_[k]) - start(hosts_[k])) / 2;
+            if (half > 0)
+                nearest = std::min(nearest, std::abs(at - middle(hosts_[k])) / half);
+        }
+        return nearest;
+    }
+
+    /// Tried for a few marks spread over the line, so that the time grows with the line: the offset that sets their
+    /// ink nearest the middles of letters, as fonts set a mark over the middle of its letter. Where the marks tell
+    /// nothing, a mark stands at the origin of its letter, its left end: the smallest offset from there wins a tie.
+    double find(const std::vector<std::size_t>& marks) const {
+        constexpr std::size_t marksTried = 16;
+        const std::size_t step = std::max<std::size_t>(1, marks.size() / marksTried);
+        std::optional<double> best;
+        double bestScore = 0;
+        const auto before = [](double a, double b) { return a >= 0 && b >= 0 ? a < b : a >= 0 || (b < 0 && a > b); };
+        for (std::size_t tried = 0; tried < marks.size(); tried += step) {
+            const double at = middle(marks[tried]);
+            const auto [first, last] = near(at);
+            for (std::size_t k = first; k < last; ++k) {
+                const double offset = middle(hosts_[k]) - at;
+                double score = 0;
+                for (std::size_t counted = 0; counted < marks.size(); counted += step)
+                    score += fromMiddle(middle(marks[counted]) + offset);
+                if (!best || score < bestScore || (score == bestScore && before(offset, *best))) {
+                    best = offset;
+                    bestScore = score;
+                }
+            }
+        }
+        return best.value_or(0);
+    }
+
+private:
+    const std::vector<Unit>& units_;
+    const std::vector<std::size_t>& hosts_;
+    int rotation_;
+};
+
+/// Marks in the canonical order of Unicode, whatever the order in which the file gives them: each run of marks that
+/// stand over a letter by their combining classes.
+void orderMarks(std::vector<PdfCharacter>& characters) {
+    const auto classOf = [](const PdfCharacter& c) { return u_getCombiningClass(static_cast<UChar32>(c.code)); };
+    for (auto run = characters.begin(); run != characters.end();) {
+        const auto end = std::find_if(run, characters.end(), [&](const PdfCharacter& c) { return classOf(c) == 0; });
+        std::stable_sort(run, end,
+                         [&](const PdfCharacter& a, const PdfCharacter& b) { return classOf(a) < classOf(b); });
+        run = end == characters.end() ? end : end + 1;
+    }
+}
+
+/// Marks that stand apart from a letter join the one that they stand over: a right-to-left letter's where the ink
+/// of the line's marks stands (`InkOffset`); another's where the mark stands on it or at its end, as the pen leaves
+/// it after the letter.
+void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation) {
     const auto middle = [rotation](const PdfRect& box) { return (startOf(box, rotation) + endOf(box, rotation)) / 2; };
     // The letters by where they start, looked up around where each mark stands.
     std::vector<std::size_t> hosts;
+    std::vector<std::size_t> rightToLeftHosts;
+    std::vector<std::size_t> marks;
     for (std::size_t j = 0; j < units.size(); ++j) {
-        if (!units[j].onlyMarks())
+        if (units[j].onlyMarks())
+            marks.push_back(j);
+        else
             hosts.push_back(j);
     }
-    if (hosts.empty() || hosts.size() == units.size())
+    if (hosts.empty() || marks.empty())
         return;
-    std::ranges::stable_sort(hosts, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); });
-    const auto distance = [&](std::size_t j, double at) {
+    const auto byStart = [&](std::size_t j) { return startOf(units[j].box, rotation); };
+    std::ranges::stable_sort(hosts, {}, byStart);
+    std::ranges::copy_if(hosts, std::back_inserter(rightToLeftHosts),
+                         [&](std::size_t j) { return isRightToLeft(units[j].base()); });
+    const InkOffset ink(units, rightToLeftHosts, rotation);
+    const double offset = rightToLeftHosts.empty() ? 0 : ink.find(marks);
+    // How far a letter stands from a mark: nothing where the mark stands over it; between two that it stands over,
+    // the nearer middle.
+    const auto distance = [&](std::size_t j, double at, bool atLeftEnd) {
         const PdfRect& box = units[j].box;
-        return isRightToLeft(units[j].base()) ? std::abs(at - startOf(box, rotation))
-                                              : std::max({startOf(box, rotation) - at, at - endOf(box, rotation), 0.0});
+        const bool rightToLeft = isRightToLeft(units[j].base());
+        if (rightToLeft && atLeftEnd)
+            return std::pair{std::abs(at - startOf(box, rotation)), 0.0};
+        const double from = rightToLeft ? at + offset : at;
+        const double edge = std::max({startOf(box, rotation) - from, from - endOf(box, rotation), 0.0});
+        return std::pair{edge, rightToLeft ? std::abs(from - middle(box)) : 0.0};
     };
+    // The right-to-left letters drawn just before and just after each mark, in the order in which the file draws its
+    // words and, within each, its characters.
+    std::vector<std::size_t> drawn(units.size());
+    for (std::size_t j = 0; j < units.size(); ++j)
+        drawn[j] = j;
+    std::ranges::stable_sort(drawn, {}, [&](std::size_t j) { return line.words[units[j].word].drawn; });
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<std::size_t, std::size_t>> drawnBeside(units.size(), {none, none});
+    for (const bool forward : {true, false}) {
+        std::size_t last = none;
+        for (std::size_t step = 0; step < drawn.size(); ++step) {
+            const std::size_t j = drawn[forward ? step : drawn.size() - 1 - step];
+            if (!units[j].onlyMarks())
+                last = isRightToLeft(units[j].base()) ? j : none;
+            else
+                (forward ? drawnBeside[j].first : drawnBeside[j].second) = last;
+        }
+    }
     std::vector<bool> joined(units.size(), false);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (!units[i].onlyMarks())
-            continue;
+    std::vector<std::uint8_t> marked(units.size(), 0);
+    for (const std::size_t i : marks) {
         const double at = middle(units[i].box);
-        const auto near =
-            std::ranges::lower_bound(hosts, at, {}, [&](std::size_t j) { return startOf(units[j].box, rotation); }) -
-            hosts.begin();
-        // The nearest letter starts just before or after the mark; the one that comes first on the line wins a tie.
-        std::optional<std::size_t> host;
-        double nearest = 0;
-        for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
-             k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
-            const std::size_t j = hosts[static_cast<std::size_t>(k)];
-            const double away = distance(j, at);
-            if (!host || away < nearest || (away == nearest && j < *host)) {
+        // The holam is written over the left end of its letter, where fonts draw it.
+        const char32_t code = units[i].characters.front().code;
+        const bool atLeftEnd = code == U'\u05B9' || code == U'\u05BA';
+        // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
+        // wins a tie.
+        std::size_t host = none;
+        std::pair<double, double> nearest;
+        // Files draw a mark just before or just after its letter: of those two, the one that its ink stands over or
+        // nearly so, within half the font's size, is its letter. Otherwise the mark is looked for along the line.
+        for (const std::size_t j : {drawnBeside[i].first, drawnBeside[i].second}) {
+            if (j == none)
+                continue;
+            const auto away = distance(j, at, atLeftEnd);
+            if (host == none || away < nearest) {
                 host = j;
                 nearest = away;
             }
         }
-        Unit& letter = units[*host];
+        if (host != none && nearest.first > line.words[units[i].word].fontSize / 2)
+            host = none;
+        // Only a letter of the other direction is looked for where the mark itself stands.
+        const bool allRightToLeft = rightToLeftHosts.size() == hosts.size();
+        const bool drawnBesideIt = host != none;
+        for (const double from : {at + offset, at}) {
+            if (drawnBesideIt || (from == at && allRightToLeft && offset != 0))
+                break;
+            const auto near = std::ranges::lower_bound(hosts, from, {}, byStart) - hosts.begin();
+            for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
+                 k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
+                const std::size_t j = hosts[static_cast<std::size_t>(k)];
+                const auto away = distance(j, at, atLeftEnd);
+                if (host == none || away < nearest || (away == nearest && j < host)) {
+                    host = j;
+                    nearest = away;
+                }
+            }
+        }
+        Unit& letter = units[host];
         letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
         joined[i] = true;
+        marked[host] = static_cast<std::uint8_t>(std::min(marked[host] + 1, 2));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
+        // A letter that took more than one mark.
+        if (marked[i] > 1 && isRightToLeft(units[i].base()))
+            orderMarks(units[i].characters);
         if (!joined[i] && kept++ != i)
             units[kept - 1] = std::move(units[i]);
     }
@@ -330,7 +462,9 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
 /// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
 /// where either direction would give text that begins with a letter of its own direction, the direction of most of
 /// the letters wins, a tie going left to right.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft) {
+/// `readFromTheRight` tells which it chose.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft, bool& readFromTheRight) {
+    readFromTheRight = false;
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -364,6 +498,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
         }
         level = balance > 0 ? 1 : 0;
     }
+    readFromTheRight = level == 1;
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::size_t>(candidates[level][i]);
     return order;
@@ -371,7 +506,11 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
 
 } // namespace
 
-std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
+std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight) {
+    bool fromTheRight = false;
+    if (!readFromTheRight)
+        readFromTheRight = &fromTheRight;
+    *readFromTheRight = false;
     if (line.words.empty())
         return {};
     if (isPlain(line))
@@ -380,8 +519,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
         return {};
-    loosenStrayMarks(units, rotation);
-    joinLooseMarks(units, rotation);
+    loosenMarks(units);
+    joinLooseMarks(units, line, rotation);
     // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
     // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
     // stands where its middle is.
@@ -421,7 +560,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line) {
     }
 
     std::vector<PdfCharacter> read;
-    for (const std::size_t index : readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph)) {
+    for (const std::size_t index :
+         readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});

@@ -7,7 +7,7 @@
 
 namespace ust {
 
-/// A space stands between two words.
-std::vector<platform::PdfCharacter> readingOrder(const PdfLine& line);
+/// A space stands between two words. `readFromTheRight`, where given, tells whether the line reads from the right.
+std::vector<platform::PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight = nullptr);
 
 } // namespace ust

@@ -24,6 +24,9 @@ constexpr const char* systemFolder = "/usr/share/hyphen";
 /// libhyphen matches its patterns on words of up to this many bytes.
 constexpr std::size_t longestWord = 100;
 
+/// The fewest letters before and after a break where the patterns name none.
+constexpr int defaultShortestPart = 2;
+
 /// The hash of a text that grows by a byte at a time (Fowler, Noll and Vo's FNV-1a).
 struct Fnv {
     std::uint64_t hash = 14695981039346656037ULL;
@@ -228,13 +231,20 @@ std::unique_ptr<HyphenationDictionary> HyphenationDictionary::find(std::string_v
 }
 
 HyphenationDictionary::HyphenationDictionary(HyphenDict* patterns, std::string charset)
-    : patterns_(patterns), charset_(std::move(charset)) {}
+    : patterns_(patterns), shortestBefore_(patterns->lhmin > 0 ? patterns->lhmin : defaultShortestPart),
+      shortestAfter_(patterns->rhmin > 0 ? patterns->rhmin : defaultShortestPart), charset_(std::move(charset)) {
+    // libhyphen takes the larger of the least letters asked and those of the patterns: the patterns' own are asked
+    // for each word instead.
+    patterns_->lhmin = 1;
+    patterns_->rhmin = 1;
+}
 
 HyphenationDictionary::~HyphenationDictionary() {
     hnj_hyphen_free(patterns_);
 }
 
-std::optional<bool> HyphenationDictionary::breaksBetween(std::string_view before, std::string_view after) const {
+std::optional<bool> HyphenationDictionary::breaksBetween(std::string_view before, std::string_view after,
+                                                         int shortestPart) const {
     const std::size_t letters = utf8_bytePositionToCharacterPosition(before);
     const auto word = encoded(std::string(before) + std::string(after), charset_);
     if (letters == 0 || after.empty() || !word || word->size() > longestWord)
@@ -244,8 +254,11 @@ std::optional<bool> HyphenationDictionary::breaksBetween(std::string_view before
     char** replacements = nullptr;
     int* positions = nullptr;
     int* cuts = nullptr;
-    const int failed = hnj_hyphen_hyphenate2(patterns_, word->data(), static_cast<int>(word->size()), breaks.data(),
-                                             nullptr, &replacements, &positions, &cuts);
+    // The compounds' parts keep the least letters of the patterns.
+    const int failed =
+        hnj_hyphen_hyphenate3(patterns_, word->data(), static_cast<int>(word->size()), breaks.data(), nullptr,
+                              &replacements, &positions, &cuts, shortestPart > 0 ? shortestPart : shortestBefore_,
+                              shortestPart > 0 ? shortestPart : shortestAfter_, 0, 0);
     // Patterns that spell a word otherwise where it breaks, as some languages do, name what changes.
     if (replacements) {
         for (std::size_t at = 0; at < word->size(); ++at)

@@ -33,12 +33,17 @@ public:
 
     /// Whether the language breaks the word made of the letters `before` and `after` between them: UTF-8 in lower
     /// case, as patterns are written. Nothing where it cannot tell, as for a letter that its patterns cannot spell.
-    std::optional<bool> breaksBetween(std::string_view before, std::string_view after) const;
+    /// `shortestPart` is the fewest letters that may stand on either side of a break, 0 for as many as the language
+    /// asks: patterns tell breaks nearer a word's end than their language allows, where other producers put them.
+    std::optional<bool> breaksBetween(std::string_view before, std::string_view after, int shortestPart = 0) const;
 
 private:
     HyphenationDictionary(_HyphenDict* patterns, std::string charset);
 
     _HyphenDict* patterns_;
+    /// The fewest letters before and after a break that the language asks.
+    int shortestBefore_;
+    int shortestAfter_;
     /// The character set that its patterns are written in, as their file names it; empty for UTF-8.
     std::string charset_;
 };

@@ -125,9 +125,12 @@ public:
         position_ = 0;
         spaces_.clear();
         textless_.clear();
+        dots_.clear();
         glyphs_.clear();
         replacement_.reset();
         severalLetters_ = false;
+        movedBack_.clear();
+        previous_ = {};
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -136,6 +139,14 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
+        // Within the advance of the glyph before: the pen moved back.
+        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
+        const double reached =
+            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
+        if (!glyphs_.empty() && reached >= 0 && reached < 1)
+            movedBack_.push_back(
+                {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
+        previous_ = {x, y, dx, dy};
         glyphs_.push_back({position_, length, baselineSlope(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -158,9 +169,22 @@ public:
                 glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
             }
+            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
+    }
+    void fill(GfxState* state) override {
+        noteDot(state, true);
+        TextOutputDev::fill(state);
+    }
+    void eoFill(GfxState* state) override {
+        noteDot(state, true);
+        TextOutputDev::eoFill(state);
+    }
+    void stroke(GfxState* state) override {
+        noteDot(state, false);
+        TextOutputDev::stroke(state);
     }
     void incCharCount(int count) override {
         position_ += count;
@@ -176,6 +200,7 @@ public:
     /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
     std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
     std::vector<PdfRect> takeTextless() { return std::move(textless_); }
+    std::vector<PdfDot> takeDots() { return std::move(dots_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -197,7 +222,48 @@ public:
         }
     }
 
+    /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
+    /// box reaches as far as the letter's own advance.
+    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+        if (movedBack_.empty())
+            return;
+        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const int end = word.getCharPos() + word.getCharLen();
+        const int rotation = word.getRotation();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
+            const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            const auto advance =
+                std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
+            const bool moved = advance != movedBack_.end() && advance->first == index;
+            if (moved && glyph->length == 1 && next < characters.size()) {
+                PdfRect& box = characters[at].box;
+                const double reach = advance->second.endAlong(rotation);
+                const double nextStart = characters[next].box.startAlong(rotation);
+                if (nextStart < reach && box.endAlong(rotation) < reach && nextStart >= box.startAlong(rotation))
+                    (rotation == 1   ? box.bottom
+                     : rotation == 2 ? box.left
+                     : rotation == 3 ? box.top
+                                     : box.right) = rotation == 2 || rotation == 3 ? -reach : reach;
+            }
+            at = next;
+        }
+    }
+
 private:
+    /// Where a glyph is drawn, in the text's space, and its advance.
+    struct Pen {
+        double x = 0;
+        double y = 0;
+        double dx = 0;
+        double dy = 0;
+    };
     struct Replacement {
         /// Of the first glyph that it stands in for.
         std::size_t first;
@@ -226,13 +292,48 @@ private:
                 std::max(from.top, to.top)};
     }
 
+    /// A shape is a dot where it is at most twice as wide as high, and at most twice as high as wide.
+    static constexpr double squatness = 2;
+
+    /// Only a closed outline, drawn alone, is a ring: an open one is a line or a tick.
+    void noteDot(GfxState* state, bool filled) {
+        const GfxPath* path = state->getPath();
+        if (path->getNumSubpaths() != 1)
+            return;
+        const GfxSubpath* outline = path->getSubpath(0);
+        if (outline->getNumPoints() < 3 || (!filled && !outline->isClosed()))
+            return;
+        PdfRect extent;
+        bool curved = false;
+        for (int point = 0; point < outline->getNumPoints(); ++point) {
+            PdfRect at;
+            state->transform(outline->getX(point), outline->getY(point), &at.left, &at.top);
+            at.right = at.left;
+            at.bottom = at.top;
+            extent = point == 0 ? at : extent.enclosing(at);
+            curved = curved || outline->getCurve(point);
+        }
+        const double width = extent.width();
+        const double height = extent.height();
+        if (!(width > 0 && height > 0 && width <= squatness * height && height <= squatness * width &&
+              std::isfinite(width + height)))
+            return;
+        using enum PdfDot::Shape;
+        dots_.push_back({extent, !filled ? Ring : curved ? Disc : Square});
+    }
+
     int position_ = 0;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;
+    std::vector<PdfDot> dots_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
+    /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
+    /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
+    std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    Pen previous_;
 };
 
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
@@ -255,9 +356,11 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
             read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
         }
         reader.markGlyphs(word, read.characters);
+        reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();
+    text.dots = reader.takeDots();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.

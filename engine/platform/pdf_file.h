@@ -38,6 +38,21 @@ struct PdfRect {
     bool operator==(const PdfRect&) const = default;
 };
 
+/// A small shape that the page draws.
+struct PdfDot {
+    enum class Shape : std::uint8_t {
+        /// Filled, with curves, as a disc is.
+        Disc,
+        /// Filled, of straight edges.
+        Square,
+        /// Its outline drawn alone, as a ring's.
+        Ring,
+    };
+
+    PdfRect extent;
+    Shape shape = Shape::Disc;
+};
+
 struct PdfCharacter {
     char32_t code;
     PdfRect box;
@@ -75,6 +90,9 @@ struct PdfPageText {
     /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
     /// stretch of the baseline that it takes.
     std::vector<PdfRect> textless;
+    /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
+    /// bullets of a list so, with no text.
+    std::vector<PdfDot> dots;
 };
 
 struct PdfOutlineEntry {

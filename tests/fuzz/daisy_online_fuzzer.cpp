@@ -23,8 +23,9 @@ std::vector<std::string> seeds() {
         "<inputTypes><input type='TEXT_ALPHANUMERIC'/></inputTypes></inputQuestion></questions></getQuestionsResponse>",
     };
     for (std::string& reply : replies)
-        reply = "<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body>" + reply +
-                "</s:Body></s:Envelope>";
+        reply = "<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body "
+                "xmlns='http://www.daisy.org/ns/daisy-online/'>" +
+                reply + "</s:Body></s:Envelope>";
     return replies;
 }
 

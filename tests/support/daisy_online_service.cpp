@@ -11,9 +11,24 @@ const std::string daisyNamespace = R"( xmlns="http://www.daisy.org/ns/daisy-onli
 
 std::string escaped(const std::string& text) {
     std::string markup;
+    markup.reserve(text.size());
     for (const char letter : text) {
-        const std::map<char, std::string> entities{{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}};
-        markup += entities.contains(letter) ? entities.at(letter) : std::string(1, letter);
+        switch (letter) {
+        case '&':
+            markup += "&amp;";
+            break;
+        case '<':
+            markup += "&lt;";
+            break;
+        case '>':
+            markup += "&gt;";
+            break;
+        case '"':
+            markup += "&quot;";
+            break;
+        default:
+            markup += letter;
+        }
     }
     return markup;
 }

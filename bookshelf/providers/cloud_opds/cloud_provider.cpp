@@ -69,14 +69,19 @@ void CloudProvider::fillPage() {
 }
 
 void CloudProvider::fetchNextPart() {
-    pendingSearch.await(logged(authorizedGet(listing_.nextAddress)), [this](const HttpResponse& response) {
+    // The address of a later part is the service's answer, so the token goes with it only to the service.
+    pendingSearch.await(logged(linkedGet(QUrl(listing_.nextAddress))), [this](const HttpResponse& response) {
         logBody(response);
         // The part is asked for again with the next page.
         if (!response.ok() || isOutage(response, AnswerFormat::JsonObject))
             return pendingSearch.fail();
         const ListingPart part = parseListing(response.json(), listing_.firstAddress);
         listing_.waiting.insert(listing_.waiting.end(), part.books.begin(), part.books.end());
-        listing_.nextAddress = part.nextAddress;
+        listing_.nextAddress =
+            part.nextAddress.isEmpty() ? QString() : linkedAddress(response.url, part.nextAddress).toString();
+        // A next part that does not lead to the web is refused when it is asked for, and the page fails.
+        if (!part.nextAddress.isEmpty() && listing_.nextAddress.isEmpty())
+            listing_.nextAddress = part.nextAddress;
         fillPage();
     });
 }

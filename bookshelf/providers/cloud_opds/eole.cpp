@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/outage.h"
 #include "core/setting_cipher.h"
+#include "providers/cloud_opds/opds_feed.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -147,7 +148,12 @@ std::optional<Category> Eole::parseCategoriesReply(const QByteArray& body, const
         return std::nullopt;
     Category root;
     for (const QJsonValue link : feed["navigation"].toArray()) {
-        Category entry = bookListCategory(link["title"].toString(), 'Z' + link["href"].toString());
+        const auto filter = navigationFilter(replyAddress(), link["href"].toString());
+        if (!filter) {
+            log("Left out a link of the catalogue that is not on the web: " + link["href"].toString());
+            continue;
+        }
+        Category entry = bookListCategory(link["title"].toString(), *filter);
         entry.setRenderInfo("type", "search_result");
         root.children.append(entry);
     }

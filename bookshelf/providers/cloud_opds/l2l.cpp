@@ -23,16 +23,17 @@ private:
     void prepare() override {
         const bool purchased = book.metaValue("purchased").toLower() == "true";
         await(purchased ? client_.Download(book.localId) : client_.Purchase(book.localId, groupId_),
-              [this](const HttpResponse& response) { onDownloadReady(l2l::parseReply(response)); });
+              [this](const HttpResponse& response) { onDownloadReady(l2l::parseReply(response), response.url); });
     }
 
-    void onDownloadReady(const l2l::l2l_reply& answer) {
-        url = QUrl(answer.members["download_url"].toString());
+    void onDownloadReady(const l2l::l2l_reply& answer, const QUrl& answerAddress) {
+        const QString link = answer.members["download_url"].toString();
         // Without a sentence of the service's the application tells the failure in its own words.
-        if (answer.members.contains("error") || !isHttpUrl(url))
-            fail(answer.error);
-        else
-            finishPrefetch();
+        if (answer.members.contains("error") || link.isEmpty())
+            return fail(answer.error);
+        // An address that is not on the web is refused when the transfer would start, and says so.
+        url = linkedAddress(answerAddress, link);
+        finishPrefetch();
     }
 
     QString groupId_;

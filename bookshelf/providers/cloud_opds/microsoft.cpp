@@ -45,7 +45,7 @@ void assignDistinctId(Content::Book& book, QSet<QString>& usedIds) {
 
 QNetworkReply* GraphProvider::createBookInfoRequest(const Content::Book& book) {
     const QString address = book.metaValue("driveFileUrl");
-    return isHttpUrl(address) ? authorizedGet(address) : nullptr;
+    return isHttpUrl(address) ? linkedGet(QUrl(address)) : nullptr;
 }
 
 void GraphProvider::parseBookInfoReply(Content::Book& book, const QByteArray& body) {
@@ -61,8 +61,8 @@ bool GraphProvider::applyLookup(Content::Book& book, const QJsonObject& reply) {
 
 FileDownload* GraphProvider::getFileDownload(const Content::Book& book, const Content::Location&) {
     const Content::Location first = book.locations.value(0);
-    // A link leads to anybody's site.
-    const QString sentToken = first.mimetype == hyperlinkType ? QString() : token;
+    // A link leads to anybody's site, and a file's download address, which the service gave, is its own.
+    const QString sentToken = first.mimetype == hyperlinkType ? QString() : tokenFor(first.url);
     return new CloudDownload(book, first.url, sentToken, qts::makePath(workFolder, {book.title}));
 }
 

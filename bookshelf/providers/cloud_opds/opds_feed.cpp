@@ -1,6 +1,7 @@
 #include "providers/cloud_opds/opds_feed.h"
 
 #include "core/formats.h"
+#include "core/http.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,12 +17,9 @@ constexpr char openAccess[] = "http://opds-spec.org/acquisition/open-access";
 constexpr char borrow[] = "http://opds-spec.org/acquisition/borrow";
 constexpr int mayBeBorrowed = 1;
 
-/// Catalogues rely on plain concatenation: a leading slash does not lead to the server's root.
-QString resolveUrl(const QString& baseUrl, const QString& href) {
-    if (href.startsWith("http"))
-        return href;
-    const bool needsSlash = !baseUrl.isEmpty() && !baseUrl.endsWith('/') && !href.isEmpty() && !href.startsWith('/');
-    return baseUrl + (needsSlash ? "/" : "") + href;
+/// Empty for a link that does not lead to the web.
+QString resolveUrl(const QUrl& feedAddress, const QString& href) {
+    return linkedAddress(feedAddress, href).toString(QUrl::FullyEncoded);
 }
 
 qint64 sizeOf(const QJsonValue& value) {
@@ -70,9 +68,11 @@ void readMetadata(Content::Book& book, const QJsonObject& metadata) {
         book.addMetaNvp("X-ISBN", book.localId);
 }
 
-void readLink(Content::Book& book, const QJsonObject& link, const QJsonObject& metadata, const QString& baseUrl) {
+void readLink(Content::Book& book, const QJsonObject& link, const QJsonObject& metadata, const QUrl& feedAddress) {
     const QString relation = link["rel"].toString();
-    const QString address = resolveUrl(baseUrl, link["href"].toString());
+    const QString address = resolveUrl(feedAddress, link["href"].toString());
+    if (address.isEmpty())
+        return;
     if (relation == "self" && link.contains("href"))
         book.addMetaNvp("selfLink", address);
     if (relation != acquisition && relation != openAccess && relation != borrow)
@@ -89,7 +89,7 @@ void readLink(Content::Book& book, const QJsonObject& link, const QJsonObject& m
 
 } // namespace
 
-QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString& baseUrl,
+QVector<Content::Book> parsePublications(const QJsonObject& feed, const QUrl& feedAddress,
                                          const QString& contentProviderId) {
     const QJsonValue publications =
         feed.contains("publications") ? feed["publications"] : feed["groups"][0]["publications"];
@@ -101,14 +101,21 @@ QVector<Content::Book> parsePublications(const QJsonObject& feed, const QString&
             book.contentProviderId = contentProviderId;
             readMetadata(book, metadata);
             if (const QString image = publication["images"][0]["href"].toString(); !image.isEmpty())
-                book.thumbnailUrl = resolveUrl(baseUrl, image);
+                book.thumbnailUrl = resolveUrl(feedAddress, image);
             for (const QJsonValue link : publication["links"].toArray())
-                readLink(book, link.toObject(), metadata, baseUrl);
+                readLink(book, link.toObject(), metadata, feedAddress);
         }
         book.generateId();
         books.append(book);
     }
     return books;
+}
+
+std::optional<QString> navigationFilter(const QUrl& feedAddress, const QString& href) {
+    if (href.isEmpty())
+        return "Z";
+    const QString address = resolveUrl(feedAddress, href);
+    return address.isEmpty() ? std::nullopt : std::optional<QString>('Z' + address);
 }
 
 bool isFeed(const QByteArray& body) {

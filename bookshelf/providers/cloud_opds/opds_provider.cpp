@@ -69,9 +69,13 @@ std::optional<Category> opdsProvider::parseCategoriesReply(const QByteArray& bod
         return std::nullopt;
     Category root;
     for (const QJsonValue group : QJsonDocument::fromJson(body)["groups"].toArray()) {
-        for (const QJsonValue link : group["links"].toArray())
-            root.children.append(
-                bookListCategory(link["title"].toString(), 'Z' + link["properties"]["href"].toString()));
+        for (const QJsonValue link : group["links"].toArray()) {
+            const QString href = link["properties"]["href"].toString();
+            if (const auto filter = navigationFilter(replyAddress(), href))
+                root.children.append(bookListCategory(link["title"].toString(), *filter));
+            else
+                log("Left out a link of the catalogue that is not on the web: " + href);
+        }
     }
     return root;
 }
@@ -95,8 +99,12 @@ QNetworkReply* opdsProvider::createSearchRequest(const SearchQuery& query) {
         return authorizedGet(url + rest + '?' + page + "&per_page=10");
     case 'X':
         return authorizedGet(url + rest + '?' + page + size);
-    case 'Z':
-        return authorizedGet(rest + '&' + page + size + text);
+    case 'Z': {
+        // The address came from a feed. One that does not lead to the web is refused by the network layer.
+        const QUrl linked = rest.isEmpty() ? QUrl() : linkedAddress(QUrl(url), rest);
+        const QString address = linked.isEmpty() ? rest : linked.toString(QUrl::FullyEncoded);
+        return linkedGet(QUrl(address + (linked.hasQuery() ? '&' : '?') + page + size + text));
+    }
     default:
         return authorizedGet(url);
     }
@@ -105,13 +113,13 @@ QNetworkReply* opdsProvider::createSearchRequest(const SearchQuery& query) {
 bool opdsProvider::parseSearchReply(const SearchQuery&, const QByteArray& body, SearchResult& result) {
     if (!isFeed(body))
         return false;
-    result.items = parsePublications(QJsonDocument::fromJson(body).object(), url, contentProviderId);
+    result.items = parsePublications(QJsonDocument::fromJson(body).object(), replyAddress(), contentProviderId);
     return true;
 }
 
 QNetworkReply* opdsProvider::createBookInfoRequest(const Content::Book& book) {
     const QString address = book.metaValue("selfLink");
-    return address.isEmpty() ? nullptr : authorizedGet(address);
+    return address.isEmpty() ? nullptr : linkedGet(QUrl(address));
 }
 
 void opdsProvider::parseBookInfoReply(Content::Book& book, const QByteArray& body) {
@@ -135,7 +143,7 @@ void opdsProvider::parseBookActionReply(const QByteArray&, BookActionResult& res
 FileDownload* opdsProvider::getFileDownload(const Content::Book& book, const Content::Location& location) {
     // Without an output file the download fails when it is started.
     auto* download = new BookDownload(location.url, {}, book);
-    download->token = token;
+    download->token = tokenFor(download->url);
     // A link's own size is the file's; a publication's size only shows progress.
     (location.sizeIsExact ? download->expectedSize : download->sizeHint) = location.size;
     if (isHttpUrl(download->url)) {

@@ -23,6 +23,16 @@ QNetworkReply* TokenProvider::authorizedGet(const QString& address) const {
     return token.isEmpty() ? reply : carryingCredentials(reply);
 }
 
+QNetworkReply* TokenProvider::linkedGet(const QUrl& address) const {
+    if (!isServiceOrigin(address))
+        return httpGet(address);
+    return authorizedGet(address.toString(QUrl::FullyEncoded));
+}
+
+QString TokenProvider::tokenFor(const QUrl& address) const {
+    return isServiceOrigin(address) ? token : QString();
+}
+
 bool isRefusedToken(const HttpResponse& response) {
     return response.status == HttpStatus::Unauthorized || response.status == HttpStatus::Forbidden;
 }

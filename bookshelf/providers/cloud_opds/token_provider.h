@@ -15,8 +15,12 @@ protected:
 
     /// No header while there is no token.
     HttpHeaders authorization() const;
-    /// Carries the token, when there is one.
+    /// Carries the token, when there is one, to an address that the provider made of its own settings.
     QNetworkReply* authorizedGet(const QString& address) const;
+    /// For an address that an answer gave (`linkedAddress`): carries the token only to the service's own origin.
+    QNetworkReply* linkedGet(const QUrl& address) const;
+    /// The token for a download from `address`, which an answer gave: empty for another origin than the service's.
+    QString tokenFor(const QUrl& address) const;
 
     QString token;
 };

@@ -30,7 +30,8 @@ bool isPackedEpub(const Content::Book& book) {
 } // namespace
 
 DODPFileDownload::DODPFileDownload(dodp::SessionPtr session, const Content::Book& content, QString downloadFolder)
-    : client(std::move(session)), contentId(content.localId), downloadFolder_(std::move(downloadFolder)) {
+    : client(session), contentId(content.localId), downloadFolder_(std::move(downloadFolder)),
+      service_(session->serviceUrl) {
     setBook(content);
     prefetch = true;
 }
@@ -97,7 +98,8 @@ void DODPFileDownload::onContentResources(const dodp::ContentResources& answer) 
 
 bool DODPFileDownload::addResource(const dodp::resource& resource) {
     const QString path = qts::confinedPath(targetFolder_, QUrl::fromPercentEncoding(resource.localURI.toUtf8()));
-    if (path.isEmpty() || !isHttpUrl(QUrl(resource.uri))) {
+    const QUrl address = linkedAddress(service_, resource.uri);
+    if (path.isEmpty() || address.isEmpty()) {
         fail("The library lists a file with an unsafe name or address.");
         return false;
     }
@@ -107,7 +109,7 @@ bool DODPFileDownload::addResource(const dodp::resource& resource) {
     }
     if (resource.mimeType == packedEpub && isPackedEpub(book))
         file.setFileName(path);
-    addFile(resource.uri, path, resource.size);
+    addFile(address.toString(QUrl::FullyEncoded), path, resource.size);
     return true;
 }
 

@@ -45,6 +45,8 @@ private:
     bool addResource(const dodp::resource& resource);
 
     const QString downloadFolder_;
+    /// The address that answers with the resource list, against which its relative addresses are resolved.
+    const QUrl service_;
     /// Empty until the resource list has come; ends in a separator.
     QString targetFolder_;
     int resourceRequests_ = 0;

@@ -12,6 +12,8 @@ extern "C" {
 bool ust_reader_playback_play(void);
 bool ust_reader_playback_stop(void);
 bool ust_reader_playback_isPlaying(void);
+/// Whether playing last stopped by itself because the book had nothing more, and the position is still where it did.
+bool ust_reader_playback_isAtEnd(void);
 
 /// Hears every change of the playing state, from any thread: also the end of the book and the loss of the sound output.
 /// Null unregisters.

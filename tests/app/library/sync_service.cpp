@@ -22,6 +22,7 @@ void SyncService::holdReplies(std::shared_ptr<Gate> gate) {
 }
 
 HttpReply SyncService::reply(const HttpRequest& request) {
+    requests_.push_back(request.path);
     if (request.method == "POST")
         store(request);
     if (settings_.contains(request.path))
@@ -38,6 +39,11 @@ HttpReply SyncService::reply(const HttpRequest& request) {
 std::size_t SyncService::uploadsTo(std::string_view path) {
     const std::scoped_lock lock(mutex_);
     return std::ranges::count_if(uploads_, [&](const std::string& upload) { return upload.starts_with(path); });
+}
+
+std::size_t SyncService::requestsTo(std::string_view path) {
+    const std::scoped_lock lock(mutex_);
+    return std::ranges::count_if(requests_, [&](const std::string& request) { return request.starts_with(path); });
 }
 
 void SyncService::store(const HttpRequest& request) {

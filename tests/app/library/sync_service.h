@@ -16,6 +16,8 @@ public:
     std::string url() const { return server_.url(); }
     /// How many uploads have come to settings whose path starts like this, such as "/setting/reading-position/".
     std::size_t uploadsTo(std::string_view path);
+    /// How many requests of any kind have come to such settings.
+    std::size_t requestsTo(std::string_view path);
     /// Until it is cleared, every reply waits for the gate to open: a service that answers late, or one that never
     /// does.
     void holdReplies(std::shared_ptr<Gate> gate);
@@ -28,6 +30,7 @@ private:
     std::mutex mutex_;
     picojson::object settings_;
     std::vector<std::string> uploads_;
+    std::vector<std::string> requests_;
     std::shared_ptr<Gate> held_;
     HttpServer server_;
 };

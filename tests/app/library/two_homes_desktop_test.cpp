@@ -1,7 +1,11 @@
 #include "app/library/catalogue.h"
 #include "app/library/sync_service.h"
+#include "support/book_builder.h"
 
+#include <glibmm/checksum.h>
 #include <glibmm/miscutils.h>
+#include <regex>
+#include <thread>
 
 namespace {
 
@@ -14,6 +18,41 @@ protected:
         permissions(token, std::filesystem::perms::owner_read);
         Glib::setenv("XDG_DATA_HOME", folder / home);
         start();
+    }
+
+    /// As a file manager does: a second launch hands the file over, and the book opens.
+    void addAndOpen(const std::filesystem::path& file, const std::string& firstWords) {
+        outputOf({buildFolder() / "bin/lumenquill", file});
+        seeContent(firstWords);
+    }
+
+    static bool comesToHeading(const std::string& heading) {
+        return eventually([&] {
+            return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == heading;
+        });
+    }
+
+    /// The id of each book on a home's shelf, by its format, checked against the id that a peer derives from the
+    /// stored fields: the digest of title, author, edition and language followed by a line with the format.
+    std::map<std::string, std::string> editionsAt(const std::string& home) {
+        std::map<std::string, std::string> ids;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / home)) {
+            if (entry.path().filename() != "localcontent.db3")
+                continue;
+            const std::string stored = readFile(entry.path());
+            const std::regex book("<book ([^>]*)/>"), attribute("(\\w+)=\"([^\"]*)\"");
+            for (std::sregex_iterator it(stored.begin(), stored.end(), book), end; it != end; ++it) {
+                std::map<std::string, std::string> field;
+                const std::string attributes = (*it)[1];
+                for (std::sregex_iterator at(attributes.begin(), attributes.end(), attribute); at != end; ++at)
+                    field[(*at)[1]] = (*at)[2];
+                const std::string text =
+                    field["title"] + field["author"] + field["edition"] + field["language"] + '\n' + field["format"];
+                EXPECT_EQ(field["book_id"], Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_MD5, text));
+                ids[field["format"]] = field["book_id"];
+            }
+        }
+        return ids;
     }
 
     void downloadAndOpen() {
@@ -48,12 +87,64 @@ TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
     chooseRow("Fiction");
     chooseRow("All books");
     downloadAndOpen();
-    EXPECT_TRUE(eventually([] {
-        return outputOf({"playerctl", "-p", "lumenquill", "metadata", "xesam:title"}) == "Chapter 2";
-    }));
+    EXPECT_TRUE(comesToHeading("Chapter 2"));
     press("alt+b");
     seeFocusOn("Dusk");
     quit();
+}
+
+TEST_F(TwoHomes, EachEditionOfATitleFollowsTheReaderToItselfAlone) {
+    // The same title, author and language in two formats, added in one order at one home and in the other at the
+    // second.
+    const auto lyrics = [](const std::string& heading) {
+        return TalkingBook{.title = "Lyrics",
+                           .chapters = {{.phrases = {{heading, 0}, {"A phrase", 0}}},
+                                        {.phrases = {{"The refrain", 0}, {"Another phrase", 0}}}}};
+    };
+    const auto older = folder.write("older.zip", lyrics("The older edition").daisy202().zipped());
+    const auto newer = folder.write("newer.zip", lyrics("The newer edition").daisy3().zipped());
+    SyncService sync;
+    configuration += "[account]\nuser=ann\n[sync]\nurl=" + sync.url() + '\n';
+
+    startIn("first");
+    addAndOpen(older, "The older edition");
+    press("ctrl+Down");
+    ASSERT_TRUE(comesToHeading("The refrain"));
+    press("ctrl+b");
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+    addAndOpen(newer, "The newer edition");
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+    // On the wire, the older edition's place and bookmark go under the id that a peer derives from its file, and no
+    // bookmark under the newer's.
+    const auto ids = editionsAt("first");
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string& olderId = ids.at("application/x-daisy202");
+    const std::string newerId = ids.begin()->second == olderId ? ids.rbegin()->second : ids.begin()->second;
+    EXPECT_GT(sync.uploadsTo("/setting/reading-position/" + olderId), 0u);
+    EXPECT_GT(sync.uploadsTo("/setting/bookmarks/" + olderId), 0u);
+    EXPECT_EQ(sync.uploadsTo("/setting/bookmarks/" + newerId), 0u);
+
+    startIn("second");
+    const std::size_t placesAsked = sync.requestsTo("/setting/reading-position/");
+    const std::size_t bookmarksAsked = sync.requestsTo("/setting/bookmarks/");
+    addAndOpen(newer, "The newer edition");
+    // The service holds the older edition's place and bookmark, which are not this edition's.
+    ASSERT_TRUE(eventually([&] {
+        return sync.requestsTo("/setting/reading-position/") > placesAsked &&
+               sync.requestsTo("/setting/bookmarks/") > bookmarksAsked;
+    }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(comesToHeading("The newer edition"));
+    press("ctrl+w");
+    seeFocusOn("Lyrics, Ann Author");
+    addAndOpen(older, "The older edition");
+    EXPECT_TRUE(comesToHeading("The refrain"));
+    press("alt+b");
+    seeFocusOn("The refrain");
+    quit();
+    EXPECT_EQ(editionsAt("second"), ids);
 }
 
 } // namespace

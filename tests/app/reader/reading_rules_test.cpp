@@ -158,7 +158,7 @@ TEST(NoFurtherStep, SaysInWordsWhatIsMissing) {
         {nav_Page, true, "No next page"},
         {nav_EngineDefault, false, "No previous phrase"},
         {nav_Bookmark, true, "No next bookmark"},
-        {nav_Time15Seconds, true, "End of the book"},
+        {nav_Time15Seconds, true, "End of Book"},
         {nav_Time10Minutes, false, "Beginning of the book"},
         {nav_Default, true, "No next step"},
     };

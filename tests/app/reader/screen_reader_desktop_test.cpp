@@ -1,7 +1,9 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/sink_recorder.h"
 #include "support/sound.h"
+#include "support/synthesiser_log.h"
 
 #include <atspi/atspi.h>
 #include <glibmm/utility.h>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -370,6 +373,102 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     app.press("ctrl+Up");
     EXPECT_TRUE(eventually([&] { return caretText() == "Opening"; }, 5s));
     EXPECT_FALSE(eventually([&] { return announcement(app) == "Opening"; }, 2s));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    app.press("F9");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Using synthetic speech"; }, 5s));
+    const auto said = [](const test::SynthesiserLog& log, const std::string& phrase) {
+        const std::vector<std::string> texts = log.texts();
+        return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(phrase) == 0; });
+    };
+    {
+        const test::SynthesiserLog log;
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return said(log, "A low tone"); }, 10s));
+        EXPECT_TRUE(said(log, "Opening"));
+        EXPECT_EQ(app.player("status"), "Playing");
+    }
+    // Back to the narration while speaking: it plays on, and the synthesiser is given nothing more.
+    const test::SynthesiserLog log;
+    const test::SinkRecorder sink;
+    app.press("F9");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Using the narration"; }, 5s));
+    EXPECT_TRUE(eventually([&] {
+        return std::ranges::any_of(sink.tones(), [](const test::HeardTone& tone) {
+            return tone.seconds() > 0.5 && (std::abs(tone.hertz - 300) < 20 || std::abs(tone.hertz - 500) < 20);
+        });
+    }));
+    EXPECT_EQ(app.player("status"), "Playing");
+    EXPECT_EQ(focused().name, "Pause");
+    EXPECT_FALSE(said(log, "Closing"));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheEndOfTheBookIsSaidWhereThePlayingRunsOutAndAgainOnPlayThere) {
+    const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
+                                              {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    const auto playSaysTheEnd = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // Said afresh each time, and not left over from before.
+        EXPECT_TRUE(eventually([&] { return announcement(app).empty(); }, 5s));
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == "End of Book"; }, 10s));
+        EXPECT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
+    };
+    app.press("alt+Down");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "A high tone"; }, 5s));
+    playSaysTheEnd("narration runs out");
+    app.press("ctrl+i");
+    EXPECT_TRUE(app.comesToShow("100.0%"));
+    app.press("Return");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Play"; }));
+    playSaysTheEnd("narration played at the end");
+
+    // The voice reads the last phrase again, and says the end as the narration does.
+    app.press("F9");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Using synthetic speech"; }, 5s));
+    playSaysTheEnd("speech runs out");
+    playSaysTheEnd("speech played at the end");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AStepFromTheMediaControlsIsToldAsItsKeyWouldAndEachHeadingIsATrackOfItsOwn) {
+    // A new reader steps by 15 seconds.
+    const test::TalkingBook book{.chapters = {{{{"Opening", 10}, {"A low tone", 10}}, test::mp3Of({{300, 20}})},
+                                              {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
+    RunningApp app(folder.write("tones.epub", book.epub3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    const auto track = [&] {
+        return app.player("metadata mpris:trackid") + ' ' + app.player("metadata xesam:trackNumber") + ' ' +
+               app.player("metadata mpris:length");
+    };
+    const std::string first = "'/org/lumenquill/track/1' 1 20000000";
+    const std::string second = "'/org/lumenquill/track/2' 2 20000000";
+    EXPECT_EQ(track(), first);
+    for (const auto& [command, heard, now] : {std::tuple{"next", "A low tone", first},
+                                              {"next", "Closing", second},
+                                              {"next", "A high tone", second},
+                                              {"previous", "A low tone", first},
+                                              {"previous", "Opening", first}}) {
+        EXPECT_TRUE(eventually([&] { return announcement(app).empty(); }, 5s));
+        app.player(command);
+        EXPECT_TRUE(eventually([&] { return announcement(app) == heard; }, 5s))
+            << command << " " << heard << ": " << announcement(app);
+        EXPECT_TRUE(eventually([&] { return track() == now; }, 5s)) << heard << ": " << track();
+    }
+    EXPECT_EQ(focused().name, "Play");
+
+    // Speech has no time line.
+    app.press("F9");
+    EXPECT_TRUE(eventually([&] { return app.player("metadata mpris:length").empty(); }, 5s));
     EXPECT_TRUE(app.quit());
 }
 

@@ -6,6 +6,8 @@
 
 #include <ust/load.h>
 
+#include <QCryptographicHash>
+
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -203,54 +205,168 @@ TEST_F(Imports, ABookIsCopiedToTheChosenDriveOnce) {
     host.call([] { bs::SendTo::drives().clear(); });
 }
 
-TEST_F(Imports, AnotherEditionOfABookOnTheShelfIsKeptBesideItWithAPlaceOfItsOwn) {
-    // The shelf as it is written now: a DAISY 2.02 book with its place, under the id of its title and author.
-    const fs::path shelf = host.folder("Downloads");
-    talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
-    const std::string firstId = "d63bad59e7f02c8777c011a093064ed8";
-    writeFile(
-        shelf / "localcontent.db3",
-        R"(<?xml version="1.0" encoding="UTF-8"?><db><book book_id=")" + firstId +
-            R"(" title="Lyrics" author="Ann Author" edition="" language="" local_only="false" )"
-            R"(added_to_db="1798649210852" size="1000" contentprovider_id="00000000-0000-0000-0000-000000000001" )"
-            R"(local_id="Lyrics" thumbnail_url="" format="application/x-daisy202" )"
-            R"(book_path="Ann_Author_-_Lyrics/ncc.html" last_read="1798649210972" content_expires="0" )"
-            R"(description="" nvp0="dc:format!Daisy 2.02" nvp1="_ReadingProgress!0.25000000000000000000"/></db>)");
-    talkingBook("Lyrics").daisy3().writeTo(source / "three");
-    host.start();
-    const auto progressOf = [&](const std::string& format) {
-        std::map<std::string, std::string> found;
+/// The id that every machine gives an edition of the reader's own: the digest of the four fields of the book's id and
+/// a line with its form.
+std::string editionIdOf(const Book& book) {
+    const std::string fields = std::string(book.title) + book.author + book.edition + book.language;
+    const std::string text = fields + '\n' + book.locations->mimetype;
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+struct Editions : Imports {
+    /// Adds the book that the file holds, and gives its id on the shelf.
+    std::string add(const fs::path& file) {
+        const Book* scanned = host.scan(file).at(0);
+        const std::string format = scanned->locations->mimetype;
+        EXPECT_EQ(host.import(*scanned), ImportStatus::Added) << file;
+        // The newest comes first.
         for (const Book* book : host.localBooks()) {
             if (book->locations->mimetype == format)
-                found[book->id] = valueOf(book->metaNvp, "_ReadingProgress");
+                return book->id;
         }
-        return found;
-    };
-    const Book* edition = host.scan(source.path()).at(0);
-    const std::string format = edition->locations->mimetype;
-    ASSERT_EQ(edition->id, firstId);
-    ASSERT_EQ(host.import(*edition), ImportStatus::Added);
-
-    ASSERT_THAT(localTitles(), ElementsAre("Lyrics", "Lyrics"));
-    const auto added = progressOf(format);
-    ASSERT_EQ(added.size(), 1u);
-    const std::string secondId = added.begin()->first;
-    EXPECT_NE(secondId, firstId);
-    EXPECT_TRUE(bs_setBookMetaNvp(secondId.c_str(), "_ReadingProgress", "0.75"));
-    host.restart();
-    using Places = std::map<std::string, std::string>;
-    EXPECT_EQ(progressOf("application/x-daisy202"), (Places{{firstId, "0.25000000000000000000"}}));
-    EXPECT_EQ(progressOf(format), (Places{{secondId, "0.75"}}));
-
-    // Imported again, the edition comes back under its id, where its place is kept.
-    for (const Book* book : host.localBooks()) {
-        if (book->id == secondId) {
-            ASSERT_TRUE(host.deleteBook(*book->locations));
+        return "";
+    }
+    /// The first of a book's bookmarks, or nothing.
+    std::string bookmarkOf(const std::string& id) {
+        const Bookmark* first = host.call([&] { return bs_getBookmarks(id.c_str()); });
+        return first ? first->data : "";
+    }
+    void removeBook(const std::string& id) {
+        for (const Book* book : host.localBooks()) {
+            if (book->id == id) {
+                ASSERT_TRUE(host.deleteBook(*book->locations));
+            }
         }
     }
-    ASSERT_EQ(host.import(*host.scan(source.path()).at(0)), ImportStatus::Added);
-    EXPECT_THAT(progressOf(format), testing::ElementsAre(testing::Key(secondId)));
-    EXPECT_EQ(progressOf("application/x-daisy202"), (Places{{firstId, "0.25000000000000000000"}}));
+
+    /// The plain id of "Lyrics" by Ann Author.
+    const std::string plainId = "d63bad59e7f02c8777c011a093064ed8";
+    /// A record of "Lyrics" as the shelf stores it, with its place.
+    static std::string record(const std::string& id, const std::string& format, const std::string& path,
+                              const std::string& place) {
+        return R"(<book book_id=")" + id +
+               R"(" title="Lyrics" author="Ann Author" edition="" language="" local_only="false" )"
+               R"(added_to_db="1798649210852" size="1000" contentprovider_id="00000000-0000-0000-0000-000000000001" )"
+               R"(local_id="Lyrics" thumbnail_url="" format=")" +
+               format + R"(" book_path=")" + path +
+               R"(" last_read="1798649210972" content_expires="0" description="" nvp0="_ReadingProgress!)" + place +
+               R"("/>)";
+    }
+    static fs::path written(const BookFiles& files, const fs::path& folder) {
+        files.writeTo(folder);
+        return folder;
+    }
+
+    const fs::path daisy202 = written(talkingBook("Lyrics").daisy202(), source / "two");
+    const fs::path daisy3 = written(talkingBook("Lyrics").daisy3(), source / "three");
+    const fs::path epub = source.write("lyrics.epub", talkingBook("Lyrics").epub3().zipped());
+};
+
+TEST_F(Editions, EachHasOneIdWhateverCameFirstAndGetsItsOwnBookmarksBackWhenAddedAgain) {
+    host.start();
+    // The DAISY 2.02 edition added, bookmarked and removed, then the DAISY 3 one added while the shelf holds no other,
+    // and the DAISY 2.02 one again.
+    const std::string older = add(daisy202);
+    host.call([&] { bs_addBookmark(older.c_str(), "1", "In the DAISY 2.02 edition"); });
+    removeBook(older);
+    const std::string newer = add(daisy3);
+    EXPECT_NE(newer, older);
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), older);
+    EXPECT_EQ(bookmarkOf(older), "In the DAISY 2.02 edition");
+
+    // Each is the id that any machine derives from the file alone, whatever it holds beside it.
+    const std::string third = add(epub);
+    EXPECT_EQ(older, editionIdOf(*host.scan(daisy202).at(0)));
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(third, editionIdOf(*host.scan(epub).at(0)));
+    EXPECT_EQ(std::set<std::string>({older, newer, third, plainId}).size(), 4u);
+    EXPECT_EQ(bookmarkOf(third), "");
+}
+
+TEST_F(Editions, AShelfAsStoredBeforeKeepsItsIdsPlacesAndBookmarks) {
+    // A DAISY 2.02 edition under the plain id, as the first edition added was kept, and a DAISY 3 one under the digest
+    // of its edition.
+    host.start();
+    const std::string daisy3Format = host.scan(daisy3).at(0)->locations->mimetype;
+    const std::string daisy3Id = editionIdOf(*host.scan(daisy3).at(0));
+    host.stop();
+    const fs::path shelf = host.folder("Downloads");
+    talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
+    talkingBook("Lyrics").daisy3().writeTo(shelf / "Ann_Author_-_Lyrics_1");
+    writeFile(shelf / "localcontent.db3",
+              R"(<?xml version="1.0" encoding="UTF-8"?><db>)" +
+                  record(plainId, "application/x-daisy202", "Ann_Author_-_Lyrics/ncc.html", "0.25") +
+                  record(daisy3Id, daisy3Format, "Ann_Author_-_Lyrics_1/book.opf", "0.75") + "</db>");
+    host.start();
+    host.call([&] {
+        bs_addBookmark(plainId.c_str(), "1", "In the DAISY 2.02 edition");
+        bs_addBookmark(daisy3Id.c_str(), "1", "In the DAISY 3 edition");
+    });
+    host.restart();
+    const auto places = [&] {
+        std::map<std::string, std::string> found;
+        for (const Book* book : host.localBooks())
+            found[book->id] = valueOf(book->metaNvp, "_ReadingProgress");
+        return found;
+    };
+    using Places = std::map<std::string, std::string>;
+    EXPECT_EQ(places(), (Places{{plainId, "0.25"}, {daisy3Id, "0.75"}}));
+
+    // Another copy of the DAISY 2.02 edition is that edition, and so shares its id, place and bookmarks; the EPUB is
+    // an edition of its own.
+    const TalkingBook copy{.title = "Lyrics", .chapters = {{{{"Chapter one"}, {"Chapter two"}}, mp3Of({{440, 2}})}}};
+    EXPECT_EQ(add(written(copy.daisy202(), source / "copy")), plainId);
+    EXPECT_EQ(add(epub), editionIdOf(*host.scan(epub).at(0)));
+    EXPECT_EQ(places(), (Places{{plainId, "0.25"}, {daisy3Id, "0.75"}, {editionIdOf(*host.scan(epub).at(0)), ""}}));
+    EXPECT_EQ(std::ranges::count(textsOf(host.localBooks(), &Book::id), plainId), 2);
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+
+    // The DAISY 3 edition, removed and added again, comes back under its id with its bookmark.
+    removeBook(daisy3Id);
+    EXPECT_EQ(add(daisy3), daisy3Id);
+    EXPECT_EQ(bookmarkOf(daisy3Id), "In the DAISY 3 edition");
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+}
+
+TEST_F(Editions, AStoredEditionWhoseFileWentMissingComesBackUnderItsIdAndNoOtherTakesIt) {
+    // The DAISY 2.02 edition under the plain id, with its bookmark, and its folder gone, as the shelf marks it.
+    writeFile(host.folder("Downloads") / "localcontent.db3",
+              "<db>" + record(plainId, "application/x-daisy202", "", "0.25") + "</db>");
+    host.start();
+    host.call([&] { bs_addBookmark(plainId.c_str(), "1", "In the DAISY 2.02 edition"); });
+
+    const std::string newer = add(daisy3);
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), plainId);
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+}
+
+TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOtherTakesIt) {
+    // The DAISY 2.02 edition under the plain id, as the first edition added was kept, with its bookmark.
+    const fs::path shelf = host.folder("Downloads");
+    talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");
+    writeFile(shelf / "localcontent.db3",
+              "<db>" + record(plainId, "application/x-daisy202", "Ann_Author_-_Lyrics/ncc.html", "0.25") + "</db>");
+    host.start();
+    host.call([&] { bs_addBookmark(plainId.c_str(), "1", "In the DAISY 2.02 edition"); });
+    removeBook(plainId);
+    ASSERT_THAT(host.localBooks(), IsEmpty());
+    host.restart();
+
+    // Another edition added after the removal gets its own digest and nothing of the removed one's.
+    const std::string newer = add(daisy3);
+    EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
+    EXPECT_EQ(bookmarkOf(newer), "");
+    EXPECT_EQ(add(daisy202), plainId);
+    EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
+
+    // Removed and added once more, it is still that edition.
+    removeBook(plainId);
+    host.restart();
+    EXPECT_EQ(add(daisy202), plainId);
+    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, newer}));
 }
 
 /// Imports and saves without end, writing a byte to `added` for each book that the engine has confirmed.

@@ -79,6 +79,16 @@ TEST_F(Downloads, AnythingButAWholeAnswerFailsOnceAndSaysWhy) {
     FileDownload unanswered(address("/book"), output("book"));
     EXPECT_FALSE(completes(unanswered));
     EXPECT_FALSE(unanswered.errorMessage.isEmpty());
+
+    // An address that a service gave, but not on the web, is not opened, and the reader is told why.
+    for (const QString& elsewhere :
+         {"file://" + QString::fromStdString(localFile.substr(7)), QString("ftp://127.0.0.1/book"),
+          QString("data:text/plain,book"), QString("book")}) {
+        FileDownload download(elsewhere, output("local"));
+        EXPECT_FALSE(completes(download)) << qPrintable(elsewhere);
+        EXPECT_THAT(download.errorMessage.toStdString(), testing::HasSubstr("not on the web")) << qPrintable(elsewhere);
+        EXPECT_FALSE(std::filesystem::exists(work / "local")) << qPrintable(elsewhere);
+    }
 }
 
 TEST_F(Downloads, EveryRedirectIsFollowedWithAGetAndTheSignInStaysWithTheLibrary) {

@@ -3,6 +3,7 @@
 #include "support/sound.h"
 
 #include <ust/load.h>
+#include <ust/navigation.h>
 #include <ust/playback.h>
 #include <ust/position.h>
 #include <ust/speech.h>
@@ -69,19 +70,28 @@ std::vector<std::string> spoken;
 std::deque<unsigned> markers;
 std::vector<bool> states;
 
-using SpokenBook = test::ReaderFixture;
+/// A host that hears what it is to say, and reports each marker when the test says so.
+class SpokenBook : public test::ReaderFixture {
+protected:
+    SpokenBook() {
+        spoken.clear();
+        markers.clear();
+        states.clear();
+        ust_reader_tts_setType(ust_reader_tts_typeExternal);
+        ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
+            spoken.emplace_back(text);
+            while (*table != UST_END_OF_MARKERS)
+                markers.push_back(*table++);
+        });
+        ust_reader_tts_external_setOnStop([] {
+            markers.clear();
+            ust_reader_tts_external_onStopped();
+        });
+        ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
+    }
+};
 
 TEST_F(SpokenBook, APlainTextIsSpokenWordByWordThroughTheHost) {
-    ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* table, const unsigned*) {
-        spoken.emplace_back(text);
-        while (*table != UST_END_OF_MARKERS)
-            markers.push_back(*table++);
-    });
-    ust_reader_tts_external_setOnStop([] {
-        markers.clear();
-        ust_reader_tts_external_onStopped();
-    });
-    ust_reader_playback_setOnChanged([](bool playing) { states.push_back(playing); });
     ASSERT_TRUE(load("book.txt", "Déjà vu, Dr Noël." + std::string(11, '\n') + "Ça suffit\n"));
     EXPECT_FALSE(ust_reader_playback_stop());
     ASSERT_TRUE(ust_reader_playback_play());
@@ -105,6 +115,40 @@ TEST_F(SpokenBook, APlainTextIsSpokenWordByWordThroughTheHost) {
     ust_reader_tts_setType(ust_reader_tts_typeVocalizer);
     EXPECT_FALSE(ust_reader_playback_play());
     EXPECT_STREQ(ust_reader_currenttext_getWord(), "suffit");
+}
+
+TEST_F(SpokenBook, SpeechInPlaceOfNarrationSpeaksEachPhraseFromWhereTheNarrationStood) {
+    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
+                                              {{{"Second", 1}, {"High tone now.", 1}}, test::mp3Of({{800, 2}})}}};
+    // In DAISY 2.02 the phrases are cut into words, and in EPUB and DAISY 3 they are not.
+    for (const auto& [name, files] :
+         {std::pair{"book.zip", book.daisy202()}, {"book.epub", book.epub3()}, {"dtbook.zip", book.daisy3()}}) {
+        SCOPED_TRACE(name);
+        spoken.clear();
+        states.clear();
+        ASSERT_TRUE(load(name, files.zipped()));
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+        // A DAISY 2.02 text keeps the space after its words.
+        const auto current = [] { return std::string(ust_reader_currenttext_get()).substr(0, 14); };
+        ust_reader_load_setReplaceMp3WithTTS(true);
+        EXPECT_THAT(current(), testing::StartsWith("Low tone"));
+        ASSERT_TRUE(ust_reader_playback_play());
+        std::vector<std::string> lit;
+        while (!markers.empty()) {
+            if (lit.empty() || lit.back() != current())
+                lit.push_back(current());
+            const unsigned marker = markers.front();
+            markers.pop_front();
+            ust_reader_tts_external_onMarker(marker);
+        }
+        EXPECT_THAT(lit, ElementsAre(testing::StartsWith("Low tone"), testing::StartsWith("Second"), "High tone now."));
+        std::string said;
+        for (const std::string& text : spoken)
+            said += text;
+        EXPECT_THAT(said, testing::AllOf(testing::StartsWith("Low tone"), testing::HasSubstr("High tone now.")));
+        EXPECT_THAT(said, testing::Not(testing::HasSubstr("First")));
+        EXPECT_THAT(states, ElementsAre(true, false));
+    }
 }
 
 } // namespace

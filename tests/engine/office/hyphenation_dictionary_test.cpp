@@ -95,9 +95,26 @@ TEST(HyphenationDictionary, BreaksWhereItsPatternsAllowInTheCharacterSetTheyAreW
 }
 
 TEST(HyphenationDictionary, TellsTheSystemsBreaksOfEnglishAndGerman) {
-    const std::pair<const char*, std::vector<std::tuple<const char*, const char*, bool>>> languages[] = {
+    struct Case {
+        const char* before;
+        const char* after;
+        bool breaks;
+        /// The fewest letters on either side of a break; 0 for as many as the language asks.
+        int shortestPart = 0;
+    };
+    const std::pair<const char*, std::vector<Case>> languages[] = {
         // A hyphen of a compound's own falls where the language also breaks the word: only the document tells it.
-        {"en-US", {{"burn", "ing", true}, {"self", "evident", true}, {"re", "enter", false}, {"e", "mail", false}}},
+        // English breaks no word before its last two letters, though its patterns tell where they would.
+        {"en-US",
+         {{"burn", "ing", true},
+          {"self", "evident", true},
+          {"re", "enter", false},
+          {"e", "mail", false},
+          {"record", "ed", false},
+          {"record", "ed", true, 2},
+          {"quick", "ly", true, 2},
+          {"kind", "er", false, 2},
+          {"burn", "ing", true, 2}}},
         {"de-DE",
          {{"ehemali", "ge", true},
           {"dampf", "schiff", true},
@@ -108,14 +125,15 @@ TEST(HyphenationDictionary, TellsTheSystemsBreaksOfEnglishAndGerman) {
     };
     for (const auto& [language, cases] : languages) {
         std::vector<std::string> words;
-        for (const auto& [before, after, breaks] : cases)
-            words.push_back(std::string(before) + after);
+        for (const Case& word : cases)
+            words.push_back(std::string(word.before) + word.after);
         const auto dictionary = HyphenationDictionary::find(language, HyphenationDictionary::folder(), words);
         if (!dictionary) {
             GTEST_SKIP() << "the system has no hyphenation dictionary of " << language;
         }
-        for (const auto& [before, after, breaks] : cases)
-            EXPECT_EQ(dictionary->breaksBetween(before, after), breaks) << before << "|" << after;
+        for (const Case& word : cases)
+            EXPECT_EQ(dictionary->breaksBetween(word.before, word.after, word.shortestPart), word.breaks)
+                << word.before << "|" << word.after << " " << word.shortestPart;
     }
 }
 

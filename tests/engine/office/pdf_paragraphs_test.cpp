@@ -37,9 +37,9 @@ std::string without(std::string text, const std::regex& pattern, const char* rep
     return std::regex_replace(text, pattern, replacement);
 }
 
-/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", and an
-/// office document's each paragraph of its own but the cells of a table's row, which make one. Items of lists, captions
-/// and rows stand apart in each.
+/// The paragraphs that a producer was given: a LaTeX document's parted by empty lines, a groff one's by ".PP", a text's
+/// each line, and a web page's and an office document's each paragraph of its own but the cells of a table's row, which
+/// make one. Items of lists, captions and rows stand apart in each.
 std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
     const std::string text = test::readFile(source);
     std::vector<std::string> paragraphs;
@@ -65,6 +65,15 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
             else if (!line.starts_with('.'))
                 paragraphs.back() += ' ' + line;
         }
+    } else if (source.extension() == ".html") {
+        const std::regex element(R"(<(p|li)>([\s\S]*?)</\1>)");
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
+             ++match)
+            paragraphs.push_back(without((*match)[2], std::regex("<[^>]+>")));
+    } else if (source.extension() == ".txt") {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
     } else {
         const std::regex element(R"(<table:table-row>([\s\S]*?)</table:table-row>|<text:p[^>]*>([\s\S]*?)</text:p>)");
         for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
@@ -80,8 +89,9 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
 class PdfParagraphs : public test::ReaderFixture {
 protected:
     PdfParagraphs() : systemDictionaries_(platform::HyphenationDictionary::folder()) {
-        // English breaks "burning" after "burn" and "well-known" after "well", but not "reenter".
-        folder.write("hyphen/hyph_en_US.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\nn1i\nl1k\n");
+        // English breaks "burning" after "burn", "well-known" after "well" and, with its limits lowered, "recorded"
+        // after "record", but not "reenter".
+        folder.write("hyphen/hyph_en_US.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 3\nn1i\nl1k\nd1ed\n");
         platform::HyphenationDictionary::folder() = folder / "hyphen";
     }
     ~PdfParagraphs() override { platform::HyphenationDictionary::folder() = systemDictionaries_; }
@@ -89,17 +99,22 @@ protected:
     bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
     static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
 
+    const std::filesystem::path systemDictionaries_;
+
 private:
-    std::filesystem::path systemDictionaries_;
     int files_ = 0;
 };
 
 TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // Justified, with first lines indented, as LaTeX, groff and an office suite set them; with words hyphenated at the
     // ends of lines, some of which have hyphens of their own; with a list, a table with its caption, and text after
-    // them. The German one is hyphenated by the office suite's own dictionary.
+    // them. The German one is hyphenated by the office suite's own dictionary. Hebrew and Arabic paragraphs set from
+    // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
+    // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
+    // each paragraph in its own direction.
     for (const char* name : {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms",
-                             "para-writer.fodt", "hyphen-writer-de.fodt"}) {
+                             "para-writer.fodt", "para-xelatex-rtl.tex", "para-lualatex-rtl.tex",
+                             "lines-pango-english-in-hebrew.txt", "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
@@ -220,6 +235,64 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
                             "Cake 4", "Prices change often, as everyone knows."));
 }
 
+/// A browser's lists: each item a text of its own with its sign or number, also in a list within an item, which one
+/// producer draws after the whole page and another as a shape, with no text: a disc, a ring or a square.
+TEST_F(PdfParagraphs, ReadEachItemOfABrowsersListWithItsMarker) {
+    const std::vector<std::string> items = {
+        "The ferry to the island leaves at dawn, and the keeper asks each visitor to bring what the island cannot "
+        "give.",
+        "- Warm clothes, since the wind on the headland is cold even in summer and the nights are long.",
+        "- A lamp with spare oil:",
+        "◦ a full can for winter,",
+        "◦ half a can in summer.",
+        "- Bread and cheese for two days.",
+        "▪ A map of the paths.",
+        "▪ Boots.",
+        "Before the boat leaves, the keeper checks the weather and the tide, and then he does three things.",
+        "1. He rings the bell on the pier so that late visitors can hear it from the village.",
+        "2. He counts the passengers.",
+        "3. He casts off the ropes.",
+        "a. On a calm day he takes the short way.",
+        "b. In a storm he waits.",
+        "The crossing takes an hour, and on a clear day the lighthouse can be seen the whole way."};
+    for (const char* name : {"list-weasyprint.pdf", "list-chromium.pdf"}) {
+        ASSERT_TRUE(ReaderFixture::load(name, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name)));
+        EXPECT_EQ(texts(), items) << name;
+    }
+}
+
+/// A sign or a number drawn apart from its item's line, after the page or as a shape, goes with it where it stands
+/// level with the line's start and close before it; a square as large as the letters, a dot far off, or a tick drawn
+/// as an open line marks no item.
+TEST_F(PdfParagraphs, TakeTheMarkerDrawnBesideALinesStartForItsItems) {
+    // The lines, 12 points apart, the items' text indented; the markers drawn after all of them.
+    const std::string lines = "BT/F 10 Tf 12 TL 72 692 Td (Things to take:) Tj 18 -12 Td (a lamp with spare oil) Tj "
+                              "(bread for two days) ' -18 -12 Td (Nothing more is needed.) Tj ET ";
+    const std::vector<std::string> plain = {
+        "Things to take: a lamp with spare oil bread for two days Nothing more is needed."};
+    const auto items = [](const char* marker) {
+        return std::vector<std::string>{"Things to take:", marker + std::string(" a lamp with spare oil"),
+                                        marker + std::string(" bread for two days"), "Nothing more is needed."};
+    };
+    // A disc of two curves, 4 points wide, about each item's middle.
+    const std::string discs = "82 683 m 82 685.7 86 685.7 86 683 c 86 680.3 82 680.3 82 683 c f "
+                              "82 671 m 82 673.7 86 673.7 86 671 c 86 668.3 82 668.3 82 671 c f";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"82 681 3 3 re f 82 669 3 3 re f", items("▪")},
+        {discs, items("-")},
+        {"82 681 3 3 re S 82 669 3 3 re S", items("◦")},
+        {"BT/F 10 Tf 76 680 Td (1.) Tj 0 -12 Td (2.) Tj ET",
+         {"Things to take:", "1. a lamp with spare oil", "2. bread for two days", "Nothing more is needed."}},
+        {"78 678 10 10 re f 78 666 10 10 re f", plain},
+        {"52 681 3 3 re f 52 669 3 3 re f", plain},
+        {"82 681 m 83.5 680 l 85 684 l S 82 669 m 83.5 668 l 85 672 l S", plain},
+    };
+    for (const auto& [markers, read] : cases) {
+        ASSERT_TRUE(load({.pages = {{.drawing = lines + markers}}}));
+        EXPECT_EQ(texts(), read) << markers;
+    }
+}
+
 TEST_F(PdfParagraphs, PartTheItemsOfAListThatReadsFromTheRight) {
     // Each item's further lines go on at the right margin of its text, left of its bullet.
     test::PrintedPdf pdf;
@@ -311,6 +384,12 @@ TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBre
         {"/Lang(en-US)",
          {"a well-known tale of the well-", "known keeper"},
          "a well-known tale of the well-known keeper"},
+        // Before two letters, nearer the end than English breaks: where the patterns would break there, or the
+        // document writes the word whole, the line's hyphen; else the word's own.
+        {"/Lang(en-US)", {"he record-", "ed it"}, "he recorded it"},
+        {"/Lang(en-US)", {"he paint-", "ed it and painted more"}, "he painted it and painted more"},
+        {"/Lang(en-US)", {"the lean-", "to stood"}, "the lean-to stood"},
+        {"/Lang(en-US)", {"the lean-", "to stood, and the leanto"}, "the leanto stood, and the leanto"},
         // A soft hyphen is always the line's.
         {"/Lang(en-US)", {"as we re\u00AD", "enter the hall"}, "as we reenter the hall"},
         // Without a language, or without its dictionary, the document alone tells.
@@ -322,6 +401,26 @@ TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBre
         ASSERT_TRUE(load({.pages = {pageOfLines(lines)}, .entries = catalog}));
         EXPECT_THAT(texts(), ElementsAre(text)) << catalog;
     }
+}
+
+/// WeasyPrint breaks words two letters from their end ("record-ed", "quick-ly"), which English patterns allow only
+/// with their limits lowered, and some compounds at their own hyphens, which the document writes elsewhere.
+TEST_F(PdfParagraphs, ReadWordsThatAProducerCutsBeforeATwoLetterTailWhole) {
+    if (!platform::HyphenationDictionary::fileFor("en", systemDictionaries_)) {
+        GTEST_SKIP() << "the system has no hyphenation dictionary of English";
+    }
+    platform::HyphenationDictionary::folder() = systemDictionaries_;
+    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/hyphen-weasyprint.html";
+    ASSERT_TRUE(
+        ReaderFixture::load("hyphen-weasyprint.pdf", test::readFile(source.parent_path() / "hyphen-weasyprint.pdf")));
+    // A page's end parts a paragraph.
+    const auto all = [](const Words& paragraphs) {
+        std::vector<std::string> words;
+        for (const std::vector<std::string>& paragraph : paragraphs)
+            words.insert(words.end(), paragraph.begin(), paragraph.end());
+        return words;
+    };
+    EXPECT_EQ(all(wordsOf(texts())), all(wordsOf(paragraphsOf(source))));
 }
 
 TEST_F(PdfParagraphs, LightBothPartsOfACutWordAndLeadTapsOnEitherToItsStart) {

@@ -77,6 +77,14 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-pango-hebrew", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
+        // Pointed Hebrew and Arabic with its vowel signs, each mark drawn before the letter that it stands over and
+        // given by Poppler with the letter before it; some Arabic marks stand below the line, one drawn first on it.
+        {"lines-hebrew-pointed", 1},
+        {"lines-arabic-harakat", 1},
+        // Arabic with its vowel signs set by LuaLaTeX, each mark drawn after its letter, some over a narrow lam.
+        {"lines-lualatex-harakat", 1},
+        // Pointed Hebrew and Arabic set by XeLaTeX, which moves the pen back to draw a mark over the letter before.
+        {"lines-xelatex-pointed", 1},
     };
     for (const auto& [name, share] : files) {
         const std::vector<std::string> source = sourceWords(std::string(name) + ".txt");

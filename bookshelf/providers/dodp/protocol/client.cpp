@@ -25,13 +25,31 @@ QNetworkCookieJar& cookieJar() {
 
 template <class Answer, class Read>
 void dodpClient::exchange(const QString& operation, const QByteArray& body, Read read, Receiver<Answer> receiver) {
-    const auto onReply = [this, operation, read, handler = std::move(receiver.handler)](const HttpResponse& response) {
-        handler(read(receive(operation, response)));
+    const auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply* reply = boundedToLargestAnswer(send(operation, body), tooLarge);
+    const auto onReply = [this, operation, read, tooLarge,
+                          handler = std::move(receiver.handler)](const HttpResponse& response) {
+        if (!*tooLarge)
+            return handler(read(receive(operation, response)));
+        Answer refused = read(QString());
+        refused.errorText = "The library's answer was too large to be read.";
+        handler(refused);
     };
     if (receiver.request)
-        whenReplied(send(operation, body), this, receiver.request, onReply);
+        whenReplied(reply, this, receiver.request, onReply);
     else
-        whenReplied(send(operation, body), this, onReply);
+        whenReplied(reply, this, onReply);
+}
+
+QNetworkReply* dodpClient::boundedToLargestAnswer(QNetworkReply* reply, const std::shared_ptr<bool>& tooLarge) {
+    if (!reply)
+        return reply;
+    // Stopped as soon as its length, stated or received, passes the bound, so that it never takes more memory.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (std::max(received, total) > largestAnswerBytes && !std::exchange(*tooLarge, true))
+            reply->abort();
+    });
+    return reply;
 }
 
 void dodpClient::confirm(const QString& operation, const QByteArray& body, Receiver<Bool> receiver) {

@@ -1,5 +1,6 @@
 #include "providers/dodp/protocol/request_writer.h"
 
+#include "providers/dodp/protocol/namespaces.h"
 #include "providers/dodp/protocol/xml_tree.h"
 
 namespace bs::dodp::dodpXmlRequestWriter {
@@ -8,8 +9,6 @@ namespace {
 
 using xml::XML_Element;
 
-constexpr char soapNamespace[] = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr char daisyNamespace[] = "http://www.daisy.org/ns/daisy-online/";
 constexpr char xmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
 
 XML_Element container(const QString& name, std::vector<XML_Element> children, const QString& namespaceUri = {}) {

@@ -1,7 +1,11 @@
 #include "providers/dodp/protocol/response_reader.h"
 
+#include "providers/dodp/protocol/namespaces.h"
+
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace bs::dodp::dodpXmlResponseReader {
 
@@ -27,23 +31,47 @@ FaultKind kindOfDetail(const XML_Element& detail) {
     return OtherFault;
 }
 
+bool isSoap(const XML_Element& element, const char* localName) {
+    return element.name == QLatin1String(localName) && element.namespaceUri == QLatin1String(soapNamespace);
+}
+
+/// The elements of a SOAP 1.1 envelope's body; null when the document is no such envelope.
+const std::vector<XML_Element>* bodyOf(const xml::XML_Document& reply) {
+    if (reply.isEmpty() || !isSoap(reply.root, "Envelope"))
+        return nullptr;
+    const auto body =
+        std::ranges::find_if(reply.root.children, [](const XML_Element& child) { return isSoap(child, "Body"); });
+    return body == reply.root.children.end() || body->children.empty() ? nullptr : &body->children;
+}
+
 Outcome readFault(const xml::XML_Document& reply) {
-    // Every answer of the service, and each of its faults, comes in a SOAP envelope; a document of any other kind, such
-    // as a web page or a notice of a network or a proxy, stood in for it.
-    if (reply.isEmpty() || !reply.root.isNamedIgnoringCase("Envelope"))
+    // Every answer of the service, and each of its faults, comes in a SOAP 1.1 envelope whose body holds the answer of
+    // a DAISY Online operation or a fault. A document of any other kind, such as a web page, a notice of a network or
+    // a proxy, a SOAP 1.2 envelope or an answer of another protocol's, stood in for it and says nothing of the request.
+    const std::vector<XML_Element>* body = bodyOf(reply);
+    if (!body)
         return {OtherFault, noResponse, true};
-    const auto faults = reply.root.findAll("Fault");
-    if (faults.empty())
-        return {};
+    const auto isFault = [](const XML_Element& element) { return isSoap(element, "Fault"); };
+    const auto faults = std::ranges::count_if(*body, isFault);
+    if (faults == 0)
+        return body->front().namespaceUri == QLatin1String(daisyNamespace) ? Outcome{}
+                                                                           : Outcome{OtherFault, noResponse, true};
     Outcome outcome{OtherFault};
-    if (faults.size() > 1)
+    if (faults > 1)
         return outcome;
-    for (const XML_Element& child : faults.front()->children) {
+    const XML_Element& fault = *std::ranges::find_if(*body, isFault);
+    QString code;
+    for (const XML_Element& child : fault.children) {
         // The detail counts only in its proper place, at the end.
         outcome.error = child.isNamedIgnoringCase("detail") ? kindOfDetail(child) : OtherFault;
         if (child.isNamedIgnoringCase("faultstring"))
             outcome.errorText += child.value;
+        if (child.isNamedIgnoringCase("faultcode"))
+            code = child.value.trimmed();
     }
+    // SOAP 1.1 asks every fault for a text, but a service that leaves it out still names the fault by its code.
+    if (outcome.errorText.trimmed().isEmpty() && !code.isEmpty())
+        outcome.errorText = QString("The library reported the fault \"%1\".").arg(code);
     return outcome;
 }
 

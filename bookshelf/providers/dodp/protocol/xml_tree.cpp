@@ -1,5 +1,6 @@
 #include "providers/dodp/protocol/xml_tree.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -9,11 +10,27 @@ namespace bs::dodp::xml {
 
 namespace {
 
-XML_Element elementAt(const QXmlStreamReader& reader) {
-    XML_Element element{.name = reader.name().toString(), .namespaceUri = reader.namespaceUri().toString()};
-    for (const QXmlStreamAttribute& attribute : reader.attributes())
+/// Hands out one shared copy of each name, since an answer repeats a few names over and over.
+class Names {
+public:
+    QString operator()(QStringRef name) {
+        if (name.isEmpty())
+            return {};
+        const QString copy = name.toString();
+        return *known_.insert(copy);
+    }
+
+private:
+    QSet<QString> known_;
+};
+
+XML_Element elementAt(const QXmlStreamReader& reader, Names& names) {
+    XML_Element element{.name = names(reader.name()), .namespaceUri = names(reader.namespaceUri())};
+    const QXmlStreamAttributes attributes = reader.attributes();
+    element.attributes.reserve(attributes.size());
+    for (const QXmlStreamAttribute& attribute : attributes)
         element.attributes.push_back(
-            {attribute.name().toString(), attribute.value().toString(), attribute.namespaceUri().toString()});
+            {names(attribute.name()), attribute.value().toString(), names(attribute.namespaceUri())});
     return element;
 }
 
@@ -98,6 +115,7 @@ XML_Document XML_Document::parse(const QString& text) {
     XML_Element top;
     std::vector<XML_Element*> open{&top};
     bool afterChild = false;
+    Names names;
 
     QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
@@ -105,7 +123,7 @@ XML_Document XML_Document::parse(const QString& text) {
         case QXmlStreamReader::StartElement:
             if (open.size() > maxDepth)
                 return {};
-            open.push_back(&open.back()->children.emplace_back(elementAt(reader)));
+            open.push_back(&open.back()->children.emplace_back(elementAt(reader, names)));
             afterChild = false;
             break;
         case QXmlStreamReader::EndElement:

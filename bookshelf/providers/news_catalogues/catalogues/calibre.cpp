@@ -122,12 +122,12 @@ bool calibre::bookDeleted(const QString& bookLocalID) {
 }
 
 FileDownload* calibre::getFileDownload(const Content::Book& book, const Content::Location&) {
-    return new calibreDownload(token_, book, loanDays_, workFolder);
+    return new calibreDownload(token_, QUrl(apiUrl_), book, loanDays_, workFolder);
 }
 
-calibreDownload::calibreDownload(QString bearerToken, const Content::Book& content, int loanDays,
+calibreDownload::calibreDownload(QString bearerToken, QUrl server, const Content::Book& content, int loanDays,
                                  const QString& parentFolder)
-    : FolderDownload(content, parentFolder), token_(std::move(bearerToken)) {
+    : FolderDownload(content, parentFolder), token_(std::move(bearerToken)), server_(std::move(server)) {
     url = QUrl(content.locations.value(0).url);
     book.addMetaNvp("Expires", QDateTime::currentDateTime().addDays(loanDays).toString(Qt::ISODate));
 }
@@ -135,17 +135,25 @@ calibreDownload::calibreDownload(QString bearerToken, const Content::Book& conte
 void calibreDownload::prepare() {
     if (!isHttpUrl(url))
         return fail();
-    await(httpGet(url, {{"Authorization", bearerAuthorization(token_)}, {"Content-Type", formContentType}}),
-          [this](const HttpResponse& response) { onPrepareDownload(response); });
+    HttpHeaders headers{{"Content-Type", formContentType}};
+    if (const QString token = tokenFor(url); !token.isEmpty())
+        headers.append({"Authorization", bearerAuthorization(token)});
+    await(httpGet(url, headers), [this](const HttpResponse& response) { onPrepareDownload(response); });
+}
+
+QString calibreDownload::tokenFor(const QUrl& address) const {
+    return mayReceiveCredentials(server_, address) ? token_ : QString();
 }
 
 void calibreDownload::onPrepareDownload(const HttpResponse& response) {
     if (!response.ok())
         return fail();
     for (const QJsonValue entry : jsonArrayOf(response.body)) {
-        const QString address = entry["url"].toString();
-        const QString name = address.section('/', -1);
-        if (!addMember(address, name, wholeNumber(entry["size"].toDouble()), token_))
+        // A file that is not on the web has no address, and fails the download.
+        const QString link = entry["url"].toString();
+        const QUrl address = linkedAddress(response.url, link);
+        const QString name = link.section('/', -1);
+        if (!addMember(address.toString(), name, wholeNumber(entry["size"].toDouble()), tokenFor(address)))
             return;
         if (file.fileName().isEmpty() || entry.toObject().contains("startfile"))
             setMainFile(name);

@@ -35,16 +35,21 @@ private:
     QString token_;
 };
 
-/// Fetches the file list at the book's first location, and then the files.
+/// Fetches the file list at the book's first location, and then the files. The token goes only to the server's own
+/// origin.
 class calibreDownload : public news::FolderDownload {
 public:
-    calibreDownload(QString bearerToken, const Content::Book& content, int loanDays, const QString& parentFolder);
+    calibreDownload(QString bearerToken, QUrl server, const Content::Book& content, int loanDays,
+                    const QString& parentFolder);
 
 private:
     void prepare() override;
     void onPrepareDownload(const HttpResponse& response);
+    /// Empty for an address elsewhere.
+    QString tokenFor(const QUrl& address) const;
 
     QString token_;
+    QUrl server_;
 };
 
 } // namespace bs::ContentProvider::Implementations

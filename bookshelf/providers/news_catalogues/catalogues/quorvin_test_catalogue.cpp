@@ -104,7 +104,7 @@ SearchResultFuturePtr QuorvinTest::search(const SearchQuery& query) {
 }
 
 FileDownload* QuorvinTest::getFileDownload(const Content::Book& book, const Content::Location& location) {
-    auto* download = new AuthorisedDownload(QUrl(baseUrl_ + location.url), authorization_);
+    auto* download = new AuthorisedDownload(QUrl(baseUrl_ + location.url), authorization_, QUrl(baseUrl_));
     download->reserveOutput(workFolder, book.author + " - " + book.title, "book", book.id);
     return download;
 }

@@ -213,7 +213,8 @@ void NALP::parseBookActionReply(const QByteArray& body, BookActionResult& result
 FileDownload* NALP::getFileDownload(const Content::Book& book, const Content::Location& location) {
     log("Downloading: " + location.url + "\nUsername: " + userName + '\n');
     // The service expects a "?" here even when the address has a query already.
-    auto* download = new NALPBookDownload(QUrl(location.url + "?strapikey=" + percentEncoded(apiKey())), credentials());
+    auto* download =
+        new NALPBookDownload(QUrl(location.url + "?strapikey=" + percentEncoded(apiKey())), credentials(), QUrl(url));
     download->reserveOutput(workFolder, book.title, {}, book.id);
     return download;
 }

@@ -19,7 +19,7 @@ Await PreparedDownload::awaiter() {
 }
 
 void AuthorisedDownload::onBeforeStart(QNetworkRequest& request) {
-    if (!isSameOrigin(url, request.url()))
+    if (!mayReceiveCredentials(service_, request.url()))
         return;
     for (const auto& [name, value] : std::as_const(credentials_))
         request.setRawHeader(name, value);

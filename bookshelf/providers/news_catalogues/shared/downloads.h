@@ -16,17 +16,19 @@ protected:
     Await awaiter();
 };
 
-/// One file behind credentials, which do not follow a redirect to another server.
+/// One file behind credentials, which go only to the service's own origin: not to a file that the service's answer
+/// placed elsewhere, nor on a redirect to another server.
 class AuthorisedDownload : public BookDownload {
 public:
-    AuthorisedDownload(const QUrl& source, HttpHeaders credentials)
-        : BookDownload(source, QString()), credentials_(std::move(credentials)) {}
+    AuthorisedDownload(const QUrl& source, HttpHeaders credentials, QUrl service)
+        : BookDownload(source, QString()), credentials_(std::move(credentials)), service_(std::move(service)) {}
 
 protected:
     void onBeforeStart(QNetworkRequest& request) override;
 
 private:
     HttpHeaders credentials_;
+    QUrl service_;
 };
 
 /// A book in a folder of its own, which goes unless the download completes. A subclass names the files in `prepare`.

@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 class CatalogueDownloads : public test::SampleProviders {
 protected:
     CatalogueDownloads() {
-        bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
-        serve("GET", "/public", "");
-        // The catalogue's own feed, which a sign-in asks for.
-        serve("GET", "/", R"({"publications": []})");
+        serveCatalogueSignIn();
         start("cloud_opds");
         if (!host.login("opds2", "**SET_TOKEN**", "token"))
             throw std::runtime_error("no sign-in");

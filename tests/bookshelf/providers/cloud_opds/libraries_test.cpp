@@ -28,10 +28,7 @@ class Libraries : public test::SampleProviders {
 protected:
     Libraries() {
         bs_setDeploymentValue("l2l_site_url", server.url().c_str());
-        bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
-        serve("GET", "/public", "");
-        // The catalogue's own feed, which a sign-in asks for.
-        serve("GET", "/", R"({"publications": []})");
+        serveCatalogueSignIn();
         server.on("GET", "/book.epub", HttpReply{smallEpub()});
         serve("GET", "/find", R"({"publications": [{
             "metadata": {"title": "Emma", "author": [{"name": "Anna"}, "x", {"name": "Berg"}], "isbn": "978/2"},

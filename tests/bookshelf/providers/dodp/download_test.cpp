@@ -69,13 +69,18 @@ TEST_F(DaisyOnlineDownload, FollowsAFileToAnotherHostWithoutTheSession) {
         return request.cookie("session").empty() ? HttpReply::withStatus(403)
                                                  : HttpReply{.status = 303, .headers = {{"Location", elsewhere}}};
     });
+    // A relative address is the service's own, resolved against the service's address.
     service.items["b"].resources = {{"ncc.html", "index"},
-                                    {"one.mp3", "", "audio/mpeg", service.server.url("/moved/one.mp3")}};
+                                    {"one.mp3", "", "audio/mpeg", service.server.url("/moved/one.mp3")},
+                                    {"two.mp3", "", "audio/mpeg", "moved/two.mp3"}};
     const auto download = downloadOf("b");
     ASSERT_TRUE(completes(*download)) << download->errorMessage.toStdString();
     EXPECT_EQ(readFile(work / "AB_C/one.mp3"), "sound");
-    ASSERT_EQ(cdn.requests().size(), 1);
+    EXPECT_EQ(readFile(work / "AB_C/two.mp3"), "sound");
+    EXPECT_EQ(service.server.requests("/moved/two.mp3").at(0).cookie("session").empty(), false);
+    ASSERT_EQ(cdn.requests().size(), 2);
     EXPECT_EQ(cdn.requests()[0].header("Cookie"), "");
+    EXPECT_EQ(cdn.requests()[1].header("Cookie"), "");
 }
 
 TEST_F(DaisyOnlineDownload, FailsPlainlyOnABadResourceListAndLeavesNothing) {

@@ -10,8 +10,16 @@ namespace writer = dodpXmlRequestWriter;
 namespace reader = dodpXmlResponseReader;
 using xml::XML_Document;
 
+constexpr char soap11[] = "http://schemas.xmlsoap.org/soap/envelope/";
+
+QString envelope(const QString& envelopeNamespace, const QString& bodyNamespace, const QString& content) {
+    return QString("<s:Envelope xmlns:s='%1' xmlns:dc='urn:dc'><s:Body xmlns='%2'>%3</s:Body></s:Envelope>")
+        .arg(envelopeNamespace, bodyNamespace, content);
+}
+
+/// As the service sends it: the operation's answer in its namespace, in a SOAP 1.1 envelope.
 QString reply(const QString& content) {
-    return "<s:Envelope xmlns:s='urn:soap' xmlns:dc='urn:dc'><s:Body>" + content + "</s:Body></s:Envelope>";
+    return envelope(soap11, "http://www.daisy.org/ns/daisy-online/", content);
 }
 
 TEST(XmlTree, SearchesFromTheLastSiblingAndCollectsByLevel) {
@@ -76,19 +84,33 @@ TEST(RequestWriter, WritesTheExactBytes) {
 }
 
 TEST(ResponseReader, TellsFaultsApart) {
+    const QString logOnTrue = "<logOnResponse><logOnResult>true</logOnResult></logOnResponse>";
     const std::tuple<QString, FaultKind, QString, bool> cases[] = {
         {reply("<s:Fault><faultstring>Gone</faultstring><detail><x/><NOACTIVESESSIONFault/></detail></s:Fault>"),
          NoActiveSession, "Gone", false},
-        {reply("<Fault><Detail><invalidParameter/></Detail></Fault>"), InvalidParameter, "", false},
-        {reply("<Fault><detail><invalidParameter/></detail><faultstring>Late</faultstring></Fault>"), OtherFault,
+        {reply("<s:Fault><Detail><invalidParameter/></Detail></s:Fault>"), InvalidParameter, "", false},
+        {reply("<s:Fault><detail><invalidParameter/></detail><faultstring>Late</faultstring></s:Fault>"), OtherFault,
          "Late", false},
-        {reply("<Fault/>"), OtherFault, "", false},
-        {reply("<Fault><faultstring>a</faultstring></Fault><Fault/>"), OtherFault, "", false},
+        {reply("<s:Fault/>"), OtherFault, "", false},
+        {reply("<s:Fault><faultstring>a</faultstring></s:Fault><s:Fault/>"), OtherFault, "", false},
+        // A fault without its text is told by its code.
+        {reply("<s:Fault><faultcode>s:Server</faultcode><faultstring/></s:Fault>"), OtherFault,
+         "The library reported the fault \"s:Server\".", false},
         {"", OtherFault, "No Response", true},
         {"<h1>Bad gateway<br></h1>", OtherFault, "No Response", true},
         {"<html><body>Bad gateway</body></html>", OtherFault, "No Response", true},
         {"<?xml version='1.0'?><maintenance>Back at noon</maintenance>", OtherFault, "No Response", true},
         {reply(""), OtherFault, "No Response", true},
+        // Another protocol's envelope, or an operation of another's, says nothing of the log-on, however it reads.
+        {envelope("http://www.w3.org/2003/05/soap-envelope", "http://www.daisy.org/ns/daisy-online/", logOnTrue),
+         OtherFault, "No Response", true},
+        {envelope("http://example.com/not-soap", "http://www.daisy.org/ns/daisy-online/", logOnTrue), OtherFault,
+         "No Response", true},
+        {envelope(soap11, "urn:another-service", logOnTrue), OtherFault, "No Response", true},
+        {envelope(soap11, "", logOnTrue), OtherFault, "No Response", true},
+        // A fault of another namespace is no SOAP fault.
+        {envelope(soap11, "urn:another-service", "<Fault><faultstring>No</faultstring></Fault>"), OtherFault,
+         "No Response", true},
         {reply("<logOnResult>false</logOnResult>"), NoFault, "", false},
     };
     for (const auto& [text, kind, message, unreadable] : cases) {
@@ -97,6 +119,13 @@ TEST(ResponseReader, TellsFaultsApart) {
             << qPrintable(text);
         EXPECT_FALSE(answer.value);
     }
+    // The same answer in its own envelope, with a header before the body and prefixes of its own, says yes.
+    const Bool welcome = reader::readBool(
+        QString("<e:Envelope xmlns:e='%1'><e:Header/><e:Body><d:logOnResponse xmlns:d='http://www.daisy.org/ns/"
+                "daisy-online/'><d:logOnResult>true</d:logOnResult></d:logOnResponse></e:Body></e:Envelope>")
+            .arg(soap11),
+        "logOn");
+    EXPECT_EQ(std::tie(welcome.error, welcome.unreadable, welcome.value), std::tuple(NoFault, false, true));
 }
 
 TEST(ResponseReader, ReadsBooleans) {

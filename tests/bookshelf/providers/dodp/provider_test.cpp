@@ -1,4 +1,7 @@
 #include "daisy_online_fixture.h"
+#include "support/process_memory.h"
+
+#include <malloc.h>
 
 #include <ranges>
 
@@ -13,6 +16,8 @@ using testing::IsEmpty;
 using testing::Not;
 
 using DaisyOnline = DaisyOnlineTest;
+
+constexpr std::int64_t mib = 1 << 20;
 
 TEST_F(DaisyOnline, LogsOnInThreeStepsAndKeepsSecretsOutOfTheTrace) {
     // A strict service reads a body whose character set it is not told as US-ASCII.
@@ -208,6 +213,30 @@ TEST_F(DaisyOnline, AListThatTheServiceDidNotGiveFailsRatherThanShowEmpty) {
         EXPECT_TRUE(endsCanceled(provider->search(query("author", 1, "Poe"))));
         EXPECT_TRUE(endsCanceled(provider->search(query("merge|issued|new"))));
     }
+}
+
+TEST_F(DaisyOnline, ReadsAListOfAHundredThousandBooksButRefusesAnAnswerPastTheBound) {
+    start();
+    service.addList("issued", 100'000);
+    const SearchResult loans = search("merge|issued");
+    EXPECT_EQ(loans.items.size(), 10);
+    EXPECT_EQ(titlesOf(loans).back(), "Book 9");
+
+    // Stopped as soon as the length that the service states, or that arrives, passes the bound: read whole, these
+    // 200 MB would take more than a gigabyte.
+    const HttpReply block{.body = std::string(mib, ' '), .repeat = 200};
+    for (const HttpReply& tooLong : {block, HttpReply{.body = block.body, .repeat = 200, .withoutLength = true}}) {
+        service.on("getContentList", tooLong);
+        malloc_trim(0);
+        const std::int64_t before = statusBytes("VmRSS:");
+        restartResidentPeak();
+        EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
+        if (residentPeakIsMeasured) {
+            EXPECT_LT(statusBytes("VmHWM:") - before, 100 * mib + sanitizerResidentOverhead);
+        }
+    }
+    service.restore("getContentList");
+    EXPECT_EQ(search("merge|issued").items.size(), 10);
 }
 
 // A standard service gives nothing of a range that runs past the end of its list, only the list's size.

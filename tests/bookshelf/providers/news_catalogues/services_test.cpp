@@ -239,6 +239,48 @@ TEST_F(Services, AFormCannotSendThePasswordToAnotherHost) {
     EXPECT_THAT(server.requests("/stolen"), IsEmpty());
 }
 
+TEST_F(Services, ADownloadTakesTheCredentialsOnlyToTheServicesOwnOrigin) {
+    HttpServer elsewhere;
+    const std::string book = BookFiles{{"b.epub", Epub{.chapters = {"<p>Hi.</p>"}}.files().zipped()}}.zipped();
+    for (HttpServer* origin : {&server, &elsewhere}) {
+        origin->on("GET", "/7.zip", HttpReply{book});
+        origin->on("GET", "/files", HttpReply{R"([{"url": "a.txt"}, {"url": ")" + elsewhere.url("/b.txt") + R"("}])"});
+        origin->on("GET", "/*.txt", HttpReply{"text"});
+    }
+    server.on("GET", "/moved.zip", HttpReply::redirect(elsewhere.url("/7.zip")));
+
+    use("external/nalp2");
+    serve("POST", "/getUserInfo", "<r><result><name>Ann</name></result></r>");
+    signIn("ann", "hush");
+    for (const std::string& address : {server.url("/7.zip"), elsewhere.url("/7.zip"), server.url("/moved.zip")}) {
+        Book located;
+        located.addLocation({QString::fromStdString(address), "application/zip"});
+        EXPECT_TRUE(downloads(located)) << address;
+    }
+    const auto sentTo = [](const HttpServer& origin, const std::string& path) {
+        std::vector<std::string> headers;
+        for (const HttpRequest& request : origin.requests(path))
+            headers.push_back(request.header("Authorization"));
+        return headers;
+    };
+    const std::string basic = "Basic " + QByteArray("ann:hush").toBase64().toStdString();
+    EXPECT_EQ(sentTo(server, "/7.zip"), std::vector{basic});
+    EXPECT_EQ(sentTo(server, "/moved.zip"), std::vector{basic});
+    EXPECT_EQ(sentTo(elsewhere, "/7.zip"), (std::vector<std::string>{"", ""}));
+
+    use("contentmeta2/calibre", {{"apiUrl", at("/api/")}, {"providerIdentifier", "c"}});
+    server.on("POST", "/api/user/auth", HttpReply{"T0KEN"});
+    signIn();
+    Book listed;
+    listed.title = "Listed";
+    listed.addLocation({at("/files"), "application/x-daisy202"});
+    // Two text files are no talking book, so the download fails once both have come.
+    downloads(listed);
+    EXPECT_EQ(sentTo(server, "/files"), std::vector<std::string>{"Bearer T0KEN"});
+    EXPECT_EQ(sentTo(server, "/a.txt"), std::vector<std::string>{"Bearer T0KEN"});
+    EXPECT_EQ(sentTo(elsewhere, "/b.txt"), std::vector<std::string>{""});
+}
+
 TEST_F(Services, EndlessRedirectsFail) {
     server.on("GET", "*", HttpReply::redirect(server.url("/again")));
     for (const char* iid : {"contentmeta/book/tpb", "contentmeta2/kdd"}) {

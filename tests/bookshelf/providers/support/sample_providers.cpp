@@ -29,6 +29,12 @@ void SampleProviders::start(const std::string& family) {
     host.start();
 }
 
+void SampleProviders::serveCatalogueSignIn() {
+    bs_setDeploymentValue("opds_reachability_url", server.url("/public").c_str());
+    serve("GET", "/public", "");
+    serve("GET", "/", R"({"publications": []})");
+}
+
 void SampleProviders::serve(const std::string& method, const std::string& path, const std::string& text) {
     server.on(method, path, HttpReply{withAddressOf(server, text).toStdString()});
 }

@@ -1,0 +1,58 @@
+#include "office/pdf_page.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+/// Lines of words in the order in which they are read, each character 6 wide and 10 high in 10 points, drawn from
+/// the right end as a right-to-left line is, 14 points apart.
+platform::PdfPageText rightToLeftLines(const std::vector<std::vector<std::u32string>>& lines) {
+    platform::PdfPageText text{.width = 300, .height = 200};
+    double top = 90;
+    for (const std::vector<std::u32string>& line : lines) {
+        double right = 250;
+        for (const std::u32string& shown : line) {
+            platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+            for (const char32_t code : shown) {
+                word.characters.push_back({code, {right - 6, top, right, top + 10}});
+                right -= 6;
+            }
+            right -= 4;
+        }
+        top += 14;
+    }
+    return text;
+}
+
+platform::PdfPageText rightToLeftLine(const std::vector<std::u32string>& words) {
+    return rightToLeftLines({words});
+}
+
+/// Arabic given as the shapes that its letters take in their words, as the text map of a font that names its glyphs
+/// by them gives it, is read, and found, as its letters: a ligature as the letters that it joins.
+TEST(PdfPage, ReadsPresentationFormsAsTheLettersTheyShow) {
+    // "باب", the lam-alef of "لا", "يأتي" whose alef carries a hamza, and the ligature "الله".
+    PdfPage page = PdfPageBuilder().build(
+        0, rightToLeftLine({U"\uFE91\uFE8E\uFE8F", U"\uFEFB", U"\uFEF3\uFE84\uFE97\uFEF2", U"\uFDF2"}));
+    ASSERT_EQ(page.paragraphs.size(), 1u);
+    EXPECT_EQ(page.textOf(page.paragraphs[0]), " باب لا يأتي الله");
+    // Its words still count the characters of the text, which the highlight and the taps find.
+    EXPECT_EQ(page.boxes[0].length, 16u);
+
+    // Hebrew in forms of its own: "על" with an alternative ayin, and a shin with its dot.
+    page = PdfPageBuilder().build(0, rightToLeftLine({U"\uFB20\u05DC", U"\uFB2A\u05DC\u05D5\u05DD"}));
+    EXPECT_EQ(page.textOf(page.paragraphs[0]), " על שׁלום");
+}
+
+/// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does.
+TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    for (const auto& [middle, paragraphs] : {std::pair{std::u32string(U"2024."), 1u}, {U"Hello", 3u}}) {
+        const PdfPage page = PdfPageBuilder().build(0, rightToLeftLines({{shalom, shalom}, {middle}, {shalom}}));
+        EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
+    }
+}
+
+} // namespace
+} // namespace ust
