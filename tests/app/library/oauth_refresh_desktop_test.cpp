@@ -43,6 +43,8 @@ HttpReply newTokens(const std::string& refreshToken = {}) {
 class TokenRefresh : public testing::Test {
 protected:
     TokenRefresh() {
+        // The C++ types of requests, which the program has from GTK.
+        Gio::init();
         library_->categories.renderInfo = {{"oauth2_login", "1"},
                                            {"oauth2_authorize", server_.url("/authorize")},
                                            {"oauth2_access_token", server_.url("/token")},
