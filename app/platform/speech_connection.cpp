@@ -5,9 +5,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 namespace lq {
 namespace {
@@ -44,6 +46,22 @@ std::vector<SystemVoice> parseVoiceList(const char* reply) {
 }
 
 } // namespace
+
+void SpeechConnection::close(SPDConnection* connection) {
+    // The library would end its thread of notifications by cancelling it, most often in the middle of a read, which
+    // the thread checker cannot follow through a library not built for it. Told to quit, the server closes the
+    // connection, and the thread ends by itself at the end of the stream, as it does when the server goes; it closes
+    // the stream as it leaves, so that the library's own close only gathers it.
+    using namespace std::chrono_literals;
+    char* reply = nullptr;
+    if (spd_execute_command_with_reply(connection, "QUIT", &reply) == 0) {
+        for (const auto limit = std::chrono::steady_clock::now() + 2s;
+             __atomic_load_n(&connection->stream, __ATOMIC_ACQUIRE) && std::chrono::steady_clock::now() < limit;)
+            std::this_thread::sleep_for(1ms);
+    }
+    std::free(reply);
+    spd_close(connection);
+}
 
 bool SpeechConnection::connect() {
     if (connection_)

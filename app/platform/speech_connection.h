@@ -30,12 +30,13 @@ public:
     const std::vector<SystemVoice>& voices();
 
 private:
+    static void close(SPDConnection* connection);
     bool connect();
     void chooseVoice(const SystemVoice& voice);
 
     std::string name_;
     Callbacks callbacks_;
-    std::unique_ptr<SPDConnection, decltype(&spd_close)> connection_{nullptr, spd_close};
+    std::unique_ptr<SPDConnection, decltype(&close)> connection_{nullptr, close};
     std::optional<SpeechStyle> style_;
     std::vector<SystemVoice> voices_;
 };

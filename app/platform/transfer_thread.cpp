@@ -1,5 +1,7 @@
 #include "platform/transfer_thread.h"
 
+#include "platform/main_thread.h"
+
 #include <libsoup/soup.h>
 
 #include <array>
@@ -74,20 +76,7 @@ public:
         thread_.join();
     }
 
-    void post(std::function<void()> task) {
-        using Task = std::function<void()>;
-        GSource* source = g_idle_source_new();
-        g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(
-            source,
-            [](gpointer data) -> gboolean {
-                (*static_cast<Task*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
-        g_source_attach(source, context_);
-        g_source_unref(source);
-    }
+    void post(std::function<void()> task) { postTo(context_, std::move(task)); }
 
     void start(Id id, const HttpRequest& request, const TransferHandlers& handlers) {
         if (ending_ || !isFetchable(request.url))

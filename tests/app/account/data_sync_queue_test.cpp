@@ -3,12 +3,15 @@
 #include "support/http_server.h"
 
 #include <datasync/datasync.h>
+#include <giomm/init.h>
 #include <gmock/gmock.h>
 
 namespace lq {
 namespace {
 
 TEST(DataSyncQueue, SendsTheTokenAndGivesEachRequestItsOwnAnswer) {
+    // The C++ types of requests, which the program has from GTK.
+    Gio::init();
     test::HttpServer server;
     const auto gate = std::make_shared<test::Gate>();
     server.on("GET", "*", [gate](const test::HttpRequest& request) {

@@ -1,3 +1,4 @@
+#include "app/support/running_app.h"
 #include "books/download_manager.h"
 #include "books/import_preparation.h"
 #include "books/thumbnail_service.h"
@@ -105,7 +106,7 @@ TEST_F(Import, RefusesAnArchiveOfMoreEntriesThanABookHasAtOnceAndKeepsNothing) {
     EXPECT_EQ(prepareImport(archive, scratch).failureKey, "import-error-message-too_many_files");
     EXPECT_FALSE(exists(scratch));
     // Not a measure of speed: unpacking them all takes minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::slowed(std::chrono::seconds(30)));
 
     // A large real book, with a recording and a text for each of its thousands of phrases, is unpacked.
     many.resize(1 + 20'000);

@@ -52,7 +52,7 @@ TEST_F(DynamicMenus, AMenuThatComesLateShowsInNoOtherLibrary) {
 
     // North's answer comes first, while South's is awaited. Nothing shows that it has come, so it is given time.
     northGate->open();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(slowed(std::chrono::seconds(2)));
     southGate->open();
     see("South shelf");
     EXPECT_FALSE(isShowing("North shelf"));
@@ -81,7 +81,7 @@ TEST_F(DynamicMenus, AMenuThatAsksIsShownWhileAnotherIsAwaitedAndAfterwards) {
     northGate->open();
     see("Owl shelf");
     southGate->open();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(slowed(std::chrono::seconds(2)));
     EXPECT_FALSE(isShowing("South shelf"));
 
     // The next menu that asks is answered too.
@@ -119,7 +119,7 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
 
     ASSERT_NO_FATAL_FAILURE(askNorthWhileSouthIsAwaited("Northern birds"));
     southGate->open();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(slowed(std::chrono::seconds(2)));
     owlsGate->open();
     see("North owls");
     EXPECT_FALSE(isShowing("Southern birds"));

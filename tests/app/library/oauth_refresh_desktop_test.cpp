@@ -43,6 +43,8 @@ HttpReply newTokens(const std::string& refreshToken = {}) {
 class TokenRefresh : public testing::Test {
 protected:
     TokenRefresh() {
+        // The C++ types of requests, which the program has from GTK.
+        Gio::init();
         library_->categories.renderInfo = {{"oauth2_login", "1"},
                                            {"oauth2_authorize", server_.url("/authorize")},
                                            {"oauth2_access_token", server_.url("/token")},
@@ -168,7 +170,7 @@ TEST_F(TokenRefresh, AnEndpointThatNeverEndsItsAnswerIsAnOutageWithinTheDeadline
     for (const auto& library : {library_, byHeaders})
         getNewTokensUsingRefresh(library, [&](const Refresh& refresh) { ended.push_back(refresh); });
     ASSERT_TRUE(eventually([&] { return ended.size() == 2; }, lq::httpTimeout + std::chrono::seconds(30)));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, lq::httpTimeout + std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, lq::httpTimeout + slowed(std::chrono::seconds(10)));
     syncWithServers();
     EXPECT_EQ(server_.requests("/headers/token").size(), 1);
     for (const Refresh& refresh : ended) {
@@ -260,11 +262,11 @@ protected:
             return true;
         };
         using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::seconds(8);
+        const auto end = Clock::now() + slowed(std::chrono::seconds(8));
         while (Clock::now() < end && !isShowing(ending))
             approved(std::chrono::milliseconds(200));
         // A browser that would open again would do so at once.
-        while (Clock::now() < end + std::chrono::seconds(2) && approved(std::chrono::seconds(2))) {
+        while (Clock::now() < end + slowed(std::chrono::seconds(2)) && approved(std::chrono::seconds(2))) {
         }
         return openings;
     }

@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
+using test::slowed;
 
 constexpr char question[] = "Quit and lose what is not saved?";
 constexpr char notSaved[] = "The bookmark could not be saved";
@@ -162,7 +163,7 @@ TEST_F(FullDisk, AQuitSoonAfterAMoveWaitsForItsWriteAndAsksUntilThePlaceIsSaved)
         EXPECT_TRUE(eventually([&] { return app->nowPlaying() == heading; })) << app->nowPlaying();
         // The window has the keyboard again, and what that writes is on the disk.
         EXPECT_TRUE(eventually([&] { return app->activeWindow().ends_with("Lumenquill"); })) << app->activeWindow();
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(slowed(1s));
         return app;
     };
     // The writes of the move fail within the quit, which knew of no failure when it was asked for. Each round opens
@@ -233,7 +234,7 @@ TEST_F(FullDisk, ANoticeOnTheScreenGivesWayToTheQuitsQuestion) {
         // Back in the book, the notice that the quit closed stays closed, and a quit asks again.
         app.press("Return");
         EXPECT_TRUE(eventually([&] { return !app.shows(question); })) << way;
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(slowed(500ms));
         EXPECT_FALSE(app.shows(notSaved)) << way;
         quit(app);
         expectQuestion(app, {"a change to your bookmarks"}, way);
@@ -256,7 +257,7 @@ TEST_F(FullDisk, ANoticeThatArisesAsTheQuitAsksJoinsItsListAndLeavesTheFocusOnGo
         app.press("ctrl+q");
         const std::string when = std::to_string(delay.count()) + " ms";
         expectQuestion(app, {"a change to your bookmarks", "a setting that you changed"}, when);
-        std::this_thread::sleep_for(1500ms);
+        std::this_thread::sleep_for(slowed(1500ms));
         EXPECT_EQ(app.selected(), "Go back") << when;
         EXPECT_FALSE(app.shows(anyNotice)) << when;
         EXPECT_TRUE(app.quit()) << when;
@@ -272,14 +273,14 @@ TEST_F(FullDisk, AMenuOpenedJustBeforeANoticeKeepsItsKeys) {
     app.press("ctrl+Down");
     app.press("F10");
     EXPECT_TRUE(eventually([&] { return app.selected() == "File"; })) << app.selected();
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(slowed(1500ms));
     app.press("Up");
     EXPECT_TRUE(eventually([&] { return app.selected() == "Quit"; })) << app.selected();
     app.press("Return");
     expectQuestion(app, {"where you are in your books"}, "Quit in the menu");
     app.press("Escape");
     EXPECT_TRUE(eventually([&] { return !app.shows(question); }));
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(slowed(500ms));
     EXPECT_FALSE(app.shows(notSaved));
     EXPECT_TRUE(app.quit());
 }

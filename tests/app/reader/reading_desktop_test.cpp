@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
+using test::slowed;
 
 class Reading : public testing::Test {
 protected:
@@ -313,7 +314,7 @@ TEST_F(Reading, AHeldSeekKeyMovesAMinuteEachSecondUntilItIsReleased) {
     const double forward = seconds();
     EXPECT_GE(forward, 119);
     EXPECT_LE(forward, 181);
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(slowed(1500ms));
     EXPECT_DOUBLE_EQ(seconds(), forward);
     hold("XF86AudioRewind", 1500ms);
     const double back = seconds();

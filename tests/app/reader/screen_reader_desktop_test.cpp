@@ -567,8 +567,9 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
 }
 
 TEST_F(WithScreenReader, WhileTheBookPlaysTheCaretFollowsThePlayingAndNotTheOtherWayRound) {
+    // The middle chapter plays on for longer than the test looks, even with the waits lengthened under a sanitizer.
     const test::TalkingBook book{.chapters = {{{{"Opening", 10}, {"A low tone", 10}}, test::mp3Of({{300, 20}})},
-                                              {{{"Middle", 10}, {"A tone", 10}}, test::mp3Of({{400, 20}})},
+                                              {{{"Middle", 40}, {"A tone", 40}}, test::mp3Of({{400, 80}})},
                                               {{{"Closing", 10}, {"A high tone", 10}}, test::mp3Of({{500, 20}})}}};
     RunningApp app(folder.write("tones.zip", book.daisy202().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
@@ -939,10 +940,13 @@ TEST_F(WithScreenReader, TheSideMenuSelectsItsFirstEntryOnce) {
 }
 
 TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingSteppingPausingAndMovingTheFocus) {
+    // The phrases last as much longer as the waits do under a sanitizer, so that the keys meet the same phrases.
+    const double phrase = 2.0 * static_cast<double>(test::slowed(std::chrono::seconds(1)).count()) / 1000;
     const test::TalkingBook book{
-        .chapters = {{{{"Opening", 2}, {"A low tone", 2}}, test::mp3Of({{300, 4}})},
-                     {{{"Middle", 2}, {"A tone", 2}, {"Another tone", 2}, {"Last tone", 2}}, test::mp3Of({{400, 8}})},
-                     {{{"Closing", 2}, {"A high tone", 2}}, test::mp3Of({{500, 4}})}}};
+        .chapters = {{{{"Opening", phrase}, {"A low tone", phrase}}, test::mp3Of({{300, 2 * phrase}})},
+                     {{{"Middle", phrase}, {"A tone", phrase}, {"Another tone", phrase}, {"Last tone", phrase}},
+                      test::mp3Of({{400, 4 * phrase}})},
+                     {{{"Closing", phrase}, {"A high tone", phrase}}, test::mp3Of({{500, 2 * phrase}})}}};
     const std::filesystem::path zip = folder.write("tones.zip", book.daisy202().zipped());
     // The heading and the place within it, in per cent.
     const auto heardNow = [&](const RunningApp& app) {
@@ -969,7 +973,6 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
         // place is stored while reading has come since, so only the quit keeps it.
         app.press("ctrl+space");
         ASSERT_TRUE(eventually([&] { return app.player("status") == "Paused"; }));
-        const std::pair paused = heardNow(app);
         // The keys go on to the play button, which pausing left where they were.
         for (int presses = 0; presses < 20 && focused().name != "Play"; ++presses) {
             const Node before = focused();
@@ -980,6 +983,8 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
         // A reader's pause there outlasts the moment in which a caret that comes with a focus on the page is taken
         // for an old one.
         eventually([] { return false; }, 2500ms);
+        // The slider has shown the place where the playing stopped by now: it follows the playing once a second.
+        const std::pair paused = heardNow(app);
         // Where Am I, read and put away while the keys stay on the play button. As the window comes back to the front,
         // the screen reader puts the page's caret at its top, where the reader has not gone.
         const std::size_t shown = activations_.size();

@@ -61,7 +61,8 @@ TEST_F(ReadingScreen, ThePlayButtonFollowsOnceSettledAndThePageLearnsOfPlayingLa
 
 TEST_F(ReadingScreen, NarrationStoppedAndStartedAtOnceGoesOnUnremarked) {
     const test::TempFolder folder;
-    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 3}}, test::mp3Of({{400, 4}})}}};
+    // Long enough to play on while the test looks, even with the waits lengthened under a sanitizer.
+    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 19}}, test::mp3Of({{400, 20}})}}};
     open({.id = "tones",
           .title = "Tones",
           .locations = {{"application/x-daisy202+zip", folder.write("tones.zip", book.daisy202().zipped()), true}}});

@@ -125,12 +125,16 @@ double shareOfColour(const AtspiRect& area, const std::string& colour) {
 
 } // namespace
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+std::chrono::milliseconds slowed(std::chrono::milliseconds time) {
     static const int slowdown = [] {
         const char* factor = std::getenv("LQ_TEST_SLOWDOWN");
         return factor ? std::max(1, std::atoi(factor)) : 1;
     }();
-    const auto deadline = std::chrono::steady_clock::now() + limit * slowdown;
+    return time * slowdown;
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + slowed(limit);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

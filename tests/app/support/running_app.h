@@ -17,8 +17,11 @@ using AtspiRect = struct _AtspiRect;
 
 namespace test {
 
-/// Runs this thread's main loop until the condition holds. False when the time is up first. The limit is multiplied by
-/// LQ_TEST_SLOWDOWN, which the sanitizer presets set, as instrumented programs start and answer several times slower.
+/// A time given to the program, multiplied by LQ_TEST_SLOWDOWN, which the sanitizer presets set, as instrumented
+/// programs start and answer several times slower.
+std::chrono::milliseconds slowed(std::chrono::milliseconds time);
+
+/// Runs this thread's main loop until the condition holds. False when the time is up first. The limit is `slowed`.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 /// Runs a program to its end, and gives what it printed without the last line break.
