@@ -2,6 +2,7 @@
 
 #include "audio/buffered_audio_engine.h"
 #include "audio/tts_engine.h"
+#include "document/relative_position.h"
 #include "document/text_engine.h"
 #include "platform/sound_output.h"
 
@@ -19,6 +20,8 @@ enum BookmarkEvent : unsigned { Arrived = 0, Left = 1 };
 
 double reportedPosition(const DocumentPosition& position) {
     const Event* event = position.event();
+    if (event && !position.document->measuresByTime() && position.document->hasAudio())
+        return relativePositionOf(position);
     return !event ? 0 : event->audioPosition != 0 ? event->audioPosition : event->eventPosition;
 }
 

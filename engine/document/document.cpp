@@ -127,10 +127,6 @@ bool Document::setMetaValue(std::string_view name, std::string_view value) {
     return found != meta.end();
 }
 
-bool Document::isNarratedInPart() const {
-    return std::ranges::any_of(sections, &Section::spoken);
-}
-
 bool Document::isWordSynchronised() const {
     const std::string* level = getMeta("syncLevel");
     return level && *level == "word";
@@ -147,7 +143,7 @@ double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {
 }
 
 bool Document::usesAudioIndex(PositionKind kind) const {
-    return kind == PositionKind::Audio || (kind != PositionKind::Text && hasAudio());
+    return kind == PositionKind::Audio || (kind != PositionKind::Text && measuresByTime());
 }
 
 Event* Document::getPositionIndexEntry(PositionKind kind, double position) const {

@@ -63,7 +63,7 @@ struct Section {
     bool spoken = false;
 };
 
-/// The scale of a relative position. Automatic is the audio scale where there is audio.
+/// The scale of a relative position. Automatic is the audio scale where the whole book is narrated.
 enum class PositionKind { Text = 0, Audio = 1, Automatic = 2 };
 
 struct AnchorTarget {
@@ -183,7 +183,10 @@ public:
 
     bool hasAudio() const { return totalAudioLength > 0; }
     /// Whether some of the sections of a narrated book are spoken.
-    bool isNarratedInPart() const;
+    bool isNarratedInPart() const { return narratedInPart_; }
+    /// Whether a place in the book is a share of its narration's time. A book narrated in part has places that the
+    /// narration never reaches, so that there, as in a book without narration, it is a share of the book's events.
+    bool measuresByTime() const { return hasAudio() && !narratedInPart_; }
     bool isWordSynchronised() const;
 
     /// -1 for an item that is no event. A fragment has the position of its text.
@@ -234,6 +237,8 @@ private:
 
     std::unordered_map<std::string, Section*> sectionsById_;
     std::unordered_map<std::string, Section*> sectionsByDecodedId_;
+    /// Set by calcTotals with the sections' spoken flags.
+    bool narratedInPart_ = false;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;

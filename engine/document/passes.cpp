@@ -165,6 +165,7 @@ void Document::calcTotals() {
         section.spoken = !clipIndex.empty() && !clipsIn.contains(&section) && section.mainSeq &&
                          section.mainSeq->find<Text>() != nullptr;
     }
+    narratedInPart_ = std::ranges::any_of(sections, &Section::spoken);
     placeEvents(*this);
 }
 

@@ -7,9 +7,11 @@ namespace ust {
 double relativePositionOf(const DocumentPosition& position) {
     if (!position)
         return 0;
-    if (position.fragment && !position.document->hasAudio())
-        return position.document->eventPosition(*position.fragment);
-    return Document::getRelativePosition(PositionKind::Automatic, position.item);
+    const Document& book = *position.document;
+    if (book.measuresByTime())
+        return Document::getRelativePosition(PositionKind::Automatic, position.item);
+    return position.fragment ? book.eventPosition(*position.fragment)
+                             : Document::getRelativePosition(PositionKind::Text, position.item);
 }
 
 double relativeParagraphPositionOf(const DocumentPosition& position) {
@@ -20,11 +22,13 @@ double relativeParagraphPositionOf(const DocumentPosition& position) {
 
 DocumentPosition positionAt(const DocumentPtr& document, double relativePosition) {
     // Half an event forgives any rounding, and cannot reach the next word.
-    const double target = document->hasAudio()
+    const double target = document->measuresByTime()
                               ? document->nudgeRelativePosition(PositionKind::Automatic, relativePosition)
                               : relativePosition + 0.5 / std::max(document->eventCount, 1);
     auto position = DocumentPosition::at(document, document->getPositionIndexEntry(PositionKind::Automatic, target));
-    if (position.text() && !document->hasAudio()) {
+    // Narrated texts are read by their clips, whole.
+    const bool readByWords = !document->hasAudio() || (position.section && position.section->spoken);
+    if (position.text() && readByWords) {
         position.fragment = position.item->rfind<TextFragment>([&](const TextFragment& fragment) {
             return fragment.type == TextFragment::Types::Word && document->eventPosition(fragment) < target;
         });
@@ -33,7 +37,7 @@ DocumentPosition positionAt(const DocumentPtr& document, double relativePosition
 }
 
 double relativePositionOf(const Document& document, const Event& event) {
-    return document.hasAudio() ? event.audioPosition : event.textPosition;
+    return document.measuresByTime() ? event.audioPosition : event.textPosition;
 }
 
 Event* eventByIndex(const Document& document, const Section& section, std::uint32_t index) {

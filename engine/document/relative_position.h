@@ -1,4 +1,4 @@
-/// Places as fractions of a book: by time where there is narration, and by events otherwise.
+/// Places as fractions of a book: by time where the whole book is narrated, and by events otherwise.
 #pragma once
 
 #include "document/document_position.h"
@@ -10,7 +10,7 @@ double relativePositionOf(const DocumentPosition& position);
 /// one; else where the position is.
 double relativeParagraphPositionOf(const DocumentPosition& position);
 
-/// In a book without narration this is the very word that the fraction was taken from.
+/// Where the book is read by words this is the very word that the fraction was taken from.
 DocumentPosition positionAt(const DocumentPtr& document, double relativePosition);
 
 /// The start of an event, on the book's own scale.

@@ -145,6 +145,89 @@ TEST_F(NarratedInPart, EveryStepReachesEveryChapterInTheVoiceThatReadsIt) {
     EXPECT_STREQ(ust_reader_tts_external_getLexiconText(), "Said words");
 }
 
+double reported = -1;
+
+/// Each phrase of the book from its start, with the relative position there and the heading found at that position.
+struct Place {
+    std::string text;
+    double position;
+    unsigned heading;
+    bool operator==(const Place&) const = default;
+};
+
+std::vector<Place> placesFromTheStart() {
+    EXPECT_TRUE(ust_reader_relativeposition_navigateTo(0));
+    std::vector<Place> places;
+    do {
+        const double position = ust_reader_relativeposition_get();
+        places.push_back({std::string(ust::trimmed(ust::fromHost(ust_reader_currenttext_get()))), position,
+                          ust_reader_relativeposition_headingAt(position)});
+    } while (ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    return places;
+}
+
+TEST_F(NarratedInPart, EveryPlaceHasAPositionOfItsOwnThatLeadsBackToIt) {
+    ust_reader_relativeposition_setOnChanged([](double, double current) { reported = current; });
+    const std::vector<Place> places = placesFromTheStart();
+    const std::vector<std::pair<std::string, unsigned>> chapters{
+        {"One", 0},   {"First tone.", 0}, {"Two", 1},  {"Spoken words here. And more.", 1}, {"Second paragraph.", 1},
+        {"Three", 2}, {"Last tone.", 2},  {"Four", 3}, {"The end of the book.", 3}};
+    ASSERT_EQ(places.size(), chapters.size());
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        EXPECT_EQ(places[index].text, chapters[index].first);
+        EXPECT_EQ(places[index].heading, chapters[index].second) << places[index].text;
+        EXPECT_GE(places[index].position, ust_reader_headings_getRelativePosition(chapters[index].second))
+            << places[index].text;
+        if (index > 0) {
+            EXPECT_LT(places[index - 1].position, places[index].position) << places[index].text;
+        }
+    }
+    EXPECT_LT(places.back().position, 1);
+
+    // A saved place reopens there, from wherever the book stands, and the host is told the same value.
+    for (const bool speechInPlace : {false, true}) {
+        ust_reader_load_setReplaceMp3WithTTS(speechInPlace);
+        EXPECT_EQ(placesFromTheStart(), places) << speechInPlace;
+        for (auto place = places.rbegin(); place != places.rend(); ++place) {
+            ASSERT_TRUE(ust_reader_relativeposition_navigateTo(place->position));
+            EXPECT_EQ(current(), place->text) << speechInPlace;
+            EXPECT_EQ(ust_reader_relativeposition_get(), place->position) << place->text;
+            EXPECT_EQ(reported, place->position) << place->text;
+            EXPECT_EQ(ust_reader_playback_usesNarration(), !speechInPlace && place->heading % 2 == 0) << place->text;
+        }
+    }
+    ust_reader_load_setReplaceMp3WithTTS(false);
+
+    // And so does a word within a text without narration.
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(places[3].position));
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Sentence));
+    ASSERT_STREQ(ust_reader_currenttext_getWord(), "And");
+    const double word = ust_reader_relativeposition_get();
+    EXPECT_GT(word, places[3].position);
+    EXPECT_LT(word, places[4].position);
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(places.back().position));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(word));
+    EXPECT_EQ(current(), places[3].text);
+    EXPECT_STREQ(ust_reader_currenttext_getWord(), "And");
+    EXPECT_EQ(ust_reader_relativeposition_get(), word);
+    ust_reader_relativeposition_setOnChanged(nullptr);
+}
+
+TEST_F(NarratedInPart, AWhollyNarratedBookKeepsItsPlacesInTime) {
+    test::TalkingBook whole = narratedInPart();
+    whole.chapters = {whole.chapters[0], whole.chapters[2]};
+    ASSERT_TRUE(load("whole.epub", whole.epub3().zipped()));
+    // Four phrases of half a second each; the first is at the start of the narration.
+    const std::vector<Place> places = placesFromTheStart();
+    ASSERT_EQ(places.size(), 4u);
+    const std::vector<double> expected{0, 0.25, 0.5, 0.75};
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        EXPECT_NEAR(places[index].position, expected[index], 1e-12) << places[index].text;
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(expected[index]));
+        EXPECT_EQ(current(), places[index].text);
+    }
+}
+
 TEST_F(NarratedInPart, PlayingGoesOnInTheOtherVoiceAtEachEdgeOfTheNarrationToTheEnd) {
     ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
     const test::SinkRecorder sink;
