@@ -44,13 +44,16 @@ void dodpClient::exchange(const QString& operation, const QByteArray& body, Read
 QNetworkReply* dodpClient::boundedToLargestAnswer(QNetworkReply* reply, const std::shared_ptr<bool>& tooLarge) {
     if (!reply)
         return reply;
-    // Stopped as soon as its length, stated or received, passes the bound, so that it never takes more memory. Qt
-    // takes in no more than the bound while it waits for this thread, however late a busy machine lets it look.
-    reply->setReadBufferSize(largestAnswerBytes + 1);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (std::max(received, total) > largestAnswerBytes && !std::exchange(*tooLarge, true))
+    // Stopped as soon as its length, stated or received, passes the bound, so that it never takes more memory. A
+    // length that the headers state is judged on them, before Qt's own thread has taken in any of the body.
+    const auto stopPast = [reply, tooLarge](qint64 length) {
+        if (length > largestAnswerBytes && !std::exchange(*tooLarge, true))
             reply->abort();
-    });
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply,
+            [reply, stopPast] { stopPast(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [stopPast](qint64 received, qint64 total) { stopPast(std::max(received, total)); });
     return reply;
 }
 
