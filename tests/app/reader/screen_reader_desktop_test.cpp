@@ -9,6 +9,7 @@
 #include <glibmm/utility.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -801,12 +802,15 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
     eventually([] { return false; }, 1s);
     // A screen reader speaks a focused entry only in the window that is active: a menu hung from a control of the
     // main window, which its opening made inactive, would be silent until an arrow key.
-    const auto opensOn = [&](const std::string& entry) {
+    // Any of the entries, as the time left may pass a minute on a slow machine before the menu opens again.
+    const auto opensOn = [&](std::initializer_list<std::string> entries) {
         history_.clear();
         app.press("ctrl+t");
         EXPECT_TRUE(eventually(
             [&] {
-                return focused() == Node{ATSPI_ROLE_MENU_ITEM, entry, true};
+                return std::ranges::any_of(entries, [&](const std::string& entry) {
+                    return focused() == Node{ATSPI_ROLE_MENU_ITEM, entry, true};
+                });
             },
             5s))
             << focused().name;
@@ -821,10 +825,10 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
         const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
         EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE));
     };
-    opensOn("15 minutes");
+    opensOn({"15 minutes"});
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer set: reading stops in 15 minutes"; }));
-    opensOn("Turn off (15 minutes left)");
+    opensOn({"Turn off (15 minutes left)", "Turn off (14 minutes left)"});
     app.press("Return");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer off"; }));
     EXPECT_TRUE(app.quit());
