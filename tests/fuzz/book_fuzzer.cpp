@@ -2,6 +2,7 @@
 // the markup and do not end at an archive's checksums.
 
 #include "fuzz/harness.h"
+#include "fuzz/open_book.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/sound.h"
@@ -9,12 +10,9 @@
 #include <ust/load.h>
 #include <ust/navigation.h>
 #include <ust/reader.h>
-#include <ust/renderer.h>
 #include <ust/stream.h>
-#include <ust/text_settings.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace fuzz {
 namespace {
@@ -58,27 +56,6 @@ test::BookFiles split(std::string_view input) {
             files[name] = bytes;
     }
     return files;
-}
-
-void writePages(const std::string& file) {
-    static std::vector<std::string> pageIds;
-    ust_reader_renderer_setOnLoadResource([](const char* id) { pageIds.emplace_back(id); });
-    ust_reader_textSettings_setLayout(0, false, "[Javascript]");
-    for (const std::string& id : std::exchange(pageIds, {})) {
-        const int stream = ust_stream_newWriteFileStream(file.c_str());
-        ust_reader_renderer_writeGUID(id.c_str(), stream);
-        ust_stream_destroyStream(stream);
-    }
-}
-
-void stepThrough() {
-    constexpr int mostSteps = 20;
-    for (const int mode : {nav_EngineDefault, nav_HeadingLevel3, nav_Page, nav_Time15Seconds}) {
-        for (const auto step : {ust_reader_navigation_nextOfMode, ust_reader_navigation_prevOfMode}) {
-            for (int count = 0; count < mostSteps && step(mode);)
-                ++count;
-        }
-    }
 }
 
 } // namespace
@@ -141,7 +118,7 @@ void tryInput(std::string_view input) {
     });
     if (format.load(folder.write(format.name, format.isArchive ? files.zipped() : std::string(input)).c_str())) {
         writePages(folder / "page.html");
-        stepThrough();
+        stepBothWays({nav_EngineDefault, nav_HeadingLevel3, nav_Page, nav_Time15Seconds});
     }
     ust_reader_free_document();
 }

@@ -5,20 +5,17 @@
 // Poppler's own reading between.
 
 #include "fuzz/harness.h"
+#include "fuzz/open_book.h"
 #include "office/pdf_page.h"
 #include "support/folders.h"
 
 #include <ust/load.h>
 #include <ust/navigation.h>
 #include <ust/reader.h>
-#include <ust/renderer.h>
-#include <ust/stream.h>
-#include <ust/text_settings.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace fuzz {
 namespace {
@@ -73,28 +70,11 @@ std::vector<std::string_view> split(std::string_view input) {
     return parts;
 }
 
-void writePages(const std::string& file) {
-    static std::vector<std::string> pageIds;
-    ust_reader_renderer_setOnLoadResource([](const char* id) { pageIds.emplace_back(id); });
-    ust_reader_textSettings_setLayout(0, false, "[Javascript]");
-    for (const std::string& id : std::exchange(pageIds, {})) {
-        const int stream = ust_stream_newWriteFileStream(file.c_str());
-        ust_reader_renderer_writeGUID(id.c_str(), stream);
-        ust_stream_destroyStream(stream);
-    }
-}
-
 void loadAndStep(const std::string& pdf) {
     static const test::TempFolder folder;
     if (ust_reader_load_pdf(folder.write("book.pdf", pdf).c_str())) {
         writePages(folder / "page.html");
-        constexpr int mostSteps = 20;
-        for (const int mode : {nav_EngineDefault, nav_Page, nav_HeadingLevel1}) {
-            for (const auto step : {ust_reader_navigation_nextOfMode, ust_reader_navigation_prevOfMode}) {
-                for (int count = 0; count < mostSteps && step(mode);)
-                    ++count;
-            }
-        }
+        stepBothWays({nav_EngineDefault, nav_Page, nav_HeadingLevel1});
     }
     ust_reader_free_document();
 }

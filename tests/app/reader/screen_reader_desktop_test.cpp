@@ -801,8 +801,8 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
     ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
     eventually([] { return false; }, 1s);
     // A screen reader speaks a focused entry only in the window that is active: a menu hung from a control of the
-    // main window, which its opening made inactive, would be silent until an arrow key.
-    // Any of the entries, as the time left may pass a minute on a slow machine before the menu opens again.
+    // main window, which its opening made inactive, would be silent until an arrow key. The menu may open on any of
+    // the entries given, as the time left can pass a minute on a slow machine before the menu opens again.
     const auto opensOn = [&](std::initializer_list<std::string> entries) {
         history_.clear();
         app.press("ctrl+t");
