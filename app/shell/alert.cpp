@@ -11,6 +11,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include <memory>
+#include <set>
 
 namespace lq::LQAlert {
 namespace {
@@ -124,7 +125,12 @@ void showOK(const std::string& title, const std::string& message) {
 }
 
 void showLossNotice(const std::string& title, const std::string& message) {
-    std::vector<Button> buttons{{"general-ok"}};
+    // A loss that is told again while its notice is still up or waiting, as when a write that found room fails once
+    // more, would make the reader answer the same words twice.
+    static std::set<std::string> told;
+    if (!told.insert(message).second)
+        return;
+    std::vector<Button> buttons{{"general-ok", [message] { told.erase(message); }}};
     present(makeDialog(title, message, buttons), buttons, true);
 }
 
