@@ -90,8 +90,15 @@ protected:
             return nullptr;
         if (bookmark == Bookmark::NoticeShown)
             return app;
-        app->press("Return");
-        if (!step(eventually([&] { return !app->shows(notSaved); }), "the notice's end"))
+        // As a reader does, Return again until the notice has gone, whichever window had the keys as it came.
+        const bool answered = eventually([&] {
+            if (app->shows(notSaved)) {
+                app->press("Return");
+                std::this_thread::sleep_for(slowed(500ms));
+            }
+            return !app->shows(notSaved);
+        });
+        if (!step(answered, "the notice's end"))
             return nullptr;
         return app;
     }
