@@ -24,7 +24,8 @@ HttpResponse responseOf(QNetworkReply& reply) {
             reply.url(),
             reply.rawHeaderPairs(),
             connectionFailed,
-            reply.property(carriesCredentialsProperty).toBool()};
+            reply.property(carriesCredentialsProperty).toBool(),
+            answerStopOf(reply)};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -107,6 +108,15 @@ QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers) {
     return NetworkManager::networkAccessManager()->get(makeRequest(url, headers));
 }
 
+QNetworkRequest withRedirectsShown(QNetworkRequest request) {
+    request.setAttribute(QNetworkRequest::Attribute(RequestAttribute::FollowsRedirects), false);
+    return request;
+}
+
+QNetworkReply* httpGetShowingRedirects(const QUrl& url, const HttpHeaders& headers) {
+    return NetworkManager::networkAccessManager()->get(withRedirectsShown(makeRequest(url, headers)));
+}
+
 QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                         const HttpHeaders& headers) {
     QNetworkRequest request = makeRequest(url, headers);
@@ -145,6 +155,37 @@ bool isFollowedRedirect(int status) {
     default:
         return false;
     }
+}
+
+QString readerTextOf(AnswerStop stop) {
+    switch (stop) {
+    case AnswerStop::TooLarge:
+        return answerTooLarge;
+    case AnswerStop::TooSlow:
+        return libraryStoppedAnswering;
+    case AnswerStop::None:
+        break;
+    }
+    return {};
+}
+
+AnswerStop answerStopOf(const QNetworkReply& reply) {
+    return static_cast<AnswerStop>(reply.property(answerStopProperty).toInt());
+}
+
+QUrl redirectTarget(const QUrl& from, int status, const QByteArray& location, int hop) {
+    if (!isFollowedRedirect(status) || hop > maxRedirectHops || location.trimmed().isEmpty())
+        return {};
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    return target.isValid() && isHttpUrl(target) && !target.host().isEmpty() ? target : QUrl();
+}
+
+bool mayCarryCredentials(const QUrl& first, const QUrl& target, bool downgraded) {
+    return !downgraded && mayReceiveCredentials(first, target);
+}
+
+bool isDowngrade(const QUrl& from, const QUrl& to) {
+    return from.scheme() == "https" && to.scheme() == "http";
 }
 
 bool isHttpUrl(const QUrl& url) {

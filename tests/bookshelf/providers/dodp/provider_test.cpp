@@ -228,8 +228,7 @@ TEST_F(DaisyOnline, ReadsAListOfAHundredThousandBooksButRefusesAnAnswerPastTheBo
     // well before its end, though Qt's own thread takes in what a loopback sends faster than the bound is judged.
     const HttpReply block{.body = std::string(mib, ' '), .repeat = 200};
     const std::vector<std::pair<HttpReply, std::int64_t>> cases{
-        {block, bs::dodp::dodpClient::largestAnswerBytes},
-        {{.body = block.body, .repeat = 200, .withoutLength = true}, 200 * mib}};
+        {block, bs::largestAnswerBytes}, {{.body = block.body, .repeat = 200, .withoutLength = true}, 200 * mib}};
     for (const auto& [tooLong, peak] : cases) {
         SCOPED_TRACE(tooLong.withoutLength ? "without a length" : "with its length");
         service.on("getContentList", tooLong);
