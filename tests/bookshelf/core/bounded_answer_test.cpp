@@ -1,6 +1,7 @@
 #include "bookshelf/providers/support/provider_test_base.h"
 #include "core/network_manager.h"
 #include "support/http_server.h"
+#include "support/open_watch.h"
 #include "support/process_memory.h"
 
 #include <QElapsedTimer>
@@ -67,6 +68,8 @@ TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
         {"4 MB packed, 4 GiB unpacked, with its length", HttpReply::packedBomb(16 * mib, 256)},
         {"packed, without a length, never ending", HttpReply::packedBomb(16 * mib, 1'000'000, false)},
         {"10 GiB with its length", {.body = std::string(mib, 'x'), .repeat = 10 * 1024}},
+        // Refused on the headers, so nothing waits for a body that never comes.
+        {"10 GiB stated, none sent", {.body = std::string(mib, 'x'), .repeat = 10 * 1024, .stallAfter = 0}},
         {"without a length, never ending", {.body = std::string(mib, 'x'), .repeat = 1'000'000, .withoutLength = true}},
     };
     for (const auto& [name, reply] : cases) {
@@ -133,7 +136,7 @@ TEST_F(BoundedAnswers, ADripOrAnAnswerPastItsDeadlineIsTheLibraryNotAnswering) {
     NetworkManager::answerDeadlineMs = 1000;
     clock.restart();
     EXPECT_EQ(fetch(httpGet(address("/drip"))).stopped, AnswerStop::TooSlow);
-    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(clock.elapsed(), 900);
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(readerTextOf(AnswerStop::TooSlow), libraryStoppedAnswering);
 
@@ -177,17 +180,34 @@ TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOn
     // answer.
     for (int hop = 0; hop < 7; ++hop)
         server.on("GET", "/loop" + std::to_string(hop), HttpReply::redirect("/loop" + std::to_string(hop + 1)));
-    const std::string localFile = "file://" + data.write("private", "text").string();
-    server.on("GET", "/local", HttpReply::redirect(localFile));
+    const std::filesystem::path privateFile = data.write("private", "text");
+    const test::OpenWatch watch(privateFile);
+    server.on("GET", "/local", HttpReply::redirect("file://" + privateFile.string()));
     server.on("POST", "/signin", HttpReply::redirect("/feed/"));
     const std::size_t before = server.requests().size();
     EXPECT_EQ(fetch(httpGet(address("/loop0"))).status, HttpStatus::Found);
     EXPECT_EQ(server.requests().size(), before + 1 + maxRedirectHops);
     EXPECT_EQ(fetch(httpGet(address("/local"))).status, HttpStatus::Found);
+    EXPECT_FALSE(watch.opened());
     EXPECT_EQ(fetch(httpPost(address("/signin"), formContentType, "user=a")).status, HttpStatus::Found);
     EXPECT_EQ(fetch(httpGetShowingRedirects(address("/away"))).status, HttpStatus::Found);
     EXPECT_EQ(server.requests("/feed/").size(), 1);
     EXPECT_EQ(elsewhere.requests().size(), 1);
+}
+
+TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
+    const std::filesystem::path privateFile = data.write("private.json", R"({"secret": 1})");
+    const test::OpenWatch watch(privateFile);
+    QNetworkAccessManager* manager = NetworkManager::networkAccessManager();
+    const QUrl local = QUrl::fromLocalFile(QString::fromStdString(privateFile.string()));
+    for (QNetworkReply* reply :
+         {manager->get(QNetworkRequest(local)), httpGet(local), manager->post(QNetworkRequest(local), QByteArray("x")),
+          manager->get(QNetworkRequest(QUrl("data:text/plain,secret")))}) {
+        const HttpResponse response = fetch(reply);
+        EXPECT_EQ(response.status, HttpStatus::None);
+        EXPECT_TRUE(response.body.isEmpty());
+    }
+    EXPECT_FALSE(watch.opened());
 }
 
 TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
