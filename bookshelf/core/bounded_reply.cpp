@@ -1,9 +1,9 @@
 #include "core/bounded_reply.h"
 
+#include "core/body_decoder.h"
 #include "core/network_manager.h"
 
 #include <QSslConfiguration>
-#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
@@ -14,8 +14,8 @@ namespace {
 
 /// What Qt's own thread may hold of an answer before it stops reading from the connection.
 constexpr qint64 innerBufferBytes = 256 * 1024;
-/// How much is unpacked at a step, so that a small packed chunk never becomes a large allocation.
-constexpr qint64 unpackStepBytes = 64 * 1024;
+/// How much is taken from Qt at a step while a body is unpacked.
+constexpr qint64 unpackStepBytes = BodyDecoder::stepBytes;
 /// What a file's transfer keeps unread when its reader sets no buffer of its own.
 constexpr qint64 defaultFileBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 unbounded = std::numeric_limits<qint64>::max();
@@ -29,74 +29,6 @@ bool passesToAnotherOrigin(const QByteArray& name) {
 }
 
 } // namespace
-
-/// Unpacks a body of one Content-Encoding through zlib, a bounded step at a time.
-class BodyDecoder {
-public:
-    enum class Kind { Gzip, Deflate };
-
-    explicit BodyDecoder(Kind kind) : kind_(kind) { begin(kind == Kind::Gzip ? gzipWindow : zlibWindow); }
-    ~BodyDecoder() { inflateEnd(&stream_); }
-    BodyDecoder(const BodyDecoder&) = delete;
-    BodyDecoder& operator=(const BodyDecoder&) = delete;
-
-    /// Unpacks from `input`, taking what it uses off its front, and appends at most `room` bytes to `output`. False
-    /// when the body is not in its encoding.
-    bool unpack(QByteArray& input, QByteArray& output, qint64 room) {
-        while (!input.isEmpty() && room > 0 && !ended_) {
-            const qint64 step = std::min(room, unpackStepBytes);
-            const qsizetype start = output.size();
-            output.resize(start + step);
-            stream_.next_in = reinterpret_cast<Bytef*>(input.data());
-            stream_.avail_in = static_cast<uInt>(input.size());
-            stream_.next_out = reinterpret_cast<Bytef*>(output.data() + start);
-            stream_.avail_out = static_cast<uInt>(step);
-            const int result = inflate(&stream_, Z_NO_FLUSH);
-            const qint64 made = step - stream_.avail_out;
-            output.resize(start + made);
-            const qsizetype used = input.size() - stream_.avail_in;
-            if (result == Z_DATA_ERROR && kind_ == Kind::Deflate && !begun_) {
-                // "deflate" names the zlib format, but some servers send the bare stream.
-                inflateEnd(&stream_);
-                begin(rawWindow);
-                begun_ = true;
-                continue;
-            }
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-                return false;
-            begun_ = begun_ || used > 0;
-            input.remove(0, used);
-            room -= made;
-            if (result == Z_STREAM_END) {
-                // A gzip body may hold several members one after the other; what follows the last is not read.
-                if (kind_ == Kind::Gzip && input.startsWith("\x1f\x8b"))
-                    inflateReset(&stream_);
-                else
-                    ended_ = true;
-            } else if (made == 0 && used == 0) {
-                break;
-            }
-        }
-        if (ended_)
-            input.clear();
-        return true;
-    }
-
-private:
-    static constexpr int zlibWindow = 15;
-    static constexpr int gzipWindow = 15 + 16;
-    static constexpr int rawWindow = -15;
-
-    void begin(int window) {
-        stream_ = {};
-        inflateInit2(&stream_, window);
-    }
-
-    Kind kind_;
-    z_stream stream_{};
-    bool begun_ = false;
-    bool ended_ = false;
-};
 
 BoundedReply::BoundedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
                            QIODevice* outgoing, Sender send, QObject* parent)
@@ -114,12 +46,12 @@ BoundedReply::BoundedReply(QNetworkAccessManager::Operation operation, const QNe
     setOperation(operation);
     open(ReadOnly | Unbuffered);
 
-    dripTimer_.setInterval(std::max(1, NetworkManager::dripWindowMs));
+    dripTimer_.setInterval(std::max(1, NetworkManager::dripWindowMs.load()));
     connect(&dripTimer_, &QTimer::timeout, this, &BoundedReply::judgeDrip);
     if (!isFile) {
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] { stop(AnswerStop::TooSlow); });
-        deadline_.start(std::max(1, NetworkManager::answerDeadlineMs));
+        deadline_.start(std::max(1, NetworkManager::answerDeadlineMs.load()));
     }
     sendHop(request, outgoing);
 }

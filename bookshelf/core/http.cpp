@@ -49,6 +49,7 @@ private:
         // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
         if (wanted && future_ && reply_) {
             future_->outage = future_->isOutage ? future_->isOutage(response) : isOutage(response);
+            future_->failure = readerTextOf(response.stopped);
             // A redirect within the service answers a form as well as a page does.
             future_->credentialsAnswered |= response.carriedCredentials && !isOutage(response);
         }

@@ -9,6 +9,8 @@
 #include <QNetworkCookieJar>
 #include <QTimer>
 
+#include <atomic>
+
 namespace bs {
 
 class CookieManager : public QNetworkCookieJar {
@@ -46,12 +48,12 @@ public:
     static constexpr int defaultStallLimitMs = 90'000;
 
     /// Over each window of this many milliseconds an answer must bring `dripFloorBytesPerSecond` on average, far below
-    /// any real line, or it is stopped as the library no longer answering. Tests shorten it.
-    static inline int dripWindowMs = 30'000;
-    static inline int dripFloorBytesPerSecond = 1024;
+    /// any real line, or it is stopped as the library no longer answering. Tests shorten it, from any thread.
+    static inline std::atomic<int> dripWindowMs = 30'000;
+    static inline std::atomic<int> dripFloorBytesPerSecond = 1024;
     /// The longest that a feed or another answer read into memory may take, in milliseconds. A file written to disk as
     /// it arrives has no such bound, only the drip's.
-    static inline int answerDeadlineMs = 120'000;
+    static inline std::atomic<int> answerDeadlineMs = 120'000;
 
     /// It follows the redirects of a GET by one rule, but not those of a form, since several sign-ins must see the 302,
     /// gives up on a transfer that stalls, and asks only for http and https addresses (`WebAccessManager`).

@@ -1,4 +1,5 @@
 #include "bookshelf/providers/support/provider_test_base.h"
+#include "core/body_decoder.h"
 #include "core/network_manager.h"
 #include "support/http_server.h"
 #include "support/open_watch.h"
@@ -16,10 +17,10 @@ using test::HttpRequest;
 
 constexpr std::size_t mib = 1 << 20;
 
-/// Packs `bytes` in the zlib format, or as a bare deflate stream.
-std::string deflated(const std::string& bytes, bool bare) {
+/// Packs `bytes` in the zlib format, as a bare deflate stream, or as gzip.
+std::string deflated(const std::string& bytes, bool bare, bool gzip = false) {
     z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, bare ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 15 + 16 : bare ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
     std::string packed(deflateBound(&stream, bytes.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
@@ -208,6 +209,36 @@ TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
         EXPECT_TRUE(response.body.isEmpty());
     }
     EXPECT_FALSE(watch.opened());
+}
+
+// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, and
+// never more than the room given at a step.
+TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
+    const QByteArray packed =
+        QByteArray::fromStdString(deflated("first ", false, true) + deflated("second", false, true));
+    for (const int chunk : {1, 2, 7, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
+        BodyDecoder decoder(BodyDecoder::Kind::Gzip);
+        QByteArray unpacked;
+        for (int start = 0; start < packed.size(); start += chunk) {
+            QByteArray input = packed.mid(start, chunk);
+            while (!input.isEmpty())
+                ASSERT_TRUE(decoder.unpack(input, unpacked, 3)) << chunk;
+        }
+        EXPECT_EQ(unpacked, "first second") << chunk;
+    }
+    for (const auto& [kind, body] : {std::pair{BodyDecoder::Kind::Deflate, deflated("text", true)},
+                                     {BodyDecoder::Kind::Deflate, deflated("text", false)},
+                                     {BodyDecoder::Kind::Gzip, deflated("text", false, true) + "trailing bytes"}}) {
+        BodyDecoder decoder(kind);
+        QByteArray input = QByteArray::fromStdString(body);
+        QByteArray unpacked;
+        EXPECT_TRUE(decoder.unpack(input, unpacked, 1000));
+        EXPECT_EQ(unpacked, "text");
+    }
+    BodyDecoder decoder(BodyDecoder::Kind::Gzip);
+    QByteArray notPacked("plain text");
+    QByteArray unpacked;
+    EXPECT_FALSE(decoder.unpack(notPacked, unpacked, 1000));
 }
 
 TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
