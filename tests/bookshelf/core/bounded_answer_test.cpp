@@ -2,10 +2,13 @@
 #include "core/body_decoder.h"
 #include "core/network_manager.h"
 #include "support/http_server.h"
+#include "support/nginx.h"
 #include "support/open_watch.h"
 #include "support/process_memory.h"
 
 #include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <malloc.h>
 #include <zlib.h>
 
@@ -194,6 +197,26 @@ TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOn
     EXPECT_EQ(fetch(httpGetShowingRedirects(address("/away"))).status, HttpStatus::Found);
     EXPECT_EQ(server.requests("/feed/").size(), 1);
     EXPECT_EQ(elsewhere.requests().size(), 1);
+}
+
+// Once a step has left https for plain http, no credential goes anywhere, back at its own origin either.
+TEST_F(BoundedAnswers, NoCredentialFollowsAStepFromHttpsToHttp) {
+    const test::Nginx secure({.backend = server.url(""), .tls = true});
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(QSslCertificate::fromPath(secure.certificate().c_str()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    server.on("GET", "/start", HttpReply::redirect(secure.url("/same")));
+    // By another name, so that the proxy leaves the address as it is.
+    server.on("GET", "/same", HttpReply::redirect("http://localhost:" + server.url("/plain").substr(17)));
+    server.on("GET", "/plain", HttpReply::redirect(secure.url("/back")));
+    server.on("GET", "/back", {.body = "<feed/>"});
+    const HttpResponse response =
+        fetch(httpGet(QUrl(QString::fromStdString(secure.url("/start"))), {{"Authorization", "Bearer secret"}}));
+    EXPECT_EQ(response.status, HttpStatus::Ok);
+    EXPECT_EQ(response.url.scheme(), "https");
+    for (const auto& [path, carried] :
+         {std::pair{"/start", "Bearer secret"}, {"/same", "Bearer secret"}, {"/plain", ""}, {"/back", ""}})
+        EXPECT_EQ(server.requests(path).at(0).header("Authorization"), carried) << path;
 }
 
 TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
