@@ -113,7 +113,9 @@ void BoundedReply::onInnerMetaData() {
     if (passingHop_)
         return;
     copyMetaData();
-    headersSeen_ = true;
+    // Qt may tell of the same headers again; the body goes on as it began.
+    if (std::exchange(headersSeen_, true))
+        return emit metaDataChanged();
     const QByteArray encoding = inner_->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding == "gzip" || encoding == "x-gzip")
         decoder_ = std::make_unique<BodyDecoder>(BodyDecoder::Kind::Gzip);
@@ -144,7 +146,8 @@ void BoundedReply::copyMetaData() {
 void BoundedReply::pump() {
     if (isFinished() || !inner_ || passingHop_)
         return;
-    if (!headersSeen_)
+    // A connection that failed before any headers has nothing to tell of them.
+    if (!headersSeen_ && inner_->error() == NoError)
         onInnerMetaData();
     if (isFinished())
         return;
