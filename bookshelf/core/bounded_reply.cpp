@@ -151,31 +151,34 @@ void BoundedReply::pump() {
         onInnerMetaData();
     if (isFinished())
         return;
-    const qsizetype before = buffer_.size();
+    const qint64 before = unpacked_;
     while (bufferRoom() > 0) {
         if (pendingInput_.isEmpty()) {
+            if (!inner_->isOpen() || inner_->bytesAvailable() <= 0)
+                break;
             const qint64 take = decoder_ ? unpackStepBytes : bufferRoom();
             pendingInput_ = inner_->read(std::min(take, inner_->bytesAvailable()));
-            if (pendingInput_.isEmpty())
-                break;
         }
         const qint64 room = std::min(bufferRoom(), limit_ == unbounded ? unbounded : limit_ - unpacked_ + 1);
+        QByteArray part;
         if (!decoder_) {
-            const QByteArray part = pendingInput_.left(room);
-            pendingInput_.remove(0, part.size());
-            buffer_.append(part);
-            unpacked_ += part.size();
+            part = room >= pendingInput_.size() ? std::exchange(pendingInput_, {}) : pendingInput_.left(room);
+            pendingInput_.remove(0, pendingInput_.isEmpty() ? 0 : part.size());
         } else {
-            const qsizetype start = buffer_.size();
-            if (!decoder_->unpack(pendingInput_, buffer_, room))
+            const qsizetype left = pendingInput_.size();
+            if (!decoder_->unpack(pendingInput_, part, std::min(room, unpackStepBytes)))
                 return finishWith(UnknownContentError, unpackFailed);
-            unpacked_ += buffer_.size() - start;
+            // What zlib can make nothing of is no part of the body.
+            if (part.isEmpty() && pendingInput_.size() == left)
+                pendingInput_.clear();
         }
+        unpacked_ += part.size();
+        hold(std::move(part));
         if (unpacked_ > limit_)
             return stop(AnswerStop::TooLarge);
     }
     throttled_ = throttled_ || bufferRoom() <= 0;
-    if (buffer_.size() > before) {
+    if (unpacked_ > before) {
         emit downloadProgress(unpacked_,
                               decoder_ ? -1 : inner_->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         emit readyRead();
@@ -184,8 +187,20 @@ void BoundedReply::pump() {
 }
 
 qint64 BoundedReply::bufferRoom() const {
-    const qint64 held = buffer_.size() - readOffset_;
-    return bufferCap_ == unbounded ? unbounded : std::max<qint64>(0, bufferCap_ + 1 - held);
+    return bufferCap_ == unbounded ? unbounded : std::max<qint64>(0, bufferCap_ + 1 - held_);
+}
+
+void BoundedReply::hold(QByteArray&& part) {
+    if (part.isEmpty())
+        return;
+    held_ += part.size();
+    chunks_.push_back(std::move(part));
+}
+
+void BoundedReply::dropHeld() {
+    chunks_.clear();
+    held_ = 0;
+    frontOffset_ = 0;
 }
 
 void BoundedReply::onInnerFinished() {
@@ -195,6 +210,8 @@ void BoundedReply::onInnerFinished() {
         const QNetworkRequest next = nextHop();
         const QUrl from = inner_->url();
         downgraded_ = downgraded_ || isDowngrade(from, next.url());
+        if (!mayCarryCredentials(first_.url(), next.url(), downgraded_))
+            setProperty(leftOriginProperty, true);
         ++hops_;
         inner_->disconnect(this);
         inner_->deleteLater();
@@ -211,7 +228,8 @@ void BoundedReply::onInnerFinished() {
 }
 
 void BoundedReply::finishIfDone() {
-    if (isFinished() || !innerFinished_ || !pendingInput_.isEmpty() || (inner_ && inner_->bytesAvailable() > 0))
+    if (isFinished() || !innerFinished_ || !pendingInput_.isEmpty() ||
+        (inner_ && inner_->isOpen() && inner_->bytesAvailable() > 0))
         return;
     copyMetaData();
     finishWith(inner_->error(), inner_->errorString());
@@ -230,8 +248,7 @@ void BoundedReply::stop(AnswerStop reason) {
         return;
     setProperty(answerStopProperty, static_cast<int>(reason));
     // Nothing of it is kept, here or on Qt's thread.
-    buffer_ = {};
-    readOffset_ = 0;
+    dropHeld();
     pendingInput_ = {};
     decoder_.reset();
     if (inner_) {
@@ -263,8 +280,7 @@ void BoundedReply::abort() {
         inner_->disconnect(this);
         inner_->abort();
     }
-    buffer_ = {};
-    readOffset_ = 0;
+    dropHeld();
     finishWith(OperationCanceledError, "Operation canceled");
 }
 
@@ -274,23 +290,25 @@ void BoundedReply::close() {
 }
 
 qint64 BoundedReply::bytesAvailable() const {
-    return buffer_.size() - readOffset_ + QNetworkReply::bytesAvailable();
+    return held_ + QNetworkReply::bytesAvailable();
 }
 
 qint64 BoundedReply::readData(char* data, qint64 maxSize) {
-    const qint64 held = buffer_.size() - readOffset_;
-    if (held == 0)
+    if (held_ == 0)
         return isFinished() ? -1 : 0;
-    const qint64 count = std::min(maxSize, held);
-    std::copy_n(buffer_.constData() + readOffset_, count, data);
-    readOffset_ += count;
-    if (readOffset_ == buffer_.size()) {
-        buffer_.clear();
-        readOffset_ = 0;
-    } else if (readOffset_ > unpackStepBytes && readOffset_ * 2 > buffer_.size()) {
-        buffer_.remove(0, readOffset_);
-        readOffset_ = 0;
+    qint64 count = 0;
+    while (count < maxSize && !chunks_.empty()) {
+        const QByteArray& front = chunks_.front();
+        const qint64 step = std::min(maxSize - count, front.size() - frontOffset_);
+        std::copy_n(front.constData() + frontOffset_, step, data + count);
+        count += step;
+        frontOffset_ += step;
+        if (frontOffset_ == front.size()) {
+            chunks_.pop_front();
+            frontOffset_ = 0;
+        }
     }
+    held_ -= count;
     // What waited for room goes on.
     if (!isFinished())
         QMetaObject::invokeMethod(this, &BoundedReply::pump, Qt::QueuedConnection);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -57,13 +58,17 @@ private:
     void finishWith(QNetworkReply::NetworkError code, const QString& message);
     void finishIfDone();
     qint64 bufferRoom() const;
+    void hold(QByteArray&& part);
+    void dropHeld();
 
     Sender send_;
     QNetworkRequest first_;
     QPointer<QNetworkReply> inner_;
     std::unique_ptr<BodyDecoder> decoder_;
-    QByteArray buffer_;
-    qint64 readOffset_ = 0;
+    /// What was unpacked and not yet read, in the parts that came, so that holding more never moves what is held.
+    std::deque<QByteArray> chunks_;
+    qint64 held_ = 0;
+    qint64 frontOffset_ = 0;
     /// Taken from Qt but not yet unpacked, for want of room.
     QByteArray pendingInput_;
     qint64 limit_;

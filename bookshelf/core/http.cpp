@@ -19,13 +19,15 @@ HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < HttpStatus::FirstClientError && reply.error() != QNetworkReply::NoError;
     const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
+    const bool leftOrigin = reply.property(leftOriginProperty).toBool();
     return {cutOff ? HttpStatus::None : status,
             reply.isOpen() ? reply.readAll() : QByteArray(),
             reply.url(),
             reply.rawHeaderPairs(),
             connectionFailed,
-            reply.property(carriesCredentialsProperty).toBool(),
-            answerStopOf(reply)};
+            reply.property(carriesCredentialsProperty).toBool() && !leftOrigin,
+            answerStopOf(reply),
+            leftOrigin};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.

@@ -88,6 +88,9 @@ struct HttpResponse {
     bool carriedCredentials = false;
     /// The answer was stopped by its bounds; its body is empty then.
     AnswerStop stopped = AnswerStop::None;
+    /// A redirect led where the request's credentials may not go (`mayCarryCredentials`), so that what answered is not
+    /// the service that was asked, and heard nothing of the reader.
+    bool leftOrigin = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
     /// The name is compared ignoring case.
@@ -102,6 +105,8 @@ using FormFields = QList<QPair<QString, QString>>;
 
 /// The property of a reply that holds its `AnswerStop` as an int.
 inline constexpr char answerStopProperty[] = "lqAnswerStop";
+/// The property of a reply that is true once a redirect led where its credentials may not go.
+inline constexpr char leftOriginProperty[] = "lqLeftOrigin";
 
 inline constexpr char formContentType[] = "application/x-www-form-urlencoded";
 inline constexpr char jsonContentType[] = "application/json";

@@ -49,11 +49,16 @@ public:
 
     /// Over each window of this many milliseconds an answer must bring `dripFloorBytesPerSecond` on average, far below
     /// any real line, or it is stopped as the library no longer answering. Tests shorten it, from any thread.
-    static inline std::atomic<int> dripWindowMs = 30'000;
-    static inline std::atomic<int> dripFloorBytesPerSecond = 1024;
+    static constexpr int defaultDripWindowMs = 30'000;
+    static constexpr int defaultDripFloorBytesPerSecond = 1024;
+    static constexpr int defaultAnswerDeadlineMs = 120'000;
+    static inline std::atomic<int> dripWindowMs = defaultDripWindowMs;
+    static inline std::atomic<int> dripFloorBytesPerSecond = defaultDripFloorBytesPerSecond;
     /// The longest that a feed or another answer read into memory may take, in milliseconds. A file written to disk as
     /// it arrives has no such bound, only the drip's.
-    static inline std::atomic<int> answerDeadlineMs = 120'000;
+    static inline std::atomic<int> answerDeadlineMs = defaultAnswerDeadlineMs;
+    /// Puts the three above back to their defaults.
+    static void restoreTransferLimits();
 
     /// It follows the redirects of a GET by one rule, but not those of a form, since several sign-ins must see the 302,
     /// gives up on a transfer that stalls, and asks only for http and https addresses (`WebAccessManager`).

@@ -1,6 +1,7 @@
 #include "bookshelf/providers/support/provider_test_base.h"
 #include "core/body_decoder.h"
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "support/http_server.h"
 #include "support/nginx.h"
 #include "support/open_watch.h"
@@ -145,7 +146,7 @@ TEST_F(BoundedAnswers, ADripOrAnAnswerPastItsDeadlineIsTheLibraryNotAnswering) {
     EXPECT_EQ(readerTextOf(AnswerStop::TooSlow), libraryStoppedAnswering);
 
     // A slow answer within both goes on.
-    NetworkManager::answerDeadlineMs = 120'000;
+    NetworkManager::answerDeadlineMs = NetworkManager::defaultAnswerDeadlineMs;
     QNetworkReply* slow = httpGet(address("/drip"));
     EXPECT_FALSE(waitUntil([&] { return slow->isFinished() || clock.elapsed() > 2500; }) && slow->isFinished());
     slow->abort();
@@ -171,10 +172,18 @@ TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOn
         EXPECT_EQ(request.header("X-Api-Key"), "key") << request.path;
     }
 
-    // Another origin hears of nobody.
+    // Another origin hears of nobody, and what it says stands in for the service: it turns no sign-in down.
     elsewhere.on("GET", "/feed", {.body = "<feed/>"});
     server.on("GET", "/away", HttpReply::redirect(elsewhere.url("/feed")));
-    EXPECT_EQ(fetch(httpGet(address("/away"), signedIn)).status, HttpStatus::Ok);
+    const HttpResponse movedAway = fetch(carryingCredentials(httpGet(address("/away"), signedIn)));
+    EXPECT_EQ(movedAway.status, HttpStatus::Ok);
+    EXPECT_TRUE(movedAway.leftOrigin);
+    EXPECT_FALSE(movedAway.carriedCredentials);
+    EXPECT_TRUE(isOutage(movedAway));
+    const HttpResponse movedHome = fetch(carryingCredentials(httpGet(address("/e"), signedIn)));
+    EXPECT_FALSE(movedHome.leftOrigin);
+    EXPECT_TRUE(movedHome.carriedCredentials);
+    EXPECT_FALSE(isOutage(movedHome));
     const HttpRequest away = elsewhere.requests("/feed").at(0);
     EXPECT_EQ(away.header("Authorization"), "");
     EXPECT_EQ(away.header("X-Api-Key"), "");
@@ -195,7 +204,7 @@ TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOn
     EXPECT_FALSE(watch.opened());
     EXPECT_EQ(fetch(httpPost(address("/signin"), formContentType, "user=a")).status, HttpStatus::Found);
     EXPECT_EQ(fetch(httpGetShowingRedirects(address("/away"))).status, HttpStatus::Found);
-    EXPECT_EQ(server.requests("/feed/").size(), 1);
+    EXPECT_EQ(server.requests("/feed/").size(), 2);
     EXPECT_EQ(elsewhere.requests().size(), 1);
 }
 

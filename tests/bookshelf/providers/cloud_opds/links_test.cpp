@@ -143,6 +143,8 @@ TEST_F(CatalogueLinks, AFeedPastItsBoundsFailsTheSearchAndSaysWhy) {
         EXPECT_EQ(page->books, nullptr) << path;
         EXPECT_STREQ(page->message, told) << path << " page " << page->pageNum << " count " << page->count;
     }
+    bs::NetworkManager::restoreTransferLimits();
+
     // A feed that moved answers at its new address, and a good page says nothing.
     server.on("GET", "/old", {.status = 301, .headers = {{"Location", "/shelf/nav/"}}});
     serve("GET", "/shelf/nav/", R"({"publications": [{"metadata": {"title": "Emma"}}]})");
