@@ -124,8 +124,9 @@ void BoundedReply::onInnerMetaData() {
     receivedAtWindow_ = received_;
     dripTimer_.start();
     // A length that the headers state is judged on them, before Qt has taken in any of the body. A packed length past
-    // the bound unpacks to more still.
-    if (inner_->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit_)
+    // the bound unpacks to more still. The answer to a HEAD states the length of a body that it does not bring.
+    if (operation() != QNetworkAccessManager::HeadOperation &&
+        inner_->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit_)
         return stop(AnswerStop::TooLarge);
     emit metaDataChanged();
 }

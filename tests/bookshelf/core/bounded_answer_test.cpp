@@ -116,6 +116,10 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
         EXPECT_EQ(response.stopped, AnswerStop::None);
         EXPECT_TRUE(response.body == QByteArray::fromStdString(expected)) << response.body.size();
     }
+    // A HEAD is told the length of what it does not fetch.
+    server.on("HEAD", "/large", {.body = std::string(mib, 'x'), .repeat = 10 * 1024});
+    EXPECT_EQ(fetch(NetworkManager::networkAccessManager()->head(QNetworkRequest(address("/large")))).status,
+              HttpStatus::Ok);
     // Packed answers are welcome, but Qt's own thread never unpacks one.
     EXPECT_EQ(server.requests("/feed").at(0).header("Accept-Encoding"), "gzip, deflate");
 
