@@ -60,6 +60,8 @@ TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
         {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
         {"logOn", {"<?xml version='1.0'?><notice>Back at noon</notice>"}, LoginResult::ConnectionTimeout},
         {"logOn", soap::envelope("<notice>Back at noon</notice>"), LoginResult::ConnectionTimeout},
+        // An answer that unpacks to gigabytes is stopped at its bound, and is no refusal.
+        {"logOn", HttpReply::packedBomb(16 * mib, 256), LoginResult::ConnectionTimeout},
         {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::ConnectionTimeout},
         {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false),
          LoginResult::ConnectionTimeout}};
