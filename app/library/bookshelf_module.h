@@ -28,6 +28,8 @@ struct SearchPage {
     bool timedOut = false;
     /// The library could not carry the search out: it ended, but not by its time-out, with no page.
     bool failed = false;
+    /// Why, in the engine's words, when it knows: the library sent more than a catalogue holds, or stopped answering.
+    std::string reason = {};
 
     bool moreMayFollow() const { return books.size() == 10; }
 };

@@ -215,7 +215,9 @@ void LQBookShelfModule::makeSearchWithQuery(const SearchQuery& query, Completion
         constexpr int givenUp = -1;
         const bs::dll::SearchResult* result = bs_getSearchResult(handle);
         const bool timedOut = bs_getRequestTimedOut(handle);
-        return SearchPage{booksOf(result, owner), true, timedOut, !timedOut && result && result->pageNum == givenUp};
+        const bool failed = !timedOut && result && (result->pageNum == givenUp || result->message);
+        return SearchPage{booksOf(result, owner), true, timedOut, failed,
+                          result && result->message ? result->message : ""};
     });
 }
 

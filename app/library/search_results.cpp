@@ -52,6 +52,7 @@ std::optional<SearchQuery> SearchResults::nextPage() {
 
 bool SearchResults::add(const SearchPage& page) {
     failed_ = page.failed && page.books.empty();
+    failure_ = failed_ ? page.reason : std::string();
     // A list that was shown stays, such as the loans that a refresh did not bring again.
     if ((page.timedOut || page.failed) && page.books.empty()) {
         abandonPage();

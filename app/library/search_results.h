@@ -33,6 +33,8 @@ public:
     bool add(const SearchPage& page);
     /// The last page did not come because the library could not carry the search out, which is no empty result.
     bool lastPageFailed() const { return failed_; }
+    /// Why, when the engine said; empty otherwise.
+    const std::string& lastFailure() const { return failure_; }
     /// The page that is loading will not be added.
     void abandonPage();
 
@@ -54,6 +56,7 @@ private:
     bool loading_ = false;
     bool shouldFetch_ = false;
     bool failed_ = false;
+    std::string failure_;
 };
 
 } // namespace lq

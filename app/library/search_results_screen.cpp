@@ -103,7 +103,9 @@ void LQSearchResultsVC::onPage(const SearchPage& page, bool isFirst) {
     if (std::exchange(loadAfterLazy_, false))
         openBookDetailForBook(lastViewedBook_);
     else if (!arrived && results_.lastPageFailed())
-        LQAlert::showOK(LocalizedString("library-search_failed"), LocalizedString("library-search_failed_msg"));
+        LQAlert::showOK(LocalizedString("library-search_failed"), results_.lastFailure().empty()
+                                                                      ? LocalizedString("library-search_failed_msg")
+                                                                      : results_.lastFailure());
     else if (!arrived)
         showConnectionIssue();
 }

@@ -94,9 +94,12 @@ Handle bs_search(const SearchQuery* query) {
         const cp::SearchQuery request(query->categoryFilter, QString(query->searchString).left(longestSearch),
                                       query->advSearchFilter, query->contentProvider->id, query->pageNum);
         const auto convert = [&engine](RecordArena& arena, const Outcome<cp::SearchResult>& page) {
-            return page.completed
-                       ? toSearchResult(arena, page.result.items, page.result.total, &engine.library.database())
-                       : toSearchResult(arena, {}, cancelledPage);
+            SearchResult* record =
+                page.completed ? toSearchResult(arena, page.result.items, page.result.total, &engine.library.database())
+                               : toSearchResult(arena, {}, cancelledPage);
+            if (!record->books)
+                record->message = arena.copyStringOrNull(page.failure);
+            return record;
         };
         return engine.bookshelf.addRequest(HandleType::Search, engine.providers()->search(request), convert,
                                            CallbackType::SearchResult);

@@ -8,7 +8,6 @@ namespace bs {
 
 namespace {
 
-constexpr int maxRedirects = 5;
 constexpr int rejectedRetryMs = 800;
 constexpr int acceptedRetryMs = 2000;
 constexpr int maxErrorBodyBytes = 64 * 1024;
@@ -140,12 +139,12 @@ void FileDownload::SendRequest(const QUrl& target) {
     if (ended_ || !openOutput())
         return;
     QNetworkRequest request = requestFor(target);
-    if (!token.isEmpty() && mayReceiveCredentials(url, target))
+    if (!token.isEmpty() && mayCarryCredentials(url, target, downgraded_))
         request.setRawHeader("Authorization", bearerAuthorization(token));
     onBeforeStart(request);
-    // Whatever the hook added, a server elsewhere learns nothing of the sign-in; the cookie jar keeps its cookies to
-    // their own hosts.
-    if (!mayReceiveCredentials(url, request.url())) {
+    // Whatever the hook added, a server elsewhere, or any after a step from https to http, learns nothing of the
+    // sign-in; the cookie jar keeps its cookies to their own hosts.
+    if (!mayCarryCredentials(url, request.url(), downgraded_)) {
         request.setRawHeader("Authorization", {});
         request.setRawHeader("Cookie", {});
     }
@@ -154,9 +153,12 @@ void FileDownload::SendRequest(const QUrl& target) {
 }
 
 QNetworkRequest FileDownload::requestFor(const QUrl& target) const {
-    QNetworkRequest request = makeRequest(target);
+    QNetworkRequest request = withRedirectsShown(makeRequest(target));
     if (!userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    // Followed here, so that each step passes the hooks; a file is asked for unpacked and goes to disk as it arrives.
+    if (writeToFile)
+        request.setAttribute(QNetworkRequest::Attribute(RequestAttribute::FileTransfer), true);
     return request;
 }
 
@@ -180,6 +182,11 @@ void FileDownload::watchReply() {
         clock.start();
     if (writeToFile)
         reply->setReadBufferSize(readBufferBytes);
+    // A length past what a book can take is refused on the headers, before the body.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (const QString refusal = refusalOf({}); !refusal.isEmpty() && httpStatusOf(*reply) == HttpStatus::Ok)
+            fail(refusal);
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, &FileDownload::OnDownloadProgress);
     connect(reply, &QNetworkReply::readyRead, this, &FileDownload::OnDownloadReadyRead);
     connect(reply, &QNetworkReply::finished, this, &FileDownload::OnDownloadFinished);
@@ -235,6 +242,9 @@ QString FileDownload::refusalOf(const QByteArray& bytes) const {
     if (written_ == 0 && !bytes.isEmpty() && expectsBook() && startsLikeWebPage(bytes, isWebPageType(*reply)))
         return webPage;
     const qint64 binding = bindingLength();
+    if (serverLength() > largestSize)
+        return QString("The library offered %1 bytes, more than a book can take, so it was not downloaded.")
+            .arg(serverLength());
     const qint64 limit = serverLength() > 0 ? binding : binding > 0 ? binding + expectedSizeMargin : largestSize;
     const qint64 reached = written_ + bytes.size();
     if (reached <= limit)
@@ -252,7 +262,11 @@ void FileDownload::OnDownloadFinished() {
 
     const int status = httpStatusOf(*reply);
     const bool whole = reply->error() == QNetworkReply::NoError;
-    if (!whole && status == HttpStatus::Ok && writeToFile) {
+    if (const AnswerStop stop = answerStopOf(*reply); stop != AnswerStop::None) {
+        // It dripped, or brought more than may be held.
+        OnHttpError(HttpStatus::None);
+        failUnlessTold(stop == AnswerStop::TooSlow ? unanswered() : readerTextOf(stop));
+    } else if (!whole && status == HttpStatus::Ok && writeToFile) {
         // The body was under way: a dropped connection, a reset, a stall or chunks without their end.
         fail(brokenOff());
     } else if (whole && (status == HttpStatus::Ok || status == HttpStatus::None)) {
@@ -304,23 +318,28 @@ QString FileDownload::brokenOff() const {
 
 void FileDownload::retryOrFail(int delayMs, const char* reason) {
     if (ShouldRetry())
-        after(delayMs, [this] { SendRequest(url); });
+        after(delayMs, [this] {
+            downgraded_ = false;
+            SendRequest(url);
+        });
     else
         failUnlessTold(reason);
 }
 
 void FileDownload::followRedirect() {
-    // A relative Location is resolved against the address that answered.
     const QByteArray location = reply->rawHeader("Location").trimmed();
-    const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
-    if (++redirectCount > maxRedirects)
+    const QUrl target = redirectTarget(reply->url(), httpStatusOf(*reply), location, redirectCount + 1);
+    const QUrl given = reply->url().resolved(QUrl::fromEncoded(location));
+    if (++redirectCount > maxRedirectHops)
         failUnlessTold("The library sent the download from one address to another too many times.");
-    else if (location.isEmpty() || !target.isValid())
+    else if (location.isEmpty() || !given.isValid())
         failUnlessTold("The library sent the download on without saying where to.");
-    else if (!isHttpUrl(target))
+    else if (target.isEmpty())
         failUnlessTold("The library sent the download on to an address that is not on the web.");
-    else
+    else {
+        downgraded_ = downgraded_ || isDowngrade(reply->url(), target);
         SendRequest(target);
+    }
 }
 
 void FileDownload::await(QNetworkReply* request, ReplyHandler handler) {

@@ -155,6 +155,8 @@ private:
     QString madeFolder_;
     /// Bytes of the current body written to the file.
     qint64 written_ = 0;
+    /// A redirect stepped from https to http, after which no credential is sent.
+    bool downgraded_ = false;
 };
 
 } // namespace bs

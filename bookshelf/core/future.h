@@ -42,6 +42,9 @@ public:
     /// Set by the network layer: the latest reply that served the request was no answer of the service's (see
     /// outage.h), so what the provider made of it says nothing about the request itself.
     bool outage = false;
+    /// Set by the network layer: what the reader is told when the latest reply that served the request was stopped by
+    /// its bounds (`bs::readerTextOf`), such as an answer larger than a catalogue; empty otherwise.
+    QString failure;
     /// Tells `outage` for each reply; unset, `bs::isOutage` does.
     std::function<bool(const bs::HttpResponse&)> isOutage;
     /// Set by the network layer once the service answered a request that carried the reader's password or token

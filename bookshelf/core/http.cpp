@@ -19,12 +19,15 @@ HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
     const bool cutOff = status < HttpStatus::FirstClientError && reply.error() != QNetworkReply::NoError;
     const bool connectionFailed = cutOff && reply.error() < firstAnswerError;
+    const bool leftOrigin = reply.property(leftOriginProperty).toBool();
     return {cutOff ? HttpStatus::None : status,
             reply.isOpen() ? reply.readAll() : QByteArray(),
             reply.url(),
             reply.rawHeaderPairs(),
             connectionFailed,
-            reply.property(carriesCredentialsProperty).toBool()};
+            reply.property(carriesCredentialsProperty).toBool() && !leftOrigin,
+            answerStopOf(reply),
+            leftOrigin};
 }
 
 /// Stands between one reply and its handler, and goes as soon as either side is done.
@@ -48,6 +51,7 @@ private:
         // A step that sent no request learnt nothing of the network, so the latest reply that did still speaks.
         if (wanted && future_ && reply_) {
             future_->outage = future_->isOutage ? future_->isOutage(response) : isOutage(response);
+            future_->failure = readerTextOf(response.stopped);
             // A redirect within the service answers a form as well as a page does.
             future_->credentialsAnswered |= response.carriedCredentials && !isOutage(response);
         }
@@ -107,6 +111,15 @@ QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers) {
     return NetworkManager::networkAccessManager()->get(makeRequest(url, headers));
 }
 
+QNetworkRequest withRedirectsShown(QNetworkRequest request) {
+    request.setAttribute(QNetworkRequest::Attribute(RequestAttribute::FollowsRedirects), false);
+    return request;
+}
+
+QNetworkReply* httpGetShowingRedirects(const QUrl& url, const HttpHeaders& headers) {
+    return NetworkManager::networkAccessManager()->get(withRedirectsShown(makeRequest(url, headers)));
+}
+
 QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                         const HttpHeaders& headers) {
     QNetworkRequest request = makeRequest(url, headers);
@@ -145,6 +158,37 @@ bool isFollowedRedirect(int status) {
     default:
         return false;
     }
+}
+
+QString readerTextOf(AnswerStop stop) {
+    switch (stop) {
+    case AnswerStop::TooLarge:
+        return answerTooLarge;
+    case AnswerStop::TooSlow:
+        return libraryStoppedAnswering;
+    case AnswerStop::None:
+        break;
+    }
+    return {};
+}
+
+AnswerStop answerStopOf(const QNetworkReply& reply) {
+    return static_cast<AnswerStop>(reply.property(answerStopProperty).toInt());
+}
+
+QUrl redirectTarget(const QUrl& from, int status, const QByteArray& location, int hop) {
+    if (!isFollowedRedirect(status) || hop > maxRedirectHops || location.trimmed().isEmpty())
+        return {};
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    return target.isValid() && isHttpUrl(target) && !target.host().isEmpty() ? target : QUrl();
+}
+
+bool mayCarryCredentials(const QUrl& first, const QUrl& target, bool downgraded) {
+    return !downgraded && mayReceiveCredentials(first, target);
+}
+
+bool isDowngrade(const QUrl& from, const QUrl& to) {
+    return from.scheme() == "https" && to.scheme() == "http";
 }
 
 bool isHttpUrl(const QUrl& url) {

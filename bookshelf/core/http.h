@@ -38,6 +38,42 @@ enum : int {
 };
 }
 
+/// Why an answer was stopped before its end, by the bounds that every answer has (`BoundedReply`).
+enum class AnswerStop {
+    None,
+    /// Its stated length, or what it brought once unpacked, passed its bound.
+    TooLarge,
+    /// It dripped, far below any real line, or passed its deadline.
+    TooSlow,
+};
+
+/// What a request may say of how its answer is bounded, as attributes of the request.
+namespace RequestAttribute {
+enum : int {
+    /// The most bytes, unpacked, that the answer may bring (qint64); `largestAnswerBytes` by default.
+    AnswerLimit = QNetworkRequest::User + 1,
+    /// A file written to disk as it arrives (bool): asked for unpacked, without a deadline on the whole.
+    FileTransfer,
+    /// Whether the redirects of a GET are followed (bool); they are unless this says otherwise.
+    FollowsRedirects,
+};
+}
+
+/// The most that an answer read into memory may bring once unpacked: a feed, a list, a record, a sign-in. A DAISY
+/// Online list of 100,000 books takes less than a tenth of it, and reading one this long takes at most about 200 MB.
+inline constexpr qint64 largestAnswerBytes = 16 * 1024 * 1024;
+/// Redirects followed for one request, by a reply or a download.
+inline constexpr int maxRedirectHops = 5;
+
+/// What the reader is told of an answer stopped by its bounds.
+inline constexpr char answerTooLarge[] =
+    "The library sent more than a catalogue holds, so it was not read. Please try again later, or tell the library.";
+inline constexpr char libraryStoppedAnswering[] =
+    "The library stopped answering. Please check the connection and try again.";
+
+/// The reader's words for `stop`; empty for `AnswerStop::None`.
+QString readerTextOf(AnswerStop stop);
+
 /// A finished reply.
 struct HttpResponse {
     /// `HttpStatus::None` when no whole answer came: a body that was cut off is not a 200.
@@ -50,6 +86,11 @@ struct HttpResponse {
     bool networkFailed = false;
     /// The request carried the reader's password or token (`carryingCredentials`).
     bool carriedCredentials = false;
+    /// The answer was stopped by its bounds; its body is empty then.
+    AnswerStop stopped = AnswerStop::None;
+    /// A redirect led where the request's credentials may not go (`mayCarryCredentials`), so that what answered is not
+    /// the service that was asked, and heard nothing of the reader.
+    bool leftOrigin = false;
 
     bool ok() const { return status == HttpStatus::Ok; }
     /// The name is compared ignoring case.
@@ -62,12 +103,22 @@ using ReplyHandler = std::function<void(const HttpResponse&)>;
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 using FormFields = QList<QPair<QString, QString>>;
 
+/// The property of a reply that holds its `AnswerStop` as an int.
+inline constexpr char answerStopProperty[] = "lqAnswerStop";
+/// The property of a reply that is true once a redirect led where its credentials may not go.
+inline constexpr char leftOriginProperty[] = "lqLeftOrigin";
+
 inline constexpr char formContentType[] = "application/x-www-form-urlencoded";
 inline constexpr char jsonContentType[] = "application/json";
 
 /// A request with the default User-Agent. Redirects are not followed.
 QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers = {});
+/// Its redirects are followed by the rule of `redirectTarget` and `mayCarryCredentials`.
 QNetworkReply* httpGet(const QUrl& url, const HttpHeaders& headers = {});
+/// A GET whose redirects the caller reads itself, such as a sign-in that must see its 302 or a service that names a
+/// file by one.
+QNetworkRequest withRedirectsShown(QNetworkRequest request);
+QNetworkReply* httpGetShowingRedirects(const QUrl& url, const HttpHeaders& headers = {});
 QNetworkReply* httpPost(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                         const HttpHeaders& headers = {});
 
@@ -94,11 +145,24 @@ int httpStatusOf(const QNetworkReply& reply);
 bool isFollowedRedirect(int status);
 
 bool isHttpUrl(const QUrl& url);
+/// Why `reply` was stopped by its bounds.
+AnswerStop answerStopOf(const QNetworkReply& reply);
+
 /// Whether scheme, host and port are the same, so that a credential for one may go to the other.
 bool isSameOrigin(const QUrl& one, const QUrl& other);
 /// What a server may be told of a sign-in for `first` on the way to a file: that origin, or the same host over https
 /// in place of http, each on its standard port.
 bool mayReceiveCredentials(const QUrl& first, const QUrl& target);
+
+/// One step of a chain of redirects from `first`, by the rule of every request: where a redirect of `status` from
+/// `from` leads, given its Location; empty when it is not followed (not a redirect that sends the request on, no
+/// Location, not on the web, or past `maxRedirectHops` with `hop`, counted from 1).
+QUrl redirectTarget(const QUrl& from, int status, const QByteArray& location, int hop);
+/// Whether a credential for `first` may go to `target` on a chain that has `downgraded` (stepped from https to
+/// http) or not; after such a step it goes nowhere.
+bool mayCarryCredentials(const QUrl& first, const QUrl& target, bool downgraded);
+/// Whether a step from `from` to `to` leaves https for http.
+bool isDowngrade(const QUrl& from, const QUrl& to);
 
 /// An address that an answer gave, resolved against the address of that answer as RFC 3986 says. Empty when it leads
 /// anywhere but to the web (http or https), since nothing else is followed, and for an empty link, which names nothing.

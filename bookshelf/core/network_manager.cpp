@@ -56,6 +56,12 @@ QNetworkAccessManager* NetworkManager::networkAccessManager() {
     return &instance()->accessManager_;
 }
 
+void NetworkManager::restoreTransferLimits() {
+    dripWindowMs = defaultDripWindowMs;
+    dripFloorBytesPerSecond = defaultDripFloorBytesPerSecond;
+    answerDeadlineMs = defaultAnswerDeadlineMs;
+}
+
 void NetworkManager::setStallLimit(int msec) {
     networkAccessManager()->setTransferTimeout(msec);
 }

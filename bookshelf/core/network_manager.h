@@ -9,6 +9,8 @@
 #include <QNetworkCookieJar>
 #include <QTimer>
 
+#include <atomic>
+
 namespace bs {
 
 class CookieManager : public QNetworkCookieJar {
@@ -45,8 +47,21 @@ public:
     /// Longer than every time-out that the manager arms on a request, so that those are reported as time-outs.
     static constexpr int defaultStallLimitMs = 90'000;
 
-    /// It follows no redirects, since several sign-ins must see the 302, gives up on a transfer that stalls, and asks
-    /// only for http and https addresses (`WebAccessManager`).
+    /// Over each window of this many milliseconds an answer must bring `dripFloorBytesPerSecond` on average, far below
+    /// any real line, or it is stopped as the library no longer answering. Tests shorten it, from any thread.
+    static constexpr int defaultDripWindowMs = 30'000;
+    static constexpr int defaultDripFloorBytesPerSecond = 1024;
+    static constexpr int defaultAnswerDeadlineMs = 120'000;
+    static inline std::atomic<int> dripWindowMs = defaultDripWindowMs;
+    static inline std::atomic<int> dripFloorBytesPerSecond = defaultDripFloorBytesPerSecond;
+    /// The longest that a feed or another answer read into memory may take, in milliseconds. A file written to disk as
+    /// it arrives has no such bound, only the drip's.
+    static inline std::atomic<int> answerDeadlineMs = defaultAnswerDeadlineMs;
+    /// Puts the three above back to their defaults.
+    static void restoreTransferLimits();
+
+    /// It follows the redirects of a GET by one rule, but not those of a form, since several sign-ins must see the 302,
+    /// gives up on a transfer that stalls, and asks only for http and https addresses (`WebAccessManager`).
     static QNetworkAccessManager* networkAccessManager();
     /// How long a transfer may go without a byte before it fails, in milliseconds.
     static void setStallLimit(int msec);

@@ -144,6 +144,9 @@ bool isOutage(const HttpResponse& response) {
     // No request was sent, so nothing can have stood in for the answer.
     if (response.url.isEmpty() && !response.networkFailed)
         return false;
+    // What a redirect to elsewhere led to stands in for the service, as the redirect itself would.
+    if (response.leftOrigin)
+        return true;
     const int status = response.status;
     if (response.networkFailed || status == HttpStatus::None || status >= HttpStatus::FirstServerError ||
         status == HttpStatus::RequestTimeout || status == HttpStatus::TooManyRequests)

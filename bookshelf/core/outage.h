@@ -42,7 +42,8 @@ struct SignInShape {
 };
 
 /// No whole answer came (the connection failed, stalled or broke off), the status is 5xx, 408 or 429, a 403 says that
-/// a rate or a quota of requests has been reached, or the reply redirects away from the origin of the request.
+/// a rate or a quota of requests has been reached, or the reply redirects away from the origin of the request, or a
+/// redirect that was followed led away from it (`HttpResponse::leftOrigin`).
 bool isOutage(const HttpResponse& response);
 
 /// Also when the body is empty or not in `format`: JSON that does not parse to the end, XML that is cut off or is an

@@ -1,5 +1,6 @@
 #include "core/web_access_manager.h"
 
+#include "core/bounded_reply.h"
 #include "core/http.h"
 
 #include <QNetworkReply>
@@ -38,7 +39,10 @@ protected:
 QNetworkReply* WebAccessManager::createRequest(Operation operation, const QNetworkRequest& request, QIODevice* body) {
     if (!isHttpUrl(request.url()))
         return new RefusedReply(operation, request, this);
-    return QNetworkAccessManager::createRequest(operation, request, body);
+    const auto send = [this](Operation step, const QNetworkRequest& stepRequest, QIODevice* stepBody) {
+        return QNetworkAccessManager::createRequest(step, stepRequest, stepBody);
+    };
+    return new BoundedReply(operation, request, body, send, this);
 }
 
 } // namespace bs

@@ -1,5 +1,6 @@
 /// The engine's one network access manager, which asks the web alone: a request for an address of any other scheme,
-/// such as a "file:" address that a service's answer gave, ends at once in an error and opens nothing. Owned by the
+/// such as a "file:" address that a service's answer gave, ends at once in an error and opens nothing. Every other
+/// request is answered through a `BoundedReply`, which bounds the answer and follows its redirects. Owned by the
 /// network manager; for the bookshelf thread.
 #pragma once
 

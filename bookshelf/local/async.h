@@ -179,6 +179,8 @@ struct Outcome {
     bool completed = false;
     bool timedOut = false;
     T result{};
+    /// What the reader is told of a request whose answer was stopped by its bounds (`qts::FutureBase::failure`).
+    QString failure = {};
 };
 
 /// Keeps the future until its first end, and then calls `handler` once from the event loop, so that the handler never
@@ -191,7 +193,8 @@ void whenEnded(const qts::FuturePtr<T>& future, QObject* context, Handler handle
     }
     const auto connection = std::make_shared<QMetaObject::Connection>();
     const auto deliver = [future, context, handler, connection] {
-        const Outcome<T> outcome{future->state == qts::FutureBase::Completed, future->timedOut, future->result};
+        const Outcome<T> outcome{future->state == qts::FutureBase::Completed, future->timedOut, future->result,
+                                 future->failure};
         // The copy of `future` keeps it alive until it has finished emitting.
         post(context, [future, handler, outcome] { handler(outcome); });
         QObject::disconnect(std::exchange(*connection, {}));

@@ -221,6 +221,13 @@ HttpReply HttpReply::redirect(const std::string& location) {
     return {.status = 302, .headers = {{"Location", location}}};
 }
 
+HttpReply HttpReply::packedBomb(std::size_t memberBytes, std::size_t members, bool withLength) {
+    return {.body = ::test::gzipped(std::string(memberBytes, ' ')),
+            .headers = {{"Content-Encoding", "gzip"}},
+            .repeat = members,
+            .withoutLength = !withLength};
+}
+
 HttpReply HttpReply::silence() {
     return {.gate = std::make_shared<Gate>()};
 }
@@ -369,7 +376,7 @@ void HttpServer::drip(int connection, const HttpReply& reply) {
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     if (!reply.dripsHeaders)
-        head += "Content-Length: 1000000000\r\n\r\n";
+        head += (reply.withoutLength ? "" : "Content-Length: 1000000000\r\n") + std::string("\r\n");
     const std::string_view drop = reply.dripsHeaders ? "X-Padding: x\r\n" : "x";
     if (!sendAll(connection, head))
         return;

@@ -58,6 +58,10 @@ struct HttpReply {
     static HttpReply redirect(const std::string& location);
     /// Keeps the connection open and says nothing.
     static HttpReply silence();
+    /// A gzip body of `members` members one after the other, each of which unpacks to `memberBytes` spaces, as
+    /// Content-Encoding: gzip says whatever the request accepts: some kilobytes on the wire for each hundred megabytes
+    /// unpacked.
+    static HttpReply packedBomb(std::size_t memberBytes, std::size_t members, bool withLength = true);
 
     std::string body;
     int status = 200;
@@ -69,7 +73,7 @@ struct HttpReply {
     /// Announces the whole body, but sends only this many bytes of it and then nothing, until the server stops.
     std::optional<std::size_t> stallAfter;
     /// Sends the status and the headers, and then for ever, at this interval until the server stops, one byte of a body
-    /// that is announced as longer still; or, with `dripsHeaders`, one header line more.
+    /// that is announced as longer still (unless it is `withoutLength`); or, with `dripsHeaders`, one header line more.
     std::optional<std::chrono::milliseconds> drip;
     bool dripsHeaders = false;
     /// Sends no Content-Length, and marks the end of the body by closing the connection.

@@ -95,6 +95,9 @@ struct SearchResult {
     int count = 0;
     int pageNum = 0; ///< -1 when the search was cancelled or timed out.
     Book* books = nullptr;
+    /// Why no page came, in words for the reader, when the engine knows: the library sent more than a catalogue holds,
+    /// or stopped answering. Null otherwise.
+    const char* message = nullptr;
 };
 
 enum class DownloadState : int { Created = 0, Transferring = 2, Importing = 3, Complete = 4, Aborted = 5, Failed = 6 };

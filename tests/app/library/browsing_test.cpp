@@ -47,7 +47,11 @@ TEST(SearchResults, APageThatTheLibraryCouldNotSearchIsNoEmptyResult) {
     failed.failed = true;
     EXPECT_FALSE(results.add(failed));
     EXPECT_TRUE(results.lastPageFailed());
+    EXPECT_EQ(results.lastFailure(), "");
     EXPECT_FALSE(results.hasList());
+    failed.reason = "The library stopped answering.";
+    EXPECT_FALSE(results.add(failed));
+    EXPECT_EQ(results.lastFailure(), failed.reason);
 
     results.firstPage("");
     EXPECT_TRUE(results.add(pageOf(3)));

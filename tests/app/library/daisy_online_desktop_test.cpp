@@ -109,6 +109,13 @@ TEST_F(DaisyOnlineLibrary, LoansThatTheLibraryDidNotListAreNotSaidToBeNone) {
     EXPECT_FALSE(isShowing("Tones of the Evening"));
     pressButton("Back");
 
+    // An answer that unpacks to gigabytes is stopped at its bound, and the reader is told so.
+    service.on("getContentList", HttpReply::packedBomb(16 << 20, 256));
+    chooseRow("My loans");
+    acknowledge("The library sent more than a catalogue holds");
+    see("Search failed");
+    pressButton("Back");
+
     service.restore("getContentList");
     chooseRow("My loans");
     seeFocusOn("Tones of the Evening");

@@ -4,6 +4,10 @@
 #include "core/multi_file_download.h"
 #include "core/network_manager.h"
 #include "support/http_server.h"
+#include "support/process_memory.h"
+
+#include <QElapsedTimer>
+#include <malloc.h>
 
 namespace {
 
@@ -150,6 +154,67 @@ TEST_F(Downloads, ATransferThatStallsFailsAtTheLimit) {
     FileDownload download(address("/book"), output("book"));
     EXPECT_FALSE(completes(*watched(&download)));
     EXPECT_THAT(ends, ElementsAre("failed"));
+}
+
+TEST_F(Downloads, ABodyGoesToItsFileAsItArrivesWithinTheLimitsOfABook) {
+    constexpr qint64 mib = 1024 * 1024;
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        qint64 largestSize;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        // Asked for as it is, the server packs it anyway: it is unpacked on its way to the file, never in memory.
+        {"4 MB packed, 4 GiB unpacked", HttpReply::packedBomb(16 * mib, 256), 64 * mib, "more than a book can take"},
+        {"10 GiB with its length",
+         {.body = std::string(mib, 'x'), .repeat = 10 * 1024},
+         0,
+         "more than a book can take"},
+    };
+    for (const auto& [name, reply, largestSize, says] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/book", reply);
+        FileDownload download(address("/book"), output("book"));
+        if (largestSize > 0)
+            download.largestSize = largestSize;
+        malloc_trim(0);
+        const std::int64_t before = test::statusBytes("VmRSS:");
+        test::restartResidentPeak();
+        EXPECT_FALSE(completes(download));
+        if (test::residentPeakIsMeasured) {
+            EXPECT_LT(test::statusBytes("VmHWM:") - before, 64 * mib + test::sanitizerResidentOverhead);
+        }
+        EXPECT_TRUE(download.errorMessage.contains(says)) << download.errorMessage.toStdString();
+        EXPECT_LE(QFileInfo(output("book")).size(), download.largestSize);
+    }
+    EXPECT_EQ(server.requests("/book").at(0).header("Accept-Encoding"), "identity");
+
+    // What a book may be arrives whole, unpacked.
+    server.on("GET", "/book", HttpReply::packedBomb(mib, 3));
+    FileDownload packed(address("/book"), output("book"));
+    EXPECT_TRUE(completes(packed));
+    EXPECT_EQ(QFileInfo(output("book")).size(), 3 * mib);
+}
+
+TEST_F(Downloads, ADripIsTheLibraryNotAnsweringButASlowBookHasNoDeadline) {
+    NetworkManager::dripWindowMs = 400;
+    server.on("GET", "/book", HttpReply{.drip = std::chrono::milliseconds(20)});
+    QElapsedTimer clock;
+    clock.start();
+    FileDownload dripped(address("/book"), output("book"));
+    EXPECT_FALSE(completes(*watched(&dripped)));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_THAT(ends, ElementsAre("failed"));
+    EXPECT_TRUE(dripped.errorMessage.contains("stopped answering")) << dripped.errorMessage.toStdString();
+
+    NetworkManager::dripFloorBytesPerSecond = 1;
+    NetworkManager::answerDeadlineMs = 300;
+    FileDownload slow(address("/book"), output("book"));
+    slow.start();
+    clock.restart();
+    EXPECT_FALSE(waitUntil([&] { return slow.hasEnded() || clock.elapsed() > 1500; }) && slow.hasEnded());
+    slow.abort();
 }
 
 TEST_F(Downloads, AFullDiskFails) {

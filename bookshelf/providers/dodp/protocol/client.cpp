@@ -25,36 +25,17 @@ QNetworkCookieJar& cookieJar() {
 
 template <class Answer, class Read>
 void dodpClient::exchange(const QString& operation, const QByteArray& body, Read read, Receiver<Answer> receiver) {
-    const auto tooLarge = std::make_shared<bool>(false);
-    QNetworkReply* reply = boundedToLargestAnswer(send(operation, body), tooLarge);
-    const auto onReply = [this, operation, read, tooLarge,
-                          handler = std::move(receiver.handler)](const HttpResponse& response) {
-        if (!*tooLarge)
+    const auto onReply = [this, operation, read, handler = std::move(receiver.handler)](const HttpResponse& response) {
+        if (response.stopped != AnswerStop::TooLarge)
             return handler(read(receive(operation, response)));
         Answer refused = read(QString());
-        refused.errorText = "The library's answer was too large to be read.";
+        refused.errorText = answerTooLarge;
         handler(refused);
     };
     if (receiver.request)
-        whenReplied(reply, this, receiver.request, onReply);
+        whenReplied(send(operation, body), this, receiver.request, onReply);
     else
-        whenReplied(reply, this, onReply);
-}
-
-QNetworkReply* dodpClient::boundedToLargestAnswer(QNetworkReply* reply, const std::shared_ptr<bool>& tooLarge) {
-    if (!reply)
-        return reply;
-    // Stopped as soon as its length, stated or received, passes the bound, so that it never takes more memory. A
-    // length that the headers state is judged on them, before Qt's own thread has taken in any of the body.
-    const auto stopPast = [reply, tooLarge](qint64 length) {
-        if (length > largestAnswerBytes && !std::exchange(*tooLarge, true))
-            reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply,
-            [reply, stopPast] { stopPast(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [stopPast](qint64 received, qint64 total) { stopPast(std::max(received, total)); });
-    return reply;
+        whenReplied(send(operation, body), this, onReply);
 }
 
 void dodpClient::confirm(const QString& operation, const QByteArray& body, Receiver<Bool> receiver) {

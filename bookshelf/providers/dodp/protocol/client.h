@@ -67,18 +67,12 @@ public:
     /// Sees every body, but neither the password nor the value of a cookie.
     DebugOutput trace;
 
-    /// The longest answer that is read. A list of 100,000 books takes less than a tenth of it, and reading one this
-    /// long takes at most about 200 MB. A longer one is refused as unreadable.
-    static constexpr qint64 largestAnswerBytes = 16 * 1024 * 1024;
-
 private:
     template <class Answer, class Read>
     void exchange(const QString& operation, const QByteArray& body, Read read, Receiver<Answer> receiver);
     void confirm(const QString& operation, const QByteArray& body, Receiver<Bool> receiver);
 
     QNetworkReply* send(const QString& operation, const QByteArray& body);
-    /// Sets `tooLarge` and stops the transfer once the answer is longer than `largestAnswerBytes`.
-    static QNetworkReply* boundedToLargestAnswer(QNetworkReply* reply, const std::shared_ptr<bool>& tooLarge);
     QString receive(const QString& operation, const HttpResponse& response);
     void loadCookies() const;
     void traceCookies() const;

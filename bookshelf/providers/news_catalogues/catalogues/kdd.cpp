@@ -77,7 +77,7 @@ void KDD::followRedirects(QNetworkReply* request, const Await& await, const Outc
             return outcome(false);
         // A form that sends the reader on to their own page has taken the password, whatever that page says then.
         const bool taken = passwordTaken || (response.carriedCredentials && isSignedInAddress(target));
-        followRedirects(httpGet(target), await, outcome, redirects + 1, taken);
+        followRedirects(httpGetShowingRedirects(target), await, outcome, redirects + 1, taken);
     });
 }
 
@@ -87,7 +87,7 @@ void KDD::storeCookies(const HttpResponse& response) const {
 }
 
 void KDD::checkSession(const Await& await, const Outcome& outcome) {
-    followRedirects(httpGet(QUrl(apiBaseUrl_)), await, [=, this](bool signedIn) {
+    followRedirects(httpGetShowingRedirects(QUrl(apiBaseUrl_)), await, [=, this](bool signedIn) {
         if (signedIn)
             outcome(true);
         else

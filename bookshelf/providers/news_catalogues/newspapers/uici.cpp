@@ -77,7 +77,8 @@ bool UICI::init(ContentProviderPtr provider) {
 
 QNetworkReply* UICI::ask(const UserCredentials& reader, const FormFields& question) const {
     const FormFields identity{{"password", reader.password}, {"user", reader.username}};
-    return httpGet(QUrl(baseUrl + "evalues2.asp?" + formEncoded(identity + question)));
+    // An issue's file is named by the 302 that answers for it.
+    return httpGetShowingRedirects(QUrl(baseUrl + "evalues2.asp?" + formEncoded(identity + question)));
 }
 
 void UICI::requestLogin(const UserCredentials& attempt) {

@@ -9,7 +9,7 @@ namespace bs::news {
 namespace {
 
 QNetworkRequest requestWithRawCookie(const QUrl& url, const QByteArray& setCookie) {
-    QNetworkRequest request = makeRequest(url);
+    QNetworkRequest request = withRedirectsShown(makeRequest(url));
     if (setCookie.isEmpty())
         return request;
 
@@ -29,7 +29,7 @@ QNetworkRequest requestWithRawCookie(const QUrl& url, const QByteArray& setCooki
 } // namespace
 
 QNetworkReply* getFromWeb(const QUrl& url) {
-    return isHttpUrl(url) ? httpGet(url) : nullptr;
+    return isHttpUrl(url) ? httpGetShowingRedirects(url) : nullptr;
 }
 
 bool isOnSite(const QUrl& site, const QUrl& target) {

@@ -136,6 +136,39 @@ TEST_F(Drives, OneDriveLeadsThroughFoldersAndBack) {
         EXPECT_STREQ(host.categories("onedrive", "back")->name, name);
 }
 
+// Graph hands out a next page and a file's download address of its own, and a storage host's address that is signed
+// in itself: the token goes to the first alone.
+TEST_F(Drives, OneDriveSendsItsTokenOnlyToItsOwnOrigin) {
+    test::HttpServer storage;
+    signIn("onedrive", "/me/drive/root/children", R"({"value": []})");
+    serve("GET", "/me/drive/items/root/children", R"({"value": [{"id": "A", "name": "Books", "folder": {}}]})");
+    serve("GET", "/me/drive/items/A/children", R"({"value": [], "@odata.nextLink": "https://library.example/more"})");
+    const auto file = [](const std::string& name, const std::string& address) {
+        return R"({"id": ")" + name + R"(", "name": ")" + name +
+               R"(.epub", "file": {"mimeType": "application/epub+zip"},
+                   "@microsoft.graph.downloadUrl": ")" +
+               address + R"("})";
+    };
+    serve("GET", "/more",
+          R"({"value": [)" + file("own", "https://library.example/own") + R"(], "@odata.nextLink": ")" +
+              storage.url("/last") + R"("})");
+    storage.on("GET", "/last", HttpReply{R"({"value": [)" + file("stored", storage.url("/stored?sig=1")) + "]}"});
+    server.on("GET", "/own", HttpReply{smallEpub()});
+    storage.on("GET", "/stored", HttpReply{smallEpub()});
+
+    const std::string folderId =
+        valueOf(host.categories("onedrive", "default")->children->renderInfo, "dynamic_menu_id");
+    const auto books = allBooks("onedrive", host.categories("onedrive", folderId.c_str())->children->filter);
+    ASSERT_EQ(books.size(), 2);
+    for (const Book* book : books)
+        EXPECT_TRUE(downloadsAndOpens(*book)) << book->title;
+    for (const char* path : {"/more", "/own"})
+        EXPECT_EQ(server.requests(path).at(0).header("Authorization"), "Bearer token") << path;
+    ASSERT_EQ(storage.requests().size(), 2);
+    for (const HttpRequest& request : storage.requests())
+        EXPECT_EQ(request.header("Authorization"), "") << request.target;
+}
+
 TEST_F(Drives, EducationListsNamesakesAndSendsNoTokenToLinks) {
     signIn("education", "/education/me/classes/", R"({"value": []})");
     serve("GET", "/education//classes/c/assignments", R"({"value": [{"displayName": "Homework", "resources": [

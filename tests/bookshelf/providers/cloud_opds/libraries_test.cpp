@@ -1,4 +1,6 @@
 #include "bookshelf/providers/support/sample_providers.h"
+#include "support/folders.h"
+#include "support/open_watch.h"
 
 #include <ust/load.h>
 
@@ -251,6 +253,21 @@ TEST_F(Libraries, L2LBrowsesBuysAndDownloads) {
         EXPECT_EQ(download->state, DownloadState::Failed) << purchase.body;
         EXPECT_EQ(std::string(download->message ? download->message.load() : ""), told) << purchase.body;
     }
+
+    // A link of the answer is read against the answer's address; one that leaves the web is never opened.
+    const test::TempFolder local;
+    const std::filesystem::path privateFile = local.write("private.epub", smallEpub());
+    const test::OpenWatch watch(privateFile);
+    for (const auto& [link, arrives] :
+         {std::pair{std::string("../book.epub"), true}, {"file://" + privateFile.string(), false}}) {
+        server.on("POST", script, [=](const HttpRequest& request) {
+            const std::string action = request.field("action");
+            return HttpReply{action == "do_purchase" ? R"({"download_url": ")" + link + "\"}" : answers.at(action)};
+        });
+        EXPECT_EQ(downloadsAndOpens(book), arrives) << link;
+    }
+    EXPECT_EQ(server.requests("/book.epub").size(), 2);
+    EXPECT_FALSE(watch.opened());
 }
 
 TEST_F(Libraries, TheKioskRendersAnIssueAsOnePage) {

@@ -1,4 +1,6 @@
 #include "bookshelf/providers/support/sample_providers.h"
+#include "core/http.h"
+#include "core/network_manager.h"
 
 namespace {
 
@@ -127,6 +129,29 @@ TEST_F(CatalogueLinks, AreResolvedFollowedOnlyOnTheWebAndGetTheTokenOnlyAtTheCat
     EXPECT_EQ(authorizationsOf(elsewhere, "/book.epub"), (std::vector<std::string>{"", ""}));
     for (const test::HttpRequest& request : elsewhere.requests())
         EXPECT_EQ(request.header("Authorization"), "") << request.target;
+}
+
+TEST_F(CatalogueLinks, AFeedPastItsBoundsFailsTheSearchAndSaysWhy) {
+    ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+    bs::NetworkManager::dripWindowMs = 400;
+    server.on("GET", "/packed", HttpReply::packedBomb(16 << 20, 256));
+    server.on("GET", "/drip", HttpReply{.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    for (const auto& [path, told] :
+         {std::pair{"/packed", bs::answerTooLarge}, {"/drip", bs::libraryStoppedAnswering}}) {
+        const SearchResult* page = host.search("opds2", "", ("Z" + server.url(path)).c_str());
+        ASSERT_NE(page, nullptr) << path;
+        EXPECT_EQ(page->books, nullptr) << path;
+        EXPECT_STREQ(page->message, told) << path << " page " << page->pageNum << " count " << page->count;
+    }
+    bs::NetworkManager::restoreTransferLimits();
+
+    // A feed that moved answers at its new address, and a good page says nothing.
+    server.on("GET", "/old", {.status = 301, .headers = {{"Location", "/shelf/nav/"}}});
+    serve("GET", "/shelf/nav/", R"({"publications": [{"metadata": {"title": "Emma"}}]})");
+    const SearchResult* moved = host.search("opds2", "", ("Z" + server.url("/old")).c_str());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->count, 1);
+    EXPECT_EQ(moved->message, nullptr);
 }
 
 } // namespace

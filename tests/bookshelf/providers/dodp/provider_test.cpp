@@ -60,6 +60,8 @@ TEST_F(DaisyOnline, SaysWhyALogOnFailed) {
         {"logOn", HttpReply::withStatus(200), LoginResult::ConnectionTimeout},
         {"logOn", {"<?xml version='1.0'?><notice>Back at noon</notice>"}, LoginResult::ConnectionTimeout},
         {"logOn", soap::envelope("<notice>Back at noon</notice>"), LoginResult::ConnectionTimeout},
+        // An answer that unpacks to gigabytes is stopped at its bound, and is no refusal.
+        {"logOn", HttpReply::packedBomb(16 * mib, 256), LoginResult::ConnectionTimeout},
         {"getServiceAttributes", soap::fault("invalidOperation"), LoginResult::ConnectionTimeout},
         {"setReadingSystemAttributes", soap::result("setReadingSystemAttributes", false),
          LoginResult::ConnectionTimeout}};
@@ -223,22 +225,21 @@ TEST_F(DaisyOnline, ReadsAListOfAHundredThousandBooksButRefusesAnAnswerPastTheBo
     EXPECT_EQ(loans.items.size(), 10);
     EXPECT_EQ(titlesOf(loans).back(), "Book 9");
 
-    // Stopped as soon as the length that the service states, or that arrives, passes the bound: read whole, these
-    // 200 MB would take more than a gigabyte. A stated length stops it before the body; one that only arrives stops it
-    // well before its end, though Qt's own thread takes in what a loopback sends faster than the bound is judged.
+    // Stopped as soon as the length that the service states, or what arrives once unpacked, passes the bound: read
+    // whole, these would take gigabytes. Qt's own thread takes in no more than a little of what follows.
     const HttpReply block{.body = std::string(mib, ' '), .repeat = 200};
-    const std::vector<std::pair<HttpReply, std::int64_t>> cases{
-        {block, bs::dodp::dodpClient::largestAnswerBytes},
-        {{.body = block.body, .repeat = 200, .withoutLength = true}, 200 * mib}};
-    for (const auto& [tooLong, peak] : cases) {
-        SCOPED_TRACE(tooLong.withoutLength ? "without a length" : "with its length");
+    for (const HttpReply& tooLong : {block, HttpReply{.body = block.body, .repeat = 200, .withoutLength = true},
+                                     HttpReply::packedBomb(16 * mib, 256)}) {
+        SCOPED_TRACE(tooLong.withoutLength     ? "without a length"
+                     : tooLong.headers.empty() ? "with its length"
+                                               : "packed");
         service.on("getContentList", tooLong);
         malloc_trim(0);
         const std::int64_t before = statusBytes("VmRSS:");
         restartResidentPeak();
         EXPECT_TRUE(endsCanceled(provider->search(query("new"))));
         if (residentPeakIsMeasured) {
-            EXPECT_LT(statusBytes("VmHWM:") - before, peak + sanitizerResidentOverhead);
+            EXPECT_LT(statusBytes("VmHWM:") - before, 4 * bs::largestAnswerBytes + sanitizerResidentOverhead);
         }
     }
     service.restore("getContentList");

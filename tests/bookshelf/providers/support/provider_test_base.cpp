@@ -22,6 +22,8 @@ QString folderOf(const TempFolder& folder) {
 
 ProviderTestBase::~ProviderTestBase() {
     bs::NetworkManager::shutdown();
+    // What a test shortened stays with the process, which may run the next test.
+    bs::NetworkManager::restoreTransferLimits();
 }
 
 std::unique_ptr<ContentProviderImplementation>

@@ -1,0 +1,309 @@
+#include "bookshelf/providers/support/provider_test_base.h"
+#include "core/body_decoder.h"
+#include "core/network_manager.h"
+#include "core/outage.h"
+#include "support/http_server.h"
+#include "support/nginx.h"
+#include "support/open_watch.h"
+#include "support/process_memory.h"
+
+#include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <malloc.h>
+#include <zlib.h>
+
+namespace {
+
+using namespace bs;
+using test::HttpReply;
+using test::HttpRequest;
+
+constexpr std::size_t mib = 1 << 20;
+
+/// Packs `bytes` in the zlib format, as a bare deflate stream, or as gzip.
+std::string deflated(const std::string& bytes, bool bare, bool gzip = false) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 15 + 16 : bare ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+class BoundedAnswers : public test::ProviderTestBase {
+protected:
+    QUrl address(const std::string& path, const test::HttpServer& at) const {
+        return QUrl(QString::fromStdString(at.url(path)));
+    }
+    QUrl address(const std::string& path) const { return address(path, server); }
+
+    HttpResponse fetch(QNetworkReply* reply) {
+        std::optional<HttpResponse> response;
+        const QObject owner;
+        whenReplied(reply, const_cast<QObject*>(&owner), [&](const HttpResponse& given) { response = given; });
+        EXPECT_TRUE(waitUntil([&] { return response.has_value(); }));
+        return response.value_or(HttpResponse());
+    }
+
+    /// The answer, and the most resident memory that the process took over what it held before.
+    std::pair<HttpResponse, std::int64_t> measured(const QUrl& url) {
+        malloc_trim(0);
+        const std::int64_t before = test::statusBytes("VmRSS:");
+        test::restartResidentPeak();
+        const HttpResponse response = fetch(httpGet(url));
+        return {response, test::statusBytes("VmHWM:") - before};
+    }
+
+    test::HttpServer server;
+};
+
+TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
+    struct Case {
+        const char* name;
+        HttpReply reply;
+    };
+    // Read whole, each would take gigabytes.
+    const std::vector<Case> cases{
+        {"4 MB packed, 4 GiB unpacked, with its length", HttpReply::packedBomb(16 * mib, 256)},
+        {"packed, without a length, never ending", HttpReply::packedBomb(16 * mib, 1'000'000, false)},
+        {"10 GiB with its length", {.body = std::string(mib, 'x'), .repeat = 10 * 1024}},
+        // Refused on the headers, so nothing waits for a body that never comes.
+        {"10 GiB stated, none sent", {.body = std::string(mib, 'x'), .repeat = 10 * 1024, .stallAfter = 0}},
+        {"without a length, never ending", {.body = std::string(mib, 'x'), .repeat = 1'000'000, .withoutLength = true}},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/feed", reply);
+        const auto [response, peak] = measured(address("/feed"));
+        EXPECT_EQ(response.stopped, AnswerStop::TooLarge);
+        EXPECT_EQ(response.status, HttpStatus::None);
+        EXPECT_TRUE(response.body.isEmpty());
+        EXPECT_FALSE(response.networkFailed) << "a bomb is an answer, not a lost connection";
+        if (test::residentPeakIsMeasured) {
+            EXPECT_LT(peak, 4 * largestAnswerBytes + test::sanitizerResidentOverhead);
+        }
+    }
+    EXPECT_EQ(server.requests("/feed").size(), cases.size());
+    EXPECT_EQ(readerTextOf(AnswerStop::TooLarge), answerTooLarge);
+}
+
+TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
+    const std::string feed = "<feed>" + std::string(3 * mib, 'a') + "</feed>";
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"gzip", {.body = feed, .gzipped = true}, feed},
+        {"zlib as deflate", {.body = deflated(feed, false), .headers = {{"Content-Encoding", "deflate"}}}, feed},
+        {"bare deflate", {.body = deflated(feed, true), .headers = {{"Content-Encoding", "deflate"}}}, feed},
+        {"gzip of three members", HttpReply::packedBomb(mib, 3), std::string(3 * mib, ' ')},
+        {"exactly the bound", {.body = std::string(largestAnswerBytes, 'b')}, std::string(largestAnswerBytes, 'b')},
+        {"chunked", {.body = "<feed/>", .chunked = true}, "<feed/>"},
+    };
+    for (const auto& [name, reply, expected] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/feed", reply);
+        const HttpResponse response = fetch(httpGet(address("/feed")));
+        EXPECT_EQ(response.status, HttpStatus::Ok);
+        EXPECT_EQ(response.stopped, AnswerStop::None);
+        EXPECT_TRUE(response.body == QByteArray::fromStdString(expected)) << response.body.size();
+    }
+    // A HEAD is told the length of what it does not fetch.
+    server.on("HEAD", "/large", {.body = std::string(mib, 'x'), .repeat = 10 * 1024});
+    EXPECT_EQ(fetch(NetworkManager::networkAccessManager()->head(QNetworkRequest(address("/large")))).status,
+              HttpStatus::Ok);
+    // Packed answers are welcome, but Qt's own thread never unpacks one.
+    EXPECT_EQ(server.requests("/feed").at(0).header("Accept-Encoding"), "gzip, deflate");
+
+    server.on("GET", "/broken", {.body = "not gzip at all", .headers = {{"Content-Encoding", "gzip"}}});
+    const HttpResponse broken = fetch(httpGet(address("/broken")));
+    EXPECT_EQ(broken.status, HttpStatus::None);
+    EXPECT_TRUE(broken.body.isEmpty());
+}
+
+TEST_F(BoundedAnswers, ADripOrAnAnswerPastItsDeadlineIsTheLibraryNotAnswering) {
+    NetworkManager::dripWindowMs = 400;
+    server.on("GET", "/drip", {.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse dripped = fetch(httpGet(address("/drip")));
+    EXPECT_EQ(dripped.stopped, AnswerStop::TooSlow);
+    EXPECT_TRUE(dripped.networkFailed);
+    EXPECT_TRUE(dripped.body.isEmpty());
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // Fast enough for the floor, an answer still ends by its deadline.
+    NetworkManager::dripFloorBytesPerSecond = 1;
+    NetworkManager::answerDeadlineMs = 1000;
+    clock.restart();
+    EXPECT_EQ(fetch(httpGet(address("/drip"))).stopped, AnswerStop::TooSlow);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(readerTextOf(AnswerStop::TooSlow), libraryStoppedAnswering);
+
+    // A slow answer within both goes on.
+    NetworkManager::answerDeadlineMs = NetworkManager::defaultAnswerDeadlineMs;
+    QNetworkReply* slow = httpGet(address("/drip"));
+    EXPECT_FALSE(waitUntil([&] { return slow->isFinished() || clock.elapsed() > 2500; }) && slow->isFinished());
+    slow->abort();
+    slow->deleteLater();
+}
+
+TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOnlyToTheirOrigin) {
+    test::HttpServer elsewhere;
+    const std::vector<std::pair<std::string, int>> chain{{"/a", 301}, {"/b", 302}, {"/c", 303}, {"/d", 307}};
+    for (std::size_t step = 0; step < chain.size(); ++step) {
+        const std::string next = step + 1 < chain.size() ? chain[step + 1].first : "/e";
+        server.on("GET", chain[step].first, {.status = chain[step].second, .headers = {{"Location", next}}});
+    }
+    server.on("GET", "/e", {.status = 308, .headers = {{"Location", "/feed/"}}});
+    server.on("GET", "/feed/", {.body = "<feed/>"});
+    const HttpHeaders signedIn{{"Authorization", "Bearer secret"}, {"X-Api-Key", "key"}};
+    const HttpResponse moved = fetch(httpGet(address("/a"), signedIn));
+    EXPECT_EQ(moved.status, HttpStatus::Ok);
+    EXPECT_EQ(moved.body, "<feed/>");
+    EXPECT_EQ(moved.url, address("/feed/"));
+    for (const HttpRequest& request : server.requests()) {
+        EXPECT_EQ(request.header("Authorization"), "Bearer secret") << request.path;
+        EXPECT_EQ(request.header("X-Api-Key"), "key") << request.path;
+    }
+
+    // Another origin hears of nobody, and what it says stands in for the service: it turns no sign-in down.
+    elsewhere.on("GET", "/feed", {.body = "<feed/>"});
+    server.on("GET", "/away", HttpReply::redirect(elsewhere.url("/feed")));
+    const HttpResponse movedAway = fetch(carryingCredentials(httpGet(address("/away"), signedIn)));
+    EXPECT_EQ(movedAway.status, HttpStatus::Ok);
+    EXPECT_TRUE(movedAway.leftOrigin);
+    EXPECT_FALSE(movedAway.carriedCredentials);
+    EXPECT_TRUE(isOutage(movedAway));
+    const HttpResponse movedHome = fetch(carryingCredentials(httpGet(address("/e"), signedIn)));
+    EXPECT_FALSE(movedHome.leftOrigin);
+    EXPECT_TRUE(movedHome.carriedCredentials);
+    EXPECT_FALSE(isOutage(movedHome));
+    const HttpRequest away = elsewhere.requests("/feed").at(0);
+    EXPECT_EQ(away.header("Authorization"), "");
+    EXPECT_EQ(away.header("X-Api-Key"), "");
+    EXPECT_NE(away.header("User-Agent"), "");
+
+    // Past a few hops, off the web, from a form or where the caller reads the redirect itself, the redirect is the
+    // answer.
+    for (int hop = 0; hop < 7; ++hop)
+        server.on("GET", "/loop" + std::to_string(hop), HttpReply::redirect("/loop" + std::to_string(hop + 1)));
+    const std::filesystem::path privateFile = data.write("private", "text");
+    const test::OpenWatch watch(privateFile);
+    server.on("GET", "/local", HttpReply::redirect("file://" + privateFile.string()));
+    server.on("POST", "/signin", HttpReply::redirect("/feed/"));
+    const std::size_t before = server.requests().size();
+    EXPECT_EQ(fetch(httpGet(address("/loop0"))).status, HttpStatus::Found);
+    EXPECT_EQ(server.requests().size(), before + 1 + maxRedirectHops);
+    EXPECT_EQ(fetch(httpGet(address("/local"))).status, HttpStatus::Found);
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(fetch(httpPost(address("/signin"), formContentType, "user=a")).status, HttpStatus::Found);
+    EXPECT_EQ(fetch(httpGetShowingRedirects(address("/away"))).status, HttpStatus::Found);
+    EXPECT_EQ(server.requests("/feed/").size(), 2);
+    EXPECT_EQ(elsewhere.requests().size(), 1);
+}
+
+// Once a step has left https for plain http, no credential goes anywhere, back at its own origin either.
+TEST_F(BoundedAnswers, NoCredentialFollowsAStepFromHttpsToHttp) {
+    const test::Nginx secure({.backend = server.url(""), .tls = true});
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(QSslCertificate::fromPath(secure.certificate().c_str()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    server.on("GET", "/start", HttpReply::redirect(secure.url("/same")));
+    // By another name, so that the proxy leaves the address as it is.
+    server.on("GET", "/same", HttpReply::redirect("http://localhost:" + server.url("/plain").substr(17)));
+    server.on("GET", "/plain", HttpReply::redirect(secure.url("/back")));
+    server.on("GET", "/back", {.body = "<feed/>"});
+    const HttpResponse response =
+        fetch(httpGet(QUrl(QString::fromStdString(secure.url("/start"))), {{"Authorization", "Bearer secret"}}));
+    EXPECT_EQ(response.status, HttpStatus::Ok);
+    EXPECT_EQ(response.url.scheme(), "https");
+    for (const auto& [path, carried] :
+         {std::pair{"/start", "Bearer secret"}, {"/same", "Bearer secret"}, {"/plain", ""}, {"/back", ""}})
+        EXPECT_EQ(server.requests(path).at(0).header("Authorization"), carried) << path;
+}
+
+TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
+    const std::filesystem::path privateFile = data.write("private.json", R"({"secret": 1})");
+    const test::OpenWatch watch(privateFile);
+    QNetworkAccessManager* manager = NetworkManager::networkAccessManager();
+    const QUrl local = QUrl::fromLocalFile(QString::fromStdString(privateFile.string()));
+    for (QNetworkReply* reply :
+         {manager->get(QNetworkRequest(local)), httpGet(local), manager->post(QNetworkRequest(local), QByteArray("x")),
+          manager->get(QNetworkRequest(QUrl("data:text/plain,secret")))}) {
+        const HttpResponse response = fetch(reply);
+        EXPECT_EQ(response.status, HttpStatus::None);
+        EXPECT_TRUE(response.body.isEmpty());
+    }
+    EXPECT_FALSE(watch.opened());
+}
+
+// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, and
+// never more than the room given at a step.
+TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
+    const QByteArray packed =
+        QByteArray::fromStdString(deflated("first ", false, true) + deflated("second", false, true));
+    for (const int chunk : {1, 2, 7, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
+        BodyDecoder decoder(BodyDecoder::Kind::Gzip);
+        QByteArray unpacked;
+        for (int start = 0; start < packed.size(); start += chunk) {
+            QByteArray input = packed.mid(start, chunk);
+            while (!input.isEmpty())
+                ASSERT_TRUE(decoder.unpack(input, unpacked, 3)) << chunk;
+        }
+        EXPECT_EQ(unpacked, "first second") << chunk;
+    }
+    for (const auto& [kind, body] : {std::pair{BodyDecoder::Kind::Deflate, deflated("text", true)},
+                                     {BodyDecoder::Kind::Deflate, deflated("text", false)},
+                                     {BodyDecoder::Kind::Gzip, deflated("text", false, true) + "trailing bytes"}}) {
+        BodyDecoder decoder(kind);
+        QByteArray input = QByteArray::fromStdString(body);
+        QByteArray unpacked;
+        EXPECT_TRUE(decoder.unpack(input, unpacked, 1000));
+        EXPECT_EQ(unpacked, "text");
+    }
+    BodyDecoder decoder(BodyDecoder::Kind::Gzip);
+    QByteArray notPacked("plain text");
+    QByteArray unpacked;
+    EXPECT_FALSE(decoder.unpack(notPacked, unpacked, 1000));
+}
+
+TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
+    const QUrl first("https://library.example/feed");
+    struct Case {
+        const char* target;
+        bool downgraded;
+        bool carries;
+    };
+    for (const auto& [target, downgraded, carries] :
+         {Case{"https://library.example/other", false, true}, Case{"https://library.example:8443/", false, false},
+          Case{"http://library.example/feed", false, false}, Case{"https://cdn.example/book", false, false},
+          Case{"https://library.example/back", true, false}}) {
+        EXPECT_EQ(mayCarryCredentials(first, QUrl(target), downgraded), carries) << target << downgraded;
+    }
+    EXPECT_TRUE(mayCarryCredentials(QUrl("http://library.example/"), QUrl("https://library.example/"), false));
+    EXPECT_TRUE(isDowngrade(first, QUrl("http://library.example/")));
+    EXPECT_FALSE(isDowngrade(QUrl("http://library.example/"), first));
+
+    for (const auto& [status, location, hop, target] : {std::tuple{301, "/b", 1, "https://library.example/b"},
+                                                        {308, "next", 5, "https://library.example/next"},
+                                                        {302, "/b", 6, ""},
+                                                        {300, "/b", 1, ""},
+                                                        {304, "/b", 1, ""},
+                                                        {307, "ftp://library.example/b", 1, ""},
+                                                        {303, "", 1, ""},
+                                                        {302, "file:///etc/passwd", 1, ""}}) {
+        EXPECT_EQ(redirectTarget(first, status, location, hop), QUrl(target)) << status << location << hop;
+    }
+}
+
+} // namespace
