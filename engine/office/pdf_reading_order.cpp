@@ -371,7 +371,7 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     for (std::size_t w = 0; w < line.words.size(); ++w) {
         const std::vector<PdfCharacter>& word = line.words[w].characters;
         for (std::size_t i = 0; i < word.size(); ++i)
-            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i]});
+            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i], word[i].code});
     }
     if (placed.empty())
         return {};
@@ -531,7 +531,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     room.placed.clear();
     room.letterGaps.clear();
     for (const Unit& unit : units) {
-        room.placed.push_back({startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word});
+        room.placed.push_back(
+            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, nullptr, unit.base()});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)
