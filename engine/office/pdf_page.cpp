@@ -6,6 +6,7 @@
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
 #include "office/pdf_skew.h"
+#include "office/pdf_turn.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -235,6 +236,9 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
+    const PdfTurn turn = PdfTurn::of(text);
+    if (turn)
+        turn.level(text);
     const PdfSkew skew = PdfSkew::of(text);
     if (skew)
         skew.level(text);
@@ -256,6 +260,8 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     page.placeBoxes();
     if (skew)
         skew.restore(page.boxes);
+    if (turn)
+        turn.restore(page.boxes);
     return page;
 }
 

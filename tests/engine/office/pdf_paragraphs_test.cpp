@@ -3,6 +3,7 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
 #include "office/pdf.h"
+#include "office/pdf_page.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
 
@@ -122,6 +123,30 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
         EXPECT_EQ(wordsOf(texts()), wordsOf(paragraphsOf(source))) << name;
     }
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
+}
+
+/// A page that the file turns a quarter, a half or three quarters is read in its own frame, as the upright page is:
+/// its paragraphs and the words cut at its lines' ends whole. Its boxes stand where the page shows their words.
+TEST_F(PdfParagraphs, ReadATurnedPageAsItsUprightPage) {
+    const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
+    ASSERT_TRUE(ReaderFixture::load("upright.pdf", test::readFile(folder / "hyphen-latex.pdf")));
+    const std::vector<std::string> upright = texts();
+    for (const char* turn : {"90", "180", "270"}) {
+        const std::string name = std::string("hyphen-latex-rotated-") + turn + ".pdf";
+        ASSERT_TRUE(ReaderFixture::load(name, test::readFile(folder / name)));
+        EXPECT_EQ(texts(), upright) << name;
+
+        auto opened = platform::PdfFile::openContents(test::readFile(folder / name), "");
+        platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+        const platform::PdfRect first = page.words[0].characters[0].box;
+        const PdfPage built = PdfPageBuilder().build(0, std::move(page));
+        const PdfBox& box = built.boxes[0];
+        EXPECT_TRUE(box.rect.left <= first.left + 1 && box.rect.top <= first.top + 1 &&
+                    box.rect.right >= first.right - 1 && box.rect.bottom >= first.bottom - 1 &&
+                    box.words[0].left <= first.left + 1 && box.words[0].right >= first.right - 1)
+            << name;
+        EXPECT_TRUE(box.rect.right <= built.width && box.rect.bottom <= built.height) << name;
+    }
 }
 
 /// Two columns of narrow justified lines, many of them loose, set by XeLaTeX and LuaLaTeX over four pages: each
