@@ -160,9 +160,11 @@ public:
             if (const auto gap = lineGap(i))
                 lineGaps.push_back(*gap);
         }
+        // The gap between the lines of a paragraph is the narrower: paragraphs of two lines, parted by space after
+        // each, have as many gaps between them as within them.
         if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 2);
-            usualLineGap_ = lineGaps[lineGaps.size() / 2];
+            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
+            usualLineGap_ = lineGaps[lineGaps.size() / 4];
         }
     }
 
@@ -182,11 +184,15 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
+        const bool last = line + 1 == lines_.size() || !lineGap(line + 1);
         const bool backAfter =
-            line + 1 < lines_.size() && lineGap(line + 1) &&
-            std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+            !last && std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+        // The last line of its column has none after it: it begins a paragraph where the line before ends one short.
+        const bool afterShortLine =
+            last && line >= 2 && lineGap(line - 1) &&
+            lines_[line - 1].rect.right < lines_[line - 2].rect.right - sameMargin(lines_[line - 1], lines_[line - 2]);
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               backAfter;
+               (backAfter || afterShortLine);
     }
 
     bool isFarFromPrevious(std::size_t line) const {

@@ -79,7 +79,9 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
         const std::regex element(R"(<table:table-row>([\s\S]*?)</table:table-row>|<text:p[^>]*>([\s\S]*?)</text:p>)");
         for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
              ++match)
-            paragraphs.push_back(without((*match)[1].matched ? (*match)[1] : (*match)[2], std::regex("<[^>]+>")));
+            // An ideographic space indents a paragraph's first line, and shows as room alone.
+            paragraphs.push_back(
+                without((*match)[1].matched ? (*match)[1] : (*match)[2], std::regex("<[^>]+>|\xE3\x80\x80")));
     }
     std::erase_if(paragraphs,
                   [](const std::string& paragraph) { return paragraph.find_first_not_of(" \n") == std::string::npos; });
@@ -112,10 +114,13 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // them. The German one is hyphenated by the office suite's own dictionary. Hebrew and Arabic paragraphs set from
     // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
-    // each paragraph in its own direction.
-    for (const char* name : {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms",
-                             "para-writer.fodt", "para-xelatex-rtl.tex", "para-lualatex-rtl.tex",
-                             "lines-pango-english-in-hebrew.txt", "hyphen-writer-de.fodt"}) {
+    // each paragraph in its own direction. Chinese and Japanese in single line spacing, parted by 0.2 cm after each
+    // paragraph alone, or by a first line indented by two ideographic spaces.
+    for (const char* name :
+         {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms", "para-writer.fodt",
+          "para-xelatex-rtl.tex", "para-lualatex-rtl.tex", "lines-pango-english-in-hebrew.txt",
+          "spaceless-chinese-writer.fodt", "spaceless-japanese-writer.fodt", "spaceless-chinese-writer-fullwidth.fodt",
+          "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");

@@ -169,6 +169,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
             const SpacesRead spaces = spacesRead(source, read);
             EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
             EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+            // Each paragraph a text, parted by the space after it alone.
+            EXPECT_EQ(std::ranges::count(read, '\n'), std::ranges::count(source, '\n')) << name;
             for (const std::string& word : words)
                 EXPECT_EQ(countOf(read, word), countOf(source, word)) << name << ": " << word;
         }
