@@ -20,6 +20,8 @@ constexpr double cellGap = 1.5;
 constexpr double sameColumnTolerance = 0.2;
 
 constexpr std::size_t fewestLinesToJudge = 6;
+/// How many of the units that a page's lines are measured in make their font size.
+constexpr double unitsInFontSize = 10;
 /// How much further than usual two lines lie apart where a paragraph ends or begins.
 constexpr double paragraphDistance = 1.1;
 constexpr double evenSpacingTolerance = 0.05;
@@ -134,22 +136,31 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
     return lines;
 }
 
-/// How a page's lines lie to each other, in whole points. The distance is taken between their right ends, so that the
-/// short last line of a paragraph stands out as much as a gap does.
+/// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
+/// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
+/// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
+/// does.
 class Spacing {
 public:
     explicit Spacing(const std::vector<Line>& lines) : lines_(lines) {
         if (lines.size() < fewestLinesToJudge)
             return;
+        std::vector<double> sizes;
+        for (const Line& line : lines)
+            sizes.push_back(line.fontSize);
+        std::ranges::nth_element(sizes, sizes.begin() + std::ssize(sizes) / 2);
+        unit_ = sizes[sizes.size() / 2] / unitsInFontSize;
+        if (!(unit_ > 0 && std::isfinite(unit_)))
+            unit_ = 1;
         for (const Line& line : lines)
             averageHeight_ += line.rect.height();
-        averageHeight_ = std::trunc(averageHeight_ / static_cast<double>(lines.size()));
+        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
 
-        const auto level = [](const PdfRect& rect) { return std::trunc(rect.top - rect.height() / 2); };
+        const auto level = [&](const PdfRect& rect) { return inUnits(rect.top - rect.height() / 2); };
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const PdfRect& a = lines[i - 1].rect;
             const PdfRect& b = lines[i].rect;
-            distances_.push_back(std::trunc(std::hypot(level(a) - level(b), a.right - b.right)));
+            distances_.push_back(inUnits(std::hypot(level(a) - level(b), a.right - b.right)));
         }
         std::vector<double> sorted = distances_;
         std::ranges::sort(sorted);
@@ -206,13 +217,16 @@ public:
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
         const bool aligned =
-            std::trunc(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
-            std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
+            inUnits(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
+            inUnits(std::abs(rect.top - previous.bottom)) <= averageHeight_;
         const bool even = std::abs(distances_[line - 1] - distances_[line]) < distances_[line] * evenSpacingTolerance;
         return !aligned && !even;
     }
 
 private:
+    /// Rounded down to whole units.
+    double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
+
     /// From the bottom of the line before to its top, where it is the next line of the same column.
     std::optional<double> lineGap(std::size_t line) const {
         // A line before the first is none: asking for it is a fault, told at once.
@@ -228,6 +242,7 @@ private:
     const std::vector<Line>& lines_;
     /// From each line to the next.
     std::vector<double> distances_;
+    double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;

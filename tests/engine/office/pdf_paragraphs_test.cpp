@@ -217,7 +217,8 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
 
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
 /// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
-/// its spaces.
+/// its spaces. A line that begins a fifth of the font size from the margin, as one after a hanging quote mark, and one
+/// set an eighth of it lower, as one pushed down by its marks, go on with their paragraphs.
 TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
     const std::vector<std::vector<std::string>> paragraphs = {
         {"The ferry left at dawn,", "with crates of apples, a", "piano, and two bicycles.", "Nobody had claimed them."},
@@ -230,14 +231,20 @@ TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
         for (const std::string& line : lines)
             text += (text.empty() ? "" : " ") + line;
     }
-    for (const double size : {10.0, 24.0}) {
+    for (const double size : {6.9, 10.0, 24.0, 30.0}) {
         const auto number = [&](double points) { return std::to_string(points * size); };
         std::string drawing = "BT/F " + number(1) + " Tf " + number(1.0 / 3) + " Tw " + number(1.2) + " TL 72 " +
                               std::to_string(792 - 3 * size) + " Td ";
         for (const std::vector<std::string>& lines : paragraphs) {
             drawing += number(1.2) + " 0 Td (" + lines[0] + ") Tj " + number(-1.2) + " 0 Td";
-            for (std::size_t at = 1; at < lines.size(); ++at)
-                drawing += " (" + lines[at] + ") '";
+            for (std::size_t at = 1; at < lines.size(); ++at) {
+                if (&lines == &paragraphs[0] && at == 2)
+                    drawing += " T* " + number(0.2) + " 0 Td (" + lines[at] + ") Tj " + number(-0.2) + " 0 Td";
+                else if (&lines == &paragraphs[1] && at == 3)
+                    drawing += " 0 " + number(-1.2 - 0.125) + " Td (" + lines[at] + ") Tj 0 " + number(0.125) + " Td";
+                else
+                    drawing += " (" + lines[at] + ") '";
+            }
             drawing += " T* ";
         }
         ASSERT_TRUE(load({.pages = {{.drawing = drawing + "ET"}}}));
