@@ -31,8 +31,8 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
-/// Two lines of one size differ by at most this part of it.
-constexpr double sameSizeShare = 0.05;
+/// How much larger than its text a heading is set at least.
+constexpr double headingSize = 1.15;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -342,8 +342,8 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one,
-/// in the same size, begins at the margin of the one below.
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
+/// begins at the margin of the one below.
 bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
     if (line < 2 || line + 1 >= lines.size())
@@ -363,9 +363,7 @@ bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
         columnEnd = std::max(columnEnd, upper.right);
     }
     const Line& below = lines[line + 1];
-    // A heading atop the column is set larger.
-    const bool sameSize = std::abs(lines[line].fontSize - last.fontSize) <= sameSizeShare * last.fontSize;
-    const bool full = sameSize && previous.right >= columnEnd - sameMargin(last, last);
+    const bool full = previous.right >= columnEnd - sameMargin(last, last);
     const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
                           below.rect.top >= rect.bottom - rect.height() / 2;
     return full && atMargin;
@@ -443,8 +441,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own.
         const bool turns = line > 0 && lines[line].rightToLeft != lines[line - 1].rightToLeft;
+        // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
+        const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
+                                             headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
         bool begins = false;
-        if (structured || turns)
+        if (structured || turns || resized)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);

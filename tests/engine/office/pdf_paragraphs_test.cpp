@@ -206,6 +206,9 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
          {paragraph + " keeping, which he wrote down in a small and careful hand."}},
         {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL 0 -6 Td (of a careful hand, which he) ' (kept for many years.) '",
          {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
+        // Set no further from its text than the text's lines are from each other.
+        {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL (of a careful hand, which he) ' (kept for many years.) '",
+         {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
         {"/F 10 Tf 12 TL 12 12 Td (Nobody asked him to, and he) ' -12 0 Td (kept it for many years.) '",
          {paragraph + " keep-", "Nobody asked him to, and he kept it for many years."}},
     };
