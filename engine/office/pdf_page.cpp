@@ -243,8 +243,7 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     if (skew)
         skew.level(text);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
-    // Dots stand where the page shows them, which on a page set level again is elsewhere.
-    placeListMarkers(lines, skew ? std::vector<platform::PdfDot>() : text.dots);
+    placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);

@@ -327,9 +327,12 @@ TEST_F(PdfParagraphs, TakeTheMarkerDrawnBesideALinesStartForItsItems) {
         {"52 681 3 3 re f 52 669 3 3 re f", plain},
         {"82 681 m 83.5 680 l 85 684 l S 82 669 m 83.5 668 l 85 672 l S", plain},
     };
-    for (const auto& [markers, read] : cases) {
-        ASSERT_TRUE(load({.pages = {{.drawing = lines + markers}}}));
-        EXPECT_EQ(texts(), read) << markers;
+    // Level, and scanned two degrees askew, the shapes turned with the words.
+    for (const char* turn : {"1 0 0 1 0 0", "0.99939 0.0349 -0.0349 0.99939 -20 10"}) {
+        for (const auto& [markers, read] : cases) {
+            ASSERT_TRUE(load({.pages = {{.drawing = std::string("q ") + turn + " cm " + lines + markers + " Q"}}}));
+            EXPECT_EQ(texts(), read) << markers << ", turned " << turn;
+        }
     }
 }
 
