@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -112,6 +113,8 @@ PdfBox::End endOf(char32_t last, char32_t beforeLast) {
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
+    // Of its letters alone, without their marks.
+    std::optional<PdfRect> letters;
     bool inWord = false;
     // Of those that it shows, and a space for one between them.
     char32_t last = 0;
@@ -143,6 +146,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
+        if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
+            letters = letters ? enclosing(*letters, rect) : rect;
         // The plain forms are ASCII, a character each.
         if (!sign.empty()) {
             box.text += sign;
@@ -162,6 +167,10 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         spaceAfterLast = false;
     }
     box.end = endOf(last, beforeLast);
+    if (letters) {
+        box.marksAbove = static_cast<float>(letters->top - box.rect.top);
+        box.marksBelow = static_cast<float>(box.rect.bottom - letters->bottom);
+    }
     return box;
 }
 
@@ -199,7 +208,12 @@ void append(PdfBox& box, const PdfBox& more) {
         box.words.push_back(word);
     }
     box.length += 1 + more.length;
+    const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
+                          box.rect.right,
+                          std::max(box.rect.bottom - box.marksBelow, more.rect.bottom - more.marksBelow)};
     box.rect = enclosing(box.rect, more.rect);
+    box.marksAbove = static_cast<float>(letters.top - box.rect.top);
+    box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
 }

@@ -52,6 +52,9 @@ struct Line {
     bool rightToLeft;
     /// Where it stands on the page.
     PdfRect shown;
+    /// The top and the bottom of its letters, without their marks.
+    double lettersTop;
+    double lettersBottom;
     /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
@@ -119,6 +122,8 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             line.shown = enclosing(line.shown, boxes[i].rect);
             line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
+            line.lettersTop = std::min(line.lettersTop, boxes[i].rect.top + boxes[i].marksAbove);
+            line.lettersBottom = std::max(line.lettersBottom, boxes[i].rect.bottom - boxes[i].marksBelow);
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
@@ -126,6 +131,8 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
                              i + 1,
                              rightToLeft,
                              boxes[i].rect,
+                             boxes[i].rect.top + boxes[i].marksAbove,
+                             boxes[i].rect.bottom - boxes[i].marksBelow,
                              alongLine(boxes[i].rect, rightToLeft),
                              boxes[i].fontSize,
                              {},
@@ -168,18 +175,20 @@ public:
 
         std::vector<double> lineGaps;
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (const auto gap = lineGap(i))
-                lineGaps.push_back(*gap);
+            if (lineGap(i))
+                lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
         }
-        // The gap between the lines of a paragraph is the narrower: paragraphs of two lines, parted by space after
-        // each, have as many gaps between them as within them.
+        // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
+        // after each, have as many gaps between them as within them.
         if (!lineGaps.empty()) {
             std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
             usualLineGap_ = lineGaps[lineGaps.size() / 4];
         }
     }
 
-    /// Set off from the line before it by a wider gap than that between the page's lines.
+    /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
+    /// between their marks tells it: a typesetter pushes a line down for the tall marks of its own or of the line
+    /// before, which leaves its letters further apart.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         return gap && usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_;

@@ -13,6 +13,10 @@
 #include <ust/renderer.h>
 #include <ust/text_settings.h>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <regex>
 
 namespace ust {
@@ -128,6 +132,36 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
         EXPECT_EQ(wordsOf(texts()), wordsOf(paragraphsOf(source))) << name;
     }
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
+}
+
+/// The letters of a text without its marks and spaces, sorted: what a paragraph holds, whatever the order in which its
+/// marks are read.
+std::u32string lettersOf(const std::string& text) {
+    std::u32string letters;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        if (code > ' ' && (U_GET_GC_MASK(code) & U_GC_M_MASK) == 0)
+            letters += static_cast<char32_t>(code);
+    }
+    std::ranges::sort(letters);
+    return letters;
+}
+
+/// Arabic paragraphs with their vowel signs, whose lines XeLaTeX sets further down where their marks stand tall, each
+/// read as one text: a line pushed down by its own marks, or by those of the line before, goes on with its paragraph.
+TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
+    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-xelatex-arabic-marks.tex";
+    std::filesystem::path printed = source;
+    printed.replace_extension(".pdf");
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    std::vector<std::u32string> read;
+    for (const std::string& text : texts())
+        read.push_back(lettersOf(text));
+    std::vector<std::u32string> written;
+    for (const std::string& paragraph : paragraphsOf(source))
+        written.push_back(lettersOf(paragraph));
+    EXPECT_EQ(read, written);
 }
 
 /// A page that the file turns a quarter, a half or three quarters is read in its own frame, as the upright page is:
