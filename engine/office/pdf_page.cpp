@@ -6,11 +6,13 @@
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
 #include "office/pdf_skew.h"
+#include "office/pdf_spaceless.h"
 #include "office/pdf_turn.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +148,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
-        if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
+        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
             letters = letters ? enclosing(*letters, rect) : rect;
         // The plain forms are ASCII, a character each.
         if (!sign.empty()) {
@@ -200,14 +202,31 @@ double fontSizeOf(const PdfLine& line) {
     return *middle;
 }
 
+/// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
+/// of the second goes on with the last of the first.
 void append(PdfBox& box, const PdfBox& more) {
-    box.text += ' ';
+    auto end = static_cast<std::int32_t>(box.text.size());
+    UChar32 last = 0;
+    U8_PREV(box.text.data(), 0, end, last);
+    std::int32_t start = 0;
+    UChar32 next = 0;
+    U8_NEXT(more.text.data(), start, static_cast<std::int32_t>(more.text.size()), next);
+    const bool joins =
+        last > 0 && next > 0 && joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next));
+    const std::uint32_t space = joins ? 0 : 1;
+    if (!joins)
+        box.text += ' ';
     box.text += more.text;
     for (PdfBox::Word word : more.words) {
-        word.offset += box.length + 1;
+        if (joins && word.offset == 0) {
+            box.words.back().left = std::min(box.words.back().left, word.left);
+            box.words.back().right = std::max(box.words.back().right, word.right);
+            continue;
+        }
+        word.offset += box.length + space;
         box.words.push_back(word);
     }
-    box.length += 1 + more.length;
+    box.length += space + more.length;
     const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
                           box.rect.right,
                           std::max(box.rect.bottom - box.marksBelow, more.rect.bottom - more.marksBelow)};

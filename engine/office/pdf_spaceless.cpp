@@ -5,10 +5,10 @@
 
 namespace ust {
 
-bool isWrittenWithoutSpaces(char32_t character) {
+bool isWrittenWithoutSpacesPastThai(char32_t character) {
     const auto code = static_cast<UChar32>(character);
-    // Below the Thai block, or among the scripts written with spaces after it, most text of a book.
-    if (code < 0x0E00 || (code > 0x109F && code < 0x1780) || (code > 0x17FF && code < 0x2E80))
+    // Among the scripts written with spaces after the Thai block.
+    if ((code > 0x109F && code < 0x1780) || (code > 0x17FF && code < 0x2E80))
         return false;
     UErrorCode status = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(code, &status);
@@ -38,10 +38,6 @@ bool isWrittenWithoutSpaces(char32_t character) {
     default:
         return false;
     }
-}
-
-bool joinsWithoutSpace(char32_t last, char32_t next) {
-    return isWrittenWithoutSpaces(last) && isWrittenWithoutSpaces(next);
 }
 
 } // namespace ust
