@@ -163,11 +163,12 @@ public:
             averageHeight_ += line.rect.height();
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
 
-        const auto level = [&](const PdfRect& rect) { return inUnits(rect.top - rect.height() / 2); };
+        // The middle of its letters, without their marks: a note's number set over a line lifts it little.
+        const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const PdfRect& a = lines[i - 1].rect;
             const PdfRect& b = lines[i].rect;
-            distances_.push_back(inUnits(std::hypot(level(a) - level(b), a.right - b.right)));
+            distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
         }
         std::vector<double> sorted = distances_;
         std::ranges::sort(sorted);

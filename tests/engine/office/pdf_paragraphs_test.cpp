@@ -164,6 +164,21 @@ TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
     EXPECT_EQ(read, written);
 }
 
+/// A line that a note's number is set over, smaller, stands no further from the next for it: the paragraph goes on to
+/// the page's foot, and the note under it and the page's number are texts of their own.
+TEST_F(PdfParagraphs, ReadALineWithANotesNumberWithItsParagraph) {
+    const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
+    ASSERT_TRUE(ReaderFixture::load("notes.pdf", test::readFile(folder / "para-latex-footnote.pdf")));
+    using testing::AllOf;
+    using testing::Contains;
+    using testing::EndsWith;
+    using testing::StartsWith;
+    EXPECT_THAT(texts(), Contains(AllOf(StartsWith("The lighthouse stood"), EndsWith("from the books that"))));
+    EXPECT_THAT(texts(), Contains("1 This footnote explains how the light was made to turn, by a clockwork wound every "
+                                  "four hours."));
+    EXPECT_THAT(texts(), Contains("1"));
+}
+
 /// A page that the file turns a quarter, a half or three quarters is read in its own frame, as the upright page is:
 /// its paragraphs and the words cut at its lines' ends whole. Its boxes stand where the page shows their words.
 TEST_F(PdfParagraphs, ReadATurnedPageAsItsUprightPage) {
