@@ -150,18 +150,28 @@ std::u32string lettersOf(const std::string& text) {
 
 /// Arabic paragraphs with their vowel signs, whose lines XeLaTeX sets further down where their marks stand tall, each
 /// read as one text: a line pushed down by its own marks, or by those of the line before, goes on with its paragraph.
+/// XeLaTeX draws a line from its left end, there a mark before the letter that it stands on.
 TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
     const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-xelatex-arabic-marks.tex";
     std::filesystem::path printed = source;
     printed.replace_extension(".pdf");
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
     std::vector<std::u32string> read;
-    for (const std::string& text : texts())
+    // A mark that the file draws before the first letter of a line, alone, begins no line of its own.
+    std::vector<std::string> firstWords;
+    for (const std::string& text : texts()) {
         read.push_back(lettersOf(text));
+        firstWords.push_back(text.substr(0, text.find(' ')));
+    }
     std::vector<std::u32string> written;
-    for (const std::string& paragraph : paragraphsOf(source))
+    std::vector<std::string> writtenFirstWords;
+    for (const std::string& paragraph : paragraphsOf(source)) {
         written.push_back(lettersOf(paragraph));
+        const std::size_t start = paragraph.find_first_not_of(" \n");
+        writtenFirstWords.push_back(paragraph.substr(start, paragraph.find(' ', start) - start));
+    }
     EXPECT_EQ(read, written);
+    EXPECT_EQ(firstWords, writtenFirstWords);
 }
 
 /// A line that a note's number is set over, smaller, stands no further from the next for it: the paragraph goes on to
