@@ -129,8 +129,10 @@ void loosenMarks(std::vector<Unit>& units) {
     const auto loose = [](const PdfCharacter& character) {
         return isMark(character.code) && !character.continuesGlyph;
     };
+    // A sign such as a comma carries no mark: one that Poppler gives with it belongs to the letter before.
     const auto hasLooseMark = [&](const Unit& unit) {
-        return !unit.onlyMarks() && isRightToLeft(unit.base()) &&
+        const auto base = static_cast<UChar32>(unit.base());
+        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base)) &&
                std::ranges::any_of(unit.characters.begin() + 1, unit.characters.end(), loose);
     };
     if (std::ranges::none_of(units, hasLooseMark))

@@ -150,7 +150,8 @@ std::u32string lettersOf(const std::string& text) {
 
 /// Arabic paragraphs with their vowel signs, whose lines XeLaTeX sets further down where their marks stand tall, each
 /// read as one text: a line pushed down by its own marks, or by those of the line before, goes on with its paragraph.
-/// XeLaTeX draws a line from its left end, there a mark before the letter that it stands on.
+/// XeLaTeX draws a line from its left end, there a mark before the letter that it stands on, and a word's last mark
+/// after the comma that follows it.
 TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
     const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-xelatex-arabic-marks.tex";
     std::filesystem::path printed = source;
@@ -172,6 +173,16 @@ TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
     }
     EXPECT_EQ(read, written);
     EXPECT_EQ(firstWords, writtenFirstWords);
+    // The mark that Poppler gives with the comma or the stop after a word's last letter stays with the letter.
+    for (const std::string& text : texts()) {
+        UChar32 previous = 0;
+        for (std::int32_t at = 0; at < std::ssize(text);) {
+            UChar32 code = 0;
+            U8_NEXT(text.data(), at, std::ssize(text), code);
+            EXPECT_FALSE(u_ispunct(previous) && (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0) << text;
+            previous = code;
+        }
+    }
 }
 
 /// A line that a note's number is set over, smaller, stands no further from the next for it: the paragraph goes on to
