@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_spaceless.h"
 #include "platform/hyphenation_dictionary.h"
 
 #include <unicode/uchar.h>
@@ -20,6 +21,13 @@ char32_t firstCharacterOf(std::string_view text) {
     std::int32_t at = 0;
     UChar32 character = 0;
     U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), character);
+    return character < 0 ? 0 : static_cast<char32_t>(character);
+}
+
+char32_t lastCharacterOf(std::string_view text) {
+    auto at = static_cast<std::int32_t>(text.size());
+    UChar32 character = 0;
+    U8_PREV(text.data(), 0, at, character);
     return character < 0 ? 0 : static_cast<char32_t>(character);
 }
 
@@ -246,8 +254,14 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     std::vector<Cut> cuts;
     for (PdfPage& page : pages) {
         for (const PdfParagraph& paragraph : page.paragraphs) {
-            for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box)
-                join(page.boxes[box], page.boxes[box + 1], cuts);
+            for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box) {
+                PdfBox& before = page.boxes[box];
+                const PdfBox& next = page.boxes[box + 1];
+                join(before, next, cuts);
+                // A script written without spaces breaks its lines between two letters, which go on as they stand.
+                if (!before.joinsNext)
+                    before.joinsNext = joinsWithoutSpace(lastCharacterOf(before.text), firstCharacterOf(next.text));
+            }
         }
     }
     // A word cut at the end of a page is read whole with the page that it begins on.

@@ -86,9 +86,11 @@ double turnBetween(double a, double b) {
 /// A word at an angle that follows the one before it along its line: close to it, in a direction that is neither
 /// level nor upright, and that of the line, which its first two glyphs set.
 bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    // A mark stands above or below its letter, and tells no direction, as it tells no baseline.
     const auto glyph = [](const DrawnWord& word) {
-        return word.pieces == 1 && std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
-                                                       &PdfCharacter::continuesGlyph);
+        return word.pieces == 1 && !isMark(word.word->characters.front().code) &&
+               std::ranges::all_of(word.word->characters.begin() + 1, word.word->characters.end(),
+                                   &PdfCharacter::continuesGlyph);
     };
     // Two glyphs tell the direction; Poppler may take a few glyphs further on for one word.
     if (line.downward || (!line.slant && (line.words.size() > 1 || !glyph(previous) || !glyph(next))) ||

@@ -6,13 +6,17 @@
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
 #include "office/pdf_skew.h"
+#include "office/pdf_spaceless.h"
+#include "office/pdf_turn.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -111,6 +115,8 @@ PdfBox::End endOf(char32_t last, char32_t beforeLast) {
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
+    // Of its letters alone, without their marks.
+    std::optional<PdfRect> letters;
     bool inWord = false;
     // Of those that it shows, and a space for one between them.
     char32_t last = 0;
@@ -142,6 +148,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
+        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
+            letters = letters ? enclosing(*letters, rect) : rect;
         // The plain forms are ASCII, a character each.
         if (!sign.empty()) {
             box.text += sign;
@@ -161,6 +169,10 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         spaceAfterLast = false;
     }
     box.end = endOf(last, beforeLast);
+    if (letters) {
+        box.marksAbove = static_cast<float>(letters->top - box.rect.top);
+        box.marksBelow = static_cast<float>(box.rect.bottom - letters->bottom);
+    }
     return box;
 }
 
@@ -190,15 +202,37 @@ double fontSizeOf(const PdfLine& line) {
     return *middle;
 }
 
+/// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
+/// of the second goes on with the last of the first.
 void append(PdfBox& box, const PdfBox& more) {
-    box.text += ' ';
+    auto end = static_cast<std::int32_t>(box.text.size());
+    UChar32 last = 0;
+    U8_PREV(box.text.data(), 0, end, last);
+    std::int32_t start = 0;
+    UChar32 next = 0;
+    U8_NEXT(more.text.data(), start, static_cast<std::int32_t>(more.text.size()), next);
+    const bool joins =
+        last > 0 && next > 0 && joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next));
+    const std::uint32_t space = joins ? 0 : 1;
+    if (!joins)
+        box.text += ' ';
     box.text += more.text;
     for (PdfBox::Word word : more.words) {
-        word.offset += box.length + 1;
+        if (joins && word.offset == 0) {
+            box.words.back().left = std::min(box.words.back().left, word.left);
+            box.words.back().right = std::max(box.words.back().right, word.right);
+            continue;
+        }
+        word.offset += box.length + space;
         box.words.push_back(word);
     }
-    box.length += 1 + more.length;
+    box.length += space + more.length;
+    const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
+                          box.rect.right,
+                          std::max(box.rect.bottom - box.marksBelow, more.rect.bottom - more.marksBelow)};
     box.rect = enclosing(box.rect, more.rect);
+    box.marksAbove = static_cast<float>(letters.top - box.rect.top);
+    box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
 }
@@ -235,12 +269,14 @@ void PdfPage::placeBoxes() {
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
+    const PdfTurn turn = PdfTurn::of(text);
+    if (turn)
+        turn.level(text);
     const PdfSkew skew = PdfSkew::of(text);
     if (skew)
         skew.level(text);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
-    // Dots stand where the page shows them, which on a page set level again is elsewhere.
-    placeListMarkers(lines, skew ? std::vector<platform::PdfDot>() : text.dots);
+    placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
@@ -256,6 +292,8 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     page.placeBoxes();
     if (skew)
         skew.restore(page.boxes);
+    if (turn)
+        turn.restore(page.boxes);
     return page;
 }
 

@@ -37,6 +37,10 @@ struct PdfBox {
     PdfRect rect;
     /// Of most of the words of its line, in points: the measure of its tolerances.
     double fontSize = 0;
+    /// How far the marks of its letters reach above and below the letters, within `rect`, in points: a line whose
+    /// marks stand tall is set further from the lines around it, and is no further from them for that.
+    float marksAbove = 0;
+    float marksBelow = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;

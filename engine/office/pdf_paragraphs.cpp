@@ -20,6 +20,8 @@ constexpr double cellGap = 1.5;
 constexpr double sameColumnTolerance = 0.2;
 
 constexpr std::size_t fewestLinesToJudge = 6;
+/// How many of the units that a page's lines are measured in make their font size.
+constexpr double unitsInFontSize = 10;
 /// How much further than usual two lines lie apart where a paragraph ends or begins.
 constexpr double paragraphDistance = 1.1;
 constexpr double evenSpacingTolerance = 0.05;
@@ -29,8 +31,8 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
-/// Two lines of one size differ by at most this part of it.
-constexpr double sameSizeShare = 0.05;
+/// How much larger than its text a heading is set at least.
+constexpr double headingSize = 1.15;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -50,6 +52,9 @@ struct Line {
     bool rightToLeft;
     /// Where it stands on the page.
     PdfRect shown;
+    /// The top and the bottom of its letters, without their marks.
+    double lettersTop;
+    double lettersBottom;
     /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
@@ -117,6 +122,8 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
             line.shown = enclosing(line.shown, boxes[i].rect);
             line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
+            line.lettersTop = std::min(line.lettersTop, boxes[i].rect.top + boxes[i].marksAbove);
+            line.lettersBottom = std::max(line.lettersBottom, boxes[i].rect.bottom - boxes[i].marksBelow);
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
@@ -124,6 +131,8 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
                              i + 1,
                              rightToLeft,
                              boxes[i].rect,
+                             boxes[i].rect.top + boxes[i].marksAbove,
+                             boxes[i].rect.bottom - boxes[i].marksBelow,
                              alongLine(boxes[i].rect, rightToLeft),
                              boxes[i].fontSize,
                              {},
@@ -134,22 +143,32 @@ std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
     return lines;
 }
 
-/// How a page's lines lie to each other, in whole points. The distance is taken between their right ends, so that the
-/// short last line of a paragraph stands out as much as a gap does.
+/// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
+/// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
+/// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
+/// does.
 class Spacing {
 public:
     explicit Spacing(const std::vector<Line>& lines) : lines_(lines) {
         if (lines.size() < fewestLinesToJudge)
             return;
+        std::vector<double> sizes;
+        for (const Line& line : lines)
+            sizes.push_back(line.fontSize);
+        std::ranges::nth_element(sizes, sizes.begin() + std::ssize(sizes) / 2);
+        unit_ = sizes[sizes.size() / 2] / unitsInFontSize;
+        if (!(unit_ > 0 && std::isfinite(unit_)))
+            unit_ = 1;
         for (const Line& line : lines)
             averageHeight_ += line.rect.height();
-        averageHeight_ = std::trunc(averageHeight_ / static_cast<double>(lines.size()));
+        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
 
-        const auto level = [](const PdfRect& rect) { return std::trunc(rect.top - rect.height() / 2); };
+        // The middle of its letters, without their marks: a note's number set over a line lifts it little.
+        const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const PdfRect& a = lines[i - 1].rect;
             const PdfRect& b = lines[i].rect;
-            distances_.push_back(std::trunc(std::hypot(level(a) - level(b), a.right - b.right)));
+            distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
         }
         std::vector<double> sorted = distances_;
         std::ranges::sort(sorted);
@@ -157,16 +176,20 @@ public:
 
         std::vector<double> lineGaps;
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (const auto gap = lineGap(i))
-                lineGaps.push_back(*gap);
+            if (lineGap(i))
+                lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
         }
+        // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
+        // after each, have as many gaps between them as within them.
         if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 2);
-            usualLineGap_ = lineGaps[lineGaps.size() / 2];
+            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
+            usualLineGap_ = lineGaps[lineGaps.size() / 4];
         }
     }
 
-    /// Set off from the line before it by a wider gap than that between the page's lines.
+    /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
+    /// between their marks tells it: a typesetter pushes a line down for the tall marks of its own or of the line
+    /// before, which leaves its letters further apart.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         return gap && usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_;
@@ -182,11 +205,15 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
+        const bool last = line + 1 == lines_.size() || !lineGap(line + 1);
         const bool backAfter =
-            line + 1 < lines_.size() && lineGap(line + 1) &&
-            std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+            !last && std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+        // The last line of its column has none after it: it begins a paragraph where the line before ends one short.
+        const bool afterShortLine =
+            last && line >= 2 && lineGap(line - 1) &&
+            lines_[line - 1].rect.right < lines_[line - 2].rect.right - sameMargin(lines_[line - 1], lines_[line - 2]);
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               backAfter;
+               (backAfter || afterShortLine);
     }
 
     bool isFarFromPrevious(std::size_t line) const {
@@ -200,13 +227,16 @@ public:
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
         const bool aligned =
-            std::trunc(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
-            std::trunc(std::abs(rect.top - previous.bottom)) <= averageHeight_;
+            inUnits(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
+            inUnits(std::abs(rect.top - previous.bottom)) <= averageHeight_;
         const bool even = std::abs(distances_[line - 1] - distances_[line]) < distances_[line] * evenSpacingTolerance;
         return !aligned && !even;
     }
 
 private:
+    /// Rounded down to whole units.
+    double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
+
     /// From the bottom of the line before to its top, where it is the next line of the same column.
     std::optional<double> lineGap(std::size_t line) const {
         // A line before the first is none: asking for it is a fault, told at once.
@@ -222,6 +252,7 @@ private:
     const std::vector<Line>& lines_;
     /// From each line to the next.
     std::vector<double> distances_;
+    double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;
@@ -321,8 +352,8 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one,
-/// in the same size, begins at the margin of the one below.
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
+/// begins at the margin of the one below.
 bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
     if (line < 2 || line + 1 >= lines.size())
@@ -342,9 +373,7 @@ bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
         columnEnd = std::max(columnEnd, upper.right);
     }
     const Line& below = lines[line + 1];
-    // A heading atop the column is set larger.
-    const bool sameSize = std::abs(lines[line].fontSize - last.fontSize) <= sameSizeShare * last.fontSize;
-    const bool full = sameSize && previous.right >= columnEnd - sameMargin(last, last);
+    const bool full = previous.right >= columnEnd - sameMargin(last, last);
     const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
                           below.rect.top >= rect.bottom - rect.height() / 2;
     return full && atMargin;
@@ -422,8 +451,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own.
         const bool turns = line > 0 && lines[line].rightToLeft != lines[line - 1].rightToLeft;
+        // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
+        const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
+                                             headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
         bool begins = false;
-        if (structured || turns)
+        if (structured || turns || resized)
             begins = true;
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);

@@ -129,8 +129,10 @@ void loosenMarks(std::vector<Unit>& units) {
     const auto loose = [](const PdfCharacter& character) {
         return isMark(character.code) && !character.continuesGlyph;
     };
+    // A sign such as a comma carries no mark: one that Poppler gives with it belongs to the letter before.
     const auto hasLooseMark = [&](const Unit& unit) {
-        return !unit.onlyMarks() && isRightToLeft(unit.base()) &&
+        const auto base = static_cast<UChar32>(unit.base());
+        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base)) &&
                std::ranges::any_of(unit.characters.begin() + 1, unit.characters.end(), loose);
     };
     if (std::ranges::none_of(units, hasLooseMark))
@@ -371,7 +373,7 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     for (std::size_t w = 0; w < line.words.size(); ++w) {
         const std::vector<PdfCharacter>& word = line.words[w].characters;
         for (std::size_t i = 0; i < word.size(); ++i)
-            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i]});
+            placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i], word[i].code});
     }
     if (placed.empty())
         return {};
@@ -531,7 +533,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     room.placed.clear();
     room.letterGaps.clear();
     for (const Unit& unit : units) {
-        room.placed.push_back({startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word});
+        room.placed.push_back(
+            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, nullptr, unit.base()});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)

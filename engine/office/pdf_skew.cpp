@@ -65,6 +65,9 @@ void PdfSkew::level(platform::PdfPageText& text) const {
         for (PdfRect& glyph : *glyphs)
             glyph = turned(glyph, -sine_);
     }
+    // The bullets of a list that the file draws as shapes, with the words beside them.
+    for (platform::PdfDot& dot : text.dots)
+        dot.extent = turned(dot.extent, -sine_);
 }
 
 void PdfSkew::restore(std::vector<PdfBox>& boxes) const {

@@ -1,5 +1,7 @@
 #include "office/pdf_words.h"
 
+#include "office/pdf_spaceless.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -34,6 +36,9 @@ constexpr double widestGapInSpacedWord = 1.5;
 constexpr double undrawnSpace = 0.5;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
+/// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
+/// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
+constexpr double narrowestWordSpace = 0.2;
 
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
@@ -157,6 +162,14 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& first = line.words[before.word];
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
+        // Between two letters of a script written without spaces, only a space that the file draws, or a gap as wide
+        // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
+        // a vowel sign for spaces.
+        if (joinsWithoutSpace(before.letter, after.letter)) {
+            const double size = std::min(first.fontSize, second.fontSize);
+            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size;
+            continue;
+        }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
         const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;

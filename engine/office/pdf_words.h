@@ -21,6 +21,8 @@ struct PlacedUnit {
     std::size_t word;
     /// On a line whose characters are each a unit of their own.
     const platform::PdfCharacter* character = nullptr;
+    /// Its letter, without the vowel signs and marks that it carries.
+    char32_t letter = 0;
 };
 
 /// What the finding of the ends of a line's words holds, kept for the next line so that a line takes no memory of

@@ -31,5 +31,20 @@ TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
     }
 }
 
+/// A line set at an angle on purpose, steeper than a page is scanned askew, is read along its angle, and the level
+/// lines beside it as they stand, though its glyphs outnumber their words.
+TEST_F(PdfLines, ReadsLevelLinesBesideALineAtAnAngle) {
+    for (const double degrees : {8.0, -12.0}) {
+        const double turn = degrees * std::numbers::pi / 180;
+        const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
+                                   std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
+        EXPECT_EQ(read({.drawing = "BT/F 10 Tf 72 700 Td (Notice of the meeting) Tj 0 -12 Td (to be held in the hall) "
+                                   "Tj ET BT/F 10 Tf " +
+                                   matrix + " 200 500 Tm (APPROVED BY THE BOARD OF THE CLUB) Tj ET"}),
+                  "Notice of the meeting to be held in the hall APPROVED BY THE BOARD OF THE CLUB")
+            << degrees;
+    }
+}
+
 } // namespace
 } // namespace ust

@@ -40,9 +40,41 @@ TEST(PdfPage, ReadsPresentationFormsAsTheLettersTheyShow) {
     // Its words still count the characters of the text, which the highlight and the taps find.
     EXPECT_EQ(page.boxes[0].length, 16u);
 
+    // A vowel sign in the form that it takes alone, which the mapping puts after a space, is the sign alone: "بَ".
+    page = PdfPageBuilder().build(0, rightToLeftLine({U"\uFE91\uFE76\uFE8E\uFE8F"}));
+    EXPECT_EQ(page.textOf(page.paragraphs[0]), " بَاب");
+
     // Hebrew in forms of its own: "על" with an alternative ayin, and a shin with its dot.
     page = PdfPageBuilder().build(0, rightToLeftLine({U"\uFB20\u05DC", U"\uFB2A\u05DC\u05D5\u05DD"}));
     EXPECT_EQ(page.textOf(page.paragraphs[0]), " על שׁלום");
+}
+
+/// Two runs of one line, the second set after a gap a little wider than the font size, as a tab leaves it, and raised
+/// by a third of it: one box in large print as in small. Runs of a script written without spaces go on without one.
+TEST(PdfPage, KeepsTheRunsOfALineInOneBoxInEveryFontSize) {
+    const std::tuple<std::u32string, std::u32string, std::string, std::size_t> runs[] = {
+        {U"Total", U"due", "Total due", 2},
+        {U"正确地保", U"持字符", "正确地保持字符", 1},
+    };
+    for (const auto& [first, second, read, words] : runs) {
+        for (const double size : {10.0, 30.0}) {
+            platform::PdfPageText text{.width = 40 * size, .height = 20 * size};
+            double left = 2 * size;
+            const double top = 5 * size;
+            for (const auto& [shown, raised] : {std::pair{first, 0.0}, {second, size / 3}}) {
+                platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = size});
+                for (const char32_t code : shown) {
+                    word.characters.push_back({code, {left, top - raised, left + 0.6 * size, top - raised + size}});
+                    left += 0.6 * size;
+                }
+                left += 1.2 * size;
+            }
+            const PdfPage page = PdfPageBuilder().build(0, std::move(text));
+            ASSERT_EQ(page.boxes.size(), 1u) << size;
+            EXPECT_EQ(page.boxes[0].text, read) << size;
+            EXPECT_EQ(page.boxes[0].words.size(), words) << size;
+        }
+    }
 }
 
 /// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does.

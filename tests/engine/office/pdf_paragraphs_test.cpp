@@ -3,6 +3,7 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
 #include "office/pdf.h"
+#include "office/pdf_page.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
 
@@ -12,6 +13,10 @@
 #include <ust/renderer.h>
 #include <ust/text_settings.h>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <regex>
 
 namespace ust {
@@ -78,7 +83,9 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
         const std::regex element(R"(<table:table-row>([\s\S]*?)</table:table-row>|<text:p[^>]*>([\s\S]*?)</text:p>)");
         for (auto match = std::sregex_iterator(text.begin(), text.end(), element); match != std::sregex_iterator();
              ++match)
-            paragraphs.push_back(without((*match)[1].matched ? (*match)[1] : (*match)[2], std::regex("<[^>]+>")));
+            // An ideographic space indents a paragraph's first line, and shows as room alone.
+            paragraphs.push_back(
+                without((*match)[1].matched ? (*match)[1] : (*match)[2], std::regex("<[^>]+>|\xE3\x80\x80")));
     }
     std::erase_if(paragraphs,
                   [](const std::string& paragraph) { return paragraph.find_first_not_of(" \n") == std::string::npos; });
@@ -111,10 +118,13 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // them. The German one is hyphenated by the office suite's own dictionary. Hebrew and Arabic paragraphs set from
     // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
-    // each paragraph in its own direction.
-    for (const char* name : {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms",
-                             "para-writer.fodt", "para-xelatex-rtl.tex", "para-lualatex-rtl.tex",
-                             "lines-pango-english-in-hebrew.txt", "hyphen-writer-de.fodt"}) {
+    // each paragraph in its own direction. Chinese and Japanese in single line spacing, parted by 0.2 cm after each
+    // paragraph alone, or by a first line indented by two ideographic spaces.
+    for (const char* name :
+         {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms", "para-writer.fodt",
+          "para-xelatex-rtl.tex", "para-lualatex-rtl.tex", "lines-pango-english-in-hebrew.txt",
+          "spaceless-chinese-writer.fodt", "spaceless-japanese-writer.fodt", "spaceless-chinese-writer-fullwidth.fodt",
+          "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
@@ -122,6 +132,96 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
         EXPECT_EQ(wordsOf(texts()), wordsOf(paragraphsOf(source))) << name;
     }
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
+}
+
+/// The letters of a text without its marks and spaces, sorted: what a paragraph holds, whatever the order in which its
+/// marks are read.
+std::u32string lettersOf(const std::string& text) {
+    std::u32string letters;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        if (code > ' ' && (U_GET_GC_MASK(code) & U_GC_M_MASK) == 0)
+            letters += static_cast<char32_t>(code);
+    }
+    std::ranges::sort(letters);
+    return letters;
+}
+
+/// Arabic paragraphs with their vowel signs, whose lines XeLaTeX sets further down where their marks stand tall, each
+/// read as one text: a line pushed down by its own marks, or by those of the line before, goes on with its paragraph.
+/// XeLaTeX draws a line from its left end, there a mark before the letter that it stands on, and a word's last mark
+/// after the comma that follows it.
+TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
+    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-xelatex-arabic-marks.tex";
+    std::filesystem::path printed = source;
+    printed.replace_extension(".pdf");
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    std::vector<std::u32string> read;
+    // A mark that the file draws before the first letter of a line, alone, begins no line of its own.
+    std::vector<std::string> firstWords;
+    for (const std::string& text : texts()) {
+        read.push_back(lettersOf(text));
+        firstWords.push_back(text.substr(0, text.find(' ')));
+    }
+    std::vector<std::u32string> written;
+    std::vector<std::string> writtenFirstWords;
+    for (const std::string& paragraph : paragraphsOf(source)) {
+        written.push_back(lettersOf(paragraph));
+        const std::size_t start = paragraph.find_first_not_of(" \n");
+        writtenFirstWords.push_back(paragraph.substr(start, paragraph.find(' ', start) - start));
+    }
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(firstWords, writtenFirstWords);
+    // The mark that Poppler gives with the comma or the stop after a word's last letter stays with the letter.
+    for (const std::string& text : texts()) {
+        UChar32 previous = 0;
+        for (std::int32_t at = 0; at < std::ssize(text);) {
+            UChar32 code = 0;
+            U8_NEXT(text.data(), at, std::ssize(text), code);
+            EXPECT_FALSE(u_ispunct(previous) && (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0) << text;
+            previous = code;
+        }
+    }
+}
+
+/// A line that a note's number is set over, smaller, stands no further from the next for it: the paragraph goes on to
+/// the page's foot, and the note under it and the page's number are texts of their own.
+TEST_F(PdfParagraphs, ReadALineWithANotesNumberWithItsParagraph) {
+    const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
+    ASSERT_TRUE(ReaderFixture::load("notes.pdf", test::readFile(folder / "para-latex-footnote.pdf")));
+    using testing::AllOf;
+    using testing::Contains;
+    using testing::EndsWith;
+    using testing::StartsWith;
+    EXPECT_THAT(texts(), Contains(AllOf(StartsWith("The lighthouse stood"), EndsWith("from the books that"))));
+    EXPECT_THAT(texts(), Contains("1 This footnote explains how the light was made to turn, by a clockwork wound every "
+                                  "four hours."));
+    EXPECT_THAT(texts(), Contains("1"));
+}
+
+/// A page that the file turns a quarter, a half or three quarters is read in its own frame, as the upright page is:
+/// its paragraphs and the words cut at its lines' ends whole. Its boxes stand where the page shows their words.
+TEST_F(PdfParagraphs, ReadATurnedPageAsItsUprightPage) {
+    const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
+    ASSERT_TRUE(ReaderFixture::load("upright.pdf", test::readFile(folder / "hyphen-latex.pdf")));
+    const std::vector<std::string> upright = texts();
+    for (const char* turn : {"90", "180", "270"}) {
+        const std::string name = std::string("hyphen-latex-rotated-") + turn + ".pdf";
+        ASSERT_TRUE(ReaderFixture::load(name, test::readFile(folder / name)));
+        EXPECT_EQ(texts(), upright) << name;
+
+        auto opened = platform::PdfFile::openContents(test::readFile(folder / name), "");
+        platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+        const platform::PdfRect first = page.words[0].characters[0].box;
+        const PdfPage built = PdfPageBuilder().build(0, std::move(page));
+        const PdfBox& box = built.boxes[0];
+        EXPECT_TRUE(box.rect.left <= first.left + 1 && box.rect.top <= first.top + 1 &&
+                    box.rect.right >= first.right - 1 && box.rect.bottom >= first.bottom - 1 &&
+                    box.words[0].left <= first.left + 1 && box.words[0].right >= first.right - 1)
+            << name;
+        EXPECT_TRUE(box.rect.right <= built.width && box.rect.bottom <= built.height) << name;
+    }
 }
 
 /// Two columns of narrow justified lines, many of them loose, set by XeLaTeX and LuaLaTeX over four pages: each
@@ -176,6 +276,9 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
          {paragraph + " keeping, which he wrote down in a small and careful hand."}},
         {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL 0 -6 Td (of a careful hand, which he) ' (kept for many years.) '",
          {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
+        // Set no further from its text than the text's lines are from each other.
+        {"/F 14 Tf (Methods) Tj /F 10 Tf 12 TL (of a careful hand, which he) ' (kept for many years.) '",
+         {paragraph + " keep-", "Methods", "of a careful hand, which he kept for many years."}},
         {"/F 10 Tf 12 TL 12 12 Td (Nobody asked him to, and he) ' -12 0 Td (kept it for many years.) '",
          {paragraph + " keep-", "Nobody asked him to, and he kept it for many years."}},
     };
@@ -187,7 +290,8 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
 
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
 /// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
-/// its spaces.
+/// its spaces. A line that begins a fifth of the font size from the margin, as one after a hanging quote mark, and one
+/// set an eighth of it lower, as one pushed down by its marks, go on with their paragraphs.
 TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
     const std::vector<std::vector<std::string>> paragraphs = {
         {"The ferry left at dawn,", "with crates of apples, a", "piano, and two bicycles.", "Nobody had claimed them."},
@@ -200,14 +304,20 @@ TEST_F(PdfParagraphs, PartLargePrintAsTheSameTextInSmallPrint) {
         for (const std::string& line : lines)
             text += (text.empty() ? "" : " ") + line;
     }
-    for (const double size : {10.0, 24.0}) {
+    for (const double size : {6.9, 10.0, 24.0, 30.0}) {
         const auto number = [&](double points) { return std::to_string(points * size); };
         std::string drawing = "BT/F " + number(1) + " Tf " + number(1.0 / 3) + " Tw " + number(1.2) + " TL 72 " +
                               std::to_string(792 - 3 * size) + " Td ";
         for (const std::vector<std::string>& lines : paragraphs) {
             drawing += number(1.2) + " 0 Td (" + lines[0] + ") Tj " + number(-1.2) + " 0 Td";
-            for (std::size_t at = 1; at < lines.size(); ++at)
-                drawing += " (" + lines[at] + ") '";
+            for (std::size_t at = 1; at < lines.size(); ++at) {
+                if (&lines == &paragraphs[0] && at == 2)
+                    drawing += " T* " + number(0.2) + " 0 Td (" + lines[at] + ") Tj " + number(-0.2) + " 0 Td";
+                else if (&lines == &paragraphs[1] && at == 3)
+                    drawing += " 0 " + number(-1.2 - 0.125) + " Td (" + lines[at] + ") Tj 0 " + number(0.125) + " Td";
+                else
+                    drawing += " (" + lines[at] + ") '";
+            }
             drawing += " T* ";
         }
         ASSERT_TRUE(load({.pages = {{.drawing = drawing + "ET"}}}));
@@ -287,9 +397,12 @@ TEST_F(PdfParagraphs, TakeTheMarkerDrawnBesideALinesStartForItsItems) {
         {"52 681 3 3 re f 52 669 3 3 re f", plain},
         {"82 681 m 83.5 680 l 85 684 l S 82 669 m 83.5 668 l 85 672 l S", plain},
     };
-    for (const auto& [markers, read] : cases) {
-        ASSERT_TRUE(load({.pages = {{.drawing = lines + markers}}}));
-        EXPECT_EQ(texts(), read) << markers;
+    // Level, and scanned two degrees askew, the shapes turned with the words.
+    for (const char* turn : {"1 0 0 1 0 0", "0.99939 0.0349 -0.0349 0.99939 -20 10"}) {
+        for (const auto& [markers, read] : cases) {
+            ASSERT_TRUE(load({.pages = {{.drawing = std::string("q ") + turn + " cm " + lines + markers + " Q"}}}));
+            EXPECT_EQ(texts(), read) << markers << ", turned " << turn;
+        }
     }
 }
 

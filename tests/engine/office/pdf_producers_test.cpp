@@ -29,6 +29,50 @@ double shareInOrder(const std::vector<std::string>& source, const std::vector<st
     return source.empty() ? 1 : static_cast<double>(previous.back()) / static_cast<double>(source.size());
 }
 
+/// How a reading differs from its source in its spaces alone, where it holds the source's letters in order: the spaces
+/// that it reads where the source has none, each with the letters around it, and how many of the source's spaces it
+/// leaves out. A source's paragraph break may be read as one text; a text's end stands where the source's does.
+struct SpacesRead {
+    std::vector<std::string> added;
+    int missing = 0;
+};
+
+SpacesRead spacesRead(const std::string& source, const std::string& read) {
+    const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    EXPECT_EQ(letters(read), letters(source));
+    const auto around = [&](std::size_t at) {
+        std::size_t start = at > 9 ? at - 9 : 0;
+        while (start > 0 && (read[start] & 0xC0) == 0x80)
+            --start;
+        std::size_t end = std::min(at + 10, read.size());
+        while (end < read.size() && (read[end] & 0xC0) == 0x80)
+            ++end;
+        return read.substr(start, end - start);
+    };
+    SpacesRead spaces;
+    for (std::size_t s = 0, r = 0; s < source.size() && r < read.size();) {
+        if (source[s] == read[r]) {
+            ++s;
+            ++r;
+        } else if (read[r] == ' ' || read[r] == '\n') {
+            spaces.added.push_back(around(r++));
+        } else {
+            spaces.missing += source[s++] == ' ' ? 1 : 0;
+        }
+    }
+    return spaces;
+}
+
+std::size_t countOf(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
 class PdfProducers : public test::ReaderFixture {
 protected:
     PdfProducers() { ust_reader_load_set_pdf_password(""); }
@@ -91,6 +135,45 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         const std::vector<std::string> words = read(name);
         EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
         EXPECT_LE(words.size(), source.size() * 1.02) << name;
+    }
+}
+
+/// Chinese, Japanese and Thai, justified or not, which an office suite and XeLaTeX break between two letters at the
+/// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
+/// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
+/// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
+/// break between two words.
+TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
+    const struct {
+        const char* script;
+        std::vector<std::string> words;
+        int spacesAtLineEnds;
+    } scripts[] = {
+        {"chinese", {"保持", "批评", "他们"}, 0},
+        {"japanese", {"読み上げソフト", "保たなければならない"}, 0},
+        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, 1},
+    };
+    for (const auto& [script, words, spacesAtLineEnds] : scripts) {
+        std::string source = test::readFile(fixture("spaceless-" + std::string(script) + ".txt"));
+        while (source.ends_with('\n'))
+            source.pop_back();
+        for (const char* producer : {"writer", "xelatex"}) {
+            const std::string name = "spaceless-" + std::string(script) + '-' + producer;
+            EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+            std::string read;
+            for (const std::string& text : texts())
+                read += (read.empty() ? "" : "\n") + text;
+            // The page's number, a text of its own or at the end of the last.
+            if (read.ends_with(" 1") || read.ends_with("\n1"))
+                read.resize(read.size() - 2);
+            const SpacesRead spaces = spacesRead(source, read);
+            EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+            EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+            // Each paragraph a text, parted by the space after it alone.
+            EXPECT_EQ(std::ranges::count(read, '\n'), std::ranges::count(source, '\n')) << name;
+            for (const std::string& word : words)
+                EXPECT_EQ(countOf(read, word), countOf(source, word)) << name << ": " << word;
+        }
     }
 }
 

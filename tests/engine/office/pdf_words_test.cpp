@@ -1,4 +1,5 @@
 #include "engine/support/pdf_line_of.h"
+#include "office/pdf_spaceless.h"
 
 #include <gmock/gmock.h>
 
@@ -33,6 +34,11 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
         // A word alone on its line, its letters spaced out evenly; numbers set as far apart stay apart.
         {{U"H", U"E", U"A", U"D"}, {{7}, {7}, {7}}, "HEAD"},
         {{U"1", U"2", U"3"}, {{7}, {7}}, "1 2 3"},
+        // Letters of scripts written without spaces, spread by justification wider than Poppler's measure of a space,
+        // part only at a space drawn or as wide as a word space; Korean parts its words with spaces.
+        {{U"กข", U"คง", U"จฉ", U"ชซ"}, {{1.5}, {2.5}, {1.5, true}}, "กขคง จฉ ชซ"},
+        {{U"保", U"持", U"字"}, {{1.5}, {1.5, true}}, "保持 字"},
+        {{U"한국", U"어"}, {{1.5}}, "한국 어"},
     };
     for (const auto& [words, between, text] : cases) {
         std::vector<double> gaps;
@@ -47,6 +53,19 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
         }
         EXPECT_EQ(read(line), text);
     }
+}
+
+/// A line of Chinese, Japanese, Thai, Lao, Khmer or Myanmar goes on with the next without a space, its signs set full
+/// width among them; Korean, the symbols of every script and the letters of others keep their space.
+TEST(PdfWordEnds, TellWhereALineGoesOnWithoutASpace) {
+    const std::tuple<char32_t, char32_t, bool> cases[] = {
+        {U'保', U'持', true}, {U'け', U'れ', true}, {U'上', U'ソ', true},  {U'、', U'文', true},
+        {U'ー', U'ト', true}, {U'ฟ', U'ต', true},   {U'ກ', U'ຂ', true},    {U'ក', U'ខ', true},
+        {U'က', U'ခ', true},   {U'ี', U'ค', true},    {U'한', U'국', false}, {U'a', U'b', false},
+        {U'字', U'a', false}, {U'😀', U'字', false}, {U'ب', U'ت', false},   {U'क', U'ख', false},
+    };
+    for (const auto& [last, next, joins] : cases)
+        EXPECT_EQ(joinsWithoutSpace(last, next), joins) << static_cast<std::uint32_t>(last);
 }
 
 /// A damaged file may give a glyph no place: the other words of its line are read as they stand.

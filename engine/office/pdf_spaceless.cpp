@@ -1,0 +1,43 @@
+#include "office/pdf_spaceless.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+namespace ust {
+
+bool isWrittenWithoutSpacesPastThai(char32_t character) {
+    const auto code = static_cast<UChar32>(character);
+    // Among the scripts written with spaces after the Thai block.
+    if ((code > 0x109F && code < 0x1780) || (code > 0x17FF && code < 0x2E80))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(code, &status);
+    if (U_FAILURE(status))
+        return false;
+    switch (script) {
+    // The scripts whose letters Unicode's line breaking classes as ideographic, as Japanese starters, or as breaking
+    // where a dictionary finds a word's end, with their vowel signs and marks.
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_BOPOMOFO:
+    case USCRIPT_THAI:
+    case USCRIPT_LAO:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+        return true;
+    case USCRIPT_COMMON:
+    case USCRIPT_INHERITED: {
+        // The signs that are set full width among ideographs ("。", "、", "「", "ー", "・"), not the symbols of every
+        // script, such as emoji.
+        const UBlockCode block = ublock_getCode(code);
+        return block == UBLOCK_CJK_SYMBOLS_AND_PUNCTUATION || block == UBLOCK_HALFWIDTH_AND_FULLWIDTH_FORMS ||
+               block == UBLOCK_CJK_COMPATIBILITY_FORMS || block == UBLOCK_VERTICAL_FORMS || block == UBLOCK_HIRAGANA ||
+               block == UBLOCK_KATAKANA;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace ust
