@@ -49,7 +49,17 @@ void tellOfFileTrouble(const char* path, int trouble, int error) {
             text = Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contentsOf(file),
                                           g_strerror(error), shown);
         g_warning("%s", text.c_str());
-        Glib::signal_idle().connect_once([text] { LQAlert::showOK(LocalizedString("storage-file_title"), text); });
+        // Files read together, as at the start, are told in one alert.
+        static std::vector<std::string> told;
+        told.push_back(text);
+        if (told.size() > 1)
+            return;
+        Glib::signal_idle().connect_once([] {
+            std::string message;
+            for (const std::string& each : std::exchange(told, {}))
+                message += (message.empty() ? "" : "\n\n") + each;
+            LQAlert::showOK(LocalizedString("storage-file_title"), message);
+        });
     });
 }
 

@@ -5,6 +5,8 @@
 #include "account/unsaved_changes.h"
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
+#include "platform/folder_lock.h"
+#include "platform/folders.h"
 #include "platform/http.h"
 #include "platform/redirect_receiver.h"
 #include "reader/position_sync.h"
@@ -74,6 +76,18 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
 
 void LQAppDelegate::on_startup() {
     Gtk::Application::on_startup();
+    // A second start in this session reaches the first through the application's own channel, and never comes here.
+    // One in another session, or on another computer that shares the folder, would write over what the first saves.
+    if (ownFolder(documentsFolder()) == FolderOwnership::HeldElsewhere) {
+        elsewhere_ = true;
+        Gtk::MessageDialog dialog(LocalizedString("instance-elsewhere_title"), false, Gtk::MESSAGE_INFO,
+                                  Gtk::BUTTONS_CLOSE, true);
+        dialog.set_title("Lumenquill");
+        dialog.set_secondary_text(LocalizedString("instance-elsewhere_message"));
+        dialog.run();
+        quit();
+        return;
+    }
     QIDHelper::loadDataSyncStores();
     LQBookShelfModule::instance().initLibraryWithLanugageCode(getLangCode());
 
@@ -107,10 +121,14 @@ void LQAppDelegate::on_startup() {
 }
 
 void LQAppDelegate::on_activate() {
+    if (elsewhere_)
+        return;
     LQRouter::instance().window().present();
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
+    if (elsewhere_)
+        return;
     if (const std::string path = files.front()->get_path(); !path.empty())
         LQBookService::instance().importBookFromURL(path, true);
     else

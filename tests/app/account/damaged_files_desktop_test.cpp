@@ -1,0 +1,97 @@
+#include "app/support/running_app.h"
+#include "support/book_builder.h"
+
+#include <glib.h>
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using test::eventually;
+using test::RunningApp;
+namespace fs = std::filesystem;
+
+class ReadersData : public testing::Test {
+protected:
+    /// Opens the book once, so that the shelf and the places are on the disk, and quits; then starts and quits again,
+    /// which saves the places once more.
+    void readOnce() {
+        {
+            RunningApp app(book);
+            ASSERT_TRUE(app.comesToShow("The ship sailed."));
+            ASSERT_TRUE(app.quit());
+        }
+        RunningApp app;
+        ASSERT_TRUE(app.comesToShow("Voyage"));
+        ASSERT_TRUE(app.quit());
+    }
+
+    /// The book, which is on the shelf by now.
+    bool opens(RunningApp& app) {
+        if (!app.comesToShow("Voyage"))
+            return false;
+        app.press("Return");
+        return app.comesToShow("The ship sailed.");
+    }
+
+    const fs::path documents = fs::path(g_get_home_dir()) / ".local/share/lumenquill";
+    const test::TempFolder folder;
+    const fs::path book = folder.write(
+        "voyage.epub",
+        test::Epub{.title = "Voyage", .chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>"}}.files().zipped());
+};
+
+TEST_F(ReadersData, ASecondProgramOnTheSameFolderSaysSoAndWritesNothing) {
+    readOnce();
+    const std::string shelf = test::readFile(documents / "Downloads/localcontent.db3");
+    // As a program of another session, which the application's own channel does not reach, holds it.
+    const int held = open((documents / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        const test::TempFolder other;
+        const fs::path another = other.write(
+            "another.epub", test::Epub{.title = "Another", .chapters = {"<p>Another text.</p>"}}.files().zipped());
+        RunningApp second(another);
+        EXPECT_TRUE(second.comesToShow("Your books are open in Lumenquill elsewhere"));
+        EXPECT_TRUE(second.shows("Quit Lumenquill there, then start it here again."));
+        EXPECT_FALSE(second.shows("Another text."));
+        second.press("Return");
+        EXPECT_TRUE(second.endsWell());
+    }
+    EXPECT_EQ(test::readFile(documents / "Downloads/localcontent.db3"), shelf);
+    close(held);
+
+    RunningApp again;
+    EXPECT_TRUE(opens(again));
+    EXPECT_FALSE(again.shows("elsewhere"));
+    EXPECT_TRUE(again.quit());
+}
+
+TEST_F(ReadersData, ADamagedFileOfSettingsOrPlacesIsToldAndItsPreviousCopyRead) {
+    readOnce();
+    ASSERT_TRUE(fs::exists(documents / "dataSync_.json.previous"));
+    // As a failing disk leaves them: one cut short, which has no copy before it, and one garbage.
+    test::writeFile(documents / "settings_.json", R"({"lq-settings":{"text":{"chan)");
+    test::writeFile(documents / "dataSync_.json", "\x8F\x01\x02garbage");
+    {
+        RunningApp app;
+        EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books was damaged."));
+        EXPECT_TRUE(app.shows("read the copy that it kept before the last change instead"));
+        EXPECT_TRUE(app.shows("The file that holds your reading settings is damaged, and there is no earlier copy"));
+        app.press("Return");
+        EXPECT_TRUE(opens(app));
+        EXPECT_TRUE(app.quit());
+    }
+    for (const char* name : {"settings_.json", "dataSync_.json"})
+        EXPECT_TRUE(fs::exists(documents / (std::string(name) + ".damaged"))) << name;
+    // Read again, and written whole.
+    RunningApp app;
+    EXPECT_TRUE(opens(app));
+    EXPECT_FALSE(app.shows("damaged"));
+    EXPECT_TRUE(app.quit());
+}
+
+} // namespace
