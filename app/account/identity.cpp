@@ -1,19 +1,18 @@
 #include "account/identity.h"
 
 #include "account/data_sync_queue.h"
+#include "account/file_troubles.h"
 #include "account/unsaved_changes.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/secrets.h"
-#include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <datasync/datasync.h>
 #include <glib.h>
 #include <glibmm/convert.h>
-#include <glibmm/main.h>
 
 namespace lq::QIDHelper {
 namespace {
@@ -48,18 +47,7 @@ void tellOfFileTrouble(const char* path, int trouble, int error) {
         else
             text = Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contentsOf(file),
                                           g_strerror(error), shown);
-        g_warning("%s", text.c_str());
-        // Files read together, as at the start, are told in one alert.
-        static std::vector<std::string> told;
-        told.push_back(text);
-        if (told.size() > 1)
-            return;
-        Glib::signal_idle().connect_once([] {
-            std::string message;
-            for (const std::string& each : std::exchange(told, {}))
-                message += (message.empty() ? "" : "\n\n") + each;
-            LQAlert::showOK(LocalizedString("storage-file_title"), message);
-        });
+        fileTroubles::tell(text);
     });
 }
 

@@ -1,0 +1,35 @@
+#include "account/file_troubles.h"
+
+#include "shell/alert.h"
+#include "shell/localization.h"
+
+#include <glib.h>
+#include <glibmm/convert.h>
+#include <glibmm/main.h>
+#include <glibmm/ustring.h>
+
+#include <utility>
+#include <vector>
+
+namespace lq::fileTroubles {
+
+void tell(const std::string& text) {
+    g_warning("%s", text.c_str());
+    static std::vector<std::string> told;
+    told.push_back(text);
+    if (told.size() > 1)
+        return;
+    Glib::signal_idle().connect_once([] {
+        std::string message;
+        for (const std::string& each : std::exchange(told, {}))
+            message += (message.empty() ? "" : "\n\n") + each;
+        LQAlert::showOK(LocalizedString("storage-file_title"), message);
+    });
+}
+
+void tellSetAside(const std::string& contentsKey, const std::filesystem::path& aside) {
+    tell(Glib::ustring::compose(LocalizedString("storage-settings_set_aside"), LocalizedString(contentsKey),
+                                Glib::filename_display_name(aside.string())));
+}
+
+} // namespace lq::fileTroubles
