@@ -3,6 +3,7 @@
 // Start-up, the network's state, the provider list, and the callbacks that answer no particular request.
 
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/identity.h"
 #include "library/bookshelf_thread.h"
 #include "library/engine_messages.h"
@@ -10,6 +11,7 @@
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "shell/localization.h"
 #include "shell/notifications.h"
 
 #include <array>
@@ -132,7 +134,11 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
     BookshelfThread& thread = BookshelfThread::instance();
     switch (type) {
     case CallbackType::InitComplete:
-        return postToMainThread([this] { startMonitoringNetworkConnection(); });
+        return postToMainThread([this, damaged = bs_libraryWasDamaged()] {
+            if (damaged)
+                fileTroubles::tell(LocalizedString("storage-shelf_rebuilt"));
+            startMonitoringNetworkConnection();
+        });
     case CallbackType::ProvidersLoaded:
     case CallbackType::LoginOk:
         return postToMainThread(

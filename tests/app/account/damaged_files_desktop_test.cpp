@@ -94,4 +94,36 @@ TEST_F(ReadersData, ADamagedFileOfSettingsOrPlacesIsToldAndItsPreviousCopyRead) 
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(ReadersData, ADamagedShelfIsToldAndMadeAgainFromTheBooksInItsFolder) {
+    readOnce();
+    const fs::path downloads = documents / "Downloads";
+    const auto books = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(downloads))
+            if (entry.path().extension() == ".epub")
+                names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::vector<std::string> before = books();
+    ASSERT_EQ(before.size(), 1u);
+    // Emptied, as a failing disk leaves it, with no copy before it.
+    test::writeFile(downloads / "localcontent.db3", "");
+    fs::remove(downloads / "localcontent.db3.previous");
+    {
+        RunningApp app;
+        EXPECT_TRUE(app.comesToShow("The list of your books was damaged."));
+        app.press("Return");
+        EXPECT_TRUE(opens(app));
+        EXPECT_TRUE(app.quit());
+    }
+    // Added again, it is the book on the shelf, and no second copy.
+    RunningApp app(book);
+    EXPECT_TRUE(app.comesToShow("already in My Books"));
+    app.press("Return");
+    EXPECT_TRUE(app.comesToShow("The ship sailed."));
+    EXPECT_TRUE(app.quit());
+    EXPECT_EQ(books(), before);
+    EXPECT_TRUE(fs::exists(downloads / "localcontent.db3.damaged"));
+}
+
 } // namespace
