@@ -126,4 +126,40 @@ TEST_F(ReadersData, ADamagedShelfIsToldAndMadeAgainFromTheBooksInItsFolder) {
     EXPECT_TRUE(fs::exists(downloads / "localcontent.db3.damaged"));
 }
 
+TEST_F(ReadersData, AFolderOfBooksOnADiskThatIsNotMountedIsToldAndLosesNothing) {
+    readOnce();
+    // The reader's books moved to another disk, and the folder left as a link to it.
+    const fs::path downloads = documents / "Downloads";
+    const fs::path disk = folder / "other disk";
+    fs::create_directories(disk);
+    fs::rename(downloads, disk / "Books");
+    fs::create_directory_symlink(disk / "Books", downloads);
+    fs::rename(disk, folder / "unmounted");
+    {
+        RunningApp app;
+        EXPECT_TRUE(app.comesToShow("The folder that holds your books, " + (disk / "Books").string() +
+                                    ", cannot be reached: No such file or directory."));
+        app.press("Return");
+        EXPECT_TRUE(app.quit());
+    }
+    fs::rename(folder / "unmounted", disk);
+    RunningApp app;
+    EXPECT_TRUE(opens(app));
+    EXPECT_FALSE(app.shows("cannot be reached"));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, ABookWhoseFileIsGoneIsToldSoAndNotAsDamaged) {
+    readOnce();
+    RunningApp app;
+    ASSERT_TRUE(app.comesToShow("Voyage"));
+    for (const auto& entry : fs::directory_iterator(documents / "Downloads"))
+        if (entry.path().extension() == ".epub")
+            fs::remove(entry.path());
+    app.press("Return");
+    EXPECT_TRUE(app.comesToShow("The book's file is not there any more"));
+    EXPECT_FALSE(app.shows("damaged"));
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
