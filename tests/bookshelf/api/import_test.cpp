@@ -122,6 +122,8 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
             EXPECT_EQ(idsByTitle(), ids);
             host.stop();
             EXPECT_EQ(readFile(fs::path(shelf) += ".damaged"), damage);
+            // The copy kept beside it is a good one, never the damaged file.
+            EXPECT_NE(readFile(fs::path(shelf) += ".previous"), damage);
             fs::remove(fs::path(shelf) += ".damaged");
         }
     }
