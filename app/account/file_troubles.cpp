@@ -8,8 +8,12 @@
 #include <glibmm/main.h>
 #include <glibmm/ustring.h>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace lq::fileTroubles {
 
@@ -30,6 +34,16 @@ void tell(const std::string& text) {
 void tellSetAside(const std::string& contentsKey, const std::filesystem::path& aside) {
     tell(Glib::ustring::compose(LocalizedString("storage-settings_set_aside"), LocalizedString(contentsKey),
                                 Glib::filename_display_name(aside.string())));
+}
+
+std::string whyNotSaved(const std::filesystem::path& folder) {
+    if (::access(folder.c_str(), W_OK) != 0)
+        return Glib::ustring::compose(LocalizedString("storage-cause_no_access"),
+                                      Glib::filename_display_name(folder.string()), g_strerror(errno));
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
+        return LocalizedString("storage-cause_full");
+    return LocalizedString("storage-cause_unknown");
 }
 
 } // namespace lq::fileTroubles

@@ -15,4 +15,8 @@ void tell(const std::string& text);
 /// `contentsKey` names what it held.
 void tellSetAside(const std::string& contentsKey, const std::filesystem::path& aside);
 
+/// Why a file cannot be saved in `folder`, as the system says, as a sentence: the disk is full, or the folder may not
+/// be written (read-only, or not the reader's); a guess that the disk is full where it says nothing.
+std::string whyNotSaved(const std::filesystem::path& folder);
+
 } // namespace lq::fileTroubles

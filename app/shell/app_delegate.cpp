@@ -1,6 +1,7 @@
 #include "shell/app_delegate.h"
 
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/identity.h"
 #include "account/unsaved_changes.h"
 #include "books/book_service.h"
@@ -49,8 +50,12 @@ void tellOfUnsavedChanges() {
     unsaved::tellTo([](const std::string& key, bool failed) {
         // Not before the window is up, which a store read at start would be.
         if (failed)
-            return Glib::signal_idle().connect_once(
-                [key] { LQAlert::showLossNotice(LocalizedString("storage-title"), LocalizedString(key)); });
+            return Glib::signal_idle().connect_once([key] {
+                // The texts of what was not saved say why, as the folder of the reader's data tells it.
+                LQAlert::showLossNotice(
+                    LocalizedString("storage-title"),
+                    Glib::ustring::compose(LocalizedString(key), fileTroubles::whyNotSaved(documentsFolder())));
+            });
         // Recoveries that come together are said together, as one announcement takes the place of another.
         const bool waiting = !recoveries.empty();
         if (std::ranges::count(recoveries, LocalizedString(key)) == 0)

@@ -1,4 +1,5 @@
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/unsaved_changes.h"
 #include "support/folders.h"
 #include "support/small_disk.h"
@@ -183,6 +184,18 @@ TEST_F(LocalStore, AStoreThatAnotherProgramHoldsOrAReadOnlyDiskKeepsIsToldSo) {
         unsaved::withdrawSettings("local store");
     }
     unsaved::withdrawSettings("local store");
+}
+
+TEST_F(LocalStore, WhatCouldNotBeSavedSaysWhyAsTheFolderTellsIt) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()), "The disk may be full.");
+    disk.fill();
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()), "The disk is full.");
+    disk.makeRoom();
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()),
+              "Its folder, " + disk.path().string() + ", may not be written: Read-only file system.");
 }
 
 } // namespace
