@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -44,6 +45,15 @@ std::string whyNotSaved(const std::filesystem::path& folder) {
     if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
         return LocalizedString("storage-cause_full");
     return LocalizedString("storage-cause_unknown");
+}
+
+std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder) {
+    const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return Glib::ustring::compose(LocalizedString("storage-cause_source"),
+                                      Glib::filename_display_name(source.string()), g_strerror(errno));
+    ::close(file);
+    return whyNotSaved(folder);
 }
 
 } // namespace lq::fileTroubles

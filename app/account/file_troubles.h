@@ -19,4 +19,8 @@ void tellSetAside(const std::string& contentsKey, const std::filesystem::path& a
 /// be written (read-only, or not the reader's); a guess that the disk is full where it says nothing.
 std::string whyNotSaved(const std::filesystem::path& folder);
 
+/// Why a file could not be copied from `source` into `folder`: the source that cannot be read, as on a disk that was
+/// taken away, or else why the folder takes no file.
+std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder);
+
 } // namespace lq::fileTroubles

@@ -1,5 +1,7 @@
 #include "books/book_service.h"
 
+#include "account/file_troubles.h"
+
 #include "account/server_manager.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
@@ -85,7 +87,8 @@ bool LQBookService::importDroppedText(const std::string& text) {
     const std::filesystem::path file = folder / safeFileName(LocalizedString("myBooks-dropped_text") + ".txt");
     if (!replaceFile(file, text)) {
         LQAlert::showOK(LocalizedString("import-error-title-failed"),
-                        LocalizedString("import-error-message-copy_failed"));
+                        Glib::ustring::compose(LocalizedString("import-error-message-copy_failed"),
+                                               fileTroubles::whyNotSaved(folder)));
         return false;
     }
     return importBookFromURL(file, false);
@@ -145,8 +148,11 @@ void LQBookService::finish(const Book& imported) {
 }
 
 void LQBookService::fail(const std::string& messageKey) {
-    end();
-    LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString(messageKey));
+    const std::filesystem::path file = end().file;
+    // A copy that failed says why, as the system tells it of the book's file and of the library's folder.
+    LQAlert::showOK(
+        LocalizedString("import-error-title-failed"),
+        Glib::ustring::compose(LocalizedString(messageKey), fileTroubles::whyNotCopied(file, documentsFolder())));
 }
 
 LQBookService::Import LQBookService::end() {

@@ -196,6 +196,12 @@ TEST_F(LocalStore, WhatCouldNotBeSavedSaysWhyAsTheFolderTellsIt) {
     ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()),
               "Its folder, " + disk.path().string() + ", may not be written: Read-only file system.");
+    // A book copied from a disk that is there, or one that was taken away.
+    const std::filesystem::path book = folder.write("book.epub", "x");
+    EXPECT_EQ(fileTroubles::whyNotCopied(book, folder.path()), "The disk may be full.");
+    EXPECT_EQ(fileTroubles::whyNotCopied(folder / "gone/book.epub", folder.path()),
+              "Its file, " + (folder / "gone/book.epub").string() +
+                  ", cannot be read: No such file or directory. The disk that holds it may have been taken away.");
 }
 
 } // namespace

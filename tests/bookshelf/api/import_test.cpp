@@ -2,7 +2,10 @@
 #include "local/async.h"
 #include "local/send_to.h"
 #include "support/book_builder.h"
+#include "support/small_disk.h"
 #include "support/sound.h"
+
+#include <sys/mount.h>
 
 #include <ust/load.h>
 
@@ -127,6 +130,18 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
             fs::remove(fs::path(shelf) += ".damaged");
         }
     }
+}
+
+TEST_F(Imports, ABookOnADiskThatIsReadOnlyIsAdded) {
+    const SmallDisk disk(source / "disk", 256 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    writeFile(disk.path() / "emma.epub", Epub{.title = "Emma", .chapters = {"<p>E</p>"}}.files().zipped());
+    talkingBook("Capitals").daisy202().writeTo(disk.path() / "daisy");
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    host.start();
+    importAll(disk.path());
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Capitals"));
 }
 
 TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
