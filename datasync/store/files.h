@@ -27,8 +27,8 @@ void setFileTroubleReporter(FileTroubleReporter reporter);
 
 /// Reads a file that `replaceFile` keeps, and hands its bytes to `use`, which throws `std::runtime_error` at damage
 /// and must then have changed nothing. A damaged file is set aside, and its previous good copy is read in its place;
-/// so is the copy of a missing file, which a kill after the setting aside leaves. Each trouble is reported. False when
-/// nothing could be used but a missing file, which is an empty start.
+/// so is the copy of a missing file that was set aside, as a kill before the next save leaves it. Each trouble is
+/// reported. False when nothing could be used but a missing file, which is an empty start.
 bool readKeptFile(const std::filesystem::path& file, const std::function<void(std::string_view bytes)>& use);
 
 enum class Durability {

@@ -158,6 +158,11 @@ TEST(SettingStore, SaysWhatIsLostWhenNoGoodCopyIsLeft) {
     EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"bm_book.json", FileTrouble::Lost, 0}}));
     EXPECT_TRUE(SettingStore().load(folder / "missing.json"));
     EXPECT_EQ(troubles.told.size(), 1U);
+    // One that the reader removed stays removed, whatever copy is left beside it.
+    test::writeFile(folder / "removed.json.previous", storeHolding("old"));
+    SettingStore removed;
+    EXPECT_TRUE(removed.load(folder / "removed.json"));
+    EXPECT_FALSE(removed.getSetting("g", "n"));
 }
 
 TEST(SettingStore, LeavesAFileThatTheSystemWillNotReadWhereItIsAndDoesNotWriteOverIt) {
