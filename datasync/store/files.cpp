@@ -131,8 +131,13 @@ bool readKeptFile(const fs::path& file, const std::function<void(std::string_vie
     Troubles& troubles = Troubles::instance();
     troubles.forget(file);
     const Read read = readBytes(file);
-    if (read.error == ENOENT)
-        return tryToUse(readBytes(previousOf(file)).bytes, use) || true;
+    if (read.error == ENOENT) {
+        // Set aside by a run that ended before it saved again. A file that the reader removed stays removed.
+        std::error_code error;
+        if (fs::exists(file.string() + ".damaged", error))
+            tryToUse(readBytes(previousOf(file)).bytes, use);
+        return true;
+    }
     if (!read.bytes) {
         // A disk that fails to read, or a file that another user owns, is not damaged, and may be whole tomorrow. The
         // good copy before it serves meanwhile.
