@@ -13,7 +13,11 @@ FolderOwnership ownFolder(const std::filesystem::path& folder) {
     static int held = -1;
     if (held >= 0)
         return FolderOwnership::Owned;
-    const int file = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::filesystem::path lock = folder / ".lock";
+    int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A folder that has become read-only still holds the lock file, and a lock needs no right to write.
+    if (file < 0)
+        file = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return FolderOwnership::Unlockable;
     if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
