@@ -162,4 +162,36 @@ TEST_F(ReadersData, ABookWhoseFileIsGoneIsToldSoAndNotAsDamaged) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(ReadersData, APlaceThatOnlyTheShelfStillHoldsIsWhereTheBookOpens) {
+    const fs::path chapters =
+        folder.write("chapters.epub", test::Epub{.title = "Chapters",
+                                                 .chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
+                                                              "<h1>Chapter 2</h1><p>A storm came.</p>",
+                                                              "<h1>Chapter 3</h1><p>They reached land.</p>"}}
+                                          .files()
+                                          .zipped());
+    const auto reaches = [](RunningApp& app, const std::string& heading) {
+        return eventually([&] { return app.nowPlaying() == heading; });
+    };
+    {
+        RunningApp app(chapters);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        for (const char* heading : {"Chapter 2", "Chapter 3"}) {
+            app.press("ctrl+Down");
+            ASSERT_TRUE(reaches(app, heading));
+        }
+        ASSERT_TRUE(app.quit());
+    }
+    // Both the file of places and its copy damaged, as a failing disk leaves them.
+    for (const char* name : {"dataSync_.json", "dataSync_.json.previous"})
+        test::writeFile(documents / name, "{\"reading-position\":{\"");
+    RunningApp app(chapters);
+    EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books is damaged"));
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("already"));
+    app.press("Return");
+    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
