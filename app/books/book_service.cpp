@@ -1,7 +1,6 @@
 #include "books/book_service.h"
 
 #include "account/file_troubles.h"
-
 #include "account/server_manager.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
@@ -87,8 +86,7 @@ bool LQBookService::importDroppedText(const std::string& text) {
     const std::filesystem::path file = folder / safeFileName(LocalizedString("myBooks-dropped_text") + ".txt");
     if (!replaceFile(file, text)) {
         LQAlert::showOK(LocalizedString("import-error-title-failed"),
-                        Glib::ustring::compose(LocalizedString("import-error-message-copy_failed"),
-                                               fileTroubles::whyNotSaved(folder)));
+                        LocalizedString("import-error-message-copy_failed"));
         return false;
     }
     return importBookFromURL(file, false);
@@ -130,7 +128,7 @@ void LQBookService::importFirstOf(const Books& found) {
         if (added)
             bookshelf().fetchLocalBooks([this, book] { finish(*book); });
         else
-            fail("import-error-message-copy_failed");
+            fail("import-error-message-not_copied");
     });
 }
 

@@ -84,14 +84,13 @@ void LQAppDelegate::on_startup() {
     // A second start in this session reaches the first through the application's own channel, and never comes here.
     // One in another session, or on another computer that shares the folder, would write over what the first saves.
     if (ownFolder(documentsFolder()) == FolderOwnership::HeldElsewhere) {
-        elsewhere_ = true;
         Gtk::MessageDialog dialog(LocalizedString("instance-elsewhere_title"), false, Gtk::MESSAGE_INFO,
                                   Gtk::BUTTONS_CLOSE, true);
         dialog.set_title("Lumenquill");
         dialog.set_secondary_text(LocalizedString("instance-elsewhere_message"));
         dialog.run();
-        quit();
-        return;
+        // Nothing has started that could write, and the books handed to this start are not for this folder.
+        std::exit(EXIT_SUCCESS);
     }
     QIDHelper::loadDataSyncStores();
     LQBookShelfModule::instance().initLibraryWithLanugageCode(getLangCode());
@@ -126,14 +125,10 @@ void LQAppDelegate::on_startup() {
 }
 
 void LQAppDelegate::on_activate() {
-    if (elsewhere_)
-        return;
     LQRouter::instance().window().present();
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
-    if (elsewhere_)
-        return;
     if (const std::string path = files.front()->get_path(); !path.empty())
         LQBookService::instance().importBookFromURL(path, true);
     else

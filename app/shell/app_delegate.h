@@ -27,8 +27,6 @@ private:
 
     bool active_ = false;
     bool terminating_ = false;
-    /// Another process owns the reader's data folder, and this one only says so.
-    bool elsewhere_ = false;
     Timer focusCheck_;
 };
 
