@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,6 +29,20 @@ protected:
         RunningApp app;
         ASSERT_TRUE(app.comesToShow("Voyage"));
         ASSERT_TRUE(app.quit());
+    }
+
+    /// Answers the alert that says this, whichever window had the keys when it came, as a reader presses Return until
+    /// it has gone.
+    static bool answer(RunningApp& app, const std::string& text) {
+        if (!app.comesToShow(text))
+            return false;
+        return eventually([&] {
+            if (app.shows(text)) {
+                app.press("Return");
+                std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(500)));
+            }
+            return !app.shows(text);
+        });
     }
 
     /// The book, which is on the shelf by now.
@@ -81,7 +97,7 @@ TEST_F(ReadersData, ADamagedFileOfSettingsOrPlacesIsToldAndItsPreviousCopyRead) 
         EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books was damaged."));
         EXPECT_TRUE(app.shows("read the copy that it kept before the last change instead"));
         EXPECT_TRUE(app.shows("The file that holds your reading settings is damaged, and there is no earlier copy"));
-        app.press("Return");
+        EXPECT_TRUE(answer(app, "The file that holds where you are in your books was damaged."));
         EXPECT_TRUE(opens(app));
         EXPECT_TRUE(app.quit());
     }
@@ -111,8 +127,7 @@ TEST_F(ReadersData, ADamagedShelfIsToldAndMadeAgainFromTheBooksInItsFolder) {
     fs::remove(downloads / "localcontent.db3.previous");
     {
         RunningApp app;
-        EXPECT_TRUE(app.comesToShow("The list of your books was damaged."));
-        app.press("Return");
+        EXPECT_TRUE(answer(app, "The list of your books was damaged."));
         EXPECT_TRUE(opens(app));
         EXPECT_TRUE(app.quit());
     }
@@ -137,9 +152,8 @@ TEST_F(ReadersData, AFolderOfBooksOnADiskThatIsNotMountedIsToldAndLosesNothing) 
     fs::rename(disk, folder / "unmounted");
     {
         RunningApp app;
-        EXPECT_TRUE(app.comesToShow("The folder that holds your books, " + (disk / "Books").string() +
+        EXPECT_TRUE(answer(app, "The folder that holds your books, " + (disk / "Books").string() +
                                     ", cannot be reached: No such file or directory."));
-        app.press("Return");
         EXPECT_TRUE(app.quit());
     }
     fs::rename(folder / "unmounted", disk);
@@ -187,10 +201,14 @@ TEST_F(ReadersData, APlaceThatOnlyTheShelfStillHoldsIsWhereTheBookOpens) {
         test::writeFile(documents / name, "{\"reading-position\":{\"");
     RunningApp app(chapters);
     EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books is damaged"));
-    app.press("Return");
-    ASSERT_TRUE(app.comesToShow("already"));
-    app.press("Return");
-    EXPECT_TRUE(reaches(app, "Chapter 3"));
+    // The question whether to open the copy on the shelf comes before the alert or after it.
+    EXPECT_TRUE(eventually([&] {
+        if (app.shows("already") || app.shows("is damaged")) {
+            app.press("Return");
+            std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(500)));
+        }
+        return app.nowPlaying() == "Chapter 3";
+    })) << app.nowPlaying();
     EXPECT_TRUE(app.quit());
 }
 
