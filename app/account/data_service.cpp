@@ -1,5 +1,6 @@
 #include "account/data_service.h"
 
+#include "account/file_troubles.h"
 #include "account/unsaved_changes.h"
 #include "platform/folders.h"
 #include "shell/text_format.h"
@@ -78,6 +79,8 @@ LQDataService::LQDataService(const std::filesystem::path& file) : store_(file) {
         themes_.emplace(theme.Id, Theme::of(theme));
     readFields();
     readVoices_ = downloadedVoices_;
+    if (store_.setAside())
+        fileTroubles::tellSetAside("storage-file_voice_settings", *store_.setAside());
     if (!store_.isReadable())
         unsaved::tellUnreadable(store_, owner, [this] { return retryReading(); });
 }

@@ -1,21 +1,54 @@
 #include "account/identity.h"
 
 #include "account/data_sync_queue.h"
+#include "account/file_troubles.h"
 #include "account/unsaved_changes.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/secrets.h"
+#include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <datasync/datasync.h>
 #include <glib.h>
+#include <glibmm/convert.h>
 
 namespace lq::QIDHelper {
 namespace {
 
 std::filesystem::path userFile(const std::string& prefix, const std::string& suffix) {
     return documentsFolder() / safeFileName(prefix + getUserID() + suffix);
+}
+
+/// What the reader calls the file's contents.
+std::string contentsOf(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    for (const auto& [prefix, key] : {std::pair{"settings_", "storage-file_settings"},
+                                      {"dataSync_", "storage-file_places"},
+                                      {"bm_", "storage-file_bookmarks"},
+                                      {"all.json", "storage-file_waiting_bookmarks"}}) {
+        if (name.starts_with(prefix))
+            return LocalizedString(key);
+    }
+    return LocalizedString("storage-file_other");
+}
+
+/// Tells the reader of a file that could not be read as it stood, once the window is up.
+void tellOfFileTrouble(const char* path, int trouble, int error) {
+    const std::filesystem::path file = path;
+    postToMainThread([file, trouble, error] {
+        const std::string shown = Glib::filename_display_name(file.string());
+        std::string text;
+        if (trouble == DATASYNC_FILE_RECOVERED)
+            text = Glib::ustring::compose(LocalizedString("storage-file_recovered"), contentsOf(file), shown);
+        else if (trouble == DATASYNC_FILE_LOST)
+            text = Glib::ustring::compose(LocalizedString("storage-file_lost"), contentsOf(file), shown);
+        else
+            text = Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contentsOf(file),
+                                          g_strerror(error), shown);
+        fileTroubles::tell(text);
+    });
 }
 
 } // namespace
@@ -46,6 +79,7 @@ std::filesystem::path getDataSyncBookmarksDir() {
 }
 
 void loadDataSyncStores() {
+    datasync_lumenquill_setFileTroubleCallback(tellOfFileTrouble);
     datasync_lumenquill_loadPreferences(userFile("preferences_", ".json").c_str());
     LQDataSyncQueue::start();
     datasync_lumenquill_loadStore(getDataSyncFile().c_str());

@@ -144,8 +144,12 @@ sigc::connection tellTo(Told told) {
 }
 
 void tellUnreadable(KeyValueStore& store, const std::string& owner, std::function<bool()> read) {
+    // Said as the system gave it: another program that holds the file, a folder that may not be written, a disk.
+    const char* failure = store.cause() == KeyValueStore::Cause::Locked     ? "storage-settings_locked"
+                          : store.cause() == KeyValueStore::Cause::NoAccess ? "storage-settings_no_access"
+                                                                            : "storage-settings_unreadable";
     report(
-        owner + ", read", {"storage-settings_unreadable", "storage-settings_read_again"},
+        owner + ", read", {failure, "storage-settings_read_again"},
         [&store, owner, read] { return read() && saveSettings(store, owner); },
         [&store] { return store.hasUnsavedChanges(); });
 }

@@ -1,5 +1,6 @@
 #include "account/user_storage.h"
 
+#include "account/file_troubles.h"
 #include "account/identity.h"
 #include "account/unsaved_changes.h"
 #include "platform/folders.h"
@@ -17,6 +18,8 @@ constexpr char owner[] = "user storage";
 } // namespace
 
 LQUserStorage::LQUserStorage(const std::filesystem::path& file) : store_(file) {
+    if (store_.setAside())
+        fileTroubles::tellSetAside("storage-file_device_settings", *store_.setAside());
     if (!store_.isReadable())
         unsaved::tellUnreadable(store_, owner, [this] { return store_.retryReading(); });
 }

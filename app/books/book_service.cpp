@@ -1,5 +1,6 @@
 #include "books/book_service.h"
 
+#include "account/file_troubles.h"
 #include "account/server_manager.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
@@ -127,7 +128,7 @@ void LQBookService::importFirstOf(const Books& found) {
         if (added)
             bookshelf().fetchLocalBooks([this, book] { finish(*book); });
         else
-            fail("import-error-message-copy_failed");
+            fail("import-error-message-not_copied");
     });
 }
 
@@ -145,8 +146,11 @@ void LQBookService::finish(const Book& imported) {
 }
 
 void LQBookService::fail(const std::string& messageKey) {
-    end();
-    LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString(messageKey));
+    const std::filesystem::path file = end().file;
+    // A copy that failed says why, as the system tells it of the book's file and of the library's folder.
+    LQAlert::showOK(
+        LocalizedString("import-error-title-failed"),
+        Glib::ustring::compose(LocalizedString(messageKey), fileTroubles::whyNotCopied(file, documentsFolder())));
 }
 
 LQBookService::Import LQBookService::end() {

@@ -3,6 +3,7 @@
 // Start-up, the network's state, the provider list, and the callbacks that answer no particular request.
 
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/identity.h"
 #include "library/bookshelf_thread.h"
 #include "library/engine_messages.h"
@@ -10,12 +11,16 @@
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "shell/localization.h"
 #include "shell/notifications.h"
 
 #include <array>
 #include <datasync/datasync.h>
 #include <giomm/networkmonitor.h>
+#include <glibmm/convert.h>
 #include <glibmm/regex.h>
+
+#include <sys/stat.h>
 
 namespace lq {
 
@@ -29,6 +34,21 @@ constexpr std::array<std::string_view, 2> ignoredProviders{"e181ef98-3276-46c0-8
 
 constexpr char providerCache[] = "lib.cache";
 
+/// A folder of books that is a link to another disk, as a reader whose books fill their home keeps it, is only there
+/// while that disk is: until then the shelf in it cannot be read, and My Books would be empty without a word.
+void tellIfUnreachable(const std::filesystem::path& folder) {
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &target) == 0)
+        return;
+    const int reason = errno;
+    std::error_code error;
+    const std::filesystem::path shown = std::filesystem::read_symlink(folder, error);
+    postToMainThread([text = Glib::ustring::compose(LocalizedString("storage-shelf_unreachable"),
+                                                    Glib::filename_display_name((error ? folder : shown).string()),
+                                                    g_strerror(reason))] { fileTroubles::tell(text); });
+}
+
 /// The engine adds the user's suffix to the folders, and creates them.
 void runEngine(int languageCode, const std::string& userId, const std::string& libraryList, Callback callback) {
     for (const auto& [name, value] : configuredGroup("bookshelf"))
@@ -41,6 +61,7 @@ void runEngine(int languageCode, const std::string& userId, const std::string& l
     std::error_code error;
     if (create_directories(books, error); error)
         g_warning("Error: Create folder failed %s", books.c_str());
+    tellIfUnreachable(userId.empty() ? downloads : std::filesystem::path(downloads.string() + "_" + userId));
     copy_file(resourcesFolder() / providerCache, books / providerCache, error);
 
     bs_setOnlineStatus(true);
@@ -132,7 +153,11 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
     BookshelfThread& thread = BookshelfThread::instance();
     switch (type) {
     case CallbackType::InitComplete:
-        return postToMainThread([this] { startMonitoringNetworkConnection(); });
+        return postToMainThread([this, damaged = bs_libraryWasDamaged()] {
+            if (damaged)
+                fileTroubles::tell(LocalizedString("storage-shelf_rebuilt"));
+            startMonitoringNetworkConnection();
+        });
     case CallbackType::ProvidersLoaded:
     case CallbackType::LoginOk:
         return postToMainThread(

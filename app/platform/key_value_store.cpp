@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace lq {
 namespace {
@@ -21,33 +24,117 @@ std::string column(sqlite3_stmt* row, int index) {
     return text ? std::string(text, sqlite3_column_bytes(row, index)) : "";
 }
 
+/// SQLite would take an emptied file for a new database, but its own files are never empty without a log beside them.
+bool wasEmptied(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::file_size(file, error) == 0 && !error &&
+           !std::filesystem::exists(file.string() + "-wal", error);
+}
+
+KeyValueStore::Cause causeOf(int result, int systemError) {
+    switch (result & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return KeyValueStore::Cause::Locked;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return KeyValueStore::Cause::NoAccess;
+    default:
+        return systemError == EROFS || systemError == EACCES || systemError == EPERM ? KeyValueStore::Cause::NoAccess
+                                                                                     : KeyValueStore::Cause::Disk;
+    }
+}
+
+/// SQLite keeps the reason of its last attempt only, which for a file that it could not create is that the file is
+/// not there to be read; the folder tells why it could not be made.
+int systemErrorAt(sqlite3* database, const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (::access(folder.c_str(), W_OK) != 0)
+        return errno;
+    return database ? sqlite3_system_errno(database) : 0;
+}
+
+/// Moves the file and its log to `<file>.damaged`, or the first free name after it. The place kept, or none.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
+    std::error_code error;
+    std::string aside = file.string() + ".damaged";
+    for (int number = 2; std::filesystem::exists(aside, error); ++number)
+        aside = file.string() + ".damaged-" + std::to_string(number);
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        return std::nullopt;
+    for (const char* log : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::rename(file.string() + log, aside + log, ignored);
+    }
+    return aside;
+}
+
 } // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file), database_(nullptr, sqlite3_close) {
     read();
 }
 
-bool KeyValueStore::read() {
+int KeyValueStore::open(std::map<std::string, std::string>& stored) {
     sqlite3* opened = nullptr;
-    const int result = sqlite3_open(file_.c_str(), &opened);
+    int result = sqlite3_open(file_.c_str(), &opened);
     database_.reset(opened);
-    // A write-ahead log survives a crash without making every save wait for the disk.
-    if (result == SQLITE_OK) {
-        execute("PRAGMA journal_mode = WAL");
-        execute("PRAGMA synchronous = NORMAL");
-        execute("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (result != SQLITE_OK)
+        return result;
+    sqlite3_extended_result_codes(opened, true);
+    // Another program that holds the file for a moment is waited for; one that keeps it is told.
+    constexpr int lockWaitMilliseconds = 500;
+    sqlite3_busy_timeout(opened, lockWaitMilliseconds);
+    const auto run = [&](const char* sql) {
+        if (result == SQLITE_OK && !execute(sql))
+            result = sqlite3_extended_errcode(opened);
+    };
+    // A write-ahead log survives a crash without making every save wait for the disk. A folder that cannot take one
+    // still lets the file be read.
+    execute("PRAGMA journal_mode = WAL");
+    execute("PRAGMA synchronous = NORMAL");
+    run("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (result != SQLITE_OK)
+        return result;
+    // A file cut short still gives the entries of its first pages.
+    if (const Statement check = prepare(opened, "PRAGMA quick_check"); check) {
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW)
+            return sqlite3_extended_errcode(opened);
+        if (column(check.get(), 0) != "ok")
+            return SQLITE_CORRUPT;
     }
-    std::map<std::string, std::string> stored;
+    const Statement rows = prepare(opened, "SELECT key, value FROM entries");
+    if (!rows)
+        return sqlite3_extended_errcode(opened);
     int step = SQLITE_ERROR;
-    if (const Statement rows = prepare(opened, "SELECT key, value FROM entries"); rows) {
-        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
-            stored.emplace(column(rows.get(), 0), column(rows.get(), 1));
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW)
+        stored.emplace(column(rows.get(), 0), column(rows.get(), 1));
+    return step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(opened);
+}
+
+bool KeyValueStore::read() {
+    std::map<std::string, std::string> stored;
+    const bool emptied = wasEmptied(file_);
+    int result = emptied ? SQLITE_NOTADB : open(stored);
+    if ((result & 0xFF) == SQLITE_CORRUPT || (result & 0xFF) == SQLITE_NOTADB) {
+        g_warning("Local store %s is damaged: %s", file_.c_str(), sqlite3_errstr(result));
+        database_.reset();
+        stored.clear();
+        if (auto aside = moveAside(file_)) {
+            setAside_ = std::move(aside);
+            result = open(stored);
+        }
     }
-    if (result != SQLITE_OK || step != SQLITE_DONE) {
-        g_warning("Local store %s cannot be read: %s", file_.c_str(), sqlite3_errmsg(opened));
+    if (result != SQLITE_OK) {
+        cause_ = causeOf(result, systemErrorAt(database_.get(), file_));
+        g_warning("Local store %s cannot be read: %s", file_.c_str(), sqlite3_errstr(result));
         database_.reset();
         return false;
     }
+    cause_ = Cause::None;
     // What was set while the file could not be read is newer than what it holds.
     for (const std::string& key : changed_) {
         if (const auto value = values_.find(key); value != values_.end())

@@ -1,6 +1,7 @@
 /// Texts under keys in a SQLite file, all held in memory as well. It belongs to the main thread. A file that cannot be
 /// opened or read, as on a full disk, is no empty store: nothing is written to it until it has been read, and what was
-/// set meanwhile is kept in memory and laid over what the file holds once it can be read.
+/// set meanwhile is kept in memory and laid over what the file holds once it can be read. A damaged file, which no
+/// retry would mend, is set aside instead, and the store starts afresh.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,23 @@ namespace lq {
 
 class KeyValueStore {
 public:
+    /// Why the file could not be read, as the system said.
+    enum class Cause {
+        None,
+        /// Another process holds a lock on it.
+        Locked,
+        /// The folder or the file may not be written, as on a read-only file system, or may not be read.
+        NoAccess,
+        /// The disk is full, or failed to read or write.
+        Disk,
+    };
+
     explicit KeyValueStore(const std::filesystem::path& file);
+
+    /// Why the last reading failed; `None` while the file is read.
+    Cause cause() const { return cause_; }
+    /// Where a damaged file was kept when it was set aside, so that the store started afresh.
+    const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
     /// Whether the file has been read. Until then `get` gives only what was set in this run.
     bool isReadable() const { return database_ != nullptr; }
@@ -37,12 +54,16 @@ public:
 
 private:
     bool read();
+    /// Opens the file and reads every entry; the SQLite result that stopped it, or `SQLITE_OK`.
+    int open(std::map<std::string, std::string>& stored);
     bool execute(const char* sql, std::initializer_list<std::string_view> texts = {});
 
     std::filesystem::path file_;
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> database_;
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;
+    Cause cause_ = Cause::None;
+    std::optional<std::filesystem::path> setAside_;
 };
 
 } // namespace lq

@@ -5,9 +5,17 @@
 #include "shell/localization.h"
 #include "shell/text_format.h"
 
+#include <glib.h>
 #include <glibmm/convert.h>
+#include <glibmm/ustring.h>
 #include <picojson.h>
 #include <sys/utsname.h>
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <ust/load.h>
 
 namespace lq {
@@ -45,6 +53,23 @@ std::string reasonFor(const ReadingSource& source, int errorCode) {
     return LocalizedString(std::string("reader-errors-err_") + names[known ? errorCode : 0]);
 }
 
+/// Why the system would not give the book's file, when it would not: a book is no damaged one for being gone.
+std::optional<std::string> unreachableFile(const ReadingSource& source) {
+    const std::string path = source.locations.empty() ? "" : source.locations.front().url;
+    if (!path.starts_with('/'))
+        return std::nullopt;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        ::close(file);
+        return std::nullopt;
+    }
+    const int error = errno;
+    const std::string shown = Glib::filename_display_name(path);
+    if (error == ENOENT)
+        return Glib::ustring::compose(LocalizedString("reader-errors-file_missing"), shown);
+    return Glib::ustring::compose(LocalizedString("reader-errors-file_unreadable"), shown, g_strerror(error));
+}
+
 } // namespace
 
 FailureText describeFailure(const ReadingSource& source, int errorCode, const std::string& serverMessage) {
@@ -53,6 +78,8 @@ FailureText describeFailure(const ReadingSource& source, int errorCode, const st
         return {LocalizedString("general-warning"),
                 source.fileType == FileType::Book ? serverMessage : failed + "\n\n" + serverMessage};
     }
+    if (const std::optional<std::string> reason = unreachableFile(source))
+        return {failed, *reason};
     std::string message = reasonFor(source, errorCode);
     if (errorCode != 0) {
         message += "\n\n" + LocalizedString("reader-errors-details") + ' ' + std::to_string(errorCode) + "\n\n" +

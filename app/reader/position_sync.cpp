@@ -17,7 +17,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool goToPosition(const char*, double position) {
+/// How far the shelf says the reader came in a book for which the client holds no place, as when the client's file
+/// of places was lost: the client opens such a book at its start, and the shelf's place is taken instead.
+struct ShelvedPlace {
+    std::string bookId;
+    double position = 0;
+};
+std::optional<ShelvedPlace> shelvedPlace;
+
+bool goToPosition(const char* bookId, double position) {
+    if (shelvedPlace && position == 0 && bookId && shelvedPlace->bookId == bookId &&
+        !datasync_lumenquill_hasStoredPosition(bookId))
+        position = shelvedPlace->position;
+    shelvedPlace.reset();
     return ust_reader_relativeposition_navigateTo(position);
 }
 
@@ -67,7 +79,12 @@ void PositionSync::handOverBook() {
                                         .mimetype = source_.getMetaNvpValue("org_mimetype"),
                                         .url = source_.getMetaNvpValue("org_url"),
                                         .size = source_.getMetaNvpValue("org_size")};
+    shelvedPlace.reset();
+    if (const double shelved = leadingNumber(textOrEmpty(source_.getMetaNvpValue("_ReadingProgress")));
+        shelved > 0 && shelved <= 1 && !datasync_lumenquill_hasStoredPosition(book.id))
+        shelvedPlace = ShelvedPlace{source_.id, shelved};
     datasync_lumenquill_onLoadBook(&book);
+    shelvedPlace.reset();
 }
 
 PositionSync::~PositionSync() {

@@ -1,10 +1,13 @@
 #include "shell/app_delegate.h"
 
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/identity.h"
 #include "account/unsaved_changes.h"
 #include "books/book_service.h"
 #include "books/thumbnail_service.h"
+#include "platform/folder_lock.h"
+#include "platform/folders.h"
 #include "platform/http.h"
 #include "platform/redirect_receiver.h"
 #include "reader/position_sync.h"
@@ -47,8 +50,12 @@ void tellOfUnsavedChanges() {
     unsaved::tellTo([](const std::string& key, bool failed) {
         // Not before the window is up, which a store read at start would be.
         if (failed)
-            return Glib::signal_idle().connect_once(
-                [key] { LQAlert::showLossNotice(LocalizedString("storage-title"), LocalizedString(key)); });
+            return Glib::signal_idle().connect_once([key] {
+                // The texts of what was not saved say why, as the folder of the reader's data tells it.
+                LQAlert::showLossNotice(
+                    LocalizedString("storage-title"),
+                    Glib::ustring::compose(LocalizedString(key), fileTroubles::whyNotSaved(documentsFolder())));
+            });
         // Recoveries that come together are said together, as one announcement takes the place of another.
         const bool waiting = !recoveries.empty();
         if (std::ranges::count(recoveries, LocalizedString(key)) == 0)
@@ -74,6 +81,17 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
 
 void LQAppDelegate::on_startup() {
     Gtk::Application::on_startup();
+    // A second start in this session reaches the first through the application's own channel, and never comes here.
+    // One in another session, or on another computer that shares the folder, would write over what the first saves.
+    if (ownFolder(documentsFolder()) == FolderOwnership::HeldElsewhere) {
+        Gtk::MessageDialog dialog(LocalizedString("instance-elsewhere_title"), false, Gtk::MESSAGE_INFO,
+                                  Gtk::BUTTONS_CLOSE, true);
+        dialog.set_title("Lumenquill");
+        dialog.set_secondary_text(LocalizedString("instance-elsewhere_message"));
+        dialog.run();
+        // Nothing has started that could write, and the books handed to this start are not for this folder.
+        std::exit(EXIT_SUCCESS);
+    }
     QIDHelper::loadDataSyncStores();
     LQBookShelfModule::instance().initLibraryWithLanugageCode(getLangCode());
 

@@ -221,3 +221,7 @@ Handle bs_sendToDevice(const Device* device, const Location* location) {
         return {};
     });
 }
+
+bool bs_libraryWasDamaged() {
+    return withEngine(__func__, [](Engine& engine) { return engine.library.database().wasDamaged(); });
+}

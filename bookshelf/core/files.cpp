@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace qts {
 
 namespace {
@@ -44,13 +46,28 @@ std::optional<QByteArray> readFile(const QString& path) {
     return file.readAll();
 }
 
-bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+QString previousCopyOf(const QString& path) {
+    return path + ".previous";
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access, Previous previous) {
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
     if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
-    return file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    if (previous == Previous::Kept && QFileInfo::exists(path)) {
+        // A second name for the old file, taken in one step, so that the previous copy is never half written.
+        const QByteArray copy = QFile::encodeName(previousCopyOf(path));
+        const QByteArray linking = copy + ".tmp";
+        ::unlink(linking.constData());
+        if (::link(QFile::encodeName(path).constData(), linking.constData()) != 0 ||
+            ::rename(linking.constData(), copy.constData()) != 0)
+            ::unlink(linking.constData());
+    }
+    return file.commit();
 }
 
 bool scanDir(const QString& folder, bool recursive, IScanDirObserver* observer) {

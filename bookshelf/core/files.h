@@ -19,8 +19,16 @@ std::optional<QByteArray> readFile(const QString& path);
 
 enum class FileAccess { Usual, OwnerOnly };
 
+/// Whether the file replaced stays beside the new one as `<path>.previous`, its previous good copy, for a file of the
+/// reader's that a failing disk may damage and nothing could make again.
+enum class Previous { Dropped, Kept };
+
 /// Writes beside the file and renames, so that the file is either the old one or the new one.
-bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access = FileAccess::Usual);
+bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access = FileAccess::Usual,
+                 Previous previous = Previous::Dropped);
+
+/// The previous good copy that `replaceFile` keeps of `path`.
+QString previousCopyOf(const QString& path);
 
 /// A false result stops the walk.
 class IScanDirObserver {

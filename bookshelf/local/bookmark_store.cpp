@@ -47,7 +47,7 @@ bool saveBookmarks(const QString& path, const BookmarkMap& bookmarks) {
     for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end(); ++bookmark)
         elements += "<bookmark id=\"" + escapeXml(bookmark.key()) + "\">" + escapeXml(*bookmark) + "</bookmark>\n";
     const QString text = bookmarks.isEmpty() ? "<bookmarks/>\n" : "<bookmarks>\n" + elements + "</bookmarks>\n";
-    return qts::replaceFile(path, text.toUtf8());
+    return qts::replaceFile(path, text.toUtf8(), qts::FileAccess::Usual, qts::Previous::Kept);
 }
 
 } // namespace
@@ -61,7 +61,10 @@ QString BookmarkStore::bookmarkFilePath(const QString& bookId) const {
 }
 
 BookmarkMap BookmarkStore::bookmarks(const QString& bookId) const {
-    return loadBookmarks(bookmarkFilePath(bookId)).value_or(BookmarkMap());
+    const QString path = bookmarkFilePath(bookId);
+    // A damaged file gives way to its previous good copy.
+    const auto loaded = loadBookmarks(path);
+    return loaded ? *loaded : loadBookmarks(qts::previousCopyOf(path)).value_or(BookmarkMap());
 }
 
 template <class Change>
@@ -70,7 +73,7 @@ bool BookmarkStore::change(const QString& bookId, Change apply) {
     const auto loaded = loadBookmarks(path);
     if (!loaded && !keepDamagedFile(path))
         return false;
-    BookmarkMap bookmarks = loaded.value_or(BookmarkMap());
+    BookmarkMap bookmarks = loaded ? *loaded : loadBookmarks(qts::previousCopyOf(path)).value_or(BookmarkMap());
     apply(bookmarks);
     return saveBookmarks(path, bookmarks);
 }

@@ -143,7 +143,9 @@ bool keepDamagedFile(const QString& path) {
     if (!file.exists())
         return true;
     const QString kept = qts::getUniqueFileName(file.path(), file.fileName(), ".damaged");
-    return !kept.isEmpty() && (QFile::copy(path, kept) || QFile::rename(path, kept));
+    // Moved rather than copied where it can be, so that the save after it cannot take the damaged file for the good
+    // copy that it keeps of the file it replaces.
+    return !kept.isEmpty() && (QFile::rename(path, kept) || QFile::copy(path, kept));
 }
 
 } // namespace bs

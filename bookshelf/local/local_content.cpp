@@ -4,8 +4,12 @@
 #include "local/async.h"
 #include "local/disk.h"
 #include "local/edition_id.h"
+#include "local/folder_scan.h"
 #include "local/start_file.h"
 #include "local/store.h"
+
+#include <QCryptographicHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -27,6 +31,15 @@ bool holdsPlainId(const Content::Book& book) {
     return book.contentProviderId == ownFilesProviderId && book.id == plainId(book);
 }
 
+/// The digest by which the host knows a file that the reader adds again, as its import of a single file records it:
+/// the MD5 of the file's bytes, which the library's copy shares.
+void addImportDigest(Content::Book& book) {
+    QFile file(book.locations.isEmpty() ? QString() : book.locations.first().url);
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) && digest.addData(&file))
+        book.addMetaNvp("import_md5", digest.result().toHex());
+}
+
 } // namespace
 
 LocalContent::LocalContent() {
@@ -37,6 +50,8 @@ void LocalContent::initDatabase(const QString& folder, const QString& dbFileBase
     directory_ = QDir(folder).absolutePath();
     db_.Init(dbFileBase, directory_);
     removeStaleScratchFolders(directory_);
+    if (db_.wasDamaged())
+        addUnlistedBooks();
     checkLocalBooksStatus();
     statusTimer_.start(statusInterval);
 }
@@ -156,6 +171,42 @@ void LocalContent::sweepMissingFiles() {
     runInPool(
         this, [paths = db_.getBookPaths()] { return missingAmong(paths); },
         [this](const QStringList& missing) { db_.MarkBooksAsDeleted(missingAmong(missing)); });
+}
+
+void LocalContent::addUnlistedBooks() {
+    // Each book is a file or a folder in the library folder, and a DAISY book's start file may lie a level deeper.
+    constexpr unsigned bookDepth = 2;
+    runInPool(
+        this,
+        [folder = directory_] {
+            QList<Content::Book> found = Content::scanFolder(folder, bookDepth, QString());
+            for (Content::Book& book : found)
+                addImportDigest(book);
+            return found;
+        },
+        [this, folder = directory_](const QList<Content::Book>& found) {
+            if (directory_ != folder)
+                return;
+            QSet<QString> listed;
+            for (const QString& path : db_.getBookPaths())
+                listed.insert(QDir::cleanPath(path));
+            for (Content::Book book : found) {
+                if (book.locations.isEmpty())
+                    continue;
+                const Content::Location location = book.locations.first();
+                const QString path = QDir::cleanPath(location.url);
+                // What is on its way in or out of the library, in its hidden folders, is no book of it yet.
+                const QString inside = QDir(directory_).relativeFilePath(path);
+                if (listed.contains(path) || inside.startsWith('.') || inside.contains("/."))
+                    continue;
+                book.contentProviderId = ownFilesProviderId;
+                book.id = ownFileId(book, location.mimetype);
+                if (const auto added = db_.addBook(book, location)) {
+                    listed.insert(path);
+                    emit OnBookAdded(*added);
+                }
+            }
+        });
 }
 
 void LocalContent::OnBookExpired(const QString& contentProviderID, const QString& bookLocalID) {

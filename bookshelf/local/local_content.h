@@ -31,7 +31,9 @@ public:
     /// Absolute. Empty while no library is open.
     QString directory() const { return directory_; }
 
-    /// Opens the library in `folder`, and checks its books now and every minute.
+    /// Opens the library in `folder`, and checks its books now and every minute. Where its database was damaged, the
+    /// books in the folder that it no longer lists are added again as the reader's own, under the ids that their
+    /// files give, so that their places and bookmarks come back.
     void initDatabase(const QString& folder, const QString& dbFileBase);
 
     /// Ends the imports that are under way, saves and closes the library.
@@ -72,6 +74,7 @@ private:
     QString ownFileId(const Content::Book& book, const QString& form) const;
     QString filesOf(const Content::Location& location) const;
     void sweepMissingFiles();
+    void addUnlistedBooks();
 
     QString directory_;
     XMLContentDB db_;

@@ -5,6 +5,7 @@
 #include "local/disk.h"
 #include "local/xml_text.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <limits>
@@ -73,27 +74,67 @@ void XMLContentDB::Init(const QString& dbFileBase, const QString& baseDir) {
     load();
 }
 
-void XMLContentDB::load() {
-    QFile file(dbPath_);
+namespace {
+
+/// What one file of the database gives.
+struct ReadDatabase {
+    std::vector<BookRecord> records;
+    QList<std::pair<QString, QString>> keptIds;
+    /// There, but not read to its end: cut short, emptied, garbage, or kept from being read.
+    bool damaged = false;
+};
+
+ReadDatabase readDatabase(const QString& path) {
+    ReadDatabase read;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fileIsDamaged_ = file.exists();
-        return;
+        read.damaged = file.exists();
+        return read;
     }
     QXmlStreamReader reader(&file);
+    bool sawDatabase = false;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
+        sawDatabase = sawDatabase || reader.name() == QLatin1String("db");
         if (reader.name() == keptIdElement)
-            keptIds_.append({attributes.value("book_id").toString(), attributes.value("format").toString()});
+            read.keptIds.append({attributes.value("book_id").toString(), attributes.value("format").toString()});
         if (reader.name() != QLatin1String("book"))
             continue;
         bs_mig::Row row;
         for (const QXmlStreamAttribute& attribute : attributes)
             row.append({attribute.qualifiedName().toString(), attribute.value().toString()});
-        records_.add(bs_mig::fromRow(row));
+        read.records.push_back(bs_mig::fromRow(row));
     }
-    fileIsDamaged_ = reader.hasError();
+    // Every save writes the root element, so an empty file is as damaged as one cut short.
+    read.damaged = reader.hasError() || !sawDatabase;
+    return read;
+}
+
+} // namespace
+
+void XMLContentDB::load() {
+    ReadDatabase read = readDatabase(dbPath_);
+    fileIsDamaged_ = wasDamaged_ = read.damaged;
+    if (fileIsDamaged_) {
+        // What the damaged file gave before its fault is the newest; the previous good copy gives the rest.
+        const ReadDatabase previous = readDatabase(qts::previousCopyOf(dbPath_));
+        QSet<QString> paths;
+        for (const BookRecord& record : read.records)
+            paths.insert(record.bookPath);
+        for (const BookRecord& record : previous.records) {
+            if (!paths.contains(record.bookPath))
+                read.records.push_back(record);
+        }
+        for (const auto& keptId : previous.keptIds) {
+            if (!read.keptIds.contains(keptId))
+                read.keptIds.append(keptId);
+        }
+    }
+    for (BookRecord& record : read.records)
+        records_.add(std::move(record));
+    keptIds_ = std::move(read.keptIds);
 }
 
 bool XMLContentDB::saveDB() {
@@ -109,7 +150,7 @@ bool XMLContentDB::saveDB() {
     }
     for (const auto& keptId : std::as_const(keptIds_))
         text += elementOf(keptId);
-    return qts::replaceFile(dbPath_, text + "</db>");
+    return qts::replaceFile(dbPath_, text + "</db>", qts::FileAccess::Usual, qts::Previous::Kept);
 }
 
 void XMLContentDB::saveAndClear() {

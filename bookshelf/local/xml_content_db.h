@@ -15,9 +15,11 @@ class XMLContentDB {
 public:
     using Book = Content::Book;
 
-    /// Loads the file `dbFileBase` with a 3 added. What can be read of a damaged file is loaded, and the file is kept
-    /// under another name before the next save.
+    /// Loads the file `dbFileBase` with a 3 added. What can be read of a damaged file is loaded with the records of its
+    /// previous good copy that it lacks, and the file is kept under another name before the next save.
     void Init(const QString& dbFileBase, const QString& baseDir);
+    /// Whether the file was damaged when it was loaded.
+    bool wasDamaged() const { return wasDamaged_; }
 
     /// Leaves the database closed and empty.
     void saveAndClear();
@@ -72,6 +74,7 @@ private:
     QString dbPath_;
     QString baseDir_; ///< Ends in a separator.
     bool fileIsDamaged_ = false;
+    bool wasDamaged_ = false;
     /// The ids of removed books, each with its format, in the order noted.
     QList<std::pair<QString, QString>> keptIds_;
     /// Each record's element as it was last saved, so that a save only encodes what has changed.

@@ -1,6 +1,7 @@
 #include <datasync/host.h>
 
 #include "api/c_text.h"
+#include "store/files.h"
 #include "sync/client.h"
 
 using namespace datasync;
@@ -64,4 +65,14 @@ void datasync_lumenquill_setReleaseDeviceIdCallback(void (*callback)(char*)) {
 
 void datasync_lumenquill_setLogCallback(void (*callback)(const char*)) {
     client().host.slots.log = callback;
+}
+
+void datasync_lumenquill_setFileTroubleCallback(void (*callback)(const char* path, int trouble, int error)) {
+    static_assert(DATASYNC_FILE_RECOVERED == int(datasync::FileTrouble::Recovered) &&
+                  DATASYNC_FILE_LOST == int(datasync::FileTrouble::Lost) &&
+                  DATASYNC_FILE_UNREADABLE == int(datasync::FileTrouble::Unreadable));
+    if (!callback)
+        return datasync::setFileTroubleReporter(nullptr);
+    datasync::setFileTroubleReporter([callback](const std::filesystem::path& file, datasync::FileTrouble trouble,
+                                                int error) { callback(file.c_str(), int(trouble), error); });
 }

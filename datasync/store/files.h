@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,26 @@
 namespace datasync {
 
 std::optional<std::string> readFile(const std::filesystem::path& file);
+
+/// What became of a saved file that could not be read as it stood. The values reach the host as they are.
+enum class FileTrouble {
+    /// Damaged, and set aside; what it held came from the good copy before it.
+    Recovered = 1,
+    /// Damaged, and set aside, with no good copy before it.
+    Lost = 2,
+    /// The system would not give its bytes (`error` says why). It stays where it is, and is not written over.
+    Unreadable = 3,
+};
+
+/// Told of each trouble as it is found, on the thread that read the file; `error` is the system's `errno`, or 0.
+using FileTroubleReporter = std::function<void(const std::filesystem::path& file, FileTrouble, int error)>;
+void setFileTroubleReporter(FileTroubleReporter reporter);
+
+/// Reads a file that `replaceFile` keeps, and hands its bytes to `use`, which throws `std::runtime_error` at damage
+/// and must then have changed nothing. A damaged file is set aside, and its previous good copy is read in its place;
+/// so is the copy of a missing file that was set aside, as a kill before the next save leaves it. Each trouble is
+/// reported. False when nothing could be used but a missing file, which is an empty start.
+bool readKeptFile(const std::filesystem::path& file, const std::function<void(std::string_view bytes)>& use);
 
 enum class Durability {
     /// The reader's own work: on the disk before the old file goes.
@@ -18,6 +39,8 @@ enum class Durability {
 };
 
 /// Writes beside the file and renames, so that a crash leaves the old file or the new one. Only the owner can read it.
+/// A precious file keeps the one it replaces as its previous good copy, `<file>.previous`. A file that could not be
+/// read when it was last read (`FileTrouble::Unreadable`) is not replaced.
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes, Durability = Durability::Precious);
 
 /// Renames a file that cannot be used, so that the next save does not destroy what may still be rescued from it.

@@ -141,13 +141,7 @@ void SettingStore::fromJSON(const json::Object& object) {
 }
 
 bool SettingStore::load(const std::filesystem::path& file) {
-    try {
-        fromJSON(json::as<json::Object>(json::parse(readFile(file).value_or(""))));
-        return true;
-    } catch (const json::MalformedJson&) {
-        setAside(file);
-        return false;
-    }
+    return readKeptFile(file, [this](std::string_view bytes) { fromJSON(json::as<json::Object>(json::parse(bytes))); });
 }
 
 bool SettingStore::save(const std::filesystem::path& file) const {

@@ -49,7 +49,8 @@ public:
     /// The object's groups replace their namesakes: all of them or, when it throws, none.
     void fromJSON(const json::Object& object);
 
-    /// A file that cannot be used changes nothing and is set aside.
+    /// A file that cannot be used changes nothing and is set aside, and its previous good copy is read instead
+    /// (`readKeptFile`). False when neither could be read; a missing file is an empty start.
     bool load(const std::filesystem::path& file);
     /// After the writes of the file that `saveLater` began.
     bool save(const std::filesystem::path& file) const;

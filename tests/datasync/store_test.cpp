@@ -89,6 +89,112 @@ TEST(SettingStore, TakesNothingFromADamagedFileAndKeepsItAside) {
     }
 }
 
+namespace {
+
+/// What the store reported while it lived.
+struct ToldTroubles {
+    ToldTroubles() {
+        setFileTroubleReporter([this](const fs::path& file, FileTrouble trouble, int error) {
+            told.push_back({file.filename().string(), trouble, error});
+        });
+    }
+    ~ToldTroubles() { setFileTroubleReporter(nullptr); }
+    struct Trouble {
+        std::string name;
+        FileTrouble trouble;
+        int error;
+        bool operator==(const Trouble&) const = default;
+    };
+    std::vector<Trouble> told;
+};
+
+std::string storeHolding(const std::string& text) {
+    return R"({"g":{"n":{"changed":"","data":")" + text + R"(","dirty":false,"revision":0}}})";
+}
+
+} // namespace
+
+TEST(SettingStore, ReadsThePreviousGoodCopyOfAFileThatADiskDamaged) {
+    // Cut short, emptied, garbage.
+    for (const std::string& damage : {storeHolding("newer").substr(0, 20), std::string(), std::string("\x8F\x01gar")}) {
+        const test::TempFolder folder;
+        const fs::path file = folder / "settings_.json";
+        SettingStore saving;
+        ASSERT_TRUE(saving.load(folder.write("settings_.json", storeHolding("older"))));
+        ASSERT_TRUE(saving.save(file));
+        const std::string older = test::readFile(file);
+        saving.setText("g", "n", "newer");
+        ASSERT_TRUE(saving.save(file));
+        const std::string newer = test::readFile(file);
+        ASSERT_NE(older, newer);
+        // A peer reads the file as it always has; the copy beside it is the one before.
+        EXPECT_EQ(test::readFile(folder / "settings_.json.previous"), older);
+
+        test::writeFile(file, damage);
+        const ToldTroubles troubles;
+        SettingStore loaded;
+        EXPECT_TRUE(loaded.load(file));
+        EXPECT_EQ(loaded.getSetting("g", "n")->text, "older");
+        EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"settings_.json", FileTrouble::Recovered, 0}}));
+        EXPECT_EQ(test::readFile(folder / "settings_.json.damaged"), damage);
+
+        // Killed before it saved again: the next start finds only the copy, and reads it in silence.
+        SettingStore afterKill;
+        EXPECT_TRUE(afterKill.load(file));
+        EXPECT_EQ(afterKill.getSetting("g", "n")->text, "older");
+        ASSERT_TRUE(loaded.save(file));
+        EXPECT_EQ(test::readFile(file), older);
+        EXPECT_EQ(troubles.told.size(), 1U);
+    }
+}
+
+TEST(SettingStore, SaysWhatIsLostWhenNoGoodCopyIsLeft) {
+    const test::TempFolder folder;
+    const fs::path file = folder.write("bm_book.json", "{\"g\":");
+    test::writeFile(folder / "bm_book.json.previous", "");
+    const ToldTroubles troubles;
+    SettingStore store;
+    EXPECT_FALSE(store.load(file));
+    EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"bm_book.json", FileTrouble::Lost, 0}}));
+    EXPECT_TRUE(SettingStore().load(folder / "missing.json"));
+    EXPECT_EQ(troubles.told.size(), 1U);
+    // One that the reader removed stays removed, whatever copy is left beside it.
+    test::writeFile(folder / "removed.json.previous", storeHolding("old"));
+    SettingStore removed;
+    EXPECT_TRUE(removed.load(folder / "removed.json"));
+    EXPECT_FALSE(removed.getSetting("g", "n"));
+}
+
+TEST(SettingStore, LeavesAFileThatTheSystemWillNotReadWhereItIsAndDoesNotWriteOverIt) {
+    const test::TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::all);
+    const std::string held = storeHolding("kept");
+    const fs::path file = folder.write("dataSync_.json", held);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // Root reads every file, so the store runs as another user, to whom the folder is open but the file is not.
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        ToldTroubles troubles;
+        SettingStore store;
+        const bool loaded = store.load(file);
+        store.addTextSetting("g", "other", "x");
+        const bool toldOnce =
+            troubles.told == std::vector<ToldTroubles::Trouble>{{"dataSync_.json", FileTrouble::Unreadable, EACCES}};
+        _exit(dropped && !loaded && toldOnce && !store.save(file) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test::readFile(file), held);
+    EXPECT_FALSE(fs::exists(folder / "dataSync_.json.damaged"));
+    // The file that can be read again is read, and written, as before.
+    SettingStore store;
+    EXPECT_TRUE(store.load(file));
+    EXPECT_EQ(store.getSetting("g", "n")->text, "kept");
+    EXPECT_TRUE(store.save(file));
+}
+
 TEST(SettingStore, IsReadableAfterEveryKillDuringASave) {
     const test::TempFolder folder;
     const fs::path file = folder / "store.json";

@@ -58,6 +58,10 @@ void bs_removeBookmark(const char* bookId, const char* bookmarkId);
 /// call for the same book.
 bs::dll::Bookmark* bs_getBookmarks(const char* bookId);
 
+/// Whether the book database was damaged when the library was opened: it was set aside, what could be read of it and of
+/// its previous good copy was kept, and the books in the folder that it no longer listed are being added again.
+bool bs_libraryWasDamaged(void);
+
 /// The drives that a book can be copied to. The host releases the record's handle.
 bs::dll::DeviceHandle* bs_getSendToDevices(void);
 

@@ -71,6 +71,19 @@ void datasync_lumenquill_setReleaseDeviceIdCallback(void (*callback)(char* id));
 
 void datasync_lumenquill_setLogCallback(void (*callback)(const char* line));
 
+/// What became of a saved file of the client's (settings, places, bookmarks) that could not be read as it stood.
+typedef enum datasync_FileTrouble {
+    /// Damaged and set aside as `<file>.damaged`; what it held came from its previous good copy.
+    DATASYNC_FILE_RECOVERED = 1,
+    /// Damaged and set aside, with no good copy before it: what it held is not read.
+    DATASYNC_FILE_LOST = 2,
+    /// The system would not read it, for the reason `error` (an `errno`). It is left as it is and not written over.
+    DATASYNC_FILE_UNREADABLE = 3,
+} datasync_FileTrouble;
+
+/// Called on the client's thread as each file is read; the path is valid only during the call. Null stops it.
+void datasync_lumenquill_setFileTroubleCallback(void (*callback)(const char* path, int trouble, int error));
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,9 +1,13 @@
 #include "account/data_service.h"
+#include "account/file_troubles.h"
 #include "account/unsaved_changes.h"
 #include "support/folders.h"
 #include "support/small_disk.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <sys/mount.h>
 
 namespace lq {
 namespace {
@@ -107,6 +111,97 @@ TEST_F(LocalStore, WhatChangedWhileTheFileCouldNotBeReadIsLaidOverItWholeOnceItC
     EXPECT_EQ(restarted.downloadedVoices().back().datFile, "Dora.dat");
     EXPECT_EQ(restarted.currentVoice().vocalizerId, "Dora");
     EXPECT_EQ(restarted.getVoiceSettings().pitch, VoiceSettings().pitch);
+}
+
+/// A store of some pages, as one that has kept many voices is, with a setting made.
+void seed(const std::filesystem::path& file, int voices = 200) {
+    LQDataService service(file);
+    for (int index = 0; index < voices; ++index)
+        service.addDownloadedVoice(
+            {"Voice " + std::to_string(index), std::to_string(index), std::string(100, 'd'), ""});
+    service.getVoiceSettings().rate = 90;
+    ASSERT_TRUE(service.saveContext());
+}
+
+TEST(DamagedLocalStore, IsSetAsideAndAFreshOneStartsFromTheDefaultsAndIsSaved) {
+    for (const std::string damage : {"cut short", "emptied", "garbage"}) {
+        const test::TempFolder folder;
+        const std::filesystem::path file = folder / "local.sqlite";
+        seed(file);
+        const std::string whole = test::readFile(file);
+        ASSERT_GT(whole.size(), 16384U) << damage;
+        test::writeFile(file, damage == "cut short" ? whole.substr(0, whole.size() / 2)
+                              : damage == "emptied" ? std::string()
+                                                    : std::string(4096, '\x8F'));
+        {
+            LQDataService service(file);
+            EXPECT_EQ(service.getVoiceSettings().rate, VoiceSettings().rate) << damage;
+            EXPECT_FALSE(unsaved::isWaiting("storage-settings_unreadable")) << damage;
+            service.getVoiceSettings().rate = 110;
+            EXPECT_TRUE(service.saveContext()) << damage;
+        }
+        EXPECT_EQ(LQDataService(file).getVoiceSettings().rate, 110) << damage;
+        EXPECT_EQ(test::readFile(folder / "local.sqlite.damaged").size(), damage == "cut short" ? whole.size() / 2
+                                                                          : damage == "emptied" ? 0
+                                                                                                : 4096)
+            << damage;
+    }
+    // A whole store, and a new one, are not.
+    const test::TempFolder folder;
+    seed(folder / "local.sqlite");
+    EXPECT_EQ(LQDataService(folder / "local.sqlite").getVoiceSettings().rate, 90);
+    EXPECT_FALSE(std::filesystem::exists(folder / "local.sqlite.damaged"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.sqlite.damaged"));
+}
+
+TEST_F(LocalStore, AStoreThatAnotherProgramHoldsOrAReadOnlyDiskKeepsIsToldSo) {
+    const std::filesystem::path held = folder / "held.sqlite";
+    seed(held);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LQDataService service(held);
+        EXPECT_EQ(service.getVoiceSettings().rate, VoiceSettings().rate);
+        EXPECT_THAT(told, ElementsAre(Pair("storage-settings_locked", true)));
+        sqlite3_close(other);
+        EXPECT_TRUE(unsaved::retryAll());
+        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "held.sqlite.damaged"));
+
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    told.clear();
+    seed(file, 0);
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    // Neither a store that is there nor a new one can be read there.
+    for (const char* name : {"local.sqlite", "new.sqlite"}) {
+        told.clear();
+        LQDataService service(disk.path() / name);
+        EXPECT_THAT(told, ElementsAre(Pair("storage-settings_no_access", true))) << name;
+        unsaved::withdrawSettings("local store");
+    }
+    unsaved::withdrawSettings("local store");
+}
+
+TEST_F(LocalStore, WhatCouldNotBeSavedSaysWhyAsTheFolderTellsIt) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()), "The disk may be full.");
+    disk.fill();
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()), "The disk is full.");
+    disk.makeRoom();
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(fileTroubles::whyNotSaved(disk.path()),
+              "Its folder, " + disk.path().string() + ", may not be written: Read-only file system.");
+    // A book copied from a disk that is there, or one that was taken away.
+    const std::filesystem::path book = folder.write("book.epub", "x");
+    EXPECT_EQ(fileTroubles::whyNotCopied(book, folder.path()), "The disk may be full.");
+    EXPECT_EQ(fileTroubles::whyNotCopied(folder / "gone/book.epub", folder.path()),
+              "Its file, " + (folder / "gone/book.epub").string() +
+                  ", cannot be read: No such file or directory. The disk that holds it may have been taken away.");
 }
 
 } // namespace

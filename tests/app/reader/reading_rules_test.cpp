@@ -191,6 +191,17 @@ TEST(LoadFailure, TellsADamagedOrLockedFileByItsOwnKind) {
     }
 }
 
+TEST(LoadFailure, SaysAFileThatIsGoneOrCannotBeReadAsTheSystemDoes) {
+    const test::TempFolder folder;
+    const auto told = [](const std::filesystem::path& file) {
+        return describeFailure({.locations = {{.mimeType = "application/epub+zip", .url = file}}}, 0, "").message;
+    };
+    const std::filesystem::path there = folder.write("there.epub", "not an archive");
+    EXPECT_THAT(told(folder / "gone.epub"), HasSubstr("is not there any more: " + (folder / "gone.epub").string()));
+    EXPECT_THAT(told(there / "inside.epub"), HasSubstr("cannot be read: Not a directory"));
+    EXPECT_THAT(told(there), HasSubstr("The book is damaged"));
+}
+
 TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {
     const test::TempFolder folder;
     const std::string broken = folder.write("broken.epub", "not an archive");

@@ -27,7 +27,10 @@ std::vector<std::string> textsOf(const std::vector<Record*>& records, const char
 inline std::set<std::string> entriesOf(const fs::path& folder) {
     std::set<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.path().extension() != ".db3" && entry.path().extension() != ".db2")
+        const std::string name = entry.path().filename().string();
+        // The databases, and the previous good copy kept of the book database.
+        if (entry.path().extension() != ".db3" && entry.path().extension() != ".db2" &&
+            !name.ends_with(".db3.previous"))
             entries.insert(entry.path().lexically_relative(folder));
     }
     return entries;

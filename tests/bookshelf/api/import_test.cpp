@@ -2,7 +2,10 @@
 #include "local/async.h"
 #include "local/send_to.h"
 #include "support/book_builder.h"
+#include "support/small_disk.h"
 #include "support/sound.h"
+
+#include <sys/mount.h>
 
 #include <ust/load.h>
 
@@ -77,6 +80,68 @@ TEST_F(Imports, BooksOfOneSecondEachAppearOnceAndTheLastReadComesFirst) {
     EXPECT_TRUE(host.call([&] { return bs_updateLastRead(oldest.c_str()); }));
     EXPECT_EQ(host.localBooks().front()->id, oldest);
     EXPECT_EQ(valueOf(host.call(bs_getLastRead)->book->metaNvp, "_ReadingProgress"), "0.5");
+}
+
+TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSameIds) {
+    source.write("emma.epub",
+                 Epub{.title = "Emma", .author = "Jane Austen", .chapters = {"<p>E</p>"}}.files().zipped());
+    source.write("eyre.epub", Epub{.title = "Jane Eyre", .chapters = {"<p>J</p>"}}.files().zipped());
+    talkingBook("Capitals").daisy202().writeTo(source / "daisy");
+    host.start();
+    importAll(source.path());
+    const auto idsByTitle = [&] {
+        std::map<std::string, std::string> ids;
+        for (const Book* book : host.localBooks())
+            ids[book->title] = book->id;
+        return ids;
+    };
+    const auto ids = idsByTitle();
+    ASSERT_EQ(ids.size(), 3u);
+    host.call([&] { bs_addBookmark(ids.at("Emma").c_str(), "1", "A note in Emma"); });
+    EXPECT_FALSE(host.call(bs_libraryWasDamaged));
+    host.stop();
+
+    const fs::path shelf = host.folder("Downloads") / "localcontent.db3";
+    // The copy kept before the last save, as it stood before the DAISY book came.
+    const std::string whole = readFile(shelf);
+    const std::string previous = whole.substr(0, whole.find("<book book_id=\"" + ids.at("Capitals"))) + "</db>";
+    ASSERT_NE(previous.size(), whole.size() + 5);
+    // As a failing disk leaves it: cut short within the first record, emptied, garbage; with the copy before the last
+    // save beside it, or none.
+    for (const std::string& damage : {whole.substr(0, whole.size() / 3), std::string(), std::string(300, '\xFF')}) {
+        for (const bool withPrevious : {true, false}) {
+            writeFile(shelf, damage);
+            fs::remove(fs::path(shelf) += ".previous");
+            if (withPrevious)
+                writeFile(fs::path(shelf) += ".previous", previous);
+            host.start();
+            EXPECT_TRUE(host.call(bs_libraryWasDamaged));
+            host.awaitThat([&] { return host.localBooks().size() == 3; });
+            EXPECT_EQ(idsByTitle(), ids) << damage.size() << withPrevious;
+            const Bookmark* bookmark = host.call([&] { return bs_getBookmarks(ids.at("Emma").c_str()); });
+            EXPECT_TRUE(bookmark && std::string(bookmark->data) == "A note in Emma");
+            host.restart();
+            EXPECT_FALSE(host.call(bs_libraryWasDamaged));
+            EXPECT_EQ(idsByTitle(), ids);
+            host.stop();
+            EXPECT_EQ(readFile(fs::path(shelf) += ".damaged"), damage);
+            // The copy kept beside it is a good one, never the damaged file.
+            EXPECT_NE(readFile(fs::path(shelf) += ".previous"), damage);
+            fs::remove(fs::path(shelf) += ".damaged");
+        }
+    }
+}
+
+TEST_F(Imports, ABookOnADiskThatIsReadOnlyIsAdded) {
+    const SmallDisk disk(source / "disk", 256 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    writeFile(disk.path() / "emma.epub", Epub{.title = "Emma", .chapters = {"<p>E</p>"}}.files().zipped());
+    talkingBook("Capitals").daisy202().writeTo(disk.path() / "daisy");
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    host.start();
+    importAll(disk.path());
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Capitals"));
 }
 
 TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {

@@ -154,6 +154,20 @@ TEST_F(Lifetime, BookmarksSortAsTextsAndADamagedFileIsKept) {
     });
     EXPECT_THAT(readFile(file), testing::StartsWith("<bookmarks>\n<bookmark id=\"10\">old</bookmark>\n"));
     EXPECT_THAT(readFile(file.string() + ".damaged"), testing::EndsWith("cut o"));
+
+    // Damaged again, the file gives way to the copy kept before its last change.
+    writeFile(file, "<bookmarks><bookm");
+    host.call([] {
+        EXPECT_THAT(textsOf(itemsOf(bs_getBookmarks("emma")), &Bookmark::id), ElementsAre("9", "3", "2", "10"));
+        bs_addBookmark("emma", "4", "new");
+        EXPECT_THAT(textsOf(itemsOf(bs_getBookmarks("emma")), &Bookmark::id), ElementsAre("9", "4", "3", "2", "10"));
+    });
+    host.stop();
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().string().find("damaged") != std::string::npos)
+            kept.push_back(readFile(entry.path()));
+    EXPECT_THAT(kept, testing::UnorderedElementsAre(testing::EndsWith("cut o"), "<bookmarks><bookm"));
 }
 
 TEST(ProxyFile, IgnoresCaseAndTrustsBadCertificatesOnlyWhenTold) {

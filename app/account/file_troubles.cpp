@@ -1,0 +1,59 @@
+#include "account/file_troubles.h"
+
+#include "shell/alert.h"
+#include "shell/localization.h"
+
+#include <glib.h>
+#include <glibmm/convert.h>
+#include <glibmm/main.h>
+#include <glibmm/ustring.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace lq::fileTroubles {
+
+void tell(const std::string& text) {
+    g_warning("%s", text.c_str());
+    static std::vector<std::string> told;
+    told.push_back(text);
+    if (told.size() > 1)
+        return;
+    Glib::signal_idle().connect_once([] {
+        std::string message;
+        for (const std::string& each : std::exchange(told, {}))
+            message += (message.empty() ? "" : "\n\n") + each;
+        LQAlert::showOK(LocalizedString("storage-file_title"), message);
+    });
+}
+
+void tellSetAside(const std::string& contentsKey, const std::filesystem::path& aside) {
+    tell(Glib::ustring::compose(LocalizedString("storage-settings_set_aside"), LocalizedString(contentsKey),
+                                Glib::filename_display_name(aside.string())));
+}
+
+std::string whyNotSaved(const std::filesystem::path& folder) {
+    if (::access(folder.c_str(), W_OK) != 0)
+        return Glib::ustring::compose(LocalizedString("storage-cause_no_access"),
+                                      Glib::filename_display_name(folder.string()), g_strerror(errno));
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
+        return LocalizedString("storage-cause_full");
+    return LocalizedString("storage-cause_unknown");
+}
+
+std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder) {
+    const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return Glib::ustring::compose(LocalizedString("storage-cause_source"),
+                                      Glib::filename_display_name(source.string()), g_strerror(errno));
+    ::close(file);
+    return whyNotSaved(folder);
+}
+
+} // namespace lq::fileTroubles

@@ -1,0 +1,215 @@
+#include "app/support/running_app.h"
+#include "support/book_builder.h"
+
+#include <glib.h>
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using test::eventually;
+using test::RunningApp;
+namespace fs = std::filesystem;
+
+class ReadersData : public testing::Test {
+protected:
+    /// Opens the book once, so that the shelf and the places are on the disk, and quits; then starts and quits again,
+    /// which saves the places once more.
+    void readOnce() {
+        {
+            RunningApp app(book);
+            ASSERT_TRUE(app.comesToShow("The ship sailed."));
+            ASSERT_TRUE(app.quit());
+        }
+        RunningApp app;
+        ASSERT_TRUE(app.comesToShow("Voyage"));
+        ASSERT_TRUE(app.quit());
+    }
+
+    /// Answers the alert that says this, whichever window had the keys when it came, as a reader presses Return until
+    /// it has gone.
+    static bool answer(RunningApp& app, const std::string& text) {
+        if (!app.comesToShow(text))
+            return false;
+        return eventually([&] {
+            if (app.shows(text)) {
+                app.press("Return");
+                std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(500)));
+            }
+            return !app.shows(text);
+        });
+    }
+
+    /// The book, which is on the shelf by now.
+    bool opens(RunningApp& app) {
+        if (!app.comesToShow("Voyage"))
+            return false;
+        app.press("Return");
+        return app.comesToShow("The ship sailed.");
+    }
+
+    const fs::path documents = fs::path(g_get_home_dir()) / ".local/share/lumenquill";
+    const test::TempFolder folder;
+    const fs::path book = folder.write(
+        "voyage.epub",
+        test::Epub{.title = "Voyage", .chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>"}}.files().zipped());
+};
+
+TEST_F(ReadersData, ASecondProgramOnTheSameFolderSaysSoAndWritesNothing) {
+    readOnce();
+    const std::string shelf = test::readFile(documents / "Downloads/localcontent.db3");
+    // As a program of another session, which the application's own channel does not reach, holds it.
+    const int held = open((documents / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        const test::TempFolder other;
+        const fs::path another = other.write(
+            "another.epub", test::Epub{.title = "Another", .chapters = {"<p>Another text.</p>"}}.files().zipped());
+        RunningApp second(another);
+        EXPECT_TRUE(second.comesToShow("Your books are open in Lumenquill elsewhere"));
+        EXPECT_TRUE(second.shows("Quit Lumenquill there, then start it here again."));
+        EXPECT_FALSE(second.shows("Another text."));
+        second.press("Return");
+        EXPECT_TRUE(second.endsWell());
+    }
+    EXPECT_EQ(test::readFile(documents / "Downloads/localcontent.db3"), shelf);
+    close(held);
+
+    RunningApp again;
+    EXPECT_TRUE(opens(again));
+    EXPECT_FALSE(again.shows("elsewhere"));
+    EXPECT_TRUE(again.quit());
+}
+
+TEST_F(ReadersData, ADamagedFileOfSettingsOrPlacesIsToldAndItsPreviousCopyRead) {
+    readOnce();
+    ASSERT_TRUE(fs::exists(documents / "dataSync_.json.previous"));
+    // As a failing disk leaves them: one cut short, which has no copy before it, and one garbage.
+    test::writeFile(documents / "settings_.json", R"({"lq-settings":{"text":{"chan)");
+    test::writeFile(documents / "dataSync_.json", "\x8F\x01\x02garbage");
+    {
+        RunningApp app;
+        EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books was damaged."));
+        EXPECT_TRUE(app.shows("read the copy that it kept before the last change instead"));
+        EXPECT_TRUE(app.shows("The file that holds your reading settings is damaged, and there is no earlier copy"));
+        EXPECT_TRUE(answer(app, "The file that holds where you are in your books was damaged."));
+        EXPECT_TRUE(opens(app));
+        EXPECT_TRUE(app.quit());
+    }
+    for (const char* name : {"settings_.json", "dataSync_.json"})
+        EXPECT_TRUE(fs::exists(documents / (std::string(name) + ".damaged"))) << name;
+    // Read again, and written whole.
+    RunningApp app;
+    EXPECT_TRUE(opens(app));
+    EXPECT_FALSE(app.shows("damaged"));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, ADamagedShelfIsToldAndMadeAgainFromTheBooksInItsFolder) {
+    readOnce();
+    const fs::path downloads = documents / "Downloads";
+    const auto books = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(downloads))
+            if (entry.path().extension() == ".epub")
+                names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::vector<std::string> before = books();
+    ASSERT_EQ(before.size(), 1u);
+    // Emptied, as a failing disk leaves it, with no copy before it.
+    test::writeFile(downloads / "localcontent.db3", "");
+    fs::remove(downloads / "localcontent.db3.previous");
+    {
+        RunningApp app;
+        EXPECT_TRUE(answer(app, "The list of your books was damaged."));
+        EXPECT_TRUE(opens(app));
+        EXPECT_TRUE(app.quit());
+    }
+    // Added again, it is the book on the shelf, and no second copy.
+    RunningApp app(book);
+    EXPECT_TRUE(app.comesToShow("already in My Books"));
+    app.press("Return");
+    EXPECT_TRUE(app.comesToShow("The ship sailed."));
+    EXPECT_TRUE(app.quit());
+    EXPECT_EQ(books(), before);
+    EXPECT_TRUE(fs::exists(downloads / "localcontent.db3.damaged"));
+}
+
+TEST_F(ReadersData, AFolderOfBooksOnADiskThatIsNotMountedIsToldAndLosesNothing) {
+    readOnce();
+    // The reader's books moved to another disk, and the folder left as a link to it.
+    const fs::path downloads = documents / "Downloads";
+    const fs::path disk = folder / "other disk";
+    fs::create_directories(disk);
+    fs::rename(downloads, disk / "Books");
+    fs::create_directory_symlink(disk / "Books", downloads);
+    fs::rename(disk, folder / "unmounted");
+    {
+        RunningApp app;
+        EXPECT_TRUE(answer(app, "The folder that holds your books, " + (disk / "Books").string() +
+                                    ", cannot be reached: No such file or directory."));
+        EXPECT_TRUE(app.quit());
+    }
+    fs::rename(folder / "unmounted", disk);
+    RunningApp app;
+    EXPECT_TRUE(opens(app));
+    EXPECT_FALSE(app.shows("cannot be reached"));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, ABookWhoseFileIsGoneIsToldSoAndNotAsDamaged) {
+    readOnce();
+    RunningApp app;
+    ASSERT_TRUE(app.comesToShow("Voyage"));
+    for (const auto& entry : fs::directory_iterator(documents / "Downloads"))
+        if (entry.path().extension() == ".epub")
+            fs::remove(entry.path());
+    app.press("Return");
+    EXPECT_TRUE(app.comesToShow("The book's file is not there any more"));
+    EXPECT_FALSE(app.shows("damaged"));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, APlaceThatOnlyTheShelfStillHoldsIsWhereTheBookOpens) {
+    const fs::path chapters =
+        folder.write("chapters.epub", test::Epub{.title = "Chapters",
+                                                 .chapters = {"<h1>Chapter 1</h1><p>The ship sailed.</p>",
+                                                              "<h1>Chapter 2</h1><p>A storm came.</p>",
+                                                              "<h1>Chapter 3</h1><p>They reached land.</p>"}}
+                                          .files()
+                                          .zipped());
+    const auto reaches = [](RunningApp& app, const std::string& heading) {
+        return eventually([&] { return app.nowPlaying() == heading; });
+    };
+    {
+        RunningApp app(chapters);
+        ASSERT_TRUE(reaches(app, "Chapter 1"));
+        for (const char* heading : {"Chapter 2", "Chapter 3"}) {
+            app.press("ctrl+Down");
+            ASSERT_TRUE(reaches(app, heading));
+        }
+        ASSERT_TRUE(app.quit());
+    }
+    // Both the file of places and its copy damaged, as a failing disk leaves them.
+    for (const char* name : {"dataSync_.json", "dataSync_.json.previous"})
+        test::writeFile(documents / name, "{\"reading-position\":{\"");
+    RunningApp app(chapters);
+    EXPECT_TRUE(app.comesToShow("The file that holds where you are in your books is damaged"));
+    // The question whether to open the copy on the shelf comes before the alert or after it.
+    EXPECT_TRUE(eventually([&] {
+        if (app.shows("already") || app.shows("is damaged")) {
+            app.press("Return");
+            std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(500)));
+        }
+        return app.nowPlaying() == "Chapter 3";
+    })) << app.nowPlaying();
+    EXPECT_TRUE(app.quit());
+}
+
+} // namespace
