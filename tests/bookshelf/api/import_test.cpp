@@ -56,6 +56,36 @@ TEST_F(Imports, EveryKindOfBookOpensAfterARestartWithoutItsSource) {
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
 }
 
+TEST(NamesOutsideUtf8, BooksAreFoundKeptOpenedAndRemovedWhereverTheirNamesAreLatin1) {
+    // Older disks and archives name files in Latin-1, and so may the folders above the reader's data.
+    const TempFolder root;
+    TestHost host(root.path() / "caf\xe9 home");
+    root.write("books/caf\xe9 folder/plain.epub",
+               Epub{.title = "Plain", .chapters = {"<p>Words</p>"}}.files().zipped());
+    root.write("books/caf\xe9.txt", "Notes on coffee. And more.");
+    talkingBook("Spoken").daisy202().writeTo(root / "books/caf\xe9 talking");
+    root.write("books/caf\xe9 tracks/caf\xe9.mp3", mp3Of({{440, 1}}));
+    host.start();
+    const auto found = host.scan(root / "books");
+    EXPECT_EQ(found.size(), 4u);
+    for (const Book* book : found)
+        EXPECT_EQ(host.import(*book), ImportStatus::Added) << book->title;
+
+    host.restart();
+    // Every name is shown as the desktop shows it, and every path names its file in the bytes of the disk.
+    EXPECT_THAT(localTitles(host),
+                UnorderedElementsAre("Plain", "Notes on coffee (caf\uFFFD.txt)", "Spoken", "caf\uFFFD"));
+    for (const Book* book : host.localBooks()) {
+        const fs::path file = book->locations->url;
+        EXPECT_TRUE(book->locations->exists && fs::exists(file)) << file;
+        EXPECT_TRUE(file.native().starts_with(host.folder("Downloads").native())) << file;
+        EXPECT_TRUE(ust_reader_load(book->locations->url, book->locations->mimetype)) << file;
+    }
+    for (const Book* book : host.localBooks())
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << book->title;
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+}
+
 TEST_F(Imports, BooksOfOneSecondEachAppearOnceAndTheLastReadComesFirst) {
     std::vector<std::string> titles;
     for (int i = 0; i < 35; ++i)
