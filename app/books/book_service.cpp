@@ -48,7 +48,7 @@ std::string bookTypeByName(const std::filesystem::path& file) {
 
 /// A file that is opened only to tell why it does not open; no action of the bookshelf's belongs to it.
 ReadingSource unshelvedSource(const std::filesystem::path& file, const std::string& type) {
-    return {.title = file.stem().string(),
+    return {.title = displayStem(file),
             .locations = {{.mimeType = type, .url = file.string(), .exists = true}},
             .actions = {.registerFailedBook = LQServerManager::registerFailedBook}};
 }

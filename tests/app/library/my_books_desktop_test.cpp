@@ -4,6 +4,7 @@
 #include "support/pdf_builder.h"
 
 #include <csignal>
+#include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 #include <map>
 #include <sstream>
@@ -200,6 +201,33 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
         ASSERT_TRUE(comesToFront("My Books"));
         EXPECT_TRUE(app->comesToShow(std::string(read) + ", Ann Author, on this device, DAISY")) << name;
     }
+}
+
+TEST_F(MyBooks, KeepsBooksWhoseFileNamesAreNotUtf8AndShowsTheNamesAsTheDesktopDoes) {
+    // Older disks and archives hold Latin-1 names, also in the folders above the reader's own data. A listener on the
+    // accessibility bus, as a screen reader has, makes the toolkit send every name that is shown.
+    const std::filesystem::path data = folder.path() / "caf\xe9 data";
+    Glib::setenv("XDG_DATA_HOME", data.native());
+    start();
+    const auto epub = [](const std::string& title) {
+        return test::Epub{.title = title, .chapters = {{"<p>So begins " + title + "</p>"}}}.files().zipped();
+    };
+    importAndClose(folder.write("caf\xe9.epub", epub("Coffee")), "So begins Coffee");
+    importAndClose(folder.write("caf\xe9 folder/plain.epub", epub("Plain")), "So begins Plain");
+    importAndClose(folder.write("caf\xe9.txt", "Notes on coffee. And more.\n"), "And more");
+    // A book that does not open is told under the name that the desktop shows for its file.
+    handOver(folder.write("caf\xe9 cut.epub", epub("Cut").substr(0, 200)));
+    ASSERT_TRUE(app->comesToShow("The book could not be opened"));
+    EXPECT_TRUE(app->shows("caf\xef\xbf\xbd cut"));
+    app->press("Escape");
+    ASSERT_TRUE(comesToFront("My Books"));
+    ASSERT_TRUE(app->quit());
+
+    start();
+    for (const char* shown : {"Coffee, ", "Plain, ", "Notes on coffee (caf\xef\xbf\xbd.txt)"})
+        EXPECT_TRUE(app->comesToShow(shown)) << shown;
+    EXPECT_TRUE(exists(data));
+    Glib::unsetenv("XDG_DATA_HOME");
 }
 
 /// The types that a desktop entry claims.
