@@ -74,8 +74,39 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
     return true;
 }
 
+void LQBookService::importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen) {
+    if (files.empty())
+        return;
+    if (!import_ && batch_.waiting.empty())
+        batch_ = {.autoOpen = autoOpen && files.size() == 1};
+    else
+        batch_.autoOpen = false;
+    batch_.handed += static_cast<int>(files.size());
+    batch_.waiting.insert(batch_.waiting.end(), files.begin(), files.end());
+    importNextWaiting();
+}
+
+void LQBookService::importNextWaiting() {
+    while (!import_ && !batch_.waiting.empty()) {
+        const std::filesystem::path file = batch_.waiting.front();
+        batch_.waiting.pop_front();
+        importBookFromURL(file, batch_.autoOpen);
+    }
+    if (import_ || batch_.handed < 2)
+        return;
+    const auto counted = [](const char* key, int count) {
+        return LocalizedString(key + std::string(count == 1 ? "_one" : "_other"), count);
+    };
+    std::string told = counted("import-added_count", batch_.added);
+    if (const int left = batch_.handed - batch_.added; left > 0)
+        told += ' ' + counted("import-not_added_count", left);
+    batch_ = {};
+    LQRouter::instance().hud().announce(told);
+    notifications().onImportBookFinished();
+}
+
 bool LQBookService::importDroppedText(const std::string& text) {
-    if (import_)
+    if (isImporting())
         return false;
     // The library keeps a copy, so what an earlier drop left behind is no longer needed.
     const std::filesystem::path folder = cacheFolder() / "dropped";
@@ -88,7 +119,8 @@ bool LQBookService::importDroppedText(const std::string& text) {
                         LocalizedString("import-error-message-copy_failed"));
         return false;
     }
-    return importBookFromURL(file, false);
+    importBooks({file}, false);
+    return true;
 }
 
 void LQBookService::checkForDuplicate() {
@@ -133,14 +165,18 @@ void LQBookService::importFirstOf(const Books& found) {
 
 void LQBookService::finish(const Book& imported) {
     const Import import = end();
-    const BookPtr book = import.autoOpen ? localCopyOf(imported) : nullptr;
-    if (!book) {
+    ++batch_.added;
+    const BookPtr book = localCopyOf(imported);
+    if (book && !import.md5.empty())
+        bookshelf().setBookMeta(book->id, "import_md5", import.md5);
+    // Of several, the count is told once the last has been tried.
+    if (batch_.handed > 1)
+        return;
+    if (!book || !import.autoOpen) {
         LQRouter::instance().hud().announce(LocalizedString("import-added") + ' ' + imported.title);
         notifications().onImportBookFinished();
         return;
     }
-    if (!import.md5.empty())
-        bookshelf().setBookMeta(book->id, "import_md5", import.md5);
     showImportedBook(book);
 }
 
@@ -152,10 +188,14 @@ void LQBookService::fail(const std::string& messageKey) {
 LQBookService::Import LQBookService::end() {
     LQRouter::instance().hud().hideProgress();
     worker_.add([](std::stop_token) { removeScratch(); });
+    // The next waits until what this one has to say is said.
+    if (!batch_.waiting.empty() || batch_.handed > 1)
+        Glib::signal_idle().connect_once([this] { importNextWaiting(); });
     return *std::exchange(import_, {});
 }
 
 void LQBookService::abortBookImporting() {
+    batch_ = {};
     worker_.stop();
     if (import_ && import_->abort)
         import_->abort();

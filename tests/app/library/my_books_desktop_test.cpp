@@ -203,6 +203,24 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
     }
 }
 
+TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
+    start();
+    const auto epub = [&](const std::string& title) {
+        const test::Epub book{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+        return folder.write(title + ".epub", book.files().zipped());
+    };
+    const auto alpha = epub("Alpha"), beta = epub("Beta");
+    const auto notes = folder.write("notes.txt", "Notes of a reader. And more.");
+    const auto broken = folder.write("broken.pdb", "not a book");
+    // As a file manager opens several selected files.
+    test::outputOf({test::buildFolder() / "bin/lumenquill", alpha, broken, notes, beta});
+    ASSERT_NO_FATAL_FAILURE(expectAlert("damaged or locked"));
+    EXPECT_TRUE(app->comesToShow("3 books added to My Books. 1 could not be added."));
+    for (const char* shown : {"Alpha, ", "Beta, ", "Notes of a reader (notes.txt)"})
+        EXPECT_TRUE(app->comesToShow(shown)) << shown;
+    EXPECT_TRUE(comesToFront("My Books"));
+}
+
 TEST_F(MyBooks, KeepsBooksWhoseFileNamesAreNotUtf8AndShowsTheNamesAsTheDesktopDoes) {
     // Older disks and archives hold Latin-1 names, also in the folders above the reader's own data. A listener on the
     // accessibility bus, as a screen reader has, makes the toolkit send every name that is shown.
