@@ -1,6 +1,8 @@
 #include "books/book_service.h"
 
 #include "account/server_manager.h"
+#include "books/book_removal.h"
+#include "library/book_facts.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -14,6 +16,18 @@ namespace {
 
 LQBookShelfModule& bookshelf() {
     return LQBookShelfModule::instance();
+}
+
+/// The digest of the library's copy as it was added, and, for books added before that was kept, of the reader's file,
+/// which is the same but for a playlist, which the library writes anew.
+constexpr char fileDigestKey[] = "file_md5";
+constexpr char importDigestKey[] = "import_md5";
+
+std::string addedDigestOf(const Book& book, const Location& location) {
+    if (std::string kept = book.meta.value(fileDigestKey); !kept.empty())
+        return kept;
+    const bool isPlaylist = location.mimeType == "application/mpegurl" || location.mimeType == "application/x-m3u";
+    return isPlaylist ? "" : book.meta.value(importDigestKey);
 }
 
 void removeScratch() {
@@ -60,10 +74,26 @@ LQBookService& LQBookService::instance() {
     return service;
 }
 
-bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen) {
+void LQBookService::openCheckingItsFile(BookPtr book, std::function<void()> open) {
+    const Location* location = shownLocation(*book);
+    const std::string added = location ? addedDigestOf(*book, *location) : "";
+    if (added.empty())
+        return open();
+    const auto checked = calledOnMainThread(sigc::slot<void(std::string)>([this, book, open, added](std::string now) {
+        // A file that cannot be read is told by the reader as it opens.
+        if (now.empty() || now == added)
+            return open();
+        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
+        importBookFromURL(shownLocation(*book)->url, true, book);
+    }));
+    worker_.add(
+        [file = std::filesystem::path(location->url), checked](std::stop_token stop) { checked(md5(file, stop)); });
+}
+
+bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced) {
     if (import_)
         return false;
-    import_ = {file, autoOpen};
+    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced)};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
     const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
@@ -125,7 +155,8 @@ bool LQBookService::importDroppedText(const std::string& text) {
 
 void LQBookService::checkForDuplicate() {
     if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
-        end();
+        if (const BookPtr replaced = end().replaced; replaced && replaced != existing)
+            removeFromShelf(replaced, Removal::DeleteOnly);
         LQAlert::show(LocalizedString("import-error-title-failed"),
                       LocalizedString("import-error-message-book_already_exists"),
                       {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
@@ -168,7 +199,16 @@ void LQBookService::finish(const Book& imported) {
     ++batch_.added;
     const BookPtr book = localCopyOf(imported);
     if (book && !import.md5.empty())
-        bookshelf().setBookMeta(book->id, "import_md5", import.md5);
+        bookshelf().setBookMeta(book->id, importDigestKey, import.md5);
+    if (const Location* copy = book ? shownLocation(*book) : nullptr) {
+        const auto kept = calledOnMainThread(sigc::slot<void(std::string)>([id = book->id](std::string digest) {
+            if (!digest.empty())
+                bookshelf().setBookMeta(id, fileDigestKey, digest);
+        }));
+        worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
+    }
+    if (import.replaced)
+        removeFromShelf(import.replaced, Removal::DeleteOnly);
     // Of several, the count is told once the last has been tried.
     if (batch_.handed > 1)
         return;

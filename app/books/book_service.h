@@ -16,6 +16,10 @@ public:
     /// `autoOpen`; of several, none opens, and the reader hears how many were added once the last has been tried.
     void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
     bool isImporting() const { return import_ || !batch_.waiting.empty(); }
+    /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
+    /// another has replaced is a new book: it is added as one, and opens, and the record of the book it replaced goes.
+    void openCheckingItsFile(BookPtr book, std::function<void()> open);
+
     /// Keeps text that was dropped on My Books as a text book. False while another import runs, or when it cannot be
     /// written.
     bool importDroppedText(const std::string& text);
@@ -29,13 +33,15 @@ private:
         bool autoOpen = false;
         std::string md5;
         LQBookShelfModule::Abort abort;
+        /// The book whose file this one took the place of.
+        BookPtr replaced;
     };
 
     LQBookService() = default;
 
     /// Imports a file or a book's folder. With `autoOpen` the book then opens; otherwise onImportBookFinished is sent.
     /// False while another import runs.
-    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen);
+    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced = nullptr);
     void checkForDuplicate();
     void searchPrepared(const PreparedImport& prepared);
     void importFirstOf(const Books& found);

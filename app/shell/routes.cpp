@@ -109,7 +109,7 @@ void showReaderWithBook(BookPtr book) {
     case Destination::OtherApplication:
         return openInOtherApplication(*location);
     case Destination::Reader:
-        return showReader(sourceOf(book));
+        return LQBookService::instance().openCheckingItsFile(book, [book] { showReader(sourceOf(book)); });
     }
 }
 

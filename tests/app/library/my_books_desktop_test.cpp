@@ -203,6 +203,29 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
     }
 }
 
+TEST_F(MyBooks, ABookWhoseFileAnotherReplacedOpensAsThatOtherBookAndTheOldOneGoes) {
+    start();
+    importEpub("Alpha", "Ann Author");
+    // Another program, or the reader, puts another book in the place of the library's copy.
+    const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+        if (entry.path().filename().native().ends_with("Alpha.epub"))
+            copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    test::writeFile(copies.front(), beta.files().zipped());
+
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Return");
+    EXPECT_TRUE(app->comesToShow("So begins Beta"));
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    EXPECT_TRUE(app->comesToShow("Beta, Ann Author, on this device"));
+    EXPECT_TRUE(eventually([&] { return !app->shows("Alpha, Ann Author"); }));
+    EXPECT_FALSE(exists(copies.front()));
+}
+
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
     start();
     const auto epub = [&](const std::string& title) {
