@@ -60,12 +60,14 @@ TEST(NamesOutsideUtf8, BooksAreFoundKeptOpenedAndRemovedWhereverTheirNamesAreLat
     // Older disks and archives name files in Latin-1, and so may the folders above the reader's data.
     const TempFolder root;
     TestHost host(root.path() / "caf\xe9 home");
+    const ScriptedLibrary library{host};
     root.write("books/caf\xe9 folder/plain.epub",
                Epub{.title = "Plain", .chapters = {"<p>Words</p>"}}.files().zipped());
     root.write("books/caf\xe9.txt", "Notes on coffee. And more.");
     talkingBook("Spoken").daisy202().writeTo(root / "books/caf\xe9 talking");
     root.write("books/caf\xe9 tracks/caf\xe9.mp3", mp3Of({{440, 1}}));
-    host.start();
+    EXPECT_EQ(host.start(), CallbackType::ProvidersLoaded);
+    EXPECT_TRUE(fs::exists(host.folder("books") / "lib.cache"));
     const auto found = host.scan(root / "books");
     EXPECT_EQ(found.size(), 4u);
     for (const Book* book : found)
