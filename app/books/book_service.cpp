@@ -155,10 +155,11 @@ bool LQBookService::importDroppedText(const std::string& text) {
 
 void LQBookService::checkForDuplicate() {
     if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
-        if (const BookPtr replaced = end().replaced; replaced && replaced != existing)
-            removeFromShelf(replaced, Removal::DeleteOnly);
+        const Import import = end();
+        if (import.replaced && import.replaced != existing)
+            removeFromShelf(import.replaced, Removal::DeleteOnly);
         LQAlert::show(LocalizedString("import-error-title-failed"),
-                      LocalizedString("import-error-message-book_already_exists"),
+                      whichFile(import) + LocalizedString("import-error-message-book_already_exists"),
                       {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
         return;
     }
@@ -221,8 +222,13 @@ void LQBookService::finish(const Book& imported) {
 }
 
 void LQBookService::fail(const std::string& messageKey) {
-    end();
-    LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString(messageKey));
+    const Import import = end();
+    LQAlert::showOK(LocalizedString("import-error-title-failed"), whichFile(import) + LocalizedString(messageKey));
+}
+
+std::string LQBookService::whichFile(const Import& import) const {
+    // Of several files, the reader is told which one this is.
+    return batch_.handed > 1 ? displayBasename(import.file) + "\n\n" : "";
 }
 
 LQBookService::Import LQBookService::end() {

@@ -48,6 +48,8 @@ private:
     void finish(const Book& imported);
     void fail(const std::string& messageKey);
     Import end();
+    /// The name of the import's file, before what is said of it.
+    std::string whichFile(const Import& import) const;
     void importNextWaiting();
 
     std::optional<Import> import_;

@@ -237,6 +237,7 @@ TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
     const auto broken = folder.write("broken.pdb", "not a book");
     // As a file manager opens several selected files.
     test::outputOf({test::buildFolder() / "bin/lumenquill", alpha, broken, notes, beta});
+    ASSERT_TRUE(app->comesToShow("broken.pdb"));
     ASSERT_NO_FATAL_FAILURE(expectAlert("damaged or locked"));
     EXPECT_TRUE(app->comesToShow("3 books added to My Books. 1 could not be added."));
     for (const char* shown : {"Alpha, ", "Beta, ", "Notes of a reader (notes.txt)"})
