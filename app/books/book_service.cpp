@@ -208,7 +208,10 @@ void LQBookService::finish(const Book& imported) {
         }));
         worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
     }
-    if (import.replaced)
+    // The record of the file that was replaced goes; what belongs to its id stays, when the new book has that id too.
+    if (import.replaced && book && book->id == import.replaced->id)
+        bookshelf().removeBook(import.replaced, Removal::DeleteOnly, [](bool) {});
+    else if (import.replaced)
         removeFromShelf(import.replaced, Removal::DeleteOnly);
     // Of several, the count is told once the last has been tried.
     if (batch_.handed > 1)
