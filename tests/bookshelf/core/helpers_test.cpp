@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 namespace {
 
 using namespace qts;
@@ -37,6 +39,14 @@ TEST(FileNames, EveryNameComesBackToItsBytesAndUtf8ReadsAsUtf8) {
         const bool isUtf8 = QString::fromUtf8(bytes.data()).toUtf8().toStdString() == bytes;
         EXPECT_EQ(name == QString::fromUtf8(bytes.data()), isUtf8) << bytes;
         EXPECT_EQ(shownFileText(name), QString::fromUtf8(bytes.data())) << bytes;
+    }
+    // Any bytes that a name may hold, which are all but zero.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes(static_cast<int>(random() % 12), '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() % 2 ? 0x80 + random() % 0x80 : 1 + random() % 0xFF);
+        ASSERT_EQ(QFile::encodeName(QFile::decodeName(bytes)), bytes) << bytes.toHex().constData();
     }
     // A text that no name holds has no bytes of its own: an unpaired surrogate is written as U+FFFD.
     EXPECT_EQ(QFile::encodeName(QString(QChar(0xD800)) + 'a'), "\xef\xbf\xbd"
