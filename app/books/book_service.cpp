@@ -2,6 +2,8 @@
 
 #include "account/file_troubles.h"
 #include "account/server_manager.h"
+#include "books/book_removal.h"
+#include "library/book_facts.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
@@ -15,6 +17,18 @@ namespace {
 
 LQBookShelfModule& bookshelf() {
     return LQBookShelfModule::instance();
+}
+
+/// The digest of the library's copy as it was added, and, for books added before that was kept, of the reader's file,
+/// which is the same but for a playlist, which the library writes anew.
+constexpr char fileDigestKey[] = "file_md5";
+constexpr char importDigestKey[] = "import_md5";
+
+std::string addedDigestOf(const Book& book, const Location& location) {
+    if (std::string kept = book.meta.value(fileDigestKey); !kept.empty())
+        return kept;
+    const bool isPlaylist = location.mimeType == "application/mpegurl" || location.mimeType == "application/x-m3u";
+    return isPlaylist ? "" : book.meta.value(importDigestKey);
 }
 
 void removeScratch() {
@@ -49,7 +63,7 @@ std::string bookTypeByName(const std::filesystem::path& file) {
 
 /// A file that is opened only to tell why it does not open; no action of the bookshelf's belongs to it.
 ReadingSource unshelvedSource(const std::filesystem::path& file, const std::string& type) {
-    return {.title = file.stem().string(),
+    return {.title = displayStem(file),
             .locations = {{.mimeType = type, .url = file.string(), .exists = true}},
             .actions = {.registerFailedBook = LQServerManager::registerFailedBook}};
 }
@@ -61,10 +75,26 @@ LQBookService& LQBookService::instance() {
     return service;
 }
 
-bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen) {
+void LQBookService::openCheckingItsFile(BookPtr book, std::function<void()> open) {
+    const Location* location = shownLocation(*book);
+    const std::string added = location ? addedDigestOf(*book, *location) : "";
+    if (added.empty())
+        return open();
+    const auto checked = calledOnMainThread(sigc::slot<void(std::string)>([this, book, open, added](std::string now) {
+        // A file that cannot be read is told by the reader as it opens.
+        if (now.empty() || now == added)
+            return open();
+        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
+        importBookFromURL(shownLocation(*book)->url, true, book);
+    }));
+    worker_.add(
+        [file = std::filesystem::path(location->url), checked](std::stop_token stop) { checked(md5(file, stop)); });
+}
+
+bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced) {
     if (import_)
         return false;
-    import_ = {file, autoOpen};
+    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced)};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
     const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
@@ -75,8 +105,39 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
     return true;
 }
 
+void LQBookService::importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen) {
+    if (files.empty())
+        return;
+    if (!import_ && batch_.waiting.empty())
+        batch_ = {.autoOpen = autoOpen && files.size() == 1};
+    else
+        batch_.autoOpen = false;
+    batch_.handed += static_cast<int>(files.size());
+    batch_.waiting.insert(batch_.waiting.end(), files.begin(), files.end());
+    importNextWaiting();
+}
+
+void LQBookService::importNextWaiting() {
+    while (!import_ && !batch_.waiting.empty()) {
+        const std::filesystem::path file = batch_.waiting.front();
+        batch_.waiting.pop_front();
+        importBookFromURL(file, batch_.autoOpen);
+    }
+    if (import_ || batch_.handed < 2)
+        return;
+    const auto counted = [](const char* key, int count) {
+        return LocalizedString(key + std::string(count == 1 ? "_one" : "_other"), count);
+    };
+    std::string told = counted("import-added_count", batch_.added);
+    if (const int left = batch_.handed - batch_.added; left > 0)
+        told += ' ' + counted("import-not_added_count", left);
+    batch_ = {};
+    LQRouter::instance().hud().announce(told);
+    notifications().onImportBookFinished();
+}
+
 bool LQBookService::importDroppedText(const std::string& text) {
-    if (import_)
+    if (isImporting())
         return false;
     // The library keeps a copy, so what an earlier drop left behind is no longer needed.
     const std::filesystem::path folder = cacheFolder() / "dropped";
@@ -89,14 +150,17 @@ bool LQBookService::importDroppedText(const std::string& text) {
                         LocalizedString("import-error-message-copy_failed"));
         return false;
     }
-    return importBookFromURL(file, false);
+    importBooks({file}, false);
+    return true;
 }
 
 void LQBookService::checkForDuplicate() {
     if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
-        end();
+        const Import import = end();
+        if (import.replaced && import.replaced != existing)
+            removeFromShelf(import.replaced, Removal::DeleteOnly);
         LQAlert::show(LocalizedString("import-error-title-failed"),
-                      LocalizedString("import-error-message-book_already_exists"),
+                      whichFile(import) + LocalizedString("import-error-message-book_already_exists"),
                       {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
         return;
     }
@@ -134,32 +198,58 @@ void LQBookService::importFirstOf(const Books& found) {
 
 void LQBookService::finish(const Book& imported) {
     const Import import = end();
-    const BookPtr book = import.autoOpen ? localCopyOf(imported) : nullptr;
-    if (!book) {
+    ++batch_.added;
+    const BookPtr book = localCopyOf(imported);
+    if (book && !import.md5.empty())
+        bookshelf().setBookMeta(book->id, importDigestKey, import.md5);
+    if (const Location* copy = book ? shownLocation(*book) : nullptr) {
+        const auto kept = calledOnMainThread(sigc::slot<void(std::string)>([id = book->id](std::string digest) {
+            if (!digest.empty())
+                bookshelf().setBookMeta(id, fileDigestKey, digest);
+        }));
+        worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
+    }
+    // The record of the file that was replaced goes; what belongs to its id stays, when the new book has that id too.
+    if (import.replaced && book && book->id == import.replaced->id)
+        bookshelf().removeBook(import.replaced, Removal::DeleteOnly, [](bool) {});
+    else if (import.replaced)
+        removeFromShelf(import.replaced, Removal::DeleteOnly);
+    // Of several, the count is told once the last has been tried.
+    if (batch_.handed > 1)
+        return;
+    if (!book || !import.autoOpen) {
         LQRouter::instance().hud().announce(LocalizedString("import-added") + ' ' + imported.title);
         notifications().onImportBookFinished();
         return;
     }
-    if (!import.md5.empty())
-        bookshelf().setBookMeta(book->id, "import_md5", import.md5);
     showImportedBook(book);
 }
 
 void LQBookService::fail(const std::string& messageKey) {
-    const std::filesystem::path file = end().file;
+    const Import import = end();
     // A copy that failed says why, as the system tells it of the book's file and of the library's folder.
-    LQAlert::showOK(
-        LocalizedString("import-error-title-failed"),
-        Glib::ustring::compose(LocalizedString(messageKey), fileTroubles::whyNotCopied(file, documentsFolder())));
+    LQAlert::showOK(LocalizedString("import-error-title-failed"),
+                    whichFile(import) + Glib::ustring::compose(LocalizedString(messageKey),
+                                                               fileTroubles::whyNotCopied(import.file, documentsFolder()))
+                                            .raw());
+}
+
+std::string LQBookService::whichFile(const Import& import) const {
+    // Of several files, the reader is told which one this is.
+    return batch_.handed > 1 ? displayBasename(import.file) + "\n\n" : "";
 }
 
 LQBookService::Import LQBookService::end() {
     LQRouter::instance().hud().hideProgress();
     worker_.add([](std::stop_token) { removeScratch(); });
+    // The next waits until what this one has to say is said.
+    if (!batch_.waiting.empty() || batch_.handed > 1)
+        Glib::signal_idle().connect_once([this] { importNextWaiting(); });
     return *std::exchange(import_, {});
 }
 
 void LQBookService::abortBookImporting() {
+    batch_ = {};
     worker_.stop();
     if (import_ && import_->abort)
         import_->abort();

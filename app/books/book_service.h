@@ -1,5 +1,5 @@
-/// Brings the reader's own files onto the bookshelf, one at a time, and says how that went. It belongs to the main
-/// thread. The files themselves are never changed.
+/// Brings the reader's own files onto the bookshelf, one at a time, and says how that went. Files handed over while one
+/// is being added wait their turn. It belongs to the main thread. The files themselves are never changed.
 #pragma once
 
 #include "books/import_preparation.h"
@@ -12,10 +12,14 @@ class LQBookService {
 public:
     static LQBookService& instance();
 
-    /// Imports a file or a book's folder. With `autoOpen` the book then opens; otherwise onImportBookFinished is sent.
-    /// False while another import runs.
-    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen);
-    bool isImporting() const { return import_.has_value(); }
+    /// Imports each of the files in turn, after those that are waiting. A single file handed over alone opens with
+    /// `autoOpen`; of several, none opens, and the reader hears how many were added once the last has been tried.
+    void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
+    bool isImporting() const { return import_ || !batch_.waiting.empty(); }
+    /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
+    /// another has replaced is a new book: it is added as one, and opens, and the record of the book it replaced goes.
+    void openCheckingItsFile(BookPtr book, std::function<void()> open);
+
     /// Keeps text that was dropped on My Books as a text book. False while another import runs, or when it cannot be
     /// written.
     bool importDroppedText(const std::string& text);
@@ -29,18 +33,34 @@ private:
         bool autoOpen = false;
         std::string md5;
         LQBookShelfModule::Abort abort;
+        /// The book whose file this one took the place of.
+        BookPtr replaced;
     };
 
     LQBookService() = default;
 
+    /// Imports a file or a book's folder. With `autoOpen` the book then opens; otherwise onImportBookFinished is sent.
+    /// False while another import runs.
+    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced = nullptr);
     void checkForDuplicate();
     void searchPrepared(const PreparedImport& prepared);
     void importFirstOf(const Books& found);
     void finish(const Book& imported);
     void fail(const std::string& messageKey);
     Import end();
+    /// The name of the import's file, before what is said of it.
+    std::string whichFile(const Import& import) const;
+    void importNextWaiting();
 
     std::optional<Import> import_;
+    /// Files handed over together, and those that came while they were added.
+    struct Batch {
+        std::deque<std::filesystem::path> waiting;
+        int handed = 0;
+        int added = 0;
+        bool autoOpen = false;
+    };
+    Batch batch_;
     BackgroundQueue worker_;
 };
 

@@ -283,12 +283,12 @@ void LQMyBooksVC::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, i
             LQBookService::instance().importDroppedText(text);
         return;
     }
+    std::vector<std::filesystem::path> books;
     for (const Glib::ustring& uri : data.get_uris()) {
-        if (const std::string path = Gio::File::create_for_uri(uri)->get_path(); !path.empty()) {
-            LQBookService::instance().importBookFromURL(path, false);
-            return;
-        }
+        if (std::string path = Gio::File::create_for_uri(uri)->get_path(); !path.empty())
+            books.emplace_back(std::move(path));
     }
+    LQBookService::instance().importBooks(books, false);
 }
 
 } // namespace lq

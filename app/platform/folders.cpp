@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <glibmm/checksum.h>
+#include <glibmm/convert.h>
 #include <glibmm/miscutils.h>
 
 #include <glib/gstdio.h>
@@ -39,6 +40,18 @@ std::string safeFileName(std::string_view name) {
     if (!name.empty() && name != "." && name != ".." && name.size() <= longest && std::ranges::none_of(name, isUnsafe))
         return std::string(name);
     return Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_SHA256, std::string(name));
+}
+
+std::string displayName(const std::filesystem::path& path) {
+    return Glib::filename_display_name(path.native());
+}
+
+std::string displayBasename(const std::filesystem::path& path) {
+    return Glib::filename_display_basename(path.native());
+}
+
+std::string displayStem(const std::filesystem::path& path) {
+    return displayBasename(path.stem());
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {

@@ -60,6 +60,12 @@ LQBookNavigationVC::LQBookNavigationVC()
     firstControls[tab]->grab_focus();
 }
 
+LQBookNavigationVC::~LQBookNavigationVC() {
+    // The toolkit's tabs ask the notebook for the label of a page that it is taking away as a screen reader asks about
+    // them; a notebook without tabs has no label to look for.
+    segmentControl_.set_show_tabs(false);
+}
+
 void LQBookNavigationVC::addHeadings() {
     const BookOutline& outline = reader_.outline();
     const std::optional<unsigned> current = currentHeading(outline);

@@ -17,6 +17,7 @@ std::vector<unsigned> pagesMatching(const std::vector<std::string>& labels, cons
 class LQBookNavigationVC final : public Sheet {
 public:
     LQBookNavigationVC();
+    ~LQBookNavigationVC() override;
 
 private:
     void addHeadings();

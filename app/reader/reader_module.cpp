@@ -127,7 +127,7 @@ bool LQReaderModule::setUpLoadedBook() {
         completeFromBook(source_.title, DC_Title);
         completeFromBook(source_.author, DC_Creator);
         if (source_.title.empty())
-            source_.title = textOrEmpty(std::filesystem::path(source_.getLocalLocation()->url).stem().c_str());
+            source_.title = displayStem(source_.getLocalLocation()->url);
         audioEngine.setCurrentBook(source_.title, source_.author, artwork(), outline_);
     }
 

@@ -129,10 +129,14 @@ void LQAppDelegate::on_activate() {
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
-    if (const std::string path = files.front()->get_path(); !path.empty())
-        LQBookService::instance().importBookFromURL(path, true);
-    else
-        RedirectReceiver::deliver(files.front()->get_uri());
+    std::vector<std::filesystem::path> books;
+    for (const Glib::RefPtr<Gio::File>& file : files) {
+        if (std::string path = file->get_path(); !path.empty())
+            books.emplace_back(std::move(path));
+        else
+            RedirectReceiver::deliver(file->get_uri());
+    }
+    LQBookService::instance().importBooks(books, true);
     on_activate();
 }
 

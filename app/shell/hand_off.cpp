@@ -50,11 +50,11 @@ void openLink(const std::string& url) {
 
 void openHelp(const std::filesystem::path& page, const std::string& fragment) {
     openUrl(Glib::filename_to_uri(page.string()).raw() + fragment, [page] {
-        std::string message = LocalizedString("handOff-help_not_opened_msg") + "\n\n" + page.string();
+        std::string message = LocalizedString("handOff-help_not_opened_msg") + "\n\n" + displayName(page);
         // The reader's guide, where the package has laid it out beside the help.
         const std::filesystem::path guide = resourcesFolder().parent_path() / "doc/lumenquill/docs/guide.md";
         if (std::error_code error; std::filesystem::exists(guide, error))
-            message += "\n\n" + LocalizedString("handOff-guide_lies_in") + "\n\n" + guide.string();
+            message += "\n\n" + LocalizedString("handOff-guide_lies_in") + "\n\n" + displayName(guide);
         LQAlert::showOK(LocalizedString("handOff-help_not_opened_title"), message);
     });
 }

@@ -94,8 +94,11 @@ void showMyTexts() {
 void chooseBookToOpen() {
     const auto chooser = Gtk::FileChooserNative::create(LocalizedString("general-open_book"),
                                                         LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (chooser->run() == Gtk::RESPONSE_ACCEPT)
-        LQBookService::instance().importBookFromURL(chooser->get_filename(), true);
+    chooser->set_select_multiple(true);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT)
+        return;
+    const std::vector<std::string> chosen = chooser->get_filenames();
+    LQBookService::instance().importBooks({chosen.begin(), chosen.end()}, true);
 }
 
 void showReaderWithBook(BookPtr book) {
@@ -106,7 +109,7 @@ void showReaderWithBook(BookPtr book) {
     case Destination::OtherApplication:
         return openInOtherApplication(*location);
     case Destination::Reader:
-        return showReader(sourceOf(book));
+        return LQBookService::instance().openCheckingItsFile(book, [book] { showReader(sourceOf(book)); });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "api/configuration.h"
 
+#include "api/conversion.h"
+
 #include <QDir>
 
 namespace bs::dll {
@@ -41,7 +43,7 @@ QString Configuration::databasePath(const QString& contentFolder, const QString&
 }
 
 QString absoluteFolder(const char* folder) {
-    return folder && *folder ? QDir(QString::fromUtf8(folder)).absolutePath() : QString();
+    return folder && *folder ? QDir(hostPath(folder)).absolutePath() : QString();
 }
 
 bool isValidUserId(const QString& userId) {

@@ -3,6 +3,7 @@
 #include "local/provider_updater.h"
 #include "local/xml_content_db.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -59,6 +60,14 @@ Book* toBook(RecordArena& arena, const Content::Book& shown, const Content::Book
 
 } // namespace
 
+QString hostPath(const char* path) {
+    return path ? QFile::decodeName(path) : QString();
+}
+
+QString hostUrl(const char* url) {
+    return url && *url == '/' ? hostPath(url) : QString::fromUtf8(url);
+}
+
 bool isLocalFile(const QString& url) {
     return url.startsWith('/') && QFileInfo::exists(url);
 }
@@ -75,7 +84,7 @@ std::optional<Content::Location> findLocation(const QVector<Content::Location>& 
 Location* toRecord(RecordArena& arena, const Content::Location& location) {
     auto* record = arena.make<Location>();
     record->mimetype = arena.copyString(location.mimetype);
-    record->url = arena.copyString(location.url);
+    record->url = arena.copyUrl(location.url);
     record->exists = isLocalFile(location.url);
     record->size = recordSize(location.size);
     return record;

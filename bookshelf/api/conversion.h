@@ -15,6 +15,11 @@ class XMLContentDB;
 
 namespace bs::dll {
 
+/// A path from the host, in the bytes that name it on the disk (`QFile::decodeName`); empty for null.
+QString hostPath(const char* path);
+/// A location's address from the host: a path where it is absolute, else UTF-8 text.
+QString hostUrl(const char* url);
+
 /// Only an absolute path is a file of this machine.
 bool isLocalFile(const QString& url);
 

@@ -28,7 +28,7 @@ Handle bs_download(Handle book, Location* location) {
         // Copied first, because the host may release the record while it answers a question.
         const QString mimeType = location->mimetype;
         const unsigned size = location->size;
-        const auto url = confirmGroup(engine.bookshelf, *value, location->url);
+        const auto url = confirmGroup(engine.bookshelf, *value, hostUrl(location->url));
         if (!url || !confirmMember(engine, value->contentProviderId, MemberRequest::Download))
             return {};
         const auto found = findLocation(value->locations, *url, mimeType, size);
@@ -62,11 +62,11 @@ Handle bs_queueFileDownload(const char* url, const char* outputPath) {
         const auto convert = [&](RecordArena& arena) {
             auto* record = arena.make<FileDownload>();
             record->url = arena.copyString(url);
-            record->outputPath = arena.copyString(outputPath);
+            record->outputPath = arena.copyPath(hostPath(outputPath));
             return record;
         };
         const Handle handle = addRecord(HandleType::FileDownload, convert)->handle;
-        engine.downloads.addFileDownload(handle, new bs::FileDownload(QUrl(url), outputPath));
+        engine.downloads.addFileDownload(handle, new bs::FileDownload(QUrl(url), hostPath(outputPath)));
         return handle;
     });
 }

@@ -215,7 +215,7 @@ void Downloads::addIssueDownload(Handle handle,
                   const QString startFile = owner->chooseStartFile(magazine, issue, *file);
                   update<IssueDownload>(handle, [file, startFile](IssueDownload& record, RecordArena& arena) {
                       record.storedLocation = toRecord(arena, *file);
-                      record.storedPath = arena.copyString(startFile);
+                      record.storedPath = arena.copyPath(startFile);
                       record.state = DownloadState::Complete;
                   });
               });

@@ -151,11 +151,11 @@ void Engine::startProviderServices() {
         debugOutput(QSslSocket::supportsSsl() ? "SSL Supported" : "SSL NOT Supported");
     }
     const Configuration& given = configuration;
-    providers_ = std::make_unique<ProviderManager>(engineVersionNumbers().build, given.versionText, given.languageCode,
-                                                   given.languageCode, given.userFolder(given.tempDir).toUtf8(),
-                                                   given.bookDir.toUtf8(), given.clientLabel, given.timeouts.search,
-                                                   given.timeouts.bookInfo, given.timeouts.login, debugOutput,
-                                                   given.has(Init_FirstNlsImplementation), given.libraryListId);
+    providers_ = std::make_unique<ProviderManager>(
+        engineVersionNumbers().build, given.versionText, given.languageCode, given.languageCode,
+        QFile::encodeName(given.userFolder(given.tempDir)), QFile::encodeName(given.bookDir), given.clientLabel,
+        given.timeouts.search, given.timeouts.bookInfo, given.timeouts.login, debugOutput,
+        given.has(Init_FirstNlsImplementation), given.libraryListId);
     providers_->setUserIdentityProvider(new UserIdentityProvider(settings));
     if (given.implementationIds)
         providers_->enableImplementations(*given.implementationIds);

@@ -23,7 +23,7 @@ Handle deleteBook(Engine& engine, const Location* location, bool returnLoan) {
     if (!location)
         return {};
     return engine.bookshelf.addOperation(
-        HandleType::Deletion, engine.library.deleteBook(location->url, returnLoan),
+        HandleType::Deletion, engine.library.deleteBook(hostUrl(location->url), returnLoan),
         [](bool deleted) { return deleted ? CallbackType::BookDeleted : CallbackType::DeleteFailed; });
 }
 
@@ -74,8 +74,9 @@ Handle bs_searchPath(const char* path, unsigned depth) {
         const auto convert = [](RecordArena& arena, const bs::Outcome<QList<Content::Book>>& found) {
             return toSearchResult(arena, found.result.toVector(), 1);
         };
-        return engine.bookshelf.addRequest(HandleType::FolderScan, store.scan(path, std::min(depth, deepestScan)),
-                                           convert, CallbackType::SearchResult);
+        return engine.bookshelf.addRequest(HandleType::FolderScan,
+                                           store.scan(hostPath(path), std::min(depth, deepestScan)), convert,
+                                           CallbackType::SearchResult);
     });
 }
 
@@ -84,7 +85,8 @@ BookImportProgress* bs_importBook(const Book* book, const Location* location) {
         const auto value = book && location ? valueOf<Content::Book>(book->handle) : nullptr;
         if (!value)
             return nullptr;
-        const auto import = std::make_shared<Import>(bs::ImportParam{*value, location->url, location->mimetype});
+        const auto import =
+            std::make_shared<Import>(bs::ImportParam{*value, hostUrl(location->url), location->mimetype});
         const Handle handle = handles().add(HandleType::Import, import);
         import->progress().handle = handle;
         import->start(engine.library, [&engine, handle] {
@@ -213,7 +215,7 @@ Handle bs_sendToDevice(const Device* device, const Location* location) {
         for (const SendTo::Drive& drive : SendTo::drives()) {
             if (drive.isOptical || drive.identifier() != device->identifier)
                 continue;
-            const auto copy = [path = QString(location->url), folder = drive.folder, format] {
+            const auto copy = [path = hostUrl(location->url), folder = drive.folder, format] {
                 return SendTo::copyBook(path, folder, *format);
             };
             return engine.bookshelf.addOperation(HandleType::DeviceCopy, bs::futureOf(copy), callbackOf);

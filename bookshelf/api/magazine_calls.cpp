@@ -104,7 +104,7 @@ IssueDownload* bs_downloadIssue(const Magazine* magazine, const Issue* issue, co
             return nullptr;
         // Of equal locations the last counts: it is the one that the issue's details added.
         const QVector<Content::Location> lastFirst(ofIssue->locations.rbegin(), ofIssue->locations.rend());
-        const auto source = findLocation(lastFirst, location->url, location->mimetype);
+        const auto source = findLocation(lastFirst, hostUrl(location->url), location->mimetype);
         if (!source)
             return nullptr;
 

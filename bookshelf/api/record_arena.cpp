@@ -1,5 +1,9 @@
 #include "api/record_arena.h"
 
+#include "core/file_name_codec.h"
+
+#include <QFile>
+
 #include <cstring>
 
 namespace bs::dll {
@@ -9,11 +13,26 @@ RecordArena::~RecordArena() {
         handles().release(handle);
 }
 
-char* RecordArena::copyString(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    char* copy = buffer(bytes.size() + 1);
+namespace {
+
+char* copyBytes(RecordArena& arena, const QByteArray& bytes) {
+    char* copy = arena.buffer(bytes.size() + 1);
     std::memcpy(copy, bytes.constData(), bytes.size());
     return copy;
+}
+
+} // namespace
+
+char* RecordArena::copyString(const QString& text) {
+    return copyBytes(*this, qts::shownFileText(text).toUtf8());
+}
+
+char* RecordArena::copyPath(const QString& path) {
+    return copyBytes(*this, QFile::encodeName(path));
+}
+
+char* RecordArena::copyUrl(const QString& url) {
+    return url.startsWith('/') ? copyPath(url) : copyString(url);
 }
 
 char* RecordArena::buffer(std::size_t size) {

@@ -21,8 +21,13 @@ public:
         return new (memory_.allocate(sizeof(Record), alignof(Record))) Record();
     }
 
-    /// A zero-terminated UTF-8 copy.
+    /// A zero-terminated UTF-8 copy. A byte that a file name held outside UTF-8 becomes U+FFFD, as the desktop shows
+    /// it.
     char* copyString(const QString& text);
+    /// A zero-terminated copy of a path in the bytes that name it on the disk (`QFile::encodeName`).
+    char* copyPath(const QString& path);
+    /// A path for an address that is a local file, else text.
+    char* copyUrl(const QString& url);
     /// The same, but null for an empty text.
     char* copyStringOrNull(const QString& text) { return text.isEmpty() ? nullptr : copyString(text); }
     /// Zeroed bytes.

@@ -1,9 +1,9 @@
 #include "api/runtime.h"
 
+#include "core/file_name_codec.h"
 #include "core/network_manager.h"
 
 #include <QCoreApplication>
-#include <QTextCodec>
 
 #include <cstdlib>
 #include <deque>
@@ -109,8 +109,8 @@ int runEngine(const InitParams& params) {
 
     int argumentCount = 0;
     QCoreApplication application(argumentCount, nullptr);
-    // The host's paths are UTF-8, whatever the locale.
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // The host's paths are bytes, UTF-8 where they are text, whatever the locale.
+    qts::useFileNameCodec();
     Configuration configuration(params);
     if (!configuration.pluginDir.isEmpty()) {
         QCoreApplication::addLibraryPath(configuration.pluginDir);

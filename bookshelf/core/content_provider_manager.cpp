@@ -37,7 +37,7 @@ ContentProviderManager::ContentProviderManager(int applicationBuild, const char*
                                                const char* libraryListId)
     : service_(applicationBuild, clientName, apiVersion, regionCode, languageCode,
                libraryListId ? libraryListId : "reserved"),
-      workFolder_(QString::fromUtf8(workFolder)), bookFolder_(QString::fromUtf8(bookFolder)),
+      workFolder_(QFile::decodeName(workFolder)), bookFolder_(QFile::decodeName(bookFolder)),
       searchTimeout_(searchTimeout), bookInfoTimeout_(bookInfoTimeout), loginTimeout_(loginTimeout),
       regionCode_(regionCode), debugOutput_(masked(debugOutput)) {
     if (workFolder_.isEmpty())

@@ -1,5 +1,6 @@
 #include "local/audio_folder.h"
 
+#include "core/file_name_codec.h"
 #include "core/file_names.h"
 #include "core/files.h"
 #include "core/id3_tags.h"
@@ -49,7 +50,7 @@ QString writePlaylist(const QFileInfoList& tracks, const QString& folder) {
         return {};
     QByteArray text;
     for (const QFileInfo& track : tracks)
-        text += QDir(track.absoluteDir().canonicalPath()).filePath(track.fileName()).toUtf8() + '\n';
+        text += QFile::encodeName(QDir(track.absoluteDir().canonicalPath()).filePath(track.fileName())) + '\n';
     const QString path = qts::reserveFile(folder, tracks.first().baseName(), "m3u", "tracks");
     return !path.isEmpty() && qts::replaceFile(path, text) ? path : QString();
 }
@@ -92,7 +93,7 @@ std::optional<Book> parseMp3Folder(const AudioFolder& folder, const QString& pla
 
     Book book;
     if (!readMp3Tags(folder.tracks, book))
-        book.title = folder.playlist.value_or(folder.tracks.first()).baseName();
+        book.title = qts::shownFileText(folder.playlist.value_or(folder.tracks.first()).baseName());
     book.addLocation({playlist, "application/x-m3u", folderSize(folder.tracks.first().absolutePath(), false)});
     book.generateId();
     return book;
@@ -103,7 +104,8 @@ PlaylistCopy planPlaylistCopy(const QString& playlist) {
     PlaylistCopy copy;
     QHash<QString, QString> nameByTrack;
     QSet<QString> names;
-    QStringList lines = QString::fromUtf8(qts::readFile(playlist).value_or("")).remove('\r').split('\n');
+    // A playlist names its tracks in the bytes of their file names.
+    QStringList lines = QFile::decodeName(qts::readFile(playlist).value_or("")).remove('\r').split('\n');
     for (QString& line : lines) {
         const QString track = line.startsWith('#') ? QString() : findTrack(folder, line);
         if (track.isEmpty())
@@ -120,7 +122,7 @@ PlaylistCopy planPlaylistCopy(const QString& playlist) {
         }
         line = nameByTrack.value(track);
     }
-    copy.text = lines.join('\n').toUtf8();
+    copy.text = QFile::encodeName(lines.join('\n'));
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "local/daisy_metadata.h"
 
+#include "core/file_name_codec.h"
 #include "core/xml_reader.h"
 #include "local/disk.h"
 #include "local/file_metadata.h"
@@ -188,7 +189,7 @@ std::optional<Book> parseDtbook(const QFileInfo& file) {
     if (!qts::readXmlFileStart(file.absoluteFilePath(), dtbookHeadExamined, onStart, {}, onEnd) || !isDtbook)
         return std::nullopt;
     if (book.title.isEmpty())
-        book.title = file.fileName();
+        book.title = qts::shownFileText(file.fileName());
     return completed(std::move(book), dtbookDialect(), file, file.size());
 }
 

@@ -1,5 +1,6 @@
 #include "local/file_metadata.h"
 
+#include "core/file_name_codec.h"
 #include "local/reading_engine.h"
 
 #include <QJsonDocument>
@@ -29,7 +30,8 @@ Location locationOf(const QFileInfo& file, const QString& mimeType) {
 }
 
 QString withFileName(const QString& title, const QFileInfo& file) {
-    return title.isEmpty() ? file.fileName() : title + " (" + file.fileName() + ')';
+    const QString name = qts::shownFileText(file.fileName());
+    return title.isEmpty() ? name : title + " (" + name + ')';
 }
 
 /// Keys without a field become pairs.
@@ -110,7 +112,7 @@ Book parseTextFile(const QFileInfo& file, const QString& mimeType) {
 
 Book parseSingleFile(const QFileInfo& file, const QString& mimeType) {
     Book book;
-    book.title = file.fileName();
+    book.title = qts::shownFileText(file.fileName());
     return asLocalBook(book, locationOf(file, mimeType));
 }
 

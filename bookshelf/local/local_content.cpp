@@ -25,10 +25,16 @@ QStringList missingAmong(QStringList paths) {
     return paths;
 }
 
-/// A book of the reader's own kept under the plain id, whose id cannot be derived from the book again once its record
-/// is gone: removing it leaves a note of the id, which a digest does not need.
-bool holdsPlainId(const Content::Book& book) {
-    return book.contentProviderId == ownFilesProviderId && book.id == plainId(book);
+/// A book of the reader's own kept under an id that libraries written before gave it, which cannot be derived from the
+/// book again once its record is gone: removing it leaves a note of the id, which the edition's digest does not need.
+bool holdsEarlierId(const Content::Book& book) {
+    return book.contentProviderId == ownFilesProviderId &&
+           earlierIdsOf(book, book.locations.first().mimetype).contains(book.id);
+}
+
+bool hasFieldsOf(const Content::Book& stored, const Content::Book& book) {
+    return stored.title == book.title && stored.author == book.author && stored.edition == book.edition &&
+           stored.language == book.language;
 }
 
 /// The digest by which the host knows a file that the reader adds again, as its import of a single file records it:
@@ -103,17 +109,18 @@ void LocalContent::OnPreImportDone(unsigned importId) {
 }
 
 /// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
-/// went missing still tells which edition its id belongs to, and the note left by the removal of a plain-id edition
-/// does, so that edition gets its place back when it is added again.
+/// went missing still tells which edition its id belongs to, and the note left by the removal of an edition under an
+/// earlier id does, so that edition gets its place back when it is added again. A record tells it by its fields too,
+/// as earlier ids are shared by editions whose fields divide the same letters differently.
 QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
-    const QString plain = plainId(book);
-    const auto isThisEdition = [&](const Content::Book& stored) {
-        return stored.id == plain && stored.contentProviderId == ownFilesProviderId &&
-               stored.locations.first().mimetype == form;
-    };
-    return editionId(book, form,
-                     std::ranges::any_of(db_.findBooks(plain), isThisEdition) ||
-                         std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(plain, form));
+    return editionId(book, form, [&](const QString& id) {
+        const auto isThisEdition = [&](const Content::Book& stored) {
+            return stored.id == id && stored.contentProviderId == ownFilesProviderId &&
+                   stored.locations.first().mimetype == form && hasFieldsOf(stored, book);
+        };
+        return std::ranges::any_of(db_.findBooks(id), isThisEdition) ||
+               std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(id, form);
+    });
 }
 
 qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLoan) {
@@ -124,7 +131,7 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
     if (returnLoan && !book->metaValue("Expires").isEmpty())
         db_.MarkBooksAsDeleted({path});
     else
-        db_.removeBook(path, holdsPlainId(*book));
+        db_.removeBook(path, holdsEarlierId(*book));
 
     const auto removal = Content::Store{directory_}.removeContent({filesOf(book->locations.first())});
     whenEnded(removal, this, [this, book, returnLoan](const Outcome<bool>& outcome) {

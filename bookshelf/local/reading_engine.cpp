@@ -4,6 +4,7 @@
 #include <ust/stream.h>
 #include <ust/zip.h>
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -32,22 +33,27 @@ private:
     int handle_;
 };
 
+/// The reading engine takes a path in the bytes that name it on the disk.
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
 bool extract(const Stream& archive, const QByteArray& name, const QString& path) {
     const Stream entry(ust_zip_getFile(archive, name.constData()));
-    const Stream output(ust_stream_newWriteFileStream(qUtf8Printable(path)));
+    const Stream output(ust_stream_newWriteFileStream(native(path).constData()));
     return ust_stream_copyTo(entry, output) != 0;
 }
 
 /// The engine chooses its loader by the ending of the name, and reads from the stream.
 std::optional<MetadataMap> readMetadata(const QString& path, const QString& ending) {
-    const Stream file(ust_stream_loadFileStream(qUtf8Printable(path)));
+    const Stream file(ust_stream_loadFileStream(native(path).constData()));
     ust_meta_lock();
     const auto release = qScopeGuard([] {
         ust_meta_free();
         ust_meta_unlock();
     });
     const QString name = path.endsWith(ending) ? path : path + ending;
-    if (!ust_meta_open(file, qUtf8Printable(name), "application/epub+zip", 0))
+    if (!ust_meta_open(file, native(name).constData(), "application/epub+zip", 0))
         return std::nullopt;
 
     MetadataMap metadata;
@@ -59,20 +65,20 @@ std::optional<MetadataMap> readMetadata(const QString& path, const QString& endi
 } // namespace
 
 bool unzipFile(const QString& zipPath, const QDir& target) {
-    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream file(ust_stream_loadFileStream(native(zipPath).constData()));
     const Stream archive(ust_zip_open(file));
     const int count = ust_zip_fileCount(archive);
     bool extractedAll = count > 0;
     for (int index = 0; index < count; ++index) {
         const QByteArray name = ust_zip_fileName(archive, index);
         if (!name.contains('/'))
-            extractedAll &= extract(archive, name, target.absoluteFilePath(QString::fromUtf8(name)));
+            extractedAll &= extract(archive, name, target.absoluteFilePath(QFile::decodeName(name)));
     }
     return extractedAll;
 }
 
 QStringList zipEntryNames(const QString& zipPath) {
-    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream file(ust_stream_loadFileStream(native(zipPath).constData()));
     const Stream archive(ust_zip_open(file));
     QStringList names;
     for (int index = 0, count = ust_zip_fileCount(archive); index < count; ++index)
@@ -84,7 +90,7 @@ std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& na
     QTemporaryFile copy;
     if (!copy.open())
         return std::nullopt;
-    const Stream file(ust_stream_loadFileStream(qUtf8Printable(zipPath)));
+    const Stream file(ust_stream_loadFileStream(native(zipPath).constData()));
     const Stream archive(ust_zip_open(file));
     if (!extract(archive, name.toUtf8(), copy.fileName()))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "support/pdf_builder.h"
 
 #include <csignal>
+#include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 #include <map>
 #include <sstream>
@@ -200,6 +201,75 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
         ASSERT_TRUE(comesToFront("My Books"));
         EXPECT_TRUE(app->comesToShow(std::string(read) + ", Ann Author, on this device, DAISY")) << name;
     }
+}
+
+TEST_F(MyBooks, ABookWhoseFileAnotherReplacedOpensAsThatOtherBookAndTheOldOneGoes) {
+    start();
+    importEpub("Alpha", "Ann Author");
+    // Another program, or the reader, puts another book in the place of the library's copy.
+    const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+        if (entry.path().filename().native().ends_with("Alpha.epub"))
+            copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    test::writeFile(copies.front(), beta.files().zipped());
+
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Return");
+    EXPECT_TRUE(app->comesToShow("So begins Beta"));
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    EXPECT_TRUE(app->comesToShow("Beta, Ann Author, on this device"));
+    EXPECT_TRUE(eventually([&] { return !app->shows("Alpha, Ann Author"); }));
+    EXPECT_FALSE(exists(copies.front()));
+}
+
+TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
+    start();
+    const auto epub = [&](const std::string& title) {
+        const test::Epub book{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+        return folder.write(title + ".epub", book.files().zipped());
+    };
+    const auto alpha = epub("Alpha"), beta = epub("Beta");
+    const auto notes = folder.write("notes.txt", "Notes of a reader. And more.");
+    const auto broken = folder.write("broken.pdb", "not a book");
+    // As a file manager opens several selected files.
+    test::outputOf({test::buildFolder() / "bin/lumenquill", alpha, broken, notes, beta});
+    ASSERT_TRUE(app->comesToShow("broken.pdb"));
+    ASSERT_NO_FATAL_FAILURE(expectAlert("damaged or locked"));
+    EXPECT_TRUE(app->comesToShow("3 books added to My Books. 1 could not be added."));
+    for (const char* shown : {"Alpha, ", "Beta, ", "Notes of a reader (notes.txt)"})
+        EXPECT_TRUE(app->comesToShow(shown)) << shown;
+    EXPECT_TRUE(comesToFront("My Books"));
+}
+
+TEST_F(MyBooks, KeepsBooksWhoseFileNamesAreNotUtf8AndShowsTheNamesAsTheDesktopDoes) {
+    // Older disks and archives hold Latin-1 names, also in the folders above the reader's own data. A listener on the
+    // accessibility bus, as a screen reader has, makes the toolkit send every name that is shown.
+    const std::filesystem::path data = folder.path() / "caf\xe9 data";
+    Glib::setenv("XDG_DATA_HOME", data.native());
+    start();
+    const auto epub = [](const std::string& title) {
+        return test::Epub{.title = title, .chapters = {{"<p>So begins " + title + "</p>"}}}.files().zipped();
+    };
+    importAndClose(folder.write("caf\xe9.epub", epub("Coffee")), "So begins Coffee");
+    importAndClose(folder.write("caf\xe9 folder/plain.epub", epub("Plain")), "So begins Plain");
+    importAndClose(folder.write("caf\xe9.txt", "Notes on coffee. And more.\n"), "And more");
+    // A book that does not open is told under the name that the desktop shows for its file.
+    handOver(folder.write("caf\xe9 cut.epub", epub("Cut").substr(0, 200)));
+    ASSERT_TRUE(app->comesToShow("The book could not be opened"));
+    EXPECT_TRUE(app->shows("caf\xef\xbf\xbd cut"));
+    app->press("Escape");
+    ASSERT_TRUE(comesToFront("My Books"));
+    ASSERT_TRUE(app->quit());
+
+    start();
+    for (const char* shown : {"Coffee, ", "Plain, ", "Notes on coffee (caf\xef\xbf\xbd.txt)"})
+        EXPECT_TRUE(app->comesToShow(shown)) << shown;
+    EXPECT_TRUE(exists(data));
+    Glib::unsetenv("XDG_DATA_HOME");
 }
 
 /// The types that a desktop entry claims.

@@ -33,7 +33,7 @@ protected:
     }
 
     /// The id of each book on a home's shelf, by its format, checked against the id that a peer derives from the
-    /// stored fields: the digest of title, author, edition and language followed by a line with the format.
+    /// stored fields: the digest of title, author, edition, language and format, each a netstring.
     std::map<std::string, std::string> editionsAt(const std::string& home) {
         std::map<std::string, std::string> ids;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / home)) {
@@ -46,8 +46,9 @@ protected:
                 const std::string attributes = (*it)[1];
                 for (std::sregex_iterator at(attributes.begin(), attributes.end(), attribute); at != end; ++at)
                     field[(*at)[1]] = (*at)[2];
-                const std::string text =
-                    field["title"] + field["author"] + field["edition"] + field["language"] + '\n' + field["format"];
+                std::string text;
+                for (const char* name : {"title", "author", "edition", "language", "format"})
+                    text += std::to_string(field[name].size()) + ':' + field[name] + ',';
                 EXPECT_EQ(field["book_id"], Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_MD5, text));
                 ids[field["format"]] = field["book_id"];
             }

@@ -36,10 +36,14 @@ inline std::set<std::string> entriesOf(const fs::path& folder) {
     return entries;
 }
 
+inline std::vector<std::string> localTitles(TestHost& host) {
+    return textsOf(host.localBooks(), &Book::title);
+}
+
 struct EngineFixture : testing::Test {
     ~EngineFixture() override { host.stop(); }
 
-    std::vector<std::string> localTitles() { return textsOf(host.localBooks(), &Book::title); }
+    std::vector<std::string> localTitles() { return test::localTitles(host); }
 
     TestHost host;
     ScriptedLibrary library{host, R"({"def_name":"Root","categories":[{"def_name":"Mine","ri":

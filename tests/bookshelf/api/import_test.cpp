@@ -59,6 +59,38 @@ TEST_F(Imports, EveryKindOfBookOpensAfterARestartWithoutItsSource) {
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
 }
 
+TEST(NamesOutsideUtf8, BooksAreFoundKeptOpenedAndRemovedWhereverTheirNamesAreLatin1) {
+    // Older disks and archives name files in Latin-1, and so may the folders above the reader's data.
+    const TempFolder root;
+    TestHost host(root.path() / "caf\xe9 home");
+    const ScriptedLibrary library{host};
+    root.write("books/caf\xe9 folder/plain.epub",
+               Epub{.title = "Plain", .chapters = {"<p>Words</p>"}}.files().zipped());
+    root.write("books/caf\xe9.txt", "Notes on coffee. And more.");
+    talkingBook("Spoken").daisy202().writeTo(root / "books/caf\xe9 talking");
+    root.write("books/caf\xe9 tracks/caf\xe9.mp3", mp3Of({{440, 1}}));
+    EXPECT_EQ(host.start(), CallbackType::ProvidersLoaded);
+    EXPECT_TRUE(fs::exists(host.folder("books") / "lib.cache"));
+    const auto found = host.scan(root / "books");
+    EXPECT_EQ(found.size(), 4u);
+    for (const Book* book : found)
+        EXPECT_EQ(host.import(*book), ImportStatus::Added) << book->title;
+
+    host.restart();
+    // Every name is shown as the desktop shows it, and every path names its file in the bytes of the disk.
+    EXPECT_THAT(localTitles(host),
+                UnorderedElementsAre("Plain", "Notes on coffee (caf\uFFFD.txt)", "Spoken", "caf\uFFFD"));
+    for (const Book* book : host.localBooks()) {
+        const fs::path file = book->locations->url;
+        EXPECT_TRUE(book->locations->exists && fs::exists(file)) << file;
+        EXPECT_TRUE(file.native().starts_with(host.folder("Downloads").native())) << file;
+        EXPECT_TRUE(ust_reader_load(book->locations->url, book->locations->mimetype)) << file;
+    }
+    for (const Book* book : host.localBooks())
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << book->title;
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+}
+
 TEST_F(Imports, BooksOfOneSecondEachAppearOnceAndTheLastReadComesFirst) {
     std::vector<std::string> titles;
     for (int i = 0; i < 35; ++i)
@@ -270,12 +302,23 @@ TEST_F(Imports, ABookIsCopiedToTheChosenDriveOnce) {
     host.call([] { bs::SendTo::drives().clear(); });
 }
 
-/// The id that every machine gives an edition of the reader's own: the digest of the four fields of the book's id and
-/// a line with its form.
-std::string editionIdOf(const Book& book) {
-    const std::string fields = std::string(book.title) + book.author + book.edition + book.language;
-    const std::string text = fields + '\n' + book.locations->mimetype;
+std::string md5Of(const std::string& text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+/// The id that every machine gives an edition of the reader's own: the digest of the four fields of the book's id and
+/// its form, each a netstring.
+std::string editionIdOf(const Book& book) {
+    std::string text;
+    for (const std::string field : {book.title, book.author, book.edition, book.language, book.locations->mimetype})
+        text += std::to_string(field.size()) + ':' + field + ',';
+    return md5Of(text);
+}
+
+/// The id that libraries written before gave an edition that was not the first of its title.
+std::string joinedIdOf(const Book& book) {
+    return md5Of(std::string(book.title) + book.author + book.edition + book.language + '\n' +
+                 book.locations->mimetype);
 }
 
 struct Editions : Imports {
@@ -349,12 +392,70 @@ TEST_F(Editions, EachHasOneIdWhateverCameFirstAndGetsItsOwnBookmarksBackWhenAdde
     EXPECT_EQ(bookmarkOf(third), "");
 }
 
+TEST_F(Editions, NoTwoWhoseFieldsDivideTheSameLettersShareAnId) {
+    const auto epubOf = [&](const std::string& name, const std::string& title, const std::string& author,
+                            const std::string& edition) {
+        BookFiles files = Epub{.title = title, .author = author, .chapters = {"<p>" + name + "</p>"}}.files();
+        if (!edition.empty()) {
+            std::string& package = files["OEBPS/content.opf"];
+            package.insert(package.find("</metadata>"), "<dc:format>" + edition + "</dc:format>");
+        }
+        return source.write(name + ".epub", files.zipped());
+    };
+    host.start();
+    const std::pair<fs::path, fs::path> pairs[] = {
+        {epubOf("a", "Lyrics", "Ann Author", ""), epubOf("b", "Lyric", "sAnn Author", "")},
+        {epubOf("c", "Emma", "", "2"), epubOf("d", "Emma2", "", "")},
+    };
+    for (const auto& [first, second] : pairs) {
+        const Book one = *host.scan(first).at(0), other = *host.scan(second).at(0);
+        ASSERT_EQ(joinedIdOf(one), joinedIdOf(other)) << first;
+        const std::string id = add(first);
+        host.call([&] { bs_addBookmark(id.c_str(), "1", "In the first"); });
+        EXPECT_EQ(id, editionIdOf(one));
+        EXPECT_NE(add(second), id) << second;
+        EXPECT_EQ(bookmarkOf(editionIdOf(other)), "");
+    }
+}
+
+TEST_F(Editions, AnEditionStoredUnderTheJoinedDigestKeepsItButAnotherWithTheSameLettersDoesNot) {
+    // Written before the digest parted its fields: "Lyrics" by Ann Author as a DAISY 3 book, with its place.
+    host.start();
+    const Book scanned = *host.scan(daisy3).at(0);
+    const std::string stored = joinedIdOf(scanned);
+    host.stop();
+    const fs::path shelf = host.folder("Downloads");
+    talkingBook("Lyrics").daisy3().writeTo(shelf / "Ann_Author_-_Lyrics");
+    writeFile(shelf / "localcontent.db3",
+              "<db>" + record(stored, scanned.locations->mimetype, "Ann_Author_-_Lyrics/book.opf", "0.75") + "</db>");
+    host.start();
+    host.call([&] { bs_addBookmark(stored.c_str(), "1", "In the stored edition"); });
+
+    // Its copy shares its id; a book whose title and author join to the same letters gets its own.
+    const TalkingBook copy{.title = "Lyrics", .chapters = {{{{"Chapter one"}, {"Chapter two"}}, mp3Of({{440, 2}})}}};
+    EXPECT_EQ(add(written(copy.daisy3(), source / "copy")), stored);
+    BookFiles files = talkingBook("Lyric").daisy3();
+    for (auto& [name, text] : files) {
+        for (std::size_t at = text.find("Ann Author"); at != std::string::npos; at = text.find("Ann Author", at + 2))
+            text.insert(at, "s");
+    }
+    const fs::path other = written(files, source / "joined");
+    ASSERT_EQ(joinedIdOf(*host.scan(other).at(0)), stored);
+    EXPECT_EQ(add(other), editionIdOf(*host.scan(other).at(0)));
+
+    // Removed and added again, the stored edition comes back under its id with its bookmark.
+    removeBook(stored);
+    host.restart();
+    EXPECT_EQ(add(daisy3), stored);
+    EXPECT_EQ(bookmarkOf(stored), "In the stored edition");
+}
+
 TEST_F(Editions, AShelfAsStoredBeforeKeepsItsIdsPlacesAndBookmarks) {
     // A DAISY 2.02 edition under the plain id, as the first edition added was kept, and a DAISY 3 one under the digest
     // of its edition.
     host.start();
     const std::string daisy3Format = host.scan(daisy3).at(0)->locations->mimetype;
-    const std::string daisy3Id = editionIdOf(*host.scan(daisy3).at(0));
+    const std::string daisy3Id = joinedIdOf(*host.scan(daisy3).at(0));
     host.stop();
     const fs::path shelf = host.folder("Downloads");
     talkingBook("Lyrics").daisy202().writeTo(shelf / "Ann_Author_-_Lyrics");

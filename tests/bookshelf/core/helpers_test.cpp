@@ -1,5 +1,6 @@
 #include "core/book_provider.h"
 #include "core/copy_dir_progress.h"
+#include "core/file_name_codec.h"
 #include "core/file_names.h"
 #include "core/formats.h"
 #include "core/http.h"
@@ -9,6 +10,8 @@
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace {
 
@@ -24,6 +27,36 @@ TEST(FileNames, TextsFromOutsideStayInsideTheirFolder) {
     for (const char* name : {"../x", "a/../../x", "/etc/x", "..\\x", "a/..", ""})
         EXPECT_EQ(confinedPath("/books", name), "") << name;
     EXPECT_EQ(confinedPath("/books", "audio/./1.mp3"), "/books/audio/1.mp3");
+}
+
+TEST(FileNames, EveryNameComesBackToItsBytesAndUtf8ReadsAsUtf8) {
+    useFileNameCodec();
+    for (const std::string& bytes :
+         {"caf\xe9.epub"s, "caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x93\x96"s, "\xc3"s, "x\xe4\xb8"s, "\xed\xb2\x80"s,
+          "\xc0\xaf"s, "\xf4\x90\x80\x80"s, "\xff\xfe\x80"s, "plain"s}) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(bytes));
+        EXPECT_EQ(QFile::encodeName(name).toStdString(), bytes);
+        const bool isUtf8 = QString::fromUtf8(bytes.data()).toUtf8().toStdString() == bytes;
+        EXPECT_EQ(name == QString::fromUtf8(bytes.data()), isUtf8) << bytes;
+        EXPECT_EQ(shownFileText(name), QString::fromUtf8(bytes.data())) << bytes;
+    }
+    // Any bytes that a name may hold, which are all but zero.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes(static_cast<int>(random() % 12), '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() % 2 ? 0x80 + random() % 0x80 : 1 + random() % 0xFF);
+        ASSERT_EQ(QFile::encodeName(QFile::decodeName(bytes)), bytes) << bytes.toHex().constData();
+    }
+    // A text that no name holds has no bytes of its own: an unpaired surrogate is written as U+FFFD.
+    EXPECT_EQ(QFile::encodeName(QString(QChar(0xD800)) + 'a'), "\xef\xbf\xbd"
+                                                               "a");
+
+    const test::TempFolder folder;
+    folder.write("caf\xe9.txt", "x");
+    const QStringList listed = QDir(QFile::decodeName(folder.path().c_str())).entryList(QDir::Files);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(QFile::decodeName(folder.path().c_str())).filePath(listed.first())));
 }
 
 TEST(FileNames, NoTwoDownloadsShareAFile) {
