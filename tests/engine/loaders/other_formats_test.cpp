@@ -247,6 +247,49 @@ TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
     }
 }
 
+TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
+    const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
+    const std::tuple<const char*, BookFiles> books[] = {
+        {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
+        {"a.zip", talking.daisy202()},
+        {"a.zip", talking.daisy3()},
+        {"a.docx",
+         BookFiles{{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
+                                           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
+                                           "</Types>"},
+                   {"word/document.xml",
+                    "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body><w:p>"
+                    "<w:r><w:t>One two three.</w:t></w:r></w:p></w:body></w:document>"}}},
+        {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
+    };
+    // Stored and deflated, as the formats allow, and then bzip2, LZMA, Zstandard and XZ where this libzip packs them.
+    constexpr int allowed[] = {0, 8};
+    constexpr int others[] = {12, 14, 93, 95};
+    int triedOthers = 0;
+    for (const auto& [name, files] : books) {
+        for (const int method : allowed) {
+            ASSERT_TRUE(load(name, test::zippedWithMethod(files, method))) << name << ' ' << method;
+            EXPECT_THAT(texts(), ElementsAre("One two three.")) << name << ' ' << method;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << name << ' ' << method;
+        }
+        for (const int method : others) {
+            std::string zip;
+            try {
+                zip = test::zippedWithMethod(files, method);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            ++triedOthers;
+            EXPECT_FALSE(load(name, zip)) << name << ' ' << method;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << method;
+            EXPECT_THAT(loadErrors(),
+                        Contains(StartsWith("ERRO : Damaged zip entry, packed by a method that no book may use: ")))
+                << name << ' ' << method;
+        }
+    }
+    EXPECT_GT(triedOthers, 0);
+}
+
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {
     const auto timingLines = [] {
         int count = 0;
