@@ -42,7 +42,9 @@ std::string flattened(std::string_view text) {
 
 void EventProcessor::startElement(std::string_view writtenName, AttributeList attributes) {
     namespaces_.enter(attributes);
-    if (++depth_ > deepestNesting || !handlers_.onStart)
+    if (++depth_ > deepestNesting)
+        leftOut_ = true;
+    if (depth_ > deepestNesting || !handlers_.onStart)
         return;
     std::string spelt;
     const std::string_view name = namespaces_.elementName(writtenName, spelt);

@@ -883,6 +883,16 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         return files;
     };
     const std::vector<std::string> all = {"Heading", "1. item", "middle", "last"};
+    // A paragraph in a cell of tables nested so deep, which a file may nest to any depth.
+    const auto nested = [&](int depth) {
+        std::string start;
+        std::string end;
+        for (int table = 0; table < depth; ++table) {
+            start += "<w:tbl><w:tr><w:tc>";
+            end += "</w:tc></w:tr></w:tbl>";
+        }
+        return replaced("word/document.xml", paragraph(run("middle")), start + paragraph(run("middle")) + end);
+    };
     test::BookFiles withRelationships = whole;
     withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
     const struct {
@@ -912,6 +922,8 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
          "word/_rels/document.xml.rels"},
         {"content types cut short", cut(whole, "[Content_Types].xml", "</Types>"), all, "[Content_Types].xml"},
+        {"tables nested 60 deep", nested(60), all, nullptr},
+        {"tables nested 70 deep", nested(70), {"Heading", "1. item", "last"}, "word/document.xml"},
     };
     for (const auto& [fault, files, texts, damaged] : cases) {
         ASSERT_TRUE(load(files)) << fault;

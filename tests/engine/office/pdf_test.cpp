@@ -92,6 +92,17 @@ TEST_F(PdfBook, OutlineAndLabelsLeadToTheirPages) {
     EXPECT_STREQ(ust_reader_currenttext_get(), " Two");
     ASSERT_TRUE(ust_reader_pages_navigateTo(1));
     EXPECT_STREQ(ust_reader_currenttext_get(), " Preface");
+
+    // However deep an outline nests, each of its entries is a heading, in order, the deepest at the deepest level.
+    test::Pdf::OutlineEntry deep{u"Level 40", 1};
+    for (int level = 39; level > 0; --level)
+        deep = {u"Level " + std::u16string(1, u'0' + level / 10) + std::u16string(1, u'0' + level % 10), 0, {deep}};
+    ASSERT_TRUE(load({.pages = {pageOfLines({"One"}), pageOfLines({"Two"})}, .outline = {deep, {u"Last", 1}}}));
+    const std::vector<std::string> all = headings();
+    ASSERT_EQ(all.size(), 41u);
+    EXPECT_EQ(all[0], "1:Level 01");
+    EXPECT_EQ(all[39], "6:Level 40");
+    EXPECT_EQ(all[40], "1:Last");
 }
 
 TEST_F(PdfBook, KeepsEveryScriptAndPlainsThePunctuation) {
