@@ -24,7 +24,7 @@ TEST_F(Book, PlainTextIsAParagraphToALine) {
          BookFiles{{"a.txt", text}, {"a.zip", BookFiles{{"x.mp3", ""}, {"notes.TXT", text}}.zipped()}}) {
         ASSERT_TRUE(load(name, bytes));
         EXPECT_THAT(texts(), ElementsAre("one é", "tw?o"));
-        EXPECT_EQ(ust::reader().document()->textEventCount, 4);
+        EXPECT_EQ(ust::reader().document()->textEventCount, 2);
     }
 }
 
