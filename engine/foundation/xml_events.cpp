@@ -106,7 +106,12 @@ void EventProcessor::deliverRun() {
         else
             deliverSpan({}, flattened(run_));
     }
-    run_.clear();
+    // The room of a long run is given back, rather than held to the end of the document.
+    constexpr std::size_t longRun = 1 << 20;
+    if (run_.capacity() > longRun)
+        std::string().swap(run_);
+    else
+        run_.clear();
 }
 
 void EventProcessor::deliverPreformatted(std::string_view text) {
