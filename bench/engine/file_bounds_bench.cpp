@@ -102,7 +102,7 @@ LQ_GOAL(FileBounds) {
                           "OEBPS/ch2.xhtml", 1000));
     const test::ForkedRun smallLoad = load(small, Err_NoError);
     const test::ForkedRun honestLoad = load(honest, Err_TooLargeForMemory);
-    const test::ForkedRun lyingLoad = load(lying, Err_PDF_load_error);
+    const test::ForkedRun lyingLoad = load(lying, Err_Damaged);
     goal.atMost("time to refuse a chapter that says it holds 4 GiB, against a small one",
                 timeRatio(honestLoad, smallLoad), 3);
     goal.atMost("time of a chapter that says 1,000 bytes and inflates to 3 GiB, against a small one",

@@ -222,7 +222,7 @@ TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
         for (const double share : {0.05, 0.5, 0.99}) {
             const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
             EXPECT_FALSE(load(name, whole.substr(0, size))) << name << ' ' << share;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << share;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << name << ' ' << share;
         }
     }
 }
@@ -241,7 +241,7 @@ TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
             if (!everyEntry && files.size() == 1)
                 continue;
             EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << name << everyEntry;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << name << everyEntry;
             EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
         }
     }
@@ -281,7 +281,7 @@ TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
             }
             ++triedOthers;
             EXPECT_FALSE(load(name, zip)) << name << ' ' << method;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << method;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << name << ' ' << method;
             EXPECT_THAT(loadErrors(),
                         Contains(StartsWith("ERRO : Damaged zip entry, packed by a method that no book may use: ")))
                 << name << ' ' << method;

@@ -951,7 +951,7 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
     for (const double share : {0.05, 0.5, 0.99}) {
         const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
         EXPECT_FALSE(load(whole.substr(0, size))) << share;
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << share;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << share;
     }
     // A fault in the compressed data of a part: the body's leaves nothing to open, and the styles' only themselves.
     const auto damaged = [&](const std::string& entry) {
@@ -962,7 +962,7 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
         return bytes;
     };
     EXPECT_FALSE(load(damaged("word/document.xml")));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
     ASSERT_TRUE(load(damaged("word/styles.xml")));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
     EXPECT_THAT(texts(), testing::Contains("kept"));
@@ -996,13 +996,13 @@ TEST_F(Docx, AFileWithADamagedBodyOpensWhatCameBeforeTheDamage) {
     // Cut there, the archive has lost its table of entries, and with it every part.
     const auto [start, size] = test::compressedDataOf(whole, "word/document.xml");
     EXPECT_FALSE(load(std::string_view(whole).substr(0, start + size / 2)));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
 }
 
 TEST_F(Docx, AnEncipheredFileIsToldAsLocked) {
     for (const bool everyEntry : {true, false}) {
         EXPECT_FALSE(load(test::encipheredZip(package(paragraph(run("kept"))), everyEntry))) << everyEntry;
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << everyEntry;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << everyEntry;
     }
 }
 

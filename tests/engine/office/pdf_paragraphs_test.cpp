@@ -469,7 +469,7 @@ TEST_F(PdfParagraphs, TellAFileWhoseEndIsCutOffAsDamaged) {
     bytes.erase(bytes.rfind("%%EOF"));
     ASSERT_TRUE(ReaderFixture::load("cut.pdf", bytes));
     EXPECT_THAT(texts(), ElementsAre("Whole"));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
     EXPECT_THAT(loadErrors(), testing::Contains(HasSubstr("its end, which is cut off")));
 }
 
