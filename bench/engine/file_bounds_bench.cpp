@@ -58,6 +58,16 @@ double peakRatio(const test::ForkedRun& run, double baselineBytes) {
     return ratio(run, static_cast<double>(run.peak), baselineBytes);
 }
 
+/// The time and peak of a load against those of a baseline, each within its goal.
+void againstBaseline(bench::Goal& goal, const std::string& time, const std::string& peak, const test::ForkedRun& run,
+                     const test::ForkedRun& baseline, double timeGoal, double peakGoal) {
+    goal.atMost(time, timeRatio(run, baseline), timeGoal);
+    goal.atMost(peak,
+                baseline.succeeded ? peakRatio(run, static_cast<double>(baseline.peak))
+                                   : std::numeric_limits<double>::infinity(),
+                peakGoal);
+}
+
 /// A DAISY 2.02 book of `headings` headings, each a phrase of its own, in two SMIL files: the headings in turn in one
 /// and the other, or the first half in one and the rest in the other.
 test::BookFiles daisyOfTwoFiles(int headings, bool alternating) {
@@ -169,12 +179,10 @@ LQ_GOAL(FileBounds) {
     // 4,000 headings whose phrases move between two SMIL files at each heading, against the same in the files' order.
     const std::string alternating = folder.write("alternating.zip", daisyOfTwoFiles(4000, true).zipped());
     const std::string inOrder = folder.write("in-order.zip", daisyOfTwoFiles(4000, false).zipped());
-    const test::ForkedRun alternatingLoad = load(alternating, Err_NoError);
-    const test::ForkedRun inOrderLoad = load(inOrder, Err_NoError);
-    goal.atMost("time of a DAISY book of 4,000 headings that move between two SMIL files, against them in order",
-                timeRatio(alternatingLoad, inOrderLoad), 2);
-    goal.atMost("peak memory of that book, against them in order",
-                peakRatio(alternatingLoad, static_cast<double>(inOrderLoad.peak)), 1.5);
+    againstBaseline(goal,
+                    "time of a DAISY book of 4,000 headings that move between two SMIL files, against them in order",
+                    "peak memory of that book, against them in order", load(alternating, Err_NoError),
+                    load(inOrder, Err_NoError), 2, 1.5);
 
     // A text of ten million empty lines, against reading its 10 MB.
     const std::string emptyLines = folder.write("empty lines.txt", std::string(10'000'000, '\n'));
@@ -199,10 +207,7 @@ LQ_GOAL(FileBounds) {
         folder.write("paragraphs.docx", wordDocument(paragraphs + "</w:t></w:r></w:p>").zipped());
     run = paragraphs = {};
     malloc_trim(0);
-    const test::ForkedRun oneRunLoad = load(oneRun, Err_NoError);
-    const test::ForkedRun paragraphsLoad = load(manyParagraphs, Err_NoError);
-    goal.atMost("time of a Word run of 20 MB, against the same words in 2,000 paragraphs",
-                timeRatio(oneRunLoad, paragraphsLoad), 1.5);
-    goal.atMost("peak memory of that run, against those paragraphs",
-                peakRatio(oneRunLoad, static_cast<double>(paragraphsLoad.peak)), 1.5);
+    againstBaseline(goal, "time of a Word run of 20 MB, against the same words in 2,000 paragraphs",
+                    "peak memory of that run, against those paragraphs", load(oneRun, Err_NoError),
+                    load(manyParagraphs, Err_NoError), 1.5, 1.5);
 }

@@ -227,29 +227,12 @@ TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
     }
 }
 
-TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
-    const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
-    const std::tuple<const char*, BookFiles> books[] = {
-        {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
-        {"a.zip", talking.daisy202()},
-        {"a.zip", talking.daisy3()},
-        {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
-    };
-    for (const auto& [name, files] : books) {
-        // Every entry, as most tools encipher an archive, or all but the first.
-        for (const bool everyEntry : {true, false}) {
-            if (!everyEntry && files.size() == 1)
-                continue;
-            EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << name << everyEntry;
-            EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
-        }
-    }
-}
+namespace {
 
-TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
+/// A book of each zipped kind, each reading "One two three.".
+std::vector<std::tuple<const char*, BookFiles>> zippedBooks() {
     const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
-    const std::tuple<const char*, BookFiles> books[] = {
+    return {
         {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
         {"a.zip", talking.daisy202()},
         {"a.zip", talking.daisy3()},
@@ -262,11 +245,29 @@ TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
                     "<w:r><w:t>One two three.</w:t></w:r></w:p></w:body></w:document>"}}},
         {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
     };
+}
+
+} // namespace
+
+TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
+    for (const auto& [name, files] : zippedBooks()) {
+        // Every entry, as most tools encipher an archive, or all but the first.
+        for (const bool everyEntry : {true, false}) {
+            if (!everyEntry && files.size() == 1)
+                continue;
+            EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << name << everyEntry;
+            EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
+        }
+    }
+}
+
+TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
     // Stored and deflated, as the formats allow, and then bzip2, LZMA, Zstandard and XZ where this libzip packs them.
     constexpr int allowed[] = {0, 8};
     constexpr int others[] = {12, 14, 93, 95};
     int triedOthers = 0;
-    for (const auto& [name, files] : books) {
+    for (const auto& [name, files] : zippedBooks()) {
         for (const int method : allowed) {
             ASSERT_TRUE(load(name, test::zippedWithMethod(files, method))) << name << ' ' << method;
             EXPECT_THAT(texts(), ElementsAre("One two three.")) << name << ' ' << method;
