@@ -353,6 +353,11 @@ TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
          {"in the year 1990-", "on the boat"},
          {"in the year 1990- 1", "on the boat 2"}},
         {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were- 1", "Then 2"}},
+        // A page of one word, which both ends a word cut on the page before and is cut itself: it goes whole to the
+        // page before, and the word after it stays on its own page, with nothing lost.
+        {{{"the keeper kept every-"}, {"every-"}, {"thing he saw"}},
+         {"the keeper kept everyevery-", "thing he saw"},
+         {"the keeper kept everyevery- 1", "2", "thing he saw 3"}},
     };
     for (const auto& [pages, read, numbered] : cases) {
         test::Pdf pdf;
