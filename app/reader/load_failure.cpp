@@ -22,11 +22,11 @@ namespace lq {
 namespace {
 
 std::string reasonFor(const ReadingSource& source, int errorCode) {
-    // The engine tells a damaged or a locked file of any kind by the codes that it first gave a PDF.
+    // A damaged or a locked file of any kind has the same code; a PDF's has words of its own.
     const bool isPdf = !source.locations.empty() && isPDFContent(source.locations.front().mimeType);
-    if (errorCode == Err_PDF_load_error && !isPdf)
+    if (errorCode == Err_Damaged && !isPdf)
         return LocalizedString("reader-errors-err_damaged");
-    if (errorCode == Err_PDF_DRM_protected && !isPdf)
+    if (errorCode == Err_Locked && !isPdf)
         return LocalizedString("reader-errors-err_locked");
     // By code.
     constexpr const char* names[] = {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <malloc.h>
+#include <optional>
 
 namespace {
 
@@ -33,12 +34,12 @@ test::ForkedRun leastOf(const std::function<bool()>& work) {
 }
 
 /// A book loaded as the application loads it, which ends with the load's code `expected`, refused where it is that a
-/// book is too large.
-test::ForkedRun load(const std::string& path, int expected) {
+/// book is too large unless `opens` says otherwise.
+test::ForkedRun load(const std::string& path, int expected, std::optional<bool> opens = std::nullopt) {
     return leastOf([&] {
         const bool loaded = ust_reader_load(path.c_str(), nullptr);
-        const bool asExpected =
-            ust_reader_load_errors_getLatest() == expected && loaded == (expected != Err_TooLargeForMemory);
+        const bool asExpected = ust_reader_load_errors_getLatest() == expected &&
+                                loaded == opens.value_or(expected != Err_TooLargeForMemory);
         ust_reader_free_document();
         return asExpected;
     });
@@ -55,6 +56,50 @@ double timeRatio(const test::ForkedRun& run, const test::ForkedRun& baseline) {
 
 double peakRatio(const test::ForkedRun& run, double baselineBytes) {
     return ratio(run, static_cast<double>(run.peak), baselineBytes);
+}
+
+/// The time and peak of a load against those of a baseline, each within its goal.
+void againstBaseline(bench::Goal& goal, const std::string& time, const std::string& peak, const test::ForkedRun& run,
+                     const test::ForkedRun& baseline, double timeGoal, double peakGoal) {
+    goal.atMost(time, timeRatio(run, baseline), timeGoal);
+    goal.atMost(peak,
+                baseline.succeeded ? peakRatio(run, static_cast<double>(baseline.peak))
+                                   : std::numeric_limits<double>::infinity(),
+                peakGoal);
+}
+
+/// A DAISY 2.02 book of `headings` headings, each a phrase of its own, in two SMIL files: the headings in turn in one
+/// and the other, or the first half in one and the rest in the other.
+test::BookFiles daisyOfTwoFiles(int headings, bool alternating) {
+    std::string ncc = "<html><head><meta name='dc:title' content='Two files'/></head><body>";
+    std::string smil[2];
+    std::string text = "<html><body>";
+    for (int heading = 0; heading < headings; ++heading) {
+        const int file = alternating ? heading % 2 : heading * 2 / headings;
+        const std::string id = std::to_string(heading);
+        const std::string smilName = file == 0 ? "a.smil" : "b.smil";
+        ncc += "<h1 id='h" + id + "'><a href='" + smilName + "#p" + id + "'>Heading " + id + "</a></h1>";
+        smil[file] += "<par endsync='last' id='p" + id + "'><text src='text.html#t" + id + "' id='x" + id +
+                      "'/><audio src='a.mp3' clip-begin='npt=" + id + ".0s' clip-end='npt=" + id + ".5s' id='a" + id +
+                      "'/></par>";
+        text += "<h1 id='t" + id + "'>Heading " + id + "</h1>";
+    }
+    const auto smilFile = [](const std::string& groups) {
+        return "<?xml version='1.0'?><smil><body><seq dur='1s'>" + groups + "</seq></body></smil>";
+    };
+    return {{"ncc.html", ncc + "</body></html>"},
+            {"a.smil", smilFile(smil[0])},
+            {"b.smil", smilFile(smil[1])},
+            {"text.html", text + "</body></html>"}};
+}
+
+/// A Word document whose body is these paragraphs.
+test::BookFiles wordDocument(const std::string& body) {
+    return {{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                    "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+            {"word/document.xml", "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+                                  "<w:body>" +
+                                      body + "</w:body></w:document>"}};
 }
 
 } // namespace
@@ -102,7 +147,7 @@ LQ_GOAL(FileBounds) {
                           "OEBPS/ch2.xhtml", 1000));
     const test::ForkedRun smallLoad = load(small, Err_NoError);
     const test::ForkedRun honestLoad = load(honest, Err_TooLargeForMemory);
-    const test::ForkedRun lyingLoad = load(lying, Err_PDF_load_error);
+    const test::ForkedRun lyingLoad = load(lying, Err_Damaged);
     goal.atMost("time to refuse a chapter that says it holds 4 GiB, against a small one",
                 timeRatio(honestLoad, smallLoad), 3);
     goal.atMost("time of a chapter that says 1,000 bytes and inflates to 3 GiB, against a small one",
@@ -115,4 +160,54 @@ LQ_GOAL(FileBounds) {
                         static_cast<double>(smallLoad.peak + mib))
             : std::numeric_limits<double>::infinity(),
         2);
+
+    // A chapter packed with bzip2, which no EPUB may use, that unpacks honestly to 50 MiB, against the small book.
+    test::BookFiles bzipped = smallFiles;
+    bzipped["OEBPS/ch2.xhtml"] = test::xhtmlOf(std::string(50 * mib, ' ') + "<p>Two</p>");
+    const std::string bzip2 = folder.write("bzip2.epub", test::zippedWithMethod(bzipped, 12));
+    bzipped = {};
+    malloc_trim(0);
+    const test::ForkedRun bzip2Load = load(bzip2, Err_Damaged, false);
+    goal.atMost("time to refuse a chapter packed with bzip2 that unpacks to 50 MiB, against a small one",
+                timeRatio(bzip2Load, smallLoad), 3);
+    goal.atMost("peak memory of that book, against a small one",
+                smallLoad.succeeded ? peakRatio({.succeeded = bzip2Load.succeeded, .peak = bzip2Load.peak + mib},
+                                                static_cast<double>(smallLoad.peak + mib))
+                                    : std::numeric_limits<double>::infinity(),
+                2);
+
+    // 4,000 headings whose phrases move between two SMIL files at each heading, against the same in the files' order.
+    const std::string alternating = folder.write("alternating.zip", daisyOfTwoFiles(4000, true).zipped());
+    const std::string inOrder = folder.write("in-order.zip", daisyOfTwoFiles(4000, false).zipped());
+    againstBaseline(goal,
+                    "time of a DAISY book of 4,000 headings that move between two SMIL files, against them in order",
+                    "peak memory of that book, against them in order", load(alternating, Err_NoError),
+                    load(inOrder, Err_NoError), 2, 1.5);
+
+    // A text of ten million empty lines, against reading its 10 MB.
+    const std::string emptyLines = folder.write("empty lines.txt", std::string(10'000'000, '\n'));
+    const test::ForkedRun emptyLinesLoad = load(emptyLines, Err_NoError);
+    const test::ForkedRun emptyLinesRead = leastOf([&] { return test::readFile(emptyLines).size() == 10'000'000; });
+    goal.atMost("time of a text of ten million empty lines, against reading it",
+                timeRatio(emptyLinesLoad, emptyLinesRead), 10);
+    goal.atMost("peak memory of that text, against its size", peakRatio(emptyLinesLoad, 10e6), 3);
+
+    // One Word run of 20 MB of words, against the same words in 2,000 paragraphs.
+    constexpr int words = 4'000'000;
+    std::string run = "<w:p><w:r><w:t>";
+    std::string paragraphs;
+    for (int word = 0; word < words; ++word) {
+        run += "word ";
+        if (word % 2000 == 0)
+            paragraphs += word == 0 ? "<w:p><w:r><w:t>" : "</w:t></w:r></w:p><w:p><w:r><w:t>";
+        paragraphs += "word ";
+    }
+    const std::string oneRun = folder.write("one run.docx", wordDocument(run + "</w:t></w:r></w:p>").zipped());
+    const std::string manyParagraphs =
+        folder.write("paragraphs.docx", wordDocument(paragraphs + "</w:t></w:r></w:p>").zipped());
+    run = paragraphs = {};
+    malloc_trim(0);
+    againstBaseline(goal, "time of a Word run of 20 MB, against the same words in 2,000 paragraphs",
+                    "peak memory of that run, against those paragraphs", load(oneRun, Err_NoError),
+                    load(manyParagraphs, Err_NoError), 1.5, 1.5);
 }

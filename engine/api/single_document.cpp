@@ -276,7 +276,15 @@ const char* getPositionText() {
 }
 
 const char* getPositionSrc() {
-    return ofCurrentText(&Text::src);
+    // Valid until the next call on this thread, as the text's own fields are until the next load.
+    thread_local std::string source;
+    return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) -> const char* {
+        const Text* text = engine.getTextPosition().text();
+        if (!text)
+            return nullptr;
+        source = text->source();
+        return source.c_str();
+    });
 }
 
 const char* getPositionTextFile() {

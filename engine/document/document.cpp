@@ -194,6 +194,10 @@ AnchorTarget Document::translateSmilAnchorLink(const std::string& link, bool fal
     return target;
 }
 
+const std::string* Document::languageTag(const std::string& tag) {
+    return tag.empty() ? nullptr : &*languageTags_.insert(tag).first;
+}
+
 void Document::log() const {
     ustLog(LogLevel::Info, "log", "texts: %d, clips: %d, fragments: %d, audio length: %f, headings: %zu, pages: %zu",
            textEventCount, audioEventCount, textFragmentCount, totalAudioLength, headings.size(), pages.size());

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace ust {
 
@@ -224,6 +225,9 @@ public:
     /// Logs a summary.
     void log() const;
 
+    /// The one copy of a language tag that the document's texts share; null for an empty one.
+    const std::string* languageTag(const std::string& tag);
+
 private:
     bool usesAudioIndex(PositionKind kind) const;
     /// The fragments that are a text's own children, its paragraphs, in document order.
@@ -236,6 +240,7 @@ private:
     mutable std::optional<std::vector<TextFragment*>> paragraphIndex_;
 
     std::unordered_map<std::string, Section*> sectionsById_;
+    std::unordered_set<std::string> languageTags_;
     std::unordered_map<std::string, Section*> sectionsByDecodedId_;
     /// Set by calcTotals with the sections' spoken flags.
     bool narratedInPart_ = false;

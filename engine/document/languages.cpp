@@ -50,7 +50,7 @@ std::string canonicalLanguage(std::string_view tag) {
 }
 
 std::string languageOf(const Document& document, const Text& text) {
-    return canonicalLanguage(text.language.empty() ? bookLanguage(document) : text.language);
+    return canonicalLanguage(text.language ? *text.language : bookLanguage(document));
 }
 
 } // namespace ust

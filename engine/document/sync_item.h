@@ -304,12 +304,15 @@ struct Text : Event {
 
     /// Sets `src` and its two halves.
     void setSource(std::string link);
+    /// `src`, or, where it is left empty because it would only repeat them, its file and its fragment.
+    std::string source() const { return src.empty() && !srcFile.empty() ? srcFile + '#' + srcFragment : src; }
 
     TextFragment* firstWord() const;
     /// Whether this is the stand-in that the parser puts after a formula.
     bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
 
-    /// A file, "#" and an id.
+    /// A file, "#" and an id; empty where it would be srcFile, "#" and srcFragment, which a book of a million texts
+    /// would hold twice over.
     std::string src;
     std::string region;
     std::string srcFile;
@@ -319,8 +322,10 @@ struct Text : Event {
     std::string element;
     XML::AttributeList attributes;
     /// The language that the book declares for the text, as a BCP 47 tag such as "ar" or "en-US"; "und" where it
-    /// declares that the language is not known, and empty where it says nothing, so that the book's own holds.
-    std::string language;
+    /// declares that the language is not known, and null where it says nothing, so that the book's own holds. Texts
+    /// share one copy of each tag, which their document keeps (Document::languageTag): a book has a few languages and
+    /// may have millions of texts.
+    const std::string* language = nullptr;
     /// 1 for a text that only marks the end of an element.
     int marker = 0;
     /// The bytes at its start that the number of a list item or a heading takes, such as "1. ". The number is read

@@ -42,7 +42,9 @@ std::string flattened(std::string_view text) {
 
 void EventProcessor::startElement(std::string_view writtenName, AttributeList attributes) {
     namespaces_.enter(attributes);
-    if (++depth_ > deepestNesting || !handlers_.onStart)
+    if (++depth_ > deepestNesting)
+        leftOut_ = true;
+    if (depth_ > deepestNesting || !handlers_.onStart)
         return;
     std::string spelt;
     const std::string_view name = namespaces_.elementName(writtenName, spelt);
@@ -104,7 +106,12 @@ void EventProcessor::deliverRun() {
         else
             deliverSpan({}, flattened(run_));
     }
-    run_.clear();
+    // The room of a long run is given back, rather than held to the end of the document.
+    constexpr std::size_t longRun = 1 << 20;
+    if (run_.capacity() > longRun)
+        std::string().swap(run_);
+    else
+        run_.clear();
 }
 
 void EventProcessor::deliverPreformatted(std::string_view text) {

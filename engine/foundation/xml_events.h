@@ -37,7 +37,8 @@ Handlers handlersOf(Reader& reader) {
 
 class EventProcessor {
 public:
-    /// Elements below this depth are not reported, though their text is, so that no user has to fear recursion.
+    /// Elements below this depth are not reported, though their text is, so that no user has to fear recursion. A
+    /// document that nests so deep is not read whole, and its parse says so.
     static constexpr int deepestNesting = 200;
 
     explicit EventProcessor(Handlers handlers) : handlers_(std::move(handlers)) {}
@@ -47,6 +48,8 @@ public:
     void characters(std::string_view text) { run_ += text; }
     /// Delivers the text that a broken document ended in.
     void finish() { deliverRun(); }
+    /// Whether elements nested past the deepest were left out.
+    bool leftOutElements() const { return leftOut_; }
 
 private:
     struct Formula {
@@ -69,6 +72,7 @@ private:
     int depth_ = 0;
     bool justOpened_ = false;
     bool inPre_ = false;
+    bool leftOut_ = false;
 };
 
 } // namespace ust::XML

@@ -164,18 +164,23 @@ const std::vector<std::string>& ZipArchive::getFileList() {
 
 namespace {
 
+/// Whether an entry is packed as every zipped book may be: stored or deflated, the only methods that EPUB, Word and
+/// DAISY archives allow. Any other may unpack to any size from a few bytes, as bzip2 does, so it is not unpacked.
+bool isPackedAsBooksAre(const zip_stat_t& status) {
+    return (status.valid & ZIP_STAT_COMP_METHOD) &&
+           (status.comp_method == ZIP_CM_STORE || status.comp_method == ZIP_CM_DEFLATE);
+}
+
 /// Whether an entry says that it holds more than its packed bytes can: deflate packs at most 1032 bytes into one, and a
 /// stored entry is its own size. Room is made for the size that an entry says, so it is bounded by the file.
 bool saysMoreThanItCanHold(const zip_stat_t& status) {
     constexpr zip_uint64_t mostDeflated = 1032;
-    constexpr zip_uint64_t sizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    constexpr zip_uint64_t sizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
     if ((status.valid & sizes) != sizes)
         return false;
     if (status.comp_method == ZIP_CM_STORE)
         return status.size > status.comp_size;
-    if (status.comp_method == ZIP_CM_DEFLATE)
-        return status.size / mostDeflated > status.comp_size;
-    return false;
+    return status.size / mostDeflated > status.comp_size;
 }
 
 } // namespace
@@ -192,6 +197,12 @@ bool zipStream::open() {
     if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) && status.encryption_method != ZIP_EM_NONE) {
         ustLog(LogLevel::Error, "open", "Enciphered zip entry: %s", name_.c_str());
         setLoadError(LoadError::Locked);
+        return false;
+    }
+    if (!isPackedAsBooksAre(status)) {
+        ustLog(LogLevel::Error, "open", "Damaged zip entry, packed by a method that no book may use: %s",
+               name_.c_str());
+        setLoadError(LoadError::Damaged);
         return false;
     }
     if (saysMoreThanItCanHold(status)) {

@@ -43,7 +43,8 @@ private:
     std::shared_ptr<ZipDirectory> directory_;
 };
 
-/// One entry, read forward only. It holds no more than the archive says it does, and an enciphered one does not open.
+/// One entry, read forward only. It holds no more than the archive says it does, and one that is enciphered, or packed
+/// by any method but storing and deflate, does not open.
 class zipStream : public ustream {
 public:
     zipStream(std::shared_ptr<ZipDirectory> directory, std::string name)

@@ -16,6 +16,7 @@ namespace {
 /// Gives each element that is pointed at its words, also where it stands inside another one: a note read where it is
 /// referred to and again, phrase by phrase, in its place.
 struct ContentReader {
+    Document& document;
     const TextsById& wanted;
     /// Where the texts have their content already, the words of their elements go here, only where it holds less;
     /// otherwise the words are the content.
@@ -35,7 +36,7 @@ struct ContentReader {
         if (!phraseWords) {
             text.element = name;
             text.attributes = attributes;
-            text.language = languages.back();
+            text.language = document.languageTag(languages.back());
         }
         words.capture(text);
     }
@@ -82,7 +83,7 @@ std::map<std::string, TextsById> loadTextManifests(Document& document) {
 
 void parseXHTMLTexts(Document& document) {
     for (const auto& [file, wanted] : loadTextManifests(document)) {
-        ContentReader reader{wanted, nullptr};
+        ContentReader reader{document, wanted, nullptr};
         const XML::Parsed parsed =
             XML::parseHtmlFile(document.resourceManager.loadResource(file, "text/html"), XML::handlersOf(reader));
         if (parsed == XML::Parsed::Unreadable)
@@ -93,7 +94,7 @@ void parseXHTMLTexts(Document& document) {
 }
 
 void fillPhraseWords(Document& document, const ManifestItem& content, const TextsById& phrases) {
-    ContentReader reader{phrases, &document.phraseWords};
+    ContentReader reader{document, phrases, &document.phraseWords};
     // What cannot be read was told when the document was loaded.
     XML::parseStream(document.load(content), XML::handlersOf(reader));
 }

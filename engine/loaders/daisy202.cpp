@@ -10,6 +10,8 @@
 #include "loaders/element_stack.h"
 #include "loaders/smil.h"
 
+#include <unordered_set>
+
 namespace ust {
 namespace {
 
@@ -21,6 +23,7 @@ struct NccReader {
     /// The heading or page whose anchor is open, and the depth of that anchor.
     Landmark* entry = nullptr;
     std::size_t entryDepth = 0;
+    std::unordered_set<std::string> linkedFiles;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open.push(toLower(name), attributes);
@@ -35,8 +38,11 @@ struct NccReader {
             entry = started;
             entryDepth = open.depth();
         }
+        // Each synchronisation file is one section, read once, however often and in whatever order its headings and
+        // pages are linked: where they move back and forth between files, each file would otherwise be read again
+        // for every move.
         const std::string file = splitLink(attributes["href"]).file;
-        if (attributes.getAttribute("href") && (document.sections.empty() || document.sections.back().id != file))
+        if (attributes.getAttribute("href") && linkedFiles.insert(file).second)
             document.addSection(file, &ensureManifestItem(document, {.href = file, .mediaType = "application/smil"}));
     }
 

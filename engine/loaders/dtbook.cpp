@@ -167,8 +167,8 @@ private:
             });
         if (directed != elements.rend() && directed != elements.rbegin())
             text.attributes.emplace_back("dir", directed->attributes["dir"]);
-        for (auto element = elements.rbegin(); element != elements.rend() && text.language.empty(); ++element)
-            text.language = declaredLanguage(element->attributes).value_or("");
+        for (auto element = elements.rbegin(); element != elements.rend() && !text.language; ++element)
+            text.language = document_.languageTag(declaredLanguage(element->attributes).value_or(""));
         openTexts_.push_back({&text, open_.depth()});
         // Each phrase reads the words of its element, and those of the elements inside it that other phrases read.
         if (!textOnly_)

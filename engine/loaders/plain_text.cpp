@@ -45,12 +45,22 @@ Section& buildPlainTextSection(Document& document, const std::string& name, std:
     Seq& mainSeq = document.makeMainSeq(section);
     Seq* group = &document.items.makeChild<Seq>(mainSeq);
     int count = 0;
-    for (const std::string_view line : tokenize(text, "\n")) {
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        // A blank line only parts the paragraphs around it, and has nothing to read: a text of ten million of them
+        // would otherwise be ten million paragraphs.
+        if (isBlank(line))
+            continue;
         // The line break before a paragraph stays with it, as a space.
         group->addChild(makePlainParagraph(document, section, std::string(count == 0 ? "" : " ") += line));
         if (++count % paragraphsPerGroup == 0)
             group = &document.items.makeChild<Seq>(mainSeq);
     }
+    // A text of nothing but blank lines still opens, as one empty paragraph.
+    if (count == 0)
+        group->addChild(makePlainParagraph(document, section, {}));
     return section;
 }
 

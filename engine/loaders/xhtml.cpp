@@ -16,10 +16,11 @@ Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::
     text.setId(attributes["id"]);
     text.srcFragment = text.id();
     text.srcFile = item.href;
-    text.src = item.href + '#' + text.srcFragment;
     text.manifestItem = &item;
     text.element = std::move(element);
     text.attributes = std::move(attributes);
+    // The list grew as it was read, and the text keeps it as long as the book is open: a book may have a million.
+    text.attributes.shrink_to_fit();
     index.set(item.href, text.srcFragment, text);
     return text;
 }
@@ -154,7 +155,7 @@ private:
 
     Text& addText(std::string element, XML::AttributeList attributes) {
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
-        current_->language = open_.back().language;
+        current_->language = document_.languageTag(open_.back().language);
         seq_.addChild(*current_);
         if (skippableEnded_) {
             skippable_->skipTarget = current_;
@@ -167,13 +168,13 @@ private:
     void openHeading(Text& text) {
         closeHeading();
         heading_ = &document_.headings.emplace_back(text.srcFragment, Heading::Kind::Normal,
-                                                    headingLevelOf(text.element), text.src);
+                                                    headingLevelOf(text.element), text.source());
         heading_->pointAt(text);
     }
 
     /// A DTBook's print page number: the page begins at it, and its words are the page's label.
     void openPage(Text& text) {
-        page_ = &document_.pages.emplace_back(text.srcFragment, text.src);
+        page_ = &document_.pages.emplace_back(text.srcFragment, text.source());
         page_->pointAt(text);
     }
 

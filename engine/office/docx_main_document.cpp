@@ -384,7 +384,7 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<Doc
     // A text has one language: that of most of its letters.
     if (const auto most = std::ranges::max_element(languageBytes_, {}, &std::pair<std::string, std::size_t>::second);
         most != languageBytes_.end())
-        text.language = most->first;
+        text.language = document_.languageTag(most->first);
 
     DocxRenderHints& hints = paragraph_.moveInto(text);
     hints.list = std::move(list);

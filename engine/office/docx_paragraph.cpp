@@ -7,9 +7,14 @@ namespace ust {
 using Kind = DocxInline::Kind;
 
 void DocxParagraph::addText(std::string_view text, DocxFormats formats) {
-    // Line ends in a text element only lay out the file.
-    std::string kept(text);
-    std::erase_if(kept, [](char c) { return c == '\n' || c == '\r'; });
+    // Line ends in a text element only lay out the file. A text without them, as one run of a hundred megabytes may
+    // be, is not copied.
+    std::string withoutLineEnds;
+    if (text.find_first_of("\n\r") != std::string_view::npos) {
+        withoutLineEnds = text;
+        std::erase_if(withoutLineEnds, [](char c) { return c == '\n' || c == '\r'; });
+    }
+    const std::string_view kept = withoutLineEnds.empty() ? text : withoutLineEnds;
     if (kept.empty())
         return;
     isEmpty_ = false;
@@ -90,6 +95,9 @@ void DocxParagraph::add(Kind kind, std::string_view text, DocxFormats formats) {
 }
 
 void DocxParagraph::extendLast(std::string_view text) {
+    // Room for a long text at once, rather than by doubling, which could leave twice its size.
+    if (content_.capacity() - content_.size() < text.size())
+        content_.reserve(content_.size() + std::max(text.size(), content_.size()));
     for (const char c : text) {
         if (!isSpace(c))
             content_ += c;

@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -208,6 +209,9 @@ struct PageTurn {
     std::size_t first;
 };
 
+/// The last box of a turn that carried it whole to the page before.
+constexpr std::size_t gone = std::numeric_limits<std::size_t>::max();
+
 std::optional<PageTurn> turnAfter(const std::vector<PdfPage>& pages, std::size_t page) {
     const PdfPage& before = pages[page];
     const PdfPage& after = pages[page + 1];
@@ -273,9 +277,20 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
         }
     }
     decide(pages, cuts, language);
-    for (const PageTurn& turn : turns) {
-        if (pages[turn.page].boxes[turn.last].joinsNext)
-            carryFirstWord(pages[turn.page].boxes[turn.last], pages[turn.page + 1], turn.first);
+    for (std::size_t index = 0; index < turns.size(); ++index) {
+        const PageTurn& turn = turns[index];
+        PdfPage& next = pages[turn.page + 1];
+        const std::size_t boxes = next.boxes.size();
+        if (turn.last == gone || !pages[turn.page].boxes[turn.last].joinsNext)
+            continue;
+        carryFirstWord(pages[turn.page].boxes[turn.last], next, turn.first);
+        // A box that went whole to the page before moves the boxes after it on its page one place back. Where it was
+        // also the last of its page, whose word goes on over the next turn, that turn has lost its box, and the word
+        // on the page after it stays there.
+        if (next.boxes.size() < boxes && index + 1 < turns.size() && turns[index + 1].page == turn.page + 1) {
+            std::size_t& last = turns[index + 1].last;
+            last = last == turn.first ? gone : last - (last > turn.first ? 1 : 0);
+        }
     }
     for (PdfPage& page : pages)
         page.placeBoxes();

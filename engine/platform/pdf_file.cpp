@@ -34,7 +34,6 @@ struct PdfFile::Opened {
 namespace {
 
 // A damaged outline may lead to the same entries again and again.
-constexpr int deepestOutline = 32;
 constexpr std::size_t longestOutline = 100'000;
 
 /// Poppler's settings, which other users of Poppler in the process, such as its GLib interface, share: the first
@@ -93,17 +92,28 @@ int destinationPage(PDFDoc& document, const LinkAction* action) {
     return page > 0 ? page - 1 : -1;
 }
 
-void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, int depth,
-                 std::vector<PdfOutlineEntry>& entries) {
-    if (!items || depth > deepestOutline)
-        return;
-    for (OutlineItem* item : *items) {
-        if (entries.size() >= longestOutline)
-            return;
+/// In document order, however deep the outline nests: the walk keeps its own stack of the lists that it is in.
+void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::vector<PdfOutlineEntry>& entries) {
+    struct Place {
+        const std::vector<OutlineItem*>* items;
+        std::size_t next;
+    };
+    std::vector<Place> open;
+    if (items)
+        open.push_back({items, 0});
+    while (!open.empty() && entries.size() < longestOutline) {
+        Place& place = open.back();
+        if (place.next == place.items->size()) {
+            open.pop_back();
+            continue;
+        }
+        OutlineItem* item = (*place.items)[place.next++];
+        const int depth = static_cast<int>(open.size()) - 1;
         entries.push_back(
             {utf8Of(item->getTitle(), item->getTitleLength()), depth, destinationPage(document, item->getAction())});
         item->open();
-        readOutline(document, item->getKids(), depth + 1, entries);
+        if (const std::vector<OutlineItem*>* kids = item->getKids(); kids && !kids->empty())
+            open.push_back({kids, 0});
     }
 }
 
@@ -455,7 +465,7 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
 std::vector<PdfOutlineEntry> PdfFile::outline() const {
     std::vector<PdfOutlineEntry> entries;
     if (Outline* outline = opened_->document->getOutline())
-        readOutline(*opened_->document, outline->getItems(), 0, entries);
+        readOutline(*opened_->document, outline->getItems(), entries);
     return entries;
 }
 

@@ -13,12 +13,13 @@ namespace {
 
 TEST(FuzzCorpus, EveryKeptInputAndSeedRunsThrough) {
     const std::filesystem::path folder = test::sourceFolder() / "tests/fuzz/corpus" / LQ_FUZZ_TARGET;
+    // Every target keeps what its fuzzing found: a folder gone, or misnamed, would replay nothing and pass.
+    ASSERT_TRUE(is_directory(folder)) << folder;
     std::vector<std::filesystem::path> kept;
-    if (is_directory(folder)) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.is_regular_file())
-                kept.push_back(entry.path());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            kept.push_back(entry.path());
+    ASSERT_FALSE(kept.empty()) << folder;
     std::ranges::sort(kept);
     for (const std::filesystem::path& file : kept) {
         // A crash ends the program before a test's own message, so the input is named first.

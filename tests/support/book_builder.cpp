@@ -182,6 +182,17 @@ std::string encipheredZip(const BookFiles& files, bool everyEntry) {
     return closed(archive, folder);
 }
 
+std::string zippedWithMethod(const BookFiles& files, int method) {
+    const TempFolder folder;
+    zip_t* archive = zip_open((folder / "book.zip").c_str(), ZIP_CREATE, nullptr);
+    addFiles(archive, files);
+    for (zip_uint64_t index = 0; index < files.size(); ++index) {
+        if (files.at(index).first != "mimetype" && zip_set_file_compression(archive, index, method, 0) != 0)
+            throw std::runtime_error("cannot pack an archive's entry by that method");
+    }
+    return closed(archive, folder);
+}
+
 namespace {
 
 constexpr std::size_t listingSize = 46;

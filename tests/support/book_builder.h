@@ -40,6 +40,9 @@ std::string withWrongChecksum(std::string zip, std::string_view entry);
 std::string withStatedSize(std::string zip, std::string_view entry, std::uint32_t size);
 /// The files zipped with a password, every one of them or all but the first.
 std::string encipheredZip(const BookFiles& files, bool everyEntry = true);
+/// The files zipped with every entry but "mimetype" packed by the method of that number in the zip format's own list,
+/// such as 12 for bzip2.
+std::string zippedWithMethod(const BookFiles& files, int method);
 /// An EPUB of two chapters, "One" and "Two", whose spine names the first `times` times before the second.
 BookFiles spineNamingOneChapter(int times);
 /// The files zipped with one more, `name`, that holds `head` and then `piece` over and over to `size` bytes: a few

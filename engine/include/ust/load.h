@@ -13,9 +13,11 @@ typedef enum ust_reader_load_Errors {
     Err_FileNotFound = 1,
     Err_PDF_PDFium_not_loaded = 2,
     Err_PDF_requires_password = 3,
-    Err_PDF_DRM_protected = 4,
+    /// A PDF file under a security handler that cannot be opened, or a zipped book whose entries are enciphered.
+    Err_Locked = 4,
     Err_PDF_no_pages = 5,
-    Err_PDF_load_error = 6,
+    /// A damaged file of any kind: a PDF file, or a zipped book whose archive or one of whose entries is damaged.
+    Err_Damaged = 6,
     Err_OpfParseError = 7,
     Err_NccParseError = 8,
     Err_XmlParseError = 9,

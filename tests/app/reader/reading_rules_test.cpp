@@ -180,13 +180,13 @@ TEST(LoadFailure, TellsADamagedOrLockedFileByItsOwnKind) {
     const auto told = [](const char* mimeType, int code) {
         return describeFailure({.locations = {{.mimeType = mimeType}}}, code, "").message;
     };
-    EXPECT_THAT(told("application/pdf", Err_PDF_load_error), HasSubstr("PDF file is damaged"));
-    EXPECT_THAT(told("application/pdf", Err_PDF_DRM_protected), HasSubstr("PDF file is protected"));
+    EXPECT_THAT(told("application/pdf", Err_Damaged), HasSubstr("PDF file is damaged"));
+    EXPECT_THAT(told("application/pdf", Err_Locked), HasSubstr("PDF file is protected"));
     for (const char* other :
          {"application/epub+zip", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}) {
-        EXPECT_THAT(told(other, Err_PDF_load_error), HasSubstr("The file is damaged")) << other;
-        EXPECT_THAT(told(other, Err_PDF_DRM_protected), HasSubstr("The book is locked")) << other;
-        for (const int code : {Err_PDF_load_error, Err_PDF_DRM_protected})
+        EXPECT_THAT(told(other, Err_Damaged), HasSubstr("The file is damaged")) << other;
+        EXPECT_THAT(told(other, Err_Locked), HasSubstr("The book is locked")) << other;
+        for (const int code : {Err_Damaged, Err_Locked})
             EXPECT_THAT(told(other, code), testing::Not(HasSubstr("PDF"))) << other << ' ' << code;
     }
 }

@@ -218,7 +218,10 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
         EXPECT_STREQ(ust_reader_currenttext_getWord(), "Three") << text;
     }
 
-    ASSERT_TRUE(load("a.txt", std::string(40'000, '\n')));
+    std::string lines;
+    for (int line = 0; line < 40'000; ++line)
+        lines += "a\n";
+    ASSERT_TRUE(load("a.txt", lines));
     EXPECT_FALSE(ust_reader_search_exactIgnoreCase(""));
     EXPECT_EQ(ust_reader_search_getCount(), 32769u);
 }

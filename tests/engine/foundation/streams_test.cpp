@@ -42,6 +42,31 @@ void expectRandomReadsEqual(ustream& stream, const std::string& bytes, int reads
     EXPECT_EQ(stream.readAll(), bytes);
 }
 
+/// Gives `size` bytes and says that it holds `stated`, as a stream that cannot tell its size or an archive that lies.
+class Tap : public ustream {
+public:
+    Tap(std::int64_t size, std::int64_t stated) : size_(size), stated_(stated) {}
+
+    bool open() override { return isOpen_ = true; }
+    bool isOpen() override { return isOpen_; }
+    void close() override { isOpen_ = false; }
+    bool seek(std::int64_t offset, Whence = Whence::Start) override { return offset == 0 && (given_ = 0) == 0; }
+    std::int64_t len() override { return stated_; }
+    std::int64_t tell() override { return given_; }
+    std::int64_t read(void* buffer, std::int64_t length) override {
+        const std::int64_t count = std::min(length, size_ - given_);
+        std::fill_n(static_cast<char*>(buffer), count, 'x');
+        given_ += count;
+        return count;
+    }
+
+private:
+    std::int64_t size_;
+    std::int64_t stated_;
+    std::int64_t given_ = 0;
+    bool isOpen_ = false;
+};
+
 class Archive : public testing::Test {
 protected:
     int open(const std::filesystem::path& file) { return ust_zip_open(ust_stream_loadFileStream(file.c_str())); }
@@ -89,6 +114,37 @@ TEST(Streams, TheVerifierLogsADifference) {
     clearLoadErrors();
     EXPECT_EQ(lookupReadStream(verifier)->readAll(), "same");
     EXPECT_THAT(getLoadError(0), testing::StartsWith("ERRO : FAIL: (read: 4"));
+}
+
+TEST(Streams, AreReadWholeUpToTheirLimitAndNoFurtherWhateverSizeTheySay) {
+    constexpr std::int64_t limit = 10'000;
+    const struct {
+        std::int64_t size;
+        std::int64_t stated;
+        bool whole;
+        /// The most that may be read before the stream is refused.
+        std::int64_t mostRead;
+    } cases[] = {
+        {limit, limit, true, limit},
+        {limit, 0, true, limit},
+        {limit, -1, true, limit},
+        {limit / 3, limit, true, limit / 3},
+        // Saying more than the limit, it is refused before a byte is read.
+        {limit + 1, limit + 1, false, 0},
+        {limit / 3, 100 * limit, false, 0},
+        // Saying less or nothing, it is read no further than a byte past the limit.
+        {100 * limit, 0, false, limit + 1},
+        {100 * limit, limit / 2, false, limit + 1},
+    };
+    for (const auto& [size, stated, whole, mostRead] : cases) {
+        Tap stream(size, stated);
+        ASSERT_TRUE(stream.open());
+        bool tooLarge = false;
+        const std::optional<std::string> bytes = stream.readAll(limit, tooLarge);
+        EXPECT_EQ(bytes, whole ? std::optional(std::string(size, 'x')) : std::nullopt) << size << ' ' << stated;
+        EXPECT_EQ(tooLarge, !whole) << size << ' ' << stated;
+        EXPECT_LE(stream.tell(), mostRead) << size << ' ' << stated;
+    }
 }
 
 TEST(Serializer, ReadsWhatItWroteAndNothingBeyondTheData) {

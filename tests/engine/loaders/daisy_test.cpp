@@ -76,6 +76,14 @@ TEST_F(DaisyBook, BothFormatsReadTheSameZippedAndUnpacked) {
     }
 }
 
+TEST_F(DaisyBook, ReadsEachSynchronisationFileOnceWhereverTheNavigationFileLinksItAgain) {
+    test::BookFiles files = book.daisy202();
+    std::string& ncc = files["ncc.html"];
+    ncc.insert(ncc.rfind("</body>"), "<p><a href='1.smil'>Back to one</a></p><p><a href='2.smil'>Two again</a></p>");
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    expectTheWholeBook();
+}
+
 TEST_F(DaisyBook, LabelsAHeadingByTheAlternativeOfItsImageOrElseByTheHeadingItLeadsTo) {
     test::BookFiles files = book.daisy202();
     std::string& ncc = files["ncc.html"];

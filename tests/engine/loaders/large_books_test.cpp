@@ -238,7 +238,7 @@ TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
     // Saying it holds 1,000 bytes, it is read to that size and the book is told damaged.
     outcome = loadWithinLimits("lying.epub", test::withStatedSize(honest, "OEBPS/ch2.xhtml", 1000));
     ASSERT_TRUE(outcome.loaded);
-    EXPECT_EQ(outcome.error, Err_PDF_load_error);
+    EXPECT_EQ(outcome.error, Err_Damaged);
     EXPECT_THAT(loadErrors(), Contains("ERRO : Damaged zip entry, longer than its archive says: OEBPS/ch2.xhtml\n"));
     const std::vector<std::string> read = texts();
     EXPECT_THAT(read, Contains("Two"));
@@ -257,7 +257,7 @@ TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
     };
     for (const auto& [name, bytes] : overstated) {
         outcome = loadWithinLimits(name, bytes);
-        EXPECT_EQ(outcome.error, Err_PDF_load_error) << name;
+        EXPECT_EQ(outcome.error, Err_Damaged) << name;
         EXPECT_THAT(loadErrors(), Contains(HasSubstr("Damaged zip entry, larger than its packed data can hold")))
             << name;
         EXPECT_LT(outcome.peak, 32 * mib) << name;

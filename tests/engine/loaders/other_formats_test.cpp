@@ -24,7 +24,7 @@ TEST_F(Book, PlainTextIsAParagraphToALine) {
          BookFiles{{"a.txt", text}, {"a.zip", BookFiles{{"x.mp3", ""}, {"notes.TXT", text}}.zipped()}}) {
         ASSERT_TRUE(load(name, bytes));
         EXPECT_THAT(texts(), ElementsAre("one é", "tw?o"));
-        EXPECT_EQ(ust::reader().document()->textEventCount, 4);
+        EXPECT_EQ(ust::reader().document()->textEventCount, 2);
     }
 }
 
@@ -222,29 +222,73 @@ TEST_F(Book, WhoseArchiveIsCutShortIsToldAsDamaged) {
         for (const double share : {0.05, 0.5, 0.99}) {
             const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
             EXPECT_FALSE(load(name, whole.substr(0, size))) << name << ' ' << share;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << name << ' ' << share;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << name << ' ' << share;
         }
     }
 }
 
-TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
+namespace {
+
+/// A book of each zipped kind, each reading "One two three.".
+std::vector<std::tuple<const char*, BookFiles>> zippedBooks() {
     const test::TalkingBook talking{.chapters = {{{{"One two three."}}}}};
-    const std::tuple<const char*, BookFiles> books[] = {
+    return {
         {"a.epub", test::Epub{.chapters = {"<p>One two three.</p>"}}.files()},
         {"a.zip", talking.daisy202()},
         {"a.zip", talking.daisy3()},
+        {"a.docx",
+         BookFiles{{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
+                                           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
+                                           "</Types>"},
+                   {"word/document.xml",
+                    "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body><w:p>"
+                    "<w:r><w:t>One two three.</w:t></w:r></w:p></w:body></w:document>"}}},
         {"a.zip", BookFiles{{"notes.txt", "One two three."}}},
     };
-    for (const auto& [name, files] : books) {
+}
+
+} // namespace
+
+TEST_F(Book, WhoseEntriesAreEncipheredIsToldAsLocked) {
+    for (const auto& [name, files] : zippedBooks()) {
         // Every entry, as most tools encipher an archive, or all but the first.
         for (const bool everyEntry : {true, false}) {
             if (!everyEntry && files.size() == 1)
                 continue;
             EXPECT_FALSE(load(name, test::encipheredZip(files, everyEntry))) << name << everyEntry;
-            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << name << everyEntry;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << name << everyEntry;
             EXPECT_THAT(loadErrors(), Contains(StartsWith("ERRO : Enciphered zip entry: "))) << name << everyEntry;
         }
     }
+}
+
+TEST_F(Book, WhoseEntriesArePackedByAMethodThatBooksDoNotUseIsToldAsDamaged) {
+    // Stored and deflated, as the formats allow, and then bzip2, LZMA, Zstandard and XZ where this libzip packs them.
+    constexpr int allowed[] = {0, 8};
+    constexpr int others[] = {12, 14, 93, 95};
+    int triedOthers = 0;
+    for (const auto& [name, files] : zippedBooks()) {
+        for (const int method : allowed) {
+            ASSERT_TRUE(load(name, test::zippedWithMethod(files, method))) << name << ' ' << method;
+            EXPECT_THAT(texts(), ElementsAre("One two three.")) << name << ' ' << method;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << name << ' ' << method;
+        }
+        for (const int method : others) {
+            std::string zip;
+            try {
+                zip = test::zippedWithMethod(files, method);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            ++triedOthers;
+            EXPECT_FALSE(load(name, zip)) << name << ' ' << method;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << name << ' ' << method;
+            EXPECT_THAT(loadErrors(),
+                        Contains(StartsWith("ERRO : Damaged zip entry, packed by a method that no book may use: ")))
+                << name << ' ' << method;
+        }
+    }
+    EXPECT_GT(triedOthers, 0);
 }
 
 TEST_F(Book, ThatFailsAtErrorLevelSaysHowLongItTried) {

@@ -883,6 +883,16 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         return files;
     };
     const std::vector<std::string> all = {"Heading", "1. item", "middle", "last"};
+    // A paragraph in a cell of tables nested so deep, which a file may nest to any depth.
+    const auto nested = [&](int depth) {
+        std::string start;
+        std::string end;
+        for (int table = 0; table < depth; ++table) {
+            start += "<w:tbl><w:tr><w:tc>";
+            end += "</w:tc></w:tr></w:tbl>";
+        }
+        return replaced("word/document.xml", paragraph(run("middle")), start + paragraph(run("middle")) + end);
+    };
     test::BookFiles withRelationships = whole;
     withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
     const struct {
@@ -912,6 +922,8 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
          "word/_rels/document.xml.rels"},
         {"content types cut short", cut(whole, "[Content_Types].xml", "</Types>"), all, "[Content_Types].xml"},
+        {"tables nested 60 deep", nested(60), all, nullptr},
+        {"tables nested 70 deep", nested(70), {"Heading", "1. item", "last"}, "word/document.xml"},
     };
     for (const auto& [fault, files, texts, damaged] : cases) {
         ASSERT_TRUE(load(files)) << fault;
@@ -939,7 +951,7 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
     for (const double share : {0.05, 0.5, 0.99}) {
         const auto size = static_cast<std::size_t>(static_cast<double>(whole.size()) * share);
         EXPECT_FALSE(load(whole.substr(0, size))) << share;
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << share;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << share;
     }
     // A fault in the compressed data of a part: the body's leaves nothing to open, and the styles' only themselves.
     const auto damaged = [&](const std::string& entry) {
@@ -950,7 +962,7 @@ TEST_F(Docx, AFileCutShortIsToldAsDamaged) {
         return bytes;
     };
     EXPECT_FALSE(load(damaged("word/document.xml")));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
     ASSERT_TRUE(load(damaged("word/styles.xml")));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_XmlParseError);
     EXPECT_THAT(texts(), testing::Contains("kept"));
@@ -984,13 +996,13 @@ TEST_F(Docx, AFileWithADamagedBodyOpensWhatCameBeforeTheDamage) {
     // Cut there, the archive has lost its table of entries, and with it every part.
     const auto [start, size] = test::compressedDataOf(whole, "word/document.xml");
     EXPECT_FALSE(load(std::string_view(whole).substr(0, start + size / 2)));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
 }
 
 TEST_F(Docx, AnEncipheredFileIsToldAsLocked) {
     for (const bool everyEntry : {true, false}) {
         EXPECT_FALSE(load(test::encipheredZip(package(paragraph(run("kept"))), everyEntry))) << everyEntry;
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_DRM_protected) << everyEntry;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Locked) << everyEntry;
     }
 }
 

@@ -208,7 +208,7 @@ TEST_F(PdfLayout, TellsAFileCutShortOrRebuiltAndOpensItsPages) {
     moved.insert(moved.find('\n') + 1, object + "trailer\n<</Size 99/Root " + root + ">>\n");
     for (const std::string& bytes : {moved.substr(0, moved.size() * 9 / 10), moved}) {
         ASSERT_TRUE(load(bytes));
-        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
         EXPECT_THAT(loadErrors(), testing::Contains(testing::HasSubstr("Damaged part")));
         EXPECT_THAT(texts(), testing::IsSupersetOf({"Page 1", "Page 9"}));
     }

@@ -466,6 +466,11 @@ TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
          {"in the year 1990-", "on the boat"},
          {"in the year 1990- 1", "on the boat 2"}},
         {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were- 1", "Then 2"}},
+        // A page of one word, which both ends a word cut on the page before and is cut itself: it goes whole to the
+        // page before, and the word after it stays on its own page, with nothing lost.
+        {{{"the keeper kept every-"}, {"every-"}, {"thing he saw"}},
+         {"the keeper kept everyevery-", "thing he saw"},
+         {"the keeper kept everyevery- 1", "2", "thing he saw 3"}},
     };
     for (const auto& [pages, read, numbered] : cases) {
         test::Pdf pdf;
@@ -582,7 +587,7 @@ TEST_F(PdfParagraphs, TellAFileWhoseEndIsCutOffAsDamaged) {
     bytes.erase(bytes.rfind("%%EOF"));
     ASSERT_TRUE(ReaderFixture::load("cut.pdf", bytes));
     EXPECT_THAT(texts(), ElementsAre("Whole"));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
     EXPECT_THAT(loadErrors(), testing::Contains(HasSubstr("its end, which is cut off")));
 }
 

@@ -92,6 +92,17 @@ TEST_F(PdfBook, OutlineAndLabelsLeadToTheirPages) {
     EXPECT_STREQ(ust_reader_currenttext_get(), " Two");
     ASSERT_TRUE(ust_reader_pages_navigateTo(1));
     EXPECT_STREQ(ust_reader_currenttext_get(), " Preface");
+
+    // However deep an outline nests, each of its entries is a heading, in order, the deepest at the deepest level.
+    test::Pdf::OutlineEntry deep{u"Level 40", 1};
+    for (int level = 39; level > 0; --level)
+        deep = {u"Level " + std::u16string(1, u'0' + level / 10) + std::u16string(1, u'0' + level % 10), 0, {deep}};
+    ASSERT_TRUE(load({.pages = {pageOfLines({"One"}), pageOfLines({"Two"})}, .outline = {deep, {u"Last", 1}}}));
+    const std::vector<std::string> all = headings();
+    ASSERT_EQ(all.size(), 41u);
+    EXPECT_EQ(all[0], "1:Level 01");
+    EXPECT_EQ(all[39], "6:Level 40");
+    EXPECT_EQ(all[40], "1:Last");
 }
 
 TEST_F(PdfBook, KeepsEveryScriptAndPlainsThePunctuation) {
@@ -277,9 +288,9 @@ TEST_F(PdfBook, SaysWhyAFileDoesNotOpenAndKeepsTheOpenOne) {
     ASSERT_TRUE(load({.pages = {{.drawing = "1 0 0 rg 0 0 612 792 re f"}}}));
     const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
     const std::pair<std::string, int> failures[] = {
-        {"%PDF-1.4 and no more", Err_PDF_load_error},
+        {"%PDF-1.4 and no more", Err_Damaged},
         {locked.bytes(), Err_PDF_requires_password},
-        {test::Pdf{.pages = {{}}, .securityHandler = "Unheard"}.bytes(), Err_PDF_DRM_protected},
+        {test::Pdf{.pages = {{}}, .securityHandler = "Unheard"}.bytes(), Err_Locked},
     };
     for (const auto& [bytes, error] : failures) {
         EXPECT_FALSE(ReaderFixture::load("bad.pdf", bytes));
@@ -299,13 +310,13 @@ TEST_F(PdfBook, TellsADamagedFileAndOpensWhatItCanOfIt) {
     test::Pdf pdf{.pages = {pageOfLines({"One"}), pageOfLines({"Two"}), pageOfLines({"Three"})}};
     pdf.pages[1].object = "42";
     ASSERT_TRUE(load(pdf));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
     EXPECT_THAT(loadErrors(), testing::Contains(HasSubstr("Damaged part")));
     EXPECT_THAT(texts(), ElementsAre("One", "Three"));
 
     pdf.pages = {pdf.pages[1], pdf.pages[1]};
     EXPECT_FALSE(load(pdf));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error) << "it names pages, and none can be read";
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged) << "it names pages, and none can be read";
     EXPECT_FALSE(load({}));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_no_pages);
 
@@ -313,7 +324,7 @@ TEST_F(PdfBook, TellsADamagedFileAndOpensWhatItCanOfIt) {
     const std::string cut =
         "%PDF-1.4\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n2 0 obj\n<</Type/Pages/Count 1/Ki";
     EXPECT_FALSE(ReaderFixture::load("cut.pdf", cut));
-    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_PDF_load_error);
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
 }
 
 TEST_F(PdfBook, OpensTheFirstPdfOfAnArchive) {
