@@ -17,6 +17,8 @@ constexpr int mostBatches = 4;
 /// A reader that goes straight on has this many chunks, or up to twice as many, fetched ahead of it.
 constexpr std::int64_t readAheadChunks = 4;
 constexpr std::int64_t windowChunks = 2 * readAheadChunks;
+/// A resource whose size no answer told is taken whole before it opens, within the memory of a session.
+constexpr std::uint64_t mostUnmeasuredBytes = std::uint64_t{300} << 20;
 
 } // namespace
 
@@ -62,7 +64,9 @@ void StreamResource::onProbeEnded(const ResponseHead& head, const HttpRequest& p
     Fetch whole;
     whole.chunks = {0, std::numeric_limits<std::int64_t>::max()};
     whole.measures = true;
-    start({"GET", file.url, probe.headers, {}}, std::move(whole));
+    HttpRequest request{"GET", file.url, probe.headers, {}};
+    request.mostBytes = mostUnmeasuredBytes;
+    start(std::move(request), std::move(whole));
 }
 
 /// When this answer tells the size, the resource is open at once, and only its beginning is taken.

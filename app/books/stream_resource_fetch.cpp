@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace lq {
@@ -27,6 +28,8 @@ void StreamResource::fetchRange(Span chunks) {
 
     HttpRequest request;
     request.url = file.url;
+    // The handlers take no more than the chunks; the rest of an answer that ignores the range is not read.
+    request.mostBytes = std::numeric_limits<std::uint64_t>::max();
     // A closed range asks for one byte more than is kept.
     if (fetch.type != RangeHeaderType::None)
         request.headers = {{"Range", "bytes=" + std::to_string(from) + '-' + (toTheEnd ? "" : std::to_string(to))}};
@@ -127,7 +130,9 @@ void StreamResource::keepChunk(Fetch& fetch) {
 void StreamResource::onEnd(Fetch& fetch, const TransferError& error) {
     if (error) {
         g_debug("error=%s", error.message.c_str());
-        fetch.failure = error.timedOut ? LocalizedString("streaming-stream_timeout") : error.message;
+        fetch.failure = error.timedOut   ? LocalizedString("streaming-stream_timeout")
+                        : error.tooLarge ? LocalizedString("streaming-stream_tooLarge")
+                                         : error.message;
     }
     if (fetch.measures && fetch.failure.empty()) {
         file.size = fetch.received;
