@@ -1,7 +1,6 @@
 #include "platform/http.h"
 
 #include "platform/configuration.h"
-#include "platform/desktop.h"
 #include "platform/main_thread.h"
 #include "platform/transfer_thread.h"
 
@@ -41,7 +40,7 @@ std::chrono::milliseconds slowAnswerWindow() {
 }
 
 bool sendHttpRequest(const HttpRequest& request, std::function<void(const HttpResponse&)> done) {
-    if (!isWebAddress(request.url) || !TransferThread::isFetchable(request.url))
+    if (!TransferThread::isFetchable(request.url))
         return false;
     HttpRequest sent = request;
     sent.cancellable.reset();

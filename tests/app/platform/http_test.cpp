@@ -53,7 +53,10 @@ protected:
 
 TEST_F(Requests, BoundEveryAnswerAsItIsUnpackedAndAlwaysEnd) {
     server.on("GET", "/packed", test::gzipBomb(4 * gibibyte));
-    server.on("GET", "/stated", test::hugeReply(10 * gibibyte));
+    // It sends a little and then waits: only its head can tell that it is too large.
+    HttpReply stated = test::hugeReply(10 * gibibyte);
+    stated.stallAfter = 1000;
+    server.on("GET", "/stated", stated);
     server.on("GET", "/endless", test::endlessReply());
     for (const char* path : {"/packed", "/stated", "/endless"}) {
         const auto [answer, peak] = measured({.url = server.url(path)});
