@@ -17,8 +17,6 @@ constexpr int mostBatches = 4;
 /// A reader that goes straight on has this many chunks, or up to twice as many, fetched ahead of it.
 constexpr std::int64_t readAheadChunks = 4;
 constexpr std::int64_t windowChunks = 2 * readAheadChunks;
-/// A resource whose size no answer told is taken whole before it opens, within the memory of a session.
-constexpr std::uint64_t mostUnmeasuredBytes = std::uint64_t{300} << 20;
 
 } // namespace
 
@@ -65,7 +63,9 @@ void StreamResource::onProbeEnded(const ResponseHead& head, const HttpRequest& p
     whole.chunks = {0, std::numeric_limits<std::int64_t>::max()};
     whole.measures = true;
     HttpRequest request{"GET", file.url, probe.headers, {}};
-    request.mostBytes = mostUnmeasuredBytes;
+    // An answer that tells its size opens the resource at once and is taken only in part; one that does not is
+    // bounded by the handlers.
+    request.mostBytes = std::numeric_limits<std::uint64_t>::max();
     start(std::move(request), std::move(whole));
 }
 

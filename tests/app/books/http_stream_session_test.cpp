@@ -272,6 +272,11 @@ TEST_F(StreamSession, AnAnswerPastItsBoundIsNoneAndIsNeverUnpacked) {
     server.on("HEAD", "/unmeasured", HttpReply::withStatus(404));
     server.on("GET", "/unmeasured", test::endlessReply());
     EXPECT_EQ(open(server.url("/unmeasured")), 0);
+    // One that says how large it is opens however large that is.
+    constexpr std::int64_t large = std::int64_t{400} << 20;
+    server.on("HEAD", "/stated", HttpReply::withStatus(404));
+    server.on("GET", "/stated", test::hugeReply(large));
+    EXPECT_EQ(open(server.url("/stated")), large);
 }
 
 TEST_F(StreamSession, CacheFilesAreNamedSafelyAndDeletedByBookOrByAge) {
