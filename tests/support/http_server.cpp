@@ -370,7 +370,7 @@ void HttpServer::drip(int connection, const HttpReply& reply) {
         head += name + ": " + value + "\r\n";
     if (!reply.dripsHeaders)
         head += "Content-Length: 1000000000\r\n\r\n";
-    const std::string_view drop = reply.dripsHeaders ? "X-Padding: x\r\n" : "x";
+    const std::string drop = reply.dripsHeaders ? "X-Padding: x\r\n" : std::string(reply.dropSize, 'x');
     if (!sendAll(connection, head))
         return;
     while (!stopped_.waitFor(*reply.drip) && sendAll(connection, drop)) {

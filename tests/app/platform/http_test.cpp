@@ -103,14 +103,6 @@ TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
     }
     const HttpResponse late = answerTo({.url = server.url("/late"), .deadline = 1s});
     EXPECT_TRUE(late.timedOut);
-    // An answer at the pace of a slow but real line passes, over several windows.
-    HttpReply paced{std::string(2048, 'x')};
-    paced.repeat = 3;
-    server.on("GET", "/paced", [paced](const test::HttpRequest&) {
-        std::this_thread::sleep_for(500ms);
-        return paced;
-    });
-    EXPECT_TRUE(answerTo({.url = server.url("/paced")}).isOk());
 }
 
 TEST_F(Requests, FollowRedirectsAndKeepCredentialsToTheirOrigin) {
@@ -207,6 +199,30 @@ TEST(RedirectRule, SendsAFormOnAsBrowsersDo) {
     EXPECT_FALSE(redirected(form, 307, "https://elsewhere.example/next", trail));
     RedirectTrail head(form.url);
     EXPECT_EQ(redirected({.method = "HEAD", .url = form.url}, 303, "/next", head)->method, "HEAD");
+}
+
+TEST(Transfers, TakeASlowLineButNotADrip) {
+    test::HttpServer server;
+    // About 2 KiB a second, and 50 bytes.
+    server.on("GET", "/slow", HttpReply{.drip = 50ms, .dropSize = 100});
+    server.on("GET", "/drip", HttpReply{.drip = 20ms});
+    TransferThread transfers({.slowWindow = 500ms});
+    for (const auto& [path, passes] : {std::pair{"/slow", true}, {"/drip", false}}) {
+        std::promise<TransferError> ended;
+        std::uint64_t received = 0;
+        // Three seconds' worth of the least pace, which a slow line brings over three windows.
+        transfers.start({.url = server.url(path), .mostBytes = gibibyte * 2},
+                        {.onHead = [](const ResponseHead&) { return Flow::Continue; },
+                         .onData =
+                             [&](std::string_view bytes) {
+                                 received += bytes.size();
+                                 return received < 3 * leastBytesPerSecond ? Flow::Continue : Flow::Stop;
+                             },
+                         .onEnd = [&](const TransferError& error) { ended.set_value(error); }});
+        const TransferError error = ended.get_future().get();
+        EXPECT_EQ(!error, passes) << path << ": " << error.message;
+        EXPECT_EQ(error.timedOut, !passes) << path;
+    }
 }
 
 TEST(Transfers, CountNoPauseOfTheReaderAgainstTheServer) {
