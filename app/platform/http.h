@@ -32,8 +32,8 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    /// A limit on the whole exchange, which a server that sends a byte now and then never reaches otherwise; zero
-    /// leaves only the limit on silence. A request that runs out of time is answered with no response.
+    /// A limit on the whole exchange, redirects included; zero leaves only the limits on silence and on pace, which
+    /// `sendHttpRequest` does not. A request that runs out of time is answered with no response.
     std::chrono::seconds deadline{0};
     /// Cancelling it ends the request, whose `done` is then not called.
     Glib::RefPtr<Gio::Cancellable> cancellable;
