@@ -136,9 +136,7 @@ void StreamResource::keepChunk(Fetch& fetch) {
 void StreamResource::onEnd(Fetch& fetch, const TransferError& error) {
     if (error) {
         g_debug("error=%s", error.message.c_str());
-        fetch.failure = error.timedOut   ? LocalizedString("streaming-stream_timeout")
-                        : error.tooLarge ? LocalizedString("streaming-stream_tooLarge")
-                                         : error.message;
+        fetch.failure = error.timedOut ? LocalizedString("streaming-stream_timeout") : error.message;
     }
     if (fetch.measures && fetch.failure.empty()) {
         file.size = fetch.received;
