@@ -20,8 +20,11 @@ std::optional<Origin> originOf(const std::string& url) {
                                                             g_uri_unref);
     if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get()))
         return {};
-    Origin origin{g_ascii_strdown(g_uri_get_scheme(uri.get()), -1), g_ascii_strdown(g_uri_get_host(uri.get()), -1),
-                  g_uri_get_port(uri.get())};
+    const auto lowered = [](const char* text) {
+        const std::unique_ptr<char, decltype(&g_free)> lower(g_ascii_strdown(text, -1), g_free);
+        return std::string(lower.get());
+    };
+    Origin origin{lowered(g_uri_get_scheme(uri.get())), lowered(g_uri_get_host(uri.get())), g_uri_get_port(uri.get())};
     if (origin.scheme != "http" && origin.scheme != "https")
         return {};
     if (origin.port < 0)

@@ -308,8 +308,9 @@ private:
         g_cancellable_cancel(exchange.cancellable.get());
     }
 
-    void finish(Exchange& exchange, const TransferError& error) {
-        // A body that is given up before its end takes its connection with it as it closes.
+    /// The error is taken by value, as it may be the exchange's own verdict. A body that is given up before its end
+    /// takes its connection with it as it closes.
+    void finish(Exchange& exchange, TransferError error) {
         const auto onEnd = std::move(exchange.handlers.onEnd);
         exchanges_.erase(Id{exchange.id});
         onEnd(error);
