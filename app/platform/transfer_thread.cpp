@@ -243,6 +243,9 @@ private:
     }
 
     void onAnswered(Exchange& exchange) {
+        // A cancel that came after the head would otherwise be lost with its cancellable on the way to a redirect.
+        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
+            return finish(exchange, {"The transfer was cancelled."});
         const ResponseHead head = headOf(exchange.message.get());
         const auto location = head.headers.find("location");
         if (location != head.headers.end()) {
