@@ -77,7 +77,7 @@ private:
     /// Its transfers go on, since the engine often opens the same sound again at once.
     std::weak_ptr<StreamResource> lastClosedSound_;
     /// Last, so that it ends before all that its handlers use.
-    TransferThread transfers_{idleLimit};
+    TransferThread transfers_{{.idleLimit = idleLimit}};
 };
 
 } // namespace lq

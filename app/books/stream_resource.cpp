@@ -62,7 +62,11 @@ void StreamResource::onProbeEnded(const ResponseHead& head, const HttpRequest& p
     Fetch whole;
     whole.chunks = {0, std::numeric_limits<std::int64_t>::max()};
     whole.measures = true;
-    start({"GET", file.url, probe.headers, {}}, std::move(whole));
+    HttpRequest request{"GET", file.url, probe.headers, {}};
+    // An answer that tells its size opens the resource at once and is taken only in part; one that does not is
+    // bounded by the handlers.
+    request.mostBytes = std::numeric_limits<std::uint64_t>::max();
+    start(std::move(request), std::move(whole));
 }
 
 /// When this answer tells the size, the resource is open at once, and only its beginning is taken.

@@ -6,12 +6,15 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace lq {
 namespace {
 
 constexpr std::int64_t chunkSize = StreamFile::chunkSize;
+/// A resource whose size no answer told is taken whole before it opens, within the memory of a session.
+constexpr std::int64_t mostUnmeasuredBytes = std::int64_t{300} << 20;
 
 } // namespace
 
@@ -27,6 +30,8 @@ void StreamResource::fetchRange(Span chunks) {
 
     HttpRequest request;
     request.url = file.url;
+    // The handlers take no more than the chunks; the rest of an answer that ignores the range is not read.
+    request.mostBytes = std::numeric_limits<std::uint64_t>::max();
     // A closed range asks for one byte more than is kept.
     if (fetch.type != RangeHeaderType::None)
         request.headers = {{"Range", "bytes=" + std::to_string(from) + '-' + (toTheEnd ? "" : std::to_string(to))}};
@@ -100,6 +105,10 @@ Flow StreamResource::onData(Fetch& fetch, std::string_view bytes) {
     if (fetch.chunks.first == fetch.chunks.end && std::ssize(bytes) > 1)
         return Flow::Stop;
     fetch.received += std::ssize(bytes);
+    if (fetch.measures && fetch.received > mostUnmeasuredBytes) {
+        fetch.failure = LocalizedString("streaming-stream_tooLarge");
+        return Flow::Stop;
+    }
     bool grown = false;
     while (!bytes.empty() && fetch.chunks.first < fetch.chunks.end) {
         const auto length = static_cast<std::size_t>(fetch.measures ? chunkSize : file.chunkLength(fetch.chunks.first));

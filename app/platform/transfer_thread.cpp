@@ -1,11 +1,14 @@
 #include "platform/transfer_thread.h"
 
+#include "platform/http_redirect.h"
 #include "platform/main_thread.h"
 
+#include <glibmm/ustring.h>
 #include <libsoup/soup.h>
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -30,23 +33,30 @@ TransferError takeError(GError* error) {
     return taken;
 }
 
-Owned<SoupMessage> messageFor(const HttpRequest& request) {
+const TransferError stoppedAnswering{"The server stopped answering.", true};
+const TransferError answeredTooMuch{"The server sent more than was asked for.", false, true};
+
+Owned<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
     Owned<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
+    if (!message)
+        return message;
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
     for (auto [name, value] : request.headers) {
         const bool wellFormed = !name.empty() && name.find_first_of(" \t\r\n:") == std::string::npos &&
                                 value.find_first_of("\r\n") == std::string::npos;
-        if (wellFormed) {
-            soup_message_headers_replace(soup_message_get_request_headers(message.get()), name.c_str(),
-                                         g_strstrip(value.data()));
-        }
+        if (wellFormed)
+            soup_message_headers_replace(headers, name.c_str(), g_strstrip(value.data()));
     }
+    if (!unpacks)
+        soup_message_headers_replace(headers, "Accept-Encoding", "identity");
     if (!request.body.empty()) {
-        const std::string type =
-            textOf(soup_message_headers_get_one(soup_message_get_request_headers(message.get()), "Content-Type"));
+        const std::string type = textOf(soup_message_headers_get_one(headers, "Content-Type"));
         GBytes* body = g_bytes_new(request.body.data(), request.body.size());
         soup_message_set_request_body_from_bytes(message.get(), type.empty() ? nullptr : type.c_str(), body);
         g_bytes_unref(body);
     }
+    // Each redirect is judged by the one rule, which may leave headers behind.
+    soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
     return message;
 }
 
@@ -54,20 +64,61 @@ ResponseHead headOf(SoupMessage* message) {
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
     const bool chunked = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED;
     const std::string length = chunked ? "" : textOf(soup_message_headers_get_one(headers, "Content-Length"));
-    return {.status = static_cast<int>(soup_message_get_status(message)),
-            .statusText = soup_status_get_phrase(soup_message_get_status(message)),
-            .contentLength = std::max<std::int64_t>(g_ascii_strtoll(length.c_str(), nullptr, 10), 0),
-            .contentRange = textOf(soup_message_headers_get_one(headers, "Content-Range")),
-            .mimeType = textOf(soup_message_headers_get_content_type(headers, nullptr)),
-            .contentType = textOf(soup_message_headers_get_one(headers, "Content-Type"))};
+    ResponseHead head{.status = static_cast<int>(soup_message_get_status(message)),
+                      .statusText = soup_status_get_phrase(soup_message_get_status(message)),
+                      .contentLength = std::max<std::int64_t>(g_ascii_strtoll(length.c_str(), nullptr, 10), 0),
+                      .contentRange = textOf(soup_message_headers_get_one(headers, "Content-Range")),
+                      .mimeType = textOf(soup_message_headers_get_content_type(headers, nullptr)),
+                      .contentType = textOf(soup_message_headers_get_one(headers, "Content-Type"))};
+    const auto addHeader = [](const char* name, const char* value, void* to) {
+        static_cast<ResponseHead*>(to)->headers[Glib::ustring(name).lowercase()] = value;
+    };
+    soup_message_headers_foreach(headers, addHeader, &head);
+    return head;
 }
+
+/// A GLib timeout on the thread's own loop, removed with its owner.
+class LoopTimer {
+public:
+    LoopTimer() = default;
+    ~LoopTimer() { stop(); }
+    LoopTimer(const LoopTimer&) = delete;
+    LoopTimer& operator=(const LoopTimer&) = delete;
+
+    void start(GMainContext* context, std::chrono::milliseconds interval, std::function<void()> task) {
+        stop();
+        task_ = std::move(task);
+        source_ = g_timeout_source_new(static_cast<guint>(std::max<std::int64_t>(interval.count(), 1)));
+        g_source_set_callback(
+            source_,
+            [](void* self) -> gboolean {
+                // The task may end the timer's owner, and with it the timer.
+                const auto task = static_cast<LoopTimer*>(self)->task_;
+                task();
+                return G_SOURCE_CONTINUE;
+            },
+            this, nullptr);
+        g_source_attach(source_, context);
+    }
+    void stop() {
+        if (source_) {
+            g_source_destroy(source_);
+            g_source_unref(source_);
+            source_ = nullptr;
+        }
+    }
+
+private:
+    GSource* source_ = nullptr;
+    std::function<void()> task_;
+};
 
 } // namespace
 
 /// Apart from `post`, `end` and `lastId`, all of this belongs to the thread.
 class TransferThread::Loop {
 public:
-    explicit Loop(std::chrono::seconds idleLimit) : thread_([this, idleLimit] { run(idleLimit); }) {}
+    explicit Loop(const Options& options) : options_(options), thread_([this] { run(); }) {}
 
     ~Loop() { g_main_context_unref(context_); }
 
@@ -81,9 +132,11 @@ public:
     void start(Id id, const HttpRequest& request, const TransferHandlers& handlers) {
         if (ending_ || !isFetchable(request.url))
             return handlers.onEnd({"The address cannot be fetched."});
-        Exchange& exchange = exchanges_.try_emplace(id, *this, id, handlers, messageFor(request)).first->second;
-        soup_session_send_async(session_.get(), exchange.message.get(), G_PRIORITY_DEFAULT, exchange.cancellable.get(),
-                                onSent, &exchange);
+        Exchange& exchange = exchanges_.try_emplace(id, *this, id, handlers, request).first->second;
+        if (request.deadline.count() > 0)
+            exchange.deadline.start(context_, request.deadline,
+                                    [this, &exchange] { stop(exchange, stoppedAnswering); });
+        send(exchange);
     }
 
     void resume(Id id) {
@@ -102,28 +155,42 @@ public:
 
 private:
     struct Exchange {
-        Exchange(Loop& owner, Id number, TransferHandlers receiver, Owned<SoupMessage> request)
-            : loop(owner), id(number), handlers(std::move(receiver)), message(std::move(request)) {}
+        Exchange(Loop& owner, Id number, TransferHandlers receiver, const HttpRequest& asked)
+            : loop(owner), id(number), handlers(std::move(receiver)), request(asked), trail(asked.url) {}
 
         Loop& loop;
         Id id;
         TransferHandlers handlers;
+        /// As the latest redirect left it.
+        HttpRequest request;
+        RedirectTrail trail;
         Owned<SoupMessage> message;
         Owned<GCancellable> cancellable{g_cancellable_new()};
         Owned<GInputStream> body;
         bool paused = false;
+        /// A send or a read is under way, and its callback is still to come.
+        bool waiting = false;
+        /// How the transfer is to end, once what is under way has been cancelled.
+        std::optional<TransferError> verdict;
+        std::uint64_t received = 0;
+        /// Since the pace was last judged, and how many of its windows have passed without a head.
+        std::uint64_t receivedInWindow = 0;
+        int windowsWithoutHead = 0;
+        LoopTimer pace;
+        LoopTimer deadline;
         std::array<char, 64 * 1024> piece;
     };
 
-    void run(std::chrono::seconds idleLimit) {
+    void run() {
         constexpr int connections = 16;
         g_main_context_push_thread_default(context_);
-        session_.reset(soup_session_new_with_options("timeout", static_cast<unsigned>(idleLimit.count()), "max-conns",
-                                                     connections, "max-conns-per-host", connections, "user-agent",
-                                                     "Lumenquill/" LQ_VERSION, nullptr));
+        session_.reset(soup_session_new_with_options("timeout", static_cast<unsigned>(options_.idleLimit.count()),
+                                                     "max-conns", connections, "max-conns-per-host", connections,
+                                                     "user-agent", "Lumenquill/" LQ_VERSION, nullptr));
         soup_session_add_feature_by_type(session_.get(), SOUP_TYPE_COOKIE_JAR);
         // Sizes and ranges must count the resource's own bytes, not those of a compressed form.
-        soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
+        if (!options_.unpacks)
+            soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
 
         while (!ending_)
             g_main_context_iteration(context_, true);
@@ -137,21 +204,82 @@ private:
         g_main_context_pop_thread_default(context_);
     }
 
+    void send(Exchange& exchange) {
+        exchange.message = messageFor(exchange.request, options_.unpacks);
+        if (!exchange.message)
+            return finish(exchange, {"The address cannot be fetched."});
+        exchange.windowsWithoutHead = 0;
+        watchPace(exchange);
+        exchange.waiting = true;
+        soup_session_send_async(session_.get(), exchange.message.get(), G_PRIORITY_DEFAULT, exchange.cancellable.get(),
+                                onSent, &exchange);
+    }
+
+    /// An answer is judged on each window of its own: its head must come within two, and each window of its body
+    /// must bring what the least pace would.
+    void watchPace(Exchange& exchange) {
+        exchange.receivedInWindow = 0;
+        exchange.pace.start(context_, options_.slowWindow, [this, &exchange] {
+            const bool headless = !exchange.body && ++exchange.windowsWithoutHead >= 2;
+            const auto least = static_cast<std::uint64_t>(leastBytesPerSecond * options_.slowWindow.count() / 1000);
+            if (headless || (exchange.body && exchange.receivedInWindow < least))
+                return stop(exchange, stoppedAnswering);
+            exchange.receivedInWindow = 0;
+        });
+    }
+
     static void onSent(GObject* session, GAsyncResult* result, void* context) {
         auto& exchange = *static_cast<Exchange*>(context);
+        exchange.waiting = false;
         GError* error = nullptr;
         exchange.body.reset(soup_session_send_finish(SOUP_SESSION(session), result, &error));
+        if (exchange.verdict) {
+            g_clear_error(&error);
+            return exchange.loop.finish(exchange, *exchange.verdict);
+        }
         if (error)
             return exchange.loop.finish(exchange, takeError(error));
-        exchange.loop.proceed(exchange, exchange.handlers.onHead(headOf(exchange.message.get())));
+        exchange.loop.onAnswered(exchange);
+    }
+
+    void onAnswered(Exchange& exchange) {
+        // A cancel that came after the head would otherwise be lost with its cancellable on the way to a redirect.
+        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
+            return finish(exchange, {"The transfer was cancelled."});
+        const ResponseHead head = headOf(exchange.message.get());
+        const auto location = head.headers.find("location");
+        if (location != head.headers.end()) {
+            if (auto next = redirected(exchange.request, head.status, location->second, exchange.trail)) {
+                // The answer's own body is not read: the connection goes with it.
+                g_cancellable_cancel(exchange.cancellable.get());
+                exchange.body.reset();
+                exchange.cancellable.reset(g_cancellable_new());
+                exchange.request = std::move(*next);
+                return send(exchange);
+            }
+        }
+        const bool hasBody = exchange.request.method != "HEAD";
+        if (hasBody && static_cast<std::uint64_t>(head.contentLength) > exchange.request.mostBytes)
+            return finish(exchange, answeredTooMuch);
+        watchPace(exchange);
+        proceed(exchange, exchange.handlers.onHead(head));
     }
 
     static void onRead(GObject* body, GAsyncResult* result, void* context) {
         auto& exchange = *static_cast<Exchange*>(context);
+        exchange.waiting = false;
         GError* error = nullptr;
         const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(body), result, &error);
+        if (exchange.verdict) {
+            g_clear_error(&error);
+            return exchange.loop.finish(exchange, *exchange.verdict);
+        }
         if (count <= 0)
             return exchange.loop.finish(exchange, error ? takeError(error) : TransferError{});
+        exchange.received += static_cast<std::uint64_t>(count);
+        exchange.receivedInWindow += static_cast<std::uint64_t>(count);
+        if (exchange.received > exchange.request.mostBytes)
+            return exchange.loop.finish(exchange, answeredTooMuch);
         exchange.loop.proceed(exchange, exchange.handlers.onData({exchange.piece.data(), static_cast<gsize>(count)}));
     }
 
@@ -160,14 +288,32 @@ private:
             return finish(exchange, {});
         if (g_cancellable_is_cancelled(exchange.cancellable.get()))
             return finish(exchange, {"The transfer was cancelled."});
-        exchange.paused = flow == Flow::Pause;
+        const bool wasPaused = std::exchange(exchange.paused, flow == Flow::Pause);
+        // A transfer that waits for its reader is not the server's slowness.
+        if (exchange.paused)
+            exchange.pace.stop();
+        else if (wasPaused)
+            watchPace(exchange);
         if (!exchange.paused) {
+            exchange.waiting = true;
             g_input_stream_read_async(exchange.body.get(), exchange.piece.data(), exchange.piece.size(),
                                       G_PRIORITY_DEFAULT, exchange.cancellable.get(), onRead, &exchange);
         }
     }
 
-    void finish(Exchange& exchange, const TransferError& error) {
+    /// From outside the callbacks of the transfer, which may be under way: they end it.
+    void stop(Exchange& exchange, const TransferError& error) {
+        if (!exchange.waiting)
+            return finish(exchange, error);
+        exchange.verdict = error;
+        exchange.pace.stop();
+        exchange.deadline.stop();
+        g_cancellable_cancel(exchange.cancellable.get());
+    }
+
+    /// The error is taken by value, as it may be the exchange's own verdict. A body that is given up before its end
+    /// takes its connection with it as it closes.
+    void finish(Exchange& exchange, TransferError error) {
         const auto onEnd = std::move(exchange.handlers.onEnd);
         exchanges_.erase(Id{exchange.id});
         onEnd(error);
@@ -175,6 +321,7 @@ private:
         g_main_context_wakeup(context_);
     }
 
+    const Options options_;
     GMainContext* const context_ = g_main_context_new();
     Owned<SoupSession> session_;
     std::unordered_map<Id, Exchange> exchanges_;
@@ -182,7 +329,7 @@ private:
     std::thread thread_;
 };
 
-TransferThread::TransferThread(std::chrono::seconds idleLimit) : loop_(std::make_unique<Loop>(idleLimit)) {}
+TransferThread::TransferThread(Options options) : loop_(std::make_unique<Loop>(options)) {}
 
 TransferThread::~TransferThread() {
     // The last handlers may still call this object.

@@ -8,6 +8,7 @@
 #include "shell/localization.h"
 
 #include <glibmm/checksum.h>
+#include <ust/zip.h>
 
 #include <fstream>
 
@@ -31,8 +32,10 @@ public:
         fs::remove(partial_, error);
     }
 
-    bool fetch(const HttpRequest& request, const std::string& checksum, std::stop_token stop,
+    bool fetch(HttpRequest request, const std::string& checksum, std::stop_token stop,
                const std::function<void(int percent)>& progress) {
+        // A voice is no larger than a book may be.
+        request.mostBytes = ust_zip_bookLimits().largestTotal;
         std::ofstream file(partial_, std::ios::binary);
         Glib::Checksum digest(Glib::Checksum::CHECKSUM_MD5);
         std::uint64_t received = 0;

@@ -377,7 +377,7 @@ void HttpServer::drip(int connection, const HttpReply& reply) {
         head += name + ": " + value + "\r\n";
     if (!reply.dripsHeaders)
         head += (reply.withoutLength ? "" : "Content-Length: 1000000000\r\n") + std::string("\r\n");
-    const std::string_view drop = reply.dripsHeaders ? "X-Padding: x\r\n" : "x";
+    const std::string drop = reply.dripsHeaders ? "X-Padding: x\r\n" : std::string(reply.dropSize, 'x');
     if (!sendAll(connection, head))
         return;
     while (!stopped_.waitFor(*reply.drip) && sendAll(connection, drop)) {

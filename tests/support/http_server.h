@@ -76,6 +76,8 @@ struct HttpReply {
     /// that is announced as longer still (unless it is `withoutLength`); or, with `dripsHeaders`, one header line more.
     std::optional<std::chrono::milliseconds> drip;
     bool dripsHeaders = false;
+    /// How many bytes of the body each drop of a drip has.
+    std::size_t dropSize = 1;
     /// Sends no Content-Length, and marks the end of the body by closing the connection.
     bool withoutLength = false;
     /// Answers as a server of HTTP/1.0 does that sends no length: the connection closes at the end of the body.

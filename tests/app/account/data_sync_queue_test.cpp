@@ -1,5 +1,6 @@
 #include "account/data_sync_queue.h"
 #include "app/support/running_app.h"
+#include "app/support/unruly_answers.h"
 #include "support/http_server.h"
 
 #include <datasync/datasync.h>
@@ -46,6 +47,44 @@ TEST(DataSyncQueue, SendsTheTokenAndGivesEachRequestItsOwnAnswer) {
         EXPECT_EQ(request.header("x-access-token"), "secret");
         EXPECT_EQ(request.header("x-deviceid"), "a:b");
     }
+}
+
+std::string settingText(const char* group, const char* name) {
+    char* text = nullptr;
+    const bool found = datasync_lumenquill_getSettingText(group, name, &text, 0);
+    const std::string kept = found && text ? text : "";
+    datasync_lumenquill_freeString(&text);
+    return kept;
+}
+
+TEST(DataSyncQueue, LeavesTheStoreAsItWasWhenAnAnswerIsPastItsBound) {
+    Gio::init();
+    test::HttpServer server;
+    const std::string theirs = R"({"data":"theirs","revision":3})";
+    // The same answer, followed by more blanks than any answer of the service holds.
+    test::HttpReply answer = test::gzipBomb(std::uint64_t{64} << 20, theirs);
+    for (const char* method : {"GET", "POST"})
+        server.on(method, "*", [&answer](const test::HttpRequest&) { return answer; });
+    LQDataSyncQueue::start();
+    datasync_lumenquill_setBaseUrl(server.url("/").c_str());
+    datasync_lumenquill_setDeviceId("a:b");
+    LQDataSyncQueue::setQuorvinIdTokenWith("secret");
+    LQDataSyncQueue::setClientIdWith("client", "1", 1, false);
+    datasync_lumenquill_addTextSetting("group", "kept", "mine");
+
+    std::optional<bool> applied;
+    ASSERT_TRUE(LQDataSyncQueue::syncWith("group", "kept", [&](bool outcome) { applied = outcome; }));
+    ASSERT_TRUE(test::eventually([&] { return applied.has_value(); }));
+    EXPECT_FALSE(*applied);
+    EXPECT_EQ(settingText("group", "kept"), "mine");
+
+    test::syncWithServers();
+    answer = test::gzipBomb(theirs.size() + 1024, theirs);
+    applied.reset();
+    ASSERT_TRUE(LQDataSyncQueue::syncWith("group", "kept", [&](bool outcome) { applied = outcome; }));
+    ASSERT_TRUE(test::eventually([&] { return applied.has_value(); }));
+    EXPECT_TRUE(*applied);
+    EXPECT_EQ(settingText("group", "kept"), "theirs");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/support/file_server.h"
+#include "app/support/unruly_answers.h"
 #include "books/content_range.h"
 #include "books/http_stream_session.h"
 #include "support/http_server.h"
@@ -252,6 +253,30 @@ TEST_F(StreamSession, AWholeGetGivesTheBodyAndItsTypeOrNothing) {
         session.getAllFromUrl(url, {}, [answer](auto body, auto type) { answer->set_value(body + '|' + type); });
         EXPECT_EQ(answer->get_future().get(), expected);
     }
+}
+
+TEST_F(StreamSession, AnAnswerPastItsBoundIsNoneAndIsNeverUnpacked) {
+    server.on("POST", "/endless", test::endlessReply());
+    server.on("GET", "/packed", test::gzipBomb(std::uint64_t{1} << 30));
+    const auto post = std::make_shared<std::promise<std::string>>();
+    session.postAllToUrl(server.url("/endless"), {}, "<soap/>", [post](auto body, auto) { post->set_value(body); });
+    EXPECT_EQ(post->get_future().get(), "");
+
+    // A server that compresses what was asked for as it is gives its bytes as they came, which the bound counts.
+    const auto packed = std::make_shared<std::promise<std::size_t>>();
+    session.getAllFromUrl(server.url("/packed"), {}, [packed](auto body, auto) { packed->set_value(body.size()); });
+    EXPECT_EQ(packed->get_future().get(), test::gzipOf({}, '\0', std::uint64_t{1} << 30).size());
+    EXPECT_EQ(server.requests("/packed").at(0).header("Accept-Encoding"), "identity");
+
+    // Nor does a resource of no stated size open past what memory holds for it.
+    server.on("HEAD", "/unmeasured", HttpReply::withStatus(404));
+    server.on("GET", "/unmeasured", test::endlessReply());
+    EXPECT_EQ(open(server.url("/unmeasured")), 0);
+    // One that says how large it is opens however large that is.
+    constexpr std::int64_t large = std::int64_t{400} << 20;
+    server.on("HEAD", "/stated", HttpReply::withStatus(404));
+    server.on("GET", "/stated", test::hugeReply(large));
+    EXPECT_EQ(open(server.url("/stated")), large);
 }
 
 TEST_F(StreamSession, CacheFilesAreNamedSafelyAndDeletedByBookOrByAge) {

@@ -6,9 +6,12 @@
 #include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::Not;
 using Borrowing = CatalogueTest;
@@ -45,6 +48,36 @@ TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {
     seeContent("The lamp was lit.");
     press("ctrl+w");
     seeFocusOn("Volume 29");
+}
+
+TEST_F(Borrowing, CoversPastTheirBoundAreNoCoversAndTheListStays) {
+    addCatalogue();
+    constexpr std::uint64_t tenGibibytes = std::uint64_t{10} << 30;
+    HttpReply stated{std::string(1 << 20, 'x')};
+    stated.repeat = tenGibibytes >> 20;
+    HttpReply endless = stated;
+    endless.withoutLength = true;
+    files.on("GET", "/stated.jpg", stated);
+    files.on("GET", "/endless.jpg", endless);
+    std::string books;
+    for (const char* volume : {"01", "02"}) {
+        books += std::string(books.empty() ? "" : ",") + R"({"metadata":{"identifier":")" + volume +
+                 R"(","title":"Volume )" + volume + R"(","author":"Ann Author"},"images":[{"href":")" +
+                 files.url(volume == std::string("01") ? "/stated.jpg" : "/endless.jpg") + R"("}]})";
+    }
+    server.on("GET", "/books", HttpReply{R"({"publications":[)" + books + "]}"});
+    start();
+    openBooks();
+    ASSERT_TRUE(eventually([&] { return files.requests("/endless.jpg").size() == 1; }));
+    moveTo("Volume 02", "Down");
+    press("Return");
+    see("Book Information");
+    // Taken whole, either cover would have filled gigabytes within these seconds, and then ended the program.
+    std::this_thread::sleep_for(3s);
+    const std::string status = readFile("/proc/" + std::to_string(pid()) + "/status");
+    const std::size_t peak = status.find("VmHWM:");
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_LT(std::stoll(status.substr(peak + 6)), std::int64_t{1} << 20) << "kB at the most";
 }
 
 TEST_F(Borrowing, ARefusedReturnIsNotShownAsDone) {

@@ -38,6 +38,8 @@ protected:
     /// Returns once the libraries are known, if there are any. A program that is running is ended first.
     void start();
     void quit();
+    /// The running program's process.
+    pid_t pid() const { return app_->pid(); }
     /// All that the program has printed, at every level of logging.
     std::string log() const { return readFile(folder / "log"); }
 
