@@ -72,7 +72,7 @@ struct HttpReply {
     std::optional<std::size_t> cutAfter;
     /// Announces the whole body, but sends only this many bytes of it and then nothing, until the server stops.
     std::optional<std::size_t> stallAfter;
-    /// Sends the status and the headers, and then for ever, at this interval until the server stops, one byte of a body
+    /// Sends the status and the headers, and then for ever, at this interval until the server stops, a drop of a body
     /// that is announced as longer still (unless it is `withoutLength`); or, with `dripsHeaders`, one header line more.
     std::optional<std::chrono::milliseconds> drip;
     bool dripsHeaders = false;
