@@ -365,6 +365,7 @@ void LQBookVC::focusBook() {
 
 void LQBookVC::updateWebViewModes() {
     webView_.setCaretBrowsing(ScreenReader::instance().isRunning());
+    webView_.setFreshProcessPerPage(ScreenReader::instance().isRunning());
     webView_.setScrollingEnabled(!reader_.settings.isPdfViewShown());
     webView_.setSelectionAction(reader_.usingBookAudio() ? "" : LocalizedString("reader-addPronunciation"),
                                 command([this] { addNewPronunciationToLexicon(); }));

@@ -243,6 +243,15 @@ function focusForScreenReader(element) {
     }, roleSettlesMs);
 }
 
+// A page that takes the place of one that held the focus leaves the screen reader on an object that has gone, where it
+// hears no key at all. While the book plays, the new page takes the focus without a word: on a bare element, which the
+// screen reader passes over, as the book itself says where it is.
+function keepFocusOn(element) {
+    if (!element || !document.hasFocus() || (document.activeElement && document.activeElement !== document.body)) return;
+    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    element.focus({ preventScroll: true });
+}
+
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
 // unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
 window.addEventListener("focus", () => {

@@ -205,6 +205,27 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, APageReachedWhileTheBookPlaysTakesTheFocusOnALiveObjectWithoutAWord) {
+    const test::Epub epub{
+        .chapters = {"<h1>First</h1><p>Only a <em>short</em> line.</p>", "<h1>Second</h1><p>The next line.</p>"}};
+    RunningApp app(folder.write("two.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "First"; }));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("ctrl+space");
+    // The object that had the focus goes with its page; the new page's focus stands on an object without a role of
+    // its own, which the screen reader takes in silently, as the book says where it is.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const Node now = focused();
+            return !history_.empty() && now.role != ATSPI_ROLE_INVALID && now.role != ATSPI_ROLE_LIST_ITEM &&
+                   now.sensitive;
+        },
+        20s))
+        << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheBooksOwnStepReadsASentenceThatInlineElementsCutWhole) {
     const std::string cut = "The lowest temperature, 40° F. and below, is rare in the hills.";
     const test::Epub epub{.chapters = {"<h1>Climate</h1><p>Mild. The lowest temperature, <span "
