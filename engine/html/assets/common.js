@@ -160,9 +160,11 @@ function lendRole(element) {
 }
 
 // The element that the screen reader was last sent to: a second call for it before the next key, as when a new page
-// repeats the step that brought it, would be read twice.
+// repeats the step that brought it, would be read twice. Once the keys have left the page, as for a list of bookmarks,
+// the screen reader has left it too, and a place chosen there is read even where the reader already was.
 let sentForScreenReader = null;
 window.addEventListener("keydown", (event) => isModifierKey(event.key) || (sentForScreenReader = null), true);
+window.addEventListener("blur", () => (sentForScreenReader = null));
 // A place reached while the keys are elsewhere, which the focus takes when the keys come back.
 let waitingForFocus = null;
 
@@ -235,12 +237,19 @@ function focusForScreenReader(element) {
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
     startAtWord(element);
-    lendRole(element);
     sentForScreenReader = element;
-    setTimeout(() => {
-        element.focus({ preventScroll: true });
-        setTimeout(() => placeCaretAt(element), caretFollowsMs);
-    }, roleSettlesMs);
+    const lendAndFocus = () => {
+        lendRole(element);
+        setTimeout(() => {
+            element.focus({ preventScroll: true });
+            setTimeout(() => placeCaretAt(element), caretFollowsMs);
+        }, roleSettlesMs);
+    };
+    // The screen reader passes over a focus on the object where it already is, as it is when the keys come back from a
+    // list that chose the place the reader was at: the element becomes a new object first.
+    if (element !== elementWithLentRole) return lendAndFocus();
+    takeBackRole();
+    setTimeout(lendAndFocus, roleSettlesMs);
 }
 
 // A page that takes the place of one that held the focus leaves the screen reader on an object that has gone, where it

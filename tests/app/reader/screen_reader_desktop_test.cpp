@@ -575,6 +575,9 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     // The bookmark is reached at the sentence that it marks.
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
+    // Where the reader already is, too.
+    choose("alt+b", "Book Navigation", 0);
+    readsOnce(hit);
 
     // A screen reader takes a caret that moves after a paging key for a scroll, and would read its line over the
     // step's text: the caret waits for the next key, and goes on from the step's place then.
