@@ -375,6 +375,28 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    const Node place{ATSPI_ROLE_LIST_ITEM, "Farming", true};
+    for (const char* sheet : {"F7", "F8"}) {
+        app.press(sheet);
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_DIALOG; })) << sheet;
+        const std::string title = app.activeWindow();
+        app.press("ctrl+i");
+        EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_ALERT; })) << sheet;
+        app.press("Escape");
+        EXPECT_TRUE(eventually([&] { return app.activeWindow() == title; })) << sheet;
+        // Back to the text, which reads on from where the reader is.
+        history_.clear();
+        app.press("F6");
+        EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << sheet;
+        EXPECT_TRUE(eventually([&] { return timesFocused(place) == 1; }, 5s)) << sheet << ": " << focused().name;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
