@@ -394,6 +394,9 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
         EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << sheet;
         EXPECT_TRUE(eventually([&] { return timesFocused(place) == 1; }, 5s)) << sheet << ": " << focused().name;
     }
+    // Escape in the text goes back to the screen that the book was opened from.
+    app.press("Escape");
+    EXPECT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << app.activeWindow();
     EXPECT_TRUE(app.quit());
 }
 
