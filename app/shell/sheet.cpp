@@ -15,15 +15,16 @@ std::vector<Sheet*>& openSheets() {
 }
 
 /// The keys of the window below that reach it through a sheet: F6 goes back to the text, and so closes every sheet;
-/// Ctrl+I says where the reader is, over the sheet.
-enum class KeyBelow { None, BackToText, WhereAmI };
+/// Ctrl+I says where the reader is, over the sheet, and Ctrl+Space plays and pauses, so that a change can be heard.
+enum class KeyBelow { None, BackToText, OverTheSheet };
 
 KeyBelow keyBelow(const GdkEventKey& event) {
     const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
     if (event.keyval == GDK_KEY_F6 && modifiers == 0)
         return KeyBelow::BackToText;
-    if ((event.keyval == GDK_KEY_i || event.keyval == GDK_KEY_I) && modifiers == GDK_CONTROL_MASK)
-        return KeyBelow::WhereAmI;
+    const bool control = modifiers == GDK_CONTROL_MASK;
+    if (control && (event.keyval == GDK_KEY_i || event.keyval == GDK_KEY_I || event.keyval == GDK_KEY_space))
+        return KeyBelow::OverTheSheet;
     return KeyBelow::None;
 }
 

@@ -53,6 +53,7 @@ protected:
     };
 
     Node focused() const { return describe(focus_.get()); }
+    AtspiAccessible* focusedObject() const { return focus_.get(); }
 
     std::string caretText() const {
         if (!caret_)
@@ -394,6 +395,10 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
         EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << sheet;
         EXPECT_TRUE(eventually([&] { return timesFocused(place) == 1; }, 5s)) << sheet << ": " << focused().name;
     }
+    // A book without page numbers has no page to go to.
+    app.press("ctrl+g");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "This book has no page numbers."; }));
+    EXPECT_EQ(describe(activations_.back().get()).role, ATSPI_ROLE_FRAME);
     // Escape in the text goes back to the screen that the book was opened from.
     app.press("Escape");
     EXPECT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << app.activeWindow();
@@ -826,6 +831,12 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     RunningApp app(folder.write("towns.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
     eventually([] { return false; }, 1s);
+    // Go to Page says where the reader is, also before the first page.
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    EXPECT_EQ(take(atspi_accessible_get_description(focusedObject(), nullptr)), "Current page: Before page 1 of 3");
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
     // The key pages the screen reader's own view too: its caret, moved then, would have the line read over the page.
     for (const auto& [key, sentence] : {std::pair{"ctrl+Page_Down", "Atlanta is the capital."},
                                         {"ctrl+Page_Down", "Savannah is the oldest."},
