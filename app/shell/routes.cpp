@@ -10,6 +10,7 @@
 #include "library/book_formats.h"
 #include "library/my_books_screen.h"
 #include "platform/desktop.h"
+#include "platform/main_thread.h"
 #include "reader/book_screen.h"
 #include "reader/mime_types.h"
 #include "reader/my_texts_screen.h"
@@ -92,10 +93,20 @@ void showMyTexts() {
 }
 
 void chooseBookToOpen() {
-    const auto chooser = Gtk::FileChooserNative::create(LocalizedString("general-open_book"),
-                                                        LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (chooser->run() == Gtk::RESPONSE_ACCEPT)
-        LQBookService::instance().importBookFromURL(chooser->get_filename(), true);
+    // Without a loop of its own, which would hold back a quit, by Ctrl+Q or by a signal, until the chooser closed.
+    static Glib::RefPtr<Gtk::FileChooserNative> shown;
+    if (shown)
+        return shown->show();
+    shown = Gtk::FileChooserNative::create(LocalizedString("general-open_book"), LQRouter::instance().window(),
+                                           Gtk::FILE_CHOOSER_ACTION_OPEN);
+    shown->set_modal(true);
+    shown->signal_response().connect([](int response) {
+        if (response == Gtk::RESPONSE_ACCEPT)
+            LQBookService::instance().importBookFromURL(shown->get_filename(), true);
+        // Not while it is still telling of its answer.
+        postToMainThread([] { shown.reset(); });
+    });
+    shown->show();
 }
 
 void showReaderWithBook(BookPtr book) {

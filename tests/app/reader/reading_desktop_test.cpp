@@ -684,6 +684,21 @@ TEST_F(Reading, ALockedPdfWhosePasswordIsNotGivenIsNotKeptAndAsksAgain) {
     }
 }
 
+TEST_F(Reading, TheProgramQuitsWithTheFileChooserOpenByKeyAndBySignal) {
+    for (const bool byKey : {true, false}) {
+        RunningApp app;
+        ASSERT_TRUE(app.comesToShow("Add a Book")) << byKey;
+        app.press("ctrl+o");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Open a Book"; })) << byKey;
+        if (byKey) {
+            app.press("ctrl+q");
+            EXPECT_TRUE(app.endsWell());
+        } else {
+            EXPECT_TRUE(app.quit());
+        }
+    }
+}
+
 TEST_F(Reading, APdfWithoutTextIsNeverHandedBackToThisProgram) {
     const test::DesktopEntries applications;
     // As the package lays it out: this program is the reader's choice for PDF files.
