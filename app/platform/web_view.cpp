@@ -141,6 +141,11 @@ public:
         pageWaiting = loading;
         if (loading)
             return;
+        // A page replaced in its own process tells a screen reader of each of its objects as it goes, thousands of
+        // them in a chapter, and the screen reader hears of the new page only once it has taken them all in: it says
+        // nothing meanwhile, not even the keys. A process that ends takes its objects with it at once.
+        if (freshProcessPerPage && pageShown)
+            webkit_web_view_terminate_web_process(view);
         loading = navigationExpected = true;
         const Glib::RefPtr<Glib::Bytes> bytes = Glib::Bytes::create(page.data(), page.size());
         webkit_web_view_load_bytes(view, bytes->gobj(), "text/html", "UTF-8", baseAddress);
@@ -171,6 +176,8 @@ public:
     const Owned<GCancellable> cancellable{g_cancellable_new()};
     std::string page;
     bool loading = false;
+    bool pageShown = false;
+    bool freshProcessPerPage = false;
     bool pageWaiting = false;
     bool navigationExpected = false;
     bool scrolling = true;
@@ -238,6 +245,7 @@ private:
         if (event != WEBKIT_LOAD_FINISHED)
             return;
         self->loading = false;
+        self->pageShown = true;
         if (self->pageWaiting)
             return self->startLoad();
         if (!self->scrolling)
@@ -264,7 +272,9 @@ private:
     }
 
     /// A page that kills the renderer while loading would do so again.
-    static void onProcessTerminated(Impl* self) {
+    static void onProcessTerminated(Impl* self, WebKitWebProcessTerminationReason reason) {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+            return;
         if (!std::exchange(self->loading, false) || self->pageWaiting)
             self->startLoad();
     }
@@ -300,6 +310,10 @@ void WebView::addUserScript(const std::string& source) {
 
 void WebView::setCaretBrowsing(bool on) {
     webkit_settings_set_enable_caret_browsing(impl_->settings(), on);
+}
+
+void WebView::setFreshProcessPerPage(bool on) {
+    impl_->freshProcessPerPage = on;
 }
 
 void WebView::setScrollingEnabled(bool on) {

@@ -32,6 +32,9 @@ public:
 
     void setCaretBrowsing(bool on);
     void setScrollingEnabled(bool on);
+    /// Whether each page loaded from now on replaces the last one together with its process, as a screen reader
+    /// needs: it hears of the new page at once, and not after every object of the old one has been taken away.
+    void setFreshProcessPerPage(bool on);
     /// What shows until a page has been drawn.
     void setBackground(const Gdk::RGBA& colour);
 

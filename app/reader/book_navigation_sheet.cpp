@@ -1,6 +1,7 @@
 #include "reader/book_navigation_sheet.h"
 
 #include "reader/note_editor.h"
+#include "reader/where_am_i.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
@@ -92,11 +93,13 @@ void LQBookNavigationVC::addPages() {
         pageLabels_.push_back(trimmed(textOrEmpty(ust_reader_pages_getText(page))));
     showPages("");
     const unsigned current = ust_reader_pages_getCurrent();
-    std::string status = LocalizedString(pageLabels_.empty() ? "reader-no_pages" : "reader-current_page");
-    if (current < pageLabels_.size()) {
-        status += ": " + pageLabels_[current];
+    // Where the reader is, as Where Am I says it: also before the first page, which has no label of its own.
+    const std::string status =
+        pageLabels_.empty() ? LocalizedString("reader-no_pages")
+                            : LocalizedString("reader-current_page") + ": " +
+                                  pagePlace(Whereabouts::inOpenBook(reader_.outline(), reader_.usingBookAudio()));
+    if (current < pageLabels_.size())
         pages_.setCursor(current);
-    }
     pages_.chosen.connect([this](std::size_t row) { goTo(ust_reader_pages_navigateTo, shownPages_.at(row)); });
 
     searchBar_.set_placeholder_text(LocalizedString("menu-tools-gotopage"));

@@ -365,6 +365,7 @@ void LQBookVC::focusBook() {
 
 void LQBookVC::updateWebViewModes() {
     webView_.setCaretBrowsing(ScreenReader::instance().isRunning());
+    webView_.setFreshProcessPerPage(ScreenReader::instance().isRunning());
     webView_.setScrollingEnabled(!reader_.settings.isPdfViewShown());
     webView_.setSelectionAction(reader_.usingBookAudio() ? "" : LocalizedString("reader-addPronunciation"),
                                 command([this] { addNewPronunciationToLexicon(); }));
@@ -400,11 +401,17 @@ void LQBookVC::askForPdfPassword() {
         pdfPasswordGiven_ = true;
         loadResource();
     };
+    // A book that has never opened, as one just added, is not kept: added again, it would be refused as one that is
+    // in My Books already.
+    const auto cancelled = [forget = source_.actions.forgetUnopened] {
+        perform(forget);
+        failToLoadBook();
+    };
     LQAlert::askForPassword(
         LocalizedString("general-pdf_password_title"),
         LocalizedString(pdfPasswordGiven_ ? "general-pdf_password_wrong_msg" : "general-pdf_password_msg"),
         LocalizedString("general-pdf_password_short_msg"),
-        sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), failToLoadBook);
+        sigc::slot<void(const std::string&)>(sigc::track_obj(tryAgain, *this)), cancelled);
 }
 
 void LQBookVC::showLoadedImagePDFAlert() {

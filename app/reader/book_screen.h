@@ -116,6 +116,7 @@ private:
     bool onScroll(GdkEventScroll* event);
     bool onPagingKey(GdkEventKey* event);
     bool onTabKey(GdkEventKey* event);
+    bool on_key_press_event(GdkEventKey* event) override;
     bool onSeekKey(GdkEventKey* event);
     bool onMenuBarKey(GdkEventKey* event);
     void zoom(bool larger);

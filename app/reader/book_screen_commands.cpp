@@ -15,6 +15,7 @@
 #include <glibmm/main.h>
 
 #include <ust/bookmarks.h>
+#include <ust/contents.h>
 #include <ust/navigation.h>
 
 namespace lq {
@@ -141,7 +142,14 @@ MenuEntries LQBookVC::navigationMenu() {
 MenuEntries LQBookVC::toolsMenu() {
     MenuEntries entries{
         {LocalizedString("menu-tools-search"), overPage([this] { searchPressed(); }), {"<Control>f"}},
-        {LocalizedString("menu-tools-gotopage"), overPage([this] { showNavVC(BookNavTab::Pages); }), {"<Control>g"}},
+        {LocalizedString("menu-tools-gotopage"),
+         // A book without page numbers has no page to go to: it says so, and the keys stay where they are.
+         command([this, open = overPage([this] { showNavVC(BookNavTab::Pages); })] {
+             if (ust_reader_pages_getCount() > 0)
+                 return open();
+             LQRouter::instance().hud().tell(LocalizedString("reader-no_pages"), 3s);
+         }),
+         {"<Control>g"}},
         {LocalizedString("menu-tools-selection"), overPage([this] { showPopupToolbar(); }), {"<Control>e"}},
         {},
         {LocalizedString("menu-tools-speedup"),

@@ -129,6 +129,15 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
 }
 
 /// Every sentence of a page is a tab stop, so plain Tab leaves the page and Ctrl+Tab moves within it.
+/// Escape that nothing within the screen took goes back to the screen that the book was opened from, My Books or My
+/// Texts, as it does from any screen opened from another.
+bool LQBookVC::on_key_press_event(GdkEventKey* event) {
+    if (event->keyval != GDK_KEY_Escape || (event->state & gtk_accelerator_get_default_mod_mask()))
+        return LQBaseViewController::on_key_press_event(event);
+    LQRouter::instance().returnToKeptScreens();
+    return true;
+}
+
 bool LQBookVC::onTabKey(GdkEventKey* event) {
     if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab)
         return false;

@@ -230,8 +230,13 @@ void PageBridge::onBookmarkEvent(unsigned event, unsigned) {
 }
 
 void PageBridge::onAfterNavigation() {
-    // While the book plays, it says itself where it is, and the screen reader would read the new page over it.
-    if (module_.isBookLoaded() && ScreenReader::instance().isRunning() && !module_.audioEngine.isPlaying())
+    // While the book plays, it says itself where it is, and the screen reader would read the new page over it: the
+    // page only takes the focus, silently, so that the screen reader is left on none of the page that has gone.
+    if (!module_.isBookLoaded() || !ScreenReader::instance().isRunning())
+        return;
+    if (module_.audioEngine.isPlaying())
+        sendScript("keepFocusForScreenReader();");
+    else
         ust_reader_renderer_focusScreenReader(false);
 }
 

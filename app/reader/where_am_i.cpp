@@ -22,22 +22,6 @@ bool isWholeNumber(std::string_view label) {
     return !label.empty() && std::ranges::all_of(label, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-/// As the book numbers its pages, "752 of 758"; where it numbers them otherwise, as in "vii" or "A-3", the label and
-/// its place among them, "vii, page 3 of 200". Before the first page it names the page that comes, never one that the
-/// book lacks: "Before page 752 of 758".
-std::string pagePlace(const Whereabouts& here) {
-    const std::string of = ' ' + LocalizedString("reader-whereami-of") + ' ';
-    const auto place = [&](const std::string& label, unsigned index) {
-        if (isWholeNumber(label) && isWholeNumber(here.lastPageLabel))
-            return label + of + here.lastPageLabel;
-        return label + ", " + LocalizedString("reader-whereami-page_number") + ' ' + std::to_string(index + 1) + of +
-               std::to_string(here.pageCount);
-    };
-    if (!here.page || !here.pageLabel)
-        return LocalizedString("reader-whereami-before_page") + ' ' + place(here.firstPageLabel, 0);
-    return place(*here.pageLabel, *here.page);
-}
-
 std::string spokenTime(double seconds) {
     return withSecondsToBookTime(static_cast<unsigned>(std::max(0.0, seconds)), false, true);
 }
@@ -61,6 +45,19 @@ Whereabouts Whereabouts::inOpenBook(const BookOutline& outline, bool usingBookAu
     if (usingBookAudio)
         here.audioPosition = ust_reader_audioposition_get();
     return here;
+}
+
+std::string pagePlace(const Whereabouts& here) {
+    const std::string of = ' ' + LocalizedString("reader-whereami-of") + ' ';
+    const auto place = [&](const std::string& label, unsigned index) {
+        if (isWholeNumber(label) && isWholeNumber(here.lastPageLabel))
+            return label + of + here.lastPageLabel;
+        return label + ", " + LocalizedString("reader-whereami-page_number") + ' ' + std::to_string(index + 1) + of +
+               std::to_string(here.pageCount);
+    };
+    if (!here.page || !here.pageLabel)
+        return LocalizedString("reader-whereami-before_page") + ' ' + place(here.firstPageLabel, 0);
+    return place(*here.pageLabel, *here.page);
 }
 
 std::string whereAmISummary(const ReadingSource& source, const Whereabouts& here) {

@@ -23,5 +23,9 @@ struct Whereabouts {
 };
 
 std::string whereAmISummary(const ReadingSource& source, const Whereabouts& here);
+/// As the book numbers its pages, "752 of 758"; where it numbers them otherwise, as in "vii" or "A-3", the label and
+/// its place among them, "vii, page 3 of 200". Before the first page it names the page that comes, never one that the
+/// book lacks: "Before page 752 of 758". For a book with pages.
+std::string pagePlace(const Whereabouts& here);
 
 } // namespace lq

@@ -31,8 +31,9 @@ LQColorPickerV::LQColorPickerV(const std::string& title, const Colour& colour,
             showCustomPicker();
             return;
         }
+        // The field that opened the list says the colour chosen.
         choose(palette_.at(row->get_index()));
-        announcePicked(*row);
+        dismiss();
     });
 }
 

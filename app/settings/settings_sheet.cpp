@@ -91,7 +91,7 @@ Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<s
 }
 
 void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
-                              std::function<std::string()> chosen, std::function<void(int)> pick) {
+                              std::function<std::string()> chosen, std::function<void(int)> pick, bool closesOnPick) {
     const auto picked = [this, pick = std::move(pick)](int row) {
         pick(row);
         updateData();
@@ -103,7 +103,8 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
         LQPickerV::showPicker({.tittle = LocalizedString(nameKey),
                                .dataSource = std::move(offered),
                                .selectedValue = chosen(),
-                               .itemSelected = picked});
+                               .itemSelected = picked,
+                               .shouldDismissOnPick = closesOnPick});
     });
 }
 

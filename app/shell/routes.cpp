@@ -10,6 +10,7 @@
 #include "library/book_formats.h"
 #include "library/my_books_screen.h"
 #include "platform/desktop.h"
+#include "platform/main_thread.h"
 #include "reader/book_screen.h"
 #include "reader/mime_types.h"
 #include "reader/my_texts_screen.h"
@@ -92,13 +93,23 @@ void showMyTexts() {
 }
 
 void chooseBookToOpen() {
-    const auto chooser = Gtk::FileChooserNative::create(LocalizedString("general-open_book"),
-                                                        LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    chooser->set_select_multiple(true);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT)
-        return;
-    const std::vector<std::string> chosen = chooser->get_filenames();
-    LQBookService::instance().importBooks({chosen.begin(), chosen.end()}, true);
+    // Without a loop of its own, which would hold back a quit, by Ctrl+Q or by a signal, until the chooser closed.
+    static Glib::RefPtr<Gtk::FileChooserNative> shown;
+    if (shown)
+        return shown->show();
+    shown = Gtk::FileChooserNative::create(LocalizedString("general-open_book"), LQRouter::instance().window(),
+                                           Gtk::FILE_CHOOSER_ACTION_OPEN);
+    shown->set_modal(true);
+    shown->set_select_multiple(true);
+    shown->signal_response().connect([](int response) {
+        if (response == Gtk::RESPONSE_ACCEPT) {
+            const std::vector<std::string> chosen = shown->get_filenames();
+            LQBookService::instance().importBooks({chosen.begin(), chosen.end()}, true);
+        }
+        // Not while it is still telling of its answer.
+        postToMainThread([] { shown.reset(); });
+    });
+    shown->show();
 }
 
 void showReaderWithBook(BookPtr book) {

@@ -25,6 +25,7 @@ protected:
 
     void on_response(int) override { dismiss(); }
     bool on_button_press_event(GdkEventButton* event) override;
+    bool on_key_press_event(GdkEventKey* event) override;
 
 private:
     bool dismissed_ = false;

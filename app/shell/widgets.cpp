@@ -69,6 +69,19 @@ void makeFocusable(Gtk::Label& label) {
 void selectWithFocus(Gtk::ListBox& list) {
     if (list.get_selection_mode() == Gtk::SELECTION_NONE)
         list.set_selection_mode(Gtk::SELECTION_SINGLE);
+    // The arrows move within a list and Tab leaves it, where the toolkit's Tab would go on to the next row. A control
+    // within the row still takes the focus first.
+    list.signal_focus().connect(
+        [&list](Gtk::DirectionType direction) {
+            auto* row = dynamic_cast<Gtk::ListBoxRow*>(list.get_focus_child());
+            if ((direction != Gtk::DIR_TAB_FORWARD && direction != Gtk::DIR_TAB_BACKWARD) || !row || !row->has_focus())
+                return false;
+            if (direction == Gtk::DIR_TAB_FORWARD && row->get_child() && row->get_child()->child_focus(direction))
+                return true;
+            g_signal_stop_emission_by_name(list.gobj(), "focus");
+            return false;
+        },
+        false);
     // The containers hear of a move of the focus before the row does.
     list.signal_set_focus_child().connect([&list](Gtk::Widget* child) {
         if (auto* row = dynamic_cast<Gtk::ListBoxRow*>(child))

@@ -134,7 +134,7 @@ bool startsWithHeading(const Document& document) {
 
 Heading generatedHeading(const Document& document) {
     constexpr std::size_t longestLabel = 100;
-    Heading heading("auto-heading", Heading::Kind::Title, 1);
+    Heading heading(Heading::generatedId, Heading::Kind::Title, 1);
     if (const std::string* title = document.getMeta("dc:title"))
         heading.label = *title;
     for (auto text = document.textIndex.begin(); heading.label.empty() && text != document.textIndex.end(); ++text)

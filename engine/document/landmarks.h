@@ -52,6 +52,12 @@ struct Heading : Landmark {
         : Landmark{std::move(headingId), std::move(text), std::move(target)}, kind(headingKind),
           level(depth < deepestLevel ? depth : deepestLevel) {}
 
+    /// Whether the engine made it, for a book whose text does not start with a heading: a place in the list of
+    /// headings, and not a heading of the text.
+    bool isGenerated() const { return id == generatedId; }
+
+    static constexpr char generatedId[] = "auto-heading";
+
     Kind kind;
     int level;
 };

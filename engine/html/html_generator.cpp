@@ -69,6 +69,9 @@ const Text* HTMLGenerator::textOf(const Landmark& landmark) {
 
 void HTMLGenerator::addRenderHints() {
     for (const Heading& heading : document_->headings) {
+        // A text whose start the engine named, as a pasted text all of one paragraph, stays what it is.
+        if (heading.isGenerated())
+            continue;
         const bool hasOwnHint = heading.level >= 1 && heading.level <= 3;
         if (const Text* text = textOf(heading))
             landmarkHints_.emplace(text, hasOwnHint ? RenderHint(heading.level - 1) : RenderHint::OtherHeading);

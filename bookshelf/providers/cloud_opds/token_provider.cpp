@@ -2,8 +2,25 @@
 
 namespace bs::ContentProvider::Implementations {
 
+namespace {
+
+constexpr char tokenUserName[] = "**SET_TOKEN**";
+constexpr char takesToken[] = "This library signs in with a token, not with a user name and a password.";
+
+} // namespace
+
+LoginResultFuturePtr TokenProvider::login(const UserCredentials& credentials) {
+    // Told as an outage, it would send the reader to look at a network that was never asked; nothing was turned down
+    // either, so what is remembered for the library stays.
+    if (credentials.username != tokenUserName) {
+        return qts::resolvedFuture(LoginResult{
+            .status = LoginResult::Unsupported, .message = takesToken, .contentProviderId = contentProviderId});
+    }
+    return BookProvider::login(credentials);
+}
+
 bool TokenProvider::takeHandedOverToken() {
-    token = userName == "**SET_TOKEN**" ? password : QString();
+    token = userName == tokenUserName ? password : QString();
     return !token.isEmpty();
 }
 

@@ -7,6 +7,10 @@
 namespace bs::ContentProvider::Implementations {
 
 class TokenProvider : public BookProvider {
+public:
+    /// A user name and a password are no token: the service is asked nothing, and the reader is told what it takes.
+    LoginResultFuturePtr login(const UserCredentials& credentials) override;
+
 protected:
     /// Takes the password as the token when the user name says that it is one. False otherwise.
     bool takeHandedOverToken();

@@ -160,9 +160,11 @@ function lendRole(element) {
 }
 
 // The element that the screen reader was last sent to: a second call for it before the next key, as when a new page
-// repeats the step that brought it, would be read twice.
+// repeats the step that brought it, would be read twice. Once the keys have left the page, as for a list of bookmarks,
+// the screen reader has left it too, and a place chosen there is read even where the reader already was.
 let sentForScreenReader = null;
 window.addEventListener("keydown", (event) => isModifierKey(event.key) || (sentForScreenReader = null), true);
+window.addEventListener("blur", () => (sentForScreenReader = null));
 // A place reached while the keys are elsewhere, which the focus takes when the keys come back.
 let waitingForFocus = null;
 
@@ -235,12 +237,28 @@ function focusForScreenReader(element) {
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
     startAtWord(element);
-    lendRole(element);
     sentForScreenReader = element;
-    setTimeout(() => {
-        element.focus({ preventScroll: true });
-        setTimeout(() => placeCaretAt(element), caretFollowsMs);
-    }, roleSettlesMs);
+    const lendAndFocus = () => {
+        lendRole(element);
+        setTimeout(() => {
+            element.focus({ preventScroll: true });
+            setTimeout(() => placeCaretAt(element), caretFollowsMs);
+        }, roleSettlesMs);
+    };
+    // The screen reader passes over a focus on the object where it already is, as it is when the keys come back from a
+    // list that chose the place the reader was at: the element becomes a new object first.
+    if (element !== elementWithLentRole) return lendAndFocus();
+    takeBackRole();
+    setTimeout(lendAndFocus, roleSettlesMs);
+}
+
+// A page that takes the place of one that held the focus leaves the screen reader on an object that has gone, where it
+// hears no key at all. While the book plays, the new page takes the focus without a word: on a bare element, which the
+// screen reader passes over, as the book itself says where it is.
+function keepFocusOn(element) {
+    if (!element || !document.hasFocus() || (document.activeElement && document.activeElement !== document.body)) return;
+    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    element.focus({ preventScroll: true });
 }
 
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,

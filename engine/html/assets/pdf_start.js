@@ -43,6 +43,10 @@ function focusCurrentElementForScreenReader() {
     pdfLayout?.focusCurrentBox();
 }
 
+function keepFocusForScreenReader() {
+    setTimeout(() => keepFocusOn(document.querySelector("[id*='#']")), SCREEN_READER_FOCUS_DELAY_MS);
+}
+
 function moveVoiceOverFocus() {
     focusCurrentElementForScreenReader();
 }

@@ -178,6 +178,10 @@ function standInFor(hidden) {
     return $("img, .sentence, .nextDocument_inner").filter(":visible").filter(readable)[0];
 }
 
+function keepFocusForScreenReader() {
+    setTimeout(() => keepFocusOn(sentenceHighlight.element ?? standInFor(highlightTarget)), SCREEN_READER_FOCUS_DELAY_MS);
+}
+
 function focusCurrentElementForScreenReader() {
     setTimeout(() => {
         const current = sentenceHighlight.element ?? standInFor(highlightTarget);

@@ -273,4 +273,19 @@ TEST_F(StandIns, KeepThePasswordSayOnlyThatTheLibraryIsAwayAndARefusalStillSigns
     seeFocusOn("User name");
 }
 
+/// A catalogue that signs in with a token was never asked, and cannot have been away.
+TEST_F(KeyboardReaderTest, ACatalogueThatTakesATokenSaysSoAndTheFormKeepsTheKeys) {
+    addLibrary({"Open Catalogue", "external/opds2", server.url("/opds/"),
+                categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}})});
+    start();
+    chooseFromSideMenu("Open Catalogue");
+    signIn("ann", "secret");
+    acknowledge("signs in with a token");
+    seeNo("could not be reached");
+    seeFocusOn("Password");
+    press("shift+Tab");
+    seeFocusOn("User name");
+    EXPECT_TRUE(server.requests().empty() || server.requests("/opds/*").empty());
+}
+
 } // namespace

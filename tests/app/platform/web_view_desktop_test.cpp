@@ -43,6 +43,19 @@ TEST_F(Page, RunsScriptsInTheLatestPageWithTheirTextsIntact) {
     EXPECT_EQ(valueOf("document.title + " + scriptString(awkward)), "second" + awkward);
 }
 
+TEST_F(Page, LoadsEachPageInAFreshProcessForAScreenReader) {
+    view.setFreshProcessPerPage(true);
+    view.load("<title>first</title><script>webkit.messageHandlers.engine.postMessage(['first'])</script>");
+    ASSERT_TRUE(eventually([&] { return messages.size() == 1; }));
+    for (const std::string title : {"second", "third"}) {
+        view.load("<title>" + title +
+                  "</title><script>webkit.messageHandlers.engine.postMessage([document.title])"
+                  "</script>");
+        EXPECT_EQ(valueOf("document.title"), title);
+    }
+    EXPECT_THAT(messages, testing::ElementsAre(Texts{"first"}, Texts{"second"}, Texts{"third"}));
+}
+
 TEST_F(Page, PassesOnOnlyArraysOfTexts) {
     view.load("<script>for (const m of ['text', [], ['a', 1], {length: 1, 0: 'a'}, ['a', 'b']])"
               "webkit.messageHandlers.engine.postMessage(m);</script>");

@@ -670,6 +670,35 @@ TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     EXPECT_TRUE(app.shows("cannot be read aloud"));
 }
 
+TEST_F(Reading, ALockedPdfWhosePasswordIsNotGivenIsNotKeptAndAsksAgain) {
+    const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
+    const std::string file = folder.write("locked.pdf", locked.bytes());
+    for (int time = 0; time < 2; ++time) {
+        RunningApp app(file);
+        ASSERT_TRUE(app.comesToShow("This PDF file is locked. Enter its password.")) << time;
+        EXPECT_FALSE(app.shows("already in My Books")) << time;
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << time;
+        EXPECT_FALSE(app.shows("locked")) << time;
+        EXPECT_TRUE(app.quit());
+    }
+}
+
+TEST_F(Reading, TheProgramQuitsWithTheFileChooserOpenByKeyAndBySignal) {
+    for (const bool byKey : {true, false}) {
+        RunningApp app;
+        ASSERT_TRUE(app.comesToShow("Add a Book")) << byKey;
+        app.press("ctrl+o");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Open a Book"; })) << byKey;
+        if (byKey) {
+            app.press("ctrl+q");
+            EXPECT_TRUE(app.endsWell());
+        } else {
+            EXPECT_TRUE(app.quit());
+        }
+    }
+}
+
 TEST_F(Reading, APdfWithoutTextIsNeverHandedBackToThisProgram) {
     const test::DesktopEntries applications;
     // As the package lays it out: this program is the reader's choice for PDF files.

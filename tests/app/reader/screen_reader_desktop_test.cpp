@@ -53,6 +53,7 @@ protected:
     };
 
     Node focused() const { return describe(focus_.get()); }
+    AtspiAccessible* focusedObject() const { return focus_.get(); }
 
     std::string caretText() const {
         if (!caret_)
@@ -205,6 +206,27 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, APageReachedWhileTheBookPlaysTakesTheFocusOnALiveObjectWithoutAWord) {
+    const test::Epub epub{
+        .chapters = {"<h1>First</h1><p>Only a <em>short</em> line.</p>", "<h1>Second</h1><p>The next line.</p>"}};
+    RunningApp app(folder.write("two.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "First"; }));
+    eventually([] { return false; }, 1s);
+    history_.clear();
+    app.press("ctrl+space");
+    // The object that had the focus goes with its page; the new page's focus stands on an object without a role of
+    // its own, which the screen reader takes in silently, as the book says where it is.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const Node now = focused();
+            return !history_.empty() && now.role != ATSPI_ROLE_INVALID && now.role != ATSPI_ROLE_LIST_ITEM &&
+                   now.sensitive;
+        },
+        20s))
+        << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheBooksOwnStepReadsASentenceThatInlineElementsCutWhole) {
     const std::string cut = "The lowest temperature, 40° F. and below, is rare in the hills.";
     const test::Epub epub{.chapters = {"<h1>Climate</h1><p>Mild. The lowest temperature, <span "
@@ -351,6 +373,35 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         const std::string after = nextLine();
         EXPECT_FALSE(after.empty() || after == line || after.starts_with("Farming")) << key << ": " << after;
     }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    const Node place{ATSPI_ROLE_LIST_ITEM, "Farming", true};
+    for (const char* sheet : {"F7", "F8"}) {
+        app.press(sheet);
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_DIALOG; })) << sheet;
+        const std::string title = app.activeWindow();
+        app.press("ctrl+i");
+        EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_ALERT; })) << sheet;
+        app.press("Escape");
+        EXPECT_TRUE(eventually([&] { return app.activeWindow() == title; })) << sheet;
+        // Back to the text, which reads on from where the reader is.
+        history_.clear();
+        app.press("F6");
+        EXPECT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << sheet;
+        EXPECT_TRUE(eventually([&] { return timesFocused(place) == 1; }, 5s)) << sheet << ": " << focused().name;
+    }
+    // A book without page numbers has no page to go to.
+    app.press("ctrl+g");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "This book has no page numbers."; }));
+    EXPECT_EQ(describe(activations_.back().get()).role, ATSPI_ROLE_FRAME);
+    // Escape in the text goes back to the screen that the book was opened from.
+    app.press("Escape");
+    EXPECT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << app.activeWindow();
     EXPECT_TRUE(app.quit());
 }
 
@@ -552,6 +603,9 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     choose("alt+h", "Book Navigation", 0);
     readsOnce("Farming");
     // The bookmark is reached at the sentence that it marks.
+    choose("alt+b", "Book Navigation", 0);
+    readsOnce(hit);
+    // Where the reader already is, too.
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
 
@@ -777,6 +831,12 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     RunningApp app(folder.write("towns.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
     eventually([] { return false; }, 1s);
+    // Go to Page says where the reader is, also before the first page.
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    EXPECT_EQ(take(atspi_accessible_get_description(focusedObject(), nullptr)), "Current page: Before page 1 of 3");
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
     // The key pages the screen reader's own view too: its caret, moved then, would have the line read over the page.
     for (const auto& [key, sentence] : {std::pair{"ctrl+Page_Down", "Atlanta is the capital."},
                                         {"ctrl+Page_Down", "Savannah is the oldest."},

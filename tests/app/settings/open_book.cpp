@@ -128,8 +128,11 @@ void OpenBook::press(const std::string& name) {
 
 void OpenBook::pick(const std::string& field, const std::string& row) {
     press(field);
+    Gtk::Window* const picker = &LQRouter::instance().frontWindow();
     press(row);
-    closeSheet();
+    // A list that closes on a pick has closed already.
+    if (picker->is_visible())
+        closeSheet();
 }
 
 std::string OpenBook::announcement() {

@@ -66,9 +66,11 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
     }
     EXPECT_TRUE(offers("Text colour: White"));
     press("Text colour");
+    Gtk::Window& colours = LQRouter::instance().frontWindow();
     press("Yellow");
-    EXPECT_EQ(announcement(), "Yellow selected");
-    closeSheet();
+    // The list closes on the choice, and the keys go back to the field that opened it, which says the colour.
+    EXPECT_FALSE(colours.is_visible());
+    EXPECT_TRUE(offers("Text colour: Yellow"));
     EXPECT_TRUE(pageGives(paragraph + ".color", "rgb(255, 255, 0)"));
     EXPECT_TRUE(offers("Theme: Custom"));
 
@@ -108,6 +110,12 @@ TEST_F(TextSettingsScreen, AListRowIsSelectedBeforeItTakesTheFocusAndSaysSo) {
     EXPECT_THAT(heard, testing::IsSupersetOf({"0 selected off", "1 selected on", "1 focused on"}));
     const auto at = [&](const std::string& event) { return std::ranges::find(heard, event) - heard.begin(); };
     EXPECT_LT(at("1 selected on"), at("1 focused on"));
+
+    // Tab leaves the list for the button below it, and comes back to the row.
+    test::outputOf({"xdotool", "key", "Tab"});
+    EXPECT_TRUE(eventually([&] { return dynamic_cast<Gtk::Button*>(sheet.get_focus()) != nullptr; }));
+    test::outputOf({"xdotool", "key", "shift+Tab"});
+    EXPECT_TRUE(eventually([&] { return sheet.get_focus() == rows[1]; }));
 }
 
 TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {

@@ -517,6 +517,17 @@ TEST(SafeMarkup, SeesThroughDisguises) {
     EXPECT_TRUE(ust::isSelfContainedStyle("fill:url(#shade);color:rgb(1,2,3)"));
 }
 
+TEST_F(Generators, TextThatStartsWithoutAHeadingIsNamedInTheListButStaysTextOnThePage) {
+    // As a pasted text is kept: all in one paragraph.
+    ASSERT_TRUE(load("pasted.html", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html><body><p>First line.\nSecond "
+                                    "line.</p></body></html>"));
+    EXPECT_THAT(headings(), ElementsAre("1:First line. Second line."));
+    host.layOut();
+    ASSERT_THAT(host.bodies(), SizeIs(1));
+    EXPECT_THAT(host.bodies()[0], Not(HasSubstr("<h1")));
+    EXPECT_THAT(host.bodies()[0], StartsWith("<div "));
+}
+
 TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {
     BookFiles files = talkingBook(21).daisy202();
     files["text.html"] = xhtmlOf(numbered("<p id='p%' onclick='x' lang='en'>Phrase</p>", 21) +

@@ -127,6 +127,19 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     }
 }
 
+TEST_F(SignInForms, ACatalogueThatTakesATokenSaysSoToAUserNameAndAPasswordAndAsksNothing) {
+    server.on("GET", "/public", HttpReply{});
+    server.on("GET", "/", {R"({"publications": []})"});
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "ann", "secret")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("4")) << catalogue;
+        EXPECT_THAT(host.shown().back().text, testing::HasSubstr("token")) << catalogue;
+    }
+    EXPECT_TRUE(server.requests().empty());
+    // The token itself still signs in.
+    EXPECT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+}
+
 TEST_F(SignInForms, ACatalogueWhosePublicCheckIsTurnedDownHasRefusedNoToken) {
     // The check goes to a public address before the token is sent anywhere.
     server.on("GET", "/public", HttpReply::withStatus(401));
