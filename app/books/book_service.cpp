@@ -229,9 +229,10 @@ void LQBookService::fail(const std::string& messageKey) {
     const Import import = end();
     // A copy that failed says why, as the system tells it of the book's file and of the library's folder.
     LQAlert::showOK(LocalizedString("import-error-title-failed"),
-                    whichFile(import) + Glib::ustring::compose(LocalizedString(messageKey),
-                                                               fileTroubles::whyNotCopied(import.file, documentsFolder()))
-                                            .raw());
+                    whichFile(import) +
+                        Glib::ustring::compose(LocalizedString(messageKey),
+                                               fileTroubles::whyNotCopied(import.file, documentsFolder()))
+                            .raw());
 }
 
 std::string LQBookService::whichFile(const Import& import) const {
