@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
+#include "shell/window_size.h"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
@@ -38,7 +39,7 @@ LQRouter::LQRouter() {
     window_.add(column);
     window_.add_accel_group(keys_);
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
-    window_.set_default_size(1000, 760);
+    fitFirstSize(window_, {1000, 760});
     window_.set_icon_name("lumenquill");
     updateTitle();
 }
