@@ -103,7 +103,9 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
         LQPickerV::showPicker({.tittle = LocalizedString(nameKey),
                                .dataSource = std::move(offered),
                                .selectedValue = chosen(),
-                               .itemSelected = picked});
+                               .itemSelected = picked,
+                               // The list would cover the page that shows the change.
+                               .shouldDismissOnPick = true});
     });
 }
 

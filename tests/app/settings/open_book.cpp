@@ -128,8 +128,10 @@ void OpenBook::press(const std::string& name) {
 
 void OpenBook::pick(const std::string& field, const std::string& row) {
     press(field);
+    Gtk::Window& list = LQRouter::instance().frontWindow();
     press(row);
-    closeSheet();
+    if (&LQRouter::instance().frontWindow() == &list)
+        closeSheet();
 }
 
 std::string OpenBook::announcement() {

@@ -31,7 +31,7 @@ protected:
     bool offers(const std::string& name);
     /// A button, a switch or a row of a list.
     void press(const std::string& name);
-    /// Opens a field's list, picks the row and goes back.
+    /// Opens a field's list, picks the row and goes back, if the list does not close itself.
     void pick(const std::string& field, const std::string& row);
     void type(const std::string& field, const std::string& text);
     /// These two go the way that a screen reader does.
