@@ -83,8 +83,8 @@ public:
         Area focus;
         Area view;
     };
-    /// What has the focus and where it stands on the screen, and where the list or table around it does; empty when
-    /// nothing of the program has the focus, or it stands in no list.
+    /// What has the focus and where it stands on the screen, and where the list or table around it does, or else its
+    /// window; empty when nothing of the program has the focus.
     std::optional<FocusInView> placeOfFocus() const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
     /// when either is not shown.
