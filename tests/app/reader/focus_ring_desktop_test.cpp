@@ -1,3 +1,4 @@
+#include "app/support/contrast.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
@@ -6,20 +7,19 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
 #include <numbers>
 
 namespace {
 
+using test::contrast;
 using test::eventually;
 using test::RunningApp;
 using Area = RunningApp::Area;
 
 /// The screen's pixels in the area, each as red, green and blue.
-std::vector<std::array<int, 3>> pixelsOf(const Area& area) {
+std::vector<test::Rgb> pixelsOf(const Area& area) {
     static const bool opened = gdk_init_check(nullptr, nullptr);
-    std::vector<std::array<int, 3>> pixels;
+    std::vector<test::Rgb> pixels;
     GdkPixbuf* shot =
         opened ? gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height)
                : nullptr;
@@ -38,25 +38,9 @@ std::vector<std::array<int, 3>> pixelsOf(const Area& area) {
     return pixels;
 }
 
-/// As WCAG defines it.
-double contrast(const std::array<int, 3>& one, const std::array<int, 3>& other) {
-    const auto luminance = [](const std::array<int, 3>& rgb) {
-        constexpr std::array weights{0.2126, 0.7152, 0.0722};
-        double sum = 0;
-        for (int index = 0; index < 3; ++index) {
-            const double c = rgb[index] / 255.0;
-            sum += weights[index] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-        }
-        return sum;
-    };
-    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
 /// The pixels around a control that change by 3:1 or more as the focus comes to it: at least a ring 2 pixels wide
 /// around it, an ellipse for a round one, as WCAG asks of a mark of the focus.
-bool marksItsFocus(const std::vector<std::array<int, 3>>& without, const std::vector<std::array<int, 3>>& with,
-                   const Area& control) {
+bool marksItsFocus(const std::vector<test::Rgb>& without, const std::vector<test::Rgb>& with, const Area& control) {
     std::size_t changed = 0;
     for (std::size_t index = 0; index < without.size() && index < with.size(); ++index)
         changed += contrast(without[index], with[index]) >= 3;

@@ -1,5 +1,6 @@
 #include "account/user_storage.h"
 #include "app/settings/open_book.h"
+#include "app/support/contrast.h"
 #include "reader/reader_module.h"
 #include "settings/routes.h"
 #include "shell/router.h"
@@ -9,29 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
 #include <sstream>
 
 namespace lq {
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-/// As WCAG defines it.
-double contrast(const Rgb& one, const Rgb& other) {
-    const auto luminance = [](const Rgb& rgb) {
-        double sum = 0;
-        for (int index = 0; index < 3; ++index) {
-            const double c = rgb[index] / 255.0;
-            sum += std::array{0.2126, 0.7152, 0.0722}[index] *
-                   (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-        }
-        return sum;
-    };
-    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
+using test::contrast;
+using test::Rgb;
 
 Rgb pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int x, int y) {
     const unsigned char* pixel = shot->get_data() + y * shot->get_stride() + x * 4;
