@@ -40,6 +40,15 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
         setAccessibleName(*each, name);
         each->signal_key_press_event().connect(sigc::mem_fun(*this, &BookList::onKey), false);
         each->signal_button_press_event().connect(sigc::mem_fun(*this, &BookList::onClick), false);
+        // A view lays out its rows only as it gets its size, after the cursor has been set, and may then scroll
+        // the row off.
+        each->signal_size_allocate().connect(
+            [this](const Gtk::Allocation&) {
+                if (followsCursor_)
+                    showCursor();
+            },
+            true);
+        each->signal_scroll_event().connect_notify([this](GdkEventScroll*) { followsCursor_ = false; }, false);
         each->signal_popup_menu().connect([this] {
             showContextMenu(nullptr);
             return true;
@@ -135,10 +144,25 @@ std::optional<std::size_t> BookList::cursor() const {
 
 void BookList::setCursor(std::size_t row) {
     const Gtk::TreePath path(std::to_string(row));
-    if (!isGrid_)
-        return table_.set_cursor(path);
-    grid_.set_cursor(path, false);
-    grid_.select_path(path);
+    if (isGrid_) {
+        grid_.set_cursor(path, false);
+        grid_.select_path(path);
+    } else {
+        table_.set_cursor(path);
+    }
+    followsCursor_ = true;
+    showCursor();
+}
+
+void BookList::showCursor() {
+    const std::optional<std::size_t> row = cursor();
+    if (!row)
+        return;
+    const Gtk::TreePath path(std::to_string(*row));
+    if (isGrid_)
+        grid_.scroll_to_path(path, false, 0, 0);
+    else
+        table_.scroll_to_row(path);
 }
 
 BookPtr BookList::currentBook() const {

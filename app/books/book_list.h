@@ -49,6 +49,8 @@ private:
     void attachModel(bool attached);
     std::optional<std::size_t> cursor() const;
     void setCursor(std::size_t row);
+    /// Scrolls as little as shows the whole row under the cursor.
+    void showCursor();
     void refreshRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
@@ -57,6 +59,8 @@ private:
     Books books_;
     bool withSizes_;
     bool isGrid_ = false;
+    /// Until the reader scrolls, the row that the program put the cursor on stays in view as the view is laid out.
+    bool followsCursor_ = false;
 
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
     Glib::RefPtr<Gtk::ListStore> rows_;

@@ -37,4 +37,7 @@ constexpr Colour colLumenquillLightBrown = Colour::fromRgb(0xE2C5A8);
 constexpr Colour colLumenquillBrown = Colour::fromRgb(0x9E6934);
 constexpr Colour colLumenquillDarkBrown = Colour::fromRgb(0x4C2600);
 
+/// The application's own orange, outside the palette: the word highlight of the default colours.
+constexpr Colour colOrange = Colour::fromRgb(0xF6A62F);
+
 } // namespace lq::palette

@@ -77,8 +77,9 @@ LQTextSettingsDataProvider::LQTextSettingsDataProvider() {
               colLumenquillRed,       colLumenquillDarkRed,    colLumenquillSepia,      colLumenquillLightBrown,
               colLumenquillBrown,     colLumenquillDarkBrown};
     defaultThemes = {
+        // The colours that a reader has before any choice, and after a reset.
         {0, colLumenquillWhite, colLumenquillBlack, colLumenquillBlack, colLumenquillYellow, colLumenquillBlack,
-         colLumenquillOrange},
+         colOrange},
         {1, colLumenquillSepia, colLumenquillBlack, colLumenquillBlack, colLumenquillSoftOrange, colLumenquillBlack,
          colLumenquillLightOrange},
         {2, colLumenquillPaleGrey, colLumenquillBlack, colLumenquillBlack, colLumenquillYellow, colLumenquillBlack,

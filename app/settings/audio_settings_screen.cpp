@@ -64,7 +64,7 @@ void LQAudioSettignsVC::addRateRow(bool downloadedVoice) {
 void LQAudioSettignsVC::addVoiceRows() {
     addPicker(
         "audioSettings-voice", [this] { return model_.offerVoices(); }, [this] { return model_.shownVoice(); },
-        [this](int row) { model_.chooseVoice(row); }, true);
+        [this](int row) { model_.chooseVoice(row); });
     const sigc::slot<void(const std::vector<SystemVoice>&)> listed = sigc::track_obj(
         [this](const std::vector<SystemVoice>& voices) {
             model_.setAvailableVoices(voices);
@@ -81,7 +81,7 @@ void LQAudioSettignsVC::addVoiceRows() {
 
 void LQAudioSettignsVC::addLexiconRows() {
     addPicker("audioSettings-lexicon", AudioSettingsModel::lexiconNames, AudioSettingsModel::shownLexicon,
-              AudioSettingsModel::chooseLexicon, true);
+              AudioSettingsModel::chooseLexicon);
 
     Gtk::Button& create = textButton(LocalizedString("audioSettings-button-new"), [this] {
         askForNewLexicon([this] {

@@ -91,7 +91,7 @@ Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<s
 }
 
 void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
-                              std::function<std::string()> chosen, std::function<void(int)> pick, bool closesOnPick) {
+                              std::function<std::string()> chosen, std::function<void(int)> pick) {
     const auto picked = [this, pick = std::move(pick)](int row) {
         pick(row);
         updateData();
@@ -104,7 +104,8 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
                                .dataSource = std::move(offered),
                                .selectedValue = chosen(),
                                .itemSelected = picked,
-                               .shouldDismissOnPick = closesOnPick});
+                               // The list would cover the page that shows the change.
+                               .shouldDismissOnPick = true});
     });
 }
 

@@ -24,10 +24,10 @@ protected:
     Gtk::Widget& addSwitch(const std::string& nameKey, std::function<bool()> get, std::function<void(bool)> set);
     /// A button that shows the chosen text, and leads to the choice.
     Gtk::Button& addField(const std::string& nameKey, std::function<std::string()> text, std::function<void()> choose);
-    /// A field that offers its texts in the picker. With nothing to offer as yet, it opens nothing. A picker that
-    /// closes on a pick brings the keys back to the field, which says the new choice.
+    /// A field that offers its texts in the picker. With nothing to offer as yet, it opens nothing. A pick closes
+    /// the picker and brings the keys back to the field, which says the new choice.
     void addPicker(const std::string& nameKey, std::function<std::vector<std::string>()> texts,
-                   std::function<std::string()> chosen, std::function<void(int row)> pick, bool closesOnPick = false);
+                   std::function<std::string()> chosen, std::function<void(int row)> pick);
     Gtk::Button& addButton(const std::string& titleKey, std::function<void()> action);
     /// Side by side in one row.
     void addButtons(std::initializer_list<Gtk::Button*> buttons);

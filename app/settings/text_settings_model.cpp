@@ -37,17 +37,6 @@ constexpr ColourRow colours[] = {
      datasync_lq_settings_setWordHighlightColor, &ReaderSettings::setWordHighlightColor},
 };
 
-bool coloursAreUnchosen() {
-    bool unchosen = true;
-#define LQ_IGNORE(...)
-#define LQ_AT_DEFAULT(name, type, key, reset, byDefault)                                                               \
-    unchosen = unchosen && datasync_lq_settings_get##name() == byDefault;
-    DATASYNC_READER_SETTINGS(LQ_IGNORE, LQ_AT_DEFAULT, LQ_IGNORE)
-#undef LQ_AT_DEFAULT
-#undef LQ_IGNORE
-    return unchosen;
-}
-
 template <typename Value>
 std::vector<Value> listOf(int count, auto at) {
     std::vector<Value> values;
@@ -104,9 +93,7 @@ std::string Model::themeInUse() {
                                .sentence = stored(datasync_lq_settings_getSentenceHighlightColor),
                                .wordText = stored(datasync_lq_settings_getWordTextColor),
                                .word = stored(datasync_lq_settings_getWordHighlightColor)};
-    std::optional<int> theme = provider.themeWithColours(inUse);
-    if (!theme && coloursAreUnchosen())
-        theme = 0;
+    const std::optional<int> theme = provider.themeWithColours(inUse);
     return theme && *theme < static_cast<int>(provider.themes.size()) ? provider.themes.at(*theme)
                                                                       : LocalizedString("textSettings-themes-custom");
 }

@@ -6,12 +6,18 @@
 
 namespace lq {
 
-LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, groupSpacing) {
-    set_valign(Gtk::ALIGN_CENTER);
-    set_border_width(2 * groupSpacing);
+LQPlaceHolderView::LQPlaceHolderView() {
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_overlay_scrolling(false);
+    set_propagate_natural_width();
+    set_propagate_natural_height();
+    add(column_);
+    column_.set_focus_vadjustment(get_vadjustment());
+    column_.set_valign(Gtk::ALIGN_CENTER);
+    column_.set_border_width(2 * groupSpacing);
     image_.set_pixel_size(96);
     image_.get_style_context()->add_class("dim-label");
-    add(image_);
+    column_.add(image_);
     title_.get_style_context()->add_class("placeholder-title");
     // A screen reader says the description of whatever takes the focus, except of a label: as a heading, the title
     // brings the explanation under it along.
@@ -20,12 +26,12 @@ LQPlaceHolderView::LQPlaceHolderView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, gro
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
         label->set_line_wrap();
         label->set_justify(Gtk::JUSTIFY_CENTER);
-        add(*label);
+        column_.add(*label);
     }
     action_.set_halign(Gtk::ALIGN_CENTER);
     action_.get_style_context()->add_class("suggested-action");
     setShown(action_, false);
-    add(action_);
+    column_.add(action_);
 }
 
 void LQPlaceHolderView::setTitle(const std::string& title, const std::string& iconName, const std::string& extraInfo) {

@@ -6,10 +6,14 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "shell/widgets.h"
 
 namespace lq {
 
-class LQPlaceHolderView final : public Gtk::Box {
+/// In large text its explanation scrolls, rather than make the window taller than the screen.
+class LQPlaceHolderView final : public Gtk::ScrolledWindow {
 public:
     LQPlaceHolderView();
 
@@ -21,6 +25,7 @@ public:
     void focus();
 
 private:
+    Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, groupSpacing};
     Gtk::Image image_;
     Gtk::Label title_;
     Gtk::Label extraInfo_;

@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
+#include "shell/window_size.h"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
@@ -12,12 +13,29 @@ namespace {
 
 constexpr char applicationName[] = "Lumenquill";
 
+/// Has a window show the focus from the moment that a control has it, and not only once a key has been pressed: a
+/// narrated book opens with the focus on its play button. For the emission of "map" by each widget.
+gboolean showFocusIn(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
+    auto* shown = static_cast<GObject*>(g_value_get_object(parameters));
+    if (!GTK_IS_WINDOW(shown) || g_object_get_data(shown, "lq-shows-focus"))
+        return true;
+    g_object_set_data(shown, "lq-shows-focus", shown);
+    const auto keepShown = +[](GtkWindow* window, GParamSpec*) {
+        if (!gtk_window_get_focus_visible(window))
+            gtk_window_set_focus_visible(window, true);
+    };
+    keepShown(GTK_WINDOW(shown), nullptr);
+    g_signal_connect(shown, "notify::focus-visible", G_CALLBACK(keepShown), nullptr);
+    return true;
+}
+
 void loadTheme() {
     Gtk::IconTheme::get_default()->append_search_path((resourcesFolder() / "icons").string());
     const auto styles = Gtk::CssProvider::create();
     styles->load_from_data(readFile(resourcesFolder() / "style.css").value_or(" "));
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), styles,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, showFocusIn, nullptr, nullptr);
 }
 
 } // namespace
@@ -38,7 +56,7 @@ LQRouter::LQRouter() {
     window_.add(column);
     window_.add_accel_group(keys_);
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
-    window_.set_default_size(1000, 760);
+    fitFirstSize(window_, {1000, 760});
     window_.set_icon_name("lumenquill");
     updateTitle();
 }

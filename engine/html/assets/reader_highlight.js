@@ -56,6 +56,7 @@ class Highlight {
     change(setting, value) {
         $.reader[this.prefix + setting] = value;
         this.paint();
+        markFocus();
     }
 }
 

@@ -2,6 +2,7 @@
 
 function restyle(styles) {
     $(document.documentElement).css(styles);
+    markFocus();
     updateHighlight_fragment();
 }
 

@@ -21,6 +21,7 @@ function fillRepeatedPictures() {
 }
 
 $(() => {
+    markFocus();
     fillRepeatedPictures();
     setUpFormulas();
     const refreshDelayMs = 250;

@@ -388,4 +388,28 @@ TEST_F(MyBooks, KeepsTextDroppedOnItAsATextBook) {
     EXPECT_TRUE(app->comesToShow("Words dragged from elsewhere (Dropped text.txt)"));
 }
 
+TEST_F(MyBooks, KeepsTheRowWithTheFocusWhollyInViewInLargeText) {
+    setenv("GDK_DPI_SCALE", "2", 1);
+    start();
+    for (const char* title : {"Anna", "Bleak House", "Candide", "Dracula", "Emma", "Fanny Hill"})
+        importEpub(title, "An Author");
+    const auto focusIsWhollyInView = [&](const std::string& title) {
+        return eventually([&] {
+            const auto placed = app->placeOfFocus();
+            return placed && placed->name.starts_with(title) && placed->view.contains(placed->focus);
+        });
+    };
+    // The last one added comes first, and the fifth row lies below the list's end at this size.
+    for (const char* title : {"Emma", "Dracula", "Candide", "Bleak House"}) {
+        app->press("Down");
+        ASSERT_TRUE(focusIsWhollyInView(title)) << title;
+    }
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("So begins Bleak House"));
+    app->press("alt+Home");
+    ASSERT_TRUE(comesToFront("My Books"));
+    EXPECT_TRUE(focusIsWhollyInView("Bleak House"));
+    unsetenv("GDK_DPI_SCALE");
+}
+
 } // namespace

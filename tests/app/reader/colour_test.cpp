@@ -1,6 +1,8 @@
 #include "reader/palette.h"
 #include "reader/text_settings_provider.h"
 
+#include <datasync/reader_settings.h>
+
 #include <gmock/gmock.h>
 
 namespace lq {
@@ -18,7 +20,7 @@ TEST(ColourText, ReadsEveryForm) {
 }
 
 TEST(ColourText, KeepsAThemesColours) {
-    const Theme theme = Theme::of(LQTextSettingsDataProvider().getDefaultThemeById(0).value());
+    const Theme theme = Theme::of(LQTextSettingsDataProvider().getDefaultThemeById(2).value());
     EXPECT_EQ(theme.word, "rgba:1.00000000000000000,0.80000000000000004,0.00000000000000000,1.00000000000000000");
     EXPECT_EQ(json_color(theme.word), palette::colLumenquillOrange);
     EXPECT_EQ(json_color(theme.word)->hex(), "#FFCC00");
@@ -40,6 +42,15 @@ TEST(ThemeInUse, IsTheOneWhoseSixColoursTheseAre) {
     const LQTextSettingsDataProvider provider;
     for (int id = 0; id < 5; ++id)
         EXPECT_EQ(provider.themeWithColours(provider.getDefaultThemeById(id).value()), id);
+    // There is one default: what a reader has before any choice, and after a reset.
+    const auto byDefault = [](int (*get)()) { return Colour::fromRgb(get()); };
+    const LQDefaultTheme unchosen{.background = byDefault(datasync_lq_settings_getDefaultBackgroundColor),
+                                  .text = byDefault(datasync_lq_settings_getDefaultTextColor),
+                                  .sentenceText = byDefault(datasync_lq_settings_getDefaultSentenceTextColor),
+                                  .sentence = byDefault(datasync_lq_settings_getDefaultSentenceHighlightColor),
+                                  .wordText = byDefault(datasync_lq_settings_getDefaultWordTextColor),
+                                  .word = byDefault(datasync_lq_settings_getDefaultWordHighlightColor)};
+    EXPECT_EQ(provider.themeWithColours(unchosen), 0);
     LQDefaultTheme night = provider.getDefaultThemeById(3).value();
     night.word = palette::colLumenquillRed;
     EXPECT_EQ(provider.themeWithColours(night), std::nullopt);

@@ -105,6 +105,31 @@ std::string OpenBook::viewBackground() {
     return "rgb(" + byte(colour.red) + ", " + byte(colour.green) + ", " + byte(colour.blue) + ')';
 }
 
+Cairo::RefPtr<Cairo::ImageSurface> OpenBook::pageShot() {
+    GtkWidget* view = webView();
+    if (!view)
+        return {};
+    std::optional<cairo_surface_t*> shot;
+    const GAsyncReadyCallback taken = [](GObject* page, GAsyncResult* result, void* to) {
+        *static_cast<decltype(shot)*>(to) = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(page), result, nullptr);
+    };
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 nullptr, taken, &shot);
+    while (!shot)
+        g_main_context_iteration(nullptr, true);
+    if (!*shot)
+        return {};
+    // The view's picture, copied into one whose pixels can be read.
+    auto pixels = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, cairo_image_surface_get_width(*shot),
+                                              cairo_image_surface_get_height(*shot));
+    const auto drawing = Cairo::Context::create(pixels);
+    cairo_set_source_surface(drawing->cobj(), *shot, 0, 0);
+    drawing->paint();
+    cairo_surface_destroy(*shot);
+    pixels->flush();
+    return pixels;
+}
+
 Gtk::Widget& OpenBook::control(const std::string& name) {
     if (!test::eventually([&] { return offers(name); }))
         throw std::runtime_error("No control is named " + name);
@@ -128,10 +153,9 @@ void OpenBook::press(const std::string& name) {
 
 void OpenBook::pick(const std::string& field, const std::string& row) {
     press(field);
-    Gtk::Window* const picker = &LQRouter::instance().frontWindow();
+    Gtk::Window& list = LQRouter::instance().frontWindow();
     press(row);
-    // A list that closes on a pick has closed already.
-    if (picker->is_visible())
+    if (&LQRouter::instance().frontWindow() == &list)
         closeSheet();
 }
 

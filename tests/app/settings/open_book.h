@@ -5,6 +5,7 @@
 #include "app/support/gtk_main.h"
 #include "reader/reading_source.h"
 
+#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/widget.h>
 
@@ -25,13 +26,15 @@ protected:
     static std::string evaluate(const std::string& script);
     /// What the web view shows where the page does not reach, as "rgb(r, g, b)".
     static std::string viewBackground();
+    /// What the web view shows of the page now, one pixel to a pixel of the page.
+    static Cairo::RefPtr<Cairo::ImageSurface> pageShot();
 
     /// The shown control of the front window whose spoken name begins so. Throws when there is none.
     Gtk::Widget& control(const std::string& name);
     bool offers(const std::string& name);
     /// A button, a switch or a row of a list.
     void press(const std::string& name);
-    /// Opens a field's list, picks the row and goes back.
+    /// Opens a field's list, picks the row and goes back, if the list does not close itself.
     void pick(const std::string& field, const std::string& row);
     void type(const std::string& field, const std::string& text);
     /// These two go the way that a screen reader does.

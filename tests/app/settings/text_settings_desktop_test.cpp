@@ -54,15 +54,19 @@ TEST_F(TextSettingsScreen, EverySettingReachesThePageAndResets) {
                                             {"Night", "87, 87, 87"},
                                             {"High contrast", "0, 0, 0"}}) {
         press("Theme");
+        Gtk::Window& list = LQRouter::instance().frontWindow();
         press(theme);
-        // The focus stays on the row that was picked.
-        EXPECT_EQ(announcement(), std::string(theme) + " selected");
-        closeSheet();
+        // The list no longer covers the page, which shows the change.
+        EXPECT_NE(&LQRouter::instance().frontWindow(), &list);
+        EXPECT_TRUE(offers("Theme: " + std::string(theme)));
+        // The default theme is the colours before any choice.
+        if (std::string_view(theme) == "Default") {
+            EXPECT_TRUE(offers("Word highlight colour: Dark orange"));
+        }
         const std::string colour = "rgb(" + std::string(background) + ')';
         EXPECT_TRUE(pageGives(page + ".backgroundColor", colour));
         // Around the page and while the next one loads as well.
         EXPECT_EQ(viewBackground(), colour) << theme;
-        EXPECT_TRUE(offers("Theme: " + std::string(theme)));
     }
     EXPECT_TRUE(offers("Text colour: White"));
     press("Text colour");

@@ -97,6 +97,29 @@ AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted) {
     return found;
 }
 
+bool hasFocus(AtspiAccessible* node) {
+    return atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+                                    ATSPI_STATE_FOCUSED);
+}
+
+/// A table that has the focus holds the cell that has it.
+AtspiAccessible* focused(AtspiAccessible* node) {
+    AtspiAccessible* found = nullptr;
+    if (hasFocus(node)) {
+        anyChild(node, [&](AtspiAccessible* child) { return hasFocus(child) && (found = focused(child)); });
+        return found ? found : static_cast<AtspiAccessible*>(g_object_ref(node));
+    }
+    anyChild(node, [&](AtspiAccessible* child) { return (found = focused(child)) != nullptr; });
+    return found;
+}
+
+std::optional<RunningApp::Area> extentsOf(AtspiAccessible* node) {
+    const Owned<AtspiComponent> component(atspi_accessible_get_component_iface(node));
+    const std::unique_ptr<AtspiRect, void (*)(void*)> rect(
+        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr, g_free);
+    return rect ? std::optional(RunningApp::Area{rect->x, rect->y, rect->width, rect->height}) : std::nullopt;
+}
+
 /// The share of the screen's pixels in the rectangle that have the colour "red,green,blue".
 double shareOfColour(const AtspiRect& area, const std::string& colour) {
     static const bool opened = gdk_init_check(nullptr, nullptr);
@@ -279,6 +302,23 @@ std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::strin
     const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
     return {component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr,
             g_free};
+}
+
+std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
+    Owned<AtspiAccessible> view(found ? static_cast<AtspiAccessible*>(g_object_ref(found)) : nullptr);
+    const Owned<AtspiAccessible> node(found);
+    constexpr AtspiRole lists[] = {ATSPI_ROLE_TABLE,    ATSPI_ROLE_TREE_TABLE,   ATSPI_ROLE_LIST,
+                                   ATSPI_ROLE_LIST_BOX, ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_FRAME};
+    while (view && (view.get() == node.get() ||
+                    std::ranges::find(lists, atspi_accessible_get_role(view.get(), nullptr)) == std::end(lists)))
+        view.reset(atspi_accessible_get_parent(view.get(), nullptr));
+    const std::optional<Area> focus = node ? extentsOf(node.get()) : std::nullopt;
+    const std::optional<Area> around = view ? extentsOf(view.get()) : std::nullopt;
+    if (!focus || !around)
+        return std::nullopt;
+    return FocusInView{take(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
 }
 
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,25 @@ public:
     /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
     /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
     bool standsOn(const std::string& text, const std::string& colour) const;
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+
+        bool contains(const Area& other) const {
+            return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+                   other.y + other.height <= y + height;
+        }
+    };
+    struct FocusInView {
+        std::string name;
+        Area focus;
+        Area view;
+    };
+    /// What has the focus and where it stands on the screen, and where the list or table around it does, or else its
+    /// window; empty when nothing of the program has the focus.
+    std::optional<FocusInView> placeOfFocus() const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
     /// when either is not shown.
     bool drag(const std::string& from, const std::string& to) const;

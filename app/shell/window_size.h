@@ -1,0 +1,23 @@
+/// Keeps the main window within the monitor's work area: the screen less its panels. For the main thread.
+#pragma once
+
+#include <gtkmm/window.h>
+
+namespace lq {
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+/// The size of a window that would be `wanted`, within `workArea` once its frame, which the window manager adds
+/// around it, is counted.
+WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame);
+
+/// Shows the window first at `wanted`, or smaller where the monitor's work area is smaller, at any scale of the
+/// desktop.
+void fitFirstSize(Gtk::Window& window, WindowSize wanted);
+
+} // namespace lq

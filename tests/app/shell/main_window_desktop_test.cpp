@@ -1,0 +1,90 @@
+#include "app/support/running_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+// Last, as its macros would clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using test::eventually;
+using test::RunningApp;
+
+/// A property of 32-bit numbers, as the window manager sets it.
+std::vector<long> numbers(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, XA_CARDINAL, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    XFree(data);
+    return values;
+}
+
+/// The main window without and with its frame, and the work area of the screen, in the desktop's pixels.
+struct Placement {
+    RunningApp::Area window;
+    RunningApp::Area framed;
+    RunningApp::Area workArea;
+};
+
+std::optional<Placement> placementOf(const RunningApp& app) {
+    std::istringstream ids(test::outputOf(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.pid()), "--name", "Lumenquill$"}));
+    Window window = 0;
+    if (!(ids >> window))
+        return std::nullopt;
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    const Window root = DefaultRootWindow(display.get());
+    XWindowAttributes attributes{};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    const std::vector<long> frame = numbers(display.get(), window, "_NET_FRAME_EXTENTS");
+    const std::vector<long> area = numbers(display.get(), root, "_NET_WORKAREA");
+    if (!XGetWindowAttributes(display.get(), window, &attributes) ||
+        !XTranslateCoordinates(display.get(), window, root, 0, 0, &x, &y, &child) || frame.size() != 4 ||
+        area.size() < 4)
+        return std::nullopt;
+    const auto [left, right, top, bottom] = std::tuple(frame[0], frame[1], frame[2], frame[3]);
+    return Placement{
+        {x, y, attributes.width, attributes.height},
+        {static_cast<int>(x - left), static_cast<int>(y - top), static_cast<int>(attributes.width + left + right),
+         static_cast<int>(attributes.height + top + bottom)},
+        {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])}};
+}
+
+TEST(MainWindow, FirstFitsTheScreensWorkAreaAtEveryScaleOfTheDesktop) {
+    const std::vector<std::pair<const char*, const char*>> scales[] = {
+        {}, {{"GDK_SCALE", "2"}}, {{"GDK_DPI_SCALE", "2"}}, {{"GDK_SCALE", "2"}, {"GDK_DPI_SCALE", "1.5"}}};
+    for (const auto& scale : scales) {
+        for (const auto& [name, value] : scale)
+            setenv(name, value, 1);
+        const RunningApp app;
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); }));
+        std::optional<Placement> placed;
+        EXPECT_TRUE(eventually([&] {
+            placed = placementOf(app);
+            return placed && placed->workArea.contains(placed->framed);
+        })) << (scale.empty() ? "" : scale.back().first)
+            << ": " << (placed ? placed->framed.width : 0) << 'x' << (placed ? placed->framed.height : 0);
+        // Where the screen has room, the window has the size that it asks for.
+        if (scale.empty() && placed) {
+            EXPECT_EQ(placed->window.width, 1000);
+            EXPECT_EQ(placed->window.height, 760);
+        }
+        for (const auto& [name, value] : scale)
+            unsetenv(name);
+    }
+}
+
+} // namespace
