@@ -423,11 +423,13 @@ TEST_F(Editions, AnEditionStoredUnderTheJoinedDigestKeepsItButAnotherWithTheSame
     host.start();
     const Book scanned = *host.scan(daisy3).at(0);
     const std::string stored = joinedIdOf(scanned);
+    // The records of a scan are the engine's, and go with it.
+    const std::string mimetype = scanned.locations->mimetype;
     host.stop();
     const fs::path shelf = host.folder("Downloads");
     talkingBook("Lyrics").daisy3().writeTo(shelf / "Ann_Author_-_Lyrics");
     writeFile(shelf / "localcontent.db3",
-              "<db>" + record(stored, scanned.locations->mimetype, "Ann_Author_-_Lyrics/book.opf", "0.75") + "</db>");
+              "<db>" + record(stored, mimetype, "Ann_Author_-_Lyrics/book.opf", "0.75") + "</db>");
     host.start();
     host.call([&] { bs_addBookmark(stored.c_str(), "1", "In the stored edition"); });
 
