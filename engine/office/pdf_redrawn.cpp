@@ -104,9 +104,11 @@ public:
         // Where another letter without a width was drawn at its place since, the word goes on there, as a producer
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
-        if (const auto last = lastWithoutWidth_.find(keyOf(0, place.x, place.y));
-            withoutWidth(glyph) && last != lastWithoutWidth_.end() && last->second != place.code)
-            return false;
+        if (withoutWidth(glyph)) {
+            const auto last = lastWithoutWidth_.find(keyOf(0, place.x, place.y));
+            if (last != lastWithoutWidth_.end() && last->second != place.code)
+                return false;
+        }
         for (const std::int64_t x : {place.lowX, place.highX}) {
             for (const std::int64_t y : {place.lowY, place.highY}) {
                 const std::uint64_t key = keyOf(place.code, x, y);
