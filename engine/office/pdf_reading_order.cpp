@@ -366,7 +366,8 @@ struct Place {
 /// Sorts the units in the order in which they stand, as some files give right-to-left letters in another order, and
 /// gives the place of each. A letter drawn without a width, where a font or a producer puts the whole advance of a
 /// cluster on another glyph, tells nothing by where it stands: it keeps its place in the order of drawing, next to the
-/// letter drawn before it in its word, on the side towards which the file draws. That is the side of the letter drawn
+/// letter drawn before it in its word (or in a piece of it drawn touching it), on the side towards which the file
+/// draws. That is the side of the letter drawn
 /// after it, or else of the one drawn before that letter, and where neither is of its direction, the side towards
 /// which its own script is written. A letter without a width that begins its word stands where its middle is.
 std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
@@ -408,6 +409,9 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
     std::optional<std::size_t> beforeThat;
     // Of the letters without a width that follow `before` on either side.
     std::ptrdiff_t steps[2] = {};
+    // Where the run of letters without a width ends, and the letter drawn after it, found once for the run.
+    std::size_t runEnd = 0;
+    std::optional<std::size_t> after;
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         const std::size_t i = drawn[at];
         if (at > 0 && !goesOn(drawn[at - 1], i))
@@ -420,11 +424,13 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
             }
             continue;
         }
-        std::size_t next = at + 1;
-        while (next < drawn.size() && !wide(units[drawn[next]]) && goesOn(drawn[next - 1], drawn[next]))
-            ++next;
-        const std::optional<std::size_t> after =
-            next < drawn.size() && goesOn(drawn[next - 1], drawn[next]) ? std::optional(drawn[next]) : std::nullopt;
+        if (at >= runEnd) {
+            runEnd = at + 1;
+            while (runEnd < drawn.size() && !wide(units[drawn[runEnd]]) && goesOn(drawn[runEnd - 1], drawn[runEnd]))
+                ++runEnd;
+            after = runEnd < drawn.size() && goesOn(drawn[runEnd - 1], drawn[runEnd]) ? std::optional(drawn[runEnd])
+                                                                                      : std::nullopt;
+        }
         const bool rightToLeft = isRightToLeft(units[i].base());
         const auto sideOf = [&](std::size_t from, std::size_t to) -> std::optional<bool> {
             if (isRightToLeft(units[to].base()) != rightToLeft || isRightToLeft(units[from].base()) != rightToLeft)
