@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace ust {
 namespace {
@@ -39,6 +40,9 @@ struct Told {
     bool holdsRightToLeft = false;
     /// Its letters at both of its ends are right-to-left ones, or the file draws it from its right end.
     bool readsFromTheRight = false;
+    /// A sentence ends at its right end after a left-to-right letter, as a line that reads from the left ends: in a
+    /// line that reads from the right, the stop after a Latin word stands at its left end.
+    bool endsFromTheLeft = false;
 };
 
 /// Where no letter of the line reads from the right, as on most lines of a book, the line tells nothing: neither it
@@ -59,11 +63,14 @@ std::optional<Told> toldBy(const PdfLine& line) {
     double leftmostAt = 0;
     double rightmostAt = 0;
     const PdfCharacter* firstDrawn = nullptr;
+    const PdfCharacter* rightEnd = nullptr;
     for (const PdfLineWord& word : line.words) {
         for (const PdfCharacter& character : word.characters) {
             if (!std::isfinite(character.box.width() + character.box.height()))
                 continue;
             told.extent = told.extent.enclosing(character.box);
+            if (!rightEnd || character.box.right > rightEnd->box.right)
+                rightEnd = &character;
             const Strong strong = strongOf(character.code);
             if (strong == Strong::None)
                 continue;
@@ -85,6 +92,8 @@ std::optional<Told> toldBy(const PdfLine& line) {
     told.readsFromTheRight =
         told.holdsRightToLeft &&
         (drawnFromTheRight || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
+    told.endsFromTheLeft = !drawnFromTheRight && rightmost == Strong::LeftToRight && rightEnd &&
+                           std::u32string_view(U".!?").find(rightEnd->code) != std::u32string_view::npos;
     return told;
 }
 
@@ -115,8 +124,8 @@ void markRightToLeftParagraphs(std::vector<PdfLine>& lines) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
             const std::size_t beside = forward ? at - 1 : at + 1;
-            if (told[at] && told[at]->holdsRightToLeft && !readsFromTheRight(at) && readsFromTheRight(beside) &&
-                setFromTheRightTogether(*told[at], *told[beside]))
+            if (told[at] && told[at]->holdsRightToLeft && !told[at]->endsFromTheLeft && !readsFromTheRight(at) &&
+                readsFromTheRight(beside) && setFromTheRightTogether(*told[at], *told[beside]))
                 lines[at].inRightToLeftParagraph = true;
         }
     }

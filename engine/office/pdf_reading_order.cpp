@@ -30,6 +30,8 @@ bool isRightToLeft(char32_t code) {
 
 /// How many letters on either side of where a loose mark stands are weighed as its own.
 constexpr std::ptrdiff_t nearbyLetters = 3;
+/// As a part of the font size: how wide a letter drawn without a width of its own is at most, as rounding leaves it.
+constexpr double zeroWidth = 0.01;
 
 /// What the reader takes as one character: a letter with its vowel signs, points and marks, or a glyph that stands for
 /// several letters. Its characters are in the order in which they are read.
@@ -355,6 +357,113 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     units.resize(kept);
 }
 
+/// Where a unit stands along its line, in the order in which the line shows its units.
+struct Place {
+    double start;
+    double end;
+};
+
+/// Sorts the units in the order in which they stand, as some files give right-to-left letters in another order, and
+/// gives the place of each. A letter drawn without a width, where a font or a producer puts the whole advance of a
+/// cluster on another glyph, tells nothing by where it stands: it keeps its place in the order of drawing, next to the
+/// letter drawn before it in its word (or in a piece of it drawn touching it), on the side towards which the file
+/// draws. That is the side of the letter drawn
+/// after it, or else of the one drawn before that letter, and where neither is of its direction, the side towards
+/// which its own script is written. A letter without a width that begins its word stands where its middle is.
+std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
+    const int rotation = line.words.front().rotation;
+    const auto start = [&](const Unit& unit) { return startOf(unit.box, rotation); };
+    const auto end = [&](const Unit& unit) { return endOf(unit.box, rotation); };
+    // A glyph that a damaged file gives no place is none of those.
+    const auto wide = [&](const Unit& unit) {
+        return !std::isfinite(unit.box.width() + unit.box.height()) ||
+               end(unit) - start(unit) > line.words[unit.word].fontSize * zeroWidth;
+    };
+    struct Sorted {
+        double key;
+        /// Of a letter without a width, how many steps it stands from the letter that it follows, on the side where
+        /// it stands.
+        std::ptrdiff_t step;
+        Place place;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(units.size());
+    for (const Unit& unit : units)
+        sorted.push_back({start(unit) + end(unit), 0, {start(unit), end(unit)}});
+    // The units in the order in which the file draws them: its words, and within each its characters. A word goes on
+    // with the one drawn just before it where the two touch, as a producer may draw a word in pieces; the spaces
+    // that Poppler notes tell nothing there, as a letter without a width stands at a point.
+    std::vector<std::size_t> drawn(units.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        drawn[i] = i;
+    std::ranges::stable_sort(drawn, {}, [&](std::size_t i) { return line.words[units[i].word].drawn; });
+    const auto goesOn = [&](std::size_t previous, std::size_t next) {
+        const std::size_t a = units[previous].word;
+        const std::size_t b = units[next].word;
+        const double touching = line.words[a].fontSize * zeroWidth;
+        return a == b || (line.words[b].drawn == line.words[a].drawn + 1 &&
+                          std::min(std::abs(start(units[next]) - end(units[previous])),
+                                   std::abs(start(units[previous]) - end(units[next]))) <= touching);
+    };
+    std::optional<std::size_t> before;
+    std::optional<std::size_t> beforeThat;
+    // Of the letters without a width that follow `before` on either side.
+    std::ptrdiff_t steps[2] = {};
+    // Where the run of letters without a width ends, and the letter drawn after it, found once for the run.
+    std::size_t runEnd = 0;
+    std::optional<std::size_t> after;
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        const std::size_t i = drawn[at];
+        if (at > 0 && !goesOn(drawn[at - 1], i))
+            before = beforeThat = std::nullopt;
+        if (wide(units[i]) || !before) {
+            if (wide(units[i])) {
+                beforeThat = before;
+                before = i;
+                steps[0] = steps[1] = 0;
+            }
+            continue;
+        }
+        if (at >= runEnd) {
+            runEnd = at + 1;
+            while (runEnd < drawn.size() && !wide(units[drawn[runEnd]]) && goesOn(drawn[runEnd - 1], drawn[runEnd]))
+                ++runEnd;
+            after = runEnd < drawn.size() && goesOn(drawn[runEnd - 1], drawn[runEnd]) ? std::optional(drawn[runEnd])
+                                                                                      : std::nullopt;
+        }
+        const bool rightToLeft = isRightToLeft(units[i].base());
+        const auto sideOf = [&](std::size_t from, std::size_t to) -> std::optional<bool> {
+            if (isRightToLeft(units[to].base()) != rightToLeft || isRightToLeft(units[from].base()) != rightToLeft)
+                return std::nullopt;
+            return start(units[to]) + end(units[to]) > start(units[from]) + end(units[from]);
+        };
+        std::optional<bool> onTheRight = after ? sideOf(*before, *after) : std::nullopt;
+        if (!onTheRight && beforeThat)
+            onTheRight = sideOf(*beforeThat, *before);
+        const bool towardsEnd = onTheRight.value_or(!rightToLeft);
+        const Sorted& letter = sorted[*before];
+        const double place = towardsEnd ? letter.place.end : letter.place.start;
+        const std::ptrdiff_t step = ++steps[towardsEnd ? 1 : 0];
+        sorted[i] = {letter.key, towardsEnd ? step : -step, {place, place}};
+    }
+    std::vector<std::size_t> order(units.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        return std::pair(sorted[a].key, sorted[a].step) < std::pair(sorted[b].key, sorted[b].step);
+    });
+    std::vector<Unit> inOrder;
+    std::vector<Place> places;
+    inOrder.reserve(units.size());
+    places.reserve(units.size());
+    for (const std::size_t i : order) {
+        inOrder.push_back(std::move(units[i]));
+        places.push_back(sorted[i].place);
+    }
+    units = std::move(inOrder);
+    return places;
+}
+
 /// A line of Latin letters, digits and signs alone, as most lines of a book are: each character is a letter of its
 /// own that reads from the left, so the line reads as its characters stand, which is what the whole reading of a line
 /// gives it.
@@ -523,18 +632,14 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
         return {};
     loosenMarks(units);
     joinLooseMarks(units, line, rotation);
-    // Where the file gives the letters, as some do right-to-left ones, in another order than that in which they stand.
-    // A letter that a font sets without a width of its own, as some set the alef of a lam-alef at the lam's far end,
-    // stands where its middle is.
-    std::ranges::stable_sort(
-        units, {}, [rotation](const Unit& unit) { return startOf(unit.box, rotation) + endOf(unit.box, rotation); });
+    const std::vector<Place> places = placesOf(units, line);
 
     WordGaps& room = wordGaps();
     room.placed.clear();
     room.letterGaps.clear();
-    for (const Unit& unit : units) {
-        room.placed.push_back(
-            {startOf(unit.box, rotation), endOf(unit.box, rotation), unit.word, nullptr, unit.base()});
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const Unit& unit = units[i];
+        room.placed.push_back({places[i].start, places[i].end, unit.word, nullptr, unit.base()});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)

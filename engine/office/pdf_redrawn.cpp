@@ -1,9 +1,12 @@
 #include "office/pdf_redrawn.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace ust {
@@ -91,12 +94,21 @@ public:
         shift_ = 64 - std::countr_zero(count);
         heads_.assign(count, none);
         noted_.clear();
+        lastWithoutWidth_.clear();
     }
 
     /// Whether the glyph repeats one drawn before it at nearly the same place.
     bool repeats(const Glyph& glyph, const Place& place) const {
         if (!place.valid)
             return false;
+        // Where another letter without a width was drawn at its place since, the word goes on there, as a producer
+        // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
+        // letter of its own.
+        if (withoutWidth(glyph)) {
+            const auto last = lastWithoutWidth_.find(keyOf(0, place.x, place.y));
+            if (last != lastWithoutWidth_.end() && last->second != place.code)
+                return false;
+        }
         for (const std::int64_t x : {place.lowX, place.highX}) {
             for (const std::int64_t y : {place.lowY, place.highY}) {
                 const std::uint64_t key = keyOf(place.code, x, y);
@@ -123,6 +135,8 @@ public:
     void note(const Glyph& glyph, const Place& place) {
         if (!place.valid)
             return;
+        if (withoutWidth(glyph))
+            lastWithoutWidth_[keyOf(0, place.x, place.y)] = place.code;
         const std::uint64_t key = keyOf(place.code, place.x, place.y);
         std::uint32_t& head = heads_[headOf(key)];
         noted_.push_back(
@@ -141,6 +155,13 @@ private:
         std::uint32_t end;
         std::uint32_t next;
     };
+
+    /// A letter, not a mark, that takes no room.
+    static bool withoutWidth(const Glyph& glyph) {
+        const PdfCharacter& character = glyph.character();
+        return !(std::min(character.box.width(), character.box.height()) > 0) &&
+               (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0;
+    }
 
     static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
         return (static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull) ^
@@ -165,6 +186,8 @@ private:
     /// From the first of the glyphs noted in each chain.
     std::vector<std::uint32_t> heads_;
     std::vector<Noted> noted_;
+    /// By the cells where they stand, the last letter without a width drawn there.
+    std::unordered_map<std::uint64_t, char32_t> lastWithoutWidth_;
     int shift_ = 60;
 };
 

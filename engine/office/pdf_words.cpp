@@ -13,6 +13,11 @@ namespace {
 
 using platform::PdfRect;
 
+bool rightToLeft(char32_t letter) {
+    const UCharDirection direction = u_charDirection(static_cast<UChar32>(letter));
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+}
+
 /// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
 constexpr double wordGap = 0.12;
 /// The widest usual gap between letters: on a line whose letters are set further apart still, a wider gap parts
@@ -168,6 +173,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
             ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size;
+            continue;
+        }
+        // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they
+        // stand on: one that the file draws there parts only letters of two directions, as between an Arabic word and
+        // a Latin one, where nothing else parts them.
+        const bool atPoint = before.end <= before.start || after.end <= after.start;
+        if (atPoint && std::abs(gaps[i]) <= wordGap * std::min(first.fontSize, second.fontSize)) {
+            ends[i] =
+                rightToLeft(before.letter) != rightToLeft(after.letter) && (first.spaceDrawn || second.spaceDrawn);
             continue;
         }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.

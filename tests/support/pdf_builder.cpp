@@ -67,13 +67,14 @@ std::string unicodeString(const std::u16string& text) {
     return hexString(bytes);
 }
 
-std::string font() {
+/// Where `withoutWidths`, every glyph takes no room.
+std::string font(bool withoutWidths) {
     std::string names;
     for (const auto& [character, name] : extraGlyphs)
         names += '/' + std::string(name);
     std::string widths;
     for (int code = 32; code < 128 + std::ssize(extraGlyphs); ++code)
-        widths += code >= 128 && isMark(extraGlyphs[code - 128].first) ? "0 " : "600 ";
+        widths += withoutWidths || (code >= 128 && isMark(extraGlyphs[code - 128].first)) ? "0 " : "600 ";
     return "<</Type/Font/Subtype/Type1/BaseFont/Courier/FirstChar 32/LastChar " +
            to_string(127 + std::size(extraGlyphs)) + "/Widths[" + widths + "]/Encoding<</Differences[128" + names +
            "]>>>>";
@@ -191,7 +192,8 @@ std::string encoded(std::string text) {
 std::string Pdf::bytes() const {
     Objects objects;
     const std::string pageTree = objects.add("");
-    const std::string resources = "/Resources<</Font<</F " + objects.add(font()) + ">>>>";
+    const std::string resources =
+        "/Resources<</Font<</F " + objects.add(font(false)) + "/Z " + objects.add(font(true)) + ">>>>";
     std::vector<std::string> references;
     std::string kids;
     for (const Page& page : pages) {

@@ -1,4 +1,5 @@
-/// Small PDF files for tests. Pages are 612 by 792 points, and text is 10-point Courier: 6 points a character.
+/// Small PDF files for tests. Pages are 612 by 792 points, and text is 10-point Courier: 6 points a character. A page's
+/// own drawing may also use `/Z`, the same font with glyphs that take no room.
 #pragma once
 
 #include <string>

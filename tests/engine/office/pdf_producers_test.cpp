@@ -119,6 +119,9 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-pango-arabic", 1},
         // A Hebrew paragraph set from the right by Pango, whose second line begins with English words.
         {"lines-pango-hebrew", 1},
+        // An English sentence with a Hebrew word between Hebrew and Arabic ones, all set flush right by Pango: a line
+        // that ends with a stop after a Latin word reads from the left.
+        {"lines-pango-mixed-right", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
         // Pointed Hebrew and Arabic with its vowel signs, each mark drawn before the letter that it stands over and

@@ -38,18 +38,24 @@ TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
         EXPECT_EQ(test::read(drawnLine(words, drawn, gaps)), text);
 }
 
-/// A letter that a font sets without a width, as Pango sets the alef of a lam-alef in some fonts at the lam's far end,
-/// is read where its middle stands.
-TEST(PdfReadingOrder, ReadsALetterWithoutAWidthWhereItsMiddleStands) {
-    // "السلام" shown from the left: the alef of the lam-alef drawn after its lam, at the lam's left end.
-    PdfLine line = lineOf({U"م", U"ل", U"ا", U"س", U"ل", U"ا"}, {});
-    const double lamLeft = line.words[1].characters[0].box.left;
-    line.words[2].characters[0].box = {lamLeft, 90, lamLeft, 100};
-    for (std::size_t at = 3; at < line.words.size(); ++at) {
-        line.words[at].characters[0].box.left -= 6;
-        line.words[at].characters[0].box.right -= 6;
+/// A letter that a font sets without a width, as some fonts set the alef of a lam-alef at the lam's far end, keeps its
+/// place in the order of drawing: after its lam where the file draws the word from the right, as Pango does, and
+/// before it where the file draws it from the left, as an office suite does.
+TEST(PdfReadingOrder, ReadsALetterWithoutAWidthInTheOrderOfDrawing) {
+    // "السلام" as it stands from the left, each letter 6 wide but the alef of the lam-alef, at the lam's left end.
+    const std::pair<char32_t, double> shown[] = {{U'م', 6}, {U'ا', 0}, {U'ل', 6}, {U'س', 6}, {U'ل', 6}, {U'ا', 6}};
+    std::vector<platform::PdfCharacter> fromTheLeft;
+    double at = 72;
+    for (const auto& [code, width] : shown) {
+        fromTheLeft.push_back({code, {at, 90, at + width, 100}});
+        at += width;
     }
-    EXPECT_EQ(test::read(line), "السلام");
+    const std::vector<platform::PdfCharacter> fromTheRight(fromTheLeft.rbegin(), fromTheLeft.rend());
+    for (const auto& drawn : {fromTheLeft, fromTheRight}) {
+        PdfLine line;
+        line.words.push_back({.characters = drawn, .fontSize = 10});
+        EXPECT_EQ(test::read(line), "السلام") << (&drawn == &fromTheLeft ? "from the left" : "from the right");
+    }
 }
 
 } // namespace

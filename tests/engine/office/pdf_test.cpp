@@ -143,6 +143,16 @@ TEST_F(PdfBook, ReadsRightToLeftLinesWholeInTheirOwnOrder) {
         ASSERT_TRUE(command({"navigateId", "b2", "par_1", tap}));
         EXPECT_STREQ(ust_reader_currenttext_getWord(), word) << tap;
     }
+
+    // A producer that puts the advance of the whole Arabic word on its first letter, and draws its other letters, the
+    // space after it and the first letter of the next word without a width at the next letter's place: a letter
+    // without a width keeps its place in the order of drawing, which in a right-to-left word is that of reading.
+    const std::string zeroWidth = "BT/F 10 Tf 72 692 Td 500 Tz(" + test::encoded("ح") + ")Tj 100 Tz/Z 10 Tf(" +
+                                  test::encoded("َبيبي") + " h)Tj/F 10 Tf(abibi)Tj ET";
+    for (const char* turn : {"/Rotate 90", ""}) {
+        ASSERT_TRUE(load({.pages = {{.drawing = zeroWidth, .entries = turn}}}));
+        EXPECT_THAT(texts(), ElementsAre("حَبيبي habibi")) << turn;
+    }
 }
 
 TEST_F(PdfBook, ReadsTheLettersOfAGlyphInTheOrderThatTheFileGivesThem) {
