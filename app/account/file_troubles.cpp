@@ -37,6 +37,11 @@ void tellSetAside(const std::string& contentsKey, const std::filesystem::path& a
                                 Glib::filename_display_name(aside.string())));
 }
 
+void tellUnreadable(const std::string& contents, const std::filesystem::path& file, int error) {
+    tell(Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contents, g_strerror(error),
+                                Glib::filename_display_name(file.string())));
+}
+
 std::string whyNotSaved(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK) != 0)
         return Glib::ustring::compose(LocalizedString("storage-cause_no_access"),

@@ -49,6 +49,26 @@ void tellIfUnreachable(const std::filesystem::path& folder) {
                                                     g_strerror(reason))] { fileTroubles::tell(text); });
 }
 
+/// What the reader calls what the library's file holds.
+std::string contentsOfLibraryFile(const std::filesystem::path& file) {
+    if (file.filename() == "localcontent.db3")
+        return LocalizedString("storage-file_shelf");
+    if (file.parent_path().filename() == "bookmarks")
+        return LocalizedString("storage-file_bookmarks");
+    return LocalizedString("storage-file_other");
+}
+
+/// Tells the reader of what the library found wrong with its files, once the window is up.
+void tellOfLibraryTrouble(LibraryTrouble trouble, const char* path, int error) {
+    const std::filesystem::path file = path;
+    postToMainThread([file, trouble, error] {
+        if (trouble == LibraryTrouble::FileUnreadable)
+            return fileTroubles::tellUnreadable(contentsOfLibraryFile(file), file, error);
+        fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-shelf_folder_empty"),
+                                                  Glib::filename_display_name(file.string())));
+    });
+}
+
 /// The engine adds the user's suffix to the folders, and creates them.
 void runEngine(int languageCode, const std::string& userId, const std::string& libraryList, Callback callback) {
     for (const auto& [name, value] : configuredGroup("bookshelf"))
@@ -65,6 +85,7 @@ void runEngine(int languageCode, const std::string& userId, const std::string& l
     copy_file(resourcesFolder() / providerCache, books / providerCache, error);
 
     bs_setOnlineStatus(true);
+    bs_setLibraryTroubleCallback(tellOfLibraryTrouble);
     const InitParams params{
         .version = {0, 1, 9, 0},
         .bookDir = books.c_str(),
