@@ -11,6 +11,7 @@
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "platform/mount_points.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 
@@ -34,9 +35,18 @@ constexpr std::array<std::string_view, 2> ignoredProviders{"e181ef98-3276-46c0-8
 
 constexpr char providerCache[] = "lib.cache";
 
-/// A folder of books that is a link to another disk, as a reader whose books fill their home keeps it, is only there
-/// while that disk is: until then the shelf in it cannot be read, and My Books would be empty without a word.
+/// A folder of books on another disk, as a reader whose books fill their home keeps it, mounted there or reached
+/// through a link, is only there while that disk is: until then the shelf in it cannot be read, and My Books would be
+/// empty without a word.
 void tellIfUnreachable(const std::filesystem::path& folder) {
+    // A disk that the system mounts on the folder, or on one that holds it, leaves an empty folder while it is not
+    // mounted, and My Books would look like a new one.
+    if (const std::optional<UnmountedDisk> disk = unmountedDiskHolding(folder)) {
+        return postToMainThread(
+            [text = Glib::ustring::compose(
+                 LocalizedString("storage-shelf_not_mounted"), Glib::filename_display_name(folder.string()),
+                 disk->source, Glib::filename_display_name(disk->mountPoint.string()))] { fileTroubles::tell(text); });
+    }
     struct stat link {};
     struct stat target {};
     if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &target) == 0)
