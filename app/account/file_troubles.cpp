@@ -37,6 +37,22 @@ void tellSetAside(const std::string& contentsKey, const std::filesystem::path& a
                                 Glib::filename_display_name(aside.string())));
 }
 
+namespace {
+
+/// The files told as unreadable in this run, which nothing writes over, with the system's reason.
+std::vector<std::pair<std::filesystem::path, int>>& unreadableFiles() {
+    static std::vector<std::pair<std::filesystem::path, int>> files;
+    return files;
+}
+
+} // namespace
+
+void tellUnreadable(const std::string& contents, const std::filesystem::path& file, int error) {
+    unreadableFiles().emplace_back(file, error);
+    tell(Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contents, g_strerror(error),
+                                Glib::filename_display_name(file.string())));
+}
+
 std::string whyNotSaved(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK) != 0)
         return Glib::ustring::compose(LocalizedString("storage-cause_no_access"),
@@ -44,6 +60,13 @@ std::string whyNotSaved(const std::filesystem::path& folder) {
     struct statvfs disk {};
     if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
         return LocalizedString("storage-cause_full");
+    // A file that could not be read is not written over, which refuses what would change it.
+    const std::string inside = (folder / "").lexically_normal().string();
+    for (const auto& [file, error] : unreadableFiles()) {
+        if (file.lexically_normal().string().starts_with(inside))
+            return Glib::ustring::compose(LocalizedString("storage-cause_unreadable"),
+                                          Glib::filename_display_name(file.string()), g_strerror(error));
+    }
     return LocalizedString("storage-cause_unknown");
 }
 

@@ -15,8 +15,13 @@ void tell(const std::string& text);
 /// `contentsKey` names what it held.
 void tellSetAside(const std::string& contentsKey, const std::filesystem::path& aside);
 
+/// A file that the system would not give, for the reason `error` (an `errno`), which is left as it is. `contents` names
+/// what it holds, as the reader calls it.
+void tellUnreadable(const std::string& contents, const std::filesystem::path& file, int error);
+
 /// Why a file cannot be saved in `folder`, as the system says, as a sentence: the disk is full, or the folder may not
-/// be written (read-only, or not the reader's); a guess that the disk is full where it says nothing.
+/// be written (read-only, or not the reader's), a file in it that could not be read and so is not written over; a guess
+/// that the disk is full where it says nothing.
 std::string whyNotSaved(const std::filesystem::path& folder);
 
 /// Why a file could not be copied from `source` into `folder`: the source that cannot be read, as on a disk that was

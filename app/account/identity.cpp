@@ -38,16 +38,12 @@ std::string contentsOf(const std::filesystem::path& file) {
 void tellOfFileTrouble(const char* path, int trouble, int error) {
     const std::filesystem::path file = path;
     postToMainThread([file, trouble, error] {
+        if (trouble == DATASYNC_FILE_UNREADABLE)
+            return fileTroubles::tellUnreadable(contentsOf(file), file, error);
         const std::string shown = Glib::filename_display_name(file.string());
-        std::string text;
-        if (trouble == DATASYNC_FILE_RECOVERED)
-            text = Glib::ustring::compose(LocalizedString("storage-file_recovered"), contentsOf(file), shown);
-        else if (trouble == DATASYNC_FILE_LOST)
-            text = Glib::ustring::compose(LocalizedString("storage-file_lost"), contentsOf(file), shown);
-        else
-            text = Glib::ustring::compose(LocalizedString("storage-file_unreadable"), contentsOf(file),
-                                          g_strerror(error), shown);
-        fileTroubles::tell(text);
+        fileTroubles::tell(Glib::ustring::compose(
+            LocalizedString(trouble == DATASYNC_FILE_RECOVERED ? "storage-file_recovered" : "storage-file_lost"),
+            contentsOf(file), shown));
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
+#include "platform/mount_points.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 
@@ -34,9 +35,18 @@ constexpr std::array<std::string_view, 2> ignoredProviders{"e181ef98-3276-46c0-8
 
 constexpr char providerCache[] = "lib.cache";
 
-/// A folder of books that is a link to another disk, as a reader whose books fill their home keeps it, is only there
-/// while that disk is: until then the shelf in it cannot be read, and My Books would be empty without a word.
+/// A folder of books on another disk, as a reader whose books fill their home keeps it, mounted there or reached
+/// through a link, is only there while that disk is: until then the shelf in it cannot be read, and My Books would be
+/// empty without a word.
 void tellIfUnreachable(const std::filesystem::path& folder) {
+    // A disk that the system mounts on the folder, or on one that holds it, leaves an empty folder while it is not
+    // mounted, and My Books would look like a new one.
+    if (const std::optional<UnmountedDisk> disk = unmountedDiskHolding(folder)) {
+        return postToMainThread(
+            [text = Glib::ustring::compose(
+                 LocalizedString("storage-shelf_not_mounted"), Glib::filename_display_name(folder.string()),
+                 disk->source, Glib::filename_display_name(disk->mountPoint.string()))] { fileTroubles::tell(text); });
+    }
     struct stat link {};
     struct stat target {};
     if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &target) == 0)
@@ -47,6 +57,26 @@ void tellIfUnreachable(const std::filesystem::path& folder) {
     postToMainThread([text = Glib::ustring::compose(LocalizedString("storage-shelf_unreachable"),
                                                     Glib::filename_display_name((error ? folder : shown).string()),
                                                     g_strerror(reason))] { fileTroubles::tell(text); });
+}
+
+/// What the reader calls what the library's file holds.
+std::string contentsOfLibraryFile(const std::filesystem::path& file) {
+    if (file.filename() == "localcontent.db3")
+        return LocalizedString("storage-file_shelf");
+    if (file.parent_path().filename() == "bookmarks")
+        return LocalizedString("storage-file_bookmarks");
+    return LocalizedString("storage-file_other");
+}
+
+/// Tells the reader of what the library found wrong with its files, once the window is up.
+void tellOfLibraryTrouble(LibraryTrouble trouble, const char* path, int error) {
+    const std::filesystem::path file = path;
+    postToMainThread([file, trouble, error] {
+        if (trouble == LibraryTrouble::FileUnreadable)
+            return fileTroubles::tellUnreadable(contentsOfLibraryFile(file), file, error);
+        fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-shelf_folder_empty"),
+                                                  Glib::filename_display_name(file.string())));
+    });
 }
 
 /// The engine adds the user's suffix to the folders, and creates them.
@@ -65,6 +95,7 @@ void runEngine(int languageCode, const std::string& userId, const std::string& l
     copy_file(resourcesFolder() / providerCache, books / providerCache, error);
 
     bs_setOnlineStatus(true);
+    bs_setLibraryTroubleCallback(tellOfLibraryTrouble);
     const InitParams params{
         .version = {0, 1, 9, 0},
         .bookDir = books.c_str(),

@@ -44,6 +44,8 @@ Engine::Engine(Configuration startConfiguration, Callback host)
     configuration.adoptSingleUserFolders();
     createFolder(configuration.userFolder(configuration.extraDir));
     settings.load(configuration.bookDir, configuration.userId);
+    QObject::connect(&library, &LocalContent::booksFolderLooksEmpty, &library,
+                     [](const QString& folder) { tellLibraryTrouble(LibraryTrouble::BooksFolderEmpty, folder, 0); });
     openLibrary();
     openSubscriptions();
     emptyTemporaryFolder();

@@ -7,6 +7,8 @@
 #include "api/provider_session.h"
 #include "local/bookmark_store.h"
 
+#include <bookshelf/library.h>
+
 namespace bs::dll {
 
 class Engine {
@@ -57,5 +59,8 @@ private:
 
 /// The engine's version as its four numbers.
 Version engineVersionNumbers();
+
+/// Tells the host, through the callback that `bs_setLibraryTroubleCallback` set, if any. Any thread.
+void tellLibraryTrouble(LibraryTrouble trouble, const QString& path, int error);
 
 } // namespace bs::dll

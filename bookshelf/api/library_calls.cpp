@@ -1,11 +1,14 @@
 #include "api/conversion.h"
 #include "api/runtime.h"
+#include "core/files.h"
 #include "local/book_import_handler.h"
 #include "local/send_to.h"
 
 #include <bookshelf/library.h>
 
 #include <QDir>
+
+#include <atomic>
 
 using namespace bs::dll;
 namespace Content = bs::Content;
@@ -14,6 +17,13 @@ namespace SendTo = bs::SendTo;
 namespace {
 
 constexpr unsigned deepestScan = 5;
+
+using TroubleCallback = void (*)(LibraryTrouble trouble, const char* path, int error);
+
+std::atomic<TroubleCallback>& troubleCallback() {
+    static std::atomic<TroubleCallback> callback = nullptr;
+    return callback;
+}
 
 struct Import : HandleData, bs::BookImportHandler {
     using BookImportHandler::BookImportHandler;
@@ -224,6 +234,17 @@ Handle bs_sendToDevice(const Device* device, const Location* location) {
     });
 }
 
+void bs::dll::tellLibraryTrouble(LibraryTrouble trouble, const QString& path, int error) {
+    if (const TroubleCallback callback = troubleCallback().load())
+        callback(trouble, QFile::encodeName(path).constData(), error);
+}
+
 bool bs_libraryWasDamaged() {
     return withEngine(__func__, [](Engine& engine) { return engine.library.database().wasDamaged(); });
+}
+
+void bs_setLibraryTroubleCallback(void (*callback)(LibraryTrouble trouble, const char* path, int error)) {
+    troubleCallback().store(callback);
+    qts::setUnreadableFileReporter(
+        [](const QString& path, int error) { tellLibraryTrouble(LibraryTrouble::FileUnreadable, path, error); });
 }

@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qts {
@@ -19,6 +24,43 @@ QFileInfoList filesOf(const QString& folder, QDir::Filters extra = QDir::Hidden)
 
 QFileInfoList foldersOf(const QString& folder, QDir::Filters extra = QDir::Hidden) {
     return QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | extra, QDir::Name);
+}
+
+QString keyOf(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// The saved files that the system would not give when they were last read, which a save would otherwise destroy.
+struct Unreadable {
+    std::mutex mutex;
+    std::set<QString> files;
+    UnreadableFileReporter reporter;
+
+    static Unreadable& instance() {
+        static Unreadable unreadable;
+        return unreadable;
+    }
+};
+
+SavedFile readWhole(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {std::nullopt, errno};
+    QByteArray bytes;
+    char block[1 << 16];
+    while (true) {
+        const ssize_t got = TEMP_FAILURE_RETRY(::read(descriptor, block, sizeof block));
+        if (got < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            return {std::nullopt, error};
+        }
+        if (got == 0)
+            break;
+        bytes.append(block, static_cast<int>(got));
+    }
+    ::close(descriptor);
+    return {std::move(bytes), 0};
 }
 
 } // namespace
@@ -46,13 +88,47 @@ std::optional<QByteArray> readFile(const QString& path) {
     return file.readAll();
 }
 
+SavedFile readSavedFile(const QString& path) {
+    if (path.isEmpty())
+        return {std::nullopt, ENOENT};
+    SavedFile read = readWhole(path);
+    // Only a file that is there and will not be given is kept from saves; a missing one is an empty start.
+    const bool unreadable = !read.bytes && read.error != ENOENT && read.error != ENOTDIR;
+    Unreadable& registry = Unreadable::instance();
+    UnreadableFileReporter told;
+    {
+        const std::scoped_lock lock(registry.mutex);
+        if (!unreadable)
+            registry.files.erase(keyOf(path));
+        else if (registry.files.insert(keyOf(path)).second)
+            told = registry.reporter;
+    }
+    if (told)
+        told(path, read.error);
+    return read;
+}
+
+bool isUnreadable(const QString& path) {
+    Unreadable& registry = Unreadable::instance();
+    const std::scoped_lock lock(registry.mutex);
+    return registry.files.contains(keyOf(path));
+}
+
+void setUnreadableFileReporter(UnreadableFileReporter reporter) {
+    Unreadable& registry = Unreadable::instance();
+    const std::scoped_lock lock(registry.mutex);
+    registry.reporter = std::move(reporter);
+}
+
 QString previousCopyOf(const QString& path) {
     return path + ".previous";
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access, Previous previous) {
+    if (path.isEmpty() || isUnreadable(path))
+        return false;
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;

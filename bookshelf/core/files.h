@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qts {
@@ -17,13 +18,33 @@ bool isEmptyDir(const QString& path);
 
 std::optional<QByteArray> readFile(const QString& path);
 
+/// What the system gave of a file of the reader's that `replaceFile` keeps.
+struct SavedFile {
+    std::optional<QByteArray> bytes;
+    /// The system's reason when there are none (an `errno`): `ENOENT` for a file that is not there.
+    int error = 0;
+};
+
+/// Reads such a file. One that is there but that the system will not give, as on a failing disk or when it is another
+/// user's, is not damaged and may be whole tomorrow: until a later read gives it, `replaceFile` writes nothing over it,
+/// nothing moves it aside, and the reporter hears of it once.
+SavedFile readSavedFile(const QString& path);
+
+/// Whether the last read of `path` found it there but could not read it.
+bool isUnreadable(const QString& path);
+
+/// Told on the thread that read the file; `error` is the system's reason.
+using UnreadableFileReporter = std::function<void(const QString& path, int error)>;
+void setUnreadableFileReporter(UnreadableFileReporter reporter);
+
 enum class FileAccess { Usual, OwnerOnly };
 
 /// Whether the file replaced stays beside the new one as `<path>.previous`, its previous good copy, for a file of the
 /// reader's that a failing disk may damage and nothing could make again.
 enum class Previous { Dropped, Kept };
 
-/// Writes beside the file and renames, so that the file is either the old one or the new one.
+/// Writes beside the file and renames, so that the file is either the old one or the new one. A file that could not be
+/// read (`isUnreadable`) is not replaced.
 bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access = FileAccess::Usual,
                  Previous previous = Previous::Dropped);
 

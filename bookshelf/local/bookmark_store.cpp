@@ -29,8 +29,7 @@ QString readElement(QXmlStreamReader& reader, BookmarkMap& bookmarks) {
     return text;
 }
 
-std::optional<BookmarkMap> loadBookmarks(const QString& path) {
-    const auto bytes = qts::readFile(path);
+std::optional<BookmarkMap> parseBookmarks(const std::optional<QByteArray>& bytes) {
     if (!bytes)
         return std::nullopt;
     QXmlStreamReader reader(*bytes);
@@ -40,6 +39,15 @@ std::optional<BookmarkMap> loadBookmarks(const QString& path) {
     while (!reader.atEnd())
         reader.readNext();
     return reader.hasError() ? std::nullopt : std::optional(bookmarks);
+}
+
+std::optional<BookmarkMap> loadBookmarks(const QString& path) {
+    return parseBookmarks(qts::readSavedFile(path).bytes);
+}
+
+/// What the previous good copy of the file at `path` holds, or nothing.
+BookmarkMap previousBookmarks(const QString& path) {
+    return parseBookmarks(qts::readFile(qts::previousCopyOf(path))).value_or(BookmarkMap());
 }
 
 bool saveBookmarks(const QString& path, const BookmarkMap& bookmarks) {
@@ -64,7 +72,7 @@ BookmarkMap BookmarkStore::bookmarks(const QString& bookId) const {
     const QString path = bookmarkFilePath(bookId);
     // A damaged file gives way to its previous good copy.
     const auto loaded = loadBookmarks(path);
-    return loaded ? *loaded : loadBookmarks(qts::previousCopyOf(path)).value_or(BookmarkMap());
+    return loaded ? *loaded : previousBookmarks(path);
 }
 
 template <class Change>
@@ -73,7 +81,7 @@ bool BookmarkStore::change(const QString& bookId, Change apply) {
     const auto loaded = loadBookmarks(path);
     if (!loaded && !keepDamagedFile(path))
         return false;
-    BookmarkMap bookmarks = loaded ? *loaded : loadBookmarks(qts::previousCopyOf(path)).value_or(BookmarkMap());
+    BookmarkMap bookmarks = loaded ? *loaded : previousBookmarks(path);
     apply(bookmarks);
     return saveBookmarks(path, bookmarks);
 }

@@ -15,10 +15,11 @@ public:
     /// Creates the folder.
     explicit BookmarkStore(const QString& folder);
 
-    /// Empty when the book has no file or it cannot be read.
+    /// Those of the file's previous good copy when it is damaged or cannot be read; empty when neither serves.
     BookmarkMap bookmarks(const QString& bookId) const;
 
-    /// False when the file could not be written. One that could not be read is first kept under another name.
+    /// False when the file could not be written. A damaged one is first kept under another name; one that the system
+    /// will not give is left as it is, and not written.
     bool set(const QString& bookId, const QString& id, const QString& data);
     bool remove(const QString& bookId, const QString& id);
 

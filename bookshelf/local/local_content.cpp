@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace bs {
 namespace {
@@ -54,6 +55,7 @@ LocalContent::LocalContent() {
 
 void LocalContent::initDatabase(const QString& folder, const QString& dbFileBase) {
     directory_ = QDir(folder).absolutePath();
+    toldFolderEmpty_ = false;
     db_.Init(dbFileBase, directory_);
     removeStaleScratchFolders(directory_);
     if (db_.wasDamaged())
@@ -177,7 +179,17 @@ void LocalContent::sweepMissingFiles() {
     // A second look, because a new book may have taken a name while the pool was looking.
     runInPool(
         this, [paths = db_.getBookPaths()] { return missingAmong(paths); },
-        [this](const QStringList& missing) { db_.MarkBooksAsDeleted(missingAmong(missing)); });
+        [this](const QStringList& missing) {
+            const QStringList gone = missingAmong(missing);
+            // A reader does not lose every book at once: a folder without one of them is a disk that is not mounted.
+            if (!gone.isEmpty() && gone.size() == db_.getBookPaths().size()) {
+                if (!std::exchange(toldFolderEmpty_, true))
+                    emit booksFolderLooksEmpty(directory_);
+                return;
+            }
+            toldFolderEmpty_ = false;
+            db_.MarkBooksAsDeleted(gone);
+        });
 }
 
 void LocalContent::addUnlistedBooks() {

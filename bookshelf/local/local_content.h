@@ -58,6 +58,9 @@ public:
 signals:
     void OnBookAdded(const bs::Content::Book& book);
     void OnBookDeleted(const QString& contentProviderID, const QString& bookLocalID);
+    /// Every book listed is gone from `folder` at once, as when the disk that holds it is not mounted. Their records
+    /// stay, so that the books are back once the folder is. Raised once until one of them is found again.
+    void booksFolderLooksEmpty(const QString& folder);
 
 public slots:
     void OnBookExpired(const QString& contentProviderID, const QString& bookLocalID);
@@ -77,6 +80,7 @@ private:
     void addUnlistedBooks();
 
     QString directory_;
+    bool toldFolderEmpty_ = false;
     XMLContentDB db_;
     QTimer statusTimer_;
     std::map<unsigned, Import> imports_;

@@ -80,18 +80,13 @@ namespace {
 struct ReadDatabase {
     std::vector<BookRecord> records;
     QList<std::pair<QString, QString>> keptIds;
-    /// There, but not read to its end: cut short, emptied, garbage, or kept from being read.
+    /// Not read to its end: cut short, emptied or garbage.
     bool damaged = false;
 };
 
-ReadDatabase readDatabase(const QString& path) {
+ReadDatabase readDatabase(const QByteArray& bytes) {
     ReadDatabase read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.damaged = file.exists();
-        return read;
-    }
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(bytes);
     bool sawDatabase = false;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
@@ -115,11 +110,14 @@ ReadDatabase readDatabase(const QString& path) {
 } // namespace
 
 void XMLContentDB::load() {
-    ReadDatabase read = readDatabase(dbPath_);
+    const qts::SavedFile saved = qts::readSavedFile(dbPath_);
+    ReadDatabase read = saved.bytes ? readDatabase(*saved.bytes) : ReadDatabase();
     fileIsDamaged_ = wasDamaged_ = read.damaged;
-    if (fileIsDamaged_) {
+    // A file that the system will not give stays as it is, unsaved over, and its previous good copy serves meanwhile.
+    if (fileIsDamaged_ || qts::isUnreadable(dbPath_)) {
         // What the damaged file gave before its fault is the newest; the previous good copy gives the rest.
-        const ReadDatabase previous = readDatabase(qts::previousCopyOf(dbPath_));
+        const auto previousBytes = qts::readFile(qts::previousCopyOf(dbPath_));
+        const ReadDatabase previous = previousBytes ? readDatabase(*previousBytes) : ReadDatabase();
         QSet<QString> paths;
         for (const BookRecord& record : read.records)
             paths.insert(record.bookPath);

@@ -11,6 +11,17 @@ inline constexpr int localPageSize = 10;
 
 enum class OpenOutcome : int { Opened = 1, Failed = 2 };
 
+/// What the library found wrong with the reader's files, as `bs_setLibraryTroubleCallback` tells it.
+enum class LibraryTrouble : int {
+    /// A file that it keeps (the book database, a book's bookmarks) is there, but the system would not give its bytes,
+    /// for the reason `error` (an `errno`). It is not damaged: it stays as it is, and nothing is written over it until
+    /// it is read again.
+    FileUnreadable = 1,
+    /// Every book that the library lists is gone from its folder, `path`, at once, as when the disk that holds the
+    /// folder is not mounted. The library keeps their records, so that they are back once the folder is.
+    BooksFolderEmpty = 2,
+};
+
 } // namespace bs::dll
 
 extern "C" {
@@ -61,6 +72,10 @@ bs::dll::Bookmark* bs_getBookmarks(const char* bookId);
 /// Whether the book database was damaged when the library was opened: it was set aside, what could be read of it and of
 /// its previous good copy was kept, and the books in the folder that it no longer listed are being added again.
 bool bs_libraryWasDamaged(void);
+
+/// Called on the engine's threads as each trouble is found, once for each until it has been mended; the path is valid
+/// only during the call. Set before bs_initialize to hear of the book database. Null stops it.
+void bs_setLibraryTroubleCallback(void (*callback)(bs::dll::LibraryTrouble trouble, const char* path, int error));
 
 /// The drives that a book can be copied to. The host releases the record's handle.
 bs::dll::DeviceHandle* bs_getSendToDevices(void);

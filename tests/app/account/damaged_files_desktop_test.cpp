@@ -1,5 +1,6 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
+#include "support/small_disk.h"
 
 #include <glib.h>
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +163,52 @@ TEST_F(ReadersData, AFolderOfBooksOnADiskThatIsNotMountedIsToldAndLosesNothing) 
     EXPECT_TRUE(opens(app));
     EXPECT_FALSE(app.shows("cannot be reached"));
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, AFolderOfBooksWhoseDiskIsTakenAwayIsToldAndItsBooksStay) {
+    // The books' own disk, mounted on the folder of books.
+    const test::SmallDisk disk(folder / "disk", 8 << 20);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    const fs::path downloads = documents / "Downloads";
+    fs::create_directories(downloads);
+    const auto mountDisk = [&] { return mount(disk.path().c_str(), downloads.c_str(), nullptr, MS_BIND, nullptr); };
+    ASSERT_EQ(mountDisk(), 0);
+    readOnce();
+    {
+        RunningApp app;
+        ASSERT_TRUE(app.comesToShow("Voyage"));
+        ASSERT_EQ(umount2(downloads.c_str(), MNT_DETACH), 0);
+        // The library looks at its books once a minute.
+        EXPECT_TRUE(eventually([&] { return app.shows("looks empty or not mounted"); }, std::chrono::seconds(120)));
+        EXPECT_TRUE(app.shows("Lumenquill keeps them in My Books, with their places and bookmarks."));
+        EXPECT_TRUE(answer(app, "looks empty or not mounted"));
+        EXPECT_TRUE(app.shows("Voyage"));
+        ASSERT_EQ(mountDisk(), 0);
+        EXPECT_TRUE(app.quit());
+    }
+    RunningApp app;
+    EXPECT_TRUE(opens(app));
+    EXPECT_FALSE(app.shows("not mounted"));
+    EXPECT_TRUE(app.quit());
+    umount2(downloads.c_str(), MNT_DETACH);
+}
+
+TEST_F(ReadersData, AShelfThatTheSystemWillNotGiveIsToldAndLeftAsItIs) {
+    readOnce();
+    // A name that the system gives no bytes for, as a failing disk gives none.
+    const fs::path shelf = documents / "Downloads/localcontent.db3";
+    fs::remove(shelf);
+    fs::create_directories(shelf / "kept");
+    {
+        RunningApp app;
+        EXPECT_TRUE(answer(app, "The file that holds the list of your books cannot be read: Is a directory."));
+        // The copy that it kept before the last change serves meanwhile.
+        EXPECT_TRUE(opens(app));
+        EXPECT_TRUE(app.quit());
+    }
+    EXPECT_TRUE(fs::exists(shelf / "kept"));
+    EXPECT_FALSE(fs::exists(shelf.string() + ".damaged"));
 }
 
 TEST_F(ReadersData, ABookWhoseFileIsGoneIsToldSoAndNotAsDamaged) {

@@ -202,6 +202,16 @@ TEST_F(LocalStore, WhatCouldNotBeSavedSaysWhyAsTheFolderTellsIt) {
     EXPECT_EQ(fileTroubles::whyNotCopied(folder / "gone/book.epub", folder.path()),
               "Its file, " + (folder / "gone/book.epub").string() +
                   ", cannot be read: No such file or directory. The disk that holds it may have been taken away.");
+
+    // A file in the folder that the system would not give, which is not written over, rather than a guess.
+    const std::filesystem::path shelf = folder / "Downloads/localcontent.db3";
+    for (const char* name : {"Downloads", "Downloads_other"})
+        std::filesystem::create_directories(folder / name);
+    fileTroubles::tellUnreadable("the list of your books", shelf, EIO);
+    EXPECT_EQ(fileTroubles::whyNotCopied(book, folder / "Downloads"),
+              "Its file, " + shelf.string() +
+                  ", cannot be read: Input/output error, so Lumenquill writes nothing over it.");
+    EXPECT_EQ(fileTroubles::whyNotSaved(folder / "Downloads_other"), "The disk may be full.");
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include <QCryptographicHash>
 
 #include <csignal>
+#include <mutex>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 
 namespace test {
 namespace {
@@ -162,6 +164,84 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
             fs::remove(fs::path(shelf) += ".damaged");
         }
     }
+}
+
+/// The library's troubles that it told the host of, from any thread.
+struct ToldTroubles {
+    ToldTroubles() {
+        bs_setLibraryTroubleCallback([](LibraryTrouble trouble, const char* path, int) {
+            const std::scoped_lock lock(mutex());
+            told().emplace_back(trouble, path);
+        });
+    }
+    ~ToldTroubles() {
+        bs_setLibraryTroubleCallback(nullptr);
+        told().clear();
+    }
+    static std::mutex& mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::pair<LibraryTrouble, fs::path>>& told() {
+        static std::vector<std::pair<LibraryTrouble, fs::path>> told;
+        return told;
+    }
+    /// Waits a while for it, as long as the library takes to look at its books again.
+    bool arrives(LibraryTrouble trouble, const fs::path& path) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                const std::scoped_lock lock(mutex());
+                if (std::ranges::count(told(), std::pair{trouble, path}) > 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+};
+
+TEST_F(Imports, AFolderOfBooksWhoseDiskIsNotMountedKeepsItsBooksAndSaysSo) {
+    // The books' own disk, mounted on the download folder, as a reader whose books fill their home keeps them.
+    const SmallDisk disk(source / "disk", 4 << 20);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    const fs::path downloads = host.folder("Downloads");
+    fs::create_directories(downloads);
+    const auto mountDisk = [&] { return mount(disk.path().c_str(), downloads.c_str(), nullptr, MS_BIND, nullptr); };
+    ASSERT_EQ(mountDisk(), 0);
+    source.write("emma.epub", Epub{.title = "Emma", .chapters = {"<p>E</p>"}}.files().zipped());
+    source.write("eyre.epub", Epub{.title = "Jane Eyre", .chapters = {"<p>J</p>"}}.files().zipped());
+    const ToldTroubles troubles;
+    host.start();
+    importAll(source / "emma.epub");
+    importAll(source / "eyre.epub");
+    const std::string id = host.localBooks().front()->id;
+    EXPECT_TRUE(bs_setBookMetaNvp(id.c_str(), "_ReadingProgress", "0.5"));
+
+    // Taken away while the library is open: every book goes at once, and no reader removes them all so.
+    ASSERT_EQ(umount2(downloads.c_str(), MNT_DETACH), 0);
+    EXPECT_TRUE(troubles.arrives(LibraryTrouble::BooksFolderEmpty, downloads));
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Jane Eyre"));
+    ASSERT_EQ(mountDisk(), 0);
+    host.restart();
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Jane Eyre"));
+    for (const Book* book : host.localBooks()) {
+        if (book->id == id) {
+            EXPECT_EQ(valueOf(book->metaNvp, "_ReadingProgress"), "0.5");
+        }
+    }
+
+    // One book that the reader removed from the folder is one gone, not a disk.
+    for (const Book* book : host.localBooks())
+        if (book->title == std::string("Emma"))
+            fs::remove(book->locations->url);
+    host.restart();
+    for (int look = 0; look < 100 && localTitles().size() > 1; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_THAT(localTitles(), ElementsAre("Jane Eyre"));
+    host.stop();
+    umount2(downloads.c_str(), MNT_DETACH);
 }
 
 TEST_F(Imports, ABookOnADiskThatIsReadOnlyIsAdded) {

@@ -1,12 +1,21 @@
+#include "core/files.h"
+#include "local/bookmark_store.h"
 #include "local/subscription_db.h"
 #include "local/xml_content_db.h"
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using bs::Content::Book;
+namespace fs = std::filesystem;
 
 struct Databases : testing::Test {
     QString at(const char* name) const { return (folder / name).c_str(); }
@@ -51,6 +60,81 @@ TEST_F(Databases, ADamagedFileIsKeptAndOddCharactersCannotDamageOne) {
     EXPECT_EQ(listed[0].title, "a\U0001F4D6b");
     EXPECT_EQ(listed[0].locations[0].size, std::numeric_limits<qint32>::max());
     EXPECT_EQ(test::readFile(folder / "localcontent.db3.damaged"), damaged);
+}
+
+/// Runs `check` in a child process as a user to whom permission bits apply, as root is not; true when it held there.
+bool holdsForAnotherUser(const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        const bool dropped = geteuid() != 0 || (setresgid(nobody, nobody, nobody) == 0 &&
+                                                setresuid(nobody, nobody, nobody) == 0 && geteuid() == nobody);
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// The unreadable files that the library reports while it lives.
+struct ToldUnreadable {
+    ToldUnreadable() {
+        qts::setUnreadableFileReporter([this](const QString& path, int error) {
+            told.emplace_back(fs::path(path.toStdString()).filename().string(), error);
+        });
+    }
+    ~ToldUnreadable() { qts::setUnreadableFileReporter(nullptr); }
+    std::vector<std::pair<std::string, int>> told;
+};
+
+constexpr char shelfListingA[] = R"(<?xml version="1.0" encoding="UTF-8"?><db><book book_id="1" book_path="a"/></db>)";
+constexpr char shelfListingB[] = R"(<?xml version="1.0" encoding="UTF-8"?><db><book book_id="2" book_path="b"/></db>)";
+
+TEST_F(Databases, AShelfThatTheSystemWillNotGiveIsLeftAsItIsWhileItsPreviousCopyServes) {
+    fs::permissions(folder.path(), fs::perms::all);
+    const fs::path shelf = folder.write("localcontent.db3", shelfListingA);
+    folder.write("localcontent.db3.previous", shelfListingB);
+    // Another user's file, as after a copy made as root: not damaged, though it cannot be read. That it may be written,
+    // as a failing disk lets a file be, must not let a save destroy it.
+    fs::permissions(shelf, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    EXPECT_TRUE(holdsForAnotherUser([&] {
+        const ToldUnreadable unreadable;
+        reopen();
+        const bool servedByCopy = books.getBookPaths() == QStringList{at("books/b")} && !books.wasDamaged();
+        const bool unsaved = !books.addBook(Book(), {at("books/c")});
+        reopen();
+        return servedByCopy && unsaved &&
+               unreadable.told == std::vector<std::pair<std::string, int>>{{"localcontent.db3", EACCES}};
+    }));
+    EXPECT_EQ(test::readFile(shelf), shelfListingA);
+    EXPECT_EQ(test::readFile(folder / "localcontent.db3.previous"), shelfListingB);
+    EXPECT_FALSE(fs::exists(folder / "localcontent.db3.damaged"));
+
+    // Readable again, it is the shelf, and saved as before.
+    fs::permissions(shelf, fs::perms::owner_read | fs::perms::owner_write);
+    reopen();
+    EXPECT_EQ(books.getBookPaths(), QStringList{at("books/a")});
+    EXPECT_TRUE(books.addBook(Book(), {at("books/c")}));
+}
+
+TEST_F(Databases, AShelfOrBookmarksThatCannotBeReadForAnyReasonAreNotTakenForDamaged) {
+    // A name that the system gives no bytes for, as a failing disk gives none: EISDIR stands for every such reason.
+    fs::create_directories(folder / "localcontent.db3/inside");
+    fs::create_directories(folder / "bookmarks/emma.xml/inside");
+    folder.write("bookmarks/emma.xml.previous", "<bookmarks>\n<bookmark id=\"1\">kept</bookmark>\n</bookmarks>\n");
+    const ToldUnreadable unreadable;
+    reopen();
+    EXPECT_FALSE(books.wasDamaged());
+    EXPECT_FALSE(books.addBook(Book(), {at("books/c")}));
+    bs::Bookmarks::BookmarkStore bookmarks(at("bookmarks"));
+    EXPECT_EQ(bookmarks.bookmarks("emma").value("1"), "kept");
+    EXPECT_FALSE(bookmarks.set("emma", "2", "new"));
+    EXPECT_THAT(unreadable.told, testing::UnorderedElementsAre(std::pair{std::string("localcontent.db3"), EISDIR},
+                                                               std::pair{std::string("emma.xml"), EISDIR}));
+    for (const char* name : {"localcontent.db3", "bookmarks/emma.xml"}) {
+        EXPECT_TRUE(fs::exists(folder / name / "inside")) << name;
+        EXPECT_FALSE(fs::exists(folder / (std::string(name) + ".damaged"))) << name;
+    }
 }
 
 TEST_F(Databases, LosingOneCopyMarksOnlyThatCopy) {
