@@ -6,7 +6,9 @@
 #include <glibmm/miscutils.h>
 
 #include <algorithm>
+#include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +32,23 @@ std::filesystem::path writeNovel(const test::TempFolder& folder, const std::stri
         epub.chapters.push_back(std::move(body));
     }
     return folder.write(title + ".epub", epub.files().zipped());
+}
+
+/// A chapter of 40 paragraphs, each of which holds a formula when `withFormulas` is set, and plain words otherwise.
+std::filesystem::path writeFormulas(const test::TempFolder& folder, const std::string& title, bool withFormulas) {
+    std::string body = std::string("<h1>Chapter 1</h1><p>") + firstLine + "</p>";
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+        const std::string power = std::to_string(paragraph + 2);
+        body += "<p>The root is " +
+                (withFormulas ? R"(<math xmlns="http://www.w3.org/1998/Math/MathML"><mi>x</mi><mo>=</mo><mfrac>)"
+                                R"(<mrow><mo>-</mo><mi>b</mi><mo>&#xB1;</mo><msqrt><msup><mi>b</mi><mn>)" +
+                                    power +
+                                    "</mn></msup><mo>-</mo><mn>4</mn><mi>a</mi><mi>c</mi></msqrt></mrow>"
+                                    "<mrow><mn>2</mn><mi>a</mi></mrow></mfrac></math>"
+                              : "a quiet number " + power) +
+                " as before.</p>";
+    }
+    return folder.write(title + ".epub", test::Epub{.title = title, .chapters = {body}}.files().zipped());
 }
 
 void awaitFirstLine(const RunningApp& app) {
@@ -109,6 +128,28 @@ LQ_GOAL(Speaking) {
     const double settled = readMinutes(30);
     goal.atMost("memory after stepping through a further hour of speech, against before", readMinutes(60) / settled,
                 1.05);
+}
+
+LQ_GOAL(SpeakingFormulas) {
+    const test::TempFolder folder;
+    // The interface thread's longest pause while speech starts to read a page, beyond the quickest answer.
+    const auto longestPause = [&](bool withFormulas) {
+        const RunningApp app(writeFormulas(folder, withFormulas ? "Formulas" : "Words", withFormulas));
+        awaitFirstLine(app);
+        // Asked from the start, for the player's command waits for the interface thread too.
+        auto asking = std::async(std::launch::async, [&] { return app.answerTimes(std::chrono::seconds(8)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        app.player("play");
+        const auto answers = asking.get();
+        app.player("pause");
+        if (answers.empty())
+            throw std::runtime_error("The program never answered");
+        const auto [quickest, longest] = std::ranges::minmax(answers);
+        return std::chrono::duration<double, std::milli>(longest - quickest).count();
+    };
+    const double words = longestPause(false);
+    goal.atMost("ms of the interface thread's longest pause as speech reads formulas, beyond that for words",
+                longestPause(true) - words, 100);
 }
 
 LQ_GOAL(PlayingWithALargeStore) {

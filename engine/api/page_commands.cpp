@@ -79,7 +79,7 @@ bool followLink(const ScriptCall& call) {
 
 /// A page names each formula by its spoken form for a screen reader: it gives the text that holds the formula as a tap
 /// would, and the id of the element to name, which `ust_nameFormula` gets back with the words, or with none when the
-/// formula cannot be found or spoken. The translator takes a while, so the engine's worker does it where there is one.
+/// formula cannot be found or spoken. The translator takes a while, above all at its start, so the math thread does it.
 bool speakFormula(const ScriptCall& call) {
     const auto engine = reader().engine();
     if (!engine || call.argumentCount() != 3)
@@ -87,12 +87,13 @@ bool speakFormula(const ScriptCall& call) {
     const DocumentPosition position = PageReference{call.argument(1), call.argument(2), ""}.resolveDirectly(*engine);
     const Text* formula = position.text();
     const bool found = formula && formula->isFormula();
-    auto name = [mathMl = found ? formula->attributes["original"] : "", element = std::string(call.argument(3))] {
-        const std::string words = mathMl.empty() ? "" : math::GetSpeechText(mathMl);
+    const auto name = [element = std::string(call.argument(3))](const std::string& words) {
         callPageFunction({"ust_nameFormula", element.c_str(), words.c_str()});
     };
-    if (!engine->post(name))
-        name();
+    if (found)
+        math::speakLater(formula->attributes["original"], name);
+    else
+        name("");
     return call.replyFlag(found);
 }
 

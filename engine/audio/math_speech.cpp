@@ -4,9 +4,12 @@
 #include "foundation/file_system.h"
 #include "foundation/log.h"
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace ust::math {
 namespace {
@@ -79,11 +82,52 @@ bool ValidMathMl(const std::string& mathml) {
     return false;
 }
 
+/// Runs tasks one after another on a thread of its own. Never destroyed, as the translator it uses never is.
+class MathThread {
+public:
+    static MathThread& instance() {
+        static auto* thread = new MathThread;
+        return *thread;
+    }
+
+    void post(std::function<void()> task) {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        wake_.notify_one();
+    }
+
+private:
+    MathThread() {
+        std::thread([this] { run(); }).detach();
+    }
+
+    [[noreturn]] void run() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !tasks_.empty(); });
+            const std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+/// The translator starts at its first formula and loads the rules of the reader's language with it.
+constexpr char startingFormula[] = "<math><mn>1</mn></math>";
+
 } // namespace
 
 void setRulesDir(std::string folder) {
-    const std::lock_guard lock(shared().mutex);
-    shared().settings.rulesDir = std::move(folder);
+    {
+        const std::lock_guard lock(shared().mutex);
+        shared().settings.rulesDir = std::move(folder);
+    }
+    speakLater(startingFormula, [](const std::string&) {});
 }
 
 const char* getLanguages() {
@@ -128,6 +172,11 @@ std::string GetSpeechText(const std::string& mathml) {
     if (words.empty())
         ustLog(LogLevel::Warning, "GetSpeechText", "Math, error message: %s", take(GetMathLastError()).c_str());
     return words;
+}
+
+void speakLater(std::string mathml, std::function<void(const std::string& words)> spoken) {
+    MathThread::instance().post(
+        [mathml = std::move(mathml), spoken = std::move(spoken)] { spoken(GetSpeechText(mathml)); });
 }
 
 } // namespace ust::math

@@ -1,10 +1,12 @@
 /// The reader's math speech settings, and the spoken form of a formula under them. Any thread may call these.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ust::math {
 
+/// Also has the math thread start the translator, so that the first formula is spoken without its wait.
 void setRulesDir(std::string folder);
 
 /// Comma-separated. Filled once, and valid from then on; empty while the rules folder is unusable.
@@ -19,5 +21,10 @@ bool setChemistry(int chemistry);
 
 /// Empty when the formula cannot be spoken.
 std::string GetSpeechText(const std::string& mathml);
+
+/// Has the math thread, which lives as long as the process, speak the formula and hand `spoken` its words (empty when
+/// it cannot be spoken). Returns at once: a thread that must not wait, such as the interface's, asks this way, and
+/// since the thread is no engine's, stopping an engine never waits for the translator either.
+void speakLater(std::string mathml, std::function<void(const std::string& words)> spoken);
 
 } // namespace ust::math

@@ -121,6 +121,10 @@ function wholeSentenceOf(element) {
 
 function takeBackRole() {
     if (elementWithLentRole?.dataset.pieces) elementWithLentRole.removeAttribute("aria-label");
+    for (const control of elementWithLentRole?.querySelectorAll("[data-hidden-while-lent]") ?? []) {
+        control.removeAttribute("aria-hidden");
+        control.removeAttribute("data-hidden-while-lent");
+    }
     elementWithLentRole?.removeAttribute("role");
     elementWithLentRole = null;
     $(document).off(".lentRole");
@@ -151,6 +155,11 @@ function lendRole(element) {
     element.setAttribute("role", "listitem");
     const whole = wholeSentenceOf(element);
     if (whole) element.setAttribute("aria-label", whole);
+    // A control within, such as a bookmark's mark, makes the screen reader pass over the focus in silence.
+    for (const control of element.querySelectorAll("[role=button]:not([aria-hidden])")) {
+        control.setAttribute("aria-hidden", "true");
+        control.setAttribute("data-hidden-while-lent", "");
+    }
     // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
     // the program makes lends the role to the element it reaches, which takes it back from this one.

@@ -8,6 +8,7 @@
 
 #include <future>
 #include <set>
+#include <thread>
 
 namespace ust {
 namespace {
@@ -47,6 +48,23 @@ TEST_F(MathSpeech, SpeaksEnglishAndGerman) {
     EXPECT_THAT(std::async(std::launch::async, GetSpeechText, quadratic).get(), HasSubstr("Quadratwurzel"));
     EXPECT_THAT(GetSpeechText(matrix), HasSubstr("Zeile 2"));
     EXPECT_THAT(GetSpeechText(sum), HasSubstr("Summe"));
+}
+
+TEST_F(MathSpeech, AFormulaAskedForLaterIsSpokenOnTheMathThreadAndTheAskerNeverWaits) {
+    // The translator is held as it is at its start, and the asker goes on all the same.
+    std::promise<void> release;
+    math::speakLater(
+        sum, [held = release.get_future().share()](const std::string&) { held.wait_for(std::chrono::seconds(5)); });
+    std::promise<std::pair<std::thread::id, std::string>> heard;
+    math::speakLater(quadratic, [&](const std::string& words) {
+        heard.set_value({std::this_thread::get_id(), words});
+    });
+    auto answer = heard.get_future();
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    release.set_value();
+    const auto [thread, words] = answer.get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_THAT(words, HasSubstr("plus or minus the square root of b squared"));
 }
 
 TEST_F(MathSpeech, WhatAConverterFromTexWritesIsSaidAsItIsDrawn) {

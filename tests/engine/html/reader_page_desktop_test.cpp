@@ -201,6 +201,22 @@ TEST_F(ReaderPage, ABookmarkMarkAnswersTheMouseAndTheMenuKey) {
     EXPECT_TRUE(reports(ust_bookmarkMenu, "7"));
 }
 
+TEST_F(ReaderPage, ASentenceThatHoldsABookmarkMarkIsReadWhenTheFocusReachesIt) {
+    show({.chapters = {"<h1>A First Course</h1><p>By an author.</p>"}}, true);
+    ust_reader_bookmark_add(7);
+    runCommand({"ust_documentReady"});
+    ASSERT_TRUE(page.becomes("$('.bookmark_container').length === 1"));
+    ust_reader_renderer_focusScreenReader(false);
+    const std::string focused = "document.activeElement";
+    // The screen reader passes over a focus on an object that holds a control; the mark is back once the reader moves.
+    EXPECT_TRUE(page.becomes(focused + ".getAttribute('role') === 'listitem' && " + focused +
+                             ".contains($('.bookmark_container')[0])"));
+    EXPECT_EQ(page.evaluate("$('.bookmark_container').attr('aria-hidden')"), "true");
+    page.press("Right");
+    EXPECT_TRUE(
+        page.becomes("$('[role=listitem]').length === 0 && $('.bookmark_container[aria-hidden]').length === 0"));
+}
+
 TEST_F(ReaderPage, AScreenReaderGetsSentencesTheFocusAndTheCaret) {
     show({.chapters = {"<p>One two. Three four. Five</p>", "<p>Later</p>"}}, true);
     EXPECT_EQ(page.evaluate("$('.word').length + $('.sentence[tabindex]').length"), "0");
