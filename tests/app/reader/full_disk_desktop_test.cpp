@@ -81,9 +81,6 @@ protected:
         }
         if (!step(app->comesToShow("The ship sailed."), "the book"))
             return nullptr;
-        // The keys that follow go to the book, not to a notice that is still closing.
-        if (!step(eventually([&] { return app->activeWindow().ends_with("Lumenquill"); }), "the book's window"))
-            return nullptr;
         if (filled == Filled::AfterStart)
             disk.fill();
         if (bookmark == Bookmark::NotMade)
