@@ -276,6 +276,8 @@ TEST_F(FullDisk, AMenuOpenedJustBeforeANoticeKeepsItsKeys) {
     const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart, Bookmark::NotMade);
     ASSERT_TRUE(opened);
     RunningApp& app = *opened;
+    // The keys go to the book, not to the notice of the start that is still closing.
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); })) << app.activeWindow();
     // The notice of the move, whose place is written later, arises while the menu is open, and waits.
     app.press("ctrl+Down");
     app.press("F10");
