@@ -51,7 +51,8 @@ double secondsToStepPastTheNarration(int paragraphs) {
     return bench::seconds([] { ust_reader_navigation_nextOfMode(nav_TextSync); }, 10);
 }
 
-/// The time of a phrase step there and back over this many elements without words, between two paragraphs.
+/// The time of a phrase step there and back over this many elements without words, between two paragraphs, from caches
+/// that hold neither book: the smaller's elements fit in a processor's last cache and the larger's do not.
 double secondsToStepOverElementsWithoutWords(int elements) {
     std::string chapter = "<p>Before.</p>";
     for (int element = 0; element < elements; ++element)
@@ -59,7 +60,7 @@ double secondsToStepOverElementsWithoutWords(int elements) {
     chapter += "<p>After.</p>";
     const test::TempFolder folder;
     ust_reader_load(folder.write("book.epub", test::Epub{.chapters = {chapter}}.files().zipped()).c_str(), nullptr);
-    return bench::seconds([] {
+    return bench::coldSeconds([] {
         ust_reader_navigation_nextOfMode(nav_EngineDefault);
         ust_reader_navigation_prevOfMode(nav_EngineDefault);
     });
