@@ -569,17 +569,16 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
-/// Turns units in the order in which they stand into the order in which they are read. A line that the file draws from
-/// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
-/// where either direction would give text that begins with a letter of its own direction, the direction of most of
-/// the letters wins, a tie going left to right.
-/// `readFromTheRight` tells which it chose.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft, bool& readFromTheRight) {
+/// Turns units in the order in which they stand into the order in which they are read, in the direction given where it
+/// is known. Otherwise the line is read in the direction of its first strong letter; where either direction would give
+/// text that begins with a letter of its own direction, the direction of most of the letters wins, a tie going left to
+/// right. `readFromTheRight` tells which it chose.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirection known, bool& readFromTheRight) {
     readFromTheRight = false;
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (std::ranges::none_of(shown, [](UChar unit) {
+    if (known != LineDirection::FromTheRight && std::ranges::none_of(shown, [](UChar unit) {
             const UCharDirection direction = u_charDirection(unit);
             return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
         }))
@@ -598,8 +597,9 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
         const UBiDiDirection first = ubidi_getBaseDirection(read.data(), static_cast<int32_t>(read.size()));
         fits[level] = (first == UBIDI_RTL) == (level == 1);
     }
-    UBiDiLevel level = rightToLeft || (fits[1] && !fits[0]) ? 1 : 0;
-    if (!rightToLeft && fits[0] == fits[1]) {
+    UBiDiLevel level = known == LineDirection::Unknown ? (fits[1] && !fits[0] ? 1 : 0)
+                                                       : (known == LineDirection::FromTheRight ? 1 : 0);
+    if (known == LineDirection::Unknown && fits[0] == fits[1]) {
         std::ptrdiff_t balance = 0;
         for (const UChar unit : shown) {
             const UCharDirection direction = u_charDirection(unit);
@@ -624,7 +624,8 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     *readFromTheRight = false;
     if (line.words.empty())
         return {};
-    if (isPlain(line))
+    // A line of a paragraph that reads from the right has its stop at its left end, though its words are Latin.
+    if (isPlain(line) && line.paragraph != LineDirection::FromTheRight)
         return plainReadingOrder(line);
     const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
@@ -667,9 +668,12 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
         }
     }
 
+    // A line that the file draws from its right end reads from the right, where its paragraph tells nothing.
+    LineDirection known = line.paragraph;
+    if (known == LineDirection::Unknown && drawnFromTheRight(line))
+        known = LineDirection::FromTheRight;
     std::vector<PdfCharacter> read;
-    for (const std::size_t index :
-         readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph, *readFromTheRight)) {
+    for (const std::size_t index : readingOrderOf(standIns, known, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});
