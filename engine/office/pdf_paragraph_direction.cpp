@@ -1,6 +1,7 @@
 #include "office/pdf_paragraph_direction.h"
 
-#include <unicode/uchar.h>
+#include "office/letter_direction.h"
+#include "office/pdf_reading_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,20 +22,6 @@ constexpr double furthestLine = 2;
 /// How much larger or smaller than the line before it the next line of its paragraph is set at most, as a part of
 /// the larger size: a heading or a footnote differs by more.
 constexpr double sameSize = 0.15;
-
-enum class Strong { None, LeftToRight, RightToLeft };
-
-Strong strongOf(char32_t code) {
-    switch (u_charDirection(static_cast<UChar32>(code))) {
-    case U_LEFT_TO_RIGHT:
-        return Strong::LeftToRight;
-    case U_RIGHT_TO_LEFT:
-    case U_RIGHT_TO_LEFT_ARABIC:
-        return Strong::RightToLeft;
-    default:
-        return Strong::None;
-    }
-}
 
 bool isStop(char32_t code) {
     return std::u32string_view(U".!?").find(code) != std::u32string_view::npos;
@@ -69,16 +56,17 @@ struct Ends {
         }
     }
     /// Whether a sentence ends there: a stop beside a letter.
-    bool stops() const { return outermost && next && isStop(outermost->code) && strongOf(next->code) != Strong::None; }
+    bool stops() const {
+        return outermost && next && isStop(outermost->code) && strongDirectionOf(next->code) != Strong::None;
+    }
 };
 
 bool holdsRightToLeft(const PdfLine& line) {
     // No letter before the Hebrew block reads from the right.
     constexpr char32_t firstRightToLeft = 0x0590;
     return std::ranges::any_of(line.words, [](const PdfLineWord& word) {
-        return std::ranges::any_of(word.characters, [](const PdfCharacter& c) {
-            return c.code >= firstRightToLeft && strongOf(c.code) == Strong::RightToLeft;
-        });
+        return std::ranges::any_of(
+            word.characters, [](const PdfCharacter& c) { return c.code >= firstRightToLeft && isRightToLeft(c.code); });
     });
 }
 
@@ -91,7 +79,6 @@ std::optional<Told> toldBy(const PdfLine& line) {
     Strong rightmost = Strong::None;
     double leftmostAt = 0;
     double rightmostAt = 0;
-    const PdfCharacter* firstDrawn = nullptr;
     Ends leftEnd;
     Ends rightEnd;
     for (const PdfLineWord& word : line.words) {
@@ -101,7 +88,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
             told.extent = told.extent.enclosing(character.box);
             leftEnd.take(character, false);
             rightEnd.take(character, true);
-            const Strong strong = strongOf(character.code);
+            const Strong strong = strongDirectionOf(character.code);
             if (strong == Strong::None)
                 continue;
             told.holdsRightToLeft = told.holdsRightToLeft || strong == Strong::RightToLeft;
@@ -114,14 +101,10 @@ std::optional<Told> toldBy(const PdfLine& line) {
                 rightmostAt = character.box.right;
             }
         }
-        if (word.drawn == 0 && !word.characters.empty())
-            firstDrawn = &word.characters.front();
     }
-    const bool drawnFromTheRight = line.words.size() > 1 && firstDrawn &&
-                                   firstDrawn->box.left + firstDrawn->box.right > told.extent.left + told.extent.right;
     told.readsFromTheRight =
         told.holdsRightToLeft &&
-        (drawnFromTheRight || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
+        (drawnFromTheRight(line) || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
     if (rightEnd.stops() != leftEnd.stops())
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     return told;

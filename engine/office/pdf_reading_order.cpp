@@ -1,5 +1,6 @@
 #include "office/pdf_reading_order.h"
 
+#include "office/letter_direction.h"
 #include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
@@ -21,11 +22,6 @@ using platform::PdfRect;
 
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
-}
-
-bool isRightToLeft(char32_t code) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(code));
-    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
 }
 
 /// How many letters on either side of where a loose mark stands are weighed as its own.
@@ -531,25 +527,6 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
-/// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
-/// letter drawn stands in the far half of the line.
-bool drawnFromTheRight(const PdfLine& line) {
-    if (line.words.size() < 2)
-        return false;
-    const int rotation = line.words.front().rotation;
-    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
-    if (first == line.words.end())
-        return false;
-    const PdfRect& letter = first->characters.front().box;
-    double start = startOf(line.words.front().characters.front().box, rotation);
-    for (const PdfCharacter& character : line.words.front().characters)
-        start = std::min(start, startOf(character.box, rotation));
-    double end = start;
-    for (const PdfCharacter& character : line.words.back().characters)
-        end = std::max(end, endOf(character.box, rotation));
-    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
-}
-
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
 std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
@@ -602,10 +579,8 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
     if (known == LineDirection::Unknown && fits[0] == fits[1]) {
         std::ptrdiff_t balance = 0;
         for (const UChar unit : shown) {
-            const UCharDirection direction = u_charDirection(unit);
-            balance += direction == U_LEFT_TO_RIGHT                                          ? -1
-                       : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ? 1
-                                                                                             : 0;
+            const Strong strong = strongDirectionOf(unit);
+            balance += strong == Strong::LeftToRight ? -1 : strong == Strong::RightToLeft ? 1 : 0;
         }
         level = balance > 0 ? 1 : 0;
     }
@@ -616,6 +591,23 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
 }
 
 } // namespace
+
+bool drawnFromTheRight(const PdfLine& line) {
+    if (line.words.size() < 2)
+        return false;
+    const int rotation = line.words.front().rotation;
+    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
+    if (first == line.words.end())
+        return false;
+    const PdfRect& letter = first->characters.front().box;
+    double start = startOf(line.words.front().characters.front().box, rotation);
+    for (const PdfCharacter& character : line.words.front().characters)
+        start = std::min(start, startOf(character.box, rotation));
+    double end = start;
+    for (const PdfCharacter& character : line.words.back().characters)
+        end = std::max(end, endOf(character.box, rotation));
+    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
+}
 
 std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight) {
     bool fromTheRight = false;
