@@ -32,6 +32,7 @@ struct Told {
     PdfRect extent;
     double size = 0;
     bool holdsRightToLeft = false;
+    bool holdsLeftToRight = false;
     /// Its letters at both of its ends are right-to-left ones, or the file draws it from its right end.
     bool readsFromTheRight = false;
     /// Which way its paragraph reads, as a stop after a letter at one of its ends tells: a sentence that ends a
@@ -92,6 +93,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
             if (strong == Strong::None)
                 continue;
             told.holdsRightToLeft = told.holdsRightToLeft || strong == Strong::RightToLeft;
+            told.holdsLeftToRight = told.holdsLeftToRight || strong == Strong::LeftToRight;
             if (leftmost == Strong::None || character.box.left < leftmostAt) {
                 leftmost = strong;
                 leftmostAt = character.box.left;
@@ -140,7 +142,9 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         told.push_back(toldBy(line));
 
     // A stop tells its line, and the lines above it back to the one that ends the paragraph before, which a stop ends
-    // as well: the lines of a paragraph, but for its last, are drawn before the last.
+    // as well: the lines of a paragraph, but for its last, are drawn before the last. Only a line that holds letters of
+    // both directions takes it: a line of one script reads in its own direction whichever way it goes, and shows as
+    // its script does.
     LineDirection below = LineDirection::Unknown;
     for (std::size_t at = lines.size(); at-- > 0;) {
         if (!told[at]) {
@@ -151,7 +155,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             below = told[at]->stop;
         else if (at + 1 >= lines.size() || !told[at + 1] || !mayShareParagraph(*told[at], *told[at + 1]))
             below = LineDirection::Unknown;
-        lines[at].paragraph = below;
+        if (told[at]->holdsRightToLeft && told[at]->holdsLeftToRight)
+            lines[at].paragraph = below;
     }
 
     const auto readsFromTheRight = [&](std::size_t at) {

@@ -7,9 +7,10 @@
 
 namespace ust {
 
-/// Tells each line, in the order in which the file draws them, which way its paragraph reads where its lines tell it.
-/// A sentence's stop at a line's end stands at the side where its paragraph's lines end, whichever script the word
-/// before it is of, as the bidirectional algorithm sets it: that tells the line and those above it in its paragraph.
+/// Tells each line that holds letters of both directions, of the lines in the order in which the file draws them, which
+/// way its paragraph reads where its lines tell it; a line of one script reads as its letters do. A sentence's stop at
+/// a line's end stands at the side where its paragraph's lines end, whichever script the word before it is of, as the
+/// bidirectional algorithm sets it: that tells the line and those above it in its paragraph.
 /// Where no stop tells, a line that holds right-to-left letters reads from the right where it stands in a column under
 /// or over a line of its paragraph that reads from the right, and shares its right edge but not its left, as the lines
 /// of a paragraph set from the right do.

@@ -555,7 +555,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (known != LineDirection::FromTheRight && std::ranges::none_of(shown, [](UChar unit) {
+    if (std::ranges::none_of(shown, [](UChar unit) {
             const UCharDirection direction = u_charDirection(unit);
             return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
         }))
@@ -616,8 +616,7 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     *readFromTheRight = false;
     if (line.words.empty())
         return {};
-    // A line of a paragraph that reads from the right has its stop at its left end, though its words are Latin.
-    if (isPlain(line) && line.paragraph != LineDirection::FromTheRight)
+    if (isPlain(line))
         return plainReadingOrder(line);
     const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);

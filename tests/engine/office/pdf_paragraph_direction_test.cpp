@@ -82,3 +82,28 @@ TEST_F(PdfParagraphDirection, ReadEachParagraphOfMixedScriptsInTheDirectionItWas
 
 } // namespace
 } // namespace ust
+
+namespace ust {
+namespace {
+
+/// A Hebrew paragraph that a layout sets from the left, as it sets every paragraph, beside an English one: its lines
+/// hold the letters of one script and read from the right as they do, though its stop stands at its right end, so that
+/// it is a text of its own, in its own direction.
+TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
+    const std::vector<std::string> paragraphs = {
+        "שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
+        "English sentence with one עברית word inside it.", "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד."};
+    for (const PrintedAlignment alignment : {PrintedAlignment::Start, PrintedAlignment::End}) {
+        test::PrintedPdf pdf;
+        pdf.text(10, 10, 320, paragraphs[0] + '\n' + paragraphs[1] + '\n' + paragraphs[2],
+                 {.font = "DejaVu Sans", .size = 12, .alignment = alignment, .ownDirection = false});
+        ASSERT_TRUE(load("hebrew.pdf", pdf.bytes()));
+        const std::vector<std::string> read = ReaderFixture::texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << static_cast<int>(alignment);
+        for (std::size_t at = 0; at < read.size(); ++at)
+            EXPECT_EQ(wordsOf({read[at]}), wordsOf({paragraphs[at]})) << static_cast<int>(alignment);
+    }
+}
+
+} // namespace
+} // namespace ust

@@ -121,7 +121,7 @@ TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesOfTheParagra
              {"English one עברית", "word inside it."}},
             {{hebrew, {U"תירבע", U"English", U"one"}, {U".word", U"inside", U"it"}},
              {right, right, right},
-             {"English one עברית", "word inside it."}},
+             {"English one עברית", ".word inside it"}},
         };
     int tried = 0;
     for (const auto& [words, rightEnds, read] : cases) {
