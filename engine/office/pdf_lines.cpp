@@ -301,7 +301,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
         capital = nullptr;
     }
-    markRightToLeftParagraphs(lines);
+    markParagraphDirections(lines);
     return lines;
 }
 

@@ -27,15 +27,18 @@ struct PdfLineWord {
     bool spaceAfter = false;
 };
 
+/// Which way a line is read, where something tells it.
+enum class LineDirection { Unknown, FromTheLeft, FromTheRight };
+
 struct PdfLine {
     /// In the order in which they stand along it.
     std::vector<PdfLineWord> words;
-    /// Whether its paragraph reads from the right, as the lines around it tell where the line alone does not.
-    bool inRightToLeftParagraph = false;
+    /// Which way its paragraph reads, as the lines of the paragraph tell where the line alone may not.
+    LineDirection paragraph = LineDirection::Unknown;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
-/// first word of the line beside it. The lines of right-to-left paragraphs are marked as such.
+/// first word of the line beside it. Each line tells which way its paragraph reads, where its paragraph tells it.
 /// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
                              std::vector<platform::PdfRect> textless);

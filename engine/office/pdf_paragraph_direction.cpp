@@ -1,6 +1,7 @@
 #include "office/pdf_paragraph_direction.h"
 
-#include <unicode/uchar.h>
+#include "office/letter_direction.h"
+#include "office/pdf_reading_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +19,12 @@ constexpr double sameEdge = 0.5;
 constexpr double otherEdge = 1;
 /// How far below or above the line before it the next line of its paragraph stands at most, in line heights.
 constexpr double furthestLine = 2;
+/// How much larger or smaller than the line before it the next line of its paragraph is set at most, as a part of
+/// the larger size: a heading or a footnote differs by more.
+constexpr double sameSize = 0.15;
 
-enum class Strong { None, LeftToRight, RightToLeft };
-
-Strong strongOf(char32_t code) {
-    switch (u_charDirection(static_cast<UChar32>(code))) {
-    case U_LEFT_TO_RIGHT:
-        return Strong::LeftToRight;
-    case U_RIGHT_TO_LEFT:
-    case U_RIGHT_TO_LEFT_ARABIC:
-        return Strong::RightToLeft;
-    default:
-        return Strong::None;
-    }
+bool isStop(char32_t code) {
+    return std::u32string_view(U".!?").find(code) != std::u32string_view::npos;
 }
 
 /// What a line of upright, level words tells of itself: where it stands and which way it reads.
@@ -38,43 +32,68 @@ struct Told {
     PdfRect extent;
     double size = 0;
     bool holdsRightToLeft = false;
+    bool holdsLeftToRight = false;
     /// Its letters at both of its ends are right-to-left ones, or the file draws it from its right end.
     bool readsFromTheRight = false;
-    /// A sentence ends at its right end after a left-to-right letter, as a line that reads from the left ends: in a
-    /// line that reads from the right, the stop after a Latin word stands at its left end.
-    bool endsFromTheLeft = false;
+    /// Which way its paragraph reads, as a stop after a letter at one of its ends tells: a sentence that ends a
+    /// paragraph, or a line within it, ends at the side where the paragraph's lines end.
+    LineDirection stop = LineDirection::Unknown;
 };
 
-/// Where no letter of the line reads from the right, as on most lines of a book, the line tells nothing: neither it
-/// nor those beside it are judged by it.
-std::optional<Told> toldBy(const PdfLine& line) {
+/// The characters that stand furthest along the line towards one of its ends, the outermost first.
+struct Ends {
+    const PdfCharacter* outermost = nullptr;
+    const PdfCharacter* next = nullptr;
+
+    void take(const PdfCharacter& character, bool right) {
+        const auto further = [right](const PdfCharacter& a, const PdfCharacter* b) {
+            return !b || (right ? a.box.right > b->box.right : a.box.left < b->box.left);
+        };
+        if (further(character, outermost)) {
+            next = outermost;
+            outermost = &character;
+        } else if (further(character, next)) {
+            next = &character;
+        }
+    }
+    /// Whether a sentence ends there: a stop beside a letter.
+    bool stops() const {
+        return outermost && next && isStop(outermost->code) && strongDirectionOf(next->code) != Strong::None;
+    }
+};
+
+bool holdsRightToLeft(const PdfLine& line) {
     // No letter before the Hebrew block reads from the right.
     constexpr char32_t firstRightToLeft = 0x0590;
-    const auto rightToLeft = [](const PdfCharacter& c) {
-        return c.code >= firstRightToLeft && strongOf(c.code) == Strong::RightToLeft;
-    };
-    if (line.words.empty() || line.words.front().rotation != 0 ||
-        std::ranges::none_of(
-            line.words, [&](const PdfLineWord& word) { return std::ranges::any_of(word.characters, rightToLeft); }))
+    return std::ranges::any_of(line.words, [](const PdfLineWord& word) {
+        return std::ranges::any_of(
+            word.characters, [](const PdfCharacter& c) { return c.code >= firstRightToLeft && isRightToLeft(c.code); });
+    });
+}
+
+/// A line whose words are turned tells nothing.
+std::optional<Told> toldBy(const PdfLine& line) {
+    if (line.words.empty() || line.words.front().characters.empty() || line.words.front().rotation != 0)
         return std::nullopt;
     Told told{.extent = line.words.front().characters.front().box, .size = line.words.front().fontSize};
     Strong leftmost = Strong::None;
     Strong rightmost = Strong::None;
     double leftmostAt = 0;
     double rightmostAt = 0;
-    const PdfCharacter* firstDrawn = nullptr;
-    const PdfCharacter* rightEnd = nullptr;
+    Ends leftEnd;
+    Ends rightEnd;
     for (const PdfLineWord& word : line.words) {
         for (const PdfCharacter& character : word.characters) {
             if (!std::isfinite(character.box.width() + character.box.height()))
                 continue;
             told.extent = told.extent.enclosing(character.box);
-            if (!rightEnd || character.box.right > rightEnd->box.right)
-                rightEnd = &character;
-            const Strong strong = strongOf(character.code);
+            leftEnd.take(character, false);
+            rightEnd.take(character, true);
+            const Strong strong = strongDirectionOf(character.code);
             if (strong == Strong::None)
                 continue;
             told.holdsRightToLeft = told.holdsRightToLeft || strong == Strong::RightToLeft;
+            told.holdsLeftToRight = told.holdsLeftToRight || strong == Strong::LeftToRight;
             if (leftmost == Strong::None || character.box.left < leftmostAt) {
                 leftmost = strong;
                 leftmostAt = character.box.left;
@@ -84,49 +103,77 @@ std::optional<Told> toldBy(const PdfLine& line) {
                 rightmostAt = character.box.right;
             }
         }
-        if (word.drawn == 0 && !word.characters.empty())
-            firstDrawn = &word.characters.front();
     }
-    const bool drawnFromTheRight = line.words.size() > 1 && firstDrawn &&
-                                   firstDrawn->box.left + firstDrawn->box.right > told.extent.left + told.extent.right;
     told.readsFromTheRight =
         told.holdsRightToLeft &&
-        (drawnFromTheRight || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
-    told.endsFromTheLeft = !drawnFromTheRight && rightmost == Strong::LeftToRight && rightEnd &&
-                           std::u32string_view(U".!?").find(rightEnd->code) != std::u32string_view::npos;
+        (drawnFromTheRight(line) || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
+    if (rightEnd.stops() != leftEnd.stops())
+        told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     return told;
+}
+
+/// Whether the second line may go on with the paragraph of the first, drawn just before or after it: it stands in a
+/// column with it, near it and in much the same size.
+bool mayShareParagraph(const Told& a, const Told& b) {
+    const double height = std::max(a.extent.height(), b.extent.height());
+    const bool inColumn = a.extent.left < b.extent.right && b.extent.left < a.extent.right;
+    const bool near =
+        std::abs((a.extent.top + a.extent.bottom) - (b.extent.top + b.extent.bottom)) / 2 <= furthestLine * height;
+    return inColumn && near && std::abs(a.size - b.size) <= sameSize * std::max(a.size, b.size);
 }
 
 /// Whether two lines stand one above the other in a column, right-aligned, as lines of a paragraph set from the
 /// right do, and not aligned on the left as those of a justified one are.
 bool setFromTheRightTogether(const Told& a, const Told& b) {
     const double size = std::max(a.size, b.size);
-    const double height = std::max(a.extent.height(), b.extent.height());
-    const bool inColumn = a.extent.left < b.extent.right && b.extent.left < a.extent.right;
-    const bool near =
-        std::abs((a.extent.top + a.extent.bottom) - (b.extent.top + b.extent.bottom)) / 2 <= furthestLine * height;
-    return inColumn && near && std::abs(a.extent.right - b.extent.right) <= sameEdge * size &&
+    return mayShareParagraph(a, b) && std::abs(a.extent.right - b.extent.right) <= sameEdge * size &&
            std::abs(a.extent.left - b.extent.left) >= otherEdge * size;
 }
 
 } // namespace
 
-void markRightToLeftParagraphs(std::vector<PdfLine>& lines) {
+void markParagraphDirections(std::vector<PdfLine>& lines) {
+    // Most pages hold no letter that reads from the right, and every line of theirs reads from the left.
+    if (std::ranges::none_of(lines, holdsRightToLeft))
+        return;
     std::vector<std::optional<Told>> told;
     told.reserve(lines.size());
     for (const PdfLine& line : lines)
         told.push_back(toldBy(line));
+
+    // A stop tells its line, and the lines above it back to the one that ends the paragraph before, which a stop ends
+    // as well: the lines of a paragraph, but for its last, are drawn before the last. Only a line that holds letters of
+    // both directions takes it: a line of one script reads in its own direction whichever way it goes, and shows as
+    // its script does.
+    LineDirection below = LineDirection::Unknown;
+    for (std::size_t at = lines.size(); at-- > 0;) {
+        if (!told[at]) {
+            below = LineDirection::Unknown;
+            continue;
+        }
+        if (told[at]->stop != LineDirection::Unknown)
+            below = told[at]->stop;
+        else if (at + 1 >= lines.size() || !told[at + 1] || !mayShareParagraph(*told[at], *told[at + 1]))
+            below = LineDirection::Unknown;
+        if (told[at]->holdsRightToLeft && told[at]->holdsLeftToRight)
+            lines[at].paragraph = below;
+    }
+
     const auto readsFromTheRight = [&](std::size_t at) {
-        return told[at] && (told[at]->readsFromTheRight || lines[at].inRightToLeftParagraph);
+        return told[at] && told[at]->holdsRightToLeft &&
+               (told[at]->readsFromTheRight || lines[at].paragraph == LineDirection::FromTheRight);
     };
-    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it.
+    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A
+    // line that ends with a stop may end its paragraph, and tells nothing of the line under it.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
             const std::size_t beside = forward ? at - 1 : at + 1;
-            if (told[at] && told[at]->holdsRightToLeft && !told[at]->endsFromTheLeft && !readsFromTheRight(at) &&
-                readsFromTheRight(beside) && setFromTheRightTogether(*told[at], *told[beside]))
-                lines[at].inRightToLeftParagraph = true;
+            const std::size_t above = std::min(at, beside);
+            if (told[at] && told[at]->holdsRightToLeft && lines[at].paragraph == LineDirection::Unknown &&
+                !told[at]->readsFromTheRight && readsFromTheRight(beside) &&
+                told[above]->stop == LineDirection::Unknown && setFromTheRightTogether(*told[at], *told[beside]))
+                lines[at].paragraph = LineDirection::FromTheRight;
         }
     }
 }

@@ -1,15 +1,19 @@
 /// The direction of the paragraphs of a PDF page, where a line alone does not tell it: a line of a right-to-left
-/// paragraph that begins with English words reads from the right all the same. Made once for each page, on the thread
-/// that reads the file.
+/// paragraph that begins with English words reads from the right all the same, and a line of an English paragraph
+/// that ends with a Hebrew word from the left. Made once for each page, on the thread that reads the file.
 #pragma once
 
 #include "office/pdf_lines.h"
 
 namespace ust {
 
-/// Marks the lines, in the order in which the file draws them, that belong to a paragraph read from the right: those
-/// that hold right-to-left letters, stand in a column under or over a line that reads from the right, and share its
-/// right edge but not its left, as the lines of a paragraph set from the right do.
-void markRightToLeftParagraphs(std::vector<PdfLine>& lines);
+/// Tells each line that holds letters of both directions, of the lines in the order in which the file draws them, which
+/// way its paragraph reads where its lines tell it; a line of one script reads as its letters do. A sentence's stop at
+/// a line's end stands at the side where its paragraph's lines end, whichever script the word before it is of, as the
+/// bidirectional algorithm sets it: that tells the line and those above it in its paragraph.
+/// Where no stop tells, a line that holds right-to-left letters reads from the right where it stands in a column under
+/// or over a line of its paragraph that reads from the right, and shares its right edge but not its left, as the lines
+/// of a paragraph set from the right do.
+void markParagraphDirections(std::vector<PdfLine>& lines);
 
 } // namespace ust

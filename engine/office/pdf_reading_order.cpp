@@ -1,5 +1,6 @@
 #include "office/pdf_reading_order.h"
 
+#include "office/letter_direction.h"
 #include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
@@ -21,11 +22,6 @@ using platform::PdfRect;
 
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
-}
-
-bool isRightToLeft(char32_t code) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(code));
-    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
 }
 
 /// How many letters on either side of where a loose mark stands are weighed as its own.
@@ -531,25 +527,6 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
-/// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
-/// letter drawn stands in the far half of the line.
-bool drawnFromTheRight(const PdfLine& line) {
-    if (line.words.size() < 2)
-        return false;
-    const int rotation = line.words.front().rotation;
-    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
-    if (first == line.words.end())
-        return false;
-    const PdfRect& letter = first->characters.front().box;
-    double start = startOf(line.words.front().characters.front().box, rotation);
-    for (const PdfCharacter& character : line.words.front().characters)
-        start = std::min(start, startOf(character.box, rotation));
-    double end = start;
-    for (const PdfCharacter& character : line.words.back().characters)
-        end = std::max(end, endOf(character.box, rotation));
-    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
-}
-
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
 std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
@@ -569,12 +546,11 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
-/// Turns units in the order in which they stand into the order in which they are read. A line that the file draws from
-/// its right end is read from the right. Otherwise the line is read in the direction of its first strong letter;
-/// where either direction would give text that begins with a letter of its own direction, the direction of most of
-/// the letters wins, a tie going left to right.
-/// `readFromTheRight` tells which it chose.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightToLeft, bool& readFromTheRight) {
+/// Turns units in the order in which they stand into the order in which they are read, in the direction given where it
+/// is known. Otherwise the line is read in the direction of its first strong letter; where either direction would give
+/// text that begins with a letter of its own direction, the direction of most of the letters wins, a tie going left to
+/// right. `readFromTheRight` tells which it chose.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirection known, bool& readFromTheRight) {
     readFromTheRight = false;
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -598,14 +574,13 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
         const UBiDiDirection first = ubidi_getBaseDirection(read.data(), static_cast<int32_t>(read.size()));
         fits[level] = (first == UBIDI_RTL) == (level == 1);
     }
-    UBiDiLevel level = rightToLeft || (fits[1] && !fits[0]) ? 1 : 0;
-    if (!rightToLeft && fits[0] == fits[1]) {
+    UBiDiLevel level = known == LineDirection::Unknown ? (fits[1] && !fits[0] ? 1 : 0)
+                                                       : (known == LineDirection::FromTheRight ? 1 : 0);
+    if (known == LineDirection::Unknown && fits[0] == fits[1]) {
         std::ptrdiff_t balance = 0;
         for (const UChar unit : shown) {
-            const UCharDirection direction = u_charDirection(unit);
-            balance += direction == U_LEFT_TO_RIGHT                                          ? -1
-                       : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ? 1
-                                                                                             : 0;
+            const Strong strong = strongDirectionOf(unit);
+            balance += strong == Strong::LeftToRight ? -1 : strong == Strong::RightToLeft ? 1 : 0;
         }
         level = balance > 0 ? 1 : 0;
     }
@@ -616,6 +591,23 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, bool rightT
 }
 
 } // namespace
+
+bool drawnFromTheRight(const PdfLine& line) {
+    if (line.words.size() < 2)
+        return false;
+    const int rotation = line.words.front().rotation;
+    const auto first = std::ranges::find(line.words, std::size_t{0}, &PdfLineWord::drawn);
+    if (first == line.words.end())
+        return false;
+    const PdfRect& letter = first->characters.front().box;
+    double start = startOf(line.words.front().characters.front().box, rotation);
+    for (const PdfCharacter& character : line.words.front().characters)
+        start = std::min(start, startOf(character.box, rotation));
+    double end = start;
+    for (const PdfCharacter& character : line.words.back().characters)
+        end = std::max(end, endOf(character.box, rotation));
+    return startOf(letter, rotation) + endOf(letter, rotation) > start + end;
+}
 
 std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight) {
     bool fromTheRight = false;
@@ -667,9 +659,12 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
         }
     }
 
+    // A line that the file draws from its right end reads from the right, where its paragraph tells nothing.
+    LineDirection known = line.paragraph;
+    if (known == LineDirection::Unknown && drawnFromTheRight(line))
+        known = LineDirection::FromTheRight;
     std::vector<PdfCharacter> read;
-    for (const std::size_t index :
-         readingOrderOf(standIns, drawnFromTheRight(line) || line.inRightToLeftParagraph, *readFromTheRight)) {
+    for (const std::size_t index : readingOrderOf(standIns, known, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
             read.push_back({' ', unit.box});

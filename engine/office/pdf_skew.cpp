@@ -6,7 +6,6 @@
 namespace ust {
 namespace {
 
-using platform::PdfCharacter;
 using platform::PdfRect;
 using platform::PdfWord;
 
@@ -57,17 +56,8 @@ PdfRect PdfSkew::turned(const PdfRect& rect, double sine) const {
 }
 
 void PdfSkew::level(platform::PdfPageText& text) const {
-    for (PdfWord& word : text.words) {
-        for (PdfCharacter& character : word.characters)
-            character.box = turned(character.box, -sine_);
-    }
-    for (std::vector<PdfRect>* glyphs : {&text.spaces, &text.textless}) {
-        for (PdfRect& glyph : *glyphs)
-            glyph = turned(glyph, -sine_);
-    }
-    // The bullets of a list that the file draws as shapes, with the words beside them.
-    for (platform::PdfDot& dot : text.dots)
-        dot.extent = turned(dot.extent, -sine_);
+    // The bullets of a list that the file draws as shapes too, with the words beside them.
+    text.moveEveryPlace([this](const PdfRect& rect) { return turned(rect, -sine_); });
 }
 
 void PdfSkew::restore(std::vector<PdfBox>& boxes) const {

@@ -6,7 +6,6 @@
 
 namespace ust {
 
-using platform::PdfCharacter;
 using platform::PdfRect;
 using platform::PdfWord;
 
@@ -60,17 +59,9 @@ PdfRect PdfTurn::turned(const PdfRect& rect, bool back) const {
 }
 
 void PdfTurn::level(platform::PdfPageText& text) const {
-    for (PdfWord& word : text.words) {
+    for (PdfWord& word : text.words)
         word.rotation = (word.rotation - quarters_ + 4) & 3;
-        for (PdfCharacter& character : word.characters)
-            character.box = turned(character.box, false);
-    }
-    for (std::vector<PdfRect>* glyphs : {&text.spaces, &text.textless}) {
-        for (PdfRect& glyph : *glyphs)
-            glyph = turned(glyph, false);
-    }
-    for (platform::PdfDot& dot : text.dots)
-        dot.extent = turned(dot.extent, false);
+    text.moveEveryPlace([this](const PdfRect& rect) { return turned(rect, false); });
     if (quarters_ % 2 != 0)
         std::swap(text.width, text.height);
 }

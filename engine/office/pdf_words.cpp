@@ -1,5 +1,6 @@
 #include "office/pdf_words.h"
 
+#include "office/letter_direction.h"
 #include "office/pdf_spaceless.h"
 
 #include <unicode/uchar.h>
@@ -12,11 +13,6 @@ namespace ust {
 namespace {
 
 using platform::PdfRect;
-
-bool rightToLeft(char32_t letter) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(letter));
-    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
-}
 
 /// As fractions of the font size. How much wider than the line's usual gap between two letters a gap between words is.
 constexpr double wordGap = 0.12;
@@ -181,7 +177,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const bool atPoint = before.end <= before.start || after.end <= after.start;
         if (atPoint && std::abs(gaps[i]) <= wordGap * std::min(first.fontSize, second.fontSize)) {
             ends[i] =
-                rightToLeft(before.letter) != rightToLeft(after.letter) && (first.spaceDrawn || second.spaceDrawn);
+                isRightToLeft(before.letter) != isRightToLeft(after.letter) && (first.spaceDrawn || second.spaceDrawn);
             continue;
         }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.

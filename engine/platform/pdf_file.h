@@ -93,6 +93,22 @@ struct PdfPageText {
     /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
     /// bullets of a list so, with no text.
     std::vector<PdfDot> dots;
+
+    /// Moves every place that it holds alike, each rectangle to `move(rectangle)`, as a pass that reads the page in a
+    /// frame of its own does.
+    template <class Move>
+    void moveEveryPlace(const Move& move) {
+        for (PdfWord& word : words) {
+            for (PdfCharacter& character : word.characters)
+                character.box = move(character.box);
+        }
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless}) {
+            for (PdfRect& glyph : *glyphs)
+                glyph = move(glyph);
+        }
+        for (PdfDot& dot : dots)
+            dot.extent = move(dot.extent);
+    }
 };
 
 struct PdfOutlineEntry {

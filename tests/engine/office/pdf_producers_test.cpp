@@ -122,6 +122,11 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         // An English sentence with a Hebrew word between Hebrew and Arabic ones, all set flush right by Pango: a line
         // that ends with a stop after a Latin word reads from the left.
         {"lines-pango-mixed-right", 1},
+        // The same sentence broken after its Hebrew word, where the lines of the Hebrew paragraphs end, as Pango sets
+        // it when it sets every paragraph from the left; and when it sets every paragraph from the right, the
+        // sentence's stop at its left end.
+        {"lines-pango-wrapped-from-the-left", 1},
+        {"lines-pango-wrapped-from-the-right", 1},
         // Justified Hindi, whose vowel signs the file draws away from the pen.
         {"lines-hindi", 1},
         // Pointed Hebrew and Arabic with its vowel signs, each mark drawn before the letter that it stands over and

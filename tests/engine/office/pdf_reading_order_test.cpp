@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace ust {
 namespace {
 
@@ -74,24 +76,59 @@ PdfLine moved(PdfLine line, double right, double down) {
     return line;
 }
 
-/// A line of a right-to-left paragraph that begins with English words reads from the right where the lines around it
-/// tell so: set from the right under a line that reads from the right. A line of a paragraph set from the left keeps
-/// the direction of its first letter.
-TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesAroundIt) {
-    const PdfLine hebrew = lineOf({U"הרוש", U"הנושאר"}, {4});
-    const PdfLine mixed = lineOf({U"ןה", U"Word", U"Writer"}, {4, 4});
-    const double rightEnds =
-        hebrew.words.back().characters.back().box.right - mixed.words.back().characters.back().box.right;
-    const std::pair<double, std::string> cases[] = {
-        // Set from the right: the right ends line up.
-        {rightEnds, "Word Writer הן"},
-        // Set from the left.
-        {0, "הן Word Writer"},
-    };
-    for (const auto& [right, text] : cases) {
-        std::vector<PdfLine> lines = {hebrew, moved(mixed, right, 14)};
-        markRightToLeftParagraphs(lines);
-        EXPECT_EQ(test::read(lines[1]), text) << right;
+/// The right end of a line's last letter.
+double rightEnd(const PdfLine& line) {
+    return line.words.back().characters.back().box.right;
+}
+
+/// Lines one under the other, each moved right so that it ends where `rightEnds` says, or left where it gives none.
+std::vector<PdfLine> paragraphOf(const std::vector<std::vector<std::u32string>>& words,
+                                 const std::vector<std::optional<double>>& rightEnds) {
+    std::vector<PdfLine> lines;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const PdfLine line = lineOf(words[at], std::vector<double>(words[at].size(), 4));
+        const double right = rightEnds[at] ? *rightEnds[at] - rightEnd(line) : 0;
+        lines.push_back(moved(line, right, 14 * static_cast<double>(at)));
+    }
+    markParagraphDirections(lines);
+    return lines;
+}
+
+/// A line that its letters leave open reads as its paragraph does. A stop after a letter at a line's end stands where
+/// the paragraph's lines end, and tells the lines above it in the paragraph: the first line of an English sentence that
+/// breaks after a Hebrew word reads from the left though it ends where the Hebrew lines above it end, and an English
+/// paragraph set from the right, its stop at the left, reads from the right. Where no stop tells, a line of a
+/// right-to-left paragraph that begins with English words reads from the right where it is set from the right under a
+/// line that reads from the right; a line of a paragraph set from the left keeps the direction of its first letter.
+TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesOfTheParagraph) {
+    const std::vector<std::u32string> hebrew = {U"הרוש", U"הנושאר", U"לש", U"טסקטה"};
+    const double right = 200;
+    const std::tuple<std::vector<std::vector<std::u32string>>, std::vector<std::optional<double>>,
+                     std::vector<std::string>>
+        cases[] = {
+            {{hebrew, {U"ןה", U"Word", U"Writer"}}, {right, right}, {"Word Writer הן"}},
+            {{hebrew, {U"ןה", U"Word", U"Writer"}}, {right, {}}, {"הן Word Writer"}},
+            // A paragraph's last line, which its stop ends, tells nothing of the line under it.
+            {{{U".האבה", U"הרושה", U"לא"}, {U"English", U"one", U"תירבע"}}, {right, right}, {"English one עברית"}},
+            // Dots that begin a line end no sentence.
+            {{hebrew, {U"...and", U"one", U"תירבע"}}, {right, {}}, {"...and one עברית"}},
+            // A stop in the next column tells nothing of the paragraph.
+            {{hebrew, {U"ןה", U"Word", U"Writer"}, {U"word", U"inside", U"it."}},
+             {right, right, right + 300},
+             {"Word Writer הן"}},
+            {{hebrew, {U"English", U"one", U"תירבע"}, {U"word", U"inside", U"it."}},
+             {right, right, {}},
+             {"English one עברית", "word inside it."}},
+            {{hebrew, {U"תירבע", U"English", U"one"}, {U".word", U"inside", U"it"}},
+             {right, right, right},
+             {"English one עברית", ".word inside it"}},
+        };
+    int tried = 0;
+    for (const auto& [words, rightEnds, read] : cases) {
+        const std::vector<PdfLine> lines = paragraphOf(words, rightEnds);
+        ++tried;
+        for (std::size_t at = 0; at < read.size(); ++at)
+            EXPECT_EQ(test::read(lines[at + 1]), read[at]) << "case " << tried;
     }
 }
 

@@ -76,8 +76,14 @@ struct PrintedPdf::Drawing {
             pango_context_set_base_gravity(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_EAST);
             pango_context_set_gravity_hint(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_HINT_STRONG);
         }
+        pango_context_set_base_dir(PANGO_CONTEXT(context.get()),
+                                   style.rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
         OwnedObject owner(G_OBJECT(pango_layout_new(PANGO_CONTEXT(context.get()))));
         PangoLayout* layout = PANGO_LAYOUT(owner.get());
+        pango_layout_set_auto_dir(layout, style.ownDirection);
+        // Pango turns a side about for a paragraph that reads from the right.
+        constexpr PangoAlignment alignments[] = {PANGO_ALIGN_LEFT, PANGO_ALIGN_CENTER, PANGO_ALIGN_RIGHT};
+        pango_layout_set_alignment(layout, alignments[static_cast<int>(style.alignment)]);
         const Owned<PangoFontDescription, pango_font_description_free> font(
             pango_font_description_from_string(style.font.c_str()));
         pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);

@@ -8,6 +8,10 @@
 
 namespace test {
 
+/// Where the lines of a paragraph stand in their width: flush with the side that their direction starts from, in the
+/// middle, or flush with the other side.
+enum class PrintedAlignment { Start, Centre, End };
+
 struct PrintedStyle {
     /// The family as fontconfig names it, with its regular and bold faces.
     std::string font = "DejaVu Serif";
@@ -20,6 +24,11 @@ struct PrintedStyle {
     /// Added after each letter, in points: negative for a condensed line, positive for one whose letters are spaced
     /// out.
     double letterSpacing = 0;
+    PrintedAlignment alignment = PrintedAlignment::Start;
+    /// The direction of a paragraph without a strong letter, or of every paragraph where it is not `ownDirection`.
+    bool rightToLeft = false;
+    /// Whether each paragraph runs in the direction of its first strong letter.
+    bool ownDirection = true;
 };
 
 class PrintedPdf {
@@ -33,7 +42,7 @@ public:
     PrintedPdf& operator=(const PrintedPdf&) = delete;
 
     /// Text set from the left and the top of its first line, in lines as wide as `width` at most, or in lines parted
-    /// only at its line breaks when `width` is 0. Paragraphs run in the direction of their first strong letter. Gives
+    /// only at its line breaks when `width` is 0. Paragraphs run in the direction that the style gives them. Gives
     /// the height of its lines. Fails the test when the style's font is not installed.
     double text(double left, double top, double width, const std::string& text, const Style& style = {});
     /// Text set in lines from the top down, each at most `height` long, the first with its right side at `right` and

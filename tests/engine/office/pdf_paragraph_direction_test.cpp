@@ -1,0 +1,109 @@
+#include "engine/support/printed_pdf.h"
+#include "engine/support/reader_fixture.h"
+#include "engine/support/source_words.h"
+
+#include <ust/load.h>
+
+#include <sstream>
+
+namespace ust {
+namespace {
+
+using test::PrintedAlignment;
+
+class PdfParagraphDirection : public test::ReaderFixture {
+protected:
+    PdfParagraphDirection() { ust_reader_load_set_pdf_password(""); }
+};
+
+/// The words of the paragraphs, without the signs around them.
+std::vector<std::string> wordsOf(const std::vector<std::string>& paragraphs) {
+    std::string text;
+    for (const std::string& paragraph : paragraphs)
+        text += paragraph + '\n';
+    return test::wordsWithoutSigns(text, ".,!?");
+}
+
+/// An English sentence with a Hebrew word among Hebrew and Arabic paragraphs, as Pango sets them in every width,
+/// alignment and direction: where the sentence breaks after the Hebrew word, its first line ends with a right-to-left
+/// word at the side where the lines of right-to-left paragraphs end, and where the layout makes every paragraph read
+/// from the right, its stop stands at its left end. Each reads as it was written. The paragraphs are not told apart
+/// where a full line ends one and nothing parts it from the next, as nothing does in Pango's layout.
+TEST_F(PdfParagraphDirection, ReadEachParagraphOfMixedScriptsInTheDirectionItWasSetIn) {
+    const std::vector<std::vector<std::string>> texts = {
+        {"שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
+         "English sentence with one עברית word inside it.", "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד."},
+        {"שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
+         "English sentence with one עברית word inside it.",
+         "في صباح يوم الأحد خرج الأطفال إلى الحديقة القريبة من البيت."},
+    };
+    const struct {
+        const char* name;
+        bool rightToLeft;
+        bool ownDirection;
+    } directions[] = {{"own", false, true},
+                      {"own, else from the right", true, true},
+                      {"all from the left", false, false},
+                      {"all from the right", true, false}};
+    int misread = 0;
+    int tried = 0;
+    for (const std::vector<std::string>& paragraphs : texts) {
+        std::string text;
+        for (const std::string& paragraph : paragraphs)
+            text += (text.empty() ? "" : "\n") + paragraph;
+        for (const PrintedAlignment alignment :
+             {PrintedAlignment::Start, PrintedAlignment::Centre, PrintedAlignment::End}) {
+            for (const double width : {180, 220, 260, 320, 420}) {
+                for (const auto& [name, rightToLeft, ownDirection] : directions) {
+                    test::PrintedPdf pdf;
+                    pdf.text(10, 10, width, text,
+                             {.font = "DejaVu Sans",
+                              .size = 12,
+                              .alignment = alignment,
+                              .rightToLeft = rightToLeft,
+                              .ownDirection = ownDirection});
+                    ++tried;
+                    ASSERT_TRUE(load(std::to_string(tried) + ".pdf", pdf.bytes()));
+                    const auto read = wordsOf(ReaderFixture::texts());
+                    if (read != wordsOf(paragraphs)) {
+                        ++misread;
+                        std::string texts;
+                        for (const std::string& paragraph : ReaderFixture::texts())
+                            texts += "\n  " + paragraph;
+                        ADD_FAILURE() << "aligned " << static_cast<int>(alignment) << ", " << width << " wide, " << name
+                                      << ":" << texts;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misread, 0) << "of " << tried;
+}
+
+} // namespace
+} // namespace ust
+
+namespace ust {
+namespace {
+
+/// A Hebrew paragraph that a layout sets from the left, as it sets every paragraph, beside an English one: its lines
+/// hold the letters of one script and read from the right as they do, though its stop stands at its right end, so that
+/// it is a text of its own, in its own direction.
+TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
+    const std::vector<std::string> paragraphs = {
+        "שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
+        "English sentence with one עברית word inside it.", "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד."};
+    for (const PrintedAlignment alignment : {PrintedAlignment::Start, PrintedAlignment::End}) {
+        test::PrintedPdf pdf;
+        pdf.text(10, 10, 320, paragraphs[0] + '\n' + paragraphs[1] + '\n' + paragraphs[2],
+                 {.font = "DejaVu Sans", .size = 12, .alignment = alignment, .ownDirection = false});
+        ASSERT_TRUE(load("hebrew.pdf", pdf.bytes()));
+        const std::vector<std::string> read = ReaderFixture::texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << static_cast<int>(alignment);
+        for (std::size_t at = 0; at < read.size(); ++at)
+            EXPECT_EQ(wordsOf({read[at]}), wordsOf({paragraphs[at]})) << static_cast<int>(alignment);
+    }
+}
+
+} // namespace
+} // namespace ust
