@@ -115,6 +115,7 @@ public:
         inPre_ = inPre_ && element.name != "pre";
         inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
+        currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
     }
 
@@ -148,13 +149,12 @@ private:
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
     /// generated ids, a text of its own could not be matched to the page, and is made only when there is no other.
-    bool currentTakesText() const {
-        return current_ &&
-               (options_.generateIds || inPre_ || std::ranges::count(open_, current_, &OpenElement::text) > 0);
-    }
+    bool currentTakesText() const { return current_ && (options_.generateIds || inPre_ || currentIsOpen_); }
 
     Text& addText(std::string element, XML::AttributeList attributes) {
+        // Every text is made for the innermost open element, whose end is then the text's end.
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
+        currentIsOpen_ = true;
         current_->language = document_.languageTag(open_.back().language);
         seq_.addChild(*current_);
         if (skippableEnded_) {
@@ -186,6 +186,8 @@ private:
     /// Nothing until the body starts.
     std::optional<XML::AttributeList> bodyAttributes_;
     Text* current_ = nullptr;
+    /// Whether the element of the latest text is open.
+    bool currentIsOpen_ = false;
     Heading* heading_ = nullptr;
     Page* page_ = nullptr;
     /// An image or aside that waits to learn what follows it.
