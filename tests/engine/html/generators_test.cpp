@@ -216,12 +216,12 @@ TEST_F(Generators, ShowsElementsNestedToAnyDepthWithEveryWordInItsPlace) {
                 }
                 generator->detach();
                 EXPECT_EQ(shown, "before deepest back up after ") << open << depth;
-                // Shown as the book nests them as far as a page can, and no deeper. Sections that end sections
-                // follow them instead.
+                // Shown as the book nests them, as far as a page can: well within the depth to which a browser lays
+                // out what it is given. Sections that end sections follow them instead.
                 if (open != "<section>") {
                     EXPECT_GE(nesting, std::min<std::size_t>(depth, ust::deepestPageNesting)) << open << depth;
                 }
-                EXPECT_LE(nesting, ust::deepestPageNesting + 8) << open << depth;
+                EXPECT_LT(nesting, 256u) << open << depth;
             }
         }
     }

@@ -982,6 +982,7 @@ TEST_F(Docx, ReadsEveryParagraphOfTablesNestedToAnyDepthInItsPlace) {
     const std::string letters = std::regex_replace(read[0], std::regex("[()]"), "");
     EXPECT_EQ(letters, "is " + repeated("a", 10'000) + "x" + repeated("b", 10'000) + " then");
     EXPECT_THAT(read[0], testing::StartsWith("is (a(a(a"));
+    EXPECT_LT(std::ranges::count(read[0], '('), 64);
 
     // Lists nest no deeper on a page than a word processor's nine levels.
     std::string levels;
