@@ -43,8 +43,7 @@ public:
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         // The root's language holds for the whole file, though nothing before the body is read.
-        element.language =
-            declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language : std::string());
+        languages_.enter(attributes);
         if (name == "body") {
             bodyAttributes_ = attributes;
             return;
@@ -53,7 +52,7 @@ public:
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
         // A passage in another language is a text of its own, which is spoken in that language.
-        const bool ownLanguage = open_.size() > 1 && element.language != open_[open_.size() - 2].language;
+        const bool ownLanguage = languages_.changesAtInnermost();
         if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
@@ -117,6 +116,7 @@ public:
         inMath_ = inMath_ && element.name != "math";
         currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
+        languages_.leave();
     }
 
     void closeHeading() {
@@ -134,8 +134,6 @@ private:
     struct OpenElement {
         std::string name;
         Text* text = nullptr;
-        /// Its own or else the one around it; empty where none is declared.
-        std::string language;
     };
 
     bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
@@ -155,7 +153,7 @@ private:
         // Every text is made for the innermost open element, whose end is then the text's end.
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
         currentIsOpen_ = true;
-        current_->language = document_.languageTag(open_.back().language);
+        current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
         if (skippableEnded_) {
             skippable_->skipTarget = current_;
@@ -183,6 +181,7 @@ private:
     const ManifestItem& item_;
     const Options& options_;
     std::vector<OpenElement> open_;
+    OpenLanguages languages_;
     /// Nothing until the body starts.
     std::optional<XML::AttributeList> bodyAttributes_;
     Text* current_ = nullptr;

@@ -246,6 +246,10 @@ TEST_F(LargeBook, ElementsNestedAHundredThousandDeepAreReadAndShown) {
     } books[] = {
         {"tables.docx", word.zipped(), 64 * mib},
         {"elements.epub", test::Epub{.chapters = {chapter}}.files().zipped(), 128 * mib},
+        // Each element is in the language of the outermost, which is declared once.
+        {"language.epub",
+         test::Epub{.chapters = {"<div lang='" + std::string(2000, 'x') + "'>" + chapter + "</div>"}}.files().zipped(),
+         128 * mib},
         {"elements.html", test::xhtmlOf(chapter), 48 * mib},
     };
     for (const auto& [name, bytes, peak] : books) {
