@@ -210,4 +210,38 @@ LQ_GOAL(FileBounds) {
     againstBaseline(goal, "time of a Word run of 20 MB, against the same words in 2,000 paragraphs",
                     "peak memory of that run, against those paragraphs", load(oneRun, Err_NoError),
                     load(manyParagraphs, Err_NoError), 1.5, 1.5);
+
+    // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after
+    // another.
+    constexpr int depth = 100'000;
+    const auto nestedAndInTurn = [&](const std::string& open, const std::string& inside, const std::string& close) {
+        std::string nested;
+        std::string inTurn;
+        for (int level = 0; level < depth; ++level) {
+            nested += open;
+            inTurn += open + close;
+        }
+        nested += inside;
+        for (int level = 0; level < depth; ++level)
+            nested += close;
+        return std::pair{nested, inTurn + inside};
+    };
+    const std::string paragraph = "<w:p><w:r><w:t>deepest</w:t></w:r></w:p>";
+    auto [nestedTables, tablesInTurn] =
+        nestedAndInTurn("<w:tbl><w:tr><w:tc>", paragraph, "<w:p/></w:tc></w:tr></w:tbl>");
+    const std::string deepTables = folder.write("deep tables.docx", wordDocument(nestedTables + paragraph).zipped());
+    const std::string tables = folder.write("tables.docx", wordDocument(tablesInTurn + paragraph).zipped());
+    auto [nestedDivisions, divisionsInTurn] = nestedAndInTurn("<div>", "<p>deepest</p>", "</div>");
+    const std::string deepDivisions =
+        folder.write("deep divisions.epub", test::Epub{.chapters = {nestedDivisions}}.files().zipped());
+    const std::string divisions =
+        folder.write("divisions.epub", test::Epub{.chapters = {divisionsInTurn}}.files().zipped());
+    nestedTables = tablesInTurn = nestedDivisions = divisionsInTurn = {};
+    malloc_trim(0);
+    againstBaseline(goal, "time of a Word paragraph in tables nested 100,000 deep, against the tables in turn",
+                    "peak memory of those tables, against them in turn", load(deepTables, Err_NoError),
+                    load(tables, Err_NoError), 1.5, 1.5);
+    againstBaseline(goal, "time of a chapter of divisions nested 100,000 deep, against them in turn",
+                    "peak memory of those divisions, against them in turn", load(deepDivisions, Err_NoError),
+                    load(divisions, Err_NoError), 1.5, 1.5);
 }

@@ -20,6 +20,26 @@ std::optional<std::string> declaredLanguage(const XML::AttributeList& attributes
     return std::nullopt;
 }
 
+void OpenLanguages::enter(const XML::AttributeList& attributes) {
+    if (std::optional<std::string> language = declaredLanguage(attributes))
+        declared_.push_back({std::move(*language), depth_});
+    ++depth_;
+}
+
+void OpenLanguages::leave() {
+    if (depth_ == 0)
+        return;
+    --depth_;
+    if (!declared_.empty() && declared_.back().depth == depth_)
+        declared_.pop_back();
+}
+
+bool OpenLanguages::changesAtInnermost() const {
+    if (depth_ < 2 || declared_.empty() || declared_.back().depth + 1 != depth_)
+        return false;
+    return declared_.back().language != (declared_.size() > 1 ? declared_[declared_.size() - 2].language : none_);
+}
+
 std::string bookLanguage(const Document& document) {
     for (const auto& [name, value] : document.meta) {
         if (equalsIgnoringCase(name, "dc:language") && !trimmed(value).empty())

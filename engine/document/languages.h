@@ -14,6 +14,29 @@ inline constexpr char unknownLanguage[] = "und";
 /// The language that an element declares with "xml:lang" or else "lang"; nothing where it declares none.
 std::optional<std::string> declaredLanguage(const XML::AttributeList& attributes);
 
+/// The language of each open element of a file that is being read: its own, or else the one around it. Each declared
+/// language is kept once, by the element that declares it, so that elements nested however deep cost no copy of it.
+class OpenLanguages {
+public:
+    void enter(const XML::AttributeList& attributes);
+    void leave();
+    /// The innermost element's; empty where none is declared.
+    const std::string& current() const { return declared_.empty() ? none_ : declared_.back().language; }
+    /// Whether the innermost element, inside the root, declares another language than the one around it.
+    bool changesAtInnermost() const;
+
+private:
+    struct Declared {
+        std::string language;
+        /// How many elements were open around the one that declares it.
+        std::size_t depth;
+    };
+
+    inline static const std::string none_;
+    std::vector<Declared> declared_;
+    std::size_t depth_ = 0;
+};
+
 /// The book's own language: its first "dc:language", however the name is written. Empty where it names none.
 std::string bookLanguage(const Document& document);
 

@@ -42,9 +42,7 @@ std::string flattened(std::string_view text) {
 
 void EventProcessor::startElement(std::string_view writtenName, AttributeList attributes) {
     namespaces_.enter(attributes);
-    if (++depth_ > deepestNesting)
-        leftOut_ = true;
-    if (depth_ > deepestNesting || !handlers_.onStart)
+    if (!handlers_.onStart)
         return;
     std::string spelt;
     const std::string_view name = namespaces_.elementName(writtenName, spelt);
@@ -68,7 +66,7 @@ void EventProcessor::endElement(std::string_view writtenName) {
     std::string spelt;
     const std::string_view name = namespaces_.elementName(writtenName, spelt);
     namespaces_.leave();
-    if (depth_-- > deepestNesting || !handlers_.onEnd)
+    if (!handlers_.onEnd)
         return;
     deliverRun();
     justOpened_ = false;

@@ -7,6 +7,9 @@
 ///   xml_namespaces.h).
 /// - On request, elements without an id get one from a counter. The reading model, the pages and stored bookmarks are
 ///   matched by these ids, so their order must never change.
+/// - Elements are reported however deep they nest, so that the text of the deepest is read. A reader keeps its own
+/// stack
+///   of what is open and never recurses over it; one that builds a structure of its own bounds its depth.
 #pragma once
 
 #include "foundation/attribute_list.h"
@@ -37,10 +40,6 @@ Handlers handlersOf(Reader& reader) {
 
 class EventProcessor {
 public:
-    /// Elements below this depth are not reported, though their text is, so that no user has to fear recursion. A
-    /// document that nests so deep is not read whole, and its parse says so.
-    static constexpr int deepestNesting = 200;
-
     explicit EventProcessor(Handlers handlers) : handlers_(std::move(handlers)) {}
 
     void startElement(std::string_view writtenName, AttributeList attributes);
@@ -48,8 +47,6 @@ public:
     void characters(std::string_view text) { run_ += text; }
     /// Delivers the text that a broken document ended in.
     void finish() { deliverRun(); }
-    /// Whether elements nested past the deepest were left out.
-    bool leftOutElements() const { return leftOut_; }
 
 private:
     struct Formula {
@@ -69,10 +66,8 @@ private:
     std::string run_;
     std::optional<Formula> formula_;
     unsigned nextId_ = 0;
-    int depth_ = 0;
     bool justOpened_ = false;
     bool inPre_ = false;
-    bool leftOut_ = false;
 };
 
 } // namespace ust::XML

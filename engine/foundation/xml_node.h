@@ -7,6 +7,10 @@ namespace ust::XML {
 
 /// An element of a parsed document. It owns its children.
 struct Node {
+    /// A tree holds elements no deeper than this, so that nothing that walks it, or frees it, need fear recursion.
+    /// Deeper ones are left out, their text going to the deepest that is kept, and the parse counts as cut short.
+    static constexpr std::size_t deepestNesting = 200;
+
     std::string name;
     AttributeList attributes;
     std::vector<Node> children;

@@ -140,7 +140,6 @@ public:
     }
 
     xmlParserCtxt* context() const { return context_.get(); }
-    bool leftOutElements() const { return events_.leftOutElements(); }
 
     /// Call it after the options are set, since those write to the handler record too. Says whether the parse got
     /// through to the end of the document.
@@ -207,7 +206,7 @@ public:
         if (thrown_)
             std::rethrow_exception(thrown_);
         events_.finish();
-        return toTheEnd && !events_.leftOutElements();
+        return toTheEnd;
     }
 
 private:
@@ -336,7 +335,7 @@ Parsed parseHtml(std::string_view html, Handlers handlers, std::string* held) {
     xmlSwitchEncoding(parse.context(), XML_CHAR_ENCODING_UTF8);
     parse.context()->encoding = xmlCharStrdup("UTF-8");
     parse.run(htmlParseDocument);
-    return cut || parse.leftOutElements() ? Parsed::Cut : Parsed::Whole;
+    return cut ? Parsed::Cut : Parsed::Whole;
 }
 
 } // namespace

@@ -15,8 +15,7 @@ enum class Parsed {
     Unreadable,
     /// The parse ended before the end of the root element, or left text after it unread, or the stream failed after
     /// some of it was read: what followed is lost. The elements still open were ended at the cut. HTML, which may
-    /// leave out the end of its root, is cut where its input ends as a whole page cannot (see html_ending.h). A
-    /// document whose elements nest deeper than the events report (xml_events.h) is not whole either.
+    /// leave out the end of its root, is cut where its input ends as a whole page cannot (see html_ending.h).
     Cut,
     /// Up to the end, though faults on the way may have been read past.
     Whole,

@@ -73,19 +73,8 @@ std::vector<Steps> siblingsOf(Steps steps) {
     return siblings;
 }
 
-bool isSection(Steps element) {
-    return element.front().element->name == "section";
-}
-
-/// A section is ended before the sections that it ends in, which then follow it.
-void appendFlattened(std::vector<HTMLDom::Step>& flat, Steps element) {
-    const auto children =
-        isSection(element) ? siblingsOf(element.subspan(1, element.size() - 2)) : std::vector<Steps>();
-    const auto lifted = std::find_if_not(children.rbegin(), children.rend(), isSection).base();
-    flat.insert(flat.end(), element.data(), lifted == children.end() ? &element.back() : lifted->data());
-    flat.push_back(element.back());
-    for (const Steps section : std::span(lifted, children.end()))
-        appendFlattened(flat, section);
+bool isSection(const HTMLDom::Step& step) {
+    return step.element->name == "section";
 }
 
 } // namespace
@@ -96,11 +85,44 @@ HTMLDom xhtml::parseBodyDOM(const ManifestItem& item, const StreamPtr& stream, c
     return reader.finish();
 }
 
+/// A section is ended before the sections that it ends in, which then follow it, each flattened in turn. The walk keeps
+/// its own list of the sections still to be written, so that sections may nest to any depth.
 void flattenSections(HTMLDom& dom) {
+    const std::vector<HTMLDom::Step>& steps = dom.steps;
+    // The step that ends the element that each step enters, and the one that enters the element that each step ends.
+    std::vector<std::size_t> partner(steps.size());
+    std::vector<std::size_t> open;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (steps[index].entering) {
+            open.push_back(index);
+        } else {
+            partner[index] = open.back();
+            partner[open.back()] = index;
+            open.pop_back();
+        }
+    }
+
     std::vector<HTMLDom::Step> flat;
-    flat.reserve(dom.steps.size());
-    for (const Steps child : siblingsOf(dom.steps))
-        appendFlattened(flat, child);
+    flat.reserve(steps.size());
+    // The first steps of the sections still to be written, the next at the back.
+    std::vector<std::size_t> lifted;
+    for (std::size_t child = 0; child < steps.size(); child = partner[child] + 1) {
+        lifted.push_back(child);
+        while (!lifted.empty()) {
+            const std::size_t start = lifted.back();
+            const std::size_t end = partner[start];
+            lifted.pop_back();
+            // Where the sections that the element ends in begin.
+            std::size_t kept = end;
+            while (isSection(steps[start]) && kept > start + 1 && isSection(steps[kept - 1])) {
+                kept = partner[kept - 1];
+                lifted.push_back(kept);
+            }
+            flat.insert(flat.end(), steps.begin() + static_cast<std::ptrdiff_t>(start),
+                        steps.begin() + static_cast<std::ptrdiff_t>(kept));
+            flat.push_back(steps[end]);
+        }
+    }
     dom.steps = std::move(flat);
 }
 

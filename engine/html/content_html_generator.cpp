@@ -1,5 +1,6 @@
 #include "html/content_html_generator.h"
 
+#include "document/inline_elements.h"
 #include "foundation/text.h"
 #include "html/fragment_markup.h"
 
@@ -93,6 +94,12 @@ bool PageBreaks::allowsBefore(const HTMLDom::Step& step, const Markup& page, std
     const bool isFull = texts >= fewestTexts || pictures > pageSize_;
     const bool startsLine = preformatted_ > 0 && followsLineBreak_;
     return isFull && wholes_ == 0 && (step.startsPart || followsBlock_ || startsLine || isBlock(step.element->name));
+}
+
+std::string_view flattenedElementName(std::string_view name, const XML::AttributeList& attributes) {
+    if (isOneOf(name, {"a", "br", "hr", "img", "wbr"}))
+        return name;
+    return separatesWords(name, attributes) ? "div" : "span";
 }
 
 const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element) {

@@ -21,14 +21,20 @@ using RenderHint = HTMLGenerator::RenderHint;
 std::unordered_set<const Text*> findHolders(const Document& document, const ManifestItem& source, const HTMLDom& dom) {
     std::unordered_set<const Text*> holders;
     std::vector<const Text*> open;
+    // Each text found makes holders of all the open ones, so those are always the outermost: so many are known.
+    std::size_t knownHolders = 0;
     for (const HTMLDom::Step& step : dom.steps) {
         if (!step.entering) {
             open.pop_back();
+            knownHolders = std::min(knownHolders, open.size());
             continue;
         }
         const Text* text = findLinkedText(document, source, *step.element);
-        if (text)
-            std::ranges::copy_if(open, std::inserter(holders, holders.end()), [](const Text* outer) { return outer; });
+        if (text) {
+            std::copy_if(open.begin() + static_cast<std::ptrdiff_t>(knownHolders), open.end(),
+                         std::inserter(holders, holders.end()), [](const Text* outer) { return outer; });
+            knownHolders = open.size();
+        }
         open.push_back(text);
     }
     return holders;
@@ -46,23 +52,30 @@ public:
     /// Gives the reading model's text when the step enters its element.
     const Text* write(const ManifestItem& source, const HTMLDom::Step& step) {
         const Element& element = *step.element;
-        const std::string_view name = writtenElementName(element.name);
         if (!step.entering) {
-            if (!name.empty())
-                writeEndTag(page_, name);
+            if (!open_.back().name.empty())
+                writeEndTag(page_, open_.back().name);
             leave();
             return nullptr;
         }
+        std::string_view name = writtenElementName(element.name);
         const Text* text = name.empty() ? nullptr : findLinkedText(document_, source, element);
-        enter(name, text);
+        // One nested too deep ends before its children, which follow it.
+        const bool flattened = open_.size() >= deepestPageNesting;
+        enter(flattened ? std::string_view() : name, text);
         if (name.empty())
             return nullptr;
+        if (flattened)
+            name = flattenedElementName(name, element.attributes);
+        bool started = true;
         if (name == "img")
             writeImageTag(page_, document_, source, element);
         else if (text)
             writeLinked(name, element, *text);
         else
-            writePlain(name, source, element);
+            started = writePlain(name, source, element);
+        if (flattened && started)
+            writeEndTag(page_, name);
         return text;
     }
 
@@ -70,7 +83,8 @@ public:
     void resumeAfter(const ManifestItem& source, std::span<const HTMLDom::Step> steps) {
         for (const HTMLDom::Step& step : steps) {
             if (step.entering)
-                enter(writtenElementName(step.element->name), findLinkedText(document_, source, *step.element));
+                enter(open_.size() < deepestPageNesting ? writtenElementName(step.element->name) : std::string_view(),
+                      findLinkedText(document_, source, *step.element));
             else
                 leave();
         }
@@ -153,19 +167,21 @@ private:
         page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : std::string_view(text.content)};
     }
 
-    void writePlain(std::string_view name, const ManifestItem& source, const Element& element) {
+    /// False where the element is left out.
+    bool writePlain(std::string_view name, const ManifestItem& source, const Element& element) {
         // A DAISY text already holds the words of the elements inside it.
         const bool dropsText =
             document_.type == DocumentType::TextAndAudio && document_.formatIndex != Format::Epub3 && !showsOwnWords();
         const std::string_view text = dropsText ? std::string_view() : element.text;
         if (name == "a" && text.empty())
-            return;
+            return false;
         page_ << "<" << name;
         writeParSync(name);
         if (name == "image")
             writeSvgPicture(page_, document_, source, element);
         writePlainAttributes(source, element);
         page_ << ">" << Escaped{text};
+        return true;
     }
 
     const HTMLGenerator& generator_;

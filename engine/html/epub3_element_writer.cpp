@@ -49,12 +49,27 @@ Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element
 
 bool Epub3ElementWriter::enter(const Element& element, const Text* text) {
     OpenElement& open = push(element);
+    const bool flattened = open_.size() > deepestPageNesting;
+    if (flattened && open.vocabulary != Vocabulary::Html) {
+        // A drawing is no drawing without its nesting, so it is told in its place; a formula's words still follow it.
+        if (open_.size() == 1 || open_[open_.size() - 2].vocabulary == Vocabulary::Html)
+            page_ << R"(<span class="ust_leftOutPicture">)"
+                  << (open.vocabulary == Vocabulary::Svg ? "Drawing" : "Formula") << " nested too deep to show</span>";
+        open.name = {};
+    }
     if (open.name.empty())
         return false;
+    if (flattened)
+        open.name = flattenedElementName(open.name, element.attributes);
+    bool counts = false;
     if (text && open.vocabulary == Vocabulary::Html)
-        return writeSyncedElement(open, *text);
-    writePlainElement(open);
-    return false;
+        counts = writeSyncedElement(open, *text);
+    else
+        writePlainElement(open);
+    // One nested too deep ends before its children, which follow it.
+    if (flattened)
+        writeClosingTag(std::exchange(open, {open.element}));
+    return counts;
 }
 
 void Epub3ElementWriter::leave() {
@@ -68,8 +83,13 @@ void Epub3ElementWriter::closeOpenElements() {
 }
 
 void Epub3ElementWriter::reopenElements() {
-    for (const OpenElement& open : std::exchange(open_, {}))
-        enter(*open.element, nullptr);
+    for (const OpenElement& open : std::exchange(open_, {})) {
+        // Those nested too deep ended where they started.
+        if (open_.size() < deepestPageNesting)
+            enter(*open.element, nullptr);
+        else
+            open_.push_back({open.element});
+    }
 }
 
 void Epub3ElementWriter::resumeAfter(std::span<const HTMLDom::Step> steps) {

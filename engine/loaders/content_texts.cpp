@@ -22,11 +22,10 @@ struct ContentReader {
     /// otherwise the words are the content.
     PhraseWords* phraseWords;
     ElementWords words;
-    /// Of each open element, its own or else the one around it.
-    std::vector<std::string> languages;
+    OpenLanguages languages;
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
-        languages.push_back(declaredLanguage(attributes).value_or(languages.empty() ? "" : languages.back()));
+        languages.enter(attributes);
         words.onStart(name, attributes);
         const std::string* id = attributes.getAttribute("id");
         const auto found = id ? wanted.find(*id) : wanted.end();
@@ -36,7 +35,7 @@ struct ContentReader {
         if (!phraseWords) {
             text.element = name;
             text.attributes = attributes;
-            text.language = document.languageTag(languages.back());
+            text.language = document.languageTag(languages.current());
         }
         words.capture(text);
     }
@@ -44,8 +43,7 @@ struct ContentReader {
     void onCharacters(std::string_view text) { words.onCharacters(text); }
 
     void onEnd(std::string_view) {
-        if (!languages.empty())
-            languages.pop_back();
+        languages.leave();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())
             return;

@@ -43,8 +43,7 @@ public:
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         // The root's language holds for the whole file, though nothing before the body is read.
-        element.language =
-            declaredLanguage(attributes).value_or(open_.size() > 1 ? open_[open_.size() - 2].language : std::string());
+        languages_.enter(attributes);
         if (name == "body") {
             bodyAttributes_ = attributes;
             return;
@@ -53,7 +52,7 @@ public:
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
         // A passage in another language is a text of its own, which is spoken in that language.
-        const bool ownLanguage = open_.size() > 1 && element.language != open_[open_.size() - 2].language;
+        const bool ownLanguage = languages_.changesAtInnermost();
         if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
@@ -115,7 +114,9 @@ public:
         inPre_ = inPre_ && element.name != "pre";
         inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
+        currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
+        languages_.leave();
     }
 
     void closeHeading() {
@@ -133,8 +134,6 @@ private:
     struct OpenElement {
         std::string name;
         Text* text = nullptr;
-        /// Its own or else the one around it; empty where none is declared.
-        std::string language;
     };
 
     bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
@@ -148,14 +147,13 @@ private:
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
     /// generated ids, a text of its own could not be matched to the page, and is made only when there is no other.
-    bool currentTakesText() const {
-        return current_ &&
-               (options_.generateIds || inPre_ || std::ranges::count(open_, current_, &OpenElement::text) > 0);
-    }
+    bool currentTakesText() const { return current_ && (options_.generateIds || inPre_ || currentIsOpen_); }
 
     Text& addText(std::string element, XML::AttributeList attributes) {
+        // Every text is made for the innermost open element, whose end is then the text's end.
         current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
-        current_->language = document_.languageTag(open_.back().language);
+        currentIsOpen_ = true;
+        current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
         if (skippableEnded_) {
             skippable_->skipTarget = current_;
@@ -183,9 +181,12 @@ private:
     const ManifestItem& item_;
     const Options& options_;
     std::vector<OpenElement> open_;
+    OpenLanguages languages_;
     /// Nothing until the body starts.
     std::optional<XML::AttributeList> bodyAttributes_;
     Text* current_ = nullptr;
+    /// Whether the element of the latest text is open.
+    bool currentIsOpen_ = false;
     Heading* heading_ = nullptr;
     Page* page_ = nullptr;
     /// An image or aside that waits to learn what follows it.

@@ -57,7 +57,7 @@ public:
 private:
     using OpenLists = std::vector<const DocxListFacts*>;
 
-    /// Tables nest no deeper than the XML parser lets elements.
+    /// Tables nest no deeper than the loader keeps them.
     void writeItems(SyncItem* first, const SyncItem* end) {
         OpenLists lists;
         bool afterCellParagraph = false;
@@ -88,7 +88,9 @@ private:
         };
         for (; !lists.empty() && !staysOpen(*lists.back()); lists.pop_back())
             page_ << "</" << lists.back()->listTag << ">";
-        if (!item || (!lists.empty() && lists.back()->level == item->level))
+        // A level deeper than a word processor's nine stays in the deepest list.
+        constexpr std::size_t deepestList = 9;
+        if (!item || (!lists.empty() && lists.back()->level == item->level) || lists.size() == deepestList)
             return;
 
         lists.push_back(item);

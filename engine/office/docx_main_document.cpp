@@ -33,6 +33,10 @@ void logPageElements() {
     }();
 }
 
+/// Tables nested deeper than this are read as paragraphs of the deepest cell that is kept, in their order: a page
+/// could not lay them out, nor a reader follow them, though a file may nest them to any depth.
+constexpr int deepestTable = 32;
+
 /// The HTML element for an element of a table; empty for any other.
 std::string_view tableTag(std::string_view name) {
     return name == "w:tbl" ? "table" : name == "w:tr" ? "tr" : name == "w:tc" ? "td" : "";
@@ -108,6 +112,7 @@ private:
     bool runIsHidden() const;
     void countLanguage(std::string_view text);
     void startLink(const AttributeList& attributes);
+    void endTableElement(std::string_view name);
     void endParagraph();
     void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
     void endPage();
@@ -122,6 +127,9 @@ private:
 
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
+    int openTables_ = 0;
+    /// The open elements of tables nested too deep, which are the innermost open elements of tables.
+    int flattenedTableElements_ = 0;
     DocxParagraph paragraph_;
     DocxMath math_;
     /// The paragraphs that were open when the formula that is being read started.
@@ -202,6 +210,11 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
     else if (!openParagraphs_.empty())
         startInParagraph(name, attributes);
     else if (const std::string_view tag = tableTag(name); !tag.empty()) {
+        openTables_ += name == "w:tbl";
+        if (flattenedTableElements_ > 0 || openTables_ > deepestTable) {
+            ++flattenedTableElements_;
+            return;
+        }
         auto& sequence = document_.items.makeChild<Seq>(*container_);
         sequence.addGenericData<DocxRenderHints>().tag = tag;
         container_ = &sequence;
@@ -344,6 +357,14 @@ void MainDocumentParser::endElement(std::string_view name) {
     else if (name == "w:r" && !openParagraphs_.empty())
         openParagraphs_.back().reset();
     else if (openParagraphs_.empty() && !tableTag(name).empty())
+        endTableElement(name);
+}
+
+void MainDocumentParser::endTableElement(std::string_view name) {
+    openTables_ -= name == "w:tbl";
+    if (flattenedTableElements_ > 0)
+        --flattenedTableElements_;
+    else
         container_ = container_->parent();
 }
 

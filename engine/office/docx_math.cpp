@@ -207,7 +207,7 @@ std::string combining(const std::string& accent) {
 
 std::string render(const Node& node) {
     const std::string_view name = node.name;
-    if (name == "m:t" || name == "w:t")
+    if (node.flattened || name == "m:t" || name == "w:t")
         return node.text;
     if (isRun(node))
         return runText(node);
@@ -297,31 +297,35 @@ void DocxMath::start(std::string_view name, const XML::AttributeList& attributes
             if (displays_ > 0)
                 paragraph.breakUnlessAtLineStart();
             formula_ = {.name = std::string(name)};
-            open_.push_back(&formula_);
+            open_.push_back({&formula_, true, false});
+            ownNodes_ = 1;
         }
         return;
     }
-    if (!isOneOf(name, {"w:r", "w:t"}) && !name.starts_with("m:")) {
-        open_.push_back(nullptr);
+    Node& parent = *open_.back().node;
+    const bool isText = name == "m:t" || name == "w:t";
+    if (parent.flattened || (!isOneOf(name, {"w:r", "w:t"}) && !name.starts_with("m:"))) {
+        open_.push_back({&parent, false, parent.flattened && isText});
         return;
     }
-    Node& parent = **std::ranges::find_if(open_.rbegin(), open_.rend(), [](const Node* node) { return node; });
     Node& child = parent.children.emplace_back();
     child.name = name;
     if (const std::string* value = attributes.getAttribute("m:val"))
         child.value = *value;
-    open_.push_back(&child);
+    child.flattened = ++ownNodes_ == deepestNesting;
+    open_.push_back({&child, true, isText});
 }
 
 void DocxMath::characters(std::string_view text) {
-    if (!open_.empty() && open_.back() && (open_.back()->name == "m:t" || open_.back()->name == "w:t")) {
-        std::string& kept = open_.back()->text;
+    if (!open_.empty() && open_.back().takesLetters) {
+        std::string& kept = open_.back().node->text;
         std::ranges::copy_if(text, std::back_inserter(kept), [](char c) { return c != '\n' && c != '\r'; });
     }
 }
 
 void DocxMath::end(std::string_view name, DocxParagraph& paragraph) {
     if (!open_.empty()) {
+        ownNodes_ -= open_.back().isOwn;
         open_.pop_back();
         if (open_.empty()) {
             paragraph.addText(render(formula_), {});

@@ -24,6 +24,10 @@ public:
     /// Adds a formula to the paragraph once it has been read whole.
     void end(std::string_view name, DocxParagraph& paragraph);
 
+    /// Formulas nest no deeper than this. An element at this depth is read as the letters inside it, in their order,
+    /// so that no formula is too deep to be rendered, though a file may nest one to any depth.
+    static constexpr std::size_t deepestNesting = 64;
+
     /// An element of a formula, with its properties among its children.
     struct Node {
         std::string name;
@@ -31,12 +35,24 @@ public:
         std::optional<std::string> value;
         std::string text;
         std::vector<Node> children;
+        /// Nested to the deepest: its text holds the letters inside it, and it has no children.
+        bool flattened = false;
     };
 
 private:
+    struct Open {
+        /// The element's own, or for one that is passed over or is inside a flattened one, the nearest around it.
+        Node* node;
+        bool isOwn;
+        /// Whether the letters inside go to the node's text.
+        bool takesLetters;
+    };
+
     Node formula_;
-    /// The open elements of the formula that is being read, null for one that is passed over; empty outside one.
-    std::vector<Node*> open_;
+    /// The open elements of the formula that is being read; empty outside one.
+    std::vector<Open> open_;
+    /// How many of them have a node of their own.
+    std::size_t ownNodes_ = 0;
     int displays_ = 0;
 };
 

@@ -77,6 +77,27 @@ std::vector<std::string> seeds() {
     inPart.chapters.push_back(talking.chapters[0]);
     constexpr char xhtml[] = "http://www.w3.org/1999/xhtml";
     const test::BookFiles epub = test::Epub{.chapters = {body, "<p>Two.</p>"}}.files();
+    // Nested past what a page shows: tables, a formula, divisions holding a formula and a drawing.
+    const auto nested = [](int depth, std::string_view open, const std::string& inside, std::string_view close) {
+        std::string all;
+        for (int level = 0; level < depth; ++level)
+            all += open;
+        all += inside;
+        for (int level = 0; level < depth; ++level)
+            all += close;
+        return all;
+    };
+    const std::string deepWord =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+        "xmlns:m='http://schemas.openxmlformats.org/officeDocument/2006/math'><w:body>" +
+        nested(40, "<w:tbl><w:tr><w:tc>",
+               "<w:p><w:r><w:t>Deep</w:t></w:r><m:oMath>" +
+                   nested(70, "<m:d><m:e>", "<m:r><m:t>x</m:t></m:r>", "</m:e></m:d>") + "</m:oMath></w:p>",
+               "</w:tc></w:tr></w:tbl>") +
+        "<w:p><w:r><w:t>After</w:t></w:r></w:p></w:body></w:document>";
+    const std::string deepBody =
+        nested(140, "<div><span>", "<p>Deep</p><math><mi>x</mi></math><svg><circle r='1'/></svg>", "</span></div>") +
+        nested(3, "<section>", "<p>After</p>", "</section>");
     // Names with prefixes of their own take other paths through the parser.
     const auto prefixed = [](const test::BookFiles& plain, const std::vector<test::Respelling>& respellings) {
         return test::respeltTwins(plain, respellings).back().second;
@@ -94,6 +115,8 @@ std::vector<std::string> seeds() {
         joined(Daisy202, talking.daisy202()),
         joined(Daisy3, talking.daisy3()),
         joined(Docx, {{"word/document.xml", word}}),
+        joined(Docx, {{"word/document.xml", deepWord}}),
+        joined(Epub, test::Epub{.chapters = {deepBody}}.files()),
         joined(Kdd, {{"001.txt", "One\nA text."}, {"002.txt", "Two"}}),
         joined(Uici, {{"001-news-000.txt", "A title\n"}, {"news-001.txt", "A title\nA text."}}),
         char{Html} + test::xhtmlOf(body),

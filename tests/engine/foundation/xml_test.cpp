@@ -249,6 +249,31 @@ TEST(Xml, ALongPreformattedTextComesInPiecesThatEndAtItsLastLineBreakWithinThePi
     EXPECT_EQ(joined, listing);
 }
 
+TEST(Xml, ReportsElementsNestedToAnyDepth) {
+    constexpr int depth = 100'000;
+    std::string deep;
+    for (int level = 0; level < depth; ++level)
+        deep += "<a>";
+    deep += "<b>deepest</b>";
+    for (int level = 0; level < depth; ++level)
+        deep += "</a>";
+    std::vector<std::string> open;
+    std::size_t deepest = 0;
+    std::string readIn;
+    const XML::Parsed parsed = XML::parseText(
+        deep, {.onStart =
+                   [&](std::string_view name, const XML::AttributeList&) {
+                       open.emplace_back(name);
+                       deepest = std::max(deepest, open.size());
+                   },
+               .onEnd = [&](std::string_view) { open.pop_back(); },
+               .onCharacters = [&](std::string_view text) { readIn = open.back() + ':' + std::string(text); }});
+    EXPECT_EQ(parsed, XML::Parsed::Whole);
+    EXPECT_EQ(deepest, depth + 1u);
+    EXPECT_EQ(readIn, "b:deepest");
+    EXPECT_TRUE(open.empty());
+}
+
 TEST(Xml, FlattensEndlessNestingWithoutLosingText) {
     std::string deep;
     for (int level = 0; level < 20'000; ++level)

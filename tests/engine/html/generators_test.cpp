@@ -161,6 +161,90 @@ TEST_F(Generators, EpubCutsALargeChapterAndReopensItsElements) {
     EXPECT_THAT(host.body(), AllOf(StartsWith("<div><blockquote><p id="), HasSubstr("</p></blockquote></div><hr")));
 }
 
+namespace {
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    while (count-- > 0)
+        all += text;
+    return all;
+}
+
+/// How deep the elements of a page nest.
+std::size_t nestingOf(const std::string& markup) {
+    static const std::regex tag(R"(<(/?)([a-zA-Z][^\s/>]*)[^>]*?(/?)>)");
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (std::sregex_iterator found(markup.begin(), markup.end(), tag), end; found != end; ++found) {
+        if ((*found)[3].length() > 0 || ust::isOneOf((*found)[2].str(), {"br", "hr", "img", "meta", "wbr"}))
+            continue;
+        depth = (*found)[1].length() > 0 ? depth - std::min<std::size_t>(depth, 1) : depth + 1;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+} // namespace
+
+TEST_F(Generators, ShowsElementsNestedToAnyDepthWithEveryWordInItsPlace) {
+    const std::pair<std::string, std::string> kinds[] = {
+        {"<div>", "</div>"},
+        {"<span>", "</span>"},
+        {"<blockquote>", "</blockquote>"},
+        {"<ul><li>", "</li></ul>"},
+        {"<table><tr><td>", "</td></tr></table>"},
+        {"<section>", "</section>"},
+    };
+    for (const auto& [open, close] : kinds) {
+        for (const int depth : {100, 10'000}) {
+            const std::string inner = open + "<p>deepest</p>" + close + "<p>back up</p>";
+            const std::string chapter =
+                "<p>before</p>" + repeated(open, depth - 1) + inner + repeated(close, depth - 1) + "<p>after</p>";
+            ASSERT_TRUE(load(Epub{.chapters = {chapter}})) << open << depth;
+            EXPECT_THAT(texts(), ElementsAre("before", "deepest", "back up", "after")) << open << depth;
+            EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << open << depth;
+            const std::shared_ptr<ust::SimpleHTMLGenerator> generators[] = {
+                std::make_shared<ust::Epub3HTMLGenerator>(), std::make_shared<ust::Daisy202FulltextHTMLGenerator>()};
+            for (const auto& generator : generators) {
+                generator->attach(*ust::Conductor::instance().document());
+                std::string shown;
+                std::size_t nesting = 0;
+                for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+                    const std::string body = generator->pageBody(page);
+                    shown += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
+                    nesting = std::max(nesting, nestingOf(body));
+                }
+                generator->detach();
+                EXPECT_EQ(shown, "before deepest back up after ") << open << depth;
+                // Shown as the book nests them, as far as a page can: well within the depth to which a browser lays
+                // out what it is given. Sections that end sections follow them instead.
+                if (open != "<section>") {
+                    EXPECT_GE(nesting, std::min<std::size_t>(depth, ust::deepestPageNesting)) << open << depth;
+                }
+                EXPECT_LT(nesting, 256u) << open << depth;
+            }
+        }
+    }
+}
+
+TEST_F(Generators, TellsOfADrawingOrFormulaNestedTooDeepToShowInItsPlace) {
+    const std::string drawings = "<p>before</p><math><mi>x</mi></math><svg><g><circle r='1'/></g></svg><p>after</p>";
+    for (const int depth : {100, 200}) {
+        ASSERT_TRUE(load(Epub{.chapters = {repeated("<div>", depth) + drawings + repeated("</div>", depth)}}));
+        const std::string body = firstBody(layout_Epub3);
+        EXPECT_THAT(wordsOf(body), HasSubstr("before")) << depth;
+        EXPECT_THAT(wordsOf(body), HasSubstr("after")) << depth;
+        if (depth < 128) {
+            EXPECT_THAT(body, AllOf(HasSubstr("<math"), HasSubstr("<circle"), Not(HasSubstr("nested too deep"))));
+            continue;
+        }
+        EXPECT_THAT(body,
+                    AllOf(HasSubstr("Formula nested too deep to show"), HasSubstr("Drawing nested too deep to show"),
+                          Not(HasSubstr("<math")), Not(HasSubstr("<circle"))));
+        EXPECT_THAT(texts(), ElementsAre("before", "x", "after"));
+    }
+}
+
 TEST_F(Generators, EpubCountsPicturesTowardsThePageSize) {
     BookFiles book = illustratedEpub(numbered("<p>w%</p><img src='picture%.png'/>", 12));
     for (int number = 1; number <= 12; ++number)

@@ -60,6 +60,18 @@ TEST_F(ScriptCommands, AnswerWithoutABook) {
     });
 }
 
+TEST_F(ScriptCommands, NameTheLoadErrorsOfALockedOrDamagedBookForWhatTheyMean) {
+    const std::string zipped = Epub{.chapters = {"<p>Text</p>"}}.files().zipped();
+    const std::string locked = folder.write("locked.epub", encipheredZip(Epub{.chapters = {"<p>Text</p>"}}.files()));
+    const std::string damaged = folder.write("damaged.epub", zipped.substr(0, zipped.size() / 2));
+    expect({
+        {{"ust_reader_load", locked, ""}, {"false"}},
+        {{"ust_reader_load_errors_getLatest"}, {"Err_Locked"}},
+        {{"ust_reader_load", damaged, ""}, {"false"}},
+        {{"ust_reader_load_errors_getLatest"}, {"Err_Damaged"}},
+    });
+}
+
 TEST_F(ScriptCommands, ReadAndWriteEveryKindOfValue) {
     const CommaLocale locale;
     ASSERT_TRUE(load("a.zip", talkingBook(3).daisy202().zipped()));

@@ -110,6 +110,15 @@ TEST_F(EpubBook, AMalformedChapterLosesNoWords) {
     EXPECT_THAT(texts(), ElementsAre("before", "R&D", "after"));
 }
 
+TEST_F(EpubBook, ReadsTablesNestedAsDeepAsAnOfficeSuiteSavesThem) {
+    ASSERT_TRUE(load("nested.epub", test::readFile(test::sourceFolder() / "tests/engine/loaders/nested/nested.epub")));
+    // Each cell ends in a paragraph of a space that does not break.
+    std::vector<std::string> read = texts();
+    std::erase(read, "\u00A0");
+    EXPECT_THAT(read, ElementsAre("before", "deepest", "between", "deepest item", "after"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+}
+
 TEST_F(EpubBook, OpensWithAPartCutShortButSaysWhichOneIsIncomplete) {
     // By the name that the book gives it.
     for (auto [part, named, code] : {std::tuple{"META-INF/container.xml", "META-INF/container.xml", Err_XmlParseError},

@@ -223,6 +223,44 @@ TEST_F(LargeBook, TakesNoMoreThanWhatItsFileHolds) {
     EXPECT_LT(outcome.peak, 3 * std::ssize(title));
 }
 
+TEST_F(LargeBook, ElementsNestedAHundredThousandDeepAreReadAndShown) {
+    constexpr int depth = 100'000;
+    const auto nested = [&](std::string_view open, std::string_view content, std::string_view close) {
+        return repeated(open, depth * std::ssize(open)) + std::string(content) +
+               repeated(close, depth * std::ssize(close));
+    };
+    const test::BookFiles word{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+        {"word/document.xml",
+         "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+             nested("<w:tbl><w:tr><w:tc>", "<w:p><w:r><w:t>deepest</w:t></w:r></w:p>", "</w:tc></w:tr></w:tbl>") +
+             "<w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>"},
+    };
+    const std::string chapter = nested("<div>", "<p>deepest</p>", "</div>") + "<p>after</p>";
+    // Some 4 MB of tables, and 1 MB of divisions, each of which is a text of an EPUB's reading.
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::int64_t peak;
+    } books[] = {
+        {"tables.docx", word.zipped(), 64 * mib},
+        {"elements.epub", test::Epub{.chapters = {chapter}}.files().zipped(), 128 * mib},
+        // Each element is in the language of the outermost, which is declared once.
+        {"language.epub",
+         test::Epub{.chapters = {"<div lang='" + std::string(2000, 'x') + "'>" + chapter + "</div>"}}.files().zipped(),
+         128 * mib},
+        {"elements.html", test::xhtmlOf(chapter), 48 * mib},
+    };
+    for (const auto& [name, bytes, peak] : books) {
+        const Outcome outcome = loadWithinLimits(name, bytes, true);
+        ASSERT_TRUE(outcome.laidOut) << name;
+        EXPECT_EQ(outcome.error, Err_NoError) << name;
+        EXPECT_THAT(texts(), ElementsAre("deepest", "after")) << name;
+        EXPECT_LT(outcome.peak, peak) << name;
+    }
+}
+
 TEST_F(LargeBook, AZipEntryIsReadNoFurtherThanItsArchiveSays) {
     // A chapter of 300 MiB, past the budget, packed into some hundreds of kilobytes.
     test::BookFiles files = test::Epub{.chapters = {"<p>One</p>", ""}}.files();

@@ -883,15 +883,10 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         return files;
     };
     const std::vector<std::string> all = {"Heading", "1. item", "middle", "last"};
-    // A paragraph in a cell of tables nested so deep, which a file may nest to any depth.
-    const auto nested = [&](int depth) {
-        std::string start;
-        std::string end;
-        for (int table = 0; table < depth; ++table) {
-            start += "<w:tbl><w:tr><w:tc>";
-            end += "</w:tc></w:tr></w:tbl>";
-        }
-        return replaced("word/document.xml", paragraph(run("middle")), start + paragraph(run("middle")) + end);
+    // Styles nested deeper than the tree of a small part holds.
+    const auto nestedStyles = [&](int depth) {
+        return replaced("word/styles.xml", "</w:styles>",
+                        repeated("<w:x>", depth) + repeated("</w:x>", depth) + "</w:styles>");
     };
     test::BookFiles withRelationships = whole;
     withRelationships["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/a.png"));
@@ -922,8 +917,8 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
         {"relationships cut short", cut(withRelationships, "word/_rels/document.xml.rels", "/>"), all,
          "word/_rels/document.xml.rels"},
         {"content types cut short", cut(whole, "[Content_Types].xml", "</Types>"), all, "[Content_Types].xml"},
-        {"tables nested 60 deep", nested(60), all, nullptr},
-        {"tables nested 70 deep", nested(70), {"Heading", "1. item", "last"}, "word/document.xml"},
+        {"styles nested 200 deep", nestedStyles(199), all, nullptr},
+        {"styles nested 201 deep", nestedStyles(200), all, "word/styles.xml"},
     };
     for (const auto& [fault, files, texts, damaged] : cases) {
         ASSERT_TRUE(load(files)) << fault;
@@ -943,6 +938,64 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     EXPECT_THAT(headings(), ElementsAre("3:Heading"));
     ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
     EXPECT_THAT(structure(), HasSubstr("<li>1. item</li>"));
+}
+
+std::size_t countOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+/// Word nests tables to any depth, and a file may nest anything.
+std::string inTables(int depth, const std::string& content) {
+    return repeated("<w:tbl><w:tr><w:tc>", depth) + content + repeated("</w:tc></w:tr></w:tbl>", depth);
+}
+
+TEST_F(Docx, ReadsEveryParagraphOfTablesNestedToAnyDepthInItsPlace) {
+    // Past the depth that a page shows, the tables are the deepest cell's paragraphs, in their order.
+    for (const int depth : {2, 32, 33, 70, 1000, 100'000}) {
+        const std::string cell = inTables(1, listItem(1, 0, "deepest")) + paragraph(run("back up"));
+        ASSERT_TRUE(load(package(paragraph(run("before")) + inTables(depth - 1, cell) + paragraph(run("after")))))
+            << depth;
+        EXPECT_THAT(texts(), ElementsAre("before", "1. deepest", "back up", "after")) << depth;
+        EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError) << depth;
+        const std::string page = structure();
+        EXPECT_EQ(countOf(page, "<table>"), static_cast<std::size_t>(std::min(depth, 32))) << depth;
+        EXPECT_LT(page.find("deepest"), page.find("back up")) << depth;
+        EXPECT_LT(page.find("back up"), page.find("after")) << depth;
+    }
+
+    // As the office suite saves a page of tables and lists nested 70 deep.
+    ASSERT_TRUE(ReaderFixture::load("nested.docx",
+                                    test::readFile(test::sourceFolder() / "tests/engine/loaders/nested/nested.docx")));
+    EXPECT_THAT(texts(), ElementsAre("before", "deepest", "between", "• deepest item", "after"));
+    EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_NoError);
+
+    // A formula's elements past the depth that is rendered are its letters, in their order.
+    std::string formula = math("x");
+    for (int level = 0; level < 10'000; ++level)
+        formula = mathPart("d", mathPart("e", math("a") + formula + math("b")));
+    ASSERT_TRUE(load(package(paragraph(run("is ") + "<m:oMath>" + formula + "</m:oMath>" + run(" then")))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 1u);
+    const std::string letters = std::regex_replace(read[0], std::regex("[()]"), "");
+    EXPECT_EQ(letters, "is " + repeated("a", 10'000) + "x" + repeated("b", 10'000) + " then");
+    EXPECT_THAT(read[0], testing::StartsWith("is (a(a(a"));
+    EXPECT_LT(std::ranges::count(read[0], '('), 64);
+
+    // Lists nest no deeper on a page than a word processor's nine levels.
+    std::string levels;
+    std::string items;
+    for (int level = 0; level < 20; ++level) {
+        levels += "<w:lvl w:ilvl='" + std::to_string(level) + "'>" + value("w:numFmt", "decimal") + "</w:lvl>";
+        items += listItem(20, level, "level " + std::to_string(level));
+    }
+    ASSERT_TRUE(load(package(items + paragraph(run("after")), "<w:abstractNum w:abstractNumId='20'>" + levels +
+                                                                  "</w:abstractNum><w:num w:numId='20'>" +
+                                                                  value("w:abstractNumId", "20") + "</w:num>")));
+    EXPECT_EQ(texts().back(), "after");
+    EXPECT_EQ(countOf(structure(), "<ol"), 9u);
 }
 
 /// As a download that broke off leaves it: the archive's table of entries, which stands at its end, is gone.
