@@ -1,6 +1,7 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 #include "support/sound.h"
 #include "support/synthesiser_log.h"
@@ -851,6 +852,33 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
             << key << ": " << focused().name;
         eventually([] { return false; }, 2s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart) {
+    const std::string pdf =
+        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
+                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
+            .bytes();
+    RunningApp app(folder.write("towns.pdf", pdf));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
+    // Its text, where the sentence that has the focus is lent a role for the moment.
+    app.press("F9");
+    eventually([] { return false; }, 3s);
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, "Atlanta is the capital.", true}; }));
+    eventually([] { return false; }, 1s);
+    // Straight after the focus came, as the screen reader was left on a sentence that gave back its role and went.
+    for (const auto& [key, sentence] : {std::pair{"Page_Down", "Savannah is the oldest."},
+                                        {"Page_Down", "Macon lies between."},
+                                        {"Page_Up", "Savannah is the oldest."}}) {
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            5s))
+            << key << ": " << focused().name;
     }
     EXPECT_TRUE(app.quit());
 }
