@@ -54,6 +54,14 @@ protected:
     };
 
     Node focused() const { return describe(focus_.get()); }
+    /// Whether the focus comes to the sentence, lent the role that has the screen reader read it.
+    bool focusComesTo(const std::string& sentence) const {
+        return test::eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            std::chrono::seconds(5));
+    }
     AtspiAccessible* focusedObject() const { return focus_.get(); }
 
     std::string caretText() const {
@@ -844,12 +852,7 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
                                         {"ctrl+Page_Up", "Atlanta is the capital."}}) {
         const int caretMoves = caretMoves_;
         app.press(key);
-        EXPECT_TRUE(eventually(
-            [&] {
-                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
-            },
-            5s))
-            << key << ": " << focused().name;
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
         eventually([] { return false; }, 2s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
     }
@@ -873,12 +876,7 @@ TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart
                                         {"Page_Down", "Macon lies between."},
                                         {"Page_Up", "Savannah is the oldest."}}) {
         app.press(key);
-        EXPECT_TRUE(eventually(
-            [&] {
-                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
-            },
-            5s))
-            << key << ": " << focused().name;
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
     }
     EXPECT_TRUE(app.quit());
 }
