@@ -1,5 +1,6 @@
 #include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
+#include "shell/placeholder_view.h"
 #include "shell/window_size.h"
 
 #include <gdkmm/display.h>
@@ -109,6 +110,19 @@ TEST(MainWindow, AsksForAFirstSizeWithinTheWorkAreaAtTwiceTheScale) {
     EXPECT_GT(height, 0);
     EXPECT_LT(height, area.get_height());
     unsetenv("GDK_SCALE");
+}
+
+TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {
+    const test::GtkMain gtk;
+    lq::LQPlaceHolderView explanation;
+    explanation.setTitle("No books yet", "document-open", std::string(40, 'w') + " " + std::string(2000, 'x'));
+    explanation.addAction("Add a Book", [] {});
+    explanation.show_all();
+    int least = 0;
+    int natural = 0;
+    explanation.get_preferred_height(least, natural);
+    EXPECT_LT(least, 100);
+    EXPECT_GT(natural, 100);
 }
 
 } // namespace
