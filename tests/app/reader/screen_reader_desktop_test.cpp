@@ -614,9 +614,12 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     // The bookmark is reached at the sentence that it marks.
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
-    // Where the reader already is, too.
+    // Where the reader already is, too: on a new object, as the screen reader passes over a focus on the one where it
+    // is.
+    const Owned<AtspiAccessible> before(g_object_ref(focusedObject()));
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
+    EXPECT_NE(focusedObject(), before.get());
 
     // A screen reader takes a caret that moves after a paging key for a scroll, and would read its line over the
     // step's text: the caret waits for the next key, and goes on from the step's place then.
