@@ -119,9 +119,14 @@ bool LQBookVC::onMenuBarKey(GdkEventKey* event) {
     return false;
 }
 
+/// In a PDF's pages the paging keys turn the page. In its text they do so too under a screen reader, which would
+/// otherwise move its caret a screen on in silence, and could be left on the sentence that it last read, once that has
+/// given back the role it was lent: a page turned is read from its start.
 bool LQBookVC::onPagingKey(GdkEventKey* event) {
     const bool pages = event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_Page_Up;
-    if (!pages || !isLoaded() || !reader_.settings.isPdfViewShown())
+    const bool turnsPages =
+        reader_.settings.isPdfViewShown() || (reader_.isPDF() && ScreenReader::instance().isRunning());
+    if (!pages || !isLoaded() || !turnsPages)
         return false;
     stepBy(nav_Page, event->keyval == GDK_KEY_Page_Down);
     reader_.pages.holdCaretAfterPagingKey();

@@ -1,6 +1,7 @@
 #include "reader/book_speech.h"
 
 #include "account/data_service.h"
+#include "platform/main_thread.h"
 #include "reader/reader_module.h"
 #include "shell/text_format.h"
 
@@ -26,6 +27,8 @@ BookSpeech::BookSpeech() : queue_(reading_, {ust_reader_tts_external_onMarker, u
 
 void BookSpeech::registerHooks() {
     ust_reader_tts_external_setOnStop([] { LQReaderModule::instance().speech.queue_.stop(); });
+    // The words of a formula are found on a thread of the engine's, so that speech never holds the screens for them.
+    ust_reader_tts_external_setOnWordsReady([] { postToMainThread(ust_reader_tts_external_onWordsFound); });
     ust_reader_tts_external_setOnSpeak([](const char* text, const unsigned* markers, const unsigned* sentenceMarkers) {
         const auto pause = LQDataService::instance().getVoiceSettings().pause * pauseUnit;
         LQReaderModule::instance().speech.queue_.speak(text, markers, sentenceMarkers, chosenStyle(), pause,

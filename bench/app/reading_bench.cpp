@@ -149,7 +149,7 @@ LQ_GOAL(SpeakingFormulas) {
     };
     const double words = longestPause(false);
     goal.atMost("ms of the interface thread's longest pause as speech reads formulas, beyond that for words",
-                longestPause(true) - words, 100);
+                longestPause(true) - words, 20);
 }
 
 LQ_GOAL(PlayingWithALargeStore) {

@@ -2,7 +2,7 @@
 #include "api/page_reference.h"
 #include "api/script_commands.h"
 #include "audio/buffered_audio_engine.h"
-#include "audio/math_speech.h"
+#include "audio/formula_words.h"
 #include "document/navigation.h"
 #include "foundation/number_text.h"
 #include "html/html_renderer.h"
@@ -91,7 +91,7 @@ bool speakFormula(const ScriptCall& call) {
         callPageFunction({"ust_nameFormula", element.c_str(), words.c_str()});
     };
     if (found)
-        math::speakLater(formula->attributes["original"], name);
+        formulas::whenKnown(engine->document(), *formula, name);
     else
         name("");
     return call.replyFlag(found);

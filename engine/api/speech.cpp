@@ -54,6 +54,15 @@ void ust_reader_tts_external_onStopped() {
     withSpeech([](TTSEngine& engine) { engine.onStopped(); });
 }
 
+void ust_reader_tts_external_setOnWordsReady(ust_reader_tts_OnWordsReady hook) {
+    reader().callbacks.wordsReady.set(hook);
+    withSpeech([&](TTSEngine& engine) { reader().giveWordsReady(engine); });
+}
+
+void ust_reader_tts_external_onWordsFound() {
+    withSpeech([](TTSEngine& engine) { engine.onWordsFound(); });
+}
+
 void ust_reader_tts_external_addLexiconWord(const char* word, const char* replacement) {
     // Kept also while the narration reads, for the speech that may take over from it.
     guarded(false, [&] {

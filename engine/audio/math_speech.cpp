@@ -4,12 +4,14 @@
 #include "foundation/file_system.h"
 #include "foundation/log.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace ust::math {
 namespace {
@@ -26,6 +28,8 @@ struct Shared {
     std::mutex mutex;
     Settings settings;
     std::string languages;
+    /// Counts from 1.
+    std::atomic<unsigned> generation = 1;
 };
 
 Shared& shared() {
@@ -61,7 +65,8 @@ bool storePreference(const std::string& name, const std::string& value) {
     if (!SetRulesDir(currentSettings().rulesDir) || !setPreference(name, value))
         return false;
     const std::lock_guard lock(shared().mutex);
-    shared().settings.preferences[name] = value;
+    if (std::exchange(shared().settings.preferences[name], value) != value)
+        ++shared().generation;
     return true;
 }
 
@@ -125,7 +130,8 @@ constexpr char startingFormula[] = "<math><mn>1</mn></math>";
 void setRulesDir(std::string folder) {
     {
         const std::lock_guard lock(shared().mutex);
-        shared().settings.rulesDir = std::move(folder);
+        if (std::exchange(shared().settings.rulesDir, folder) != folder)
+            ++shared().generation;
     }
     speakLater(startingFormula, [](const std::string&) {});
 }
@@ -174,9 +180,16 @@ std::string GetSpeechText(const std::string& mathml) {
     return words;
 }
 
+unsigned settingsGeneration() {
+    return shared().generation;
+}
+
+void onMathThread(std::function<void()> task) {
+    MathThread::instance().post(std::move(task));
+}
+
 void speakLater(std::string mathml, std::function<void(const std::string& words)> spoken) {
-    MathThread::instance().post(
-        [mathml = std::move(mathml), spoken = std::move(spoken)] { spoken(GetSpeechText(mathml)); });
+    onMathThread([mathml = std::move(mathml), spoken = std::move(spoken)] { spoken(GetSpeechText(mathml)); });
 }
 
 } // namespace ust::math

@@ -22,6 +22,12 @@ bool setChemistry(int chemistry);
 /// Empty when the formula cannot be spoken.
 std::string GetSpeechText(const std::string& mathml);
 
+/// Grows with every change of the settings, so that words found under older ones are known to be stale.
+unsigned settingsGeneration();
+
+/// Runs the task on the math thread, after those asked for before it.
+void onMathThread(std::function<void()> task);
+
 /// Has the math thread, which lives as long as the process, speak the formula and hand `spoken` its words (empty when
 /// it cannot be spoken). Returns at once: a thread that must not wait, such as the interface's, asks this way, and
 /// since the thread is no engine's, stopping an engine never waits for the translator either.

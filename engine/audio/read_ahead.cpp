@@ -1,6 +1,6 @@
 #include "audio/read_ahead.h"
 
-#include "audio/math_speech.h"
+#include "audio/formula_words.h"
 #include "audio/pcm.h"
 
 #include <algorithm>
@@ -125,10 +125,9 @@ void ReadAhead::prepareForSpeed(Buffer& buffer, double speed) {
 }
 
 void ReadAhead::findWordsForFormula(const DocumentPosition& position) const {
-    const Text* text = engine_->getTextPosition(position).text();
-    SpokenFormulas& formulas = engine_->document()->spokenFormulas;
-    if (text && text->isFormula() && !formulas.has(*text))
-        formulas.set(*text, math::GetSpeechText(text->attributes["original"]));
+    // On the thread that reads ahead, which no reader waits for.
+    if (const Text* text = engine_->getTextPosition(position).text(); text && text->isFormula())
+        formulas::now(*engine_->document(), *text);
 }
 
 } // namespace ust

@@ -1,5 +1,6 @@
 #include "audio/tts_engine.h"
 
+#include "audio/formula_words.h"
 #include "document/languages.h"
 
 #include <ust/speech.h>
@@ -13,12 +14,16 @@ namespace {
 /// The host gets more to say while it holds fewer markers than this, so that it never runs dry between two texts.
 constexpr std::size_t markersAhead = 10;
 constexpr int markerIdShift = 16;
+/// The formulas among this many texts after the one handed over are asked for, so that their words are found before
+/// speech reaches them: the translator takes milliseconds for each, and the reader a second or more for a text.
+constexpr int textsAskedAhead = 12;
 
 } // namespace
 
 bool TTSEngine::play() {
     const bool restarting = std::exchange(restartOnStop_, false);
     pendingMarkers_.clear();
+    holdsForFormula_ = false;
     next_ = firstPlaceFrom(getTextPosition());
     if (next_.narrated) {
         setPosition(DocumentPosition::at(document(), next_.narrated));
@@ -46,6 +51,7 @@ bool TTSEngine::play() {
 void TTSEngine::stop(bool restart) {
     pendingMarkers_.clear();
     next_ = {};
+    holdsForFormula_ = false;
     restartOnStop_ = restart;
     awaitingStop_ = true;
     if (onStop)
@@ -53,7 +59,7 @@ void TTSEngine::stop(bool restart) {
 }
 
 bool TTSEngine::resyncIfPlaying() {
-    if (!pendingMarkers_.empty())
+    if (!pendingMarkers_.empty() || holdsForFormula_)
         stop(true);
     return true;
 }
@@ -84,12 +90,19 @@ void TTSEngine::onStopped() {
     const bool asked = std::exchange(awaitingStop_, false);
     if (restartOnStop_) {
         play();
-    } else if (!asked || pendingMarkers_.empty()) {
+    } else if (!asked || (pendingMarkers_.empty() && !holdsForFormula_)) {
         // Otherwise the reader has started again since the stop that this answers.
         pendingMarkers_.clear();
         next_ = {};
+        holdsForFormula_ = false;
         notifyPlayingState(false);
     }
+}
+
+void TTSEngine::onWordsFound() {
+    // A word for a formula held for before a stop finds speech holding for none, or for another that it asks again.
+    if (std::exchange(holdsForFormula_, false))
+        bufferText();
 }
 
 TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) const {
@@ -125,13 +138,39 @@ DocumentPosition TTSEngine::positionOf(const Place& place) const {
 }
 
 void TTSEngine::bufferText() {
-    while (next_.text && pendingMarkers_.size() < markersAhead)
-        speakNextText();
+    while (next_.text && pendingMarkers_.size() < markersAhead && !holdsForFormula_) {
+        const std::optional<std::string> formula = formulaWords(*next_.text);
+        if (!formula) {
+            holdsForFormula_ = true;
+            formulas::whenKnown(document(), *next_.text, [ready = onWordsReady](const std::string&) { ready(); });
+            return;
+        }
+        askForFormulasAfter(*next_.text);
+        speakNextText(*formula);
+    }
 }
 
-void TTSEngine::speakNextText() {
+std::optional<std::string> TTSEngine::formulaWords(const Text& text) {
+    if (!text.isFormula())
+        return "";
+    if (!onWordsReady)
+        return formulas::now(*document(), text);
+    return formulas::known(*document(), text);
+}
+
+void TTSEngine::askForFormulasAfter(const Text& text) {
+    if (!onWordsReady)
+        return;
+    const Text* next = &text;
+    for (int looked = 0; looked < textsAskedAhead && (next = document()->findAfter<Text>(*next)); ++looked) {
+        if (next->isFormula())
+            formulas::askAhead(document(), *next);
+    }
+}
+
+void TTSEngine::speakNextText(const std::string& formula) {
     Text& text = *next_.text;
-    const Utterance utterance = Utterance::of(text, next_.word ? next_.word->offset : 0, lexicon);
+    const Utterance utterance = Utterance::of(text, next_.word ? next_.word->offset : 0, lexicon, formula);
     next_ = firstPlaceAfter(text);
 
     std::vector<unsigned> markers;

@@ -16,6 +16,10 @@ public:
 
     std::function<void(const char* text, const unsigned* markers, const unsigned* sentenceMarkers)> onSpeak;
     std::function<void()> onStop;
+    /// Set where the host can bring speech back to its main thread. Speech then never waits there for a formula's
+    /// words, which the math thread finds ahead of it: it holds what follows until they are found, and this tells the
+    /// host, from the math thread, to call `onWordsFound` from its main thread. Without it, the words are found there.
+    std::function<void()> onWordsReady;
     /// A change applies to what is handed over from then on.
     Lexicon lexicon;
     /// Set where speech reads only the sections of a book narrated in part that are without narration: it then stops
@@ -32,11 +36,13 @@ public:
     void stop(bool restart);
     void startPlaying() override { play(); }
     void stopPlaying() override { stop(false); }
-    bool isPlaying() const override { return !pendingMarkers_.empty() || restartOnStop_; }
+    bool isPlaying() const override { return !pendingMarkers_.empty() || restartOnStop_ || holdsForFormula_; }
     bool resyncIfPlaying() override;
 
     void onMarker(unsigned marker);
     void onStopped();
+    /// The words of the formula that speech holds for have been found, or may have been.
+    void onWordsFound();
 
     /// While `onSpeak` runs, the language of the utterance that it is handed: its text's own, or else the book's.
     const std::string& utteranceLanguage() const { return utteranceLanguage_; }
@@ -62,7 +68,10 @@ private:
     bool isNarrated(const Text& text) const;
     DocumentPosition positionOf(const Place& place) const;
     void bufferText();
-    void speakNextText();
+    /// The words that a text is said in, where it is a formula: nothing while they are still being found.
+    std::optional<std::string> formulaWords(const Text& text);
+    void askForFormulasAfter(const Text& text);
+    void speakNextText(const std::string& formula);
     unsigned addMarker(std::size_t offset, Place place);
 
     /// Handed to the host and not yet passed. The first may be that of the word being spoken.
@@ -72,6 +81,8 @@ private:
     Place next_;
     bool restartOnStop_ = false;
     bool awaitingStop_ = false;
+    /// Speech goes on once the words of the next text, a formula, are found.
+    bool holdsForFormula_ = false;
     std::string utteranceLanguage_;
 };
 

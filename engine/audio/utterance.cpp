@@ -1,7 +1,5 @@
 #include "audio/utterance.h"
 
-#include "audio/math_speech.h"
-
 #include <utility>
 
 namespace ust {
@@ -28,13 +26,12 @@ bool Utterance::isSpokenWhole(const Text& text) {
     return !cut && text.content.find_first_not_of(" \t\n\r") != std::string::npos;
 }
 
-Utterance Utterance::of(Text& text, std::size_t from, const Lexicon& lexicon) {
+Utterance Utterance::of(Text& text, std::size_t from, const Lexicon& lexicon, const std::string& formula) {
     Utterance utterance{.words = isSpokenWhole(text) ? std::vector<Word>{{nullptr, 0, true}} : wordsOf(text, from)};
     if (utterance.words.empty())
         return utterance;
 
     const std::size_t base = utterance.words.front().offset;
-    const std::string formula = text.isFormula() ? math::GetSpeechText(text.attributes["original"]) : "";
     // The words shown for a formula have no place in its spoken form, so that is always said whole.
     const std::string written = formula.empty() ? text.content.substr(base) : " " + formula;
 

@@ -15,10 +15,10 @@ struct Utterance {
         bool beginsSentence;
     };
 
-    /// From the first word on that does not lie before `from`. A formula is said in words if that can be done.
+    /// From the first word on that does not lie before `from`. A formula is said in its words, where it has them.
     /// Without a word, the utterance is empty, unless the text is spoken whole: then it has one word without a
     /// fragment.
-    static Utterance of(Text& text, std::size_t from, const Lexicon& lexicon);
+    static Utterance of(Text& text, std::size_t from, const Lexicon& lexicon, const std::string& formula = {});
     /// A text that was never cut into words, as the phrases of a narrated book are, and has something to say.
     static bool isSpokenWhole(const Text& text);
 

@@ -113,9 +113,14 @@ std::shared_ptr<Engine> Conductor::makeEngine(const DocumentPtr& document, bool 
     const auto speech = std::make_shared<TTSEngine>(document);
     speech->onSpeak = std::cref(callbacks.speak);
     speech->onStop = std::cref(callbacks.stopSpeaking);
+    giveWordsReady(*speech);
     speech->lexicon = lexicon;
     speech->yieldsToNarration = document->hasAudio() && !speechReplacesAudio_;
     return speech;
+}
+
+void Conductor::giveWordsReady(TTSEngine& speech) const {
+    speech.onWordsReady = callbacks.wordsReady ? std::function<void()>(std::cref(callbacks.wordsReady)) : nullptr;
 }
 
 bool Conductor::narratesAt(const DocumentPosition& position) const {

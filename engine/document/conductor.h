@@ -18,6 +18,7 @@
 namespace ust {
 
 class HTMLRenderer;
+class TTSEngine;
 
 class Conductor {
 public:
@@ -31,6 +32,7 @@ public:
         HostCallback<void(unsigned, unsigned)> bookmark;
         HostCallback<void(const char*, const unsigned*, const unsigned*)> speak;
         HostCallback<void()> stopSpeaking;
+        HostCallback<void()> wordsReady;
     };
 
     static Conductor& instance();
@@ -93,6 +95,8 @@ public:
     void onPlaybackStop() { updateLastPosition(true); }
 
     void renderBookmarks();
+    /// Lets speech hold for the words of formulas where the host has set the hook that brings it back.
+    void giveWordsReady(TTSEngine& speech) const;
 
 private:
     std::shared_ptr<Engine> makeEngine(const DocumentPtr& document, bool narrate) const;

@@ -44,6 +44,14 @@ void ust_reader_tts_external_onMarker(unsigned marker);
 /// The synthesiser has stopped after a stop request. If the stop was for a jump, the speak hook is called from within.
 void ust_reader_tts_external_onStopped(void);
 
+/// Tells the host, from any thread, that speech that held for the words of a formula can go on: the host then calls
+/// `ust_reader_tts_external_onWordsFound` from its main thread. With this hook set, speech never waits on the main
+/// thread for the words of a formula, which another thread finds; without it, they are found there as speech reaches
+/// them. Null unregisters.
+typedef void (*ust_reader_tts_OnWordsReady)(void);
+void ust_reader_tts_external_setOnWordsReady(ust_reader_tts_OnWordsReady hook);
+void ust_reader_tts_external_onWordsFound(void);
+
 /// The lexicon belongs to the speech engine, so the host sends it again after every load and every change of engine.
 /// Words match case-sensitively, also inside longer words, in the order added. A change restarts running speech.
 void ust_reader_tts_external_addLexiconWord(const char* word, const char* replacement);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
 
 namespace lq {
 namespace {
@@ -44,6 +45,12 @@ TEST_F(Page, RunsScriptsInTheLatestPageWithTheirTextsIntact) {
 }
 
 TEST_F(Page, LoadsEachPageInAFreshProcessForAScreenReader) {
+    // The process of each page that goes is ended, and no other.
+    int ended = 0;
+    const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason reason, int* ended) {
+        *ended += reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+    };
+    g_signal_connect(view.widget().gobj(), "web-process-terminated", G_CALLBACK(count), &ended);
     view.setFreshProcessPerPage(true);
     view.load("<title>first</title><script>webkit.messageHandlers.engine.postMessage(['first'])</script>");
     ASSERT_TRUE(eventually([&] { return messages.size() == 1; }));
@@ -54,6 +61,12 @@ TEST_F(Page, LoadsEachPageInAFreshProcessForAScreenReader) {
         EXPECT_EQ(valueOf("document.title"), title);
     }
     EXPECT_THAT(messages, testing::ElementsAre(Texts{"first"}, Texts{"second"}, Texts{"third"}));
+    EXPECT_EQ(ended, 2);
+    // Without a screen reader the process stays.
+    view.setFreshProcessPerPage(false);
+    view.load("<title>fourth</title>");
+    EXPECT_EQ(valueOf("document.title"), "fourth");
+    EXPECT_EQ(ended, 2);
 }
 
 TEST_F(Page, PassesOnOnlyArraysOfTexts) {

@@ -1,6 +1,7 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 #include "support/sound.h"
 #include "support/synthesiser_log.h"
@@ -53,6 +54,14 @@ protected:
     };
 
     Node focused() const { return describe(focus_.get()); }
+    /// Whether the focus comes to the sentence, lent the role that has the screen reader read it.
+    bool focusComesTo(const std::string& sentence) const {
+        return test::eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
+            },
+            std::chrono::seconds(5));
+    }
     AtspiAccessible* focusedObject() const { return focus_.get(); }
 
     std::string caretText() const {
@@ -605,9 +614,12 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     // The bookmark is reached at the sentence that it marks.
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
-    // Where the reader already is, too.
+    // Where the reader already is, too: on a new object, as the screen reader passes over a focus on the one where it
+    // is.
+    const Owned<AtspiAccessible> before(g_object_ref(focusedObject()));
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
+    EXPECT_NE(focusedObject(), before.get());
 
     // A screen reader takes a caret that moves after a paging key for a scroll, and would read its line over the
     // step's text: the caret waits for the next key, and goes on from the step's place then.
@@ -843,14 +855,31 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
                                         {"ctrl+Page_Up", "Atlanta is the capital."}}) {
         const int caretMoves = caretMoves_;
         app.press(key);
-        EXPECT_TRUE(eventually(
-            [&] {
-                return focused() == Node{ATSPI_ROLE_LIST_ITEM, sentence, true};
-            },
-            5s))
-            << key << ": " << focused().name;
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
         eventually([] { return false; }, 2s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart) {
+    const std::string pdf =
+        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
+                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
+            .bytes();
+    RunningApp app(folder.write("towns.pdf", pdf));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
+    // Its text, where the sentence that has the focus is lent a role for the moment.
+    app.press("F9");
+    eventually([] { return false; }, 3s);
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LIST_ITEM, "Atlanta is the capital.", true}; }));
+    eventually([] { return false; }, 1s);
+    // Straight after the focus came, as the screen reader was left on a sentence that gave back its role and went.
+    for (const auto& [key, sentence] : {std::pair{"Page_Down", "Savannah is the oldest."},
+                                        {"Page_Down", "Macon lies between."},
+                                        {"Page_Up", "Savannah is the oldest."}}) {
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
     }
     EXPECT_TRUE(app.quit());
 }

@@ -32,8 +32,13 @@ protected:
     }
 };
 
-/// Whether the page can scroll sideways: whether anything of it reaches past the window's side.
-const std::string fitsTheWindow = "document.documentElement.scrollWidth <= document.documentElement.clientWidth";
+/// Whether the page can scroll sideways: whether anything of it reaches past the window's side. Asked once the page is
+/// laid out in the largest text, the block that leads on to what follows too, so that a page that fits only on its way
+/// there is not taken for one that fits.
+const std::string fitsTheWindow =
+    "document.querySelector('.nextDocument_inner').getBoundingClientRect().height > 100 &&"
+    " document.documentElement.scrollWidth <= document.documentElement.clientWidth";
+const std::string laidOutLarge = "document.querySelector('.nextDocument_inner')?.getBoundingClientRect().height > 100";
 
 TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
     LQRouter::instance().window().resize(640, 700);
@@ -48,9 +53,11 @@ TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
     ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
     showLargestText();
     ASSERT_TRUE(pageGives("getComputedStyle(document.documentElement).fontSize", "160px"));
-    EXPECT_TRUE(pageGives(fitsTheWindow, "true"));
+    ASSERT_TRUE(pageGives(laidOutLarge, "true"));
+    EXPECT_EQ(evaluate(fitsTheWindow), "true");
 
-    // The text of a PDF.
+    // The text of a PDF, read on: a page that scrolls sideways follows the reading there, and the lines lose their
+    // start, "adipiscing elit." showing as "g elit.".
     LQUserStorage::instance().setBool(true, "inPDFtextonly");
     const std::string pdf =
         test::Pdf{.pages = {test::pageOfLines({"Lorem ipsum dolor sit amet, consectetur", "adipiscing elit."}),
@@ -62,7 +69,16 @@ TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
           .locations = {{"application/pdf", folder.write("printed.pdf", pdf), true}}});
     ASSERT_TRUE(pageGives("document.body.textContent.includes('adipiscing')", "true"));
     ASSERT_TRUE(pageGives("getComputedStyle(document.documentElement).fontSize", "160px"));
-    EXPECT_TRUE(pageGives(fitsTheWindow, "true"));
+    ASSERT_TRUE(pageGives(laidOutLarge, "true"));
+    // As the engine moves the reading position to the sentence.
+    const std::string sentence = "[...document.querySelectorAll('.sentence')].find((sentence) =>"
+                                 " sentence.textContent.includes('adipiscing'))";
+    evaluate("highlightId(" + sentence + ".id)");
+    ASSERT_TRUE(pageGives("sentenceHighlight.element === " + sentence, "true"));
+    EXPECT_EQ(evaluate(fitsTheWindow), "true");
+    // Nothing of the page lies to the left of the window, and each line of the sentence starts within it.
+    EXPECT_EQ(evaluate("[scrollX, [..." + sentence + ".getClientRects()].every((line) => line.left >= 0)].join(' ')"),
+              "0 true");
 }
 
 TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {

@@ -1,4 +1,10 @@
+#include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
+#include "shell/placeholder_view.h"
+#include "shell/window_size.h"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +91,38 @@ TEST(MainWindow, FirstFitsTheScreensWorkAreaAtEveryScaleOfTheDesktop) {
         for (const auto& [name, value] : scale)
             unsetenv(name);
     }
+}
+
+TEST(MainWindow, AsksForAFirstSizeWithinTheWorkAreaAtTwiceTheScale) {
+    // Some window managers cut a window that asks for more than the screen, as this desktop's does, and others do not.
+    setenv("GDK_SCALE", "2", 1);
+    const test::GtkMain gtk;
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    ASSERT_LT(area.get_height(), 760);
+    Gtk::Window window;
+    lq::fitFirstSize(window, {1000, 760});
+    int width = 0;
+    int height = 0;
+    window.get_default_size(width, height);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, area.get_width());
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, area.get_height());
+    unsetenv("GDK_SCALE");
+}
+
+TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {
+    const test::GtkMain gtk;
+    lq::LQPlaceHolderView explanation;
+    explanation.setTitle("No books yet", "document-open", std::string(40, 'w') + " " + std::string(2000, 'x'));
+    explanation.addAction("Add a Book", [] {});
+    explanation.show_all();
+    int least = 0;
+    int natural = 0;
+    explanation.get_preferred_height(least, natural);
+    EXPECT_LT(least, 100);
+    EXPECT_GT(natural, 100);
 }
 
 } // namespace

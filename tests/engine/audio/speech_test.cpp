@@ -1,7 +1,12 @@
+#include "audio/formula_words.h"
+#include "audio/math_speech.h"
 #include "audio/tts_engine.h"
 #include "support/folders.h"
 
+#include <atomic>
+#include <future>
 #include <gmock/gmock.h>
+#include <thread>
 #include <ust/math.h>
 #include <ust/speech.h>
 
@@ -166,6 +171,55 @@ TEST_F(Speech, SaysAFormulaOrElseItsAlternativeText) {
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[0].text, " x squared");
     EXPECT_EQ(handed[1].text, "y plus one");
+}
+
+TEST_F(Speech, NeverWaitsForAFormulasWordsButHoldsWhatFollowsUntilTheMathThreadHasFoundThem) {
+    ust_reader_math_setRulesDir((test::buildFolder() / "share/lumenquill/math").c_str());
+    add("Before.");
+    Text& formula = add("e");
+    formula.attributes = {{"class", "mathAlt"}, {"original", "<math><msup><mi>x</mi><mn>2</mn></msup></math>"}};
+    add("After.");
+    open();
+    std::atomic<int> told = 0;
+    engine->onWordsReady = [&] { ++told; };
+    const auto toldTimes = [&](int times) {
+        for (int tries = 0; tries < 1000 && told < times; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return told == times;
+    };
+    // The math thread is busy while speech reaches the formula.
+    std::promise<void> release;
+    math::onMathThread([busy = release.get_future().share()] { busy.wait_for(std::chrono::seconds(10)); });
+    ASSERT_TRUE(engine->play());
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].text, "Before.");
+    EXPECT_EQ(passMarker(), ".");
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(handed.size(), 1u);
+
+    release.set_value();
+    ASSERT_TRUE(toldTimes(1));
+    engine->onWordsFound();
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[1].text, " x squared");
+    EXPECT_EQ(handed[2].text, "After.");
+    // The words are kept for the settings they were found under.
+    EXPECT_EQ(formulas::known(*document, formula), "x squared");
+    ASSERT_TRUE(ust_reader_math_setSpeechVerbosity(0));
+    EXPECT_EQ(formulas::known(*document, formula), std::nullopt);
+    ASSERT_TRUE(ust_reader_math_setSpeechVerbosity(2));
+
+    // Speech that stops while it holds stops at once, and a late word of the formula starts nothing.
+    engine->setPosition(DocumentPosition::at(document, &formula));
+    ASSERT_TRUE(engine->play());
+    EXPECT_EQ(handed.size(), 3u);
+    engine->stop(false);
+    engine->onStopped();
+    EXPECT_FALSE(engine->isPlaying());
+    ASSERT_TRUE(toldTimes(2));
+    engine->onWordsFound();
+    EXPECT_EQ(handed.size(), 3u);
+    EXPECT_THAT(states, ElementsAre(true, true, false));
 }
 
 TEST_F(Speech, ABookWithoutWordsNeverStarts) {
