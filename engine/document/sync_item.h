@@ -326,7 +326,9 @@ struct Text : Event {
     /// Sets `src` and its two halves.
     void setSource(std::string link);
     /// `src`, or, where it is left empty because it would only repeat them, its file and its fragment.
-    std::string source() const { return src.empty() && !srcFile.empty() ? srcFile + '#' + srcFragment : src.str(); }
+    std::string source() const {
+        return src.empty() && !srcFile.empty() ? srcFile.str() + '#' + srcFragment : src.str();
+    }
 
     TextFragment* firstWord() const;
     /// Whether this is the stand-in that the parser puts after a formula.
@@ -336,11 +338,11 @@ struct Text : Event {
     /// would hold twice over.
     CompactString src;
     CompactString region;
-    std::string srcFile;
+    CompactString srcFile;
     std::string srcFragment;
     /// What the text shows and speaks. Fragments point into this, so it must not change once they are cut.
     std::string content;
-    std::string element;
+    CompactString element;
     XML::AttributeList attributes;
     /// The language that the book declares for the text, as a BCP 47 tag such as "ar" or "en-US"; "und" where it
     /// declares that the language is not known, and null where it says nothing, so that the book's own holds. Texts

@@ -10,12 +10,12 @@ namespace ust::xhtml {
 
 namespace {
 
-Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::string element,
-               XML::AttributeList attributes) {
+Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const CompactString& file,
+               CompactString element, XML::AttributeList attributes) {
     auto& text = pool.make<Text>();
     text.setId(attributes["id"]);
     text.srcFragment = text.id();
-    text.srcFile = item.href;
+    text.srcFile = file;
     text.manifestItem = &item;
     text.element = std::move(element);
     text.attributes = std::move(attributes);
@@ -154,7 +154,11 @@ private:
     }
 
     Text& addText(std::string element, XML::AttributeList attributes) {
-        current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
+        // The texts of a file share the copies of its name and, mostly, of the name of the element before.
+        CompactString elementName =
+            current_ && current_->element == element ? current_->element : CompactString(std::move(element));
+        current_ = &makeText(document_.items, document_.syncIndex, item_, file_, std::move(elementName),
+                             std::move(attributes));
         current_->language = document_.languageTag(open_.back().language);
         seq_.addChild(*current_);
         if (skippableEnded_) {
@@ -181,6 +185,7 @@ private:
     Document& document_;
     Seq& seq_;
     const ManifestItem& item_;
+    const CompactString file_{item_.href};
     const Options& options_;
     std::vector<OpenElement> open_;
     /// Nothing until the body starts.
