@@ -192,6 +192,23 @@ LQ_GOAL(FileBounds) {
                 timeRatio(emptyLinesLoad, emptyLinesRead), 10);
     goal.atMost("peak memory of that text, against its size", peakRatio(emptyLinesLoad, 10e6), 3);
 
+    // A text of a million one-letter lines, each a paragraph, against the same letters in lines of a thousand. Such a
+    // text should open within 10 s and 400 MB, 200 times its 2 MB: a line may take as long as ten of its words.
+    std::string letters;
+    std::string letterLines;
+    for (int letter = 1; letter <= 1'000'000; ++letter) {
+        letters += "a\n";
+        letterLines += letter % 1000 == 0 ? "a\n" : "a ";
+    }
+    const std::string letterText = folder.write("letters.txt", letters);
+    const std::string letterLineText = folder.write("letter lines.txt", letterLines);
+    letters = letterLines = {};
+    malloc_trim(0);
+    const test::ForkedRun lettersLoad = load(letterText, Err_NoError);
+    goal.atMost("time of a text of a million one-letter lines, against the same letters in lines of a thousand",
+                timeRatio(lettersLoad, load(letterLineText, Err_NoError)), 10);
+    goal.atMost("peak memory of those lines, against their size", peakRatio(lettersLoad, 2e6), 200);
+
     // One Word run of 20 MB of words, against the same words in 2,000 paragraphs.
     constexpr int words = 4'000'000;
     std::string run = "<w:p><w:r><w:t>";
@@ -207,9 +224,12 @@ LQ_GOAL(FileBounds) {
         folder.write("paragraphs.docx", wordDocument(paragraphs + "</w:t></w:r></w:p>").zipped());
     run = paragraphs = {};
     malloc_trim(0);
+    const test::ForkedRun oneRunLoad = load(oneRun, Err_NoError);
     againstBaseline(goal, "time of a Word run of 20 MB, against the same words in 2,000 paragraphs",
-                    "peak memory of that run, against those paragraphs", load(oneRun, Err_NoError),
-                    load(manyParagraphs, Err_NoError), 1.5, 1.5);
+                    "peak memory of that run, against those paragraphs", oneRunLoad, load(manyParagraphs, Err_NoError),
+                    1.5, 1.5);
+    // A run, however long, should cost a small multiple of its bytes: one of 100 MB within 400 MB.
+    goal.atMost("peak memory of that run, against its size", peakRatio(oneRunLoad, 5.0 * words), 4);
 
     // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after
     // another.

@@ -102,7 +102,8 @@ void copyInto(char* buffer, int size, std::string_view text) {
         buffer[text.copy(buffer, size - 1)] = '\0';
 }
 
-const char* ofCurrentText(std::string Text::*field) {
+template <class Field>
+const char* ofCurrentText(Field Text::*field) {
     return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) {
         const Text* text = engine.getTextPosition().text();
         return text ? (text->*field).c_str() : nullptr;

@@ -21,8 +21,16 @@ enum Marker : std::uint8_t {
     NoSibling = 253,
 };
 
-constexpr std::string Text::*textFields[] = {&Text::src,         &Text::region,  &Text::srcFile,
-                                             &Text::srcFragment, &Text::content, &Text::element};
+/// The text fields in the order of the format.
+template <class Text, class Visit>
+void forEachTextField(Text& text, Visit visit) {
+    visit(text.src);
+    visit(text.region);
+    visit(text.srcFile);
+    visit(text.srcFragment);
+    visit(text.content);
+    visit(text.element);
+}
 
 /// A record holds its children and then its next sibling, and only after those its own three links.
 class SnapshotWriter {
@@ -65,8 +73,7 @@ private:
     void writePayload(const SyncItem& item) {
         if (const auto* text = item.as<Text>()) {
             out_.writeUInt8(TextRecord);
-            for (const auto field : textFields)
-                out_.writeString(text->*field);
+            forEachTextField(*text, [&](const auto& field) { out_.writeString(field); });
             out_.writeUInt32(text->attributes.size());
             for (const auto& [name, value] : text->attributes) {
                 out_.writeString(name);
@@ -170,8 +177,7 @@ private:
 
     Text* readText() {
         auto& text = document_.items.make<Text>();
-        for (const auto field : textFields)
-            text.*field = in_.readString();
+        forEachTextField(text, [&](auto& field) { field = in_.readString(); });
         for (std::uint32_t left = in_.readUInt32(); left > 0 && !in_.exhausted(); --left) {
             std::string name = in_.readString();
             text.attributes.emplace_back(std::move(name), in_.readString());

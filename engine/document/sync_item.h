@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/attribute_list.h"
+#include "foundation/compact_string.h"
 
 #include <array>
 #include <atomic>
@@ -212,12 +213,20 @@ public:
     static constexpr bool isKind(Kind kind) { return kind != Kind::TextFragment; }
 
     /// An empty id leaves the automatic one.
-    void setId(std::string id) { givenId_ = std::move(id); }
-    const std::string& givenId() const { return givenId_; }
+    void setId(std::string id) {
+        if (extras_ || !id.empty())
+            extras().givenId = std::move(id);
+    }
+    const std::string& givenId() const {
+        static const std::string none;
+        return extras_ ? extras_->givenId : none;
+    }
 
     template <class Data>
     Data* getGenericData() const {
-        for (const auto& data : genericData_) {
+        if (!extras_)
+            return nullptr;
+        for (const auto& data : extras_->genericData) {
             if (auto* typed = dynamic_cast<Data*>(data.get()))
                 return typed;
         }
@@ -227,20 +236,32 @@ public:
     template <class Data>
     Data& addGenericData(Data data = {}) {
         removeGenericData<Data>();
-        return static_cast<Data&>(*genericData_.emplace_back(std::make_unique<Data>(std::move(data))));
+        return static_cast<Data&>(*extras().genericData.emplace_back(std::make_unique<Data>(std::move(data))));
     }
 
     template <class Data>
     bool removeGenericData() {
-        return std::erase_if(genericData_, [](const auto& data) { return dynamic_cast<Data*>(data.get()); }) > 0;
+        return extras_ && std::erase_if(extras_->genericData,
+                                        [](const auto& data) { return dynamic_cast<Data*>(data.get()); }) > 0;
     }
 
 protected:
     using SyncItem::SyncItem;
 
 private:
-    std::string givenId_;
-    std::vector<std::unique_ptr<GenericData>> genericData_;
+    /// Most items have neither, and a book may have millions of items, so they take a pointer until they are set.
+    struct Extras {
+        std::string givenId;
+        std::vector<std::unique_ptr<GenericData>> genericData;
+    };
+
+    Extras& extras() {
+        if (!extras_)
+            extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+
+    std::unique_ptr<Extras> extras_;
 };
 
 struct Seq : SourceItem {
@@ -305,7 +326,9 @@ struct Text : Event {
     /// Sets `src` and its two halves.
     void setSource(std::string link);
     /// `src`, or, where it is left empty because it would only repeat them, its file and its fragment.
-    std::string source() const { return src.empty() && !srcFile.empty() ? srcFile + '#' + srcFragment : src; }
+    std::string source() const {
+        return src.empty() && !srcFile.empty() ? srcFile.str() + '#' + srcFragment : src.str();
+    }
 
     TextFragment* firstWord() const;
     /// Whether this is the stand-in that the parser puts after a formula.
@@ -313,13 +336,13 @@ struct Text : Event {
 
     /// A file, "#" and an id; empty where it would be srcFile, "#" and srcFragment, which a book of a million texts
     /// would hold twice over.
-    std::string src;
-    std::string region;
-    std::string srcFile;
+    CompactString src;
+    CompactString region;
+    CompactString srcFile;
     std::string srcFragment;
     /// What the text shows and speaks. Fragments point into this, so it must not change once they are cut.
     std::string content;
-    std::string element;
+    CompactString element;
     XML::AttributeList attributes;
     /// The language that the book declares for the text, as a BCP 47 tag such as "ar" or "en-US"; "und" where it
     /// declares that the language is not known, and null where it says nothing, so that the book's own holds. Texts

@@ -73,7 +73,7 @@ void HTMLRenderer::renderBookmark(const Event& event, const TextFragment*, unsig
     }
     // The page compares the prefix with the element's "section" attribute, which holds the text's file.
     const bool needsFile = text != &event && current.book.type == DocumentType::TextAndAudioWordSync;
-    current.sink->showBookmark((needsFile ? text->srcFile + "#" : "") + current.elementIdOf(*text), false, uid);
+    current.sink->showBookmark((needsFile ? text->srcFile.str() + "#" : "") + current.elementIdOf(*text), false, uid);
 }
 
 bool HTMLRenderer::navigateByParagraph(bool forward) {

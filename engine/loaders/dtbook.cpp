@@ -180,9 +180,9 @@ private:
     Text& makeUnreferenced() {
         const auto& [name, attributes] = open_.top();
         auto& text = document_.items.make<Text>();
-        text.srcFile = item_.href;
+        text.srcFile = file_;
         text.srcFragment = attributes["id"].empty() ? text.id() : attributes["id"];
-        text.src = text.srcFile + '#' + text.srcFragment;
+        text.src = text.srcFile.str() + '#' + text.srcFragment;
         text.manifestItem = &item_;
         text.content = name == "img" ? attributes["alt"] : "";
         document_.syncIndex.set(text.srcFile, text.srcFragment, text);
@@ -207,6 +207,8 @@ private:
 
     Document& document_;
     const ManifestItem& item_;
+    /// Which the texts share.
+    const CompactString file_{item_.href};
     const TextsById& wanted_;
     const Rereadings& rereadings_;
     bool textOnly_;

@@ -10,12 +10,12 @@ namespace ust::xhtml {
 
 namespace {
 
-Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, std::string element,
-               XML::AttributeList attributes) {
+Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const CompactString& file,
+               CompactString element, XML::AttributeList attributes) {
     auto& text = pool.make<Text>();
     text.setId(attributes["id"]);
     text.srcFragment = text.id();
-    text.srcFile = item.href;
+    text.srcFile = file;
     text.manifestItem = &item;
     text.element = std::move(element);
     text.attributes = std::move(attributes);
@@ -150,8 +150,12 @@ private:
     bool currentTakesText() const { return current_ && (options_.generateIds || inPre_ || currentIsOpen_); }
 
     Text& addText(std::string element, XML::AttributeList attributes) {
-        // Every text is made for the innermost open element, whose end is then the text's end.
-        current_ = &makeText(document_.items, document_.syncIndex, item_, std::move(element), std::move(attributes));
+        // Every text is made for the innermost open element, whose end is then the text's end. The texts of a file
+        // share the copies of its name and, mostly, of the name of the element before.
+        CompactString elementName =
+            current_ && current_->element == element ? current_->element : CompactString(std::move(element));
+        current_ = &makeText(document_.items, document_.syncIndex, item_, file_, std::move(elementName),
+                             std::move(attributes));
         currentIsOpen_ = true;
         current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
@@ -179,6 +183,7 @@ private:
     Document& document_;
     Seq& seq_;
     const ManifestItem& item_;
+    const CompactString file_{item_.href};
     const Options& options_;
     std::vector<OpenElement> open_;
     OpenLanguages languages_;

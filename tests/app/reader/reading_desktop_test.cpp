@@ -749,8 +749,8 @@ TEST_F(Reading, ADamagedDocumentOpensAsFarAsItCanBeReadAndSaysThatItIsIncomplete
 }
 
 TEST_F(Reading, ABookThatFitsInMemoryOnlyUntilItIsDividedIntoPagesIsRefusedAndLeftOffTheShelf) {
-    // It loads in about three quarters of this budget, and its pages would take a third as much again.
-    setenv("LQ_MEMORY_BUDGET_MIB", "404", 1);
+    // It loads in some four fifths of this budget, and its pages would take more than is left.
+    setenv("LQ_MEMORY_BUDGET_MIB", "352", 1);
     std::string chapter;
     while (chapter.size() < 6 << 20)
         chapter += "<p><span>Heavy</span> <b>words</b></p>";

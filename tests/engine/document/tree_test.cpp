@@ -1,6 +1,7 @@
 #include "document/snapshot.h"
 #include "foundation/memorystream.h"
 
+#include <cctype>
 #include <gmock/gmock.h>
 #include <limits>
 
@@ -80,6 +81,42 @@ TEST(SyncTree, StaysLinkedBothWaysThroughEveryEdit) {
     EXPECT_EQ(b.firstChild()->find<Text>(), nullptr);
     EXPECT_EQ(b.firstChild()->findFirst<Text>()->content, "c");
     EXPECT_EQ(Document::getSection(replaced), nullptr);
+}
+
+TEST(SyncIndex, FindsEachItemUnderTheKeyThatWasLastGiven) {
+    Book book;
+    Text& first = book.text("One");
+    Text& named = book.text("Two", "two");
+    Text& second = book.text("Three");
+    const std::string firstId = first.id();
+    // An item may be registered under another item's automatic id, which then names it alone, and back.
+    book.document->syncIndex.set("s", second.id(), named);
+    book.document->syncIndex.set("other", firstId, second);
+    // Ids are spelt in capitals: of sixteen items in a row, one has a letter in its last digit.
+    Text* lettered = &book.text("Four");
+    while (!std::isupper(static_cast<unsigned char>(lettered->id().back())))
+        lettered = &book.text("More");
+    std::string lower = lettered->id();
+    lower.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(lower.back())));
+    for (auto [file, id, expected] : {std::tuple<std::string, std::string, SyncItem*>{"s", firstId, &first},
+                                      {"s", "two", &named},
+                                      {"s", second.id(), &named},
+                                      {"other", firstId, &second},
+                                      {"other", second.id(), nullptr},
+                                      {"s", lettered->id(), lettered},
+                                      {"s", lower, nullptr},
+                                      {"s", firstId.substr(1), nullptr},
+                                      {"none", firstId, nullptr}})
+        EXPECT_EQ(book.document->syncIndex.find(file, id), expected) << file << '#' << id;
+    EXPECT_EQ(book.document->syncIndex.keyOf(first), std::pair(std::string("s"), firstId));
+    book.document->syncIndex.set("s", second.id(), second);
+    EXPECT_EQ(book.document->syncIndex.find("s", second.id()), &second);
+    EXPECT_EQ(book.document->syncIndex.find("s", "two"), &named);
+    // Registered out of the order in which they were made, items are still found.
+    book.document->syncIndex.set("late", second.id(), second);
+    book.document->syncIndex.set("late", firstId, first);
+    EXPECT_EQ(book.document->syncIndex.find("late", firstId), &first);
+    EXPECT_EQ(book.document->syncIndex.find("late", second.id()), &second);
 }
 
 TEST(Fragments, AreCutExactlyAsStoredPositionsExpect) {
