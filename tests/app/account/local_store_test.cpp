@@ -59,6 +59,27 @@ TEST_F(LocalStore, AStoreThatAFullDiskKeepsFromBeingReadIsNotOverwrittenWithDefa
                 ElementsAre(Pair("storage-settings_unreadable", true), Pair("storage-settings_read_again", false)));
 }
 
+TEST_F(LocalStore, ADiskThatFilledWhileTheStoreWasOpenGivesNoRoomWhenItsLogGoes) {
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    {
+        LQDataService seeded(file);
+        seeded.getVoiceSettings().rate = 90;
+        ASSERT_TRUE(seeded.saveContext());
+    }
+    auto service = std::make_unique<LQDataService>(file);
+    disk.fill();
+    // Closed, as when the program ends, the store removes its log and the log's index.
+    service.reset();
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+    // What they held is not room for the next start, which the tests of a full disk take as full.
+    LQDataService restarted(file);
+    EXPECT_EQ(restarted.getVoiceSettings().rate, VoiceSettings().rate);
+    disk.makeRoom();
+    EXPECT_TRUE(unsaved::retryAll());
+    EXPECT_EQ(restarted.getVoiceSettings().rate, 90);
+}
+
 TEST_F(LocalStore, ASettingThatCouldNotBeSavedIsKeptAndSavedOnceThereIsRoom) {
     if (!disk.available())
         GTEST_SKIP() << "No right to mount a file system";

@@ -74,9 +74,16 @@ protected:
         const auto shown = [&] { return std::ranges::count_if(notices, [&](auto& text) { return app->shows(text); }); };
         if (!step(eventually([&] { return shown() == std::ssize(notices); }), "the notices"))
             return nullptr;
+        // As a reader does, Return again until one has gone, as a key pressed while a window closes or opens is lost.
         for (auto left = std::ssize(notices); left > 0; --left) {
-            app->press("Return");
-            if (!step(eventually([&] { return shown() < left; }), "an answer"))
+            const bool answered = eventually([&] {
+                if (shown() >= left) {
+                    app->press("Return");
+                    std::this_thread::sleep_for(slowed(500ms));
+                }
+                return shown() < left;
+            });
+            if (!step(answered, "an answer"))
                 return nullptr;
         }
         if (!step(app->comesToShow("The ship sailed."), "the book"))
