@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace ust {
@@ -351,32 +352,45 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
     return loose;
 }
 
-/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
-/// begins at the margin of the one below.
-bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+/// Whether the line reaches as far as the longest of the few lines above it in its column.
+bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
-    if (line < 2 || line + 1 >= lines.size())
-        return false;
-    const Line& last = lines[line - 1];
+    const Line& last = lines[line];
     const PdfRect& previous = last.rect;
-    const PdfRect& rect = lines[line].rect;
-    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
-    if (!beside || rect.top >= previous.top)
-        return false;
     double columnEnd = -INFINITY;
-    for (std::size_t above = line - 1; above-- > 0 && above + linesToMeasure + 1 >= line;) {
+    for (std::size_t above = line; above-- > 0 && above + linesToMeasure >= line;) {
         const PdfRect& upper = lines[above].rect;
         if (upper.left >= previous.right || upper.right <= previous.left ||
             upper.bottom > previous.top + previous.height() / 2)
             break;
         columnEnd = std::max(columnEnd, upper.right);
     }
+    return previous.right >= columnEnd - sameMargin(last, last);
+}
+
+/// Whether the line begins at the margin of the line below it, as a paragraph's first line does not where it is
+/// indented.
+bool beginsAtMargin(const std::vector<Line>& lines, std::size_t line) {
+    if (line + 1 >= lines.size())
+        return false;
     const Line& below = lines[line + 1];
-    const bool full = previous.right >= columnEnd - sameMargin(last, last);
-    const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
-                          below.rect.top >= rect.bottom - rect.height() / 2;
-    return full && atMargin;
+    const PdfRect& rect = lines[line].rect;
+    return std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
+           below.rect.top >= rect.bottom - rect.height() / 2;
+}
+
+/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
+/// begins at the margin of the one below.
+bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+    if (line < 2 || line + 1 >= lines.size())
+        return false;
+    const PdfRect& previous = lines[line - 1].rect;
+    const PdfRect& rect = lines[line].rect;
+    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
+    if (!beside || rect.top >= previous.top)
+        return false;
+    return endsFull(lines, line - 1) && beginsAtMargin(lines, line);
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
@@ -429,7 +443,74 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
 }
 
+/// The line that holds the box.
+std::size_t lineOf(const std::vector<Line>& lines, std::size_t box) {
+    const auto after = std::ranges::upper_bound(lines, box, {}, &Line::firstBox);
+    return static_cast<std::size_t>(after - lines.begin()) - 1;
+}
+
 } // namespace
+
+double textSizeOf(const std::vector<PdfBox>& boxes) {
+    std::vector<double> sizes;
+    for (const PdfBox& box : boxes)
+        sizes.push_back(box.fontSize);
+    if (sizes.empty())
+        return 0;
+    std::ranges::nth_element(sizes, sizes.begin() + std::ssize(sizes) / 2);
+    return sizes[sizes.size() / 2];
+}
+
+void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
+    const double size = textSizeOf(boxes);
+    const auto isNote = [&](const PdfBox& box) { return box.fontSize < noteSize * size; };
+    std::vector<bool> moves(boxes.size(), false);
+    bool any = false;
+    for (std::size_t first = 1; first < boxes.size();) {
+        std::size_t end = first;
+        while (end < boxes.size() && isNote(boxes[end]))
+            ++end;
+        if (end == first || isNote(boxes[first - 1])) {
+            first = std::max(end, first + 1);
+            continue;
+        }
+        const PdfRect& text = boxes[first - 1].rect;
+        const bool under = boxes[first].rect.top >= text.bottom;
+        const bool beforeColumn = end < boxes.size() && boxes[end].rect.top < text.top &&
+                                  (boxes[end].rect.left >= text.right || boxes[end].rect.right <= text.left);
+        if (under && beforeColumn) {
+            std::fill(moves.begin() + static_cast<std::ptrdiff_t>(first),
+                      moves.begin() + static_cast<std::ptrdiff_t>(end), true);
+            any = true;
+        }
+        first = end;
+    }
+    if (!any)
+        return;
+    const std::size_t number = boxes.front().number;
+    std::vector<PdfBox> notes;
+    std::vector<PdfBox> text;
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        (moves[box] ? notes : text).push_back(std::move(boxes[box]));
+    std::ranges::move(notes, std::back_inserter(text));
+    boxes = std::move(text);
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        boxes[box].number = number + box;
+}
+
+bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
+                    std::size_t first) {
+    const std::vector<Line> ending = linesOf(before);
+    const std::vector<Line> beginning = linesOf(after);
+    const std::size_t end = lineOf(ending, last);
+    const std::size_t start = lineOf(beginning, first);
+    const Line& a = ending[end];
+    const Line& b = beginning[start];
+    const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
+    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(after, b))
+        return false;
+    return endsFull(ending, end) && beginsAtMargin(beginning, start);
+}
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
