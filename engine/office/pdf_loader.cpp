@@ -127,16 +127,28 @@ std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPa
     return headings;
 }
 
-/// The word that the part of a paragraph on the page begins with, where the page begins within the paragraph's text.
-TextFragment* firstWordOf(const Text& text, const PdfPage& page, const PdfParagraph& part) {
-    if (part.firstBox >= part.endBox)
-        return nullptr;
-    const std::size_t start =
-        utf8_characterPositionToBytePosition(text.content, page.boxes[part.firstBox].paragraphOffset);
-    return text.find<TextFragment>([&](const TextFragment& fragment) {
-        return fragment.type == TextFragment::Types::Word && fragment.offset >= start;
-    });
-}
+/// Finds the words where pages begin within a text, gathering them once for all its pages.
+class WordsOfText {
+public:
+    /// The first word of the text from the start of that box on, or null.
+    TextFragment* from(Text& text, const PdfBox& box) {
+        if (&text != text_) {
+            text_ = &text;
+            words_.clear();
+            text.traverse<TextFragment>([&](TextFragment& fragment) {
+                if (fragment.type == TextFragment::Types::Word)
+                    words_.push_back(&fragment);
+            });
+        }
+        const std::size_t start = utf8_characterPositionToBytePosition(text.content, box.paragraphOffset);
+        const auto word = std::ranges::lower_bound(words_, start, {}, &TextFragment::offset);
+        return word == words_.end() ? nullptr : *word;
+    }
+
+private:
+    const Text* text_ = nullptr;
+    std::vector<TextFragment*> words_;
+};
 
 /// Also notes in each paragraph the text that was made for it. A paragraph's text is made on the page that it begins
 /// on; each page's mark and headings stand at its first text of its own.
@@ -152,7 +164,7 @@ void buildDocument(Document& document, std::vector<PdfPage>& pages,
         state.addItem(CustomItemType::Heading, entry.title);
     };
 
-    std::vector<const Text*> texts;
+    std::vector<Text*> texts;
     std::vector<std::size_t> marks;
     for (std::size_t index = 0; index < pages.size(); ++index) {
         PdfPage& page = pages[index];
@@ -176,13 +188,16 @@ void buildDocument(Document& document, std::vector<PdfPage>& pages,
     }
     state.finish();
 
+    // A page that begins within a paragraph begins at its first word there.
+    WordsOfText words;
     for (std::size_t index = 0; index < pages.size() && index < marks.size(); ++index) {
         if (marks[index] >= document.pages.size())
             break;
         const auto part = std::ranges::find_if(pages[index].paragraphs, &PdfParagraph::continued);
+        if (part == pages[index].paragraphs.end() || part->firstBox >= part->endBox)
+            continue;
         ust::Page& page = document.pages[marks[index]];
-        page.start =
-            part == pages[index].paragraphs.end() ? nullptr : firstWordOf(*texts.at(part->number), pages[index], *part);
+        page.start = words.from(*texts.at(part->number), pages[index].boxes[part->firstBox]);
         if (page.start)
             document.pagesWithinTexts.push_back(&page);
     }

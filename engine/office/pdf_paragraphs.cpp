@@ -114,7 +114,7 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
-std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
+std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (!lines.empty() && level(boxes[i - 1].rect, boxes[i].rect)) {
@@ -368,15 +368,25 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
-/// Whether the line begins at the margin of the line below it, as a paragraph's first line does not where it is
-/// indented.
+/// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
+/// indented. Where it is the last line of its paragraph, the line below may be the indented first line of the next,
+/// and the margin is that of the line after it.
 bool beginsAtMargin(const std::vector<Line>& lines, std::size_t line) {
-    if (line + 1 >= lines.size())
+    const auto liesUnder = [&](std::size_t above) {
+        return above + 1 < lines.size() &&
+               lines[above + 1].rect.top >= lines[above].rect.bottom - lines[above].rect.height() / 2;
+    };
+    if (!liesUnder(line))
         return false;
     const Line& below = lines[line + 1];
-    const PdfRect& rect = lines[line].rect;
-    return std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
-           below.rect.top >= rect.bottom - rect.height() / 2;
+    double margin = below.rect.left;
+    if (liesUnder(line + 1)) {
+        const Line& after = lines[line + 2];
+        const bool inColumn = after.rect.left < below.rect.right && below.rect.left < after.rect.right;
+        if (inColumn && below.rect.left - after.rect.left > sameMargin(below, after))
+            margin = after.rect.left;
+    }
+    return std::abs(margin - lines[line].rect.left) <= sameMargin(below, lines[line]);
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
@@ -394,7 +404,7 @@ bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
-bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
+bool isLabelled(std::span<const PdfBox> boxes, const Line& line) {
     const PdfBox& box = boxes[line.firstBox];
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
@@ -441,12 +451,6 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     const bool backAtMargin =
         line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
     return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
-}
-
-/// The line that holds the box.
-std::size_t lineOf(const std::vector<Line>& lines, std::size_t box) {
-    const auto after = std::ranges::upper_bound(lines, box, {}, &Line::firstBox);
-    return static_cast<std::size_t>(after - lines.begin()) - 1;
 }
 
 } // namespace
@@ -500,14 +504,18 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
 
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
                     std::size_t first) {
-    const std::vector<Line> ending = linesOf(before);
-    const std::vector<Line> beginning = linesOf(after);
-    const std::size_t end = lineOf(ending, last);
-    const std::size_t start = lineOf(beginning, first);
+    // The few lines at the end of the one page's text and at the start of the other's tell.
+    constexpr std::size_t boxesToJudge = 16;
+    const std::size_t from = last - std::min(last, boxesToJudge);
+    const std::vector<Line> ending = linesOf(std::span(before).subspan(from, last + 1 - from));
+    const auto starting = std::span(after).subspan(first, std::min(after.size() - first, boxesToJudge));
+    const std::vector<Line> beginning = linesOf(starting);
+    const std::size_t end = ending.size() - 1;
+    const std::size_t start = 0;
     const Line& a = ending[end];
     const Line& b = beginning[start];
     const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
-    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(after, b))
+    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
     return endsFull(ending, end) && beginsAtMargin(beginning, start);
 }

@@ -561,6 +561,16 @@ TEST_F(PdfParagraphs, ContinueAParagraphFromAFullLineAtAPagesEnd) {
     EXPECT_EQ(texts().size(), 2u);
     ASSERT_TRUE(load(pages(shortened, 0)));
     EXPECT_EQ(texts().size(), 2u);
+    // The paragraph's last line alone atop the next page, over the indented first line of the next paragraph.
+    test::Pdf ending = pages(full, 0);
+    ending.pages[1] = pageOfLines({"ends here.", "The next one begins", "at the margin of all", "the lines of the page",
+                                   "that follow it, as far", "as its very end."});
+    ending.pages[1].lines[1].x += 18;
+    ASSERT_TRUE(load(ending));
+    EXPECT_THAT(texts(),
+                ElementsAre(whole.substr(0, whole.find("goes on")) + "ends here.",
+                            "The next one begins at the margin of all the lines of the page that follow it, as "
+                            "far as its very end."));
 
     test::Pdf furnished = pages(full, 0);
     furnished.pages[0].lines.push_back({300, 750, "1"});
