@@ -11,7 +11,8 @@ namespace {
 
 /// How many pages before and after a page a running head or foot is looked for on again.
 constexpr std::size_t pagesAround = 2;
-/// As a part of its height, how far at least a running head or foot that names its page stands from the text.
+/// As a part of its height, how much further at least than the lines of the text from each other a running head or
+/// foot that names its page stands from the text.
 constexpr double furnitureGap = 0.5;
 
 /// Whether the box is the page's number, as a book prints it under or over the text.
@@ -43,17 +44,17 @@ bool level(const PdfRect& a, const PdfRect& b) {
     return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > std::min(a.height(), b.height()) / 2;
 }
 
-/// The end of the boxes level with the page's first box, or the start of those level with its last.
-std::size_t topLineEnd(const std::vector<PdfBox>& boxes) {
-    std::size_t end = boxes.empty() ? 0 : 1;
-    while (end < boxes.size() && level(boxes.front().rect, boxes[end].rect))
+/// The end of the line of boxes that begins with the box `first`, or the start of the one that ends before `end`.
+std::size_t lineEnd(const std::vector<PdfBox>& boxes, std::size_t first) {
+    std::size_t end = std::min(first + 1, boxes.size());
+    while (end < boxes.size() && level(boxes[first].rect, boxes[end].rect))
         ++end;
     return end;
 }
 
-std::size_t footLineStart(const std::vector<PdfBox>& boxes) {
-    std::size_t start = boxes.size() > 0 ? boxes.size() - 1 : 0;
-    while (start > 0 && level(boxes.back().rect, boxes[start - 1].rect))
+std::size_t lineStart(const std::vector<PdfBox>& boxes, std::size_t end) {
+    std::size_t start = end > 0 ? end - 1 : 0;
+    while (start > 0 && level(boxes[end - 1].rect, boxes[start - 1].rect))
         --start;
     return start;
 }
@@ -86,8 +87,9 @@ class Furniture {
 public:
     explicit Furniture(const std::vector<PdfPage>& pages) : pages_(pages) {
         for (const PdfPage& page : pages) {
-            heads_.push_back(withoutNumbers(joinedText(page.boxes, 0, topLineEnd(page.boxes))));
-            feet_.push_back(withoutNumbers(joinedText(page.boxes, footLineStart(page.boxes), page.boxes.size())));
+            heads_.push_back(withoutNumbers(joinedText(page.boxes, 0, lineEnd(page.boxes, 0))));
+            feet_.push_back(
+                withoutNumbers(joinedText(page.boxes, lineStart(page.boxes, page.boxes.size()), page.boxes.size())));
         }
     }
 
@@ -97,12 +99,27 @@ public:
         const PdfPage& page = pages_[index];
         const std::vector<PdfBox>& boxes = page.boxes;
         TextRun text{0, boxes.size()};
-        const std::size_t headEnd = topLineEnd(boxes);
-        if (headEnd < boxes.size() && isRunning(heads_, index, 0, headEnd, headEnd))
-            text.first = headEnd;
-        const std::size_t footStart = footLineStart(boxes);
-        if (footStart > text.first && isRunning(feet_, index, footStart, boxes.size(), footStart - 1))
-            text.end = footStart;
+        // Set apart from the text by more than the gap between its first two lines, or its last two; without them it
+        // cannot tell.
+        const std::size_t headEnd = lineEnd(boxes, 0);
+        if (headEnd < boxes.size()) {
+            const std::size_t nextEnd = lineEnd(boxes, headEnd);
+            const bool apart = nextEnd < boxes.size() &&
+                               gapBetween(boxes, 0, headEnd, headEnd) - gapBetween(boxes, headEnd, nextEnd, nextEnd) >
+                                   furnitureGap * boxes[0].rect.height();
+            if (isRunning(heads_, index, 0, headEnd, apart))
+                text.first = headEnd;
+        }
+        const std::size_t footStart = lineStart(boxes, boxes.size());
+        if (footStart > text.first) {
+            const std::size_t aboveStart = lineStart(boxes, footStart);
+            const bool apart =
+                aboveStart > 0 && gapBetween(boxes, aboveStart, footStart, footStart) -
+                                          gapBetween(boxes, lineStart(boxes, aboveStart), aboveStart, aboveStart) >
+                                      furnitureGap * boxes[footStart].rect.height();
+            if (isRunning(feet_, index, footStart, boxes.size(), apart))
+                text.end = footStart;
+        }
         while (!text.empty() && isPageNumber(boxes[text.first], page))
             ++text.first;
         const double size = textSizeOf(boxes);
@@ -114,20 +131,16 @@ public:
 
 private:
     /// Whether the line of the boxes from `first` to `end` is a running head or foot: printed where it is on the pages
-    /// around too, or naming the page where it stands apart from the box `beside`.
+    /// around too, or naming the page where it stands `apart` from the text.
     bool isRunning(const std::vector<std::string>& lines, std::size_t index, std::size_t first, std::size_t end,
-                   std::size_t beside) const {
-        const std::vector<PdfBox>& boxes = pages_[index].boxes;
+                   bool apart) const {
         const std::string& line = lines[index];
         for (std::size_t distance = 1; !line.empty() && distance <= pagesAround; ++distance) {
             if ((index >= distance && lines[index - distance] == line) ||
                 (index + distance < lines.size() && lines[index + distance] == line))
                 return true;
         }
-        const double gap =
-            beside >= end ? gapBetween(boxes, first, end, beside) : gapBetween(boxes, beside, first, first);
-        return gap > furnitureGap * boxes[first].rect.height() &&
-               namesPage(joinedText(boxes, first, end), pages_[index]);
+        return apart && namesPage(joinedText(pages_[index].boxes, first, end), pages_[index]);
     }
 
     const std::vector<PdfPage>& pages_;

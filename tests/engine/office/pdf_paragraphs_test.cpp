@@ -572,6 +572,13 @@ TEST_F(PdfParagraphs, ContinueAParagraphFromAFullLineAtAPagesEnd) {
                             "The next one begins at the margin of all the lines of the page that follow it, as "
                             "far as its very end."));
 
+    // A line of the text that ends with the page's number is no running head: it stands no further from the text.
+    test::Pdf numbered = pages(full, 0);
+    numbered.pages[1].lines.insert(numbered.pages[1].lines.begin(), {72, 88, "and read all of part 2"});
+    ASSERT_TRUE(load(numbered));
+    EXPECT_THAT(texts(), ElementsAre(whole.substr(0, whole.find("goes on")) +
+                                     "and read all of part 2 goes on at its margin and ends here."));
+
     test::Pdf furnished = pages(full, 0);
     furnished.pages[0].lines.push_back({300, 750, "1"});
     furnished.pages[1].lines.insert(furnished.pages[1].lines.begin(), {72, 70, "2 THE KEEPER"});
