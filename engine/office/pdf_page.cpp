@@ -330,6 +330,7 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         skew.restore(page.boxes);
     if (turn)
         turn.restore(page.boxes);
+    page.turned = static_cast<bool>(turn);
     return page;
 }
 

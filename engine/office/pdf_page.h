@@ -87,6 +87,8 @@ struct PdfPage {
     double width = 0;
     double height = 0;
     std::string label;
+    /// Whether the file turns it, so that its boxes, which stand where the page shows them, do not run as its lines do.
+    bool turned = false;
     std::vector<PdfBox> boxes;
     /// Never empty.
     std::vector<PdfParagraph> paragraphs;

@@ -528,6 +528,13 @@ TEST_F(PdfParagraphs, ContinueAParagraphWhoseWordIsCutAtAPagesEnd) {
         ASSERT_TRUE(load(pdf));
         EXPECT_EQ(texts(), numbered);
     }
+    // On pages that the file turns as well.
+    test::Pdf turned{.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw", "and more"})}};
+    for (test::Pdf::Page& page : turned.pages)
+        page.entries = "/Rotate 90";
+    ASSERT_TRUE(load(turned));
+    EXPECT_THAT(texts(), ElementsAre("the keeper kept everything he saw and more"));
+
     // The cut word's highlight lights both its parts, on either page.
     ASSERT_TRUE(load({.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw"})}}));
     const std::string& paragraph = Conductor::instance().document()->textIndex[0]->id();
