@@ -127,26 +127,33 @@ std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPa
     return headings;
 }
 
-/// Finds the words where pages begin within a text, gathering them once for all its pages.
+/// Finds the words where pages begin within a text, in their order, gathering them once for all its pages and counting
+/// its characters once.
 class WordsOfText {
 public:
     /// The first word of the text from the start of that box on, or null.
     TextFragment* from(Text& text, const PdfBox& box) {
-        if (&text != text_) {
+        if (&text != text_ || box.paragraphOffset < characters_) {
             text_ = &text;
+            characters_ = 0;
+            bytes_ = 0;
             words_.clear();
             text.traverse<TextFragment>([&](TextFragment& fragment) {
                 if (fragment.type == TextFragment::Types::Word)
                     words_.push_back(&fragment);
             });
         }
-        const std::size_t start = utf8_characterPositionToBytePosition(text.content, box.paragraphOffset);
-        const auto word = std::ranges::lower_bound(words_, start, {}, &TextFragment::offset);
+        bytes_ += utf8_characterPositionToBytePosition(std::string_view(text.content).substr(bytes_),
+                                                       box.paragraphOffset - characters_);
+        characters_ = box.paragraphOffset;
+        const auto word = std::ranges::lower_bound(words_, bytes_, {}, &TextFragment::offset);
         return word == words_.end() ? nullptr : *word;
     }
 
 private:
     const Text* text_ = nullptr;
+    std::size_t characters_ = 0;
+    std::size_t bytes_ = 0;
     std::vector<TextFragment*> words_;
 };
 
