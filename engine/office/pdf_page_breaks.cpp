@@ -131,16 +131,20 @@ public:
 
 private:
     /// Whether the line of the boxes from `first` to `end` is a running head or foot: printed where it is on the pages
-    /// around too, or naming the page where it stands `apart` from the text.
+    /// around too, or naming the page where it stands `apart` from the text. A line set larger than the text, as the
+    /// heading of each chapter is, is none.
     bool isRunning(const std::vector<std::string>& lines, std::size_t index, std::size_t first, std::size_t end,
                    bool apart) const {
+        const std::vector<PdfBox>& boxes = pages_[index].boxes;
+        if (boxes[first].fontSize > headingSize * textSizeOf(boxes))
+            return false;
         const std::string& line = lines[index];
         for (std::size_t distance = 1; !line.empty() && distance <= pagesAround; ++distance) {
             if ((index >= distance && lines[index - distance] == line) ||
                 (index + distance < lines.size() && lines[index + distance] == line))
                 return true;
         }
-        return apart && namesPage(joinedText(pages_[index].boxes, first, end), pages_[index]);
+        return apart && namesPage(joinedText(boxes, first, end), pages_[index]);
     }
 
     const std::vector<PdfPage>& pages_;

@@ -32,8 +32,6 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
-/// How much larger than its text a heading is set at least.
-constexpr double headingSize = 1.15;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 

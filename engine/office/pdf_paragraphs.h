@@ -8,8 +8,9 @@
 
 namespace ust {
 
-/// A note is set at most this share of the size of its page's text.
+/// A note is set at most this share of the size of its page's text, and a heading at least this many times it.
 constexpr double noteSize = 0.9;
+constexpr double headingSize = 1.15;
 
 /// Of most of the boxes, in points.
 double textSizeOf(const std::vector<PdfBox>& boxes);

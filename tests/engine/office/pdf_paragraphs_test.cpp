@@ -586,6 +586,14 @@ TEST_F(PdfParagraphs, ContinueAParagraphFromAFullLineAtAPagesEnd) {
     EXPECT_THAT(texts(), ElementsAre(whole.substr(0, whole.find("goes on")) +
                                      "and read all of part 2 goes on at its margin and ends here."));
 
+    // Nor is the heading of each chapter, set larger, which its page begins with: the chapter before ends there.
+    test::Pdf chapters = pages(full, 0);
+    chapters.pages[0].drawing = " BT/F 16 Tf 72 712 Td(Chapter 1)Tj ET";
+    chapters.pages[1].drawing = " BT/F 16 Tf 72 712 Td(Chapter 2)Tj ET";
+    ASSERT_TRUE(load(chapters));
+    EXPECT_THAT(texts(), ElementsAre("Chapter 1", whole.substr(0, whole.find(" goes on")), "Chapter 2",
+                                     "goes on at its margin and ends here."));
+
     test::Pdf furnished = pages(full, 0);
     furnished.pages[0].lines.push_back({300, 750, "1"});
     furnished.pages[1].lines.insert(furnished.pages[1].lines.begin(), {72, 70, "2 THE KEEPER"});
