@@ -44,18 +44,25 @@ struct Contents {
         return withEntry(index, 0.0, [](const Landmark& entry) { return entry.meta.audioLength; });
     }
 
+    /// A page that begins within a text begins at its first word.
     static double relativePosition(unsigned index) {
         return withOpenBook(0.0, [&](Engine& engine) {
             const Document& book = *engine.document();
-            const Event* event = index < (book.*list).size() ? (book.*list)[index].item
-                                                             : book.getPositionIndexEntry(PositionKind::Automatic, 0);
+            if (index < (book.*list).size()) {
+                const DocumentPosition start = DocumentPosition::atLandmark(engine.document(), (book.*list)[index]);
+                if (!start.event())
+                    return 0.0;
+                return start.fragment && !book.measuresByTime() ? book.eventPosition(*start.fragment)
+                                                                : relativePositionOf(book, *start.event());
+            }
+            const Event* event = book.getPositionIndexEntry(PositionKind::Automatic, 0);
             return event ? relativePositionOf(book, *event) : 0;
         });
     }
 
     static bool navigateTo(unsigned index) {
-        return withEntry(index, false, [](const Landmark& entry) {
-            return reader().jumpTo(DocumentPosition::at(reader().document(), entry.item));
+        return withEntry(index, false, [](const auto& entry) {
+            return reader().jumpTo(DocumentPosition::atLandmark(reader().document(), entry));
         });
     }
 };

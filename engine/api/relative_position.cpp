@@ -10,11 +10,12 @@ using namespace ust;
 
 namespace {
 
+/// That of the word at the place, as a page may begin within a text.
 template <class Entry>
-unsigned landmarkAt(double position, const Entry* Event::*entry) {
+unsigned landmarkAt(double position, const Entry* (DocumentPosition::*entry)() const) {
     return withOpenBook(noIndex, [&](Engine& engine) {
-        const Event* event = engine.document()->getPositionIndexEntry(PositionKind::Automatic, position);
-        return indexOf(event ? event->*entry : nullptr);
+        const DocumentPosition place = positionAt(engine.document(), position);
+        return indexOf(place ? (place.*entry)() : nullptr);
     });
 }
 
@@ -48,11 +49,11 @@ bool ust_reader_relativeposition_navigateTo(double position) {
 }
 
 unsigned ust_reader_relativeposition_headingAt(double position) {
-    return landmarkAt(position, &Event::heading);
+    return landmarkAt(position, &DocumentPosition::getHeading);
 }
 
 unsigned ust_reader_relativeposition_pageAt(double position) {
-    return landmarkAt(position, &Event::page);
+    return landmarkAt(position, &DocumentPosition::getPage);
 }
 
 double ust_reader_relativeposition_headingTranslate(double position, unsigned heading, bool toBook) {

@@ -20,11 +20,15 @@ unsigned inCharacters(unsigned index, std::size_t SearchHit::*byte) {
     });
 }
 
-/// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it.
-TextFragment* sentenceOfHit(const SearchHit& hit) {
-    TextFragment* word = hit.item->rfind<TextFragment>([&](const TextFragment& fragment) {
+TextFragment* wordOfHit(const SearchHit& hit) {
+    return hit.item->rfind<TextFragment>([&](const TextFragment& fragment) {
         return fragment.type == TextFragment::Types::Word && fragment.offset <= hit.startByte;
     });
+}
+
+/// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it.
+TextFragment* sentenceOfHit(const SearchHit& hit) {
+    TextFragment* word = wordOfHit(hit);
     TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
     TextFragment* start = sentence ? sentence->firstFragmentOfType(TextFragment::Types::Word) : nullptr;
     return start ? start : word ? word : hit.item->firstWord();
@@ -77,7 +81,10 @@ unsigned ust_reader_search_getHeading(unsigned index) {
 }
 
 unsigned ust_reader_search_getPage(unsigned index) {
-    return withHit(index, noIndex, [](const SearchHit& hit) { return indexOf(hit.item->page); });
+    // The page that the hit's word stands on, where a paragraph runs on over a page's end.
+    return withHit(index, noIndex, [](const SearchHit& hit) {
+        return indexOf(DocumentPosition::at(reader().document(), hit.item, wordOfHit(hit)).getPage());
+    });
 }
 
 bool ust_reader_search_navigateTo(unsigned index) {

@@ -225,19 +225,27 @@ void Conductor::renderBookmarks() {
 
 void Conductor::onPositionChange(const DocumentPosition& previous, const DocumentPosition& current) {
     callbacks.relativePosition(reportedPosition(previous), reportedPosition(current));
-    if (previous.item == current.item)
+    // A paragraph may run on over a page's end, so that a step within its text turns the page.
+    const bool turnsPage = previous.getPage() != current.getPage();
+    if (previous.item == current.item) {
+        if (turnsPage)
+            turnPage(previous, current);
         return;
+    }
     for (const unsigned uid : bookmarks.uidsAt(previous.item))
         callbacks.bookmark(Left, uid);
     for (const unsigned uid : bookmarks.uidsAt(current.item))
         callbacks.bookmark(Arrived, uid);
     if (previous.getHeading() != current.getHeading())
         callbacks.heading(indexOf(previous.getHeading()), indexOf(current.getHeading()));
-    if (previous.getPage() != current.getPage()) {
-        callbacks.page(indexOf(previous.getPage()), indexOf(current.getPage()));
-        pdfView.renderPdfPage();
-    }
+    if (turnsPage)
+        turnPage(previous, current);
     callbacks.audioPosition(previous.audioTime(), current.audioTime());
+}
+
+void Conductor::turnPage(const DocumentPosition& previous, const DocumentPosition& current) {
+    callbacks.page(indexOf(previous.getPage()), indexOf(current.getPage()));
+    pdfView.renderPdfPage();
 }
 
 } // namespace ust

@@ -104,6 +104,7 @@ private:
     void reselectEngine();
     bool playsRecording() const;
     void onPositionChange(const DocumentPosition& previous, const DocumentPosition& current);
+    void turnPage(const DocumentPosition& previous, const DocumentPosition& current);
 
     mutable std::mutex engineMutex_;
     std::shared_ptr<Engine> engine_;

@@ -124,6 +124,8 @@ public:
     /// The resolved ones by their place in the book, which need not be their order in the lists.
     std::vector<const Heading*> headingsInReadingOrder;
     std::vector<const Page*> pagesInReadingOrder;
+    /// Those that begin within a text, as a printed paragraph runs on over a page's end, by their first words.
+    std::vector<const Page*> pagesWithinTexts;
 
     Section& addSection(std::string id, const ManifestItem* manifestItem = nullptr);
     /// Another name under which the section is found: that of a file that it is shown in place of.
@@ -221,6 +223,9 @@ public:
     /// Tie the lists to the tree. A book without audio that does not begin with a heading gets one.
     void syncHeadingsList();
     void syncPageList();
+    /// The page that the fragment stands on: the last that begins within its text at or before it, or else `page`, that
+    /// of the text.
+    const Page* pageWithin(const TextFragment& fragment, const Page* page) const;
 
     /// Logs a summary.
     void log() const;

@@ -28,6 +28,15 @@ struct DocumentPosition {
         return at(std::move(document), text, text ? text->firstWord() : nullptr);
     }
 
+    /// Where a jump to a heading or a page lands: at its event, or where a page begins within a text, at its first
+    /// word.
+    static DocumentPosition atLandmark(DocumentPtr document, const Landmark& landmark) {
+        return at(std::move(document), landmark.item);
+    }
+    static DocumentPosition atLandmark(DocumentPtr document, const Page& page) {
+        return page.start ? atFragment(std::move(document), page.start) : at(std::move(document), page.item);
+    }
+
     /// Whether an engine can stand here.
     explicit operator bool() const { return document && section && item; }
     bool operator==(const DocumentPosition&) const = default;
@@ -39,7 +48,11 @@ struct DocumentPosition {
     /// no words of its own.
     Text* shownText() const { return fragment ? &fragment->owner() : text(); }
     const Heading* getHeading() const { return event() ? event()->heading : nullptr; }
-    const Page* getPage() const { return event() ? event()->page : nullptr; }
+    /// That of the word where a page begins within the text.
+    const Page* getPage() const {
+        const Page* page = event() ? event()->page : nullptr;
+        return fragment && document ? document->pageWithin(*fragment, page) : page;
+    }
 
     /// Seconds from the start of the book's audio.
     double audioTime() const { return event() ? event()->audioTime + offset : 0; }

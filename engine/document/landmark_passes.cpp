@@ -172,4 +172,13 @@ void Document::syncPageList() {
     assignStretches(*this, pages, pagesInReadingOrder, &Event::page);
 }
 
+const Page* Document::pageWithin(const TextFragment& fragment, const Page* page) const {
+    const auto after = std::ranges::upper_bound(pagesWithinTexts, fragment.index, {},
+                                                [](const Page* within) { return within->start->index; });
+    if (after == pagesWithinTexts.begin())
+        return page;
+    const Page* within = *std::prev(after);
+    return &within->start->owner() == &fragment.owner() ? within : page;
+}
+
 } // namespace ust

@@ -68,6 +68,9 @@ struct Page : Landmark {
 
     /// Only a PDF's loader gives it a meaning.
     int kind = 0;
+    /// Where it begins within a text that begins on a page before, as a printed paragraph that runs on over a page's
+    /// end does: the first word on it, where a jump to the page lands. Its stretch begins with its own event.
+    TextFragment* start = nullptr;
 };
 
 /// The level of an element "h1" to "h6"; 0 for any other.

@@ -13,17 +13,17 @@ using Types = TextFragment::Types;
 /// Steps follow the order of the book and not of the list, and always leave the current entry's place, so that no table
 /// of contents can make them stick or go round.
 template <class Entry, class Accept>
-Event* landmarkTarget(const std::vector<const Entry*>& entries, const Entry* current, Direction direction,
-                      Accept accept) {
+const Entry* landmarkTarget(const std::vector<const Entry*>& entries, const Entry* current, Direction direction,
+                            Accept accept) {
     const auto placeOf = [](const Entry* entry) { return entry->item->index; };
     const std::uint32_t here = current ? placeOf(current) : 0;
     if (direction == Direction::Forward) {
         const auto found = std::find_if(std::ranges::upper_bound(entries, here, {}, placeOf), entries.end(), accept);
-        return found == entries.end() ? nullptr : (*found)->item;
+        return found == entries.end() ? nullptr : *found;
     }
     const auto found = std::find_if(std::reverse_iterator(std::ranges::lower_bound(entries, here, {}, placeOf)),
                                     entries.rend(), accept);
-    return found == entries.rend() ? nullptr : (*found)->item;
+    return found == entries.rend() ? nullptr : *found;
 }
 
 int defaultMode(DocumentType type) {
@@ -187,8 +187,8 @@ private:
     template <class Entry, class Accept>
     bool toLandmark(const std::vector<const Entry*>& entries, const Entry* (DocumentPosition::*entryOf)() const,
                     Accept accept) {
-        return moveTo(DocumentPosition::at(
-            document_, landmarkTarget(entries, (engine_.getPosition().*entryOf)(), direction_, accept)));
+        const Entry* target = landmarkTarget(entries, (engine_.getPosition().*entryOf)(), direction_, accept);
+        return moveTo(target ? DocumentPosition::atLandmark(document_, *target) : DocumentPosition());
     }
 
     bool byBookmark() {

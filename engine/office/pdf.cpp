@@ -37,10 +37,14 @@ PDF* PDF::of(Document* document) {
 
 PDF::PDF(platform::PdfFile file, std::vector<PdfPage> pages, PdfSettings settings)
     : pages_(std::move(pages)), settings_(settings), renderer_(std::move(file)) {
-    for (const PdfPage& page : pages_) {
-        for (const PdfParagraph& paragraph : page.paragraphs) {
-            paragraphByTextId_.emplace(paragraph.textId, paragraphs_.size());
-            paragraphs_.push_back({&page, &paragraph});
+    for (std::size_t page = 0; page < pages_.size(); ++page) {
+        for (const PdfParagraph& paragraph : pages_[page].paragraphs) {
+            if (!paragraph.continued) {
+                paragraphByTextId_.emplace(paragraph.textId, paragraphs_.size());
+                paragraphs_.push_back({{{page, &paragraph}}});
+            } else if (paragraph.number < paragraphs_.size()) {
+                paragraphs_[paragraph.number].parts.push_back({page, &paragraph});
+            }
         }
     }
 }
@@ -84,8 +88,13 @@ std::optional<std::string> PDF::getPageJson(std::size_t pageIndex) const {
     return base64Encode(json + "} }\n");
 }
 
-std::span<const PdfBox> PDF::ParagraphPlace::boxes() const {
-    return std::span(page->boxes).subspan(paragraph->firstBox, paragraph->endBox - paragraph->firstBox);
+std::vector<const PdfBox*> PDF::boxesOf(const ParagraphPlace& place) const {
+    std::vector<const PdfBox*> boxes;
+    for (const auto& [page, part] : place.parts) {
+        for (std::size_t box = part->firstBox; box < part->endBox; ++box)
+            boxes.push_back(&pages_[page].boxes[box]);
+    }
+    return boxes;
 }
 
 const PDF::ParagraphPlace* PDF::findParagraph(const std::string& textId) const {
@@ -95,27 +104,29 @@ const PDF::ParagraphPlace* PDF::findParagraph(const std::string& textId) const {
 
 std::string PDF::getParagraphId(const std::string& textId) const {
     const ParagraphPlace* place = findParagraph(textId);
-    return place ? place->paragraph->id() : textId;
+    return place ? place->paragraph().id() : textId;
 }
 
 std::string PDF::locateParagraph(const std::string& textId) const {
     const ParagraphPlace* place = findParagraph(textId);
-    return place && !place->boxes().empty() ? place->boxes().front().id() : textId;
+    const auto boxes = place ? boxesOf(*place) : std::vector<const PdfBox*>();
+    return boxes.empty() ? textId : boxes.front()->id();
 }
 
 std::optional<PDF::WordPlace> PDF::getBoxIdAt(const std::string& textId, std::size_t offset) const {
     const ParagraphPlace* place = findParagraph(textId);
-    const auto boxes = place ? place->boxes() : std::span<const PdfBox>();
+    const auto boxes = place ? boxesOf(*place) : std::vector<const PdfBox*>();
     for (auto box = boxes.begin(); box != boxes.end(); ++box) {
-        if (offset >= box->paragraphOffset + box->lengthInParagraph())
+        const PdfBox& shown = **box;
+        if (offset >= shown.paragraphOffset + shown.lengthInParagraph())
             continue;
         // Each word but the first has a space before it.
         const auto after = std::ranges::find_if(
-            box->words, [&](const PdfBox::Word& word) { return box->paragraphOffset + word.offset > offset + 1; });
+            shown.words, [&](const PdfBox::Word& word) { return shown.paragraphOffset + word.offset > offset + 1; });
         const PdfBox::Word& word = *std::prev(after);
-        WordPlace found{box->id(), stretchOf(word)};
-        if (after == box->words.end() && box->joinsNext && std::next(box) != boxes.end())
-            found.continuation = std::next(box)->id() + '#' + stretchOf(std::next(box)->words.front());
+        WordPlace found{shown.id(), stretchOf(word)};
+        if (after == shown.words.end() && shown.joinsNext && std::next(box) != boxes.end())
+            found.continuation = (*std::next(box))->id() + '#' + stretchOf((*std::next(box))->words.front());
         return found;
     }
     return std::nullopt;
@@ -124,21 +135,24 @@ std::optional<PDF::WordPlace> PDF::getBoxIdAt(const std::string& textId, std::si
 std::optional<PDF::TextPlace> PDF::resolveParagraphOffset(std::string_view paragraphId, std::string_view boxId,
                                                           double x) const {
     const auto number = leadingNumber<std::size_t>(paragraphId.substr(paragraphId.find('_') + 1));
-    if (number >= paragraphs_.size() || paragraphs_[number].paragraph->id() != paragraphId)
+    if (number >= paragraphs_.size() || paragraphs_[number].paragraph().id() != paragraphId)
         return std::nullopt;
     const ParagraphPlace& place = paragraphs_[number];
-    const auto boxes = place.boxes();
+    const auto boxes = boxesOf(place);
     const auto box = std::ranges::find(boxes, boxId, &PdfBox::id);
     if (box == boxes.end())
         return std::nullopt;
 
+    const PdfBox& shown = **box;
     const auto distance = [x](const PdfBox::Word& word) { return distanceTo(word, x); };
-    const PdfBox::Word& word = x == 0 ? box->words.front() : *std::ranges::min_element(box->words, {}, distance);
-    if (&word == &box->words.front() && box != boxes.begin() && std::prev(box)->joinsNext)
-        return TextPlace{sectionId(place.page - pages_.data()), place.paragraph->textId,
-                         std::prev(box)->paragraphOffset + std::prev(box)->words.back().offset};
-    return TextPlace{sectionId(place.page - pages_.data()), place.paragraph->textId,
-                     box->paragraphOffset + word.offset};
+    const PdfBox::Word& word = x == 0 ? shown.words.front() : *std::ranges::min_element(shown.words, {}, distance);
+    const std::string section = sectionId(place.parts.front().page);
+    const std::string& textId = place.paragraph().textId;
+    if (&word == &shown.words.front() && box != boxes.begin() && (*std::prev(box))->joinsNext) {
+        const PdfBox& before = **std::prev(box);
+        return TextPlace{section, textId, before.paragraphOffset + before.words.back().offset};
+    }
+    return TextPlace{section, textId, shown.paragraphOffset + word.offset};
 }
 
 } // namespace ust

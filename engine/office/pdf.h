@@ -9,8 +9,6 @@
 #include "office/pdf_page.h"
 #include "office/pdf_renderer.h"
 
-#include <span>
-
 namespace ust {
 
 /// How finely pages are drawn.
@@ -64,12 +62,15 @@ public:
                                                     double x) const;
 
 private:
+    /// A paragraph's parts, on the page that it begins on and on those that it runs on to.
     struct ParagraphPlace {
-        const PdfPage* page;
-        const PdfParagraph* paragraph;
+        std::vector<PdfParagraphPart> parts;
 
-        std::span<const PdfBox> boxes() const;
+        const PdfParagraph& paragraph() const { return *parts.front().paragraph; }
     };
+
+    /// In their order over its parts.
+    std::vector<const PdfBox*> boxesOf(const ParagraphPlace& place) const;
 
     PdfRenderer::Request requestFor(const PdfPage& page, int viewWidth, double zoom) const;
     const ParagraphPlace* findParagraph(const std::string& textId) const;

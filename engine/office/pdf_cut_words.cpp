@@ -8,8 +8,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
 #include <unordered_map>
 
 namespace ust {
@@ -151,7 +149,7 @@ std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pag
 /// tells. A soft hyphen is one that the producer put at the end of the line, so the word is cut there whatever else
 /// the document writes.
 void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
-    box.joinsNext = box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
+    box.joinsNext = continuesCutWord(box, next);
     box.cut = box.joinsNext;
     if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen)
         return;
@@ -197,103 +195,37 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
     }
 }
 
-/// Whether the box is the page's number, as a book prints it under or over the text.
-bool isPageNumber(const PdfBox& box, const PdfPage& page) {
-    return box.text == page.label || std::ranges::all_of(box.text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-/// Where the text of a page ends and that of the next begins, over their numbers.
-struct PageTurn {
-    std::size_t page;
-    std::size_t last;
-    std::size_t first;
-};
-
-/// The last box of a turn that carried it whole to the page before.
-constexpr std::size_t gone = std::numeric_limits<std::size_t>::max();
-
-std::optional<PageTurn> turnAfter(const std::vector<PdfPage>& pages, std::size_t page) {
-    const PdfPage& before = pages[page];
-    const PdfPage& after = pages[page + 1];
-    std::size_t last = before.boxes.size();
-    while (last > 0 && isPageNumber(before.boxes[last - 1], before))
-        --last;
-    std::size_t first = 0;
-    while (first < after.boxes.size() && isPageNumber(after.boxes[first], after))
-        ++first;
-    if (last == 0 || first == after.boxes.size())
-        return std::nullopt;
-    return PageTurn{page, last - 1, first};
-}
-
-/// The first word of the box goes to the end of the box before, on the page before, whose last word it ends, and
-/// which then goes on in no box of its own paragraph. A box left without words goes, and the paragraphs of the page
-/// keep the other boxes they had.
-void carryFirstWord(PdfBox& before, PdfPage& page, std::size_t box) {
-    before.joinsNext = false;
-    PdfBox& first = page.boxes[box];
-    const std::size_t space = first.text.find(' ');
-    before.carried = first.text.substr(0, space);
-    before.carriedLength = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(before.carried));
-    if (space == std::string::npos) {
-        page.boxes.erase(page.boxes.begin() + static_cast<std::ptrdiff_t>(box));
-        for (PdfParagraph& paragraph : page.paragraphs) {
-            paragraph.firstBox -= paragraph.firstBox > box ? 1 : 0;
-            paragraph.endBox -= paragraph.endBox > box ? 1 : 0;
-        }
-        return;
-    }
-    const std::uint32_t shift = first.words[1].offset;
-    first.text.erase(0, space + 1);
-    first.length -= shift;
-    first.words.erase(first.words.begin());
-    for (PdfBox::Word& word : first.words)
-        word.offset -= shift;
-    first.rect.left = std::min<double>(first.words.front().left, first.rect.right);
-}
-
 } // namespace
+
+bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
+    return box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
+}
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     std::vector<Cut> cuts;
-    for (PdfPage& page : pages) {
-        for (const PdfParagraph& paragraph : page.paragraphs) {
-            for (std::size_t box = paragraph.firstBox; box + 1 < paragraph.endBox; ++box) {
-                PdfBox& before = page.boxes[box];
-                const PdfBox& next = page.boxes[box + 1];
-                join(before, next, cuts);
-                // A script written without spaces breaks its lines between two letters, which go on as they stand.
-                if (!before.joinsNext)
-                    before.joinsNext = joinsWithoutSpace(lastCharacterOf(before.text), firstCharacterOf(next.text));
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (const PdfParagraph& paragraph : pages[page].paragraphs) {
+            if (paragraph.continued)
+                continue;
+            PdfBox* before = nullptr;
+            for (const auto& [on, part] : partsOf(pages, page, paragraph)) {
+                for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
+                    const PdfBox& next = pages[on].boxes[box];
+                    if (before) {
+                        join(*before, next, cuts);
+                        // A script written without spaces breaks its lines between two letters, which go on as they
+                        // stand.
+                        if (!before->joinsNext)
+                            before->joinsNext =
+                                joinsWithoutSpace(lastCharacterOf(before->text), firstCharacterOf(next.text));
+                    }
+                    before = &pages[on].boxes[box];
+                }
             }
         }
     }
-    // A word cut at the end of a page is read whole with the page that it begins on.
-    std::vector<PageTurn> turns;
-    for (std::size_t page = 0; page + 1 < pages.size(); ++page) {
-        if (const std::optional<PageTurn> turn = turnAfter(pages, page)) {
-            turns.push_back(*turn);
-            join(pages[page].boxes[turn->last], pages[page + 1].boxes[turn->first], cuts);
-        }
-    }
     decide(pages, cuts, language);
-    for (std::size_t index = 0; index < turns.size(); ++index) {
-        const PageTurn& turn = turns[index];
-        PdfPage& next = pages[turn.page + 1];
-        const std::size_t boxes = next.boxes.size();
-        if (turn.last == gone || !pages[turn.page].boxes[turn.last].joinsNext)
-            continue;
-        carryFirstWord(pages[turn.page].boxes[turn.last], next, turn.first);
-        // A box that went whole to the page before moves the boxes after it on its page one place back. Where it was
-        // also the last of its page, whose word goes on over the next turn, that turn has lost its box, and the word
-        // on the page after it stays there.
-        if (next.boxes.size() < boxes && index + 1 < turns.size() && turns[index + 1].page == turn.page + 1) {
-            std::size_t& last = turns[index + 1].last;
-            last = last == turn.first ? gone : last - (last > turn.first ? 1 : 0);
-        }
-    }
-    for (PdfPage& page : pages)
-        page.placeBoxes();
+    placeBoxes(pages);
 }
 
 } // namespace ust

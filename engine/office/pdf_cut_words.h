@@ -9,11 +9,13 @@
 
 namespace ust {
 
-/// Marks the boxes whose last word goes on in the next box of their paragraph, over the pages of one document, and
-/// places their texts in their paragraphs again. A word cut at the end of a page goes on at the start of the next:
-/// the box before takes its end, which the next page then leaves out. `language` is the tag of the document's language,
-/// empty where the document names none: its hyphenation dictionary, where the system has one, tells hyphens of a word's
-/// own.
+/// Whether the box's last word is cut after a hyphen, and goes on in lower case at the start of `next`.
+bool continuesCutWord(const PdfBox& box, const PdfBox& next);
+
+/// Marks the boxes whose last word goes on in the next box of their paragraph, over the pages of one document, also
+/// where a paragraph runs on over a page's end, and places their texts in their paragraphs again. `language` is the tag
+/// of the document's language, empty where the document names none: its hyphenation dictionary, where the system has
+/// one, tells hyphens of a word's own.
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language);
 
 } // namespace ust

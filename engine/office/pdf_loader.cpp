@@ -4,12 +4,15 @@
 #include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/utf8.h"
 #include "foundation/zip_archive.h"
 #include "loaders/custom_document.h"
 #include "office/pdf_cut_words.h"
+#include "office/pdf_page_breaks.h"
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -124,7 +127,38 @@ std::multimap<int, PdfOutlineEntry> getHeadings(const PdfFile& file, const PdfPa
     return headings;
 }
 
-/// Also notes in each paragraph the text that was made for it.
+/// Finds the words where pages begin within a text, in their order, gathering them once for all its pages and counting
+/// its characters once.
+class WordsOfText {
+public:
+    /// The first word of the text from the start of that box on, or null.
+    TextFragment* from(Text& text, const PdfBox& box) {
+        if (&text != text_ || box.paragraphOffset < characters_) {
+            text_ = &text;
+            characters_ = 0;
+            bytes_ = 0;
+            words_.clear();
+            text.traverse<TextFragment>([&](TextFragment& fragment) {
+                if (fragment.type == TextFragment::Types::Word)
+                    words_.push_back(&fragment);
+            });
+        }
+        bytes_ += utf8_characterPositionToBytePosition(std::string_view(text.content).substr(bytes_),
+                                                       box.paragraphOffset - characters_);
+        characters_ = box.paragraphOffset;
+        const auto word = std::ranges::lower_bound(words_, bytes_, {}, &TextFragment::offset);
+        return word == words_.end() ? nullptr : *word;
+    }
+
+private:
+    const Text* text_ = nullptr;
+    std::size_t characters_ = 0;
+    std::size_t bytes_ = 0;
+    std::vector<TextFragment*> words_;
+};
+
+/// Also notes in each paragraph the text that was made for it. A paragraph's text is made on the page that it begins
+/// on; each page's mark and headings stand at its first text of its own.
 void buildDocument(Document& document, std::vector<PdfPage>& pages,
                    const std::multimap<int, PdfOutlineEntry>& headings) {
     using enum CustomItemType;
@@ -137,19 +171,43 @@ void buildDocument(Document& document, std::vector<PdfPage>& pages,
         state.addItem(CustomItemType::Heading, entry.title);
     };
 
-    for (PdfPage& page : pages) {
-        state.addItem(NamedSection, PDF::sectionId(&page - pages.data()));
+    std::vector<Text*> texts;
+    std::vector<std::size_t> marks;
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        PdfPage& page = pages[index];
+        state.addItem(NamedSection, PDF::sectionId(index));
+        bool marked = false;
         for (PdfParagraph& paragraph : page.paragraphs) {
-            state.addItem(Paragraph, page.textOf(paragraph));
-            paragraph.textId = state.paragraph()->id();
-            if (&paragraph != &page.paragraphs.front())
+            if (paragraph.continued) {
+                paragraph.textId = texts.at(paragraph.number)->id();
                 continue;
+            }
+            state.addItem(Paragraph, textOf(pages, partsOf(pages, index, paragraph)));
+            paragraph.textId = state.paragraph()->id();
+            texts.push_back(state.paragraph());
+            if (std::exchange(marked, true))
+                continue;
+            marks.push_back(document.pages.size());
             state.addItem(CustomItemType::Page, page.label);
             for (auto [entry, end] = headings.equal_range(page.index); entry != end; ++entry)
                 addHeading(entry->second);
         }
     }
     state.finish();
+
+    // A page that begins within a paragraph begins at its first word there.
+    WordsOfText words;
+    for (std::size_t index = 0; index < pages.size() && index < marks.size(); ++index) {
+        if (marks[index] >= document.pages.size())
+            break;
+        const auto part = std::ranges::find_if(pages[index].paragraphs, &PdfParagraph::continued);
+        if (part == pages[index].paragraphs.end() || part->firstBox >= part->endBox)
+            continue;
+        ust::Page& page = document.pages[marks[index]];
+        page.start = words.from(*texts.at(part->number), pages[index].boxes[part->firstBox]);
+        if (page.start)
+            document.pagesWithinTexts.push_back(&page);
+    }
 }
 
 } // namespace
@@ -179,6 +237,7 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     }
     auto& [file, whole] = std::get<OpenedPdf>(opened);
     std::vector<PdfPage> pages = readPages(file, whole);
+    continueOverPageBreaks(pages);
     joinCutWords(pages, file.language());
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");

@@ -250,18 +250,54 @@ std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
         if (box == paragraph.firstBox || !boxes[box - 1].joinsNext)
             text += ' ';
         text.append(shown.text, 0, shown.text.size() - (shown.cut ? 1 : 0));
-        text += shown.carried;
     }
     return text;
 }
 
-void PdfPage::placeBoxes() {
-    for (const PdfParagraph& paragraph : paragraphs) {
-        std::uint32_t length = 0;
-        for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box) {
-            PdfBox& placed = boxes[box];
-            placed.paragraphOffset = length + (box > paragraph.firstBox && boxes[box - 1].joinsNext ? 0 : 1);
-            length = placed.paragraphOffset + placed.lengthInParagraph();
+std::vector<PdfParagraphPart> partsOf(const std::vector<PdfPage>& pages, std::size_t page,
+                                      const PdfParagraph& paragraph) {
+    std::vector<PdfParagraphPart> parts{{page, &paragraph}};
+    // A part that goes on over a page's end stands among the first paragraphs of the next page, under its heads.
+    for (std::size_t next = page + 1; next < pages.size(); ++next) {
+        const auto part = std::ranges::find_if(pages[next].paragraphs, [&](const PdfParagraph& candidate) {
+            return candidate.continued && candidate.number == paragraph.number;
+        });
+        if (part == pages[next].paragraphs.end())
+            break;
+        parts.push_back({next, &*part});
+    }
+    return parts;
+}
+
+std::string textOf(const std::vector<PdfPage>& pages, std::span<const PdfParagraphPart> parts) {
+    std::string text;
+    const PdfBox* last = nullptr;
+    for (const auto& [page, paragraph] : parts) {
+        std::string more = pages[page].textOf(*paragraph);
+        if (last && last->joinsNext && !more.empty())
+            more.erase(0, 1);
+        text += more;
+        if (paragraph->endBox > paragraph->firstBox)
+            last = &pages[page].boxes[paragraph->endBox - 1];
+    }
+    return text;
+}
+
+void placeBoxes(std::vector<PdfPage>& pages) {
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (const PdfParagraph& paragraph : pages[page].paragraphs) {
+            if (paragraph.continued)
+                continue;
+            std::uint32_t length = 0;
+            const PdfBox* previous = nullptr;
+            for (const auto& [on, part] : partsOf(pages, page, paragraph)) {
+                for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
+                    PdfBox& placed = pages[on].boxes[box];
+                    placed.paragraphOffset = length + (previous && previous->joinsNext ? 0 : 1);
+                    length = placed.paragraphOffset + placed.lengthInParagraph();
+                    previous = &placed;
+                }
+            }
         }
     }
 }
@@ -282,6 +318,7 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
         addRun(page, run, fontSizeOf(line), rightToLeft);
     }
+    moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
@@ -289,11 +326,11 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
             page.paragraphs.push_back({paragraphCount_++, box, box});
         page.paragraphs.back().endBox = box + 1;
     }
-    page.placeBoxes();
     if (skew)
         skew.restore(page.boxes);
     if (turn)
         turn.restore(page.boxes);
+    page.turned = static_cast<bool>(turn);
     return page;
 }
 

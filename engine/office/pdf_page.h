@@ -3,6 +3,8 @@
 
 #include "platform/pdf_file.h"
 
+#include <span>
+
 namespace ust {
 
 using platform::PdfRect;
@@ -30,7 +32,7 @@ struct PdfBox {
 
     std::string id() const { return "b" + std::to_string(number); }
     /// Of its text in its paragraph's, in characters.
-    std::uint32_t lengthInParagraph() const { return (cut ? length - 1 : length) + carriedLength; }
+    std::uint32_t lengthInParagraph() const { return cut ? length - 1 : length; }
 
     /// From 1, through the whole file.
     std::size_t number = 0;
@@ -58,40 +60,56 @@ struct PdfBox {
     bool joinsNext = false;
     /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
     bool cut = false;
-    /// Where its last word, cut at the end of its page, goes on at the start of the next page: the rest of the word,
-    /// which its paragraph's text ends with, and its length in characters. The next page leaves it out.
-    std::string carried;
-    std::uint32_t carriedLength = 0;
 };
 
-/// A run of a page's boxes, which may be empty.
+/// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.
 struct PdfParagraph {
     std::string id() const { return "par_" + std::to_string(number); }
 
-    /// From 0, through the whole file.
+    /// From 0, through the whole file, in the order in which paragraphs begin. The parts of one share it.
     std::size_t number = 0;
     std::size_t firstBox = 0;
     std::size_t endBox = 0;
+    /// Whether it goes on with the paragraph that the text of the page before ends with, whose text holds its own.
+    bool continued = false;
     /// The id of the document's text that was made for it.
     std::string textId;
 };
 
 struct PdfPage {
     std::string id() const { return "p" + std::to_string(index); }
-    /// A space before the text of each box, but where a box goes on with the word at the end of the one before.
+    /// Of the part that the page holds: a space before the text of each box, but where a box goes on with the word at
+    /// the end of the one before.
     std::string textOf(const PdfParagraph& paragraph) const;
-    /// Where the text of each box begins in its paragraph's, once it is known which words are cut.
-    void placeBoxes();
 
     /// In the file, where a page before it may have been unreadable.
     int index = 0;
     double width = 0;
     double height = 0;
     std::string label;
+    /// Whether the file turns it, so that its boxes, which stand where the page shows them, do not run as its lines do.
+    bool turned = false;
     std::vector<PdfBox> boxes;
     /// Never empty.
     std::vector<PdfParagraph> paragraphs;
 };
+
+/// A paragraph's boxes on one page.
+struct PdfParagraphPart {
+    std::size_t page;
+    const PdfParagraph* paragraph;
+};
+
+/// The parts of the paragraph that begins on the page `page` of the document's, from there over the pages that it runs
+/// on to.
+std::vector<PdfParagraphPart> partsOf(const std::vector<PdfPage>& pages, std::size_t page,
+                                      const PdfParagraph& paragraph);
+
+/// Of the whole paragraph: the texts of its parts, where a word cut at the end of a page goes on without a space.
+std::string textOf(const std::vector<PdfPage>& pages, std::span<const PdfParagraphPart> parts);
+
+/// Where the text of each box begins in its paragraph's, over its parts, once it is known which words are cut.
+void placeBoxes(std::vector<PdfPage>& pages);
 
 /// Turns the pages of one file, given in order, into boxes and paragraphs.
 class PdfPageBuilder {

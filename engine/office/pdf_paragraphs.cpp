@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace ust {
@@ -31,8 +32,6 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
-/// How much larger than its text a heading is set at least.
-constexpr double headingSize = 1.15;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -113,7 +112,7 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
-std::vector<Line> linesOf(const std::vector<PdfBox>& boxes) {
+std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (!lines.empty() && level(boxes[i - 1].rect, boxes[i].rect)) {
@@ -351,36 +350,59 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
     return loose;
 }
 
-/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
-/// begins at the margin of the one below.
-bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+/// Whether the line reaches as far as the longest of the few lines above it in its column.
+bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
-    if (line < 2 || line + 1 >= lines.size())
-        return false;
-    const Line& last = lines[line - 1];
+    const Line& last = lines[line];
     const PdfRect& previous = last.rect;
-    const PdfRect& rect = lines[line].rect;
-    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
-    if (!beside || rect.top >= previous.top)
-        return false;
     double columnEnd = -INFINITY;
-    for (std::size_t above = line - 1; above-- > 0 && above + linesToMeasure + 1 >= line;) {
+    for (std::size_t above = line; above-- > 0 && above + linesToMeasure >= line;) {
         const PdfRect& upper = lines[above].rect;
         if (upper.left >= previous.right || upper.right <= previous.left ||
             upper.bottom > previous.top + previous.height() / 2)
             break;
         columnEnd = std::max(columnEnd, upper.right);
     }
+    return previous.right >= columnEnd - sameMargin(last, last);
+}
+
+/// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
+/// indented. Where it is the last line of its paragraph, the line below may be the indented first line of the next,
+/// and the margin is that of the line after it.
+bool beginsAtMargin(const std::vector<Line>& lines, std::size_t line) {
+    const auto liesUnder = [&](std::size_t above) {
+        return above + 1 < lines.size() &&
+               lines[above + 1].rect.top >= lines[above].rect.bottom - lines[above].rect.height() / 2;
+    };
+    if (!liesUnder(line))
+        return false;
     const Line& below = lines[line + 1];
-    const bool full = previous.right >= columnEnd - sameMargin(last, last);
-    const bool atMargin = std::abs(below.rect.left - rect.left) <= sameMargin(below, lines[line]) &&
-                          below.rect.top >= rect.bottom - rect.height() / 2;
-    return full && atMargin;
+    double margin = below.rect.left;
+    if (liesUnder(line + 1)) {
+        const Line& after = lines[line + 2];
+        const bool inColumn = after.rect.left < below.rect.right && below.rect.left < after.rect.right;
+        if (inColumn && below.rect.left - after.rect.left > sameMargin(below, after))
+            margin = after.rect.left;
+    }
+    return std::abs(margin - lines[line].rect.left) <= sameMargin(below, lines[line]);
+}
+
+/// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
+/// begins at the margin of the one below.
+bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+    if (line < 2 || line + 1 >= lines.size())
+        return false;
+    const PdfRect& previous = lines[line - 1].rect;
+    const PdfRect& rect = lines[line].rect;
+    const bool beside = rect.left >= previous.right || rect.right <= previous.left;
+    if (!beside || rect.top >= previous.top)
+        return false;
+    return endsFull(lines, line - 1) && beginsAtMargin(lines, line);
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
-bool isLabelled(const std::vector<PdfBox>& boxes, const Line& line) {
+bool isLabelled(std::span<const PdfBox> boxes, const Line& line) {
     const PdfBox& box = boxes[line.firstBox];
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
@@ -430,6 +452,71 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
 }
 
 } // namespace
+
+double textSizeOf(const std::vector<PdfBox>& boxes) {
+    std::vector<double> sizes;
+    for (const PdfBox& box : boxes)
+        sizes.push_back(box.fontSize);
+    if (sizes.empty())
+        return 0;
+    std::ranges::nth_element(sizes, sizes.begin() + std::ssize(sizes) / 2);
+    return sizes[sizes.size() / 2];
+}
+
+void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
+    const double size = textSizeOf(boxes);
+    const auto isNote = [&](const PdfBox& box) { return box.fontSize < noteSize * size; };
+    std::vector<bool> moves(boxes.size(), false);
+    bool any = false;
+    for (std::size_t first = 1; first < boxes.size();) {
+        std::size_t end = first;
+        while (end < boxes.size() && isNote(boxes[end]))
+            ++end;
+        if (end == first || isNote(boxes[first - 1])) {
+            first = std::max(end, first + 1);
+            continue;
+        }
+        const PdfRect& text = boxes[first - 1].rect;
+        const bool under = boxes[first].rect.top >= text.bottom;
+        const bool beforeColumn = end < boxes.size() && boxes[end].rect.top < text.top &&
+                                  (boxes[end].rect.left >= text.right || boxes[end].rect.right <= text.left);
+        if (under && beforeColumn) {
+            std::fill(moves.begin() + static_cast<std::ptrdiff_t>(first),
+                      moves.begin() + static_cast<std::ptrdiff_t>(end), true);
+            any = true;
+        }
+        first = end;
+    }
+    if (!any)
+        return;
+    const std::size_t number = boxes.front().number;
+    std::vector<PdfBox> notes;
+    std::vector<PdfBox> text;
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        (moves[box] ? notes : text).push_back(std::move(boxes[box]));
+    std::ranges::move(notes, std::back_inserter(text));
+    boxes = std::move(text);
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        boxes[box].number = number + box;
+}
+
+bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
+                    std::size_t first) {
+    // The few lines at the end of the one page's text and at the start of the other's tell.
+    constexpr std::size_t boxesToJudge = 16;
+    const std::size_t from = last - std::min(last, boxesToJudge);
+    const std::vector<Line> ending = linesOf(std::span(before).subspan(from, last + 1 - from));
+    const auto starting = std::span(after).subspan(first, std::min(after.size() - first, boxesToJudge));
+    const std::vector<Line> beginning = linesOf(starting);
+    const std::size_t end = ending.size() - 1;
+    const std::size_t start = 0;
+    const Line& a = ending[end];
+    const Line& b = beginning[start];
+    const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
+    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
+        return false;
+    return endsFull(ending, end) && beginsAtMargin(beginning, start);
+}
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);

@@ -8,7 +8,26 @@
 
 namespace ust {
 
+/// A note is set at most this share of the size of its page's text, and a heading at least this many times it.
+constexpr double noteSize = 0.9;
+constexpr double headingSize = 1.15;
+
+/// Of most of the boxes, in points.
+double textSizeOf(const std::vector<PdfBox>& boxes);
+
+/// Puts the notes that stand at the foot of a column, set smaller under its text and before the next column, after the
+/// page's text, as those of its last column are: the paragraph at the column's foot runs on into the next column past
+/// them. Their boxes are numbered again in their new order.
+void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes);
+
 /// For each box, whether a paragraph begins with it. The first box begins one.
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes);
+
+/// Whether the paragraph whose line holds the box `last`, where the text of a page ends, goes on in the line that holds
+/// the box `first` of the next page, where its text begins: as from one column to the next, the one line is full and
+/// the other begins at the margin of the line below it, in the same direction and much the same size, and begins no
+/// item of a list.
+bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
+                    std::size_t first);
 
 } // namespace ust

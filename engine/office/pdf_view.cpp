@@ -14,9 +14,12 @@ std::shared_ptr<PDF> PdfView::shownPdf() const {
     return pdf && conductor_.renderer()->isPdfMode() ? std::shared_ptr<PDF>(document, pdf) : nullptr;
 }
 
-/// Each page is a section.
+/// Each page is a section, which holds the page's own texts: a paragraph that runs on from the page before is that
+/// page's, and its place tells where it is.
 std::size_t PdfView::currentPage() const {
-    const Section* section = conductor_.engine()->getPosition().section;
+    const DocumentPosition position = conductor_.engine()->getPosition();
+    const Page* page = position.getPage();
+    const Section* section = page && page->section ? page->section : position.section;
     return section ? section->index : 0;
 }
 

@@ -6,7 +6,9 @@
 
 #include "fuzz/harness.h"
 #include "fuzz/open_book.h"
+#include "office/pdf_cut_words.h"
 #include "office/pdf_page.h"
+#include "office/pdf_page_breaks.h"
 #include "support/folders.h"
 
 #include <ust/load.h>
@@ -139,13 +141,20 @@ private:
     std::string_view input_;
 };
 
+/// Also the passes over the pages of a document: paragraphs that run on over a page's end, and words cut there.
 void buildPages(std::string_view input) {
     ust::PdfPageBuilder builder;
     GlyphReader reader(input);
-    for (int index = 0; index < 4 && !reader.empty(); ++index) {
-        const ust::PdfPage page = builder.build(index, reader.page());
-        for (const ust::PdfParagraph& paragraph : page.paragraphs)
-            (void)page.textOf(paragraph);
+    std::vector<ust::PdfPage> pages;
+    for (int index = 0; index < 4 && !reader.empty(); ++index)
+        pages.push_back(builder.build(index, reader.page()));
+    ust::continueOverPageBreaks(pages);
+    ust::joinCutWords(pages, "");
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (const ust::PdfParagraph& paragraph : pages[page].paragraphs) {
+            if (!paragraph.continued)
+                (void)ust::textOf(pages, ust::partsOf(pages, page, paragraph));
+        }
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(PdfParagraphs, ReadALinePushedDownByItsMarksWithItsParagraph) {
 }
 
 /// A line that a note's number is set over, smaller, stands no further from the next for it: the paragraph goes on to
-/// the page's foot, and the note under it and the page's number are texts of their own.
+/// the page's foot and over it, and the note under it and the page's number are texts of their own.
 TEST_F(PdfParagraphs, ReadALineWithANotesNumberWithItsParagraph) {
     const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
     ASSERT_TRUE(ReaderFixture::load("notes.pdf", test::readFile(folder / "para-latex-footnote.pdf")));
@@ -194,7 +194,7 @@ TEST_F(PdfParagraphs, ReadALineWithANotesNumberWithItsParagraph) {
     using testing::Contains;
     using testing::EndsWith;
     using testing::StartsWith;
-    EXPECT_THAT(texts(), Contains(AllOf(StartsWith("The lighthouse stood"), EndsWith("from the books that"))));
+    EXPECT_THAT(texts(), Contains(AllOf(StartsWith("The lighthouse stood"), EndsWith("where the old boat lay tied."))));
     EXPECT_THAT(texts(), Contains("1 This footnote explains how the light was made to turn, by a clockwork wound every "
                                   "four hours."));
     EXPECT_THAT(texts(), Contains("1"));
@@ -225,8 +225,8 @@ TEST_F(PdfParagraphs, ReadATurnedPageAsItsUprightPage) {
 }
 
 /// Two columns of narrow justified lines, many of them loose, set by XeLaTeX and LuaLaTeX over four pages: each
-/// paragraph is one text, also where it runs on into the next column of its page, with the word cut at the column's
-/// foot whole; only the end of a page parts one.
+/// paragraph is one text, also where it runs on into the next column of its page or over the page's end, with the word
+/// cut at the column's or the page's foot whole.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
     for (const char* name : {"columns-xelatex", "columns-lualatex"}) {
         const std::filesystem::path source =
@@ -235,7 +235,6 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
                                         test::readFile(source.parent_path() / (name + std::string(".pdf")))));
         const Words paragraphs = wordsOf(paragraphsOf(source));
         const Words read = wordsOf(texts());
-        // Each text is a paragraph, or the part of one that a page holds.
         std::size_t parted = 0;
         auto paragraph = paragraphs.begin();
         std::size_t done = 0;
@@ -253,7 +252,53 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
                 ++parted;
             }
         }
-        EXPECT_LE(parted, 3u) << name << ": " << testing::PrintToString(read);
+        EXPECT_EQ(parted, 0u) << name << ": " << testing::PrintToString(read);
+    }
+}
+
+/// Books over several pages with a running head atop each page, its number at the head or the foot and notes at the
+/// foot, set by pdfLaTeX, by XeLaTeX in two columns and by an office suite: each paragraph is one text, also where it
+/// runs on over a page's end, with the word cut there whole; each note, running head and page number is a text of its
+/// own, outside the paragraphs.
+TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
+    const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
+    for (const char* name : {"para-latex-footnote.tex", "pages-xelatex-columns.tex", "pages-writer.fodt"}) {
+        const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
+        std::filesystem::path printed = source;
+        printed.replace_extension(".pdf");
+        ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+        // The notes, and the text without them, its headings and the office suite's running heads and feet.
+        std::string text = test::readFile(source);
+        std::vector<std::string> notes;
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), note); match != std::sregex_iterator();
+             ++match)
+            notes.push_back((*match)[1].matched ? (*match)[1] : (*match)[2]);
+        text = without(text, note, "");
+        text = without(
+            text, std::regex(R"(\\(section|chapter)\{[^}]*\}|<office:master-styles>.*</office:master-styles>)"), "");
+        const std::filesystem::path plain = folder.write(name, text);
+
+        // A note's number stands after the word that it is set over.
+        std::vector<std::string> unmarked;
+        for (const std::string& text : texts())
+            unmarked.push_back(without(text, std::regex(R"(([a-z][.,;:]?)[0-9]+\b)"), "$1"));
+        const Words read = wordsOf(unmarked);
+        for (const std::vector<std::string>& paragraph : wordsOf(paragraphsOf(plain)))
+            EXPECT_THAT(read, testing::Contains(paragraph)) << name << ": " << testing::PrintToString(paragraph);
+        // An office suite sets a note's number without a space after it.
+        std::vector<std::string> unspaced;
+        for (const std::string& text : texts())
+            unspaced.push_back(without(text, std::regex(" "), ""));
+        for (std::size_t index = 0; index < notes.size(); ++index)
+            EXPECT_THAT(unspaced,
+                        testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
+                << name << ": " << notes[index];
+        // Each text is a paragraph, a note, a heading, or what a page prints around its text: a few words.
+        constexpr std::size_t mostWordsAroundText = 6;
+        const auto longTexts = std::ranges::count_if(
+            read, [](const std::vector<std::string>& words) { return words.size() > mostWordsAroundText; });
+        EXPECT_EQ(longTexts, std::ssize(paragraphsOf(plain)) + std::ssize(notes))
+            << name << ": " << testing::PrintToString(read);
     }
 }
 
@@ -442,35 +487,35 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
     }
 }
 
-/// With the page that it begins on, which ends with it and its highlight; the next page goes on after it, and a page
-/// that holds nothing more reads nothing.
-TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
-    // Each also with the pages' numbers under their text, as a book prints them, which a page of so few lines reads
-    // with it.
+/// A paragraph goes on over a page's end where the page's text ends in a word cut after a hyphen and the next page's
+/// goes on with it in lower case: one text, the word whole. The pages' numbers under their text, as a book prints them,
+/// are texts of their own, outside it, even on a page of so few lines that nothing else parts them.
+TEST_F(PdfParagraphs, ContinueAParagraphWhoseWordIsCutAtAPagesEnd) {
     const struct {
         std::vector<std::vector<std::string>> pages;
         std::vector<std::string> read;
         std::vector<std::string> numbered;
     } cases[] = {
         {{{"the keeper kept every-"}, {"thing he saw", "and more"}},
-         {"the keeper kept everything", "he saw and more"},
-         {"the keeper kept everything 1", "he saw and more 2"}},
+         {"the keeper kept everything he saw and more"},
+         {"the keeper kept everything he saw and more", "1", "2"}},
         {{{"the keeper kept every-"}, {"thing."}, {"Then"}},
          {"the keeper kept everything.", "Then"},
-         {"the keeper kept everything. 1", "2", "Then 3"}},
-        // A word of its own, and the start of a sentence.
+         {"the keeper kept everything.", "1", "2", "Then", "3"}},
+        // A hyphen of the word's own, as the document writes it elsewhere.
         {{{"a well-known tale of the well-"}, {"known keeper"}},
-         {"a well-known tale of the well-known", "keeper"},
-         {"a well-known tale of the well-known 1", "keeper 2"}},
+         {"a well-known tale of the well-known keeper"},
+         {"a well-known tale of the well-known keeper", "1", "2"}},
+        // No word that goes on, and no full line before the next page's margin.
         {{{"in the year 1990-"}, {"on the boat"}},
          {"in the year 1990-", "on the boat"},
-         {"in the year 1990- 1", "on the boat 2"}},
-        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were- 1", "Then 2"}},
-        // A page of one word, which both ends a word cut on the page before and is cut itself: it goes whole to the
-        // page before, and the word after it stays on its own page, with nothing lost.
+         {"in the year 1990-", "1", "on the boat", "2"}},
+        {{{"as they were-"}, {"Then"}}, {"as they were-", "Then"}, {"as they were-", "1", "Then", "2"}},
+        // A page of one word, which both ends a word cut on the page before and is cut itself: the paragraph runs on
+        // over three pages, and the page between holds none of its own but its number.
         {{{"the keeper kept every-"}, {"every-"}, {"thing he saw"}},
-         {"the keeper kept everyevery-", "thing he saw"},
-         {"the keeper kept everyevery- 1", "2", "thing he saw 3"}},
+         {"the keeper kept everyeverything he saw"},
+         {"the keeper kept everyeverything he saw", "1", "2", "3"}},
     };
     for (const auto& [pages, read, numbered] : cases) {
         test::Pdf pdf;
@@ -483,10 +528,78 @@ TEST_F(PdfParagraphs, ReadAWordCutAtAPagesEndWithThePageItBeginsOn) {
         ASSERT_TRUE(load(pdf));
         EXPECT_EQ(texts(), numbered);
     }
+    // On pages that the file turns as well.
+    test::Pdf turned{.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw", "and more"})}};
+    for (test::Pdf::Page& page : turned.pages)
+        page.entries = "/Rotate 90";
+    ASSERT_TRUE(load(turned));
+    EXPECT_THAT(texts(), ElementsAre("the keeper kept everything he saw and more"));
+
+    // The cut word's highlight lights both its parts, on either page.
     ASSERT_TRUE(load({.pages = {pageOfLines({"the keeper kept every-"}), pageOfLines({"thing he saw"})}}));
-    const auto place = pdf().getBoxIdAt(Conductor::instance().document()->textIndex[0]->id(), 18);
+    const std::string& paragraph = Conductor::instance().document()->textIndex[0]->id();
+    const auto place = pdf().getBoxIdAt(paragraph, 18);
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->boxId + "#" + place->viewOffset, "b1#168#204");
+    EXPECT_EQ(place->boxId + "#" + place->viewOffset + "#" + place->continuation, "b1#168#204#b2#72#102");
+    EXPECT_EQ(pdf().getBoxIdAt(paragraph, 28)->boxId, "b2");
+}
+
+/// A paragraph goes on over a page's end as it does from one column to the next: where the last line of the page's
+/// text is full, and the next page's text begins at its margin. The pages' numbers and a running head that names its
+/// page stay texts of their own, outside its sentence.
+TEST_F(PdfParagraphs, ContinueAParagraphFromAFullLineAtAPagesEnd) {
+    const std::vector<std::string> full(7, "a full line of text here");
+    const std::vector<std::string> next = {"goes on at its margin", "and ends here."};
+    std::string whole;
+    for (const std::string& line : full)
+        whole += line + ' ';
+    whole += "goes on at its margin and ends here.";
+    const auto pages = [&](std::vector<std::string> first, double indent) {
+        test::Pdf pdf{.pages = {pageOfLines(first), pageOfLines(next)}};
+        pdf.pages[1].lines[0].x += indent;
+        return pdf;
+    };
+    std::vector<std::string> shortened = full;
+    shortened.back() = "a short line";
+    ASSERT_TRUE(load(pages(full, 0)));
+    EXPECT_THAT(texts(), ElementsAre(whole));
+    // The next page's first line indented, or the page's last one short, begins or ends a paragraph.
+    ASSERT_TRUE(load(pages(full, 18)));
+    EXPECT_EQ(texts().size(), 2u);
+    ASSERT_TRUE(load(pages(shortened, 0)));
+    EXPECT_EQ(texts().size(), 2u);
+    // The paragraph's last line alone atop the next page, over the indented first line of the next paragraph.
+    test::Pdf ending = pages(full, 0);
+    ending.pages[1] = pageOfLines({"ends here.", "The next one begins", "at the margin of all", "the lines of the page",
+                                   "that follow it, as far", "as its very end."});
+    ending.pages[1].lines[1].x += 18;
+    ASSERT_TRUE(load(ending));
+    EXPECT_THAT(texts(),
+                ElementsAre(whole.substr(0, whole.find("goes on")) + "ends here.",
+                            "The next one begins at the margin of all the lines of the page that follow it, as "
+                            "far as its very end."));
+
+    // A line of the text that ends with the page's number is no running head: it stands no further from the text.
+    test::Pdf numbered = pages(full, 0);
+    numbered.pages[1].lines.insert(numbered.pages[1].lines.begin(), {72, 88, "and read all of part 2"});
+    ASSERT_TRUE(load(numbered));
+    EXPECT_THAT(texts(), ElementsAre(whole.substr(0, whole.find("goes on")) +
+                                     "and read all of part 2 goes on at its margin and ends here."));
+
+    // Nor is the heading of each chapter, set larger, which its page begins with: the chapter before ends there.
+    test::Pdf chapters = pages(full, 0);
+    chapters.pages[0].drawing = " BT/F 16 Tf 72 712 Td(Chapter 1)Tj ET";
+    chapters.pages[1].drawing = " BT/F 16 Tf 72 712 Td(Chapter 2)Tj ET";
+    ASSERT_TRUE(load(chapters));
+    EXPECT_THAT(texts(), ElementsAre("Chapter 1", whole.substr(0, whole.find(" goes on")), "Chapter 2",
+                                     "goes on at its margin and ends here."));
+
+    test::Pdf furnished = pages(full, 0);
+    furnished.pages[0].lines.push_back({300, 750, "1"});
+    furnished.pages[1].lines.insert(furnished.pages[1].lines.begin(), {72, 70, "2 THE KEEPER"});
+    furnished.pages[1].lines.push_back({300, 750, "2"});
+    ASSERT_TRUE(load(furnished));
+    EXPECT_THAT(texts(), ElementsAre(whole, "1", "2 THE KEEPER", "2"));
 }
 
 TEST_F(PdfParagraphs, KeepAHyphenAtALinesEndWhereTheDocumentsLanguageWouldNotBreakTheWord) {

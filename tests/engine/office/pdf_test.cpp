@@ -10,6 +10,7 @@
 #include <spng.h>
 #include <ust/contents.h>
 #include <ust/load.h>
+#include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
 #include <ust/search.h>
@@ -401,6 +402,70 @@ TEST_F(PdfBook, HighlightsAndTapsMeetOnEveryLineOfACroppedPage) {
         command({"pageSizeUpdate", viewWidth, "500"});
         EXPECT_NEAR(Picture(sent["ust_setPdfImage_internal"]).size.first, pictureWidth, 1) << viewWidth;
     }
+}
+
+/// A paragraph that runs on over a page's end is one text, and each of its parts is shown on its own page: a place
+/// inside the part on the second page, reached by reading on, a page step, Go to Page, a tap, a search or a stored
+/// place, shows the second page and is on it.
+TEST_F(PdfBook, ShowsEachPartOfAParagraphOverAPagesEndOnItsPage) {
+    std::vector<std::string> first(7, "a full line of text here");
+    first.back() = "and the keeper kept every-";
+    ASSERT_TRUE(load({.pages = {pageOfLines(first), pageOfLines({"thing that he saw there.", "Then he wrote it down."}),
+                                pageOfLines({"The end."})}}));
+    showAsPages();
+    const auto shown = [] {
+        const std::string layout = fromBase64(sent["ust_setPdfLayout_internal"]);
+        const std::size_t start = layout.find("\"id\": \"") + 7;
+        return layout.substr(start, layout.find('"', start) - start);
+    };
+    const auto isOnSecondPage = [&](const char* word) {
+        EXPECT_STREQ(ust_reader_currenttext_getWord(), word);
+        EXPECT_EQ(ust_reader_pages_getCurrent(), 1u) << word;
+        EXPECT_EQ(shown(), "p1") << word;
+    };
+    EXPECT_EQ(shown(), "p0");
+    EXPECT_THAT(fromBase64(sent["ust_setPdfLayout_internal"]), HasSubstr(R"("b7": { "x": 72, "x2": 228)"));
+
+    // Go to Page lands on the page's first word of its own, past the end of the word cut before it.
+    ASSERT_TRUE(ust_reader_pages_navigateTo(1));
+    isOnSecondPage("that");
+    EXPECT_THAT(sent["highlightId_fragment"], testing::StartsWith("b8#"));
+    EXPECT_THAT(fromBase64(sent["ust_setPdfLayout_internal"]),
+                AllOf(HasSubstr(R"("prevId": "p0", "nextId": "p2")"),
+                      HasSubstr(R"("parId": "par_0", "text": "thing that he saw there." })")));
+    // The cut word stands on the page it begins on, and lights both its parts.
+    ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_Word));
+    EXPECT_STREQ(ust_reader_currenttext_getWord(), "everything");
+    EXPECT_EQ(ust_reader_pages_getCurrent(), 0u);
+    EXPECT_EQ(shown(), "p0");
+    EXPECT_EQ(sent["highlightId_fragment"], "b7#192#228#b8#72#102");
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Word));
+    isOnSecondPage("that");
+    ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_Page));
+    EXPECT_EQ(shown(), "p0");
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Page));
+    isOnSecondPage("that");
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Page));
+    EXPECT_EQ(shown(), "p2");
+
+    ASSERT_TRUE(command({"navigateId", "b9", "par_0", "80:124"}));
+    isOnSecondPage("Then");
+    EXPECT_STREQ(ust_reader_position_getSectionId(), "page_0");
+
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("wrote"));
+    ASSERT_EQ(ust_reader_search_getCount(), 1u);
+    EXPECT_EQ(ust_reader_search_getPage(0), 1u);
+    ASSERT_TRUE(ust_reader_pages_navigateTo(0));
+    ASSERT_TRUE(ust_reader_search_navigateTo(0));
+    isOnSecondPage("Then");
+
+    const double place = ust_reader_relativeposition_get();
+    EXPECT_EQ(ust_reader_relativeposition_pageAt(place), 1u);
+    EXPECT_GT(place, ust_reader_pages_getRelativePosition(1));
+    EXPECT_LT(ust_reader_pages_getRelativePosition(1), ust_reader_pages_getRelativePosition(2));
+    ASSERT_TRUE(ust_reader_pages_navigateTo(0));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(place));
+    isOnSecondPage("Then");
 }
 
 } // namespace
