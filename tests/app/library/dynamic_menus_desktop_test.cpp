@@ -147,4 +147,22 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
     EXPECT_FALSE(isShowing("South larks"));
 }
 
+// A menu stopped by its bounds is told as a search is, by the one pace rule that lumenquill.conf sets.
+TEST_F(DynamicMenus, AMenuThatPassesItsBoundsOrDripsSaysWhy) {
+    configuration += "[network]\nslow_answer_seconds=0.5\n";
+    addMenuLibrary("North");
+    server.on("GET", "/North/categories/top", HttpReply::packedBomb(16 << 20, 256));
+    start();
+    chooseFromSideMenu("North Library");
+    acknowledge("The library sent more than a catalogue holds");
+
+    server.on("GET", "/North/categories/top", HttpReply{.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    chooseFromSideMenu("North Library");
+    acknowledge("The library stopped answering");
+
+    server.on("GET", "/North/categories/top", HttpReply::withStatus(500));
+    chooseFromSideMenu("North Library");
+    acknowledge("The library did not send this list");
+}
+
 } // namespace
