@@ -27,9 +27,7 @@ constexpr std::uint64_t gibibyte = std::uint64_t{1} << 30;
 class Requests : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const test::TempFolder home;
-        home.write("lumenquill/lumenquill.conf", "[network]\nslow_answer_seconds=1\n");
-        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        test::shortenThePaceRule("1");
         Gio::init();
     }
 
@@ -262,7 +260,8 @@ TEST(Downloads, AreBoundedTakenAsSentAndRedirected) {
                          [&](std::string_view piece, std::uint64_t) {
                              bytes += piece;
                              return true;
-                         });
+                         })
+                .complete;
         return std::pair{whole, bytes};
     };
     const auto [endless, taken] = download("/endless", 1 << 20);
