@@ -157,7 +157,11 @@ TEST_F(DynamicMenus, AMenuThatPassesItsBoundsOrDripsSaysWhy) {
     acknowledge("The library sent more than a catalogue holds");
 
     server.on("GET", "/North/categories/top", HttpReply{.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    const auto asked = std::chrono::steady_clock::now();
     chooseFromSideMenu("North Library");
+    see("The library stopped answering");
+    // Well before the 30 seconds of the library core's own window.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, slowed(std::chrono::seconds(15)));
     acknowledge("The library stopped answering");
 
     server.on("GET", "/North/categories/top", HttpReply::withStatus(500));

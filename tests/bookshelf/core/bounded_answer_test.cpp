@@ -76,6 +76,14 @@ TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
     }
     EXPECT_EQ(server.requests("/feed").size(), cases.size());
     EXPECT_EQ(readerTextOf(AnswerStop::TooLarge), answerTooLarge);
+
+    // Each stop closes its connection: after more stops than Qt keeps connections to a host, the next answer still
+    // has one.
+    server.on("GET", "/endless", {.body = std::string(mib, 'x'), .repeat = 1'000'000, .withoutLength = true});
+    for (int round = 0; round < 8; ++round)
+        EXPECT_EQ(fetch(httpGet(address("/endless"))).stopped, AnswerStop::TooLarge) << round;
+    server.on("GET", "/small", {.body = "<feed/>"});
+    EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
 }
 
 TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
