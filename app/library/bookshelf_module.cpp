@@ -10,6 +10,7 @@
 #include "library/sorting.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
+#include "platform/http.h"
 #include "platform/main_thread.h"
 #include "platform/mount_points.h"
 #include "shell/localization.h"
@@ -114,6 +115,8 @@ void runEngine(int languageCode, const std::string& userId, const std::string& l
         .loginTimeout = 60'000,
         .libraryListId = libraryList.empty() ? "lq_v6" : libraryList.c_str(),
         .userId = userId.empty() ? nullptr : userId.c_str(),
+        // One pace rule for every answer, the application's own and the library core's.
+        .slowAnswerWindow = static_cast<unsigned>(slowAnswerWindow().count()),
     };
     if (bs_initialize(&params) < 0)
         g_warning("The bookshelf did not start");

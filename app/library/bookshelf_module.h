@@ -103,10 +103,11 @@ public:
     /// Signs out and forgets the remembered credentials. The library's record is replaced first.
     void logout(LibraryPtr library, Completion<bool> done);
 
-    /// A dynamic menu, or none when the library did not give it. A request that a newer one overtakes gets none at
-    /// once, and the engine asks the reader no question for it. Returns the request's number, for `abandonMenu`.
+    /// A dynamic menu, or none when the library did not give it, with why in the engine's words when it knows: the
+    /// library sent more than a catalogue holds, or stopped answering. A request that a newer one overtakes gets none
+    /// at once, and the engine asks the reader no question for it. Returns the request's number, for `abandonMenu`.
     unsigned getUpdatedCategories(LibraryPtr library, const std::string& menuId,
-                                  Completion<const std::optional<Category>&> done);
+                                  Completion<const std::optional<Category>&, const std::string&> done);
     /// The reader has left the screen that made the request, if it is still the newest: it gets no answer, and the
     /// engine asks no question for it.
     void abandonMenu(unsigned request);
@@ -188,7 +189,7 @@ private:
     Magazines userMagazines_;
     /// The newest request for a menu, and what it is answered with.
     unsigned menuRequest_ = 0;
-    Completion<const std::optional<Category>&> categoriesAsked_;
+    Completion<const std::optional<Category>&, const std::string&> categoriesAsked_;
     /// On the bookshelf thread: the newest request for a menu, while the engine has yet to answer it.
     bs::dll::Handle menuAwaited_;
 };

@@ -158,8 +158,8 @@ void LQBookShelfModule::logout(LibraryPtr library, Completion<bool> done) {
 }
 
 unsigned LQBookShelfModule::getUpdatedCategories(LibraryPtr library, const std::string& menuId,
-                                                 Completion<const std::optional<Category>&> done) {
-    std::exchange(categoriesAsked_, std::move(done))(std::nullopt);
+                                                 Completion<const std::optional<Category>&, const std::string&> done) {
+    std::exchange(categoriesAsked_, std::move(done))(std::nullopt, {});
     const unsigned request = ++menuRequest_;
     engine().post([=, this] {
         // The engine asks the reader nothing more for a request that this one overtakes, and sends nothing for it.
@@ -196,9 +196,11 @@ void LQBookShelfModule::letGoOfMenu() {
 void LQBookShelfModule::deliverMenu(unsigned request, Handle handle) {
     const HandleOwner owner = engine().own(handle);
     bs::dll::Category* menu = handle ? bs_getUpdatedCategoriesResult(handle) : nullptr;
-    postToMainThread([this, request, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt] {
+    const char* failure = handle ? bs_getRequestFailure(handle) : nullptr;
+    postToMainThread([this, request, copy = menu ? std::optional(copyOf(*menu, owner)) : std::nullopt,
+                      why = std::string(failure ? failure : "")] {
         if (request == menuRequest_)
-            std::exchange(categoriesAsked_, {})(copy);
+            std::exchange(categoriesAsked_, {})(copy, why);
     });
 }
 

@@ -74,13 +74,13 @@ void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
 void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
     beginWait("general-loading");
     menuRequest_ = LQBookShelfModule::instance().getUpdatedCategories(
-        content_, menuId, whileShown([this](const std::optional<Category>& node) {
+        content_, menuId, whileShown([this](const std::optional<Category>& node, const std::string& failure) {
             menuRequest_.reset();
             endWait();
             if (node)
                 take(browser_.menuArrived(*node));
             else
-                LQAlert::showOK(content_->name, LocalizedString("library-menu_failed"));
+                LQAlert::showOK(content_->name, failure.empty() ? LocalizedString("library-menu_failed") : failure);
         }));
 }
 

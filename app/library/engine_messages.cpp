@@ -120,13 +120,17 @@ void answerEngineMessage(Handle handle) {
 
 LoginFailure loginFailureOf(const Message& message) {
     // The engine's codes: 0 another refusal, 1 wrong credentials, 2 an outage, 3 blocked, 4 a library that this version
-    // cannot sign in to. Only a refusal comes with the library's own text; the last comes with the engine's.
+    // cannot sign in to. A refusal comes with the library's own text, the last with the engine's, and an outage with
+    // the engine's where it knows why, such as an answer that passed its bounds.
     constexpr char unanswered[] = "2";
     constexpr char unsupported[] = "4";
     const std::string code = message.params ? textOrEmpty(message.params->name) : "";
+    const std::string reason = textOrEmpty(message.text);
+    if (code == unanswered && !reason.empty())
+        return {reason, false};
     std::string text =
         code == "0" || code == "1" || code == unanswered ? LocalizedString("general-login-error-" + code) : "";
-    if (const std::string reason = textOrEmpty(message.text); !reason.empty() && code != unanswered)
+    if (!reason.empty() && code != unanswered)
         text += (text.empty() ? "" : "\n\n") + reason;
     return {text, code != unanswered && code != unsupported};
 }

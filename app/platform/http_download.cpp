@@ -8,10 +8,10 @@
 
 namespace lq {
 
-bool downloadHttp(const HttpRequest& request, std::stop_token stop, const BodyConsumer& consume) {
+DownloadOutcome downloadHttp(const HttpRequest& request, std::stop_token stop, const BodyConsumer& consume) {
     std::mutex mutex;
     std::condition_variable ended;
-    std::optional<bool> outcome;
+    std::optional<DownloadOutcome> outcome;
     std::uint64_t expected = 0;
     bool succeeded = false;
 
@@ -30,7 +30,7 @@ bool downloadHttp(const HttpRequest& request, std::stop_token stop, const BodyCo
     };
     handlers.onEnd = [&](const TransferError& error) {
         const std::scoped_lock lock(mutex);
-        outcome = succeeded && !error;
+        outcome = DownloadOutcome{succeeded && !error, error.timedOut, error.tooLarge};
         ended.notify_all();
     };
     const TransferThread::Id id = transfers.start(request, std::move(handlers));

@@ -32,24 +32,33 @@ public:
         fs::remove(partial_, error);
     }
 
-    bool fetch(HttpRequest request, const std::string& checksum, std::stop_token stop,
-               const std::function<void(int percent)>& progress) {
+    /// None when the file arrived whole and as its checksum says.
+    std::optional<VoiceFailure> fetch(HttpRequest request, const std::string& checksum, std::stop_token stop,
+                                      const std::function<void(int percent)>& progress) {
         // A voice is no larger than a book may be.
         request.mostBytes = ust_zip_bookLimits().largestTotal;
         std::ofstream file(partial_, std::ios::binary);
         Glib::Checksum digest(Glib::Checksum::CHECKSUM_MD5);
         std::uint64_t received = 0;
         int reported = 0;
-        const bool arrived = downloadHttp(request, stop, [&](std::string_view bytes, std::uint64_t expected) {
-            digest.update(reinterpret_cast<const guchar*>(bytes.data()), std::ssize(bytes));
-            received += bytes.size();
-            if (const int percent = expected == 0 ? 0 : static_cast<int>(std::min(received, expected) * 100 / expected);
-                percent != reported)
-                progress(reported = percent);
-            return file.write(bytes.data(), std::ssize(bytes)).good();
-        });
+        const DownloadOutcome arrived =
+            downloadHttp(request, stop, [&](std::string_view bytes, std::uint64_t expected) {
+                digest.update(reinterpret_cast<const guchar*>(bytes.data()), std::ssize(bytes));
+                received += bytes.size();
+                if (const int percent =
+                        expected == 0 ? 0 : static_cast<int>(std::min(received, expected) * 100 / expected);
+                    percent != reported)
+                    progress(reported = percent);
+                return file.write(bytes.data(), std::ssize(bytes)).good();
+            });
         file.close();
-        return arrived && file && digest.get_string() == checksum;
+        if (arrived.timedOut)
+            return VoiceFailure::ServerStoppedAnswering;
+        if (arrived.tooLarge)
+            return VoiceFailure::TooLarge;
+        if (!arrived || !file || digest.get_string() != checksum)
+            return VoiceFailure::Other;
+        return std::nullopt;
     }
 
     bool store() {
@@ -63,18 +72,34 @@ private:
     const fs::path partial_;
 };
 
-bool fetchVoice(const VoiceServer& server, const CatalogueVoice& voice, const fs::path& folder, std::stop_token stop,
-                const std::function<void(int)>& progress) {
+/// None when both files are stored.
+std::optional<VoiceFailure> fetchVoice(const VoiceServer& server, const CatalogueVoice& voice, const fs::path& folder,
+                                       std::stop_token stop, const std::function<void(int)>& progress) {
     IncomingFile dat(folder / voice.datFile);
     IncomingFile hdr(folder / voice.hdrFile);
-    if (!dat.fetch(server.requestFor(voice.datFile), voice.datChecksum, stop, progress) ||
-        !hdr.fetch(server.requestFor(voice.hdrFile), voice.hdrChecksum, stop, [](int) {}) || !dat.store())
-        return false;
+    if (const auto failure = dat.fetch(server.requestFor(voice.datFile), voice.datChecksum, stop, progress))
+        return failure;
+    if (const auto failure = hdr.fetch(server.requestFor(voice.hdrFile), voice.hdrChecksum, stop, [](int) {}))
+        return failure;
+    if (!dat.store())
+        return VoiceFailure::Other;
     if (hdr.store())
-        return true;
+        return std::nullopt;
     std::error_code error;
     fs::remove(folder / voice.datFile, error);
-    return false;
+    return VoiceFailure::Other;
+}
+
+std::string textOf(VoiceFailure failure) {
+    switch (failure) {
+    case VoiceFailure::ServerStoppedAnswering:
+        return LocalizedString("addVoices-download_timeout");
+    case VoiceFailure::TooLarge:
+        return LocalizedString("addVoices-download_tooLarge");
+    case VoiceFailure::Other:
+        break;
+    }
+    return "There was a problem with the download. Please retry.";
 }
 
 void announceOutcomes(LQDownloadManager& manager) {
@@ -82,7 +107,7 @@ void announceOutcomes(LQDownloadManager& manager) {
         LQServerManager::saveVoiceDownloaded();
         LQAlert::showOK(LocalizedString("addVoices-download_voice_finished"), voice.name);
     });
-    manager.failed.connect([] { LQAlert::showOK("Error", "There was a problem with the download. Please retry."); });
+    manager.failed.connect([](VoiceFailure failure) { LQAlert::showOK("Error", textOf(failure)); });
 }
 
 } // namespace
@@ -99,9 +124,10 @@ void LQDownloadManager::download(const CatalogueVoice& voice) {
         return;
     running_ = voice;
     percentDone_ = 0;
-    const auto ended = calledOnMainThread(sigc::slot<void(bool)>(sigc::mem_fun(*this, &LQDownloadManager::onEnded)));
+    const auto ended = calledOnMainThread(
+        sigc::slot<void(std::optional<VoiceFailure>)>(sigc::mem_fun(*this, &LQDownloadManager::onEnded)));
     if (!mayInstall(voice)) {
-        ended(false);
+        ended(VoiceFailure::Other);
         return;
     }
     const auto progress =
@@ -125,10 +151,10 @@ void LQDownloadManager::onProgress(int percent) {
     progressed();
 }
 
-void LQDownloadManager::onEnded(bool stored) {
+void LQDownloadManager::onEnded(std::optional<VoiceFailure> failure) {
     const CatalogueVoice voice = *std::exchange(running_, std::nullopt);
-    if (!stored) {
-        failed();
+    if (failure) {
+        failed(*failure);
         return;
     }
     records_.addDownloadedVoice({voice.name, voice.vocalizerId, voice.datFile, voice.hdrFile});

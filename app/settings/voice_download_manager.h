@@ -12,6 +12,9 @@
 
 namespace lq {
 
+/// Why a voice was not installed, as far as the reader is told.
+enum class VoiceFailure { Other, ServerStoppedAnswering, TooLarge };
+
 class LQDownloadManager : public sigc::trackable {
 public:
     /// This one also tells the reader and the account service how each download ended.
@@ -33,12 +36,13 @@ public:
     /// Both files have been verified and stored, and the voice is the current one.
     sigc::signal<void(const CatalogueVoice&)> voiceDownloadComplete;
     /// Nothing of the download is left.
-    sigc::signal<void()> failed;
+    sigc::signal<void(VoiceFailure)> failed;
 
 private:
     bool mayInstall(const CatalogueVoice& voice) const;
     void onProgress(int percent);
-    void onEnded(bool stored);
+    /// None when the voice was stored.
+    void onEnded(std::optional<VoiceFailure> failure);
 
     const VoiceServer server_;
     const std::filesystem::path folder_;

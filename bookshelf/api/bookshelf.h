@@ -56,6 +56,8 @@ public:
             if (const auto result = handles().find<Result<Record>>(handle)) {
                 result->record = convert(*result, outcome);
                 result->timedOut = outcome.timedOut;
+                if (!result->record)
+                    result->failure = result->copyStringOrNull(outcome.failure);
                 announce(handle, outcome);
             }
         });

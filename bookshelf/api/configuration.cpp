@@ -10,7 +10,7 @@ Configuration::Configuration(const InitParams& params)
     : flags(params.flags), bookDir(absoluteFolder(params.bookDir)), downloadDir(absoluteFolder(params.downloadDir)),
       tempDir(absoluteFolder(params.tempDir)), extraDir(absoluteFolder(params.extraDir)),
       magazineDir(absoluteFolder(params.magazineDir)), userId(params.userId), languageCode(params.languageCode),
-      versionText(params.versionText) {
+      versionText(params.versionText), slowAnswerWindow(params.slowAnswerWindow) {
     if (params.implementationIds)
         implementationIds = params.implementationIds;
     if (has(Init_ClientLabel))

@@ -48,6 +48,8 @@ struct Configuration {
     QByteArray libraryListId = "reserved";
     Timeouts timeouts;
     bool debugStrings = false;
+    /// In milliseconds; 0 leaves the network manager's own.
+    unsigned slowAnswerWindow = 0;
 };
 
 /// Empty for null and for an empty text, which would otherwise stand for the working folder.

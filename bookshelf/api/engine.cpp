@@ -9,6 +9,9 @@
 #include <QNetworkReply>
 #include <QSslSocket>
 
+#include <algorithm>
+#include <climits>
+
 namespace bs::dll {
 namespace {
 
@@ -85,6 +88,8 @@ void Engine::emptyTemporaryFolder() {
 }
 
 void Engine::configureNetwork() {
+    if (configuration.slowAnswerWindow > 0)
+        NetworkManager::dripWindowMs = static_cast<int>(std::min<unsigned>(configuration.slowAnswerWindow, INT_MAX));
     QNetworkAccessManager* access = NetworkManager::networkAccessManager();
     if (const auto proxyFile = readProxyFile(configuration.bookDir + "/proxy.xml")) {
         access->setProxy(proxyFile->proxy);

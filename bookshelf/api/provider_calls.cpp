@@ -118,6 +118,13 @@ bool bs_getRequestTimedOut(Handle handle) {
     });
 }
 
+const char* bs_getRequestFailure(Handle handle) {
+    return withEngine(__func__, [&](Engine&) -> const char* {
+        const auto ended = handles().find<RequestEnd>(handle);
+        return ended ? ended->failure : nullptr;
+    });
+}
+
 Handle bs_getBookInfo(Handle book) {
     return withEngine(__func__, [&](Engine& engine) -> Handle {
         const auto value = valueOf<Content::Book>(book);

@@ -129,7 +129,7 @@ bool ProviderSession::login(const QString& providerId, const cp::UserCredentials
         if (outcome.result.status == cp::LoginResult::Success)
             onLoginSucceeded(providerId, outcome.result.message);
         else
-            onLoginFailed(providerId, outcome.result);
+            onLoginFailed(providerId, outcome.result, outcome.failure);
     });
     return true;
 }
@@ -171,7 +171,7 @@ void ProviderSession::updateCategoriesAfterLogin(const QString& providerId) {
     oneDone();
 }
 
-void ProviderSession::onLoginFailed(const QString& providerId, const cp::LoginResult& result) {
+void ProviderSession::onLoginFailed(const QString& providerId, const cp::LoginResult& result, const QString& failure) {
     // An outage, or a service that was not asked, says nothing about the credentials.
     if (cp::LoginResult::isRefusal(result.status))
         settings_.forget(providerId);
@@ -181,8 +181,11 @@ void ProviderSession::onLoginFailed(const QString& providerId, const cp::LoginRe
         if (provider->contentProviderId == providerId)
             message.title = provider->name;
     }
-    if (!result.message.isEmpty())
-        message.text = result.message;
+    // An outage is told in the engine's own words where it knows why, as for every answer stopped by its bounds; what
+    // stood in for the service's answer says nothing to the reader.
+    const bool outage = result.status == cp::LoginResult::ConnectionTimeout;
+    if (const QString text = outage ? failure : result.message; !text.isEmpty())
+        message.text = text;
     Bookshelf& bookshelf = bookshelf_; // This session may not outlive the message.
     bookshelf.ask(message);
     bookshelf.callback(CallbackType::LoginFailed);
@@ -211,8 +214,12 @@ void ProviderSession::followMenu(Handle request, const qts::FuturePtr<Tree>& men
         // A request that the host has let go of asks the reader nothing, and sends nothing more.
         const auto isHeld = [request] { return handles().find(request) != nullptr; };
         const Tree& category = outcome.result;
-        if (!isHeld() || !outcome.completed)
+        // A menu made of an answer that its bounds stopped holds nothing of the library's: the reader is told why, as
+        // a search tells it.
+        if (!isHeld() || !outcome.completed || !outcome.failure.isEmpty()) {
+            answered->failure = outcome.failure;
             return answered->abandon();
+        }
         if (category.renderInfoValue("dynamic_input").isEmpty())
             return answered->resolve(category);
         const QPointer self(this);

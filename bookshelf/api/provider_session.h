@@ -51,7 +51,9 @@ private:
     ContentProvider* toProviderRecord(RecordArena& arena, const bs::ContentProvider::ContentProvider& provider);
 
     void onLoginSucceeded(const QString& providerId, const QString& message);
-    void onLoginFailed(const QString& providerId, const bs::ContentProvider::LoginResult& result);
+    /// `failure` tells why the latest answer of the sign-in was stopped by its bounds, when it was.
+    void onLoginFailed(const QString& providerId, const bs::ContentProvider::LoginResult& result,
+                       const QString& failure);
     void updateCategoriesAfterLogin(const QString& providerId);
     /// Asks the question of `menu`, if it has one, while the host holds `request`, and ends `answered` with the first
     /// menu that asks none.

@@ -44,11 +44,17 @@ private:
     std::vector<Handle> inner_;
 };
 
+/// How a request ended, whatever its record.
+struct RequestEnd : RecordArena {
+    bool timedOut = false;
+    /// Why it ended without a record, in words for the reader, when the engine knows (`bs::readerTextOf`); else null.
+    const char* failure = nullptr;
+};
+
 /// An arena with the record that the host reads through the handle.
 template <class Record>
-struct Result : RecordArena {
+struct Result : RequestEnd {
     Record* record = nullptr; ///< Null until a request has ended, and for an empty list.
-    bool timedOut = false;
 };
 
 /// The record behind a handle, or null.

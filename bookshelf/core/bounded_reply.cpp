@@ -19,6 +19,8 @@ constexpr qint64 unpackStepBytes = BodyDecoder::stepBytes;
 /// What a file's transfer keeps unread when its reader sets no buffer of its own.
 constexpr qint64 defaultFileBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 unbounded = std::numeric_limits<qint64>::max();
+/// How many windows of the pace rule a head may take.
+constexpr int windowsForAHead = 2;
 
 constexpr char unpackFailed[] = "The library's answer could not be unpacked.";
 
@@ -75,6 +77,9 @@ void BoundedReply::sendHop(const QNetworkRequest& request, QIODevice* outgoing) 
     sent.setRawHeader("Accept-Encoding", isFile ? "identity" : "gzip, deflate");
     inner_ = send_(operation(), sent, outgoing);
     inner_->setReadBufferSize(innerBufferBytes);
+    // Each hop's head is judged by the pace rule too, so that one that trickles in ends as a body that drips does.
+    windowsWithoutHead_ = 0;
+    dripTimer_.start();
     connect(inner_, &QNetworkReply::metaDataChanged, this, &BoundedReply::onInnerMetaData);
     connect(inner_, &QNetworkReply::readyRead, this, &BoundedReply::pump);
     connect(inner_, &QNetworkReply::finished, this, &BoundedReply::onInnerFinished);
@@ -122,6 +127,7 @@ void BoundedReply::onInnerMetaData() {
     else if (encoding == "deflate")
         decoder_ = std::make_unique<BodyDecoder>(BodyDecoder::Kind::Deflate);
     receivedAtWindow_ = received_;
+    // The body's pace is judged on windows of its own.
     dripTimer_.start();
     // A length that the headers state is judged on them, before Qt has taken in any of the body. A packed length past
     // the bound unpacks to more still. The answer to a HEAD states the length of a body that it does not bring.
@@ -237,6 +243,13 @@ void BoundedReply::finishIfDone() {
 }
 
 void BoundedReply::judgeDrip() {
+    // Qt tells nothing of a head until it has all of it: it must come within two windows, or the server is taken to
+    // have stopped answering, however many bytes of it trickle in.
+    if (!headersSeen_) {
+        if (++windowsWithoutHead_ >= windowsForAHead)
+            stop(AnswerStop::TooSlow);
+        return;
+    }
     const qint64 floor = static_cast<qint64>(NetworkManager::dripFloorBytesPerSecond) * dripTimer_.interval() / 1000;
     // A reader that has not taken what came holds the transfer back itself.
     if (!std::exchange(throttled_, false) && received_ - receivedAtWindow_ < floor)

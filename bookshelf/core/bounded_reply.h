@@ -76,6 +76,8 @@ private:
     qint64 unpacked_ = 0;
     qint64 received_ = 0;
     qint64 receivedAtWindow_ = 0;
+    /// Windows of the pace rule that have passed since the hop was sent, while its head has yet to come.
+    int windowsWithoutHead_ = 0;
     int hops_ = 0;
     bool followsRedirects_ = false;
     /// A step from https to http was taken, after which no credential goes anywhere.

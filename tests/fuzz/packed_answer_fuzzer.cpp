@@ -3,8 +3,7 @@
 
 #include "core/body_decoder.h"
 #include "fuzz/harness.h"
-
-#include <zlib.h>
+#include "support/deflated.h"
 
 #include <cstdlib>
 
@@ -14,28 +13,15 @@ namespace {
 
 constexpr qint64 bound = 1 << 20;
 
-std::string packed(const std::string& text, int window) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 } // namespace
 
 std::vector<std::string> seeds() {
     const std::string feed = "<feed><entry><title>Emma</title></entry></feed>";
     const std::string spaces(4 * bound, ' ');
-    return {std::string(1, '\x00') + packed(feed, 15 + 16) + packed(feed, 15 + 16),
-            std::string(1, '\x11') + packed(feed, 15), std::string(1, '\x21') + packed(feed, -15),
-            std::string(1, '\x30') + packed(spaces, 15 + 16)};
+    return {std::string(1, '\x00') + test::deflated(feed, test::gzipWindow) + test::deflated(feed, test::gzipWindow),
+            std::string(1, '\x11') + test::deflated(feed, test::zlibWindow),
+            std::string(1, '\x21') + test::deflated(feed, test::bareDeflateWindow),
+            std::string(1, '\x30') + test::deflated(spaces, test::gzipWindow)};
 }
 
 void tryInput(std::string_view input) {

@@ -1,5 +1,7 @@
 #include "support/http_server.h"
 
+#include "support/deflated.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
-
-#include <zlib.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -108,21 +108,6 @@ bool sendAll(int connection, std::string_view bytes) {
     return true;
 }
 
-std::string gzipped(const std::string& bytes) {
-    z_stream stream{};
-    constexpr int gzipWindow = 15 + 16;
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzipWindow, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, bytes.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
-
 /// In chunks of a few bytes, so that a character or a tag may fall across two of them.
 std::string chunked(const std::string& bytes) {
     constexpr std::size_t chunkSize = 7;
@@ -147,7 +132,7 @@ bool sendReply(int connection, const HttpReply& reply, const HttpRequest& reques
         for (std::size_t time = 0; time < reply.repeat; ++time)
             whole += reply.body;
         if (gzip)
-            whole = gzipped(whole);
+            whole = deflated(whole, gzipWindow);
         if (reply.chunked)
             whole = chunked(whole);
     }
@@ -222,7 +207,7 @@ HttpReply HttpReply::redirect(const std::string& location) {
 }
 
 HttpReply HttpReply::packedBomb(std::size_t memberBytes, std::size_t members, bool withLength) {
-    return {.body = ::test::gzipped(std::string(memberBytes, ' ')),
+    return {.body = deflated(std::string(memberBytes, ' '), gzipWindow),
             .headers = {{"Content-Encoding", "gzip"}},
             .repeat = members,
             .withoutLength = !withLength};

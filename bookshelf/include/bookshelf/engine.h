@@ -50,6 +50,9 @@ struct InitParams {
     const char* pluginDir = nullptr;
     const char* libraryListId = nullptr;
     const char* userId = nullptr;
+    /// Milliseconds that an answer may come slower than 1 KiB a second, and half of what its head may take, before it
+    /// counts as none; 0 leaves 30 s.
+    unsigned slowAnswerWindow = 0;
 };
 
 } // namespace bs::dll

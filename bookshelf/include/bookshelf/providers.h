@@ -34,6 +34,11 @@ bs::dll::SearchResult* bs_getSearchResult(bs::dll::Handle handle);
 /// Whether a search or a request for book information ended by its time-out. True for any other handle.
 bool bs_getRequestTimedOut(bs::dll::Handle handle);
 
+/// Why a request ended without its result, such as a menu that did not come, in words for the reader when the engine
+/// knows: the library sent more than a catalogue holds, or stopped answering. Null otherwise, and for a handle that is
+/// no request. The text lives as long as the handle.
+const char* bs_getRequestFailure(bs::dll::Handle handle);
+
 /// Requests a book's full details, and raises BookInfo.
 bs::dll::Handle bs_getBookInfo(bs::dll::Handle book);
 bs::dll::Book* bs_getBookInfoResult(bs::dll::Handle handle);

@@ -251,7 +251,10 @@ TEST(EngineMessage, ALoginFailureSaysWhyAndOnlyARefusalSignsOut) {
     } cases[] = {
         {"1", "Unknown reader.", "The user name or the password is wrong.\n\nUnknown reader.", true},
         {"0", nullptr, "The library did not accept the sign-in.", true},
-        {"2", "No Data", "The library could not be reached, or did not answer in time.", false},
+        {"2", nullptr, "The library could not be reached, or did not answer in time.", false},
+        // The engine's own words on an outage, which it gives only where it knows why.
+        {"2", "The library stopped answering. Please check the connection and try again.",
+         "The library stopped answering. Please check the connection and try again.", false},
         {"4", "This library service is not supported in this version.",
          "This library service is not supported in this version.", false},
     };

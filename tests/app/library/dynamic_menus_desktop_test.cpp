@@ -147,4 +147,26 @@ TEST_F(DynamicMenus, EachQuestionAndMenuComesToTheLibraryThatAskedAndNoneForALib
     EXPECT_FALSE(isShowing("South larks"));
 }
 
+// A menu stopped by its bounds is told as a search is, by the one pace rule that lumenquill.conf sets.
+TEST_F(DynamicMenus, AMenuThatPassesItsBoundsOrDripsSaysWhy) {
+    configuration += "[network]\nslow_answer_seconds=0.5\n";
+    addMenuLibrary("North");
+    server.on("GET", "/North/categories/top", HttpReply::packedBomb(16 << 20, 256));
+    start();
+    chooseFromSideMenu("North Library");
+    acknowledge("The library sent more than a catalogue holds");
+
+    server.on("GET", "/North/categories/top", HttpReply{.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    const auto asked = std::chrono::steady_clock::now();
+    chooseFromSideMenu("North Library");
+    see("The library stopped answering");
+    // Well before the 30 seconds of the library core's own window.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, slowed(std::chrono::seconds(15)));
+    acknowledge("The library stopped answering");
+
+    server.on("GET", "/North/categories/top", HttpReply::withStatus(500));
+    chooseFromSideMenu("North Library");
+    acknowledge("The library did not send this list");
+}
+
 } // namespace

@@ -194,6 +194,14 @@ TEST_F(Outage, ADaisyOnlineLibraryUnderMaintenanceIsNotTakenToRefuseThePassword)
         EXPECT_FALSE(isShowing("maintenance"));
         acknowledge("Could not sign in");
     }
+    // One stopped by its bound is told as every such answer is, and keeps the password as well.
+    talking.on("logOn", HttpReply::packedBomb(16 << 20, 256));
+    start();
+    askFromSideMenu();
+    see("The library sent more than a catalogue holds");
+    EXPECT_FALSE(isShowing("could not be reached"));
+    acknowledge("Could not sign in");
+
     // Once a log-on is accepted, a step after it that fails is the library's trouble too.
     talking.restore("logOn");
     talking.on("getServiceAttributes", HttpReply::withStatus(200));

@@ -27,9 +27,7 @@ constexpr std::uint64_t gibibyte = std::uint64_t{1} << 30;
 class Requests : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const test::TempFolder home;
-        home.write("lumenquill/lumenquill.conf", "[network]\nslow_answer_seconds=1\n");
-        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+        test::shortenThePaceRule("1");
         Gio::init();
     }
 
@@ -92,7 +90,8 @@ TEST_F(Requests, LetAnswersWithinTheBoundPassInEveryForm) {
 TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
     server.on("GET", "/body", HttpReply{.drip = 50ms});
     server.on("GET", "/head", HttpReply{.drip = 50ms, .dripsHeaders = true});
-    server.on("GET", "/late", HttpReply{.body = "late", .delay = 10s});
+    // Quick enough for the pace rule, but endless.
+    server.on("GET", "/late", HttpReply{.drip = 20ms, .dropSize = 4096, .withoutLength = true});
     for (const char* path : {"/body", "/head"}) {
         const auto started = std::chrono::steady_clock::now();
         // The drip says it is long, which would be refused at once.
@@ -101,8 +100,10 @@ TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
         EXPECT_EQ(answer.status, 0) << path;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << path;
     }
-    const HttpResponse late = answerTo({.url = server.url("/late"), .deadline = 1s});
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResponse late = answerTo({.url = server.url("/late"), .deadline = 2s});
     EXPECT_TRUE(late.timedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2s) << "only the deadline ends it";
 }
 
 TEST_F(Requests, FollowRedirectsAndKeepCredentialsToTheirOrigin) {
@@ -262,7 +263,8 @@ TEST(Downloads, AreBoundedTakenAsSentAndRedirected) {
                          [&](std::string_view piece, std::uint64_t) {
                              bytes += piece;
                              return true;
-                         });
+                         })
+                .complete;
         return std::pair{whole, bytes};
     };
     const auto [endless, taken] = download("/endless", 1 << 20);

@@ -1,10 +1,12 @@
 #include "app/support/running_app.h"
+#include "app/support/unruly_answers.h"
 #include "settings/voice_download_manager.h"
 #include "support/folders.h"
 #include "support/http_server.h"
 
 #include <glibmm/checksum.h>
 #include <gmock/gmock.h>
+#include <ust/zip.h>
 
 namespace lq {
 namespace {
@@ -16,8 +18,11 @@ std::string md5(const std::string& bytes) {
     return Glib::Checksum::compute_checksum(Glib::Checksum::CHECKSUM_MD5, bytes);
 }
 
+/// A drip is told within a second.
 class VoiceDownload : public testing::Test {
 protected:
+    static void SetUpTestSuite() { test::shortenThePaceRule("0.5"); }
+
     VoiceDownload() {
         server.on("GET", "/downloads/inapp/v3/*", [this](const test::HttpRequest& request) {
             if (request.header("Authorization") != "Basic YW5uOnNlY3JldA==")
@@ -37,10 +42,13 @@ protected:
                 .hdrChecksum = md5("header")};
     }
 
-    static bool completes(LQDownloadManager& through, const CatalogueVoice& voice) {
+    bool completes(LQDownloadManager& through, const CatalogueVoice& voice) {
         std::optional<bool> outcome;
         through.voiceDownloadComplete.connect([&](const CatalogueVoice&) { outcome = true; });
-        through.failed.connect([&] { outcome = false; });
+        through.failed.connect([&](VoiceFailure failure) {
+            outcome = false;
+            lastFailure = failure;
+        });
         through.download(voice);
         EXPECT_TRUE(through.running());
         EXPECT_TRUE(test::eventually([&] { return outcome.has_value(); }));
@@ -57,6 +65,7 @@ protected:
         return names;
     }
 
+    std::optional<VoiceFailure> lastFailure;
     const std::string data = std::string(300'000, 'v');
     test::TempFolder folder;
     const std::filesystem::path documents = folder.write("documents/store.json", "kept").parent_path();
@@ -111,6 +120,26 @@ TEST_F(VoiceDownload, EveryFailureIsReportedAndLeavesNothing) {
     for (const VoiceServer& unusable : {VoiceServer{server.url(), "ann", "wrong"}, VoiceServer{}}) {
         LQDownloadManager other(unusable, documents, records);
         EXPECT_FALSE(completes(other, voiceNamed("Ava")));
+        EXPECT_EQ(lastFailure, VoiceFailure::Other);
+    }
+}
+
+// The reader is told what stopped it, and nothing of it is kept.
+TEST_F(VoiceDownload, ADownloadStoppedByTheRulesOfEveryTransferSaysWhy) {
+    test::HttpReply stated = test::hugeReply(2 * ust_zip_bookLimits().largestTotal);
+    stated.stallAfter = 0;
+    server.on("GET", "/downloads/inapp/v3/Large.dat", stated);
+    server.on("GET", "/downloads/inapp/v3/Slow.dat", test::HttpReply{.drip = std::chrono::milliseconds(50)});
+    server.on("GET", "/downloads/inapp/v3/Headless.hdr",
+              test::HttpReply{.drip = std::chrono::milliseconds(50), .dripsHeaders = true});
+    CatalogueVoice headless = voiceNamed("Headless");
+    for (const auto& [voice, failure] : {std::pair{voiceNamed("Large"), VoiceFailure::TooLarge},
+                                         {voiceNamed("Slow"), VoiceFailure::ServerStoppedAnswering},
+                                         {headless, VoiceFailure::ServerStoppedAnswering}}) {
+        lastFailure.reset();
+        EXPECT_FALSE(completes(manager, voice)) << voice.name;
+        EXPECT_EQ(lastFailure, failure) << voice.name;
+        EXPECT_THAT(files(), ElementsAre("store.json")) << voice.name;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/support/unruly_answers.h"
 
-#include <zlib.h>
+#include "support/deflated.h"
+#include "support/folders.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace test {
@@ -9,21 +11,9 @@ namespace {
 
 constexpr std::size_t blockSize = std::size_t{1} << 20;
 
-/// Raw deflate of `bytes`, ended by a full flush, which starts the next piece afresh: the same bytes give the same
-/// piece wherever they stand.
+/// A piece of bare deflate that starts the next afresh: the same bytes give the same piece wherever they stand.
 std::string flushedPiece(const std::string& bytes, int flush = Z_FULL_FLUSH) {
-    z_stream stream{};
-    constexpr int rawWindow = -15;
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, rawWindow, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, bytes.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, flush);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
+    return deflated(bytes, bareDeflateWindow, flush);
 }
 
 void appendLittleEndian(std::string& to, std::uint32_t value) {
@@ -71,6 +61,12 @@ HttpReply endlessReply() {
     HttpReply reply = hugeReply(std::uint64_t{1} << 50);
     reply.withoutLength = true;
     return reply;
+}
+
+void shortenThePaceRule(const std::string& seconds) {
+    static const TempFolder home;
+    home.write("lumenquill/lumenquill.conf", "[network]\nslow_answer_seconds=" + seconds + "\n");
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
 }
 
 } // namespace test

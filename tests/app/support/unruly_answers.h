@@ -18,4 +18,8 @@ HttpReply hugeReply(std::uint64_t size);
 /// A body without a length that goes on until the client stops taking it.
 HttpReply endlessReply();
 
+/// Has this process read a lumenquill.conf whose pace rule counts an answer slower than 1 KiB a second as none after
+/// `seconds`, so that a drip is told within a test. The file is read once, so this comes before the first request.
+void shortenThePaceRule(const std::string& seconds);
+
 } // namespace test

@@ -274,11 +274,18 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         /// A DAISY Online service answers the steps of a sign-in before this one in its own words.
         std::string afterOperation = {};
         Reaching reaching = Reaching::EveryRequest;
+        /// What the reader is told beside the outage: only why an answer was stopped by its bounds.
+        std::string told = {};
     };
     const std::vector<Outage> outages = {
         {"refused", {}},
         {"silent", HttpReply::silence()},
-        {"a byte now and then", {.drip = std::chrono::milliseconds(100)}},
+        // Its head says that a gigabyte follows, which is past the bound of an answer.
+        {"a byte now and then",
+         {.drip = std::chrono::milliseconds(100)},
+         {},
+         Reaching::EveryRequest,
+         bs::answerTooLarge},
         {"cut off on the wire", {.body = R"({"status": 0, "access_token": "S3SS"})", .cutAfter = 9}},
         {"503 page", HttpReply::withStatus(503, "<html><body><h1>Down for maintenance</h1></body></html>")},
         {"502 of a proxy", HttpReply::withStatus(502, "Bad Gateway")},
@@ -443,7 +450,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
         passwordSent = false;
     };
     std::set<std::string> withStepsBefore;
-    for (const auto& [outage, reply, afterOperation, reaching] : outages) {
+    for (const auto& [outage, reply, afterOperation, reaching, toldToo] : outages) {
         answerWith(reply, afterOperation);
         if (outage == "refused")
             library.stopListening();
@@ -475,7 +482,7 @@ TEST_F(Accounts, NoKindOfLibraryForgetsAPasswordThroughAnOutageAndEveryKindForge
             EXPECT_FALSE(signedIn) << outage << ": " << id;
             const TestHost::Shown told = host.shown().back();
             EXPECT_THAT(told.paramNames, ElementsAre("2")) << outage << ": " << id;
-            EXPECT_EQ(told.text, "") << outage << ": " << id;
+            EXPECT_EQ(told.text, toldToo) << outage << ": " << id;
         }
         if (outage == "refused")
             library.listenAgain();

@@ -2,6 +2,7 @@
 #include "core/body_decoder.h"
 #include "core/network_manager.h"
 #include "core/outage.h"
+#include "support/deflated.h"
 #include "support/http_server.h"
 #include "support/nginx.h"
 #include "support/open_watch.h"
@@ -11,7 +12,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <malloc.h>
-#include <zlib.h>
 
 namespace {
 
@@ -20,21 +20,6 @@ using test::HttpReply;
 using test::HttpRequest;
 
 constexpr std::size_t mib = 1 << 20;
-
-/// Packs `bytes` in the zlib format, as a bare deflate stream, or as gzip.
-std::string deflated(const std::string& bytes, bool bare, bool gzip = false) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 15 + 16 : bare ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, bytes.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
 
 class BoundedAnswers : public test::ProviderTestBase {
 protected:
@@ -91,6 +76,14 @@ TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
     }
     EXPECT_EQ(server.requests("/feed").size(), cases.size());
     EXPECT_EQ(readerTextOf(AnswerStop::TooLarge), answerTooLarge);
+
+    // Each stop closes its connection: after more stops than Qt keeps connections to a host, the next answer still
+    // has one.
+    server.on("GET", "/endless", {.body = std::string(mib, 'x'), .repeat = 1'000'000, .withoutLength = true});
+    for (int round = 0; round < 8; ++round)
+        EXPECT_EQ(fetch(httpGet(address("/endless"))).stopped, AnswerStop::TooLarge) << round;
+    server.on("GET", "/small", {.body = "<feed/>"});
+    EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
 }
 
 TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
@@ -102,8 +95,12 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
     };
     const std::vector<Case> cases{
         {"gzip", {.body = feed, .gzipped = true}, feed},
-        {"zlib as deflate", {.body = deflated(feed, false), .headers = {{"Content-Encoding", "deflate"}}}, feed},
-        {"bare deflate", {.body = deflated(feed, true), .headers = {{"Content-Encoding", "deflate"}}}, feed},
+        {"zlib as deflate",
+         {.body = test::deflated(feed, test::zlibWindow), .headers = {{"Content-Encoding", "deflate"}}},
+         feed},
+        {"bare deflate",
+         {.body = test::deflated(feed, test::bareDeflateWindow), .headers = {{"Content-Encoding", "deflate"}}},
+         feed},
         {"gzip of three members", HttpReply::packedBomb(mib, 3), std::string(3 * mib, ' ')},
         {"exactly the bound", {.body = std::string(largestAnswerBytes, 'b')}, std::string(largestAnswerBytes, 'b')},
         {"chunked", {.body = "<feed/>", .chunked = true}, "<feed/>"},
@@ -139,6 +136,17 @@ TEST_F(BoundedAnswers, ADripOrAnAnswerPastItsDeadlineIsTheLibraryNotAnswering) {
     EXPECT_TRUE(dripped.networkFailed);
     EXPECT_TRUE(dripped.body.isEmpty());
     EXPECT_LT(clock.elapsed(), 3000);
+
+    // A head that trickles in, a line at a time, ends by the same rule: also a file's, which has no deadline.
+    server.on("GET", "/head", {.drip = std::chrono::milliseconds(20), .dripsHeaders = true});
+    for (const bool file : {false, true}) {
+        QNetworkRequest request = makeRequest(address("/head"));
+        request.setAttribute(QNetworkRequest::Attribute(RequestAttribute::FileTransfer), file);
+        clock.restart();
+        const HttpResponse trickled = fetch(NetworkManager::networkAccessManager()->get(request));
+        EXPECT_EQ(trickled.stopped, AnswerStop::TooSlow) << file;
+        EXPECT_LT(clock.elapsed(), 3000) << file;
+    }
 
     // Fast enough for the floor, an answer still ends by its deadline.
     NetworkManager::dripFloorBytesPerSecond = 1;
@@ -250,8 +258,8 @@ TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
 // However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, and
 // never more than the room given at a step.
 TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
-    const QByteArray packed =
-        QByteArray::fromStdString(deflated("first ", false, true) + deflated("second", false, true));
+    const QByteArray packed = QByteArray::fromStdString(test::deflated("first ", test::gzipWindow) +
+                                                        test::deflated("second", test::gzipWindow));
     for (const int chunk : {1, 2, 7, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
         BodyDecoder decoder(BodyDecoder::Kind::Gzip);
         QByteArray unpacked;
@@ -262,9 +270,10 @@ TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
         }
         EXPECT_EQ(unpacked, "first second") << chunk;
     }
-    for (const auto& [kind, body] : {std::pair{BodyDecoder::Kind::Deflate, deflated("text", true)},
-                                     {BodyDecoder::Kind::Deflate, deflated("text", false)},
-                                     {BodyDecoder::Kind::Gzip, deflated("text", false, true) + "trailing bytes"}}) {
+    for (const auto& [kind, body] :
+         {std::pair{BodyDecoder::Kind::Deflate, test::deflated("text", test::bareDeflateWindow)},
+          {BodyDecoder::Kind::Deflate, test::deflated("text", test::zlibWindow)},
+          {BodyDecoder::Kind::Gzip, test::deflated("text", test::gzipWindow) + "trailing bytes"}}) {
         BodyDecoder decoder(kind);
         QByteArray input = QByteArray::fromStdString(body);
         QByteArray unpacked;

@@ -175,10 +175,14 @@ bool TestHost::loginCached(const std::string& providerId) {
     return awaitLogin([record = provider(providerId)] { return bs_loginCached(record); });
 }
 
-Category* TestHost::categories(const std::string& providerId, const char* menuId) {
+Category* TestHost::categories(const std::string& providerId, const char* menuId, std::string* failure) {
     const Event ready = request([&, record = provider(providerId)] { return bs_getUpdatedCategories(record, menuId); },
                                 {CallbackType::Categories});
-    return call([&] { return bs_getUpdatedCategoriesResult(ready.handle); });
+    return call([&] {
+        if (const char* why = bs_getRequestFailure(ready.handle); failure)
+            *failure = why ? why : "";
+        return bs_getUpdatedCategoriesResult(ready.handle);
+    });
 }
 
 SearchResult* TestHost::search(const std::string& providerId, const char* text, const char* filter, int page) {

@@ -108,7 +108,8 @@ public:
 
     bool login(const std::string& providerId, const char* user, const char* password, bool remember = false);
     bool loginCached(const std::string& providerId);
-    bs::dll::Category* categories(const std::string& providerId, const char* menuId);
+    /// Null when the menu did not come; then `failure`, if given, gets why (`bs_getRequestFailure`).
+    bs::dll::Category* categories(const std::string& providerId, const char* menuId, std::string* failure = nullptr);
     bs::dll::SearchResult* search(const std::string& providerId, const char* text, const char* filter = "",
                                   int page = 1);
     bs::dll::Book* bookInfo(const bs::dll::Book& book);

@@ -1,4 +1,6 @@
 #include "bookshelf/providers/support/sample_providers.h"
+#include "core/http.h"
+#include "core/network_manager.h"
 
 namespace {
 
@@ -7,6 +9,7 @@ using test::HttpReply;
 using test::HttpRequest;
 using test::itemsOf;
 using test::valueOf;
+using testing::ElementsAre;
 
 /// The names of a menu's entries, in order.
 std::vector<std::string> namesOf(const Category& menu) {
@@ -80,6 +83,37 @@ TEST_F(Menus, GoogleDriveLeadsThroughFoldersToTheirFilesAndBack) {
     EXPECT_STREQ(shared.name, "Shared with me");
     host.search("drive", "", entryNamed(shared, "View files").filter);
     EXPECT_EQ(lastQuery("/files"), std::string("not 'me' in owners ") + files);
+}
+
+// A menu, or a sign-in, whose answer passes its bounds is told as a search is: the reader hears why.
+TEST_F(Menus, AMenuOrASignInPastItsBoundsSaysWhy) {
+    signIn("drive", "/files", R"({"kind": "drive#fileList", "files": []})");
+    bs::NetworkManager::dripWindowMs = 400;
+    server.on("GET", "/packed", HttpReply::packedBomb(16 << 20, 256));
+    server.on("GET", "/drip", HttpReply{.drip = std::chrono::milliseconds(20), .withoutLength = true});
+    const std::pair<const char*, const char*> stops[] = {{"/packed", bs::answerTooLarge},
+                                                         {"/drip", bs::libraryStoppedAnswering}};
+    for (const auto& [path, told] : stops) {
+        server.on("GET", "/files", HttpReply::redirect(path));
+        std::string failure = "unset";
+        EXPECT_EQ(host.categories("drive", "default", &failure), nullptr) << path;
+        EXPECT_EQ(failure, told) << path;
+    }
+    for (const auto& [path, told] : stops) {
+        server.on("GET", "/files", HttpReply::redirect(path));
+        EXPECT_FALSE(host.login("drive", "**SET_TOKEN**", "token")) << path;
+        const test::TestHost::Shown refusal = host.shown().back();
+        EXPECT_EQ(refusal.kind, Message_FailedLogin);
+        EXPECT_EQ(refusal.text, told) << path;
+        EXPECT_THAT(refusal.paramNames, ElementsAre("2")) << "an outage, which keeps the token";
+    }
+    bs::NetworkManager::restoreTransferLimits();
+
+    // A menu that comes says nothing of a failure.
+    signIn("drive", "/files", R"({"files": []})");
+    std::string failure = "unset";
+    EXPECT_NE(host.categories("drive", "default", &failure), nullptr);
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(Menus, L2LLevelsLeadBackUpAndOfferTheirBooksAndSearches) {
