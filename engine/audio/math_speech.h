@@ -19,7 +19,7 @@ bool setSpeechVerbosity(int verbosity);
 bool setImpairment(int impairment);
 bool setChemistry(int chemistry);
 
-/// Empty when the formula cannot be spoken.
+/// Empty when the formula cannot be spoken. The math thread speaks it, and a caller on another thread waits.
 std::string GetSpeechText(const std::string& mathml);
 
 /// Has the math thread, which lives as long as the process, speak the formula and hand `spoken` its words (empty when
