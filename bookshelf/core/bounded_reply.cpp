@@ -34,7 +34,7 @@ bool passesToAnotherOrigin(const QByteArray& name) {
 
 BoundedReply::BoundedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
                            QIODevice* outgoing, Sender send, QObject* parent)
-    : QNetworkReply(parent), send_(std::move(send)), first_(request) {
+    : QNetworkReply(parent), send_(std::move(send)), first_(request), outgoing_(outgoing) {
     const bool isFile = request.attribute(QNetworkRequest::Attribute(RequestAttribute::FileTransfer)).toBool();
     const QVariant limit = request.attribute(QNetworkRequest::Attribute(RequestAttribute::AnswerLimit));
     limit_ = limit.isValid() ? limit.toLongLong() : isFile ? unbounded : largestAnswerBytes;
@@ -62,6 +62,10 @@ BoundedReply::~BoundedReply() {
     // Qt's reply is the manager's child, which the manager deletes with its other children when it goes itself.
     if (inner_) {
         inner_->disconnect(this);
+        // A body that the manager made this reply's child, as it does for a POST of bytes, is read by Qt's reply
+        // until that goes, which is later: so the body goes with it.
+        if (outgoing_ && outgoing_->parent() == this)
+            outgoing_->setParent(inner_);
         inner_->abort();
         inner_->deleteLater();
     }

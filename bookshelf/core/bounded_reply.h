@@ -64,6 +64,7 @@ private:
     Sender send_;
     QNetworkRequest first_;
     QPointer<QNetworkReply> inner_;
+    QPointer<QIODevice> outgoing_;
     std::unique_ptr<BodyDecoder> decoder_;
     /// What was unpacked and not yet read, in the parts that came, so that holding more never moves what is held.
     std::deque<QByteArray> chunks_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,9 +33,10 @@ struct Shared {
     std::atomic<unsigned> generation = 1;
 };
 
+/// Never destroyed: the math thread may still read it while the process exits.
 Shared& shared() {
-    static Shared instance;
-    return instance;
+    static auto* instance = new Shared;
+    return *instance;
 }
 
 Settings currentSettings() {
@@ -87,13 +89,17 @@ bool ValidMathMl(const std::string& mathml) {
     return false;
 }
 
-/// Runs tasks one after another on a thread of its own. Never destroyed, as the translator it uses never is.
+/// Runs tasks one after another on a thread of its own, the only one that runs the translator: JavaScriptCore's
+/// collector stops every other thread that has run the script engine, which a thread that waits for its turn at the
+/// translator cannot always answer. Never destroyed, as the translator it uses never is.
 class MathThread {
 public:
     static MathThread& instance() {
         static auto* thread = new MathThread;
         return *thread;
     }
+
+    bool isCurrent() const { return std::this_thread::get_id() == id_; }
 
     void post(std::function<void()> task) {
         const std::lock_guard lock(mutex_);
@@ -103,7 +109,9 @@ public:
 
 private:
     MathThread() {
-        std::thread([this] { run(); }).detach();
+        std::thread thread([this] { run(); });
+        id_ = thread.get_id();
+        thread.detach();
     }
 
     [[noreturn]] void run() {
@@ -120,6 +128,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
+    std::thread::id id_;
 };
 
 /// The translator starts at its first formula and loads the rules of the reader's language with it.
@@ -172,6 +181,13 @@ bool setChemistry(int chemistry) {
 }
 
 std::string GetSpeechText(const std::string& mathml) {
+    MathThread& math = MathThread::instance();
+    if (!math.isCurrent()) {
+        const auto spoken = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> words = spoken->get_future();
+        math.post([spoken, mathml] { spoken->set_value(GetSpeechText(mathml)); });
+        return words.get();
+    }
     if (!reapplyPreferences() || !ValidMathMl(mathml))
         return {};
     std::string words = take(GetMathSpokenText());

@@ -19,7 +19,7 @@ bool setSpeechVerbosity(int verbosity);
 bool setImpairment(int impairment);
 bool setChemistry(int chemistry);
 
-/// Empty when the formula cannot be spoken.
+/// Empty when the formula cannot be spoken. The math thread speaks it, and a caller on another thread waits.
 std::string GetSpeechText(const std::string& mathml);
 
 /// Grows with every change of the settings, so that words found under older ones are known to be stale.

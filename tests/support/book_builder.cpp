@@ -146,9 +146,15 @@ void addFiles(zip_t* archive, const BookFiles& files) {
     }
 }
 
+/// An archive that cannot be written, or whose entry cannot be packed as asked, is discarded: libzip keeps it open.
+[[noreturn]] void discard(zip_t* archive, const char* what) {
+    zip_discard(archive);
+    throw std::runtime_error(what);
+}
+
 std::string closed(zip_t* archive, const TempFolder& folder) {
     if (zip_close(archive) != 0)
-        throw std::runtime_error("cannot write an archive");
+        discard(archive, "cannot write an archive");
     return readFile(folder / "book.zip");
 }
 
@@ -177,7 +183,7 @@ std::string encipheredZip(const BookFiles& files, bool everyEntry) {
     addFiles(archive, files);
     for (zip_uint64_t index = everyEntry ? 0 : 1; index < files.size(); ++index) {
         if (zip_file_set_encryption(archive, index, ZIP_EM_AES_256, "secret") != 0)
-            throw std::runtime_error("cannot encipher an archive's entry");
+            discard(archive, "cannot encipher an archive's entry");
     }
     return closed(archive, folder);
 }
@@ -188,7 +194,7 @@ std::string zippedWithMethod(const BookFiles& files, int method) {
     addFiles(archive, files);
     for (zip_uint64_t index = 0; index < files.size(); ++index) {
         if (files.at(index).first != "mimetype" && zip_set_file_compression(archive, index, method, 0) != 0)
-            throw std::runtime_error("cannot pack an archive's entry by that method");
+            discard(archive, "cannot pack an archive's entry by that method");
     }
     return closed(archive, folder);
 }

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <stop_token>
+
 namespace lq {
 namespace {
 
@@ -102,11 +104,12 @@ TEST_F(Import, RefusesAnArchiveOfMoreEntriesThanABookHasAtOnceAndKeepsNothing) {
     for (int entry = 0; entry < 200'000; ++entry)
         many.emplace_back("a/" + std::to_string(entry), "x");
     const auto archive = folder.write("many.zip", many.zipped());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(prepareImport(archive, scratch).failureKey, "import-error-message-too_many_files");
+    // Refused on its listing, before anything is written: an import that began to unpack would end at its first
+    // entry, as it was asked to stop, and say so instead.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(prepareImport(archive, scratch, stopped.get_token()).failureKey, "import-error-message-too_many_files");
     EXPECT_FALSE(exists(scratch));
-    // Not a measure of speed: unpacking them all takes minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, test::slowed(std::chrono::seconds(30)));
 
     // A large real book, with a recording and a text for each of its thousands of phrases, is unpacked.
     many.resize(1 + 20'000);

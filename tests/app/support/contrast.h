@@ -20,7 +20,10 @@ inline double contrast(const Rgb& one, const Rgb& other) {
         }
         return sum;
     };
-    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
+    // std::minmax of two values gives references, which must not be to temporaries.
+    const double first = luminance(one);
+    const double second = luminance(other);
+    const auto [darker, lighter] = std::minmax(first, second);
     return (lighter + 0.05) / (darker + 0.05);
 }
 
