@@ -297,6 +297,10 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
         skew.restore(page.boxes);
     if (turn)
         turn.restore(page.boxes);
+    for (PdfLine& line : lines) {
+        for (PdfLineWord& word : line.words)
+            platform::keepCharacterRoom(std::move(word.characters));
+    }
     return page;
 }
 

@@ -346,6 +346,15 @@ private:
     Pen previous_;
 };
 
+/// The rooms given back. A page holds some thousands of words; a room larger than a long word's goes.
+constexpr std::size_t mostCharacterRooms = std::size_t{1} << 16;
+constexpr std::size_t largestCharacterRoom = 64;
+
+std::vector<std::vector<PdfCharacter>>& characterRooms() {
+    thread_local std::vector<std::vector<PdfCharacter>> rooms;
+    return rooms;
+}
+
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
     thread_local std::vector<WordReader::Glyph> glyphs;
     WordReader reader(glyphs);
@@ -357,8 +366,10 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
-        PdfWord& read = words.emplace_back(
-            PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation(), .slope = reader.slopeOf(word)});
+        PdfWord& read = words.emplace_back(PdfWord{.characters = takeCharacterRoom(),
+                                                   .fontSize = word.getFontSize(),
+                                                   .rotation = word.getRotation(),
+                                                   .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
@@ -446,6 +457,23 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string conten
 
 int PdfFile::pageCount() const {
     return opened_->document->getNumPages();
+}
+
+std::vector<PdfCharacter> takeCharacterRoom() {
+    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
+    if (rooms.empty())
+        return {};
+    std::vector<PdfCharacter> room = std::move(rooms.back());
+    rooms.pop_back();
+    return room;
+}
+
+void keepCharacterRoom(std::vector<PdfCharacter> room) {
+    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
+    if (room.capacity() == 0 || room.capacity() > largestCharacterRoom || rooms.size() >= mostCharacterRooms)
+        return;
+    room.clear();
+    rooms.push_back(std::move(room));
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {
