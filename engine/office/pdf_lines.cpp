@@ -33,6 +33,9 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
+/// How many lines, and words of a line, the room kept from page to page holds at most.
+constexpr std::size_t mostLinesKept = 1024;
+constexpr std::size_t mostWordsKept = 1024;
 
 PdfRect extent(const PdfWord& word) {
     PdfRect rect = word.characters.front().box;
@@ -313,6 +316,13 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
         capital = nullptr;
     }
+    // What a page of many lines, or a line of many words, took is not kept for the next.
+    for (DrawnLine& line : found) {
+        if (line.words.capacity() > mostWordsKept)
+            std::vector<DrawnWord>().swap(line.words);
+    }
+    if (room.size() > mostLinesKept)
+        room.resize(mostLinesKept);
     markParagraphDirections(lines);
     return lines;
 }

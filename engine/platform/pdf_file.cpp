@@ -346,9 +346,10 @@ private:
     Pen previous_;
 };
 
-/// The rooms given back. A page holds some thousands of words; a room larger than a long word's goes.
-constexpr std::size_t mostCharacterRooms = std::size_t{1} << 16;
-constexpr std::size_t largestCharacterRoom = 64;
+/// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
+/// of words, and a room larger than a long word's goes, so that what is kept stays within a few megabytes.
+constexpr std::size_t mostCharacterRooms = 4096;
+constexpr std::size_t largestCharacterRoom = 32;
 
 std::vector<std::vector<PdfCharacter>>& characterRooms() {
     thread_local std::vector<std::vector<PdfCharacter>> rooms;
