@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 
 namespace ust {
 namespace {
@@ -32,6 +33,9 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
+/// How many lines, and words of a line, the room kept from page to page holds at most.
+constexpr std::size_t mostLinesKept = 1024;
+constexpr std::size_t mostWordsKept = 1024;
 
 PdfRect extent(const PdfWord& word) {
     PdfRect rect = word.characters.front().box;
@@ -267,13 +271,23 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless) {
-    std::vector<DrawnLine> found;
+    // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
+    thread_local std::vector<DrawnLine> room;
+    std::size_t count = 0;
+    const auto startLine = [&] {
+        if (count == room.size())
+            room.emplace_back();
+        DrawnLine& line = room[count++];
+        line.words.clear();
+        line.downward = false;
+        line.slant.reset();
+    };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
         const DrawnWord word{&drawn[at], extent(drawn[at])};
-        if (!found.empty()) {
-            DrawnWord& previous = found.back().words.back();
+        if (count > 0) {
+            DrawnWord& previous = room[count - 1].words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
                 ++previous.pieces;
                 // A mark that takes no room, which the file may draw over the next letter, widens no word.
@@ -282,10 +296,11 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
                 continue;
             }
         }
-        if (found.empty() || !continues(found.back(), word))
-            found.emplace_back();
-        found.back().words.push_back(word);
+        if (count == 0 || !continues(room[count - 1], word))
+            startLine();
+        room[count - 1].words.push_back(word);
     }
+    const std::span<DrawnLine> found(room.data(), count);
 
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
@@ -301,6 +316,13 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
         capital = nullptr;
     }
+    // What a page of many lines, or a line of many words, took is not kept for the next.
+    for (DrawnLine& line : found) {
+        if (line.words.capacity() > mostWordsKept)
+            std::vector<DrawnWord>().swap(line.words);
+    }
+    if (room.size() > mostLinesKept)
+        room.resize(mostLinesKept);
     markParagraphDirections(lines);
     return lines;
 }

@@ -115,6 +115,9 @@ PdfBox::End endOf(char32_t last, char32_t beforeLast) {
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
+    // Most runs are of ASCII, a byte for each character, with a word after each space.
+    box.text.reserve(run.size());
+    box.words.reserve(1 + static_cast<std::size_t>(std::ranges::count(run, U' ', &platform::PdfCharacter::code)));
     // Of its letters alone, without their marks.
     std::optional<PdfRect> letters;
     bool inWord = false;
@@ -315,8 +318,8 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
-        const std::vector<platform::PdfCharacter> run = readingOrder(line, &rightToLeft);
-        addRun(page, run, fontSizeOf(line), rightToLeft);
+        readingOrder(line, run_, &rightToLeft);
+        addRun(page, run_, fontSizeOf(line), rightToLeft);
     }
     moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -331,6 +334,10 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
     if (turn)
         turn.restore(page.boxes);
     page.turned = static_cast<bool>(turn);
+    for (PdfLine& line : lines) {
+        for (PdfLineWord& word : line.words)
+            platform::keepCharacterRoom(std::move(word.characters));
+    }
     return page;
 }
 

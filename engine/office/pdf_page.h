@@ -119,6 +119,8 @@ public:
 private:
     void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft);
 
+    /// The characters of the line being read, kept from line to line.
+    std::vector<platform::PdfCharacter> run_;
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;
 };

@@ -83,6 +83,8 @@ Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
 void addCells(Line& line, const PdfBox& box) {
     // The box's text holds its words one space apart, in the order in which they are read.
     std::size_t end = 0;
+    if (line.words.empty())
+        line.words.reserve(box.words.size());
     for (const PdfBox::Word& shown : box.words) {
         end = std::min(box.text.find(' ', end + 1), box.text.size());
         Line::Cell word = alongLine(shown, line.rightToLeft);

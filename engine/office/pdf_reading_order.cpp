@@ -470,7 +470,7 @@ bool isPlain(const PdfLine& line) {
     });
 }
 
-std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
+void plainReadingOrder(const PdfLine& line, std::vector<PdfCharacter>& read) {
     const int rotation = line.words.front().rotation;
     WordGaps& room = wordGaps();
     std::vector<PlacedUnit>& placed = room.placed;
@@ -481,7 +481,7 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
             placed.push_back({startOf(word[i].box, rotation), endOf(word[i].box, rotation), w, &word[i], word[i].code});
     }
     if (placed.empty())
-        return {};
+        return;
     // Where the file gives the letters in another order than that in which they stand.
     if (!std::ranges::is_sorted(placed, {}, &PlacedUnit::start))
         std::ranges::stable_sort(placed, {}, &PlacedUnit::start);
@@ -489,14 +489,12 @@ std::vector<PdfCharacter> plainReadingOrder(const PdfLine& line) {
     room.letterGaps.clear();
     findWordEnds(room, line);
 
-    std::vector<PdfCharacter> read;
     read.reserve(placed.size() + line.words.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
         read.push_back(*placed[i].character);
         if (i < room.ends.size() && room.ends[i])
             read.push_back({' ', placed[i].character->box});
     }
-    return read;
 }
 
 /// A character of the same direction, for the bidirectional algorithm, which counts in UTF-16 units.
@@ -610,18 +608,25 @@ bool drawnFromTheRight(const PdfLine& line) {
 }
 
 std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight) {
+    std::vector<PdfCharacter> read;
+    readingOrder(line, read, readFromTheRight);
+    return read;
+}
+
+void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* readFromTheRight) {
+    read.clear();
     bool fromTheRight = false;
     if (!readFromTheRight)
         readFromTheRight = &fromTheRight;
     *readFromTheRight = false;
     if (line.words.empty())
-        return {};
+        return;
     if (isPlain(line))
-        return plainReadingOrder(line);
+        return plainReadingOrder(line, read);
     const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
-        return {};
+        return;
     loosenMarks(units);
     joinLooseMarks(units, line, rotation);
     const std::vector<Place> places = placesOf(units, line);
@@ -663,7 +668,6 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
     LineDirection known = line.paragraph;
     if (known == LineDirection::Unknown && drawnFromTheRight(line))
         known = LineDirection::FromTheRight;
-    std::vector<PdfCharacter> read;
     for (const std::size_t index : readingOrderOf(standIns, known, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space)
@@ -671,7 +675,6 @@ std::vector<PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRig
         else
             read.insert(read.end(), unit.characters.begin(), unit.characters.end());
     }
-    return read;
 }
 
 } // namespace ust

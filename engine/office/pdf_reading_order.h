@@ -9,6 +9,8 @@ namespace ust {
 
 /// A space stands between two words. `readFromTheRight`, where given, tells whether the line reads from the right.
 std::vector<platform::PdfCharacter> readingOrder(const PdfLine& line, bool* readFromTheRight = nullptr);
+/// The same in `read`, which is only room to put them in, kept by the caller from line to line.
+void readingOrder(const PdfLine& line, std::vector<platform::PdfCharacter>& read, bool* readFromTheRight = nullptr);
 
 /// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
 /// letter drawn stands in the far half of the line.

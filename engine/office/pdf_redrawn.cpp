@@ -72,18 +72,33 @@ public:
         std::int64_t highY = 0;
     };
 
-    static Place placeOf(const Glyph& glyph) {
+    /// How a glyph's place is measured, the same for each glyph of a word: in cells as wide as twice the reach of a
+    /// copy, so that one is looked for in at most two cells each way.
+    struct Scale {
+        double size;
+        double perCell;
+        double reach;
+    };
+
+    static Scale scaleOf(const PdfWord& word) {
+        const double size = word.fontSize;
+        return {size, 1 / (2 * nearestOffset * size), nearestOffset * size};
+    }
+
+    static Place placeOf(const Glyph& glyph, const Scale& scale) {
         const PdfCharacter& character = glyph.character();
-        const double size = glyph.word->fontSize;
         const double x = character.box.left;
         const double y = character.box.bottom;
-        // Cells as wide as twice the reach of a copy, so that one is looked for in at most two cells each way.
-        const double perCell = 1 / (2 * nearestOffset * size);
-        if (!(size > 0) || !std::isfinite(x * perCell) || !std::isfinite(y * perCell) ||
+        const double perCell = scale.perCell;
+        if (!(scale.size > 0) || !std::isfinite(x * perCell) || !std::isfinite(y * perCell) ||
             std::abs(x * perCell) > farthestCell || std::abs(y * perCell) > farthestCell)
             return {};
-        const auto cell = [&](double at) { return static_cast<std::int64_t>(std::floor(at * perCell)); };
-        const double reach = nearestOffset * size;
+        // The floor, of a value that the bound above keeps far within the integers.
+        const auto cell = [&](double at) {
+            const auto whole = static_cast<std::int64_t>(at * perCell);
+            return static_cast<double>(whole) > at * perCell ? whole - 1 : whole;
+        };
+        const double reach = scale.reach;
         return {true,           character.code, cell(x), cell(y), cell(x - reach), cell(x + reach), cell(y - reach),
                 cell(y + reach)};
     }
@@ -109,9 +124,11 @@ public:
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
+        const std::uint64_t code = codeKey(place.code);
         for (const std::int64_t x : {place.lowX, place.highX}) {
+            const std::uint64_t column = code ^ xKey(x);
             for (const std::int64_t y : {place.lowY, place.highY}) {
-                const std::uint64_t key = keyOf(place.code, x, y);
+                const std::uint64_t key = column ^ yKey(y);
                 std::size_t atPlace = 0;
                 for (std::uint32_t at = heads_[headOf(key)]; at != none && atPlace < mostAtOnePlace;
                      at = noted_[at].next) {
@@ -163,10 +180,11 @@ private:
                (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0;
     }
 
+    static std::uint64_t codeKey(char32_t code) { return static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull; }
+    static std::uint64_t xKey(std::int64_t x) { return static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full; }
+    static std::uint64_t yKey(std::int64_t y) { return static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull; }
     static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
-        return (static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull) ^
-               (static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full) ^
-               (static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull);
+        return codeKey(code) ^ xKey(x) ^ yKey(y);
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
@@ -203,11 +221,12 @@ void dropRedrawn(std::vector<PdfWord>& words) {
     // moves glyphs towards the start of their word.
     bool dropped = false;
     for (PdfWord& word : words) {
+        const Drawn::Scale scale = Drawn::scaleOf(word);
         std::size_t kept = 0;
         for (std::size_t first = 0; first < word.characters.size();) {
             const std::size_t end = glyphEnd(word, first);
             const Glyph glyph{&word, first, end};
-            const Drawn::Place place = Drawn::placeOf(glyph);
+            const Drawn::Place place = Drawn::placeOf(glyph, scale);
             if (seen.repeats(glyph, place)) {
                 dropped = true;
             } else {

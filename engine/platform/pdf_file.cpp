@@ -346,6 +346,16 @@ private:
     Pen previous_;
 };
 
+/// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
+/// of words, and a room larger than a long word's goes, so that what is kept stays within a few megabytes.
+constexpr std::size_t mostCharacterRooms = 4096;
+constexpr std::size_t largestCharacterRoom = 32;
+
+std::vector<std::vector<PdfCharacter>>& characterRooms() {
+    thread_local std::vector<std::vector<PdfCharacter>> rooms;
+    return rooms;
+}
+
 void readWords(PDFDoc& document, int index, PdfPageText& text) {
     thread_local std::vector<WordReader::Glyph> glyphs;
     WordReader reader(glyphs);
@@ -357,8 +367,10 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
-        PdfWord& read = words.emplace_back(
-            PdfWord{.fontSize = word.getFontSize(), .rotation = word.getRotation(), .slope = reader.slopeOf(word)});
+        PdfWord& read = words.emplace_back(PdfWord{.characters = takeCharacterRoom(),
+                                                   .fontSize = word.getFontSize(),
+                                                   .rotation = word.getRotation(),
+                                                   .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
@@ -446,6 +458,23 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string conten
 
 int PdfFile::pageCount() const {
     return opened_->document->getNumPages();
+}
+
+std::vector<PdfCharacter> takeCharacterRoom() {
+    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
+    if (rooms.empty())
+        return {};
+    std::vector<PdfCharacter> room = std::move(rooms.back());
+    rooms.pop_back();
+    return room;
+}
+
+void keepCharacterRoom(std::vector<PdfCharacter> room) {
+    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
+    if (room.capacity() == 0 || room.capacity() > largestCharacterRoom || rooms.size() >= mostCharacterRooms)
+        return;
+    room.clear();
+    rooms.push_back(std::move(room));
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {

@@ -76,6 +76,12 @@ struct PdfWord {
     double slope = 0;
 };
 
+/// Room for the characters of a word, kept on the calling thread from page to page so that a page's words take no
+/// memory of their own: a reading of a page takes each word's room from here, and a pass done with a page's words may
+/// give their rooms back.
+std::vector<PdfCharacter> takeCharacterRoom();
+void keepCharacterRoom(std::vector<PdfCharacter> room);
+
 /// What the file draws on a page, as Poppler reads it.
 struct PdfPageText {
     double width = 0;
