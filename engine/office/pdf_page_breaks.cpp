@@ -173,10 +173,10 @@ PdfParagraph* paragraphAt(PdfPage& page, std::size_t box) {
 }
 
 /// Where the last box ends in a word cut after a hyphen, which the first goes on with in lower case, or the one line is
-/// full and the other goes on at its margin. The lines of a page that the file turns are not measured.
+/// full and the other goes on at its margin.
 bool runsOn(const PdfPage& before, std::size_t last, const PdfPage& after, std::size_t first) {
     return continuesCutWord(before.boxes[last], after.boxes[first]) ||
-           (!before.turned && !after.turned && runsOnOverPage(before.boxes, last, after.boxes, first));
+           runsOnOverPage(before.boxes, last, after.boxes, first);
 }
 
 } // namespace
