@@ -181,9 +181,14 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     return box;
 }
 
-/// Level with it and close after its end. Small print sets its lines closer than the tolerance: a run that lies mostly
-/// below the line is taken for the next line where it begins back within the line, as a next line does at its margin.
+/// Level with it and close after its end, running the same way. Small print sets its lines closer than the tolerance: a
+/// run that lies mostly below the line is taken for the next line where it begins back within the line, as a next line
+/// does at its margin.
 bool continuesLine(const PdfBox& box, const PdfBox& next) {
+    // A line that runs another way, as a running head that stands upright beside a text turned a quarter does, is none
+    // of its runs, however near its end it begins.
+    if (box.rotation != next.rotation)
+        return false;
     const PdfRect& line = box.rect;
     const PdfRect& rect = next.rect;
     const double size = std::max(box.fontSize, next.fontSize);
@@ -357,7 +362,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);
-        addRun(page, run_, fontSizeOf(line), rightToLeft);
+        addRun(page, run_, fontSizeOf(line), rightToLeft, line.words.empty() ? 0 : line.words.front().rotation);
     }
     moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -375,12 +380,13 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
 }
 
 void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize,
-                            bool rightToLeft) {
+                            bool rightToLeft, int rotation) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
     box.fontSize = fontSize;
+    box.rotation = static_cast<std::uint8_t>(rotation & 3);
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;

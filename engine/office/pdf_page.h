@@ -51,6 +51,9 @@ struct PdfBox {
     /// Where the text begins in its paragraph's, in characters.
     std::uint32_t paragraphOffset = 0;
     End end = End::Plain;
+    /// Of its line, in quarter turns clockwise in the page's own frame: a running head that stands upright beside a
+    /// text turned a quarter runs another way than the text.
+    std::uint8_t rotation = 0;
     /// Whether its text begins with a sign that marks an item of a list.
     bool bulleted = false;
     /// Whether its line reads from the right, so that its paragraph's lines begin at their right ends.
@@ -129,7 +132,8 @@ private:
     struct Frame;
 
     PdfPage read(int index, platform::PdfPageText text, Frame& frame);
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft,
+                int rotation);
 
     /// Of the pages added, in their own frames.
     std::vector<PdfPage> pages_;

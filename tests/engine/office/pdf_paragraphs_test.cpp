@@ -260,13 +260,16 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
 /// foot, set by pdfLaTeX, by XeLaTeX in two columns and by an office suite: each paragraph is one text, also where it
 /// runs on over a page's end, with the word cut there whole; each note, running head and page number is a text of its
 /// own, outside the paragraphs. So it is on pages that the file turns, whole books or every other page, each page
-/// measured in its own frame: a book turned reads as it does upright.
+/// measured in its own frame: a book turned reads as it does upright. So it is too on landscape pages whose running
+/// heads and numbers stand a quarter turn from their text, whether the text or its heads are drawn turned.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
     const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
     const std::pair<const char*, std::vector<const char*>> books[] = {
         {"para-latex-footnote.tex",
          {"para-latex-footnote.pdf", "para-latex-footnote-rotated-90.pdf", "para-latex-footnote-rotated-180.pdf",
           "para-latex-footnote-rotated-270.pdf"}},
+        {"pages-latex-lscape.tex", {"pages-latex-lscape.pdf"}},
+        {"pages-latex-pdflscape.tex", {"pages-latex-pdflscape.pdf"}},
         {"pages-xelatex-columns.tex", {"pages-xelatex-columns.pdf"}},
         {"pages-xelatex-turned.tex", {"pages-xelatex-turned.pdf"}},
         {"pages-writer.fodt", {"pages-writer.pdf"}},
