@@ -8,7 +8,6 @@
 #include "foundation/zip_archive.h"
 #include "loaders/custom_document.h"
 #include "office/pdf_cut_words.h"
-#include "office/pdf_page_breaks.h"
 
 #include <algorithm>
 #include <fstream>
@@ -95,13 +94,13 @@ std::variant<OpenedPdf, LoadError> openPdf(const std::string& path, const std::s
 /// objects Poppler had to rebuild, is told as damaged too: the pages that can be read open, but what came after the
 /// damage, such as the outline, may be lost.
 std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
-    std::vector<PdfPage> pages;
     PdfPageBuilder builder;
     const int count = file.pageCount();
     for (int index = 0; index < count; ++index) {
         if (auto text = file.readPage(index))
-            pages.push_back(builder.build(index, std::move(*text)));
+            builder.add(index, std::move(*text));
     }
+    std::vector<PdfPage> pages = builder.finish();
     const auto failed = count - std::ssize(pages);
     if (pages.empty())
         return pages;
@@ -237,7 +236,6 @@ DocumentPtr loadPdfDocument(const std::string& path) {
     }
     auto& [file, whole] = std::get<OpenedPdf>(opened);
     std::vector<PdfPage> pages = readPages(file, whole);
-    continueOverPageBreaks(pages);
     joinCutWords(pages, file.language());
     if (pages.empty()) {
         ustLog(LogLevel::Error, "loadPDF", "No pages found in the PDF");

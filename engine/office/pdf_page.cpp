@@ -2,6 +2,7 @@
 
 #include "foundation/utf8.h"
 #include "office/pdf_list_markers.h"
+#include "office/pdf_page_breaks.h"
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -179,9 +181,14 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     return box;
 }
 
-/// Level with it and close after its end. Small print sets its lines closer than the tolerance: a run that lies mostly
-/// below the line is taken for the next line where it begins back within the line, as a next line does at its margin.
+/// Level with it and close after its end, running the same way. Small print sets its lines closer than the tolerance: a
+/// run that lies mostly below the line is taken for the next line where it begins back within the line, as a next line
+/// does at its margin.
 bool continuesLine(const PdfBox& box, const PdfBox& next) {
+    // A line that runs another way, as a running head that stands upright beside a text turned a quarter does, is none
+    // of its runs, however near its end it begins.
+    if (box.rotation != next.rotation)
+        return false;
     const PdfRect& line = box.rect;
     const PdfRect& rect = next.rect;
     const double size = std::max(box.fontSize, next.fontSize);
@@ -305,21 +312,57 @@ void placeBoxes(std::vector<PdfPage>& pages) {
     }
 }
 
+struct PdfPageBuilder::Frame {
+    PdfTurn turn;
+    PdfSkew skew;
+
+    /// Turns the boxes of the page from its own frame to where the page shows them.
+    void show(std::vector<PdfBox>& boxes) const {
+        if (skew)
+            skew.restore(boxes);
+        if (turn)
+            turn.restore(boxes);
+    }
+};
+
+PdfPageBuilder::PdfPageBuilder() = default;
+PdfPageBuilder::~PdfPageBuilder() = default;
+
+void PdfPageBuilder::add(int index, platform::PdfPageText text) {
+    Frame& frame = frames_.emplace_back();
+    pages_.push_back(read(index, std::move(text), frame));
+}
+
+std::vector<PdfPage> PdfPageBuilder::finish() {
+    continueOverPageBreaks(pages_);
+    for (std::size_t page = 0; page < pages_.size(); ++page)
+        frames_[page].show(pages_[page].boxes);
+    frames_.clear();
+    return std::exchange(pages_, {});
+}
+
 PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
+    Frame frame;
+    PdfPage page = read(index, std::move(text), frame);
+    frame.show(page.boxes);
+    return page;
+}
+
+PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame) {
     PdfPage page{index, text.width, text.height, text.label.empty() ? std::to_string(index + 1) : text.label};
     dropRedrawn(text.words);
-    const PdfTurn turn = PdfTurn::of(text);
-    if (turn)
-        turn.level(text);
-    const PdfSkew skew = PdfSkew::of(text);
-    if (skew)
-        skew.level(text);
+    frame.turn = PdfTurn::of(text);
+    if (frame.turn)
+        frame.turn.level(text);
+    frame.skew = PdfSkew::of(text);
+    if (frame.skew)
+        frame.skew.level(text);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
     placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);
-        addRun(page, run_, fontSizeOf(line), rightToLeft);
+        addRun(page, run_, fontSizeOf(line), rightToLeft, line.words.empty() ? 0 : line.words.front().rotation);
     }
     moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -329,11 +372,6 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
             page.paragraphs.push_back({paragraphCount_++, box, box});
         page.paragraphs.back().endBox = box + 1;
     }
-    if (skew)
-        skew.restore(page.boxes);
-    if (turn)
-        turn.restore(page.boxes);
-    page.turned = static_cast<bool>(turn);
     for (PdfLine& line : lines) {
         for (PdfLineWord& word : line.words)
             platform::keepCharacterRoom(std::move(word.characters));
@@ -342,12 +380,13 @@ PdfPage PdfPageBuilder::build(int index, platform::PdfPageText text) {
 }
 
 void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize,
-                            bool rightToLeft) {
+                            bool rightToLeft, int rotation) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
     box.fontSize = fontSize;
+    box.rotation = static_cast<std::uint8_t>(rotation & 3);
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;

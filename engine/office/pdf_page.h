@@ -51,6 +51,9 @@ struct PdfBox {
     /// Where the text begins in its paragraph's, in characters.
     std::uint32_t paragraphOffset = 0;
     End end = End::Plain;
+    /// Of its line, in quarter turns clockwise in the page's own frame: a running head that stands upright beside a
+    /// text turned a quarter runs another way than the text.
+    std::uint8_t rotation = 0;
     /// Whether its text begins with a sign that marks an item of a list.
     bool bulleted = false;
     /// Whether its line reads from the right, so that its paragraph's lines begin at their right ends.
@@ -87,8 +90,6 @@ struct PdfPage {
     double width = 0;
     double height = 0;
     std::string label;
-    /// Whether the file turns it, so that its boxes, which stand where the page shows them, do not run as its lines do.
-    bool turned = false;
     std::vector<PdfBox> boxes;
     /// Never empty.
     std::vector<PdfParagraph> paragraphs;
@@ -111,13 +112,32 @@ std::string textOf(const std::vector<PdfPage>& pages, std::span<const PdfParagra
 /// Where the text of each box begins in its paragraph's, over its parts, once it is known which words are cut.
 void placeBoxes(std::vector<PdfPage>& pages);
 
-/// Turns the pages of one file, given in order, into boxes and paragraphs.
+/// Turns the pages of one file, given in order, into boxes and paragraphs. Each page is read in its own frame, where
+/// its lines run level across it from the left, and stays there until the passes over the ends of pages have read it
+/// too; only then are its boxes turned to where the page shows them.
 class PdfPageBuilder {
 public:
+    PdfPageBuilder();
+    ~PdfPageBuilder();
+
+    /// Reads the file's next page.
+    void add(int index, platform::PdfPageText text);
+    /// The pages added, in their order, each paragraph that runs on over a page's end marked as it goes on.
+    std::vector<PdfPage> finish();
+    /// A page alone, without the pages around it.
     PdfPage build(int index, platform::PdfPageText text);
 
 private:
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft);
+    /// How a page stands as it is shown, against its own frame.
+    struct Frame;
+
+    PdfPage read(int index, platform::PdfPageText text, Frame& frame);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft,
+                int rotation);
+
+    /// Of the pages added, in their own frames.
+    std::vector<PdfPage> pages_;
+    std::vector<Frame> frames_;
 
     /// The characters of the line being read, kept from line to line.
     std::vector<platform::PdfCharacter> run_;

@@ -4,6 +4,7 @@
 #include "office/pdf_paragraphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ust {
@@ -57,6 +58,14 @@ std::size_t lineStart(const std::vector<PdfBox>& boxes, std::size_t end) {
     while (start > 0 && level(boxes[end - 1].rect, boxes[start - 1].rect))
         --start;
     return start;
+}
+
+/// The way that most of the page's letters run, in its own frame: that of its text.
+std::uint8_t textRotationOf(const std::vector<PdfBox>& boxes) {
+    std::array<std::size_t, 4> letters{};
+    for (const PdfBox& box : boxes)
+        letters[box.rotation & 3] += box.length;
+    return static_cast<std::uint8_t>(std::ranges::max_element(letters) - letters.begin());
 }
 
 std::string joinedText(const std::vector<PdfBox>& boxes, std::size_t first, std::size_t end) {
@@ -120,11 +129,15 @@ public:
             if (isRunning(feet_, index, footStart, boxes.size(), apart))
                 text.end = footStart;
         }
-        while (!text.empty() && isPageNumber(boxes[text.first], page))
+        // A line that runs another way than the text, as a running head or a number that stands upright beside a text
+        // turned a quarter does, stands outside it.
+        const std::uint8_t rotation = textRotationOf(boxes);
+        const auto across = [&](const PdfBox& box) { return box.rotation != rotation; };
+        while (!text.empty() && (isPageNumber(boxes[text.first], page) || across(boxes[text.first])))
             ++text.first;
         const double size = textSizeOf(boxes);
-        while (!text.empty() &&
-               (isPageNumber(boxes[text.end - 1], page) || boxes[text.end - 1].fontSize < noteSize * size))
+        while (!text.empty() && (isPageNumber(boxes[text.end - 1], page) || across(boxes[text.end - 1]) ||
+                                 boxes[text.end - 1].fontSize < noteSize * size))
             --text.end;
         return text;
     }
@@ -173,10 +186,10 @@ PdfParagraph* paragraphAt(PdfPage& page, std::size_t box) {
 }
 
 /// Where the last box ends in a word cut after a hyphen, which the first goes on with in lower case, or the one line is
-/// full and the other goes on at its margin. The lines of a page that the file turns are not measured.
+/// full and the other goes on at its margin.
 bool runsOn(const PdfPage& before, std::size_t last, const PdfPage& after, std::size_t first) {
     return continuesCutWord(before.boxes[last], after.boxes[first]) ||
-           (!before.turned && !after.turned && runsOnOverPage(before.boxes, last, after.boxes, first));
+           runsOnOverPage(before.boxes, last, after.boxes, first);
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 namespace ust {
 
 /// Parts what each page prints around its text from the paragraphs of the text, marks the parts of paragraphs that go
-/// on from the page before, and numbers the paragraphs again in the order in which they begin.
+/// on from the page before, and numbers the paragraphs again in the order in which they begin. The boxes of each page
+/// stand in its own frame, where its lines run level across it from the left, as the passes over the page read them.
 void continueOverPageBreaks(std::vector<PdfPage>& pages);
 
 } // namespace ust

@@ -61,6 +61,8 @@ struct Line {
     /// Stretches of words set far apart from each other, as a table's cells or the words of a very loose line are.
     std::vector<Cell> cells;
     std::vector<Cell> words;
+    /// As its boxes'.
+    std::uint8_t rotation;
 };
 
 /// How far apart two margins of these lines lie at most to line up.
@@ -117,7 +119,7 @@ bool tellsDirection(const PdfBox& box) {
 std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (!lines.empty() && level(boxes[i - 1].rect, boxes[i].rect)) {
+        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation && level(boxes[i - 1].rect, boxes[i].rect)) {
             Line& line = lines.back();
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, boxes[i].rect);
@@ -137,7 +139,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
                              alongLine(boxes[i].rect, rightToLeft),
                              boxes[i].fontSize,
                              {},
-                             {}});
+                             {},
+                             boxes[i].rotation});
         }
         addCells(lines.back(), boxes[i]);
     }
@@ -538,8 +541,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
                                 (line > 0 && isRow(lines, rowless, line - 1));
         const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
-        // line among Hebrew ones does, begins a paragraph of its own.
-        const bool turns = line > 0 && lines[line].rightToLeft != lines[line - 1].rightToLeft;
+        // line among Hebrew ones does, begins a paragraph of its own; so does one that runs another way across the
+        // page, as a running head upright beside a text turned a quarter does, and the line after it.
+        const bool turns = line > 0 && (lines[line].rightToLeft != lines[line - 1].rightToLeft ||
+                                        lines[line].rotation != lines[line - 1].rotation);
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);

@@ -1,7 +1,8 @@
 /// A page whose text runs down, up or upside down as the page is shown, as a page that the file turns a quarter turn
 /// shows a book set upright. The passes read its text in its own frame, where its lines run across from the left, so
-/// that every rule of lines, paragraphs and cut words holds there as it does on an upright page; the boxes made of it
-/// are then turned back to where the page shows them. Used on the thread that reads the file.
+/// that every rule of lines, paragraphs and cut words holds there as it does on an upright page, also over the ends of
+/// pages; the boxes made of it are then turned back to where the page shows them. Used on the thread that reads the
+/// file.
 #pragma once
 
 #include "office/pdf_page.h"

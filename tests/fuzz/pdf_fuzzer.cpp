@@ -8,7 +8,6 @@
 #include "fuzz/open_book.h"
 #include "office/pdf_cut_words.h"
 #include "office/pdf_page.h"
-#include "office/pdf_page_breaks.h"
 #include "support/folders.h"
 
 #include <ust/load.h>
@@ -145,10 +144,9 @@ private:
 void buildPages(std::string_view input) {
     ust::PdfPageBuilder builder;
     GlyphReader reader(input);
-    std::vector<ust::PdfPage> pages;
     for (int index = 0; index < 4 && !reader.empty(); ++index)
-        pages.push_back(builder.build(index, reader.page()));
-    ust::continueOverPageBreaks(pages);
+        builder.add(index, reader.page());
+    std::vector<ust::PdfPage> pages = builder.finish();
     ust::joinCutWords(pages, "");
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (const ust::PdfParagraph& paragraph : pages[page].paragraphs) {

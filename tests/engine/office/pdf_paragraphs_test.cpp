@@ -259,46 +259,66 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
 /// Books over several pages with a running head atop each page, its number at the head or the foot and notes at the
 /// foot, set by pdfLaTeX, by XeLaTeX in two columns and by an office suite: each paragraph is one text, also where it
 /// runs on over a page's end, with the word cut there whole; each note, running head and page number is a text of its
-/// own, outside the paragraphs.
+/// own, outside the paragraphs. So it is on pages that the file turns, whole books or every other page, each page
+/// measured in its own frame: a book turned reads as it does upright. So it is too on landscape pages whose running
+/// heads and numbers stand a quarter turn from their text, whether the text or its heads are drawn turned.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
     const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
-    for (const char* name : {"para-latex-footnote.tex", "pages-xelatex-columns.tex", "pages-writer.fodt"}) {
-        const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
-        std::filesystem::path printed = source;
-        printed.replace_extension(".pdf");
-        ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-        // The notes, and the text without them, its headings and the office suite's running heads and feet.
-        std::string text = test::readFile(source);
-        std::vector<std::string> notes;
-        for (auto match = std::sregex_iterator(text.begin(), text.end(), note); match != std::sregex_iterator();
-             ++match)
-            notes.push_back((*match)[1].matched ? (*match)[1] : (*match)[2]);
-        text = without(text, note, "");
-        text = without(
-            text, std::regex(R"(\\(section|chapter)\{[^}]*\}|<office:master-styles>.*</office:master-styles>)"), "");
-        const std::filesystem::path plain = folder.write(name, text);
+    const std::pair<const char*, std::vector<const char*>> books[] = {
+        {"para-latex-footnote.tex",
+         {"para-latex-footnote.pdf", "para-latex-footnote-rotated-90.pdf", "para-latex-footnote-rotated-180.pdf",
+          "para-latex-footnote-rotated-270.pdf"}},
+        {"pages-latex-lscape.tex", {"pages-latex-lscape.pdf"}},
+        {"pages-latex-pdflscape.tex", {"pages-latex-pdflscape.pdf"}},
+        {"pages-xelatex-columns.tex", {"pages-xelatex-columns.pdf"}},
+        {"pages-xelatex-turned.tex", {"pages-xelatex-turned.pdf"}},
+        {"pages-writer.fodt", {"pages-writer.pdf"}},
+        {"pages-writer-landscape.fodt", {"pages-writer-landscape.pdf", "pages-writer-landscape-rotated-270.pdf"}},
+    };
+    for (const auto& [name, files] : books) {
+        std::vector<std::string> upright;
+        for (const char* file : files) {
+            const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
+            const std::filesystem::path printed = source.parent_path() / file;
+            ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+            if (upright.empty())
+                upright = texts();
+            else
+                EXPECT_EQ(texts(), upright) << file;
+            // The notes, and the text without them, its headings and the office suite's running heads and feet.
+            std::string text = test::readFile(source);
+            std::vector<std::string> notes;
+            for (auto match = std::sregex_iterator(text.begin(), text.end(), note); match != std::sregex_iterator();
+                 ++match)
+                notes.push_back((*match)[1].matched ? (*match)[1] : (*match)[2]);
+            text = without(text, note, "");
+            text = without(
+                text, std::regex(R"(\\(section|chapter)\{[^}]*\}|<office:master-styles>.*</office:master-styles>)"),
+                "");
+            const std::filesystem::path plain = folder.write(name, text);
 
-        // A note's number stands after the word that it is set over.
-        std::vector<std::string> unmarked;
-        for (const std::string& text : texts())
-            unmarked.push_back(without(text, std::regex(R"(([a-z][.,;:]?)[0-9]+\b)"), "$1"));
-        const Words read = wordsOf(unmarked);
-        for (const std::vector<std::string>& paragraph : wordsOf(paragraphsOf(plain)))
-            EXPECT_THAT(read, testing::Contains(paragraph)) << name << ": " << testing::PrintToString(paragraph);
-        // An office suite sets a note's number without a space after it.
-        std::vector<std::string> unspaced;
-        for (const std::string& text : texts())
-            unspaced.push_back(without(text, std::regex(" "), ""));
-        for (std::size_t index = 0; index < notes.size(); ++index)
-            EXPECT_THAT(unspaced,
-                        testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
-                << name << ": " << notes[index];
-        // Each text is a paragraph, a note, a heading, or what a page prints around its text: a few words.
-        constexpr std::size_t mostWordsAroundText = 6;
-        const auto longTexts = std::ranges::count_if(
-            read, [](const std::vector<std::string>& words) { return words.size() > mostWordsAroundText; });
-        EXPECT_EQ(longTexts, std::ssize(paragraphsOf(plain)) + std::ssize(notes))
-            << name << ": " << testing::PrintToString(read);
+            // A note's number stands after the word that it is set over.
+            std::vector<std::string> unmarked;
+            for (const std::string& text : texts())
+                unmarked.push_back(without(text, std::regex(R"(([a-z][.,;:]?)[0-9]+\b)"), "$1"));
+            const Words read = wordsOf(unmarked);
+            for (const std::vector<std::string>& paragraph : wordsOf(paragraphsOf(plain)))
+                EXPECT_THAT(read, testing::Contains(paragraph)) << file << ": " << testing::PrintToString(paragraph);
+            // An office suite sets a note's number without a space after it.
+            std::vector<std::string> unspaced;
+            for (const std::string& text : texts())
+                unspaced.push_back(without(text, std::regex(" "), ""));
+            for (std::size_t index = 0; index < notes.size(); ++index)
+                EXPECT_THAT(unspaced,
+                            testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
+                    << file << ": " << notes[index];
+            // Each text is a paragraph, a note, a heading, or what a page prints around its text: a few words.
+            constexpr std::size_t mostWordsAroundText = 6;
+            const auto longTexts = std::ranges::count_if(
+                read, [](const std::vector<std::string>& words) { return words.size() > mostWordsAroundText; });
+            EXPECT_EQ(longTexts, std::ssize(paragraphsOf(plain)) + std::ssize(notes))
+                << file << ": " << testing::PrintToString(read);
+        }
     }
 }
 
