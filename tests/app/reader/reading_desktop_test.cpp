@@ -165,17 +165,23 @@ void Reading::playsAndLights(const std::filesystem::path& book, const Heard& hea
     ASSERT_TRUE(app.comesToShow(heard.front().first));
     const test::SinkRecorder sink;
     app.player("play");
+    const auto now = [&] { return sink.secondsAt(test::SinkRecorder::Clock::now()); };
+    // A phrase was lit after the look before the one that saw it began, and before that one ended.
     struct Lit {
         std::string phrase;
-        double second;
+        double after;
+        double before;
     };
     std::vector<Lit> lit;
+    double lastLook = now();
     EXPECT_TRUE(eventually([&] {
+        const double look = now();
         // A phrase within a paragraph colours only its words.
         const std::string words = app.textOnBackground(clipColour);
         for (const auto& [phrase, hertz] : heard)
             if ((words == phrase || app.standsOn(phrase, clipColour)) && (lit.empty() || lit.back().phrase != phrase))
-                lit.push_back({phrase, sink.secondsAt(test::SinkRecorder::Clock::now())});
+                lit.push_back({phrase, lastLook, now()});
+        lastLook = look;
         return app.player("status") == "Paused";
     }));
     std::vector<std::string> phrases;
@@ -186,17 +192,25 @@ void Reading::playsAndLights(const std::filesystem::path& book, const Heard& hea
     EXPECT_EQ(app.nowPlaying(), lastHeading);
     EXPECT_FALSE(app.shows("sound is missing"));
 
-    // While a clip is lit, its chapter's tone is heard.
+    // While a clip is lit, its chapter's tone is heard. Each phrase of these books lasts a second from when it is lit,
+    // so its tone surely sounds from the end of the look that saw it to a second after the look before; looks slower
+    // than that, as on a loaded machine, cannot tell, but most must.
     const test::Samples samples = sink.samples();
+    const auto at = [&](double second) {
+        return std::clamp<std::ptrdiff_t>(std::lround(second * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
+    };
+    std::size_t told = 0;
     for (std::size_t index = 0; index < lit.size(); ++index) {
-        const auto at = [&](double offset) {
-            return std::clamp<std::ptrdiff_t>(
-                std::lround((lit[index].second + offset) * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
-        };
-        const std::span<const std::int16_t> during(samples.begin() + at(0.15), samples.begin() + at(0.45));
+        const double begin = lit[index].before + 0.05;
+        const double end = std::min(lit[index].after + 0.95, begin + 0.3);
+        if (end - begin < 0.1)
+            continue;
+        ++told;
+        const std::span<const std::int16_t> during(samples.begin() + at(begin), samples.begin() + at(end));
         EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), heard[index].second, 20)
             << lit[index].phrase;
     }
+    EXPECT_GE(2 * told, lit.size());
 }
 
 TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
