@@ -108,8 +108,9 @@ void LQAudiEngine::onPlayingChanged(bool playing, std::chrono::steady_clock::tim
     // Reports come late: a stop may be one from before the reader started again, while the engine plays on.
     if (playing || isPlaying())
         return;
+    // Sound that the network let down is told as that, and not as missing.
     if (const std::optional<Attempt> attempt = std::exchange(attempt_, std::nullopt);
-        attempt && neverHeard(*attempt, at)) {
+        attempt && !networkFailed_ && neverHeard(*attempt, at)) {
         ust_reader_audioposition_navigateTo(attempt->from);
         // That says that the sound files are missing or damaged.
         soundMissingNote_.stop();

@@ -22,7 +22,7 @@ public:
     virtual bool seek(std::int64_t /*offset*/, SeekOrigin) { return false; }
     virtual std::int64_t size() const = 0;
     virtual std::int64_t tell() const = 0;
-    /// The number of bytes copied.
+    /// The number of bytes copied; 0 at the end, and -1 for an error.
     virtual std::int64_t read(std::span<char>) { return 0; }
     virtual bool write(std::string_view) { return false; }
 

@@ -174,9 +174,12 @@ std::int64_t HTTPGetStream::read(std::span<char> buffer) {
         book_.observer.onBuffering(false);
     }
     if (!outcome || !outcome->ok) {
-        if (!unwanted.stopped())
-            reportFailure(outcome ? outcome->message : LocalizedString("streaming-stream_timeout"));
-        return 0;
+        if (unwanted.stopped())
+            return 0;
+        // An error, not the end: the engine stops at the clip, where the reader plays on once the library answers,
+        // rather than pass over it as a clip without sound before the alert has stopped the sound.
+        reportFailure(outcome ? outcome->message : LocalizedString("streaming-stream_timeout"));
+        return -1;
     }
     const auto count = static_cast<std::int64_t>(outcome->data.copy(buffer.data(), buffer.size()));
     position_ += count;

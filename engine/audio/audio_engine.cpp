@@ -68,11 +68,13 @@ bool AudioEngine::setPosition(const DocumentPosition& position) {
 
 void AudioEngine::loadAudio(const Audio* previous, const DocumentPosition& position) {
     const Audio& clip = *position.audio();
-    if (!decoder_ || !previous || previous->manifestItem != clip.manifestItem) {
+    // A file that stopped coming is asked for again.
+    if (!decoder_ || decoder_->failed() || !previous || previous->manifestItem != clip.manifestItem) {
         // The old file is let go first: a streamed book may allow only one transfer at a time.
         decoder_.reset();
+        openStoppedComing_ = false;
         if (forceSeek || !clip.manifestItem || clip.manifestItem != unreadable_)
-            decoder_ = openDecoder(clip);
+            decoder_ = openDecoder(clip, openStoppedComing_);
         unreadable_ = decoder_ ? nullptr : clip.manifestItem;
     } else if (!forceSeek && std::abs(previous->clipEnd - clip.clipBegin) <= tolerance()) {
         return;
@@ -81,7 +83,7 @@ void AudioEngine::loadAudio(const Audio* previous, const DocumentPosition& posit
         decoder_->seekSeconds(clip.clipBegin + position.offset);
 }
 
-std::unique_ptr<Decoder> AudioEngine::openDecoder(const Audio& clip) const {
+std::unique_ptr<Decoder> AudioEngine::openDecoder(const Audio& clip, bool& stoppedComing) const {
     if (!clip.manifestItem) {
         ustLog(LogLevel::Error, "loadAudio", "Could not find manifest item for audio");
         return nullptr;
@@ -92,6 +94,7 @@ std::unique_ptr<Decoder> AudioEngine::openDecoder(const Audio& clip) const {
     }
     auto decoder = std::make_unique<LameDecoder>(document()->load(*clip.manifestItem));
     if (!decoder->open()) {
+        stoppedComing = decoder->failed();
         ustLog(LogLevel::Error, "loadAudio", "Could not read %s as MP3", clip.src.c_str());
         return nullptr;
     }
@@ -123,6 +126,10 @@ bool AudioEngine::consumePCM(std::vector<std::int16_t>& samples, std::size_t byt
     position.offset = decoder_->tellSeconds() - clip.clipBegin;
     exchangePosition(position);
     return !samples.empty();
+}
+
+bool AudioEngine::soundStoppedComing() const {
+    return decoder_ ? decoder_->failed() : openStoppedComing_;
 }
 
 bool AudioEngine::lacksSound() {

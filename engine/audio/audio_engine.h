@@ -44,6 +44,9 @@ public:
     /// For a clip that has given no sound: whether it has none to give, because its file cannot be read or ends where
     /// the clip begins or before. A clip too short to be heard has nothing missing.
     bool lacksSound();
+    /// Whether the clip's file stopped coming: a read of it failed, as a server that stalled or went away fails it,
+    /// rather than ending. Its sound is not missing, and may come when it is asked for again.
+    bool soundStoppedComing() const;
 
 protected:
     /// The position itself if it is in a clip; no place when the book has no clip.
@@ -53,13 +56,16 @@ private:
     /// The first place without narration that a step in time from `here` to `target` would pass over, or no place.
     DocumentPosition spokenStretchBefore(const DocumentPosition& here, double target, Direction direction);
     void loadAudio(const Audio* previous, const DocumentPosition& position);
-    std::unique_ptr<Decoder> openDecoder(const Audio& clip) const;
+    /// Null when the file cannot be opened; `stoppedComing` tells whether a read of it failed.
+    std::unique_ptr<Decoder> openDecoder(const Audio& clip, bool& stoppedComing) const;
     double tolerance() const;
 
     std::unique_ptr<Decoder> decoder_;
     /// The file that could not be opened for the last clip, which is not tried again for the clips that follow it
     /// there, unless a seek is forced.
     const ManifestItem* unreadable_ = nullptr;
+    /// The last file asked for failed to open as a read of it failed.
+    bool openStoppedComing_ = false;
 };
 
 } // namespace ust

@@ -22,6 +22,7 @@ public:
     std::int64_t len() override { return stream_->len(); }
     std::int64_t tell() override { return stream_->tell(); }
     std::int64_t read(void* buffer, std::int64_t length) override { return stream_->read(buffer, length); }
+    bool failed() const override { return stream_ && stream_->failed(); }
 
     int getSamplesPerSecond() const override { return format_.sampleRate; }
     int getBitsPerSample() const override { return 16; }

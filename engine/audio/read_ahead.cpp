@@ -54,6 +54,10 @@ std::optional<Buffer> ReadAhead::readBuffer(std::size_t capacity, double speed) 
         }
         Buffer buffer{engine_->getPosition(), engine_->getClipTime(), engine_->getAbsoluteTime()};
         if (!engine_->consumePCM(buffer.samples, bytesToRead(capacity, speed), buffer.pcmInfo)) {
+            if (engine_->soundStoppedComing()) {
+                interruption_ = {Interruption::Reason::StoppedComing, buffer.position};
+                break;
+            }
             // A clip that has sounded and ends past its file has played to the file's end, which is normal. It is
             // finished where the book's times say it ends, so that the end of the book is where its sound ends.
             if (std::exchange(heardClip_, false))

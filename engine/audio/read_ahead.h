@@ -32,6 +32,9 @@ struct Interruption {
         NewFormat,
         /// The narration ends, and the book goes on without it: speech takes over at the position.
         HandOver,
+        /// The clip's sound stopped coming, as from a server that stalled: the sound ends there, and goes on from there
+        /// when the reader plays it again, rather than pass over a clip whose sound is not missing.
+        StoppedComing,
     };
 
     Reason reason;

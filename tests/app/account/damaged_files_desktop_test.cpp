@@ -232,13 +232,20 @@ TEST_F(ReadersData, APlaceThatOnlyTheShelfStillHoldsIsWhereTheBookOpens) {
                                                               "<h1>Chapter 3</h1><p>They reached land.</p>"}}
                                           .files()
                                           .zipped());
-    const auto reaches = [](RunningApp& app, const std::string& heading) {
-        return eventually([&] { return app.nowPlaying() == heading; });
+    // Says where the book is and which window had the keys, should it not get there.
+    const auto reaches = [](RunningApp& app, const std::string& heading) -> testing::AssertionResult {
+        if (eventually([&] { return app.nowPlaying() == heading; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "at \"" << app.nowPlaying() << "\", the keys with \"" << app.activeWindow() << '"';
     };
     {
         RunningApp app(chapters);
         ASSERT_TRUE(reaches(app, "Chapter 1"));
         for (const char* heading : {"Chapter 2", "Chapter 3"}) {
+            // A key goes to the window that has the keyboard.
+            ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Chapters – Lumenquill"; }))
+                << app.activeWindow();
             app.press("ctrl+Down");
             ASSERT_TRUE(reaches(app, heading));
         }

@@ -165,7 +165,8 @@ TEST_F(HttpStreams, AStalledReadBuffersThenFailsAndItsLateAnswerTouchesNothing) 
     EXPECT_CALL(observer, onBuffering(true));
     EXPECT_CALL(observer, onBuffering(false));
     EXPECT_CALL(observer, onFailure(LocalizedString("streaming-stream_timeout")));
-    EXPECT_EQ(stream.read(buffer), 0);
+    // An error, which the engine does not take for the end of a file without sound.
+    EXPECT_EQ(stream.read(buffer), -1);
 
     gate->open();
     book.bufferingNoticeAfter = 1min;

@@ -51,8 +51,12 @@ protected:
 
     /// Each phrase that is to be lit in turn, and the pitch of the tone heard while it is.
     using Heard = std::vector<std::pair<const char*, double>>;
-    /// Plays the book to its end, which is under the heading.
+    /// Plays the book to its end, which is under the heading. Each of its phrases lasts `phrase()`.
     void playsAndLights(const std::filesystem::path& book, const Heard& heard, const char* lastHeading) const;
+
+    /// How long a phrase of the books whose lighting is watched lasts: long enough for a look at the screen, which
+    /// takes longer than a second under a sanitizer.
+    static double phrase() { return static_cast<double>(test::slowed(std::chrono::seconds(1)).count()) / 1000; }
 
     const test::TempFolder folder;
 };
@@ -142,8 +146,10 @@ TEST_F(Reading, TenQuickStepsWhileSpeakingSkipNothingAndRepeatNothing) {
 }
 
 TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
-    const test::TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, test::mp3Of({{400, 2}})},
-                                              {{{"Second", 1}, {"High tone", 1}}, test::mp3Of({{800, 2}})}}};
+    const double each = phrase();
+    const test::TalkingBook book{
+        .chapters = {{{{"First", each}, {"Low tone", each}}, test::mp3Of({{400, 2 * each}})},
+                     {{{"Second", each}, {"High tone", each}}, test::mp3Of({{800, 2 * each}})}}};
     const Heard heard = {{"First", 400}, {"Low tone", 400}, {"Second", 800}, {"High tone", 800}};
     // The chapters of the EPUB use the same ids, and share a page.
     for (const auto& [name, files] : {std::pair{"tones.zip", book.daisy202()}, {"tones.epub", book.epub3()}})
@@ -151,9 +157,11 @@ TEST_F(Reading, PlaysNarrationInOrderAndLightsEachClipAsItIsHeard) {
 }
 
 TEST_F(Reading, LightsANoteWhereItIsReferredToAndInItsPlace) {
+    const double each = phrase();
     const test::TalkingBook book{
-        .chapters = {{{{"Story", 1}, {"Told", 1}}, test::mp3Of({{400, 2}})},
-                     {{{"Notes", 1}, {"A note heard", 1, false, true}, {"The end", 1}}, test::mp3Of({{800, 3}})}}};
+        .chapters = {{{{"Story", each}, {"Told", each}}, test::mp3Of({{400, 2 * each}})},
+                     {{{"Notes", each}, {"A note heard", each, false, true}, {"The end", each}},
+                      test::mp3Of({{800, 3 * each}})}}};
     playsAndLights(
         folder.write("note.zip", book.daisy202().zipped()),
         {{"Story", 400}, {"Told", 400}, {"A note heard", 800}, {"Notes", 800}, {"A note heard", 800}, {"The end", 800}},
@@ -165,17 +173,36 @@ void Reading::playsAndLights(const std::filesystem::path& book, const Heard& hea
     ASSERT_TRUE(app.comesToShow(heard.front().first));
     const test::SinkRecorder sink;
     app.player("play");
+    const auto now = [&] { return sink.secondsAt(test::SinkRecorder::Clock::now()); };
+    // A phrase was lit after the look before the one that saw it began, and before that one ended.
     struct Lit {
         std::string phrase;
-        double second;
+        double after;
+        double before;
     };
     std::vector<Lit> lit;
-    EXPECT_TRUE(eventually([&] {
-        // A phrase within a paragraph colours only its words.
-        const std::string words = app.textOnBackground(clipColour);
+    double lastLook = now();
+    // One phrase is lit at a time. A look asks first for the one that was lit, then for the next that should be, so
+    // that it is short, and only then for the others.
+    const auto lookedUp = [&](const std::string& words) {
+        std::vector<std::string> order;
+        if (!lit.empty())
+            order.push_back(lit.back().phrase);
+        if (lit.size() < heard.size())
+            order.push_back(heard[lit.size()].first);
         for (const auto& [phrase, hertz] : heard)
-            if ((words == phrase || app.standsOn(phrase, clipColour)) && (lit.empty() || lit.back().phrase != phrase))
-                lit.push_back({phrase, sink.secondsAt(test::SinkRecorder::Clock::now())});
+            order.push_back(phrase);
+        // A phrase within a paragraph colours only its words.
+        const auto shown = std::ranges::find_if(
+            order, [&](const std::string& phrase) { return words == phrase || app.standsOn(phrase, clipColour); });
+        return shown == order.end() ? std::string() : *shown;
+    };
+    EXPECT_TRUE(eventually([&] {
+        const double look = now();
+        const std::string phrase = lookedUp(app.textOnBackground(clipColour));
+        if (!phrase.empty() && (lit.empty() || lit.back().phrase != phrase))
+            lit.push_back({phrase, lastLook, now()});
+        lastLook = look;
         return app.player("status") == "Paused";
     }));
     std::vector<std::string> phrases;
@@ -186,17 +213,25 @@ void Reading::playsAndLights(const std::filesystem::path& book, const Heard& hea
     EXPECT_EQ(app.nowPlaying(), lastHeading);
     EXPECT_FALSE(app.shows("sound is missing"));
 
-    // While a clip is lit, its chapter's tone is heard.
+    // While a clip is lit, its chapter's tone is heard. Each phrase sounds for its length from when it is lit, so its
+    // tone surely sounds from the end of the look that saw it to that length after the look before; a look slower than
+    // that cannot tell, but most are quicker.
     const test::Samples samples = sink.samples();
+    const auto at = [&](double second) {
+        return std::clamp<std::ptrdiff_t>(std::lround(second * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
+    };
+    std::size_t told = 0;
     for (std::size_t index = 0; index < lit.size(); ++index) {
-        const auto at = [&](double offset) {
-            return std::clamp<std::ptrdiff_t>(
-                std::lround((lit[index].second + offset) * test::SinkRecorder::sampleRate), 0, std::ssize(samples));
-        };
-        const std::span<const std::int16_t> during(samples.begin() + at(0.15), samples.begin() + at(0.45));
+        const double begin = lit[index].before + 0.05;
+        const double end = std::min(lit[index].after + phrase() - 0.05, begin + 0.3);
+        if (end - begin < 0.1)
+            continue;
+        ++told;
+        const std::span<const std::int16_t> during(samples.begin() + at(begin), samples.begin() + at(end));
         EXPECT_NEAR(test::pitchOf(during, test::SinkRecorder::sampleRate), heard[index].second, 20)
             << lit[index].phrase;
     }
+    EXPECT_GE(2 * told, lit.size());
 }
 
 TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {

@@ -1,6 +1,7 @@
 #include "account/user_storage.h"
 #include "app/settings/open_book.h"
 #include "app/support/contrast.h"
+#include "app/support/running_app.h"
 #include "reader/reader_module.h"
 #include "settings/routes.h"
 #include "shell/router.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 namespace lq {
 namespace {
@@ -126,6 +130,152 @@ TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAn
             EXPECT_GE(contrast(mark, inside), 3) << "theme " << theme << ", " << which;
             // A sentence below is marked as wide.
             EXPECT_EQ(pixelAt(shot, x, bottom + 3), mark) << "theme " << theme << ", " << which;
+        }
+    }
+}
+
+/// Three shots of a page around a focused box: with its focus mark, without it, and without the mark or the highlight.
+struct MarkShots {
+    Cairo::RefPtr<Cairo::ImageSurface> marked;
+    Cairo::RefPtr<Cairo::ImageSurface> unmarked;
+    Cairo::RefPtr<Cairo::ImageSurface> bare;
+};
+
+/// What a focus mark around a box of the page changes, measured as WCAG measures a focus indicator: the pixels that
+/// differ by 3:1 or more between the focused and the unfocused page, whatever was there, the paper or a highlight.
+struct MarkArea {
+    /// Those pixels within reach of the box's edges.
+    int changed = 0;
+    /// The pixels of the edges, outward from each of which it was measured.
+    int edge = 0;
+    /// The fewest such pixels outward from any pixel of the edges.
+    int leastAcross = 0;
+};
+
+/// It is measured where nothing printed lies under the mark, as the letters of the line itself reach past its box, and
+/// the mark's black over their ink would change nothing there.
+MarkArea markArea(const MarkShots& shots, int left, int top, int right, int bottom) {
+    constexpr int reach = 8;
+    // Clear of the rounded corners of a highlight.
+    constexpr int corner = 6;
+    const auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shots.marked->get_width() && y < shots.marked->get_height();
+    };
+    const Rgb paper = pixelAt(shots.bare, left + corner, top - reach - 1);
+    MarkArea area{.leastAcross = reach};
+    // Steps outward from (x, y) by (dx, dy).
+    const auto measure = [&](int x, int y, int dx, int dy) {
+        int changed = 0;
+        for (int step = 0; step < reach; ++step, x += dx, y += dy) {
+            if (!inside(x, y) || contrast(pixelAt(shots.bare, x, y), paper) >= 1.1)
+                return;
+            changed += contrast(pixelAt(shots.marked, x, y), pixelAt(shots.unmarked, x, y)) >= 3;
+        }
+        area.changed += changed;
+        ++area.edge;
+        area.leastAcross = std::min(area.leastAcross, changed);
+    };
+    for (int x = left + corner; x < right - corner; ++x) {
+        measure(x, top - 1, 0, -1);
+        measure(x, bottom, 0, 1);
+    }
+    for (int y = top + corner; y < bottom - corner; ++y) {
+        measure(left - 1, y, -1, 0);
+        measure(right, y, 1, 0);
+    }
+    return area;
+}
+
+/// A shot of the page once it has come to rest: two shots a moment apart that are the same.
+Cairo::RefPtr<Cairo::ImageSurface> restingShot(const std::function<Cairo::RefPtr<Cairo::ImageSurface>()>& take) {
+    Cairo::RefPtr<Cairo::ImageSurface> last = take();
+    Cairo::RefPtr<Cairo::ImageSurface> shot;
+    const auto same = [](const auto& one, const auto& other) {
+        const std::size_t bytes = std::size_t(one->get_stride()) * one->get_height();
+        return one->get_width() == other->get_width() && one->get_height() == other->get_height() &&
+               std::equal(one->get_data(), one->get_data() + bytes, other->get_data());
+    };
+    EXPECT_TRUE(test::eventually([&] {
+        test::eventually([] { return false; }, std::chrono::milliseconds(200));
+        shot = take();
+        const Cairo::RefPtr<Cairo::ImageSurface> previous = std::exchange(last, shot);
+        return previous && shot && same(previous, shot);
+    }));
+    return shot;
+}
+
+// In the page view of a PDF the focus moves from line to line of the printed page, whose picture the themes do not
+// change: the mark is of its own colours, black within white, and stands out against the page and the highlight alike.
+TEST_F(LowVision, TheKeyboardsFocusOnAPrintedPageIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {
+    const test::TempFolder folder;
+    open({.fileType = FileType::Book,
+          .id = "printed",
+          .title = "Printed",
+          .locations = {{"application/pdf",
+                         folder.write("lighthouse.pdf",
+                                      test::readFile(test::sourceFolder() / "tests/engine/office/pdf/para-latex.pdf")),
+                         true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('#accessibilityContainer > [id]').length > 3", "true"));
+    // The focused line: its id, whether it is the one lit, and its edges in the window.
+    struct Line {
+        std::string id = "none";
+        std::string lit;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    const auto focusedLine = [] {
+        std::istringstream answer(evaluate(
+            "(() => { const line = document.activeElement; const box = $(line).data('box');"
+            " if (!box || !line.matches(':focus-visible')) return 'none';"
+            " const shown = line.getBoundingClientRect();"
+            " return [line.id, box === pdfLayout.sentence.target, ...[shown.left, shown.top, shown.right, shown.bottom]"
+            ".map(Math.round)].join(' '); })()"));
+        Line line;
+        answer >> line.id >> line.lit >> line.left >> line.top >> line.right >> line.bottom;
+        return line;
+    };
+    Line focused;
+    // Presses the key, and waits until the focus has moved to another line, or the one focused is lit.
+    const auto press = [&](const char* key) {
+        const Line before = focused;
+        test::outputOf({"xdotool", "key", key});
+        return test::eventually([&] {
+            focused = focusedLine();
+            return focused.id != "none" && (focused.id != before.id || focused.lit != before.lit);
+        });
+    };
+    const std::string unmark = "document.activeElement.style.cssText += 'outline: none; box-shadow: none';";
+    const std::string mark = "document.activeElement.style.removeProperty('outline');"
+                             " document.activeElement.style.removeProperty('box-shadow');";
+    // Default, sepia, grey, night and high contrast: a highlight of yellow, orange, black and dark blue.
+    for (int theme = 0; theme < 5; ++theme) {
+        LQReaderModule::instance().settings.setColorsByTheme(theme);
+        test::outputOf({"xdotool", "key", "F6"});
+        // Onto a line, and Enter reads from there, which lights it; then on to the line after, which is not lit.
+        for (const char* key : {"ctrl+Tab", "Return", "ctrl+Tab"}) {
+            ASSERT_TRUE(press(key)) << "theme " << theme << ", " << key << ": " << focused.id;
+            if (key == std::string_view("ctrl+Tab") && focused.lit == "true") {
+                ASSERT_TRUE(press("ctrl+Tab")) << "theme " << theme << ": " << focused.id;
+            }
+            const std::string where = "theme " + std::to_string(theme) + ", " + focused.id + " lit " + focused.lit;
+            ASSERT_EQ(focused.lit, key == std::string_view("Return") ? "true" : "false") << where;
+            MarkShots shots;
+            shots.marked = restingShot(pageShot);
+            evaluate(unmark);
+            shots.unmarked = restingShot(pageShot);
+            evaluate("pdfLayout.canvas.style.visibility = 'hidden'");
+            shots.bare = restingShot(pageShot);
+            evaluate("pdfLayout.canvas.style.visibility = ''");
+            evaluate(mark);
+            ASSERT_TRUE(shots.marked && shots.unmarked && shots.bare);
+            const MarkArea area = markArea(shots, focused.left, focused.top, focused.right, focused.bottom);
+            // As large as a line 2 pixels wide around the box, and seen all the way round.
+            EXPECT_GE(area.changed, 2 * area.edge) << where;
+            EXPECT_GE(area.leastAcross, 1) << where;
+            // Along most of the line's length, above and below.
+            EXPECT_GE(area.edge, focused.right - focused.left) << where;
         }
     }
 }

@@ -8,13 +8,43 @@ namespace test {
 
 using namespace ust;
 
+namespace {
+
+/// Bytes whose reads fail past a point, as the host's do when the server stops sending.
+class CutStream : public memorystream {
+public:
+    CutStream(std::string bytes, std::int64_t cut) : memorystream(std::move(bytes)), cut_(cut) {}
+
+    std::int64_t read(void* buffer, std::int64_t length) override {
+        const std::int64_t left = std::max<std::int64_t>(cut_ - tell(), 0);
+        failed_ = failed_ || length > left;
+        return memorystream::read(buffer, std::min(length, left));
+    }
+    bool failed() const override { return failed_; }
+
+private:
+    std::int64_t cut_;
+    bool failed_ = false;
+};
+
+} // namespace
+
 NarratedBook::NarratedBook() : files_(std::make_shared<std::map<std::string, std::string>>()) {
     document_->resourceManager.documentLoader = std::make_shared<ResourceLoaderFn>(
-        [files = files_, loads = loads_](const std::string& name, const std::string&) {
+        [files = files_, cuts = cuts_, loads = loads_](const std::string& name, const std::string&) -> StreamPtr {
             ++*loads;
             const auto file = files->find(name);
-            return file == files->end() ? nullptr : std::make_shared<memorystream>(file->second);
+            if (file == files->end())
+                return nullptr;
+            if (const auto cut = cuts->extract(name))
+                return std::make_shared<CutStream>(file->second, cut.mapped());
+            return std::make_shared<memorystream>(file->second);
         });
+}
+
+void NarratedBook::addFileThatStopsComing(std::string bytes, std::int64_t cut) {
+    cuts_->emplace(std::to_string(document_->manifest.size()), cut);
+    addFile(std::move(bytes));
 }
 
 void NarratedBook::addFile(std::string bytes, const std::string& mediaType) {

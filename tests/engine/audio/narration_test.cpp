@@ -159,6 +159,30 @@ TEST_F(Narration, TellsOnceOfSoundThatIsMissingOrDamagedAndGoesOn) {
     EXPECT_EQ(toldOfMissingSound, 1);
 }
 
+// A file whose reads fail, as a server's that stalls, is not missing: the sound ends at its clip, nothing is told, and
+// playing again plays on from there once the file comes. At its first byte, and part way through.
+TEST_F(Narration, EndsAtAClipWhoseSoundStoppedComingAndPlaysItOnceItComes) {
+    const std::string tones = test::mp3Of({{500, 1}, {600, 1}});
+    for (const std::int64_t cut : {std::int64_t{0}, std::ssize(tones) / 2}) {
+        book = {};
+        book.addTones({{300, 1}});
+        book.addFileThatStopsComing(tones, cut);
+        book.addClip(0, 1);
+        book.addClip(1, 2);
+        book.addTones({{700, 1}});
+        toldOfMissingSound = 0;
+        open();
+        const std::vector<int> first = playToEnd();
+        ASSERT_FALSE(first.empty()) << cut;
+        EXPECT_EQ(first.front(), 3) << cut;
+        EXPECT_THAT(first, testing::Not(testing::Contains(7))) << cut;
+        EXPECT_THAT(clip(), testing::AnyOf(1, 2)) << cut;
+        EXPECT_THAT(playToEnd(), testing::AllOf(testing::Contains(6), testing::Contains(7))) << cut;
+        EXPECT_EQ(toldOfMissingSound, 0) << cut;
+        EXPECT_FALSE(engine->document()->soundMissing) << cut;
+    }
+}
+
 TEST_F(Narration, SaysNothingOfAWholeBookWhoseClipsEndALittleAfterTheirFiles) {
     book.addTones({{300, 1}, {400, 1}});
     book.addFile(test::mp3Of({{500, 1}}));
