@@ -149,8 +149,8 @@ bool reloadDaisy202() {
 
 double getReferenceRelativePosition(int kind, const char* file, const char* id) {
     return withEngine(0.0, [&](Engine& engine) {
-        return Document::getRelativePosition(static_cast<PositionKind>(kind),
-                                             engine.document()->syncIndex.find(fromHost(file), fromHost(id)));
+        return engine.document()->getRelativePosition(static_cast<PositionKind>(kind),
+                                                      engine.document()->syncIndex.find(fromHost(file), fromHost(id)));
     });
 }
 
@@ -293,7 +293,15 @@ const char* getPositionTextFile() {
 }
 
 const char* getPositionAnchor() {
-    return ofCurrentText(&Text::srcFragment);
+    // Valid until the next call on this thread: most texts keep no copy of an id that their serial number spells.
+    thread_local std::string anchor;
+    return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) -> const char* {
+        const Text* text = engine.getTextPosition().text();
+        if (!text)
+            return nullptr;
+        anchor = text->srcFragment();
+        return anchor.c_str();
+    });
 }
 
 const char* getPositionAudioSrc() {

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -132,14 +133,32 @@ bool Document::isWordSynchronised() const {
     return level && *level == "word";
 }
 
-double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {
+double Document::getRelativePosition(PositionKind kind, const SyncItem* item) const {
     if (item && item->as<TextFragment>())
         item = &item->as<TextFragment>()->owner();
     const Event* event = item ? item->as<Event>() : nullptr;
     if (!event)
         return -1;
-    const bool onAudioScale = kind == PositionKind::Audio || (kind != PositionKind::Text && event->audioPosition != 0);
-    return onAudioScale ? event->audioPosition : event->textPosition;
+    const double onAudio = audioPosition(*event);
+    const bool onAudioScale = kind == PositionKind::Audio || (kind != PositionKind::Text && onAudio != 0);
+    return onAudioScale ? onAudio : textPosition(*event);
+}
+
+double Document::textPosition(const Event& event) const {
+    if (event.as<Text>())
+        return eventPosition(event);
+    // The texts are numbered in the order of the list.
+    const auto after = std::ranges::upper_bound(textIndex, event.index, {}, &Text::index);
+    return after == textIndex.begin() ? 0 : eventPosition(**std::prev(after));
+}
+
+double Document::audioPosition(const Event& event) const {
+    // A clip at the very start is still just after 0, which means that there is none.
+    constexpr double justAfterZero = std::numeric_limits<double>::min();
+    if (event.index == 0)
+        return 0;
+    const double time = event.audioTime;
+    return std::max(time > 0 ? time / totalAudioLength : 0, event.as<Audio>() ? justAfterZero : 0);
 }
 
 bool Document::usesAudioIndex(PositionKind kind) const {
@@ -147,14 +166,15 @@ bool Document::usesAudioIndex(PositionKind kind) const {
 }
 
 Event* Document::getPositionIndexEntry(PositionKind kind, double position) const {
-    const auto lookUp = [&](const auto& index, double Event::*scale) -> Event* {
+    const auto lookUp = [&](const auto& index, auto scale) -> Event* {
         if (index.empty())
             return nullptr;
-        if (!(position > index.front()->*scale))
+        if (!(position > scale(index.front())))
             return index.front();
         return *std::prev(std::ranges::upper_bound(index, position, {}, scale));
     };
-    return usesAudioIndex(kind) ? lookUp(audioIndex, &Event::audioPosition) : lookUp(textIndex, &Event::textPosition);
+    return usesAudioIndex(kind) ? lookUp(audioIndex, [this](const Event* event) { return audioPosition(*event); })
+                                : lookUp(textIndex, [this](const Event* event) { return eventPosition(*event); });
 }
 
 double Document::nudgeRelativePosition(PositionKind kind, double position) const {
@@ -164,8 +184,9 @@ double Document::nudgeRelativePosition(PositionKind kind, double position) const
         return position;
     if (hasAudio())
         return position + shareOfAStep / audioEventCount;
-    return usesAudioIndex(kind) ? position
-                                : position + (textIndex[1]->textPosition - textIndex[0]->textPosition) * shareOfAStep;
+    return usesAudioIndex(kind)
+               ? position
+               : position + (eventPosition(*textIndex[1]) - eventPosition(*textIndex[0])) * shareOfAStep;
 }
 
 AnchorTarget Document::translateSmilAnchorLink(const std::string& link, bool fallbackToFirst) const {

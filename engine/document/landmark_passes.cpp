@@ -78,9 +78,9 @@ std::vector<const Entry*> placeAll(const Document& document, std::deque<Entry>& 
         nextTarget = entry.item;
         entry.index = index;
         entry.section = entry.item ? Document::getSection(*entry.item) : nullptr;
-        entry.meta = entry.item
-                         ? Meta{.textPosition = entry.item->textPosition, .audioPosition = entry.item->audioPosition}
-                         : Meta();
+        entry.meta = entry.item ? Meta{.textPosition = document.textPosition(*entry.item),
+                                       .audioPosition = document.audioPosition(*entry.item)}
+                                : Meta();
         if (entry.resolved)
             inReadingOrder.push_back(&entry);
     }

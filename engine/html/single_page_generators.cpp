@@ -9,7 +9,7 @@ namespace {
 void writeLandmark(Markup& body, std::string_view element, std::string_view className, const Text& text,
                    const Landmark& landmark) {
     body << "<" << element;
-    body.attribute("class", className).attribute("id", text.srcFragment).attribute("section", text.srcFile);
+    body.attribute("class", className).attribute("id", text.srcFragment()).attribute("section", text.srcFile);
     body << ">" << Escaped{landmark.label} << "</" << element << ">";
 }
 
@@ -41,7 +41,7 @@ AudioBookHTMLGenerator::AudioBookHTMLGenerator()
 
 std::string PDFHTMLGenerator::elementIdOf(const Text& text) const {
     const PDF* pdf = PDF::of(&document());
-    return pdf ? pdf->locateParagraph(text.id()) : text.srcFragment;
+    return pdf ? pdf->locateParagraph(text.id()) : text.srcFragment();
 }
 
 void PDFHTMLGenerator::highlightFragment(ExternalSink& sink, const TextFragment& fragment) const {
