@@ -152,6 +152,34 @@ double Document::textPosition(const Event& event) const {
     return after == textIndex.begin() ? 0 : eventPosition(**std::prev(after));
 }
 
+namespace {
+
+/// The entries are in reading order, and those of one event in the order of their list.
+template <class Entry>
+const Entry* holding(const std::vector<const Entry*>& inReadingOrder, const Event& event, bool firstOfOneEvent) {
+    const auto indexOf = [](const Entry* entry) { return entry->item->index; };
+    if (event.index == 0)
+        return nullptr;
+    const auto after = std::ranges::upper_bound(inReadingOrder, event.index, {}, indexOf);
+    if (after == inReadingOrder.begin())
+        return nullptr;
+    const auto last = std::prev(after);
+    if (indexOf(*last) == 0)
+        return nullptr;
+    return firstOfOneEvent ? *std::ranges::lower_bound(inReadingOrder.begin(), last, indexOf(*last), {}, indexOf)
+                           : *last;
+}
+
+} // namespace
+
+const Heading* Document::headingOf(const Event& event) const {
+    return holding(headingsInReadingOrder, event, true);
+}
+
+const Page* Document::pageOf(const Event& event) const {
+    return holding(pagesInReadingOrder, event, false);
+}
+
 double Document::audioPosition(const Event& event) const {
     // A clip at the very start is still just after 0, which means that there is none.
     constexpr double justAfterZero = std::numeric_limits<double>::min();

@@ -204,6 +204,10 @@ public:
     }
     /// That of the latest text at or before the event.
     double textPosition(const Event& event) const;
+    /// Those whose stretch holds the event: the latest in reading order at or before it and, of several at one event,
+    /// the first heading but the last page. Null before the first, and for an event that came after the lists.
+    const Heading* headingOf(const Event& event) const;
+    const Page* pageOf(const Event& event) const;
     /// The share of the narration before the event: 0 only for a text before any audio, and more for any clip.
     double audioPosition(const Event& event) const;
     /// The last event at or before the position, or the first of all; null in a book without events.

@@ -65,7 +65,9 @@ Contents surveyContents(const Document& document) {
     for (const Page& page : document.pages)
         landmarkIds.insert(page.id);
     const auto isLandmark = [&](const Text& text) {
-        return (text.heading && text.heading->item == &text) || (text.page && text.page->item == &text) ||
+        const Heading* heading = document.headingOf(text);
+        const Page* page = document.pageOf(text);
+        return (heading && heading->item == &text) || (page && page->item == &text) ||
                landmarkIds.contains(text.srcFragment());
     };
 

@@ -18,9 +18,7 @@
 
 namespace ust {
 
-struct Heading;
 struct ManifestItem;
-struct Page;
 struct Section;
 
 class SyncItem {
@@ -316,9 +314,6 @@ struct Event : SourceItem {
     double audioTime = 0;
 
     const ManifestItem* manifestItem = nullptr;
-    /// Those whose stretch holds the event.
-    const Heading* heading = nullptr;
-    const Page* page = nullptr;
     /// From 1, counting texts, clips and fragments in document order. It comes last, so that a text's small fields
     /// fill the room after it.
     std::uint32_t index = 0;

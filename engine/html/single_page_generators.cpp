@@ -60,11 +60,13 @@ PagePtr SimpleHTMLAudioBookGenerator::getManifestItem(const SyncItem& item) cons
 void SimpleHTMLAudioBookGenerator::writePage(std::size_t, Markup& body) const {
     bool isFirstHeading = true;
     document().traverseAllSyncs<Text>([&](const Text& text) {
-        if (text.heading && textOf(*text.heading) == &text) {
-            writeHeading(body, text, *text.heading, isFirstHeading);
+        const Heading* heading = document().headingOf(text);
+        const Page* page = document().pageOf(text);
+        if (heading && textOf(*heading) == &text) {
+            writeHeading(body, text, *heading, isFirstHeading);
             isFirstHeading = false;
-        } else if (text.page && textOf(*text.page) == &text) {
-            writeLandmark(body, "span", "page_span", text, *text.page);
+        } else if (page && textOf(*page) == &text) {
+            writeLandmark(body, "span", "page_span", text, *page);
             body << "\n";
         }
     });

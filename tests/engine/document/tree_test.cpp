@@ -163,11 +163,11 @@ TEST(Headings, ClaimTheirOwnStretchesWhateverTheOrderOfTheList) {
     book.document->calcTotals();
     book.document->syncHeadingsList();
 
-    EXPECT_EQ(opening.heading->label, std::string(99, 'x'));
-    EXPECT_EQ(body.heading->id, "s#one");
-    EXPECT_EQ(body.heading->meta.textPosition, book.document->textPosition(one));
-    EXPECT_EQ(body.heading->meta.texts, 2);
-    EXPECT_EQ(two.heading->id, "s#two");
+    EXPECT_EQ(book.document->headingOf(opening)->label, std::string(99, 'x'));
+    EXPECT_EQ(book.document->headingOf(body)->id, "s#one");
+    EXPECT_EQ(book.document->headingOf(body)->meta.textPosition, book.document->textPosition(one));
+    EXPECT_EQ(book.document->headingOf(body)->meta.texts, 2);
+    EXPECT_EQ(book.document->headingOf(two)->id, "s#two");
 }
 
 TEST(Pages, LoseDuplicatesAndAreNumberedWhenAllAlike) {
