@@ -19,13 +19,14 @@ Result withBookmark(unsigned uid, Result fallback, Action action) {
     });
 }
 
-bool isPageNumber(const Text& text) {
+bool isPageNumber(const Document* document, const Text& text) {
+    const Page* page = document ? document->pageOf(text) : nullptr;
     return text.eventClass == Event::Class::PageNumber ||
-           (text.page && !text.page->label.empty() && trimmed(text.content) == trimmed(text.page->label));
+           (page && !page->label.empty() && trimmed(text.content) == trimmed(page->label));
 }
 
-bool isReadable(const Text& text) {
-    return text.marker == 0 && !isPageNumber(text) && text.eventClass == Event::Class::None &&
+bool isReadable(const Document& document, const Text& text) {
+    return text.marker == 0 && !isPageNumber(&document, text) && text.eventClass == Event::Class::None &&
            !trimmed(text.content).empty();
 }
 
@@ -36,12 +37,13 @@ const TextFragment* markedSentence(const DocumentPosition& position) {
     const Text* text = position.fragment ? &position.fragment->owner() : position.text();
     if (!text)
         return nullptr;
-    if (isPageNumber(*text) && position.document) {
+    if (isPageNumber(position.document.get(), *text) && position.document) {
         const std::vector<Text*>& texts = position.document->textIndex;
         const auto after = std::ranges::find(texts, text);
-        const auto next = after == texts.end() ? after
-                                               : std::find_if(std::next(after), texts.end(),
-                                                              [](const Text* each) { return isReadable(*each); });
+        const auto next =
+            after == texts.end() ? after : std::find_if(std::next(after), texts.end(), [&](const Text* each) {
+                return isReadable(*position.document, *each);
+            });
         if (next == texts.end())
             return nullptr;
         text = *next;

@@ -73,7 +73,9 @@ const char* ust_reader_position_getSentenceId() {
 const char* ust_reader_position_getFragmentId() {
     thread_local std::string buffer;
     const DocumentPosition here = textPosition();
-    return lendToHost(buffer, here.fragment ? here.fragment->id() : here.text() ? here.text()->srcFragment : "");
+    return lendToHost(buffer, here.fragment ? here.fragment->id()
+                              : here.text() ? here.text()->srcFragment().str()
+                                            : "");
 }
 
 const char* ust_reader_position_getTextFile() {
@@ -83,7 +85,7 @@ const char* ust_reader_position_getTextFile() {
 
 const char* ust_reader_position_getSrc() {
     const DocumentPosition here = position();
-    return here.text() ? here.text()->src.c_str() : here.audio() ? here.audio()->src.c_str() : "";
+    return here.text() ? here.text()->src().c_str() : here.audio() ? here.audio()->src.c_str() : "";
 }
 
 int ust_reader_position_getEventIndex() {

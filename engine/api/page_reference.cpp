@@ -42,7 +42,7 @@ DocumentPosition PageReference::resolveBySearch(Engine& engine) const {
         return {};
 
     // A page can show the texts of several sections, and of a DAISY 3 book the index knows no element ids.
-    const auto hasId = [&](const Text& text) { return text.srcFragment == id; };
+    const auto hasId = [&](const Text& text) { return text.srcFragment() == id; };
     Text* text = current->mainSeq->find<Text>(hasId);
     if (!text) {
         const auto found = std::ranges::find_if(

@@ -77,7 +77,10 @@ unsigned ust_reader_search_getMatchEndCharacter(unsigned index) {
 }
 
 unsigned ust_reader_search_getHeading(unsigned index) {
-    return withHit(index, noIndex, [](const SearchHit& hit) { return indexOf(hit.item->heading); });
+    return withHit(index, noIndex, [](const SearchHit& hit) {
+        const DocumentPtr document = reader().document();
+        return indexOf(document ? document->headingOf(*hit.item) : nullptr);
+    });
 }
 
 unsigned ust_reader_search_getPage(unsigned index) {

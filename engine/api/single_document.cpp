@@ -102,6 +102,19 @@ void copyInto(char* buffer, int size, std::string_view text) {
         buffer[text.copy(buffer, size - 1)] = '\0';
 }
 
+/// What the current text spells rather than keeps, such as its link or its automatic id, in a buffer of the caller's,
+/// so that it is valid until the next call on this thread, as the text's own fields are until the next load.
+template <class Spelled>
+const char* spelledOfCurrentText(std::string& buffer, Spelled (Text::*spell)() const) {
+    return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) -> const char* {
+        const Text* text = engine.getTextPosition().text();
+        if (!text)
+            return nullptr;
+        buffer = (text->*spell)();
+        return buffer.c_str();
+    });
+}
+
 template <class Field>
 const char* ofCurrentText(Field Text::*field) {
     return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) {
@@ -149,8 +162,8 @@ bool reloadDaisy202() {
 
 double getReferenceRelativePosition(int kind, const char* file, const char* id) {
     return withEngine(0.0, [&](Engine& engine) {
-        return Document::getRelativePosition(static_cast<PositionKind>(kind),
-                                             engine.document()->syncIndex.find(fromHost(file), fromHost(id)));
+        return engine.document()->getRelativePosition(static_cast<PositionKind>(kind),
+                                                      engine.document()->syncIndex.find(fromHost(file), fromHost(id)));
     });
 }
 
@@ -277,15 +290,8 @@ const char* getPositionText() {
 }
 
 const char* getPositionSrc() {
-    // Valid until the next call on this thread, as the text's own fields are until the next load.
     thread_local std::string source;
-    return withEngine(static_cast<const char*>(nullptr), [&](Engine& engine) -> const char* {
-        const Text* text = engine.getTextPosition().text();
-        if (!text)
-            return nullptr;
-        source = text->source();
-        return source.c_str();
-    });
+    return spelledOfCurrentText(source, &Text::source);
 }
 
 const char* getPositionTextFile() {
@@ -293,7 +299,8 @@ const char* getPositionTextFile() {
 }
 
 const char* getPositionAnchor() {
-    return ofCurrentText(&Text::srcFragment);
+    thread_local std::string anchor;
+    return spelledOfCurrentText(anchor, &Text::srcFragment);
 }
 
 const char* getPositionAudioSrc() {

@@ -102,8 +102,8 @@ bool ReadAhead::leaveSkippedItems() {
         const DocumentPtr& document = engine_->document();
         engine_->forceSeek = true;
         const bool left =
-            event.skipTarget
-                ? engine_->setPosition(DocumentPosition::at(document, document->findAfter<Audio>(*event.skipTarget)))
+            event.skipTarget()
+                ? engine_->setPosition(DocumentPosition::at(document, document->findAfter<Audio>(*event.skipTarget())))
                 : engine_->moveNextSection();
         engine_->forceSeek = false;
         if (!left)

@@ -22,7 +22,10 @@ double reportedPosition(const DocumentPosition& position) {
     const Event* event = position.event();
     if (event && !position.document->measuresByTime() && position.document->hasAudio())
         return relativePositionOf(position);
-    return !event ? 0 : event->audioPosition != 0 ? event->audioPosition : event->eventPosition;
+    if (!event)
+        return 0;
+    const double onAudio = position.document->audioPosition(*event);
+    return onAudio != 0 ? onAudio : position.document->eventPosition(*event);
 }
 
 } // namespace

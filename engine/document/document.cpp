@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -132,14 +133,60 @@ bool Document::isWordSynchronised() const {
     return level && *level == "word";
 }
 
-double Document::getRelativePosition(PositionKind kind, const SyncItem* item) {
+double Document::getRelativePosition(PositionKind kind, const SyncItem* item) const {
     if (item && item->as<TextFragment>())
         item = &item->as<TextFragment>()->owner();
     const Event* event = item ? item->as<Event>() : nullptr;
     if (!event)
         return -1;
-    const bool onAudioScale = kind == PositionKind::Audio || (kind != PositionKind::Text && event->audioPosition != 0);
-    return onAudioScale ? event->audioPosition : event->textPosition;
+    const double onAudio = audioPosition(*event);
+    const bool onAudioScale = kind == PositionKind::Audio || (kind != PositionKind::Text && onAudio != 0);
+    return onAudioScale ? onAudio : textPosition(*event);
+}
+
+double Document::textPosition(const Event& event) const {
+    if (event.as<Text>())
+        return eventPosition(event);
+    // The texts are numbered in the order of the list.
+    const auto after = std::ranges::upper_bound(textIndex, event.index, {}, &Text::index);
+    return after == textIndex.begin() ? 0 : eventPosition(**std::prev(after));
+}
+
+namespace {
+
+/// The entries are in reading order, and those of one event in the order of their list.
+template <class Entry>
+const Entry* holding(const std::vector<const Entry*>& inReadingOrder, const Event& event, bool firstOfOneEvent) {
+    const auto indexOf = [](const Entry* entry) { return entry->item->index; };
+    if (event.index == 0)
+        return nullptr;
+    const auto after = std::ranges::upper_bound(inReadingOrder, event.index, {}, indexOf);
+    if (after == inReadingOrder.begin())
+        return nullptr;
+    const auto last = std::prev(after);
+    if (indexOf(*last) == 0)
+        return nullptr;
+    return firstOfOneEvent ? *std::ranges::lower_bound(inReadingOrder.begin(), last, indexOf(*last), {}, indexOf)
+                           : *last;
+}
+
+} // namespace
+
+const Heading* Document::headingOf(const Event& event) const {
+    return holding(headingsInReadingOrder, event, true);
+}
+
+const Page* Document::pageOf(const Event& event) const {
+    return holding(pagesInReadingOrder, event, false);
+}
+
+double Document::audioPosition(const Event& event) const {
+    // A clip at the very start is still just after 0, which means that there is none.
+    constexpr double justAfterZero = std::numeric_limits<double>::min();
+    if (event.index == 0)
+        return 0;
+    const double time = event.audioTime;
+    return std::max(time > 0 ? time / totalAudioLength : 0, event.as<Audio>() ? justAfterZero : 0);
 }
 
 bool Document::usesAudioIndex(PositionKind kind) const {
@@ -147,14 +194,15 @@ bool Document::usesAudioIndex(PositionKind kind) const {
 }
 
 Event* Document::getPositionIndexEntry(PositionKind kind, double position) const {
-    const auto lookUp = [&](const auto& index, double Event::*scale) -> Event* {
+    const auto lookUp = [&](const auto& index, auto scale) -> Event* {
         if (index.empty())
             return nullptr;
-        if (!(position > index.front()->*scale))
+        if (!(position > scale(index.front())))
             return index.front();
         return *std::prev(std::ranges::upper_bound(index, position, {}, scale));
     };
-    return usesAudioIndex(kind) ? lookUp(audioIndex, &Event::audioPosition) : lookUp(textIndex, &Event::textPosition);
+    return usesAudioIndex(kind) ? lookUp(audioIndex, [this](const Event* event) { return audioPosition(*event); })
+                                : lookUp(textIndex, [this](const Event* event) { return eventPosition(*event); });
 }
 
 double Document::nudgeRelativePosition(PositionKind kind, double position) const {
@@ -164,8 +212,9 @@ double Document::nudgeRelativePosition(PositionKind kind, double position) const
         return position;
     if (hasAudio())
         return position + shareOfAStep / audioEventCount;
-    return usesAudioIndex(kind) ? position
-                                : position + (textIndex[1]->textPosition - textIndex[0]->textPosition) * shareOfAStep;
+    return usesAudioIndex(kind)
+               ? position
+               : position + (eventPosition(*textIndex[1]) - eventPosition(*textIndex[0])) * shareOfAStep;
 }
 
 AnchorTarget Document::translateSmilAnchorLink(const std::string& link, bool fallbackToFirst) const {

@@ -193,11 +193,23 @@ public:
     bool isWordSynchronised() const;
 
     /// -1 for an item that is no event. A fragment has the position of its text.
-    static double getRelativePosition(PositionKind kind, const SyncItem* item);
-    /// The fragment's event index over the event count: bookmarks and other devices take a place to be exactly that.
+    double getRelativePosition(PositionKind kind, const SyncItem* item) const;
+    /// The event index over the event count: bookmarks and other devices take a place to be exactly that. They are
+    /// spelt from what each event keeps, which a book of a million texts would otherwise keep three times over.
     double eventPosition(const TextFragment& fragment) const {
         return static_cast<double>(fragment.index) / eventCount;
     }
+    double eventPosition(const Event& event) const {
+        return event.index == 0 ? 0 : static_cast<double>(event.index) / eventCount;
+    }
+    /// That of the latest text at or before the event.
+    double textPosition(const Event& event) const;
+    /// Those whose stretch holds the event: the latest in reading order at or before it and, of several at one event,
+    /// the first heading but the last page. Null before the first, and for an event that came after the lists.
+    const Heading* headingOf(const Event& event) const;
+    const Page* pageOf(const Event& event) const;
+    /// The share of the narration before the event: 0 only for a text before any audio, and more for any clip.
+    double audioPosition(const Event& event) const;
     /// The last event at or before the position, or the first of all; null in a book without events.
     Event* getPositionIndexEntry(PositionKind kind, double position) const;
     /// A little further on, so that a position that was rounded down still finds its own event.

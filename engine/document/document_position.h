@@ -47,10 +47,10 @@ struct DocumentPosition {
     /// The text whose words show a position on a text: the fragment's, which lies in a later text where the item has
     /// no words of its own.
     Text* shownText() const { return fragment ? &fragment->owner() : text(); }
-    const Heading* getHeading() const { return event() ? event()->heading : nullptr; }
+    const Heading* getHeading() const { return event() && document ? document->headingOf(*event()) : nullptr; }
     /// That of the word where a page begins within the text.
     const Page* getPage() const {
-        const Page* page = event() ? event()->page : nullptr;
+        const Page* page = event() && document ? document->pageOf(*event()) : nullptr;
         return fragment && document ? document->pageWithin(*fragment, page) : page;
     }
 

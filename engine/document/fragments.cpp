@@ -11,7 +11,8 @@ using Types = TextFragment::Types;
 
 class Splitter {
 public:
-    Splitter(Document& document, Text& text) : document_(document), text_(text), content_(text.content) {}
+    Splitter(Document& document, Text& text)
+        : document_(document), text_(text), content_(text.content), numberLength_(text.numberLength()) {}
 
     void split(bool preformatted) {
         for (at_ = 0; at_ < content_.size(); ++at_) {
@@ -45,7 +46,7 @@ public:
 private:
     /// Within a word, or at the very end, such a mark belongs to the word; so does one in the text's number.
     bool endsSentence(char c) const {
-        if ((c != '.' && c != '!' && c != '?' && c != ';') || at_ < text_.numberLength)
+        if ((c != '.' && c != '!' && c != '?' && c != ';') || at_ < numberLength_)
             return false;
         const char next = content_[at_ + 1];
         return !wordStart_ || next == ' ' || next == '\n';
@@ -87,6 +88,7 @@ private:
     Document& document_;
     Text& text_;
     const std::string& content_;
+    const std::uint32_t numberLength_;
     std::size_t at_ = 0;
     std::optional<std::size_t> wordStart_;
     TextFragment* paragraph_ = nullptr;

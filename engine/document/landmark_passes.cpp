@@ -78,9 +78,9 @@ std::vector<const Entry*> placeAll(const Document& document, std::deque<Entry>& 
         nextTarget = entry.item;
         entry.index = index;
         entry.section = entry.item ? Document::getSection(*entry.item) : nullptr;
-        entry.meta = entry.item
-                         ? Meta{.textPosition = entry.item->textPosition, .audioPosition = entry.item->audioPosition}
-                         : Meta();
+        entry.meta = entry.item ? Meta{.textPosition = document.textPosition(*entry.item),
+                                       .audioPosition = document.audioPosition(*entry.item)}
+                                : Meta();
         if (entry.resolved)
             inReadingOrder.push_back(&entry);
     }
@@ -105,10 +105,10 @@ void count(const SyncItem& item, Meta& meta, bool withClasses) {
         ++meta.classes[static_cast<int>(eventClass)];
 }
 
-/// Of several entries with one target, the first heading but the last page gets the stretch.
+/// Of several entries with one target, the first heading but the last page gets the stretch, as Document::headingOf
+/// and Document::pageOf find it.
 template <class Entry>
-void assignStretches(Document& document, std::deque<Entry>& entries, const std::vector<const Entry*>& inReadingOrder,
-                     const Entry* Event::*link) {
+void assignStretches(Document& document, std::deque<Entry>& entries, const std::vector<const Entry*>& inReadingOrder) {
     constexpr bool isHeading = std::is_same_v<Entry, Heading>;
     auto next = inReadingOrder.begin();
     Entry* current = nullptr;
@@ -118,8 +118,6 @@ void assignStretches(Document& document, std::deque<Entry>& entries, const std::
             if (!isHeading || !current || current->item != event)
                 current = &entries[(*next)->index];
         }
-        if (event)
-            event->*link = current;
         if (current && (event || item.as<TextFragment>()))
             count(item, current->meta, isHeading);
     });
@@ -157,7 +155,7 @@ void Document::syncHeadingsList() {
         headings.push_front(generatedHeading(*this));
     headingsInReadingOrder = placeAll(*this, headings);
     nameUnlabelled(*this, headings);
-    assignStretches(*this, headings, headingsInReadingOrder, &Event::heading);
+    assignStretches(*this, headings, headingsInReadingOrder);
 }
 
 void Document::syncPageList() {
@@ -169,7 +167,7 @@ void Document::syncPageList() {
     }
     pagesInReadingOrder = placeAll(*this, pages);
     nameUnlabelled(*this, pages);
-    assignStretches(*this, pages, pagesInReadingOrder, &Event::page);
+    assignStretches(*this, pages, pagesInReadingOrder);
 }
 
 const Page* Document::pageWithin(const TextFragment& fragment, const Page* page) const {

@@ -34,7 +34,7 @@ void classifyEvents(Par& par) {
     par.traverse([&](SyncItem& item) {
         if (auto* event = item.as<Event>()) {
             event->eventClass = eventClass;
-            event->skipTarget = skipTarget;
+            event->setSkipTarget(skipTarget);
         } else if (auto* fragment = item.as<TextFragment>()) {
             fragment->eventClass = eventClass;
         }
@@ -42,18 +42,10 @@ void classifyEvents(Par& par) {
 }
 
 void placeEvents(Document& document) {
-    // An audio position of 0 means that there is none.
-    constexpr double justAfterZero = std::numeric_limits<double>::min();
-    double lastText = 0;
     double time = 0;
     for (Event* event : document.audioIndex) {
-        const Audio* clip = event->as<Audio>();
-        if (!clip)
-            lastText = event->index;
-        event->textPosition = lastText / document.eventCount;
-        event->eventPosition = static_cast<double>(event->index) / document.eventCount;
-        event->audioPosition = std::max(time > 0 ? time / document.totalAudioLength : 0, clip ? justAfterZero : 0);
         event->audioTime = time;
+        const Audio* clip = event->as<Audio>();
         time += clip ? clip->duration() : 0;
     }
 }
@@ -73,8 +65,10 @@ Contents surveyContents(const Document& document) {
     for (const Page& page : document.pages)
         landmarkIds.insert(page.id);
     const auto isLandmark = [&](const Text& text) {
-        return (text.heading && text.heading->item == &text) || (text.page && text.page->item == &text) ||
-               landmarkIds.contains(text.srcFragment);
+        const Heading* heading = document.headingOf(text);
+        const Page* page = document.pageOf(text);
+        return (heading && heading->item == &text) || (page && page->item == &text) ||
+               landmarkIds.contains(text.srcFragment());
     };
 
     Contents contents;

@@ -9,9 +9,9 @@ double relativePositionOf(const DocumentPosition& position) {
         return 0;
     const Document& book = *position.document;
     if (book.measuresByTime())
-        return Document::getRelativePosition(PositionKind::Automatic, position.item);
+        return book.getRelativePosition(PositionKind::Automatic, position.item);
     return position.fragment ? book.eventPosition(*position.fragment)
-                             : Document::getRelativePosition(PositionKind::Text, position.item);
+                             : book.getRelativePosition(PositionKind::Text, position.item);
 }
 
 double relativeParagraphPositionOf(const DocumentPosition& position) {
@@ -37,7 +37,7 @@ DocumentPosition positionAt(const DocumentPtr& document, double relativePosition
 }
 
 double relativePositionOf(const Document& document, const Event& event) {
-    return document.measuresByTime() ? event.audioPosition : event.textPosition;
+    return document.measuresByTime() ? document.audioPosition(event) : document.textPosition(event);
 }
 
 Event* eventByIndex(const Document& document, const Section& section, std::uint32_t index) {

@@ -21,17 +21,6 @@ enum Marker : std::uint8_t {
     NoSibling = 253,
 };
 
-/// The text fields in the order of the format.
-template <class Text, class Visit>
-void forEachTextField(Text& text, Visit visit) {
-    visit(text.src);
-    visit(text.region);
-    visit(text.srcFile);
-    visit(text.srcFragment);
-    visit(text.content);
-    visit(text.element);
-}
-
 /// A record holds its children and then its next sibling, and only after those its own three links.
 class SnapshotWriter {
 public:
@@ -73,7 +62,12 @@ private:
     void writePayload(const SyncItem& item) {
         if (const auto* text = item.as<Text>()) {
             out_.writeUInt8(TextRecord);
-            forEachTextField(*text, [&](const auto& field) { out_.writeString(field); });
+            // The text fields in the order of the format.
+            const ItemId fragment = text->srcFragment();
+            for (const std::string_view field :
+                 {std::string_view(text->src()), std::string_view(text->region()), std::string_view(text->srcFile),
+                  fragment.view(), std::string_view(text->content), std::string_view(text->element)})
+                out_.writeString(field);
             out_.writeUInt32(text->attributes.size());
             for (const auto& [name, value] : text->attributes) {
                 out_.writeString(name);
@@ -142,8 +136,12 @@ private:
             return nullptr;
         in_.readUInt32();
         SourceItem* item = readPayload();
-        if (item)
-            item->setId(in_.readString());
+        if (!item)
+            return nullptr;
+        item->setId(in_.readString());
+        // Most texts take their own id, which is then kept once.
+        if (auto* text = item->as<Text>(); text && !text->givenId().empty() && text->srcFragment() == text->givenId())
+            text->setSrcFragmentToId();
         return item;
     }
 
@@ -177,7 +175,12 @@ private:
 
     Text* readText() {
         auto& text = document_.items.make<Text>();
-        forEachTextField(text, [&](auto& field) { field = in_.readString(); });
+        text.setSrc(in_.readString());
+        text.setRegion(in_.readString());
+        text.srcFile = in_.readString();
+        text.setSrcFragment(in_.readString());
+        text.content = in_.readString();
+        text.element = in_.readString();
         for (std::uint32_t left = in_.readUInt32(); left > 0 && !in_.exhausted(); --left) {
             std::string name = in_.readString();
             text.attributes.emplace_back(std::move(name), in_.readString());

@@ -87,9 +87,9 @@ SyncItem* SyncItem::lastDescendant() const {
 
 void Text::setSource(std::string link) {
     auto [file, fragment] = splitLink(link);
-    src = std::move(link);
+    setSrc(std::move(link));
     srcFile = std::move(file);
-    srcFragment = std::move(fragment);
+    setSrcFragment(std::move(fragment));
 }
 
 TextFragment* Text::firstWord() const {

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ust {
 
-struct Heading;
 struct ManifestItem;
-struct Page;
 struct Section;
 
 class SyncItem {
@@ -248,19 +250,32 @@ public:
 protected:
     using SyncItem::SyncItem;
 
-private:
-    /// Most items have neither, and a book may have millions of items, so they take a pointer until they are set.
+    /// What few texts have, apart from the rest of an item's extras, which most texts that have an id need too.
+    struct TextExtras {
+        CompactString src;
+        CompactString region;
+        std::string srcFragment;
+        std::uint32_t numberLength = 0;
+    };
+
+    /// Most items have none of these, and a book may have millions of items, so they take a pointer until they are set.
     struct Extras {
         std::string givenId;
         std::vector<std::unique_ptr<GenericData>> genericData;
+        /// An event's, set only for notes, sidebars and page numbers.
+        SyncItem* skipTarget = nullptr;
+        std::unique_ptr<TextExtras> text;
     };
 
+    /// Null until something is set.
+    const Extras* extrasIfAny() const { return extras_.get(); }
     Extras& extras() {
         if (!extras_)
             extras_ = std::make_unique<Extras>();
         return *extras_;
     }
 
+private:
     std::unique_ptr<Extras> extras_;
 };
 
@@ -288,33 +303,62 @@ struct Par : SourceItem {
     std::uint8_t classFlags = 0;
 };
 
-/// A text or a clip. The positions run from 0 to 1 and are set by Document::calcTotals.
+/// A text or a clip. Document::calcTotals numbers them and sets their times; their positions, which run from 0 to 1,
+/// the document gives from those.
 struct Event : SourceItem {
     /// What the reader can choose to skip.
     enum class Class : std::uint8_t { None, PageNumber, Image, Other, Sidebar, Note, ProducersNote };
 
     static constexpr bool isKind(Kind kind) { return kind == Kind::Text || kind == Kind::Audio; }
 
-    /// From 1, counting texts, clips and fragments in document order.
-    std::uint32_t index = 0;
-    Class eventClass = Class::None;
-    /// That of the latest text at or before this event.
-    double textPosition = 0;
-    double eventPosition = 0;
-    /// 0 only for a text before any audio.
-    double audioPosition = 0;
     /// The seconds of audio before this event.
     double audioTime = 0;
 
     const ManifestItem* manifestItem = nullptr;
-    /// Those whose stretch holds the event.
-    const Heading* heading = nullptr;
-    const Page* page = nullptr;
-    /// Where reading goes on when the event's class is skipped.
-    SyncItem* skipTarget = nullptr;
+    /// From 1, counting texts, clips and fragments in document order. It comes last, so that a text's small fields
+    /// fill the room after it.
+    std::uint32_t index = 0;
+    Class eventClass = Class::None;
+
+    /// Where reading goes on when the event's class is skipped; null where it goes on to what follows.
+    SyncItem* skipTarget() const {
+        const Extras* extras = extrasIfAny();
+        return extras ? extras->skipTarget : nullptr;
+    }
+    void setSkipTarget(SyncItem* target) {
+        if (target || extrasIfAny())
+            extras().skipTarget = target;
+    }
 
 protected:
     using SourceItem::SourceItem;
+};
+
+/// An id as a text gives it: a view of one that is kept, or an automatic one, whose digits it holds, since a book of a
+/// million texts would otherwise keep a million copies of what their serial numbers spell. Read it while it lives.
+class ItemId {
+public:
+    explicit ItemId(std::string_view kept) : kept_(kept) {}
+    /// The automatic id of an item, which is empty for the item of serial number 0.
+    explicit ItemId(const SyncItem& item) : digits_(item.serialDigits()), automatic_(item.serial() != 0) {
+        if (!automatic_)
+            kept_ = {};
+    }
+
+    std::string_view view() const& { return automatic_ ? std::string_view(digits_.data(), digits_.size()) : kept_; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const& { return view(); }
+    operator std::string() const { return str(); }
+    bool empty() const { return view().empty(); }
+
+    friend bool operator==(const ItemId& a, std::string_view b) { return a.view() == b; }
+    friend std::string operator+(std::string a, const ItemId& b) { return std::move(a) += b.view(); }
+    friend std::ostream& operator<<(std::ostream& out, const ItemId& id) { return out << id.view(); }
+
+private:
+    std::array<char, 16> digits_{};
+    std::string_view kept_;
+    bool automatic_ = false;
 };
 
 struct TextFragment;
@@ -327,7 +371,7 @@ struct Text : Event {
     void setSource(std::string link);
     /// `src`, or, where it is left empty because it would only repeat them, its file and its fragment.
     std::string source() const {
-        return src.empty() && !srcFile.empty() ? srcFile.str() + '#' + srcFragment : src.str();
+        return src().empty() && !srcFile.empty() ? srcFile.str() + '#' + srcFragment() : src().str();
     }
 
     TextFragment* firstWord() const;
@@ -336,10 +380,38 @@ struct Text : Event {
 
     /// A file, "#" and an id; empty where it would be srcFile, "#" and srcFragment, which a book of a million texts
     /// would hold twice over.
-    CompactString src;
-    CompactString region;
+    const CompactString& src() const { return textExtras().src; }
+    void setSrc(CompactString link) { setTextExtra(&TextExtras::src, std::move(link)); }
+    /// The region of the screen that the book's layout gives the text.
+    const CompactString& region() const { return textExtras().region; }
+    void setRegion(CompactString region) { setTextExtra(&TextExtras::region, std::move(region)); }
+    /// The id of the text's element in its file. Most texts take their own id, which is then not kept twice.
+    ItemId srcFragment() const {
+        return fragmentIsId_ ? (givenId().empty() ? ItemId(*this) : ItemId(givenId()))
+                             : ItemId(textExtras().srcFragment);
+    }
+    void setSrcFragment(std::string fragment) {
+        fragmentIsId_ = false;
+        setTextExtra(&TextExtras::srcFragment, std::move(fragment));
+    }
+    /// The text's id, as it is when it is asked for.
+    void setSrcFragmentToId() {
+        setSrcFragment({});
+        fragmentIsId_ = true;
+    }
+    /// The bytes at its start that the number of a list item or a heading takes, such as "1. ". The number is read
+    /// with the sentence that it begins, so no sentence ends inside it.
+    std::uint32_t numberLength() const { return textExtras().numberLength; }
+    void setNumberLength(std::uint32_t length) { setTextExtra(&TextExtras::numberLength, length); }
+
+    /// 1 for a text that only marks the end of an element.
+    std::uint8_t marker = 0;
+
+private:
+    bool fragmentIsId_ = false;
+
+public:
     CompactString srcFile;
-    std::string srcFragment;
     /// What the text shows and speaks. Fragments point into this, so it must not change once they are cut.
     std::string content;
     CompactString element;
@@ -349,11 +421,24 @@ struct Text : Event {
     /// share one copy of each tag, which their document keeps (Document::languageTag): a book has a few languages and
     /// may have millions of texts.
     const std::string* language = nullptr;
-    /// 1 for a text that only marks the end of an element.
-    int marker = 0;
-    /// The bytes at its start that the number of a list item or a heading takes, such as "1. ". The number is read
-    /// with the sentence that it begins, so no sentence ends inside it.
-    std::uint32_t numberLength = 0;
+
+private:
+    const TextExtras& textExtras() const {
+        static const TextExtras none;
+        const Extras* extras = extrasIfAny();
+        return extras && extras->text ? *extras->text : none;
+    }
+    /// Leaves the extras unmade where the value is the one that they would start with.
+    template <class Field>
+    void setTextExtra(Field TextExtras::*field, Field value) {
+        const Extras* kept = extrasIfAny();
+        if (!(kept && kept->text) && value == Field{})
+            return;
+        Extras& all = extras();
+        if (!all.text)
+            all.text = std::make_unique<TextExtras>();
+        (*all.text).*field = std::move(value);
+    }
 };
 
 struct Audio : Event {

@@ -7,6 +7,8 @@
 #include "foundation/filestream.h"
 #include "foundation/log.h"
 
+#include <vector>
+
 namespace ust {
 
 class LogBackend {

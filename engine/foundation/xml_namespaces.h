@@ -8,6 +8,8 @@
 
 #include "foundation/attribute_list.h"
 
+#include <vector>
+
 namespace ust::XML {
 
 class NamespaceScopes {

@@ -206,7 +206,7 @@ void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
         page_ << "<!-- " << Escaped{*href} << " --><!-- " << Escaped{link.text} << " -->";
         writeLinkTarget(*href, text);
     } else {
-        (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)) << " />";
+        (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment())) << " />";
     }
     page_ << "</a></span></span>";
     applyFragments("a", text, page_, markWords_);
@@ -221,7 +221,7 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     link.file =
         link.file.empty() ? source_.href : hrefOf(resolveRelativePath(locationOf(document_, source_), link.file));
 
-    (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment)).attribute("href", "#");
+    (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment())).attribute("href", "#");
     if (const AnchorTarget target = findTarget(document_, link); target.item) {
         page_.attribute("class", "ust_internalLink").attribute("section", text.srcFile);
         page_.attribute("target_id", target.item->id()).attribute("target_section", target.section->id);

@@ -43,9 +43,10 @@ private:
     bool hasEnoughTexts() const { return textCount_ >= PageBreaks::fewestTexts; }
 
     bool startsPrintPage(const Text* text) {
-        if (!text || !text->page || text->page == printPage_)
+        const Page* page = text ? generator_.document().pageOf(*text) : nullptr;
+        if (!page || page == printPage_)
             return false;
-        printPage_ = text->page;
+        printPage_ = page;
         return hasEnoughTexts();
     }
 

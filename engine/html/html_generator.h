@@ -57,7 +57,7 @@ public:
     RenderHint renderHint(const Text& text) const;
 
     /// The id under which the page shows a text.
-    virtual std::string elementIdOf(const Text& text) const { return text.srcFragment; }
+    virtual std::string elementIdOf(const Text& text) const { return text.srcFragment(); }
     virtual void highlightFragment(ExternalSink& sink, const TextFragment& fragment) const {
         highlightSentenceAndWord(sink, fragment);
     }

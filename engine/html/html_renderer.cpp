@@ -8,7 +8,7 @@
 namespace ust {
 
 std::string HTMLRenderer::View::elementIdOf(const Text& text) const {
-    return generator ? generator->elementIdOf(text) : text.srcFragment;
+    return generator ? generator->elementIdOf(text) : text.srcFragment();
 }
 
 HTMLRenderer::View HTMLRenderer::view() const {

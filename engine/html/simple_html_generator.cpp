@@ -157,7 +157,7 @@ PagePtr SimpleHTMLGenerator::getManifestItem(const SyncItem& item) const {
     auto found = pageOfItem_.find(&item);
     // Several texts of a narrated book may point at one element, for which the index knows only the last.
     if (const Text* text = item.as<Text>(); text && found == pageOfItem_.end())
-        found = pageOfItem_.find(document().syncIndex.find(text->srcFile, text->srcFragment));
+        found = pageOfItem_.find(document().syncIndex.find(text->srcFile, text->srcFragment()));
     return found == pageOfItem_.end() ? nullptr : pages()[found->second];
 }
 

@@ -9,7 +9,7 @@ namespace {
 void writeLandmark(Markup& body, std::string_view element, std::string_view className, const Text& text,
                    const Landmark& landmark) {
     body << "<" << element;
-    body.attribute("class", className).attribute("id", text.srcFragment).attribute("section", text.srcFile);
+    body.attribute("class", className).attribute("id", text.srcFragment()).attribute("section", text.srcFile);
     body << ">" << Escaped{landmark.label} << "</" << element << ">";
 }
 
@@ -41,7 +41,7 @@ AudioBookHTMLGenerator::AudioBookHTMLGenerator()
 
 std::string PDFHTMLGenerator::elementIdOf(const Text& text) const {
     const PDF* pdf = PDF::of(&document());
-    return pdf ? pdf->locateParagraph(text.id()) : text.srcFragment;
+    return pdf ? pdf->locateParagraph(text.id()) : text.srcFragment();
 }
 
 void PDFHTMLGenerator::highlightFragment(ExternalSink& sink, const TextFragment& fragment) const {
@@ -60,11 +60,13 @@ PagePtr SimpleHTMLAudioBookGenerator::getManifestItem(const SyncItem& item) cons
 void SimpleHTMLAudioBookGenerator::writePage(std::size_t, Markup& body) const {
     bool isFirstHeading = true;
     document().traverseAllSyncs<Text>([&](const Text& text) {
-        if (text.heading && textOf(*text.heading) == &text) {
-            writeHeading(body, text, *text.heading, isFirstHeading);
+        const Heading* heading = document().headingOf(text);
+        const Page* page = document().pageOf(text);
+        if (heading && textOf(*heading) == &text) {
+            writeHeading(body, text, *heading, isFirstHeading);
             isFirstHeading = false;
-        } else if (text.page && textOf(*text.page) == &text) {
-            writeLandmark(body, "span", "page_span", text, *text.page);
+        } else if (page && textOf(*page) == &text) {
+            writeLandmark(body, "span", "page_span", text, *page);
             body << "\n";
         }
     });

@@ -70,12 +70,12 @@ std::map<std::string, TextsById> loadTextManifests(Document& document) {
         if (text.srcFile.empty())
             invalid.push_back(&text);
         else
-            texts[text.srcFile][urlDecode(text.srcFragment)] = &text;
+            texts[text.srcFile][urlDecode(text.srcFragment())] = &text;
     });
     if (!invalid.empty())
         ustLog(LogLevel::Warning, "loadTextManifests", "Found %zu invalid text anchors.", invalid.size());
     for (const Text* text : invalid)
-        ustLog(LogLevel::Warning, "loadTextManifests", "Invalid SRC: %s", text->src.c_str());
+        ustLog(LogLevel::Warning, "loadTextManifests", "Invalid SRC: %s", text->src().c_str());
     return texts;
 }
 

@@ -46,7 +46,7 @@ bool CustomDocumentState::addText(std::string_view element, std::string_view tex
         return false;
     paragraph_ = &document_.items.makeChild<Text>(*section_->mainSeq);
     paragraph_->manifestItem = section_->manifestItem;
-    paragraph_->srcFragment = paragraph_->id();
+    paragraph_->setSrcFragmentToId();
     paragraph_->content = safe_utf8(text, true, false);
     paragraph_->element = element;
     if (element == "img") {

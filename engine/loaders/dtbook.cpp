@@ -65,7 +65,7 @@ Rereadings findRereadings(const Document& document, std::map<std::string, TextsB
             rereadings[last].push_back(previous);
     };
     document.traverseAllSyncs<Text>([&](Text& text) {
-        std::string fragment = urlDecode(text.srcFragment);
+        std::string fragment = urlDecode(text.srcFragment());
         if (previous && (previous->srcFile != text.srcFile || previousFragment != fragment))
             endRun();
         previous = &text;
@@ -181,11 +181,14 @@ private:
         const auto& [name, attributes] = open_.top();
         auto& text = document_.items.make<Text>();
         text.srcFile = file_;
-        text.srcFragment = attributes["id"].empty() ? text.id() : attributes["id"];
-        text.src = text.srcFile.str() + '#' + text.srcFragment;
+        if (attributes["id"].empty())
+            text.setSrcFragmentToId();
+        else
+            text.setSrcFragment(attributes["id"]);
+        text.setSrc(text.srcFile.str() + '#' + text.srcFragment());
         text.manifestItem = &item_;
         text.content = name == "img" ? attributes["alt"] : "";
-        document_.syncIndex.set(text.srcFile, text.srcFragment, text);
+        document_.syncIndex.set(text.srcFile, text.srcFragment(), text);
         if (latest_) {
             latest_->insertAfter(text);
             indexInSection(text);
@@ -261,7 +264,7 @@ struct SectionBuilder {
                        open.path().c_str());
         } else {
             Text& text = addText(name);
-            text.src = attributes["smilref"];
+            text.setSrc(attributes["smilref"]);
             text.attributes = attributes;
             openTexts.emplace_back(&text, open.depth());
         }

@@ -89,7 +89,7 @@ struct OverlayReader {
         }
         par->addChild(*clip);
         index(*clip);
-        phrases[text->srcFragment] = text;
+        phrases[text->srcFragment()] = text;
     }
 
     /// An id of the overlay must not hide the same id in the content document.

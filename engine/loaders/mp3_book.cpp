@@ -57,7 +57,7 @@ void addMp3FileSection(Document& document, const std::string& name, int number) 
     title.content = std::to_string(number);
     title.element = "h1";
     title.srcFile = name;
-    title.srcFragment = clips.id();
+    title.setSrcFragment(clips.id());
     document.syncIndex.set(name, title.id(), title);
     document.headings.emplace_back("", number == 1 ? Heading::Kind::Title : Heading::Kind::Normal, 1,
                                    name + '#' + title.id(), title.content);

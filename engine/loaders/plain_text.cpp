@@ -67,9 +67,9 @@ Section& buildPlainTextSection(Document& document, const std::string& name, std:
 Text& makePlainParagraph(Document& document, const Section& section, std::string content) {
     auto& paragraph = document.items.make<Text>();
     paragraph.manifestItem = section.manifestItem;
-    paragraph.srcFragment = paragraph.id();
+    paragraph.setSrcFragmentToId();
     paragraph.content = std::move(content);
-    document.syncIndex.set(section.id, paragraph.srcFragment, paragraph);
+    document.syncIndex.set(section.id, paragraph.srcFragment(), paragraph);
     return paragraph;
 }
 

@@ -69,9 +69,9 @@ struct SmilReader {
         auto& text = document.items.make<Text>();
         text.setSource(attributes["src"]);
         text.srcFile = resolve(text.srcFile);
-        text.region = attributes["region"];
+        text.setRegion(attributes["region"]);
         if (!isDaisy3)
-            document.syncIndex.set(text.srcFile, text.srcFragment, text);
+            document.syncIndex.set(text.srcFile, text.srcFragment(), text);
         return text;
     }
 };

@@ -14,14 +14,14 @@ Text& makeText(SyncPool& pool, SyncIndex& index, const ManifestItem& item, const
                CompactString element, XML::AttributeList attributes) {
     auto& text = pool.make<Text>();
     text.setId(attributes["id"]);
-    text.srcFragment = text.id();
+    text.setSrcFragmentToId();
     text.srcFile = file;
     text.manifestItem = &item;
     text.element = std::move(element);
     text.attributes = std::move(attributes);
     // The list grew as it was read, and the text keeps it as long as the book is open: a book may have a million.
     text.attributes.shrink_to_fit();
-    index.set(item.href, text.srcFragment, text);
+    index.set(item.href, text.srcFragment(), text);
     return text;
 }
 
@@ -160,7 +160,7 @@ private:
         current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
         if (skippableEnded_) {
-            skippable_->skipTarget = current_;
+            skippable_->setSkipTarget(current_);
             skippable_ = nullptr;
             skippableEnded_ = false;
         }
@@ -169,14 +169,14 @@ private:
 
     void openHeading(Text& text) {
         closeHeading();
-        heading_ = &document_.headings.emplace_back(text.srcFragment, Heading::Kind::Normal,
+        heading_ = &document_.headings.emplace_back(text.srcFragment(), Heading::Kind::Normal,
                                                     headingLevelOf(text.element), text.source());
         heading_->pointAt(text);
     }
 
     /// A DTBook's print page number: the page begins at it, and its words are the page's label.
     void openPage(Text& text) {
-        page_ = &document_.pages.emplace_back(text.srcFragment, text.source());
+        page_ = &document_.pages.emplace_back(text.srcFragment(), text.source());
         page_->pointAt(text);
     }
 

@@ -399,6 +399,7 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<Doc
     const bool inCell = container_->parent() != nullptr;
     auto& text = document_.items.makeChild<Text>(*container_);
     text.setSource(part_.href + '#' + text.id());
+    text.setSrcFragmentToId();
     text.manifestItem = &part_;
     document_.syncIndex.set(part_.href, text.id(), text);
 
@@ -413,7 +414,7 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<Doc
     hints.tag = hints.isHeading ? "h" + std::to_string(style.headingLevel) : hints.list ? "li" : inCell ? "span" : "p";
     if (hints.isHeading) {
         document_.headings.emplace_back(text.id(), style.isTitle ? Heading::Kind::Title : Heading::Kind::Normal,
-                                        style.headingLevel, text.src, text.content);
+                                        style.headingLevel, text.src(), text.content);
     }
 
     for (std::string& bookmark : std::exchange(pendingBookmarks_, {}))
@@ -444,7 +445,7 @@ void MainDocumentParser::finish() {
         endPage();
     for (const Text* start : pageStarts_) {
         const std::string number = std::to_string(document_.pages.size() + 1);
-        document_.pages.emplace_back("page " + number, (start ? start : firstText_)->src, number);
+        document_.pages.emplace_back("page " + number, (start ? start : firstText_)->src(), number);
     }
 }
 

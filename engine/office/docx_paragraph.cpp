@@ -116,7 +116,7 @@ DocxRenderHints& DocxParagraph::moveInto(Text& text) {
     for (DocxInline& piece : hints_.inlines)
         piece.end = std::min(piece.end, static_cast<std::uint32_t>(content_.size()));
     text.content = std::move(content_);
-    text.numberLength = std::min(numberLength_, static_cast<std::uint32_t>(text.content.size()));
+    text.setNumberLength(std::min(numberLength_, static_cast<std::uint32_t>(text.content.size())));
     return text.addGenericData(std::move(hints_));
 }
 

@@ -144,10 +144,10 @@ TEST(Totals, PlaceEventsOnBothScalesAndCanBeRepeated) {
     book.document->calcTotals();
 
     EXPECT_EQ(book.document->totalAudioLength, 5);
-    EXPECT_EQ(first.audioPosition, std::numeric_limits<double>::min());
-    EXPECT_EQ(text.audioPosition, 0.4);
-    EXPECT_EQ(second.textPosition, 0.5);
-    EXPECT_EQ(second.eventPosition, 0.75);
+    EXPECT_EQ(book.document->audioPosition(first), std::numeric_limits<double>::min());
+    EXPECT_EQ(book.document->audioPosition(text), 0.4);
+    EXPECT_EQ(book.document->textPosition(second), 0.5);
+    EXPECT_EQ(book.document->eventPosition(second), 0.75);
     EXPECT_EQ(book.document->classCounts.at(Event::Class::PageNumber), 2);
     EXPECT_EQ(book.document->getPositionIndexEntry(PositionKind::Automatic, 0.5), &second);
 }
@@ -163,11 +163,11 @@ TEST(Headings, ClaimTheirOwnStretchesWhateverTheOrderOfTheList) {
     book.document->calcTotals();
     book.document->syncHeadingsList();
 
-    EXPECT_EQ(opening.heading->label, std::string(99, 'x'));
-    EXPECT_EQ(body.heading->id, "s#one");
-    EXPECT_EQ(body.heading->meta.textPosition, one.textPosition);
-    EXPECT_EQ(body.heading->meta.texts, 2);
-    EXPECT_EQ(two.heading->id, "s#two");
+    EXPECT_EQ(book.document->headingOf(opening)->label, std::string(99, 'x'));
+    EXPECT_EQ(book.document->headingOf(body)->id, "s#one");
+    EXPECT_EQ(book.document->headingOf(body)->meta.textPosition, book.document->textPosition(one));
+    EXPECT_EQ(book.document->headingOf(body)->meta.texts, 2);
+    EXPECT_EQ(book.document->headingOf(two)->id, "s#two");
 }
 
 TEST(Pages, LoseDuplicatesAndAreNumberedWhenAllAlike) {

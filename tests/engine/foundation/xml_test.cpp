@@ -301,6 +301,28 @@ TEST(Xml, AHostsParserGetsTheSameRules) {
     EXPECT_EQ(recorder.events, parse("<p><br/>one run</p>").events);
 }
 
+TEST(Xml, AnElementsAttributesKeepTheirOrderAndValuesAsTheirListGrowsIsCopiedMovedAndShrunk) {
+    for (const int count : {0, 1, 2, 3, 17}) {
+        const auto value = [](int pair) { return std::string(pair * 10, static_cast<char>('a' + pair)); };
+        XML::AttributeList list;
+        for (int pair = 0; pair < count; ++pair)
+            list.emplace_back("n" + std::to_string(pair), value(pair));
+        XML::AttributeList copy = list;
+        list.shrink_to_fit();
+        const XML::AttributeList moved = std::move(copy);
+        for (const XML::AttributeList* each : std::initializer_list<const XML::AttributeList*>{&list, &moved}) {
+            ASSERT_EQ(each->size(), static_cast<std::size_t>(count));
+            int pair = 0;
+            for (const auto& [name, kept] : *each) {
+                EXPECT_EQ(name, "n" + std::to_string(pair)) << count;
+                EXPECT_EQ(kept, value(pair++)) << count;
+            }
+        }
+        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved list holds nothing.
+        EXPECT_EQ(list, moved);
+    }
+}
+
 TEST(Utf8, ACharacterIsOneThatUnicodeHasWrittenTheShortestWay) {
     const struct {
         const char* bytes;

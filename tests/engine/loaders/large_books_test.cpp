@@ -170,7 +170,7 @@ TEST_F(LargeBook, OneForWhichTheMachineHasTooLittleMemoryIsToldSoWhicheverAlloca
 
 TEST_F(LargeBook, OneThatFitsOnlyUntilItIsDividedIntoPagesIsRefusedThere) {
     // Loading it takes some four fifths of this budget, and dividing it into pages more than is left.
-    constexpr std::int64_t fitsTheLoad = 304 * mib;
+    constexpr std::int64_t fitsTheLoad = 256 * mib;
     ust::MemoryBudget::setLimit(fitsTheLoad);
     const std::string bytes =
         test::Epub{.chapters = {repeated("<p><span>a</span> <b>b</b></p>", 4 * mib)}}.files().zipped();
