@@ -21,12 +21,13 @@ public:
     using const_iterator = const value_type*;
 
     AttributeList() = default;
-    AttributeList(std::initializer_list<value_type> pairs) {
+    // Each copy starts from an empty list, so that a pair whose copy fails gives back those made before it.
+    AttributeList(std::initializer_list<value_type> pairs) : AttributeList() {
         reserve(pairs.size());
         for (const value_type& pair : pairs)
             emplace_back(pair.first, pair.second);
     }
-    AttributeList(const AttributeList& other) {
+    AttributeList(const AttributeList& other) : AttributeList() {
         reserve(other.size());
         for (const value_type& pair : other)
             emplace_back(pair.first, pair.second);

@@ -1,3 +1,4 @@
+#include "foundation/attribute_list.h"
 #include "foundation/memory_budget.h"
 #include "foundation/sanitized_heap.h"
 #include "foundation/xml_parser.h"
@@ -52,6 +53,16 @@ TEST_F(Budget, CountsOnlyWhatTheScopeTookWhateverItGivesBack) {
         EXPECT_GE(MemoryBudget::held(), counted) << fromEarlierScope;
         EXPECT_THROW(take(64 * mib - counted + 8 * mib), TooLargeForMemory) << fromEarlierScope;
     }
+}
+
+TEST_F(Budget, AnAttributeListWhoseCopyIsRefusedGivesBackWhatItTook) {
+    XML::AttributeList list;
+    list.emplace_back("id", "p1");
+    list.emplace_back("title", std::string(80 * mib, 't'));
+    const MemoryBudget::Scope scope;
+    const std::int64_t start = MemoryBudget::held();
+    EXPECT_THROW(XML::AttributeList{list}, TooLargeForMemory);
+    EXPECT_EQ(MemoryBudget::held(), start);
 }
 
 TEST_F(Budget, WhatTheScopeGivesBackLeavesItsCount) {
