@@ -7,8 +7,7 @@ namespace ust {
 std::string SyncItem::id() const {
     if (const auto* source = as<SourceItem>(); source && !source->givenId().empty())
         return source->givenId();
-    const auto digits = serialDigits();
-    return serial_ == 0 ? std::string() : std::string(digits.data(), digits.size());
+    return ItemId(*this).str();
 }
 
 std::array<char, 16> SyncItem::serialDigits() const {
