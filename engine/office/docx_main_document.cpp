@@ -321,7 +321,11 @@ void MainDocumentParser::characters(std::string_view text) {
     if (math_.inFormula() && openParagraphs_.size() == formulaDepth_)
         math_.characters(text);
     else if (const std::optional<Run>& run = openParagraphs_.back(); inText_ && !runIsHidden()) {
-        paragraph_.addText(run ? inSymbolFont(run->font, text) : std::string(text), run ? run->formats : DocxFormats());
+        // A run of a hundred megabytes is copied only where its font draws other characters.
+        if (run && isSymbolFont(run->font))
+            paragraph_.addText(inSymbolFont(run->font, text), run->formats);
+        else
+            paragraph_.addText(text, run ? run->formats : DocxFormats());
         countLanguage(text);
     }
 }

@@ -521,9 +521,13 @@ std::string symbolCharacter(std::string_view font, char32_t code) {
     return text;
 }
 
-std::string inSymbolFont(std::string_view font, std::string_view text) {
+bool isSymbolFont(std::string_view font) {
     const std::string lowerFont = toLower(font);
-    if (lowerFont != "symbol" && lowerFont != "wingdings")
+    return lowerFont == "symbol" || lowerFont == "wingdings";
+}
+
+std::string inSymbolFont(std::string_view font, std::string_view text) {
+    if (!isSymbolFont(font))
         return std::string(text);
     std::string shown;
     for (const std::string_view character : charactersOf(text)) {

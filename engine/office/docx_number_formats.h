@@ -19,6 +19,8 @@ std::string formatListNumber(std::string_view format, int number, std::string_vi
 /// the symbol font has no such character.
 std::string symbolCharacter(std::string_view font, char32_t code);
 
+/// Whether a font draws other characters than those of its codes, for which inSymbolFont gives those it shows.
+bool isSymbolFont(std::string_view font);
 /// The text with each character drawn in the font read as the character that the font shows.
 std::string inSymbolFont(std::string_view font, std::string_view text);
 
