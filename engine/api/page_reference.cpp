@@ -11,9 +11,7 @@ namespace {
 /// The first word that ends beyond the character.
 TextFragment* wordAt(const Text& text, int character) {
     const std::size_t byte = utf8_characterPositionToBytePosition(text.content, std::max(character, 0));
-    return text.find<TextFragment>([&](const TextFragment& fragment) {
-        return fragment.type == TextFragment::Types::Word && fragment.offset + fragment.length > byte;
-    });
+    return text.firstWordFrom(byte);
 }
 
 /// Narrows the place of a text to the fragment, which may lie in another text of the section.
@@ -23,7 +21,7 @@ DocumentPosition withFragment(const DocumentPosition& position, std::string_view
     const std::string_view prefix = PageReference::offsetPrefix;
     TextFragment* fragment = name.starts_with(prefix) && name != prefix
                                  ? wordAt(*position.text(), leadingNumber<int>(name.substr(prefix.size())))
-                                 : position.document->items.findFragment(name);
+                                 : position.document->findFragment(name);
     const auto narrowed = DocumentPosition::atFragment(position.document, fragment);
     return narrowed.section == position.section ? narrowed : position;
 }

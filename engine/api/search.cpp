@@ -21,9 +21,13 @@ unsigned inCharacters(unsigned index, std::size_t SearchHit::*byte) {
 }
 
 TextFragment* wordOfHit(const SearchHit& hit) {
-    return hit.item->rfind<TextFragment>([&](const TextFragment& fragment) {
-        return fragment.type == TextFragment::Types::Word && fragment.offset <= hit.startByte;
-    });
+    return hit.item->rfindSkipping<TextFragment>(
+        [&](const TextFragment& fragment) {
+            return fragment.type == TextFragment::Types::Word && fragment.offset <= hit.startByte;
+        },
+        [&](const SyncItem& item) {
+            return Document::waitingPieces(item) && item.as<TextFragment>()->offset > hit.startByte;
+        });
 }
 
 /// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it.

@@ -114,9 +114,8 @@ TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) con
     if (Utterance::isSpokenWhole(*text))
         return {text};
     const std::uint32_t from = position.fragment ? position.fragment->offset : 0;
-    TextFragment* word = text->find<TextFragment>([from](const TextFragment& fragment) {
-        return fragment.type == TextFragment::Types::Word && fragment.offset >= from;
-    });
+    // From a fragment's start, the first word that ends past it is the first that begins at or after it.
+    TextFragment* word = text->firstWordFrom(from);
     return word ? Place{text, word} : firstPlaceAfter(*text);
 }
 

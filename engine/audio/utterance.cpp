@@ -9,6 +9,9 @@ std::vector<Utterance::Word> wordsOf(Text& text, std::size_t from) {
     std::vector<Utterance::Word> words;
     bool newSentence = false;
     text.forEachChild<TextFragment>([&](TextFragment& paragraph) {
+        // A paragraph that ends before has no word to say, and a long one need not have its pieces made for it.
+        if (paragraph.offset + paragraph.length <= from)
+            return;
         paragraph.traverse<TextFragment>([&](TextFragment& fragment) {
             if (fragment.type == TextFragment::Types::Sentence)
                 newSentence = true;

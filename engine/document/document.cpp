@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "foundation/log.h"
@@ -82,6 +83,27 @@ const std::vector<TextFragment*>& Document::paragraphIndex() const {
         std::ranges::sort(paragraphs, {}, &TextFragment::index);
     }
     return *paragraphIndex_;
+}
+
+TextFragment* Document::findFragment(std::string_view id) const {
+    if (TextFragment* made = const_cast<SyncPool&>(items).findFragment(id))
+        return made;
+    std::uint64_t serial = 0;
+    if (std::from_chars(id.data(), id.data() + id.size(), serial, 16).ptr != id.data() + id.size())
+        return nullptr;
+    // The pieces of a long paragraph have the serial numbers after its own, in document order.
+    const auto after = std::ranges::upper_bound(
+        deferredPieces_, serial, {}, [](const DeferredPieces& pieces) { return pieces.paragraph().serial(); });
+    if (after == deferredPieces_.begin())
+        return nullptr;
+    const TextFragment& paragraph = std::prev(after)->paragraph();
+    if (serial - paragraph.serial() > std::prev(after)->count())
+        return nullptr;
+    const SyncItem* item = &paragraph;
+    for (std::uint64_t step = paragraph.serial(); item && step < serial; ++step)
+        item = item->following(&paragraph);
+    auto* fragment = itemAs<TextFragment>(const_cast<SyncItem*>(item));
+    return fragment && ItemId(*fragment) == id ? fragment : nullptr;
 }
 
 Text* Document::firstTextOf(const Section& section) const {

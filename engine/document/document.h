@@ -74,6 +74,39 @@ struct AnchorTarget {
     SyncItem* item = nullptr;
 };
 
+class Document;
+
+/// The sentences and words of a long paragraph, made when they are first reached (see Document::longParagraphBytes).
+class DeferredPieces final : public DeferredChildren {
+public:
+    struct Counts {
+        std::uint32_t sentences = 0;
+        std::uint32_t words = 0;
+        std::uint32_t separators = 0;
+
+        std::uint32_t all() const { return sentences + words + separators; }
+        std::uint32_t of(TextFragment::Types type) const {
+            using enum TextFragment::Types;
+            return type == Sentence ? sentences : type == Word ? words : type == Separator ? separators : 0;
+        }
+    };
+
+    DeferredPieces(Document& document, Text& text, TextFragment& paragraph, bool preformatted, Counts counts)
+        : document_(document), text_(text), paragraph_(paragraph), counts_(counts), preformatted_(preformatted) {}
+
+    void make(SyncItem& parent) override;
+    std::uint32_t count() const override { return counts_.all(); }
+    const Counts& counts() const { return counts_; }
+    TextFragment& paragraph() const { return paragraph_; }
+
+private:
+    Document& document_;
+    Text& text_;
+    TextFragment& paragraph_;
+    const Counts counts_;
+    const bool preformatted_;
+};
+
 class Document {
 public:
     using MetaList = std::vector<std::pair<std::string, std::string>>;
@@ -148,6 +181,19 @@ public:
                 return false;
         }
         return true;
+    }
+    /// The same as SyncItem::traverseMade does, for passes that count what the book holds.
+    template <class T = SyncItem, class Visit>
+    bool traverseAllMade(Visit visit) const {
+        for (const Section& section : sections) {
+            if (section.mainSeq && !section.mainSeq->traverseMade<T>(std::ref(visit)))
+                return false;
+        }
+        return true;
+    }
+    /// What waits to be made below a fragment; null where nothing does.
+    static const DeferredPieces* waitingPieces(const SyncItem& item) {
+        return static_cast<const DeferredPieces*>(item.deferredChildren());
     }
 
     /// Like SyncItem::findFirst and findLast, but going on through the other sections.
@@ -226,6 +272,14 @@ public:
     void verifyPages();
     /// Cuts every text into paragraphs, sentences and words. Run it only once.
     void detectFragments(bool normalize, bool trimEnd);
+    /// A paragraph longer than this many bytes ends at the first end of a word past them, and its pieces are made when
+    /// they are first reached: a book of one run of a hundred megabytes would otherwise hold two items of 56 bytes for
+    /// each word of it as it opens. Few books have a paragraph of some ten thousand words.
+    std::size_t longParagraphBytes = 64 * 1024;
+    /// For detectFragments: the `count` pieces of a long paragraph wait to be made.
+    void deferPieces(TextFragment& paragraph, Text& text, bool preformatted, DeferredPieces::Counts counts);
+    /// The fragment that has this automatic id, made first if it is waiting to be; null where there is none.
+    TextFragment* findFragment(std::string_view id) const;
     /// The same for the texts of one section.
     void detectFragments(const Section& section, bool normalize, bool trimEnd);
     /// Numbers the events and gives them their classes and positions. It also fills the indexes, so it comes after
@@ -246,6 +300,8 @@ public:
     const std::string* languageTag(const std::string& tag);
 
 private:
+    friend class DeferredPieces;
+
     bool usesAudioIndex(PositionKind kind) const;
     /// The fragments that are a text's own children, its paragraphs, in document order.
     const std::vector<TextFragment*>& paragraphIndex() const;
@@ -255,6 +311,11 @@ private:
     /// pays to have every page of it again.
     mutable std::mutex paragraphIndexMutex_;
     mutable std::optional<std::vector<TextFragment*>> paragraphIndex_;
+
+    /// In the order of their paragraphs' serial numbers. Pieces are made under the mutex, as they are first reached,
+    /// by any thread.
+    std::deque<DeferredPieces> deferredPieces_;
+    std::mutex deferredMutex_;
 
     std::unordered_map<std::string, Section*> sectionsById_;
     std::unordered_set<std::string> languageTags_;

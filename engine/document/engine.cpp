@@ -137,7 +137,7 @@ DocumentPosition Engine::getDocumentPositionFromId(const std::string& sectionId,
 }
 
 DocumentPosition Engine::getDocumentPositionFromFragmentId(std::string_view id) const {
-    return DocumentPosition::atFragment(document_, document_->items.findFragment(id));
+    return DocumentPosition::atFragment(document_, document_->findFragment(id));
 }
 
 void Engine::onPositionChange(const DocumentPosition& previous) {

@@ -27,6 +27,21 @@ void writeRecord(serializer::Writer& out, const DocumentPosition& position) {
         out.writeUInt32(position.fragment ? position.fragment->index : 0);
 }
 
+/// Within a long paragraph, whose pieces are made only as they are reached, only the one that holds it is made.
+TextFragment* fragmentOfIndex(SyncItem& item, std::uint32_t index) {
+    TextFragment* found = nullptr;
+    const auto isIt = [&](const TextFragment& part) { return part.index == index; };
+    item.traverseMade<TextFragment>([&](TextFragment& part) {
+        const DeferredPieces* waiting = Document::waitingPieces(part);
+        if (part.index == index)
+            found = &part;
+        else if (waiting && index > part.index && index <= part.index + waiting->count())
+            found = part.find<TextFragment>(isIt);
+        return !found;
+    });
+    return found;
+}
+
 /// A record of a section that the book lacks leaves the position as it is.
 void readRecord(serializer::Reader& in, const DocumentPtr& document, DocumentPosition& position) {
     const std::uint8_t kind = in.readUInt8();
@@ -37,8 +52,7 @@ void readRecord(serializer::Reader& in, const DocumentPtr& document, DocumentPos
         return;
     position = DocumentPosition::at(document, eventByIndex(*document, *section, index));
     if (position.text() && kind == TextRecord)
-        position.fragment =
-            position.item->find<TextFragment>([&](const TextFragment& part) { return part.index == detail; });
+        position.fragment = fragmentOfIndex(*position.item, detail);
     else if (position.audio() && kind == AudioRecord)
         position.offset = detail;
     else

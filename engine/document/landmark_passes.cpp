@@ -94,6 +94,13 @@ void count(const SyncItem& item, Meta& meta, bool withClasses) {
     ++meta.events;
     if (fragment) {
         ++meta.fragments[static_cast<int>(fragment->type)];
+        if (const DeferredPieces* waiting = Document::waitingPieces(*fragment)) {
+            meta.events += static_cast<int>(waiting->count());
+            for (auto type : {TextFragment::Types::Sentence, TextFragment::Types::Word, TextFragment::Types::Separator})
+                meta.fragments[static_cast<int>(type)] += static_cast<int>(waiting->counts().of(type));
+            if (withClasses && fragment->eventClass != Event::Class::None)
+                meta.classes[static_cast<int>(fragment->eventClass)] += static_cast<int>(waiting->count());
+        }
     } else if (const auto* clip = item.as<Audio>()) {
         ++meta.clips;
         meta.audioLength += clip->duration();
@@ -112,7 +119,7 @@ void assignStretches(Document& document, std::deque<Entry>& entries, const std::
     constexpr bool isHeading = std::is_same_v<Entry, Heading>;
     auto next = inReadingOrder.begin();
     Entry* current = nullptr;
-    document.traverseAllSyncs([&](SyncItem& item) {
+    document.traverseAllMade([&](SyncItem& item) {
         Event* event = item.as<Event>();
         for (; next != inReadingOrder.end() && (*next)->item == event; ++next) {
             if (!isHeading || !current || current->item != event)

@@ -31,7 +31,7 @@ void classifyEvents(Par& par) {
     if (eventClass == Event::Class::None)
         return;
     Par* skipTarget = par.findFirst<Par>();
-    par.traverse([&](SyncItem& item) {
+    par.traverseMade([&](SyncItem& item) {
         if (auto* event = item.as<Event>()) {
             event->eventClass = eventClass;
             event->setSkipTarget(skipTarget);
@@ -134,10 +134,13 @@ void Document::calcTotals() {
         paragraphIndex_.reset();
     }
     std::unordered_set<const Section*> clipsIn;
-    traverseAllSyncs([&](SyncItem& item) {
+    // The pieces of a long paragraph that wait to be made are counted, and take their numbers once they are made.
+    const auto count = [&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
-            ++classCounts[fragment->eventClass];
+            const int waiting = fragment->deferredChildren() ? fragment->deferredChildren()->count() : 0;
+            eventCount += waiting;
+            classCounts[fragment->eventClass] += 1 + waiting;
         } else if (auto* event = item.as<Event>()) {
             event->index = ++eventCount;
             ++classCounts[event->eventClass];
@@ -152,7 +155,11 @@ void Document::calcTotals() {
         } else if (auto* par = item.as<Par>()) {
             classifyEvents(*par);
         }
-    });
+    };
+    for (const Section& section : sections) {
+        if (section.mainSeq)
+            section.mainSeq->traverseMade(count);
+    }
     textEventCount = static_cast<int>(textIndex.size());
     audioEventCount = static_cast<int>(clipIndex.size());
     for (Section& section : sections) {

@@ -29,9 +29,16 @@ DocumentPosition positionAt(const DocumentPtr& document, double relativePosition
     // Narrated texts are read by their clips, whole.
     const bool readByWords = !document->hasAudio() || (position.section && position.section->spoken);
     if (position.text() && readByWords) {
-        position.fragment = position.item->rfind<TextFragment>([&](const TextFragment& fragment) {
-            return fragment.type == TextFragment::Types::Word && document->eventPosition(fragment) < target;
-        });
+        // The pieces of a long paragraph are numbered after it.
+        position.fragment = position.item->rfindSkipping<TextFragment>(
+            [&](const TextFragment& fragment) {
+                return fragment.type == TextFragment::Types::Word && document->eventPosition(fragment) < target;
+            },
+            [&](const SyncItem& item) {
+                const auto* paragraph = item.as<TextFragment>();
+                return Document::waitingPieces(item) &&
+                       static_cast<double>(paragraph->index + 1) / document->eventCount >= target;
+            });
     }
     return position;
 }

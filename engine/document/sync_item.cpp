@@ -20,7 +20,7 @@ std::array<char, 16> SyncItem::serialDigits() const {
 }
 
 int SyncItem::childCount() const {
-    return firstChild_ ? lastChild()->indexInParent() + 1 : 0;
+    return firstChild() ? lastChild()->indexInParent() + 1 : 0;
 }
 
 int SyncItem::indexInParent() const {
@@ -32,16 +32,40 @@ int SyncItem::indexInParent() const {
 
 void SyncItem::addChild(SyncItem& item) {
     item.parent_ = this;
-    item.previous_ = lastChild();
-    (firstChild_ ? lastChild()->next_ : firstChild_) = &item;
-    firstChild_->previous_ = &item;
+    SyncItem* first = firstChild();
+    item.previous_ = first ? first->previous_ : nullptr;
+    if (first)
+        first->previous_->next_ = &item;
+    else
+        firstChild_.store(first = &item, std::memory_order_relaxed);
+    first->previous_ = &item;
+}
+
+bool SyncItem::adoptChildren(SyncItem& first, SyncItem& last) {
+    SyncItem* waiting = firstChild_.load(std::memory_order_acquire);
+    if (!isDeferred(waiting))
+        return false;
+    for (SyncItem* child = &first; child; child = child->next_)
+        child->parent_ = this;
+    first.previous_ = &last;
+    return firstChild_.compare_exchange_strong(waiting, &first, std::memory_order_release, std::memory_order_relaxed);
+}
+
+SyncItem* SyncItem::madeChildren() const {
+    if (DeferredChildren* maker = deferredChildren())
+        maker->make(*const_cast<SyncItem*>(this));
+    SyncItem* first = firstChild_.load(std::memory_order_acquire);
+    return isDeferred(first) ? nullptr : first;
 }
 
 void SyncItem::insertBefore(SyncItem& item) {
     item.parent_ = parent_;
     item.previous_ = previous_;
     item.next_ = this;
-    (previousSibling() ? previous_->next_ : parent_->firstChild_) = &item;
+    if (previousSibling())
+        previous_->next_ = &item;
+    else
+        parent_->firstChild_.store(&item, std::memory_order_relaxed);
     previous_ = &item;
 }
 
@@ -59,7 +83,10 @@ void SyncItem::replaceWith(SyncItem& item) {
 
 /// Needs a next sibling.
 void SyncItem::detach() {
-    (previousSibling() ? previous_->next_ : parent_->firstChild_) = next_;
+    if (previousSibling())
+        previous_->next_ = next_;
+    else
+        parent_->firstChild_.store(next_, std::memory_order_relaxed);
     next_->previous_ = previous_;
     parent_ = next_ = previous_ = nullptr;
 }
@@ -79,8 +106,8 @@ SyncItem* SyncItem::preceding() const {
 
 SyncItem* SyncItem::lastDescendant() const {
     auto* item = const_cast<SyncItem*>(this);
-    while (item->firstChild_)
-        item = item->lastChild();
+    while (SyncItem* first = item->firstChild())
+        item = first->previous_;
     return item;
 }
 
@@ -93,6 +120,21 @@ void Text::setSource(std::string link) {
 
 TextFragment* Text::firstWord() const {
     return find<TextFragment>(TextFragment::ofType(TextFragment::Types::Word));
+}
+
+TextFragment* Text::firstWordFrom(std::size_t byte) const {
+    return findSkipping<TextFragment>(
+        [&](const TextFragment& fragment) {
+            return fragment.type == TextFragment::Types::Word && fragment.offset + fragment.length > byte;
+        },
+        [&](const SyncItem& item) {
+            const auto* paragraph = item.as<TextFragment>();
+            if (!paragraph || !item.childrenDeferred())
+                return false;
+            // A word of preformatted text holds the line end after its paragraph.
+            const std::size_t end = paragraph->offset + paragraph->length;
+            return end + (content[end] == '\n' ? 1 : 0) <= byte;
+        });
 }
 
 } // namespace ust

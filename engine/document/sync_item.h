@@ -1,7 +1,8 @@
 /// The synchronisation tree: sequences and parallel groups, as in SMIL, whose leaves point into text or audio.
 ///
 /// A SyncPool owns every node, so all links are plain pointers and are valid as long as the pool's document. A tree is
-/// built on the loading thread and only read afterwards. No walk recurses.
+/// built on the loading thread and only read afterwards, but for the children of a very long piece of text, which are
+/// made when they are first reached, by whichever thread reaches them (DeferredChildren). No walk recurses.
 #pragma once
 
 #include "foundation/attribute_list.h"
@@ -15,12 +16,29 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ust {
 
 struct ManifestItem;
 struct Section;
+class SyncItem;
+
+/// What makes the children of an item when they are first reached: a paragraph of a long text would otherwise cost
+/// many times its bytes while the book opens, whether or not it is ever read.
+class DeferredChildren {
+public:
+    /// Makes the children of `parent`, which is waiting for them, and links them to it with SyncItem::adoptChildren,
+    /// unless another thread has done so first; several threads may call it at once. It may throw where memory runs
+    /// out, and the item then waits still.
+    virtual void make(SyncItem& parent) = 0;
+    /// How many items it makes, their children included, for walks that count what a book holds without making it.
+    virtual std::uint32_t count() const = 0;
+
+protected:
+    ~DeferredChildren() = default;
+};
 
 class SyncItem {
 public:
@@ -50,10 +68,37 @@ public:
     std::array<char, 16> serialDigits() const;
 
     SyncItem* parent() const { return parent_; }
-    SyncItem* firstChild() const { return firstChild_; }
-    SyncItem* lastChild() const { return firstChild_ ? firstChild_->previous_ : nullptr; }
+    /// Makes the children first where they wait to be made.
+    SyncItem* firstChild() const {
+        SyncItem* first = firstChild_.load(std::memory_order_acquire);
+        return isDeferred(first) ? madeChildren() : first;
+    }
+    SyncItem* lastChild() const {
+        SyncItem* first = firstChild();
+        return first ? first->previous_ : nullptr;
+    }
     SyncItem* nextSibling() const { return next_; }
-    SyncItem* previousSibling() const { return parent_ && parent_->firstChild_ != this ? previous_ : nullptr; }
+    SyncItem* previousSibling() const {
+        return parent_ && parent_->firstChild_.load(std::memory_order_relaxed) != this ? previous_ : nullptr;
+    }
+
+    /// Leaves an item without children to have them made when they are first reached. `maker` must outlive the item.
+    void deferChildren(DeferredChildren& maker) {
+        firstChild_.store(reinterpret_cast<SyncItem*>(reinterpret_cast<std::uintptr_t>(&maker) | deferredTag),
+                          std::memory_order_relaxed);
+    }
+    /// Whether the children wait to be made, for walks that count what a book holds without making it.
+    bool childrenDeferred() const { return isDeferred(firstChild_.load(std::memory_order_acquire)); }
+    /// What will make them; null where they do not wait.
+    DeferredChildren* deferredChildren() const {
+        SyncItem* first = firstChild_.load(std::memory_order_acquire);
+        return isDeferred(first)
+                   ? reinterpret_cast<DeferredChildren*>(reinterpret_cast<std::uintptr_t>(first) & ~deferredTag)
+                   : nullptr;
+    }
+    /// For a DeferredChildren: gives a waiting item the children `first` to `last`, siblings in that order that are in
+    /// no tree, and makes them reachable from every thread. False, and nothing changed, where it has them already.
+    bool adoptChildren(SyncItem& first, SyncItem& last);
 
     int childCount() const;
     /// Both are -1 when there is no such relation.
@@ -69,7 +114,8 @@ public:
 
     /// Neighbours in document order, where an item comes before its children. With `within`, null beyond its subtree.
     SyncItem* following(const SyncItem* within = nullptr) const {
-        return firstChild_ ? firstChild_ : followingSubtree(within);
+        SyncItem* first = firstChild();
+        return first ? first : followingSubtree(within);
     }
     SyncItem* followingSubtree(const SyncItem* within = nullptr) const;
     SyncItem* preceding() const;
@@ -78,9 +124,12 @@ public:
 
     /// The walks visit the items of kind T, this one included. A visitor that returns false stops the walk, which then
     /// returns false; a visitor may also return nothing.
+    ///
+    /// Fragments hold only fragments, so that walks and searches for items of other kinds pass over what is inside
+    /// them, and leave unmade the pieces of a long paragraph that wait to be made.
     template <class T = SyncItem, class Visit>
     bool traverse(Visit visit) {
-        for (SyncItem* item = this; item; item = item->following(this)) {
+        for (SyncItem* item = this; item; item = item->followingFor<T>(this)) {
             if (!visitAs<T>(*item, visit))
                 return false;
         }
@@ -90,16 +139,28 @@ public:
     /// The exact reverse of traverse.
     template <class T = SyncItem, class Visit>
     bool rtraverse(Visit visit) {
-        for (SyncItem* item = lastDescendant(); item != this; item = item->preceding()) {
+        for (SyncItem* item = lastDescendantFor<T>(); item != this; item = item->precedingFor<T>()) {
             if (!visitAs<T>(*item, visit))
                 return false;
         }
         return visitAs<T>(*this, visit);
     }
 
+    /// Like traverse, but passing over children that wait to be made, which it leaves unmade.
+    template <class T = SyncItem, class Visit>
+    bool traverseMade(Visit visit) {
+        for (SyncItem* item = this; item;) {
+            if (!visitAs<T>(*item, visit))
+                return false;
+            SyncItem* first = item->firstChild_.load(std::memory_order_acquire);
+            item = first && !isDeferred(first) ? first : item->followingSubtree(this);
+        }
+        return true;
+    }
+
     template <class T = SyncItem, class Visit>
     bool forEachChild(Visit visit) const {
-        for (SyncItem* child = firstChild_; child; child = child->next_) {
+        for (SyncItem* child = firstChild(); child; child = child->next_) {
             if (!visitAs<T>(*child, visit))
                 return false;
         }
@@ -111,8 +172,8 @@ public:
     bool traverseEnterExit(Visit visit) {
         SyncItem* item = this;
         for (bool entering = true; visit(*item, entering);) {
-            if (entering && item->firstChild_) {
-                item = item->firstChild_;
+            if (SyncItem* first = entering ? item->firstChild() : nullptr) {
+                item = first;
             } else if (entering) {
                 entering = false;
             } else if (item == this) {
@@ -133,14 +194,16 @@ public:
     /// The first descendant.
     template <class T, class Match = Any>
     T* find(Match match = {}) const {
-        return search<T>(firstChild_, match, [this](SyncItem& item) { return item.following(this); });
+        SyncItem* first = holdsOnlyFragments<T>() ? nullptr : firstChild();
+        return search<T>(first, match, [this](SyncItem& item) { return item.followingFor<T>(this); });
     }
 
     /// The last descendant.
     template <class T, class Match = Any>
     T* rfind(Match match = {}) const {
-        return search<T>(firstChild_ ? lastDescendant() : nullptr, match, [this](SyncItem& item) {
-            SyncItem* before = item.preceding();
+        SyncItem* last = holdsOnlyFragments<T>() || !firstChild() ? nullptr : lastDescendantFor<T>();
+        return search<T>(last, match, [this](SyncItem& item) {
+            SyncItem* before = item.precedingFor<T>();
             return before == this ? nullptr : before;
         });
     }
@@ -148,14 +211,38 @@ public:
     /// The first descendant or, failing that, the first item after this one in its tree.
     template <class T, class Match = Any>
     T* findFirst(Match match = {}) const {
-        return search<T>(following(), match, [](SyncItem& item) { return item.following(); });
+        return search<T>(followingFor<T>(), match, [](SyncItem& item) { return item.followingFor<T>(); });
     }
 
     /// The nearest item before this one in its tree, ancestors included; if asked, its descendants come first.
     template <class T, class Match = Any>
     T* findLast(bool includeSubtree = false, Match match = {}) const {
         T* inside = includeSubtree ? rfind<T>(match) : nullptr;
-        return inside ? inside : search<T>(preceding(), match, [](SyncItem& item) { return item.preceding(); });
+        return inside ? inside
+                      : search<T>(precedingFor<T>(), match, [](SyncItem& item) { return item.precedingFor<T>(); });
+    }
+
+    /// find and rfind that pass over the items below those that `skip` names, where nothing is to be found: a search
+    /// by place that would otherwise have the pieces made of every long paragraph that it passes.
+    template <class T, class Match, class Skip>
+    T* findSkipping(Match match, Skip skip) const {
+        return search<T>(firstChild(), match, [this, &skip](SyncItem& item) {
+            return skip(std::as_const(item)) ? item.followingSubtree(this) : item.following(this);
+        });
+    }
+    template <class T, class Match, class Skip>
+    T* rfindSkipping(Match match, Skip skip) const {
+        const auto lastOf = [&skip](const SyncItem& from) {
+            auto* item = const_cast<SyncItem*>(&from);
+            while (!skip(std::as_const(*item)) && item->firstChild())
+                item = item->lastChild();
+            return item;
+        };
+        return search<T>(firstChild() ? lastOf(*lastChild()) : nullptr, match, [this, &lastOf](SyncItem& item) {
+            const SyncItem* sibling = item.previousSibling();
+            SyncItem* before = sibling ? lastOf(*sibling) : item.parent_;
+            return before == this ? nullptr : before;
+        });
     }
 
     template <class T, class Match = Any>
@@ -163,11 +250,42 @@ public:
         return search<T>(parent_, match, [](SyncItem& item) { return item.parent_; });
     }
 
+    /// Keeps `count` serial numbers for items to be made later, and gives the first.
+    static std::uint64_t reserveSerials(std::uint64_t count) { return nextSerial_.fetch_add(count); }
+
 protected:
-    explicit SyncItem(Kind kind) : serial_(nextSerial_++), kind_(static_cast<std::uint8_t>(kind)) {}
+    explicit SyncItem(Kind kind) : SyncItem(kind, nextSerial_++) {}
+    /// With a serial number that reserveSerials kept.
+    SyncItem(Kind kind, std::uint64_t serial) : serial_(serial), kind_(static_cast<std::uint8_t>(kind)) {}
     ~SyncItem() = default;
 
 private:
+    /// Whether a walk for items of kind T need not look inside this item, a fragment, which holds only fragments.
+    template <class T>
+    bool holdsOnlyFragments() const {
+        if constexpr (T::isKind(Kind::TextFragment))
+            return false;
+        else
+            return itemKind() == Kind::TextFragment;
+    }
+    /// following, preceding and lastDescendant for a walk for items of kind T.
+    template <class T>
+    SyncItem* followingFor(const SyncItem* within = nullptr) const {
+        return holdsOnlyFragments<T>() ? followingSubtree(within) : following(within);
+    }
+    template <class T>
+    SyncItem* precedingFor() const {
+        const SyncItem* sibling = previousSibling();
+        return sibling ? sibling->lastDescendantFor<T>() : parent_;
+    }
+    template <class T>
+    SyncItem* lastDescendantFor() const {
+        auto* item = const_cast<SyncItem*>(this);
+        while (!item->holdsOnlyFragments<T>() && item->firstChild())
+            item = item->lastChild();
+        return item;
+    }
+
     template <class T, class Visit>
     static bool visitAs(SyncItem& item, Visit& visit) {
         T* typed = item.as<T>();
@@ -192,11 +310,21 @@ private:
 
     void detach();
 
+    /// A first child that is a DeferredChildren, whose address is aligned, with its lowest bit set.
+    static constexpr std::uintptr_t deferredTag = 1;
+    static bool isDeferred(const SyncItem* first) {
+        return (reinterpret_cast<std::uintptr_t>(first) & deferredTag) != 0;
+    }
+    /// Has the waiting children made, and gives the first.
+    SyncItem* madeChildren() const;
+
     static inline std::atomic<std::uint64_t> nextSerial_ = 0;
 
     // A book has two nodes for every word, so each byte here counts.
     SyncItem* parent_ = nullptr;
-    SyncItem* firstChild_ = nullptr;
+    /// Written only while the tree is built, but for children made when first reached, which may be read on other
+    /// threads as they are given.
+    std::atomic<SyncItem*> firstChild_ = nullptr;
     SyncItem* next_ = nullptr;
     /// A first child's leads to the last child.
     SyncItem* previous_ = nullptr;
@@ -375,6 +503,9 @@ struct Text : Event {
     }
 
     TextFragment* firstWord() const;
+    /// The first word that ends past the byte, passing over the long paragraphs before it, whose pieces need not be
+    /// made for it.
+    TextFragment* firstWordFrom(std::size_t byte) const;
     /// Whether this is the stand-in that the parser puts after a formula.
     bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
 
@@ -463,6 +594,8 @@ struct TextFragment : SyncItem {
     enum class Types : std::uint8_t { Paragraph = 0, Sentence = 1, Word = 2, Separator = 4 };
 
     TextFragment() : SyncItem(Kind::TextFragment) {}
+    /// One of those that SyncItem::reserveSerials kept.
+    explicit TextFragment(std::uint64_t serial) : SyncItem(Kind::TextFragment, serial) {}
     static constexpr bool isKind(Kind kind) { return kind == Kind::TextFragment; }
 
     /// A match for the searches.

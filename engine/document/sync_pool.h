@@ -25,10 +25,11 @@ public:
             (*this)[item].~T();
     }
 
-    T& emplace_back() {
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
         if (size_ == blocks_.size() * perBlock)
             blocks_.push_back(std::make_unique<Slot[]>(perBlock));
-        T* item = new (&blocks_[size_ / perBlock][size_ % perBlock].item) T();
+        T* item = new (&blocks_[size_ / perBlock][size_ % perBlock].item) T(std::forward<Args>(args)...);
         ++size_;
         return *item;
     }
@@ -67,11 +68,20 @@ public:
         return item;
     }
 
-    /// Null when no fragment of this pool has the id.
+    /// A fragment made after the tree was built, with a serial number that SyncItem::reserveSerials kept. Its caller
+    /// makes sure that no other thread makes one at once.
+    TextFragment& makeLater(std::uint64_t serial) {
+        MemoryBudget::check();
+        return later_.emplace_back(serial);
+    }
+
+    /// Null when no fragment that was made with the tree has the id.
     TextFragment* findFragment(std::string_view id);
 
 private:
     std::tuple<ItemBlocks<Seq>, ItemBlocks<Par>, ItemBlocks<Text>, ItemBlocks<Audio>, ItemBlocks<TextFragment>> items_;
+    /// Kept apart, since the others are in the order of their serial numbers.
+    ItemBlocks<TextFragment> later_;
 };
 
 /// Finds items by the file that they come from and their id in it.

@@ -8,6 +8,7 @@
 #include <ust/contents.h>
 #include <ust/position.h>
 #include <ust/reader.h>
+#include <ust/search.h>
 #include <ust/stream.h>
 
 using namespace testing;
@@ -141,4 +142,36 @@ TEST_F(Bookmarks, TheHistorySurvivesARestartAndGoesRound) {
     ust::reader().moveTo(
         ust::DocumentPosition::atText(ust::reader().document(), ust::reader().document()->textIndex[60]));
     EXPECT_TRUE(ust_reader_navigation_prevOfMode(nav_History)) << "from a place that the history does not know";
+}
+
+TEST_F(Bookmarks, APlaceDeepInAParagraphOfManyThousandWordsIsFoundAgainWithoutCuttingTheRest) {
+    std::string line;
+    for (int word = 0; word < 40'000; ++word)
+        line += "w" + std::to_string(word) + ' ';
+    const auto waiting = [] {
+        int count = 0;
+        for (const ust::Text* text : ust::reader().document()->textIndex)
+            text->forEachChild<ust::TextFragment>(
+                [&](const ust::TextFragment& paragraph) { count += paragraph.childrenDeferred(); });
+        return count;
+    };
+    ASSERT_TRUE(load("long.txt", "Title\n" + line));
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("w20000 "));
+    ASSERT_TRUE(ust_reader_search_navigateTo(0));
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Word));
+    // The history keeps the start of the sentence, which is a stretch of the line, as long as the line has no other.
+    const std::string sentence = ust_reader_currenttext_getSentence();
+    ASSERT_THAT(sentence, HasSubstr("w20000"));
+    ust::reader().updateHistory(ust::reader().engine()->getPosition());
+    const std::string file = written(ust_reader_history_write);
+
+    ASSERT_TRUE(load("long.txt", "Title\n" + line));
+    const int atOpen = waiting();
+    ASSERT_GE(atOpen, 3);
+    ASSERT_TRUE(ust_reader_history_read(streamOf(file)));
+    ASSERT_TRUE(ust_reader_history_navigateToLastPosition());
+    EXPECT_EQ(ust_reader_currenttext_getSentence(), sentence);
+    EXPECT_EQ(ust_reader_currenttext_getWord(), sentence.substr(0, sentence.find(' ')));
+    EXPECT_EQ(waiting(), atOpen - 1);
 }

@@ -225,3 +225,54 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
     EXPECT_FALSE(ust_reader_search_exactIgnoreCase(""));
     EXPECT_EQ(ust_reader_search_getCount(), 32769u);
 }
+
+TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAreMade) {
+    // Some 270 KB in one line, whose pieces are made as they are reached, a stretch at a time.
+    std::string line;
+    std::vector<std::string> expected;
+    for (int word = 0; word < 40'000; ++word) {
+        expected.push_back("w" + std::to_string(word));
+        line += expected.back() + (word % 13 == 12 ? ". " : " ");
+    }
+    ASSERT_TRUE(load("a.txt", "Title\n" + line + "\nEnd"));
+    expected.insert(expected.begin(), "Title");
+    expected.push_back("End");
+    std::vector<std::string> read;
+    std::vector<std::pair<double, std::string>> places;
+    do {
+        read.emplace_back(ust_reader_currenttext_getWord());
+        if (read.size() % 997 == 0)
+            places.emplace_back(ust_reader_relativeposition_get(), read.back());
+    } while (ust_reader_navigation_nextOfMode(nav_Word));
+    EXPECT_EQ(read, expected);
+
+    // A place, a search or a step back reaches a word deep in the line, and the words around it, from the book's
+    // start, making the pieces of no other stretch of the line on the way.
+    const auto waiting = [] {
+        int count = 0;
+        for (const ust::Text* text : ust::reader().document()->textIndex)
+            text->forEachChild<ust::TextFragment>(
+                [&](const ust::TextFragment& paragraph) { count += paragraph.childrenDeferred(); });
+        return count;
+    };
+    for (const auto& [position, word] : places) {
+        ASSERT_TRUE(load("a.txt", "Title\n" + line + "\nEnd"));
+        const int atOpen = waiting();
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(position));
+        EXPECT_EQ(ust_reader_currenttext_getWord(), word);
+        EXPECT_GE(waiting(), atOpen - 1) << word;
+    }
+    ASSERT_TRUE(load("a.txt", "Title\n" + line + "\nEnd"));
+    const int atOpen = waiting();
+    EXPECT_GE(atOpen, 3);
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("w20000 "));
+    ASSERT_TRUE(ust_reader_search_navigateTo(0));
+    EXPECT_THAT(ust_reader_currenttext_getSentence(), HasSubstr("w20000"));
+    EXPECT_EQ(waiting(), atOpen - 1);
+    const std::string found = ust_reader_currenttext_getWord();
+    const auto at = std::ranges::find(expected, found) - expected.begin();
+    ASSERT_GT(at, 19'900);
+    for (int step = 0; step < 20; ++step)
+        ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_Word));
+    EXPECT_EQ(ust_reader_currenttext_getWord(), expected[at - 20]);
+}

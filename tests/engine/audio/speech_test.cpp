@@ -161,6 +161,27 @@ TEST_F(Speech, MarkersWrapInAVeryLongText) {
     EXPECT_EQ(highlighted(), "last");
 }
 
+TEST_F(Speech, BeginsInALongParagraphWithoutCuttingTheStretchesBefore) {
+    document->longParagraphBytes = 64;
+    std::string words;
+    for (int word = 0; word < 100; ++word)
+        words += "w" + std::to_string(word) + ' ';
+    Text& text = add(words + "last");
+    open();
+    std::vector<const TextFragment*> stretches;
+    text.forEachChild<TextFragment>([&](const TextFragment& stretch) { stretches.push_back(&stretch); });
+    ASSERT_GT(stretches.size(), 4u);
+    const TextFragment& late = *stretches[stretches.size() - 2];
+    ASSERT_TRUE(engine->setPosition(
+        DocumentPosition::atFragment(document, late.firstChild()->firstChild()->as<TextFragment>())));
+    ASSERT_TRUE(engine->play());
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].text, words.substr(late.offset) + "last");
+    EXPECT_EQ(highlighted(), words.substr(late.offset, words.find(' ', late.offset) - late.offset));
+    for (const TextFragment* before : std::span(stretches).first(stretches.size() - 2))
+        EXPECT_TRUE(before->childrenDeferred() || before == stretches.front()) << before->offset;
+}
+
 TEST_F(Speech, SaysAFormulaOrElseItsAlternativeText) {
     ust_reader_math_setRulesDir((test::buildFolder() / "share/lumenquill/math").c_str());
     add("e").attributes = {

@@ -2,8 +2,10 @@
 #include "foundation/memorystream.h"
 
 #include <cctype>
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <limits>
+#include <thread>
 
 using namespace ust;
 using namespace testing;
@@ -236,4 +238,112 @@ TEST(SyncTree, AVeryLongSectionNeedsNoDeepRecursion) {
     for (Text* text = copy->sections[0].mainSeq->rfind<Text>(); text; text = text->findLast<Text>())
         ++walked;
     EXPECT_EQ(walked, paragraphs);
+}
+
+TEST(Fragments, ALongParagraphEndsAtTheFirstWordsEndPastItsLengthAndIsCutWhenReached) {
+    for (auto [content, preformatted, expected] :
+         {std::tuple{"aaa bbb ccc ddd eee", false, "{[aaa| |bbb| |ccc| |]}{[ddd| |eee|]}"},
+          {"One. Two three four five", false, "{[One|.|][ |Two| |three| |]}{[four| |five|]}"},
+          {"abcdefghijklmnopqrstu vw", false, "{[abcdefghijklmnopqrstu| |]}{[vw|]}"},
+          {"ab cd\nef gh ij kl mn op", true, "{[ab| |cd\n|]}{[ef| |gh| |ij| |kl| |]}{[mn| |op|]}"},
+          {"short\nab cd ef gh ij. kl", false, "{[short|]}{[ab| |cd| |ef| |gh| |]}{[ij|.|][ |kl|]}"}}) {
+        Book book;
+        book.document->longParagraphBytes = 10;
+        Text& text = book.text(content);
+        text.element = preformatted ? "pre" : "p";
+        book.document->detectFragments(false, false);
+        book.document->calcTotals();
+        // Only the paragraphs are made with the book, and the count holds every piece.
+        int waiting = 0;
+        text.forEachChild<TextFragment>(
+            [&](const TextFragment& paragraph) { waiting += paragraph.childrenDeferred(); });
+        EXPECT_GT(waiting, 0) << content;
+        EXPECT_EQ(book.document->textFragmentCount, std::ranges::count(std::string(expected), '|') +
+                                                        std::ranges::count(std::string(expected), '{') +
+                                                        std::ranges::count(std::string(expected), '['))
+            << content;
+        EXPECT_EQ(outline(text), expected) << content;
+    }
+}
+
+TEST(Fragments, ThePiecesOfALongParagraphAreNumberedAndNamedAsIfTheyHadBeenCutWithTheBook) {
+    Book book;
+    book.document->longParagraphBytes = 64;
+    auto& note = book.document->items.makeChild<Par>(book.root);
+    note.classFlags = Par::Note;
+    std::string words;
+    for (int word = 0; word < 100; ++word)
+        words += "w" + std::to_string(word) + (word % 9 == 8 ? ". " : " ");
+    book.text("Before it.");
+    Text& text = book.text(words, "", &note);
+    book.text("After it.");
+    book.document->detectFragments(false, true);
+    book.document->calcTotals();
+    const int events = book.document->eventCount;
+    const int fragments = book.document->textFragmentCount;
+    const std::map<Event::Class, int> classes = book.document->classCounts;
+
+    // A piece found by its automatic id is made with its paragraph, from the middle of the text.
+    std::vector<const TextFragment*> paragraphs;
+    text.forEachChild<TextFragment>([&](const TextFragment& paragraph) { paragraphs.push_back(&paragraph); });
+    ASSERT_GE(paragraphs.size(), 4u);
+    const TextFragment& third = *paragraphs[2];
+    ASSERT_TRUE(third.childrenDeferred());
+    char id[17];
+    std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(third.serial() + 4));
+    TextFragment* found = book.document->findFragment(id);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->serial(), third.serial() + 4);
+    EXPECT_EQ(&found->owner(), &text);
+    EXPECT_FALSE(third.childrenDeferred());
+    EXPECT_TRUE(paragraphs[1]->childrenDeferred());
+
+    // Made in any order, every fragment has the serial number of the one before it and one more, the index of the one
+    // before it and one more unless a text comes between, and the class of its text; counting them all again changes
+    // nothing.
+    std::vector<std::tuple<std::uint64_t, std::uint32_t, Event::Class>> numbered;
+    book.root.rtraverse<TextFragment>([&](const TextFragment&) {});
+    book.root.traverse<TextFragment>([&](const TextFragment& fragment) {
+        numbered.emplace_back(fragment.serial(), fragment.index, fragment.eventClass);
+        EXPECT_EQ(fragment.eventClass, &fragment.owner() == &text ? Event::Class::Note : Event::Class::None);
+    });
+    ASSERT_EQ(numbered.size(), static_cast<std::size_t>(fragments));
+    for (std::size_t at = 1; at < numbered.size(); ++at) {
+        EXPECT_EQ(std::get<0>(numbered[at]), std::get<0>(numbered[at - 1]) + 1) << at;
+        if (std::get<1>(numbered[at]) != std::get<1>(numbered[at - 1]) + 1) {
+            EXPECT_EQ(std::get<1>(numbered[at]), std::get<1>(numbered[at - 1]) + 2) << "a text comes between, " << at;
+        }
+    }
+    book.document->calcTotals();
+    std::size_t at = 0;
+    book.root.traverse<TextFragment>([&](const TextFragment& fragment) {
+        EXPECT_EQ(std::tuple(fragment.serial(), fragment.index, fragment.eventClass), numbered[at++]);
+    });
+    EXPECT_EQ(book.document->eventCount, events);
+    EXPECT_EQ(book.document->textFragmentCount, fragments);
+    EXPECT_EQ(book.document->classCounts, classes);
+}
+
+TEST(Fragments, ThreadsThatReachALongParagraphAtOnceFindTheSamePieces) {
+    Book book;
+    book.document->longParagraphBytes = 4096;
+    std::string words;
+    for (int word = 0; word < 20'000; ++word)
+        words += "word ";
+    Text& text = book.text(words);
+    book.document->detectFragments(false, true);
+    book.document->calcTotals();
+    std::vector<std::pair<const TextFragment*, int>> seen(8);
+    {
+        std::vector<std::jthread> readers;
+        for (auto& [first, count] : seen) {
+            readers.emplace_back([&, &first = first, &count = count] {
+                first = text.firstWord();
+                text.traverse<TextFragment>([&](const TextFragment&) { ++count; });
+            });
+        }
+    }
+    for (const auto& each : seen)
+        EXPECT_EQ(each, seen.front());
+    EXPECT_EQ(seen.front().second, book.document->textFragmentCount);
 }

@@ -328,9 +328,10 @@ TEST_F(LargeBook, WritingAPageSpendsWhatTheBooksBudgetHasLeft) {
     EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
 }
 
-/// A text book of `megabytes` that takes about 27 times as much once it is read.
+/// A text book of `megabytes` that takes about 27 times as much once it is read, in paragraphs of some forty sentences:
+/// one paragraph of megabytes would only be cut into words where it is read.
 std::string prose(int megabytes) {
-    return repeated("Some words of prose, and more of them. ", megabytes * mib);
+    return repeated(repeated("Some words of prose, and more of them. ", 1500) + '\n', megabytes * mib);
 }
 
 TEST_F(LargeBook, IsRefusedWhateverWasOpenedAndClosedBefore) {

@@ -6,11 +6,13 @@
 
 namespace {
 
-/// Plain text that takes about 27 times its size once it is read.
+/// Plain text that takes about 27 times its size once it is read, in paragraphs of some forty sentences: one paragraph
+/// of megabytes would only be cut into words where it is read.
 std::string prose(std::size_t bytes) {
     std::string text;
-    while (text.size() < bytes)
-        text += "Some words of prose, and more of them. ";
+    for (int sentence = 1; text.size() < bytes; ++sentence)
+        text +=
+            sentence % 40 == 0 ? "Some words of prose, and more of them.\n" : "Some words of prose, and more of them. ";
     return text;
 }
 
