@@ -849,6 +849,8 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     EXPECT_EQ(take(atspi_accessible_get_description(focusedObject(), nullptr)), "Current page: Before page 1 of 3");
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
+    // The caret comes back to the page a little after its window: a move then would be counted as the step's.
+    eventually([] { return false; }, 1s);
     // The key pages the screen reader's own view too: its caret, moved then, would have the line read over the page.
     for (const auto& [key, sentence] : {std::pair{"ctrl+Page_Down", "Atlanta is the capital."},
                                         {"ctrl+Page_Down", "Savannah is the oldest."},
