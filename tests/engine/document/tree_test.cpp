@@ -297,6 +297,14 @@ TEST(Fragments, ThePiecesOfALongParagraphAreNumberedAndNamedAsIfTheyHadBeenCutWi
     EXPECT_EQ(&found->owner(), &text);
     EXPECT_FALSE(third.childrenDeferred());
     EXPECT_TRUE(paragraphs[1]->childrenDeferred());
+    // An id that no piece has makes none.
+    const TextFragment* lastWaiting = nullptr;
+    for (const TextFragment* paragraph : paragraphs)
+        lastWaiting = paragraph->childrenDeferred() ? paragraph : lastWaiting;
+    ASSERT_NE(lastWaiting, nullptr);
+    for (const char* unknown : {"7FFFFFFFFFFFFFFF", "not an id", ""})
+        EXPECT_EQ(book.document->findFragment(unknown), nullptr) << unknown;
+    EXPECT_TRUE(lastWaiting->childrenDeferred());
 
     // Made in any order, every fragment has the serial number of the one before it and one more, the index of the one
     // before it and one more unless a text comes between, and the class of its text; counting them all again changes
