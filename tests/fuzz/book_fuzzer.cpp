@@ -98,6 +98,10 @@ std::vector<std::string> seeds() {
     const std::string deepBody =
         nested(140, "<div><span>", "<p>Deep</p><math><mi>x</mi></math><svg><circle r='1'/></svg>", "</span></div>") +
         nested(3, "<section>", "<p>After</p>", "</section>");
+    // A paragraph long enough that its sentences and words are cut only where they are reached.
+    std::string longParagraph;
+    for (int word = 0; longParagraph.size() < 70'000; ++word)
+        longParagraph += "w" + std::to_string(word) + (word % 9 == 8 ? ". " : " ");
     // Names with prefixes of their own take other paths through the parser.
     const auto prefixed = [](const test::BookFiles& plain, const std::vector<test::Respelling>& respellings) {
         return test::respeltTwins(plain, respellings).back().second;
@@ -121,6 +125,9 @@ std::vector<std::string> seeds() {
         joined(Uici, {{"001-news-000.txt", "A title\n"}, {"news-001.txt", "A title\nA text."}}),
         char{Html} + test::xhtmlOf(body),
         char{Text} + std::string("One.\n\nTwo. Three\r\n"),
+        char{Text} + "Before.\n" + longParagraph + "\nAfter.\n",
+        char{Html} + test::xhtmlOf("<p>Before.</p><p><em>" + longParagraph.substr(0, 100) + "</em>" + longParagraph +
+                                   "</p><p>After.</p>"),
     };
 }
 
