@@ -148,13 +148,6 @@ TEST_F(Bookmarks, APlaceDeepInAParagraphOfManyThousandWordsIsFoundAgainWithoutCu
     std::string line;
     for (int word = 0; word < 40'000; ++word)
         line += "w" + std::to_string(word) + ' ';
-    const auto waiting = [] {
-        int count = 0;
-        for (const ust::Text* text : ust::reader().document()->textIndex)
-            text->forEachChild<ust::TextFragment>(
-                [&](const ust::TextFragment& paragraph) { count += paragraph.childrenDeferred(); });
-        return count;
-    };
     ASSERT_TRUE(load("long.txt", "Title\n" + line));
     ASSERT_TRUE(ust_reader_search_exactIgnoreCase("w20000 "));
     ASSERT_TRUE(ust_reader_search_navigateTo(0));
@@ -167,11 +160,11 @@ TEST_F(Bookmarks, APlaceDeepInAParagraphOfManyThousandWordsIsFoundAgainWithoutCu
     const std::string file = written(ust_reader_history_write);
 
     ASSERT_TRUE(load("long.txt", "Title\n" + line));
-    const int atOpen = waiting();
+    const int atOpen = paragraphsWaiting();
     ASSERT_GE(atOpen, 3);
     ASSERT_TRUE(ust_reader_history_read(streamOf(file)));
     ASSERT_TRUE(ust_reader_history_navigateToLastPosition());
     EXPECT_EQ(ust_reader_currenttext_getSentence(), sentence);
     EXPECT_EQ(ust_reader_currenttext_getWord(), sentence.substr(0, sentence.find(' ')));
-    EXPECT_EQ(waiting(), atOpen - 1);
+    EXPECT_EQ(paragraphsWaiting(), atOpen - 1);
 }

@@ -248,27 +248,20 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
 
     // A place, a search or a step back reaches a word deep in the line, and the words around it, from the book's
     // start, making the pieces of no other stretch of the line on the way.
-    const auto waiting = [] {
-        int count = 0;
-        for (const ust::Text* text : ust::reader().document()->textIndex)
-            text->forEachChild<ust::TextFragment>(
-                [&](const ust::TextFragment& paragraph) { count += paragraph.childrenDeferred(); });
-        return count;
-    };
     for (const auto& [position, word] : places) {
         ASSERT_TRUE(load("a.txt", "Title\n" + line + "\nEnd"));
-        const int atOpen = waiting();
+        const int atOpen = paragraphsWaiting();
         ASSERT_TRUE(ust_reader_relativeposition_navigateTo(position));
         EXPECT_EQ(ust_reader_currenttext_getWord(), word);
-        EXPECT_GE(waiting(), atOpen - 1) << word;
+        EXPECT_GE(paragraphsWaiting(), atOpen - 1) << word;
     }
     ASSERT_TRUE(load("a.txt", "Title\n" + line + "\nEnd"));
-    const int atOpen = waiting();
+    const int atOpen = paragraphsWaiting();
     EXPECT_GE(atOpen, 3);
     ASSERT_TRUE(ust_reader_search_exactIgnoreCase("w20000 "));
     ASSERT_TRUE(ust_reader_search_navigateTo(0));
     EXPECT_THAT(ust_reader_currenttext_getSentence(), HasSubstr("w20000"));
-    EXPECT_EQ(waiting(), atOpen - 1);
+    EXPECT_EQ(paragraphsWaiting(), atOpen - 1);
     const std::string found = ust_reader_currenttext_getWord();
     const auto at = std::ranges::find(expected, found) - expected.begin();
     ASSERT_GT(at, 19'900);

@@ -43,6 +43,14 @@ std::vector<std::string> ReaderFixture::texts() {
     return all;
 }
 
+int ReaderFixture::paragraphsWaiting() {
+    int count = 0;
+    for (const ust::Text* text : ust::reader().document()->textIndex)
+        text->forEachChild<ust::TextFragment>(
+            [&](const ust::TextFragment& paragraph) { count += paragraph.childrenDeferred(); });
+    return count;
+}
+
 std::vector<std::string> ReaderFixture::headings() {
     std::vector<std::string> all;
     for (unsigned index = 0; index < ust_reader_headings_getCount(); ++index)

@@ -18,6 +18,8 @@ protected:
 
     /// Every text that is not blank, from the start of the book.
     static std::vector<std::string> texts();
+    /// The paragraphs whose sentences and words have not been made yet.
+    static int paragraphsWaiting();
     /// Each heading as its level, a colon and its label.
     static std::vector<std::string> headings();
     static std::vector<std::string> pages();
