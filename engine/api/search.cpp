@@ -56,8 +56,12 @@ const char* ust_reader_search_getText(unsigned index) {
 }
 
 double ust_reader_search_getRelativePosition(unsigned index) {
-    return withHit(index, -1.0,
-                   [](const SearchHit& hit) { return relativePositionOf(*reader().document(), *hit.item); });
+    // Where the hit's word is, which in a long paragraph lies far from where its text begins.
+    return withHit(index, -1.0, [](const SearchHit& hit) {
+        const Document& document = *reader().document();
+        const TextFragment* word = document.measuresByTime() ? nullptr : wordOfHit(hit);
+        return word ? document.eventPosition(*word) : relativePositionOf(document, *hit.item);
+    });
 }
 
 double ust_reader_search_getAudioPosition(unsigned index) {

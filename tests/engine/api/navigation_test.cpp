@@ -259,8 +259,11 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
     const int atOpen = paragraphsWaiting();
     EXPECT_GE(atOpen, 3);
     ASSERT_TRUE(ust_reader_search_exactIgnoreCase("w20000 "));
+    // The list of hits tells the hit's place, not its line's, and where the hit leads.
+    const double hitAt = ust_reader_search_getRelativePosition(0);
     ASSERT_TRUE(ust_reader_search_navigateTo(0));
     EXPECT_THAT(ust_reader_currenttext_getSentence(), HasSubstr("w20000"));
+    EXPECT_NEAR(hitAt, ust_reader_relativeposition_get(), 0.001);
     EXPECT_EQ(paragraphsWaiting(), atOpen - 1);
     const std::string found = ust_reader_currenttext_getWord();
     const auto at = std::ranges::find(expected, found) - expected.begin();
