@@ -138,7 +138,8 @@ void Document::calcTotals() {
     const auto count = [&](SyncItem& item) {
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
-            const int waiting = fragment->deferredChildren() ? fragment->deferredChildren()->count() : 0;
+            const DeferredPieces* pieces = waitingPieces(*fragment);
+            const int waiting = pieces ? static_cast<int>(pieces->count()) : 0;
             eventCount += waiting;
             classCounts[fragment->eventClass] += 1 + waiting;
         } else if (auto* event = item.as<Event>()) {
@@ -156,10 +157,7 @@ void Document::calcTotals() {
             classifyEvents(*par);
         }
     };
-    for (const Section& section : sections) {
-        if (section.mainSeq)
-            section.mainSeq->traverseMade(count);
-    }
+    traverseAllMade(count);
     textEventCount = static_cast<int>(textIndex.size());
     audioEventCount = static_cast<int>(clipIndex.size());
     for (Section& section : sections) {
