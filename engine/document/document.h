@@ -91,8 +91,8 @@ public:
         }
     };
 
-    DeferredPieces(Document& document, Text& text, TextFragment& paragraph, bool preformatted, Counts counts)
-        : document_(document), text_(text), paragraph_(paragraph), counts_(counts), preformatted_(preformatted) {}
+    DeferredPieces(Document& document, TextFragment& paragraph, Counts counts)
+        : document_(document), paragraph_(paragraph), counts_(counts) {}
 
     void make(SyncItem& parent) override;
     std::uint32_t count() const override { return counts_.all(); }
@@ -101,10 +101,8 @@ public:
 
 private:
     Document& document_;
-    Text& text_;
     TextFragment& paragraph_;
     const Counts counts_;
-    const bool preformatted_;
 };
 
 class Document {
@@ -277,7 +275,7 @@ public:
     /// each word of it as it opens. Few books have a paragraph of some ten thousand words.
     std::size_t longParagraphBytes = 64 * 1024;
     /// For detectFragments: the `count` pieces of a long paragraph wait to be made.
-    void deferPieces(TextFragment& paragraph, Text& text, bool preformatted, DeferredPieces::Counts counts);
+    void deferPieces(TextFragment& paragraph, DeferredPieces::Counts counts);
     /// The fragment that has this automatic id, made first if it is waiting to be; null where there is none.
     TextFragment* findFragment(std::string_view id) const;
     /// The same for the texts of one section.

@@ -16,11 +16,16 @@ namespace {
 
 using Types = TextFragment::Types;
 
+/// Line ends and spaces of such texts stand as they are, and a word holds the line end after it.
+bool isPreformatted(const Text& text) {
+    return text.element == "pre" || text.element == "code";
+}
+
 class Splitter {
 public:
-    Splitter(Document& document, Text& text, bool preformatted)
+    Splitter(Document& document, Text& text)
         : document_(document), text_(text), content_(text.content), numberLength_(text.numberLength()),
-          preformatted_(preformatted) {}
+          preformatted_(isPreformatted(text)) {}
 
     void split() {
         for (at_ = 0; at_ < content_.size(); ++at_) {
@@ -101,11 +106,11 @@ private:
 
     void deferParagraph() {
         TextFragment& paragraph = *add(Types::Paragraph, at_);
-        const Counted counted = Splitter(document_, text_, preformatted_).countLong(at_);
+        const Counted counted = Splitter(document_, text_).countLong(at_);
         SyncItem::reserveSerials(counted.counts.all());
         paragraph.length = counted.end - at_;
         document_.textFragmentCount += counted.counts.all();
-        document_.deferPieces(paragraph, text_, preformatted_, counted.counts);
+        document_.deferPieces(paragraph, counted.counts);
         at_ = counted.next - 1;
     }
 
@@ -224,13 +229,13 @@ void DeferredPieces::make(SyncItem& parent) {
     if (!paragraph.childrenDeferred())
         return;
     TextFragment holder(0);
-    Splitter(document_, text_, preformatted_).makeLong(paragraph, holder);
+    Splitter(document_, paragraph.owner()).makeLong(paragraph, holder);
     if (SyncItem* first = holder.firstChild())
         paragraph.adoptChildren(*first, *holder.lastChild());
 }
 
-void Document::deferPieces(TextFragment& paragraph, Text& text, bool preformatted, DeferredPieces::Counts counts) {
-    paragraph.deferChildren(deferredPieces_.emplace_back(*this, text, paragraph, preformatted, counts));
+void Document::deferPieces(TextFragment& paragraph, DeferredPieces::Counts counts) {
+    paragraph.deferChildren(deferredPieces_.emplace_back(*this, paragraph, counts));
 }
 
 void Document::detectFragments(bool normalize, bool trimEnd) {
@@ -243,14 +248,13 @@ void Document::detectFragments(const Section& section, bool normalize, bool trim
     if (section.mainSeq)
         section.mainSeq->traverse<Text>([&](Text& text) { texts.push_back(&text); });
     for (Text* text : texts) {
-        const bool preformatted = text->element == "pre" || text->element == "code";
-        if (normalize && !preformatted)
+        if (normalize && !isPreformatted(*text))
             normalizeWhitespace(text->content, trimEnd);
         if (!text->content.empty() && text->isFormula()) {
             text->content = formulaText(*text);
-            Splitter(*this, *text, preformatted).keepWhole();
+            Splitter(*this, *text).keepWhole();
         } else {
-            Splitter(*this, *text, preformatted).split();
+            Splitter(*this, *text).split();
         }
     }
 }
