@@ -194,18 +194,13 @@ public:
     /// The first descendant.
     template <class T, class Match = Any>
     T* find(Match match = {}) const {
-        SyncItem* first = holdsOnlyFragments<T>() ? nullptr : firstChild();
-        return search<T>(first, match, [this](SyncItem& item) { return item.followingFor<T>(this); });
+        return findSkipping<T>(match, [](const SyncItem&) { return false; });
     }
 
     /// The last descendant.
     template <class T, class Match = Any>
     T* rfind(Match match = {}) const {
-        SyncItem* last = holdsOnlyFragments<T>() || !firstChild() ? nullptr : lastDescendantFor<T>();
-        return search<T>(last, match, [this](SyncItem& item) {
-            SyncItem* before = item.precedingFor<T>();
-            return before == this ? nullptr : before;
-        });
+        return rfindSkipping<T>(match, [](const SyncItem&) { return false; });
     }
 
     /// The first descendant or, failing that, the first item after this one in its tree.
@@ -226,21 +221,16 @@ public:
     /// by place that would otherwise have the pieces made of every long paragraph that it passes.
     template <class T, class Match, class Skip>
     T* findSkipping(Match match, Skip skip) const {
-        return search<T>(firstChild(), match, [this, &skip](SyncItem& item) {
-            return skip(std::as_const(item)) ? item.followingSubtree(this) : item.following(this);
-        });
+        const auto passes = [&skip](const SyncItem& item) { return item.holdsOnlyFragments<T>() || skip(item); };
+        SyncItem* first = passes(*this) ? nullptr : firstChild();
+        return search<T>(first, match, [this, &passes](SyncItem& item) { return item.followingUnless(passes, this); });
     }
     template <class T, class Match, class Skip>
     T* rfindSkipping(Match match, Skip skip) const {
-        const auto lastOf = [&skip](const SyncItem& from) {
-            auto* item = const_cast<SyncItem*>(&from);
-            while (!skip(std::as_const(*item)) && item->firstChild())
-                item = item->lastChild();
-            return item;
-        };
-        return search<T>(firstChild() ? lastOf(*lastChild()) : nullptr, match, [this, &lastOf](SyncItem& item) {
-            const SyncItem* sibling = item.previousSibling();
-            SyncItem* before = sibling ? lastOf(*sibling) : item.parent_;
+        const auto passes = [&skip](const SyncItem& item) { return item.holdsOnlyFragments<T>() || skip(item); };
+        SyncItem* last = passes(*this) || !firstChild() ? nullptr : lastDescendantUnless(passes);
+        return search<T>(last, match, [this, &passes](SyncItem& item) {
+            SyncItem* before = item.precedingUnless(passes);
             return before == this ? nullptr : before;
         });
     }
@@ -268,22 +258,39 @@ private:
         else
             return itemKind() == Kind::TextFragment;
     }
-    /// following, preceding and lastDescendant for a walk for items of kind T.
+    /// following, preceding and lastDescendant that pass over what is below the items that `skip` names.
+    template <class Skip>
+    SyncItem* followingUnless(const Skip& skip, const SyncItem* within = nullptr) const {
+        return skip(*this) ? followingSubtree(within) : following(within);
+    }
+    template <class Skip>
+    SyncItem* precedingUnless(const Skip& skip) const {
+        const SyncItem* sibling = previousSibling();
+        return sibling ? sibling->lastDescendantUnless(skip) : parent_;
+    }
+    template <class Skip>
+    SyncItem* lastDescendantUnless(const Skip& skip) const {
+        auto* item = const_cast<SyncItem*>(this);
+        while (!skip(std::as_const(*item)) && item->firstChild())
+            item = item->lastChild();
+        return item;
+    }
+    /// The same for a walk for items of kind T.
+    template <class T>
+    struct HoldsNo {
+        bool operator()(const SyncItem& item) const { return item.holdsOnlyFragments<T>(); }
+    };
     template <class T>
     SyncItem* followingFor(const SyncItem* within = nullptr) const {
-        return holdsOnlyFragments<T>() ? followingSubtree(within) : following(within);
+        return followingUnless(HoldsNo<T>{}, within);
     }
     template <class T>
     SyncItem* precedingFor() const {
-        const SyncItem* sibling = previousSibling();
-        return sibling ? sibling->lastDescendantFor<T>() : parent_;
+        return precedingUnless(HoldsNo<T>{});
     }
     template <class T>
     SyncItem* lastDescendantFor() const {
-        auto* item = const_cast<SyncItem*>(this);
-        while (!item->holdsOnlyFragments<T>() && item->firstChild())
-            item = item->lastChild();
-        return item;
+        return lastDescendantUnless(HoldsNo<T>{});
     }
 
     template <class T, class Visit>
