@@ -246,7 +246,11 @@ TEST(Fragments, ALongParagraphEndsAtTheFirstWordsEndPastItsLengthAndIsCutWhenRea
           {"One. Two three four five", false, "{[One|.|][ |Two| |three| |]}{[four| |five|]}"},
           {"abcdefghijklmnopqrstu vw", false, "{[abcdefghijklmnopqrstu| |]}{[vw|]}"},
           {"ab cd\nef gh ij kl mn op", true, "{[ab| |cd\n|]}{[ef| |gh| |ij| |kl| |]}{[mn| |op|]}"},
-          {"short\nab cd ef gh ij. kl", false, "{[short|]}{[ab| |cd| |ef| |gh| |]}{[ij|.|][ |kl|]}"}}) {
+          {"short\nab cd ef gh ij. kl", false, "{[short|]}{[ab| |cd| |ef| |gh| |]}{[ij|.|][ |kl|]}"},
+          // Lengths are in bytes, and a paragraph ends only between words, never within a character.
+          {"中文没有空格。这是一句", false, "{[中文没有空格。这是一句|]}"},
+          {"สวัสดี ครับ ลาก่อน", false, "{[สวัสดี| |]}{[ครับ| |]}{[ลาก่อน|]}"},
+          {"مرحبا بالعالم", false, "{[مرحبا| |]}{[بالعالم|]}"}}) {
         Book book;
         book.document->longParagraphBytes = 10;
         Text& text = book.text(content);
