@@ -8,6 +8,7 @@
 
 #include <ust/load.h>
 #include <ust/reader.h>
+#include <ust/text_settings.h>
 
 #include <algorithm>
 #include <functional>
@@ -42,6 +43,16 @@ test::ForkedRun load(const std::string& path, int expected, std::optional<bool> 
                                 loaded == opens.value_or(expected != Err_TooLargeForMemory);
         ust_reader_free_document();
         return asExpected;
+    });
+}
+
+/// A book loaded and divided into pages, as the application opens it.
+test::ForkedRun loadAndLayOut(const std::string& path) {
+    return leastOf([&] {
+        const bool opened = ust_reader_load(path.c_str(), nullptr) &&
+                            ust_reader_textSettings_setLayout(layout_Automatic, false, nullptr);
+        ust_reader_free_document();
+        return opened;
     });
 }
 
@@ -222,6 +233,7 @@ LQ_GOAL(FileBounds) {
     const std::string oneRun = folder.write("one run.docx", wordDocument(run + "</w:t></w:r></w:p>").zipped());
     const std::string manyParagraphs =
         folder.write("paragraphs.docx", wordDocument(paragraphs + "</w:t></w:r></w:p>").zipped());
+    const std::string oneLine = folder.write("one line.txt", std::string_view(run).substr(run.find("word")));
     run = paragraphs = {};
     malloc_trim(0);
     const test::ForkedRun oneRunLoad = load(oneRun, Err_NoError);
@@ -230,6 +242,14 @@ LQ_GOAL(FileBounds) {
                     1.5, 1.5);
     // A run, however long, should cost a small multiple of its bytes: one of 100 MB within 400 MB.
     goal.atMost("peak memory of that run, against its size", peakRatio(oneRunLoad, 5.0 * words), 4);
+    // Dividing the book into pages measures the run, but leaves its words to be made when they are reached.
+    const test::ForkedRun oneRunLaidOut = loadAndLayOut(oneRun);
+    goal.atMost("time of that run loaded and divided into pages, against loading it", timeRatio(oneRunLaidOut, oneRunLoad),
+                2);
+    goal.atMost("peak memory of that run divided into pages, against its size", peakRatio(oneRunLaidOut, 5.0 * words),
+                4);
+    goal.atMost("peak memory of the same words as one line of a text divided into pages, against their size",
+                peakRatio(loadAndLayOut(oneLine), 5.0 * words), 5);
 
     // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after
     // another.

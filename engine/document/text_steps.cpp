@@ -45,11 +45,15 @@ bool runsOn(const Text& text) {
 }
 
 /// The next or previous text of the same file that has a word, where only inline texts without words stand between.
+/// Forward, only an inline one is sought, and none is found past a text that is not: the words of a long paragraph are
+/// made only when they are reached, and not for the sentence before it.
 Text* adjoiningText(const Text& text, Direction direction) {
     const auto after = [direction](const Text& from) {
         return direction == Direction::Forward ? from.findFirst<Text>() : from.findLast<Text>(false);
     };
     for (Text* next = after(text); next && next->srcFile == text.srcFile; next = after(*next)) {
+        if (direction == Direction::Forward && !runsOn(*next))
+            return nullptr;
         if (next->firstWord())
             return next;
         if (!runsOn(*next))
@@ -83,7 +87,7 @@ TextFragment* sentenceGoesOnIn(const TextFragment& sentence) {
     if (isNoteReference(sentence.owner().attributes) || !isOuterSentence(sentence, Direction::Backward))
         return nullptr;
     Text* next = adjoiningText(sentence.owner(), Direction::Forward);
-    TextFragment* piece = next && runsOn(*next) ? outerSentence(*next, Direction::Forward) : nullptr;
+    TextFragment* piece = next ? outerSentence(*next, Direction::Forward) : nullptr;
     // A text that starts with the mark that ends the sentence starts with a sentence without words.
     if (!piece || piece != next->find<TextFragment>(TextFragment::ofType(Types::Sentence)))
         return nullptr;

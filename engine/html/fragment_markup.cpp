@@ -17,10 +17,15 @@ class FragmentWriter {
 public:
     FragmentWriter(std::string_view tag, const Text& text, Markup& page, bool markWords)
         : tag_(tag), content_(text.content), page_(page), markWords_(markWords) {
-        const TextFragment* first = text.firstWord();
-        const TextFragment* last = text.rfind<TextFragment>(TextFragment::ofType(TextFragment::Types::Word));
+        // A page that is only measured leaves unmade the pieces of a long paragraph that wait to be made.
+        const auto isWord = TextFragment::ofType(TextFragment::Types::Word);
+        const auto isWaiting = [this](const SyncItem& item) { return isMeasured() && item.childrenDeferred(); };
+        const TextFragment* first = text.findSkipping<TextFragment>(isWord, isWaiting);
+        const TextFragment* last = text.rfindSkipping<TextFragment>(isWord, isWaiting);
         outer_ = {first ? first->parent() : nullptr, last ? last->parent() : nullptr};
     }
+
+    bool isMeasured() const { return page_.mode() != Markup::Mode::Write; }
 
     void write(const TextFragment& fragment) {
         switch (fragment.type) {
@@ -53,11 +58,28 @@ public:
         closeParagraph();
     }
 
+    /// Stands for the pieces that wait to be made within a paragraph that was just written, while the page is measured:
+    /// their tags and the paragraph's text, as `write` would give them but for the escaping of a few characters.
+    void countWaiting(const TextFragment& paragraph, const DeferredPieces::Counts& counts) {
+        constexpr std::size_t sentenceEnd = std::string_view("</span>\n").size();
+        std::size_t bytes = paragraph.length + counts.sentences * (openSize("span", "sentence") + sentenceEnd);
+        if (markWords_)
+            bytes += counts.words * (openSize("span", "word") + std::string_view("</span>").size());
+        page_.count(bytes);
+    }
+
 private:
     /// Only the first and the last sentence of a text can be pieces of a longer one.
     bool isOuter(const TextFragment& sentence) const { return &sentence == outer_[0] || &sentence == outer_[1]; }
 
     Escaped textOf(const TextFragment& fragment) const { return {content_.substr(fragment.offset, fragment.length)}; }
+
+    /// What `open` writes, for a fragment that is no piece of a longer sentence.
+    static constexpr std::size_t openSize(std::string_view tag, std::string_view className) {
+        return std::string_view("<").size() + tag.size() + std::string_view(" id=\"").size() +
+               std::tuple_size_v<decltype(std::declval<const SyncItem&>().serialDigits())> + std::string_view("\" class=\"").size() +
+               className.size() + std::string_view("\">").size();
+    }
 
     [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className,
                                         const std::vector<const TextFragment*>& pieces = {}) {
@@ -267,7 +289,16 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
     bool hasFragments = false;
     text.forEachChild<TextFragment>([&](TextFragment& outermost) {
         hasFragments = true;
-        outermost.traverse<TextFragment>([&](const TextFragment& fragment) { writer.write(fragment); });
+        if (!writer.isMeasured()) {
+            outermost.traverse<TextFragment>([&](const TextFragment& fragment) { writer.write(fragment); });
+            return;
+        }
+        // Measuring divides the whole book into pages as it opens, so it counts what waits rather than making it.
+        outermost.traverseMade<TextFragment>([&](const TextFragment& fragment) {
+            writer.write(fragment);
+            if (const DeferredPieces* waiting = Document::waitingPieces(fragment))
+                writer.countWaiting(fragment, waiting->counts());
+        });
     });
     writer.finish();
     return hasFragments;

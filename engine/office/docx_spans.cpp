@@ -9,12 +9,32 @@ void DocxSpanWriter::beginParagraph(Text& text) {
     offset_ = 0;
     sentences_ = words_ = {};
     openSentence_ = openWord_ = nullptr;
-    text.traverse<TextFragment>([this](const TextFragment& fragment) {
+    const auto add = [this](const TextFragment& fragment) {
         if (fragment.type == Types::Sentence)
             sentences_.fragments.push_back(&fragment);
         else if (fragment.type == Types::Word && wordSpans_)
             words_.fragments.push_back(&fragment);
+    };
+    if (page_.mode() == Markup::Mode::Write) {
+        text.traverse<TextFragment>(add);
+        return;
+    }
+    // Measuring divides the whole book into pages as it opens, so it counts the spans of the pieces that wait to be
+    // made in a long paragraph rather than making them; their text is counted as it is written, outside spans.
+    text.traverseMade<TextFragment>([&](const TextFragment& fragment) {
+        add(fragment);
+        if (const DeferredPieces* waiting = Document::waitingPieces(fragment))
+            countSpans(waiting->counts());
     });
+}
+
+void DocxSpanWriter::countSpans(const DeferredPieces::Counts& counts) {
+    constexpr std::size_t id = std::tuple_size_v<decltype(std::declval<const SyncItem&>().serialDigits())>;
+    constexpr std::size_t word = std::string_view(R"(<span id="" exId="" class="word"></span>)").size() + 2 * id;
+    const std::size_t sentence = std::string_view(R"(<span id="" exId="" class="sentence" section="" textId=""></span>)")
+                                     .size() +
+                                 2 * id + sectionId_.size() + text_->id().size();
+    page_.count(counts.sentences * sentence + (wordSpans_ ? counts.words * word : 0));
 }
 
 const TextFragment* DocxSpanWriter::Queue::from(std::size_t offset) {

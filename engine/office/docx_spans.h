@@ -1,7 +1,7 @@
 /// Wraps the text of a DOCX page in the sentence and word spans that the highlight uses. It lives for one page.
 #pragma once
 
-#include "document/sync_item.h"
+#include "document/document.h"
 #include "html/markup.h"
 
 #include <map>
@@ -40,6 +40,8 @@ private:
     template <class WriteInside>
     void writeSpans(Queue& queue, const TextFragment*& open, std::size_t end, WriteInside writeInside);
     void openSpan(const TextFragment& fragment);
+    /// Stands for the spans of pieces that are not made, while the page is measured.
+    void countSpans(const DeferredPieces::Counts& counts);
     void writePlain(std::size_t end);
 
     Markup& page_;

@@ -7,6 +7,7 @@
 #include "html/epub3_html_generator.h"
 #include "html/layouts.h"
 #include "html/safe_markup.h"
+#include "office/docx_html_generator.h"
 
 #include <numeric>
 #include <regex>
@@ -139,6 +140,60 @@ TEST_F(Generators, ALongPlainTextIsCutIntoPagesThatAWebViewLoadsQuickly) {
             all += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
         }
         EXPECT_TRUE(all == numbered("Line % of a long plain text. ", 20000)) << layout;
+    }
+}
+
+TEST_F(Generators, MeasuringPagesLeavesLongParagraphsUnmadeAndCutsThemWhereTheirWordsWouldBe) {
+    // Texts of some 90 KB, each a long paragraph that waits to be made and a short one after it.
+    std::string words;
+    for (int word = 0; word < 20'000; ++word)
+        words += "w" + std::to_string(word % 97) + (word % 11 == 10 ? ". " : " ");
+    constexpr int texts = 8;
+    const auto docx = [&] {
+        return BookFiles{
+            {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                    "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+            {"word/document.xml",
+             "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+                 numbered("<w:p><w:r><w:t>%" + words + "</w:t></w:r></w:p>", texts) + "</w:body></w:document>"}};
+    };
+    using Make = std::shared_ptr<ust::SimpleHTMLGenerator> (*)();
+    const std::tuple<std::string, std::string, Make, bool> cases[] = {
+        {"a.txt", numbered("%" + words + "\n", texts), [] { return std::make_shared<ust::SimpleHTMLGenerator>(); },
+         true},
+        {"a.txt", numbered("%" + words + "\n", texts), [] { return std::make_shared<ust::SimpleHTMLGenerator>(); },
+         false},
+        {"a.epub", illustratedEpub(numbered("<p>%" + words + "</p>", texts)).zipped(),
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::Epub3HTMLGenerator>(); }, true},
+        {"a.docx", docx().zipped(),
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::DocxHTMLGenerator>(); }, true},
+    };
+    for (const auto& [name, bytes, make, markWords] : cases) {
+        const std::string label = name + (markWords ? " with words" : "");
+        ASSERT_TRUE(load(name, bytes));
+        const ust::Document& document = *ust::Conductor::instance().document();
+        const int atOpen = paragraphsWaiting();
+        ASSERT_GE(atOpen, texts - 1) << label;
+        // The place where the book opens has the first made. The page of each text, once with its long paragraph waiting and once with it made.
+        const auto pagesOfTexts = [&] {
+            const auto generator = make();
+            generator->markWords = markWords;
+            generator->documentMaxSize = markWords ? 400'000 : 150'000;
+            generator->attach(*ust::Conductor::instance().document());
+            std::vector<std::ptrdiff_t> pages;
+            for (const ust::Text* text : document.textIndex)
+                pages.push_back(std::ranges::find(generator->pages(), generator->getManifestItem(*text)) -
+                                generator->pages().begin());
+            generator->detach();
+            return pages;
+        };
+        const std::vector<std::ptrdiff_t> waiting = pagesOfTexts();
+        EXPECT_EQ(paragraphsWaiting(), atOpen) << label;
+        EXPECT_GE(std::ranges::max(waiting), 1) << label;
+        for (ust::Text* text : document.textIndex)
+            text->traverse<ust::TextFragment>([](const ust::TextFragment&) {});
+        ASSERT_EQ(paragraphsWaiting(), 0) << label;
+        EXPECT_EQ(waiting, pagesOfTexts()) << label;
     }
 }
 
