@@ -244,8 +244,8 @@ LQ_GOAL(FileBounds) {
     goal.atMost("peak memory of that run, against its size", peakRatio(oneRunLoad, 5.0 * words), 4);
     // Dividing the book into pages measures the run, but leaves its words to be made when they are reached.
     const test::ForkedRun oneRunLaidOut = loadAndLayOut(oneRun);
-    goal.atMost("time of that run loaded and divided into pages, against loading it", timeRatio(oneRunLaidOut, oneRunLoad),
-                2);
+    goal.atMost("time of that run loaded and divided into pages, against loading it",
+                timeRatio(oneRunLaidOut, oneRunLoad), 2);
     goal.atMost("peak memory of that run divided into pages, against its size", peakRatio(oneRunLaidOut, 5.0 * words),
                 4);
     goal.atMost("peak memory of the same words as one line of a text divided into pages, against their size",

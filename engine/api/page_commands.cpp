@@ -126,7 +126,7 @@ bool updateHighlight(const ScriptCall& call) {
     if (!engine) {
         call.replyFlag(false);
     } else if (const DocumentPosition position = engine->getTextPosition()) {
-        engine->renderer->renderSync(*position.section, *position.text());
+        engine->renderer->renderSync(*position.section, *position.text(), position.fragment);
         if (position.fragment && engine->highlightsFragments)
             engine->renderer->renderFragment(*position.section, position.fragment->owner(), *position.fragment);
     }

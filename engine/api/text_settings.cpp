@@ -36,12 +36,14 @@ bool ust_reader_textSettings_setLayout(int layout, bool screenReaderRunning, con
         }
 
         // A clip may have no text beside it, and the book is shown all the same.
-        const Text* text = engine.getTextPosition().text();
+        const DocumentPosition position = engine.getTextPosition();
+        const Text* text = position.text();
         const Seq* start = engine.document()->sections.empty() ? nullptr : engine.document()->sections.front().mainSeq;
         if (!text && start)
             text = engine.document()->findAfter<Text>(*start);
         if (text)
-            renderer->renderSync(*Document::getSection(*text), *text);
+            renderer->renderSync(*Document::getSection(*text), *text,
+                                 text == position.text() ? position.fragment : nullptr);
         return true;
     });
 }

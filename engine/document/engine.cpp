@@ -161,7 +161,7 @@ DocumentPosition Engine::settleOnWord() {
 void Engine::render(const DocumentPosition& previous, const DocumentPosition& current) {
     const auto renderTextOf = [this](const DocumentPosition& position) {
         if (const DocumentPosition text = getTextPosition(position))
-            renderer->renderSync(*text.section, *text.text());
+            renderer->renderSync(*text.section, *text.text(), text.fragment);
     };
     if (previous.item && previous.item != current.item) {
         // A very short word can pass between two reports of the device, and should light up all the same.

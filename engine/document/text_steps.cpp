@@ -193,18 +193,59 @@ DocumentPosition timeStep(const DocumentPosition& from, double seconds, bool* ra
 }
 
 DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRenderer& renderer, Direction direction) {
-    const auto current = from.text() ? renderer.getManifestItem(*from.text()) : nullptr;
+    const Text* text = from.text();
+    const auto current = text ? renderer.getManifestItem(*text, from.fragment) : nullptr;
     if (!current)
         return {};
-    const auto isElsewhere = [&](const Text& text) {
-        const auto page = renderer.getManifestItem(text);
+    const bool forward = direction == Direction::Forward;
+    const auto pageOf = [&](const Text& other, SyncItem* paragraph) {
+        return renderer.getManifestItem(other, itemAs<TextFragment>(paragraph));
+    };
+    const auto onward = [forward](const SyncItem& item) {
+        return forward ? item.nextSibling() : item.previousSibling();
+    };
+    // A text longer than a page shows on several, each of which starts at one of its paragraphs.
+    const auto isDivided = [&](const Text& other) {
+        SyncItem* first = other.firstChild();
+        return first && pageOf(other, first) != pageOf(other, other.lastChild());
+    };
+    // The first of the text's paragraphs after `after`, or else from its start or its end, that another page shows.
+    const auto paragraphElsewhere = [&](const Text& other, SyncItem* after) -> SyncItem* {
+        for (SyncItem* paragraph = after     ? onward(*after)
+                                   : forward ? other.firstChild()
+                                             : other.lastChild();
+             paragraph; paragraph = onward(*paragraph)) {
+            if (const auto page = pageOf(other, paragraph); page && page != current)
+                return paragraph;
+        }
+        return nullptr;
+    };
+    // Forward, the step goes to the start of the next page; backward, to the last sentence of the one before.
+    const auto atEnd = [](DocumentPosition target, SyncItem& within) {
+        target.fragment = within.rfind<TextFragment>(TextFragment::ofType(Types::Sentence));
+        return target;
+    };
+    const auto atParagraph = [&](SyncItem& paragraph) {
+        const DocumentPosition target = DocumentPosition::atFragment(from.document, paragraph.as<TextFragment>());
+        return forward ? target : atEnd(target, paragraph);
+    };
+
+    SyncItem* paragraph = from.fragment;
+    while (paragraph && paragraph->parent()->as<TextFragment>())
+        paragraph = paragraph->parent();
+    if (SyncItem* next = paragraph && isDivided(*text) ? paragraphElsewhere(*text, paragraph) : nullptr)
+        return atParagraph(*next);
+    const auto isElsewhere = [&](const Text& other) {
+        if (isDivided(other))
+            return paragraphElsewhere(other, nullptr) != nullptr;
+        const auto page = pageOf(other, nullptr);
         return page && page != current;
     };
-    auto target =
-        DocumentPosition::at(from.document, neighbour<Text>(*from.document, *from.item, direction, isElsewhere));
-    if (target && direction == Direction::Backward)
-        target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Sentence));
-    return target;
+    Text* found = neighbour<Text>(*from.document, *from.item, direction, isElsewhere);
+    if (found && isDivided(*found))
+        return atParagraph(*paragraphElsewhere(*found, nullptr));
+    const DocumentPosition target = DocumentPosition::at(from.document, found);
+    return target && !forward ? atEnd(target, *target.item) : target;
 }
 
 } // namespace ust

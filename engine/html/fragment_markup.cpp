@@ -77,8 +77,8 @@ private:
     /// What `open` writes, for a fragment that is no piece of a longer sentence.
     static constexpr std::size_t openSize(std::string_view tag, std::string_view className) {
         return std::string_view("<").size() + tag.size() + std::string_view(" id=\"").size() +
-               std::tuple_size_v<decltype(std::declval<const SyncItem&>().serialDigits())> + std::string_view("\" class=\"").size() +
-               className.size() + std::string_view("\">").size();
+               std::tuple_size_v<decltype(std::declval<const SyncItem&>().serialDigits())> +
+               std::string_view("\" class=\"").size() + className.size() + std::string_view("\">").size();
     }
 
     [[gnu::always_inline]] Markup& open(std::string_view tag, const TextFragment& fragment, std::string_view className,
@@ -285,13 +285,24 @@ void writeLeftOutPicture(Markup& page, std::string_view description) {
 } // namespace
 
 bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords) {
+    return applyFragments(tag, text, page, markWords, nullptr, nullptr);
+}
+
+bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords, const TextFragment* from,
+                    const TextFragment* to) {
     FragmentWriter writer(tag, text, page, markWords);
     bool hasFragments = false;
+    bool isBefore = from != nullptr;
     text.forEachChild<TextFragment>([&](TextFragment& outermost) {
+        if (&outermost == to)
+            return false;
+        if (isBefore && &outermost != from)
+            return true;
+        isBefore = false;
         hasFragments = true;
         if (!writer.isMeasured()) {
             outermost.traverse<TextFragment>([&](const TextFragment& fragment) { writer.write(fragment); });
-            return;
+            return true;
         }
         // Measuring divides the whole book into pages as it opens, so it counts what waits rather than making it.
         outermost.traverseMade<TextFragment>([&](const TextFragment& fragment) {
@@ -299,6 +310,7 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
             if (const DeferredPieces* waiting = Document::waitingPieces(fragment))
                 writer.countWaiting(fragment, waiting->counts());
         });
+        return true;
     });
     writer.finish();
     return hasFragments;

@@ -9,6 +9,9 @@ namespace ust {
 /// Writes a text as paragraph elements named `tag`, sentence spans and, if asked, word spans, under the ids by which
 /// the page highlights them. False, with nothing written, for a text without fragments.
 bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords);
+/// The same for the text's paragraphs from `from` up to `to`, where null is its start and its end.
+bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords, const TextFragment* from,
+                    const TextFragment* to);
 
 /// Writes the attribute `name` with the book's file as a "data:" URI, under the manifest's media type unless
 /// `mediaType` is given. A page carries a file once: where it shows the file again, the attribute is empty and names

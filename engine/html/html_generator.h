@@ -54,6 +54,8 @@ public:
 
     /// The page that shows the item; null when none does.
     virtual PagePtr getManifestItem(const SyncItem& item) const = 0;
+    /// The page that shows the fragment of the text, which is the text's where the text shows on one page.
+    virtual PagePtr pageWithin(const Text& text, const TextFragment&) const { return getManifestItem(text); }
     RenderHint renderHint(const Text& text) const;
 
     /// The id under which the page shows a text.

@@ -16,14 +16,16 @@ HTMLRenderer::View HTMLRenderer::view() const {
     return view_;
 }
 
-PagePtr HTMLRenderer::getManifestItem(const Text& text) const {
+PagePtr HTMLRenderer::getManifestItem(const Text& text, const TextFragment* within) const {
     const View current = view();
-    // The document owns its own items.
-    return current.generator ? current.generator->getManifestItem(text) : PagePtr(PagePtr(), text.manifestItem);
+    if (!current.generator)
+        // The document owns its own items.
+        return PagePtr(PagePtr(), text.manifestItem);
+    return within ? current.generator->pageWithin(text, *within) : current.generator->getManifestItem(text);
 }
 
-void HTMLRenderer::showPageOf(const View& current, const Text& text) {
-    PagePtr page = getManifestItem(text);
+void HTMLRenderer::showPageOf(const View& current, const Text& text, const TextFragment* at) {
+    PagePtr page = getManifestItem(text, at);
     if (!page)
         ustLog(LogLevel::Error, "renderSync", "Manifest nullptr for textitem: %s, %s", text.id().c_str(),
                text.content.c_str());
@@ -39,18 +41,20 @@ void HTMLRenderer::showPageOf(const View& current, const Text& text) {
         current.sink->loadUri(page->guid);
 }
 
-void HTMLRenderer::renderSync(const Section&, const Text& text) {
+void HTMLRenderer::renderSync(const Section&, const Text& text, const TextFragment* at) {
     const View current = view();
-    showPageOf(current, text);
+    showPageOf(current, text, at);
     // A book without narration is highlighted word by word instead.
     if (current.sink && enabled_ && (current.pdfMode || !current.book.isTextOnly()))
         current.sink->highlightId(current.elementIdOf(text));
 }
 
-void HTMLRenderer::renderFragment(const Section&, const Text&, const TextFragment& fragment) {
+void HTMLRenderer::renderFragment(const Section&, const Text& text, const TextFragment& fragment) {
     const View current = view();
     if (!current.sink || !enabled_)
         return;
+    // Reading goes on over the end of a page within a long text.
+    showPageOf(current, text, &fragment);
     if (current.generator)
         current.generator->highlightFragment(*current.sink, fragment);
     else

@@ -11,13 +11,13 @@ namespace ust {
 
 class HTMLRenderer : public TextRenderer {
 public:
-    void renderSync(const Section& section, const Text& text) override;
+    void renderSync(const Section& section, const Text& text, const TextFragment* at) override;
     void renderFragment(const Section& section, const Text& text, const TextFragment& fragment) override;
     void clearBookmarks() override;
     void renderBookmark(const Event& event, const TextFragment* fragment, unsigned uid) override;
     bool navigateByParagraph(bool forward) override;
-    /// The generated page that shows the text or, without a generator, the text's own file.
-    PagePtr getManifestItem(const Text& text) const override;
+    /// The generated page that shows the text or the fragment or, without a generator, the text's own file.
+    PagePtr getManifestItem(const Text& text, const TextFragment* within) const override;
 
     /// Divides the book into pages and gives the layout that is then in force, which for the automatic one is another.
     /// Without a template the last one stays. The next text that is rendered loads its page.
@@ -53,7 +53,7 @@ private:
     };
 
     View view() const;
-    void showPageOf(const View& view, const Text& text);
+    void showPageOf(const View& view, const Text& text, const TextFragment* at);
 
     mutable std::mutex mutex_;
     View view_;

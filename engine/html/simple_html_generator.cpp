@@ -38,6 +38,21 @@ public:
 
     void startPage() { openLists_.clear(); }
 
+    /// Whether the text is shown as a block of paragraphs, which pages may divide between them. A narrated book's
+    /// texts, which may share an element, each show it once, under one id.
+    bool isDivisible(const Text& text) const {
+        const RenderHint hint = generator_.renderHint(text);
+        return !isNarrated() && hint != RenderHint::Heading1 && hint != RenderHint::Heading2 &&
+               hint != RenderHint::Heading3 && hint != RenderHint::OtherHeading && hint != RenderHint::PageNumber &&
+               hint != RenderHint::Image && hint != RenderHint::List && hint != RenderHint::ListItem &&
+               !text.isFormula() && text.element != "object";
+    }
+
+    /// Such a text's paragraphs from `from` up to `to`, where null is its start and its end, as `write` shows them.
+    void writePart(const Text& text, const TextFragment* from, const TextFragment* to) {
+        writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
+    }
+
 private:
     /// The texts of a narrated book may read one element several times.
     bool isNarrated() const {
@@ -103,10 +118,12 @@ private:
         page_ << "</" << element << ">";
     }
 
-    void writeBlock(std::string_view container, const Text& text) {
+    void writeBlock(std::string_view container, const Text& text, const TextFragment* from = nullptr,
+                    const TextFragment* to = nullptr) {
         const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
         open(container, text, "text").attribute("inner", text.element) << ">";
-        writeContent(paragraph, text, generator_.markWords, text.content);
+        if (!applyFragments(paragraph, text, page_, generator_.markWords, from, to) && !from)
+            page_ << Escaped{text.content};
         page_ << "</" << container << ">";
     }
 
@@ -153,6 +170,15 @@ private:
 
 } // namespace
 
+PagePtr SimpleHTMLGenerator::pageWithin(const Text& text, const TextFragment& fragment) const {
+    const auto parts = pagesWithin_.find(&text);
+    if (parts == pagesWithin_.end())
+        return getManifestItem(text);
+    const auto after =
+        std::ranges::upper_bound(parts->second, fragment.offset, {}, &std::pair<std::uint32_t, std::size_t>::first);
+    return pages()[std::prev(after)->second];
+}
+
 PagePtr SimpleHTMLGenerator::getManifestItem(const SyncItem& item) const {
     auto found = pageOfItem_.find(&item);
     // Several texts of a narrated book may point at one element, for which the index knows only the last.
@@ -187,7 +213,7 @@ void SimpleHTMLGenerator::generateHtml() {
     std::size_t textCount = 0;
     const auto startNextPage = [&] {
         startPage("simpleHTMLGenerator", pages().size());
-        firstTexts_.push_back(texts_.size());
+        firstParts_.push_back(parts_.size());
         measured = Markup(Markup::Mode::Measure);
         writer.startPage();
         textCount = 0;
@@ -195,23 +221,65 @@ void SimpleHTMLGenerator::generateHtml() {
 
     startNextPage();
     document().traverseAllSyncs<Text>([&](const Text& text) {
-        const Text* previous = texts_.empty() ? nullptr : texts_.back();
+        const Text* previous = parts_.empty() ? nullptr : parts_.back().text;
         for (auto breaks = breaksBefore(text, previous, ++textCount, measured.size()); breaks > 0; --breaks) {
             ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount);
             startNextPage();
         }
-        writer.write(text);
         placeOnPage(text);
-        texts_.push_back(&text);
+        if (!writeDivided(writer, measured, text, startNextPage)) {
+            writer.write(text);
+            parts_.push_back({&text});
+        }
     });
     pageIds_.finish();
 }
 
+template <class Writer, class StartPage>
+bool SimpleHTMLGenerator::writeDivided(Writer& writer, const Markup& measured, const Text& text,
+                                       const StartPage& startNextPage) {
+    // A text that could fill a page on its own is measured a paragraph at a time, and only it: few texts are that long.
+    constexpr std::size_t mostMarkupPerByte = 16;
+    if (text.content.size() * mostMarkupPerByte <= documentMaxSize || !writer.isDivisible(text) || !text.firstChild() ||
+        !text.firstChild()->nextSibling())
+        return false;
+    std::vector<const TextFragment*> starts{nullptr};
+    // What the page holds before the part.
+    std::size_t before = measured.size();
+    std::size_t part = 0;
+    text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
+        Markup one(Markup::Mode::Measure);
+        applyFragments("p", text, one, markWords, &paragraph, itemAs<TextFragment>(paragraph.nextSibling()));
+        if (part > 0 && before + part + one.size() > documentMaxSize) {
+            starts.push_back(&paragraph);
+            before = part = 0;
+        }
+        part += one.size();
+    });
+    if (starts.size() == 1)
+        return false;
+    for (std::size_t start = 0; start < starts.size(); ++start) {
+        if (start > 0) {
+            ustLog(LogLevel::Info, "generateHtml", "Breaking page within a text of %zu bytes", text.content.size());
+            startNextPage();
+        }
+        const TextFragment* to = start + 1 < starts.size() ? starts[start + 1] : nullptr;
+        writer.writePart(text, starts[start], to);
+        parts_.push_back({&text, starts[start], to});
+        placePartOnPage(text, starts[start] ? starts[start]->offset : 0);
+    }
+    return true;
+}
+
 void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
     TextWriter writer(*this, document(), body, PageIdsInUse::reading(pageIds_));
-    const std::size_t end = page + 1 < firstTexts_.size() ? firstTexts_[page + 1] : texts_.size();
-    for (std::size_t index = firstTexts_[page]; index < end; ++index) {
-        writer.write(*texts_[index]);
+    const std::size_t end = page + 1 < firstParts_.size() ? firstParts_[page + 1] : parts_.size();
+    for (std::size_t index = firstParts_[page]; index < end; ++index) {
+        const Part& part = parts_[index];
+        if (part.from || part.to)
+            writer.writePart(*part.text, part.from, part.to);
+        else
+            writer.write(*part.text);
         body.drainIfLarge();
     }
 }

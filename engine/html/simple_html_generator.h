@@ -25,6 +25,7 @@ struct PagingSettings {
 class SimpleHTMLGenerator : public HTMLGenerator, public PagingSettings {
 public:
     PagePtr getManifestItem(const SyncItem& item) const override;
+    PagePtr pageWithin(const Text& text, const TextFragment& fragment) const override;
     std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
 
 protected:
@@ -37,18 +38,37 @@ protected:
     void startPage(const std::string& family, std::size_t number);
     /// Records that the latest page shows the item.
     void placeOnPage(const SyncItem& item);
+    /// Records that the latest page shows a text that goes on over several from the byte `from` of its content, the
+    /// start of one of its paragraphs, up to where the next such page starts. The first of them starts at 0.
+    void placePartOnPage(const Text& text, std::uint32_t from) {
+        pagesWithin_[&text].emplace_back(from, pages().size() - 1);
+    }
 
     /// Every id that a page writes comes from here, and a text's from its file and its own id.
     PageIds pageIds_;
 
 private:
+    /// Writes a text that is longer than a page on as many as it fills, starting each after the first with
+    /// `startNextPage`. False, with nothing written, for a text that fits on one.
+    template <class Writer, class StartPage>
+    bool writeDivided(Writer& writer, const Markup& measured, const Text& text, const StartPage& startNextPage);
     /// How many pages start before the text.
     std::size_t breaksBefore(const Text& text, const Text* previous, std::size_t textCount, std::size_t pageSize) const;
 
+    /// A text, or the paragraphs of one from `from` up to `to`, where null is its start and end: a text longer than a
+    /// page shows on as many as it fills, each of which ends between two of its paragraphs.
+    struct Part {
+        const Text* text = nullptr;
+        const TextFragment* from = nullptr;
+        const TextFragment* to = nullptr;
+    };
+
     std::unordered_map<const SyncItem*, std::size_t> pageOfItem_;
-    std::vector<const Text*> texts_;
-    /// For each page, its first place in `texts_`.
-    std::vector<std::size_t> firstTexts_;
+    std::vector<Part> parts_;
+    /// For each page, its first place in `parts_`.
+    std::vector<std::size_t> firstParts_;
+    /// For each text that shows on several pages, where each of them starts in its content, and that page.
+    std::unordered_map<const Text*, std::vector<std::pair<std::uint32_t, std::size_t>>> pagesWithin_;
 };
 
 } // namespace ust

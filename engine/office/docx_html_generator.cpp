@@ -54,6 +54,14 @@ public:
         spans_.writeIdMap();
     }
 
+    /// The bytes of a paragraph from `begin` up to `end`, alone on a page.
+    void writePart(Text& text, const DocxRenderHints& hints, std::size_t begin, std::size_t end) {
+        page_ << "<" << hints.tag << ">";
+        writeParagraph(text, hints, begin, end);
+        page_ << "</" << hints.tag << ">";
+        spans_.writeIdMap();
+    }
+
 private:
     using OpenLists = std::vector<const DocxListFacts*>;
 
@@ -100,11 +108,21 @@ private:
         page_ << "<" << item->listTag << R"( class="ust_labelled" role="list">)";
     }
 
-    void writeParagraph(Text& text, const DocxRenderHints& hints) {
-        spans_.beginParagraph(text);
+    /// Of a paragraph shown on several pages, only the pieces within `begin` and `end` are written, and of those that
+    /// go on beyond, only what is within. A piece without text of its own stands with the text after it.
+    void writeParagraph(Text& text, const DocxRenderHints& hints, std::size_t begin = 0,
+                        std::size_t end = std::string::npos) {
+        spans_.beginParagraph(text, begin, end);
         std::size_t pictures = 0;
         std::size_t links = 0;
+        std::size_t start = 0;
         for (const DocxInline& piece : hints.inlines) {
+            const std::size_t from = std::exchange(start, piece.end);
+            if (from == piece.end ? from < begin || from >= end : piece.end <= begin || from >= end) {
+                pictures += piece.kind == DocxInline::Kind::Picture;
+                links += piece.kind == DocxInline::Kind::Link;
+                continue;
+            }
             switch (piece.kind) {
             case DocxInline::Kind::Text:
                 writeFormatted(piece);
@@ -198,31 +216,81 @@ private:
 
 void DocxHTMLGenerator::generateHtml() {
     Markup measured(Markup::Mode::Measure);
-    const auto startPageAt = [&](SyncItem* item) {
+    const auto startPageAt = [&](SyncItem* item, std::optional<Part> part) {
         startPage("simpleHTMLGenerator", firstItems_.size());
         firstItems_.push_back(item);
+        parts_.push_back(part);
         measured = Markup(Markup::Mode::Measure);
     };
 
     SyncItem* const first = document().sections.front().mainSeq->firstChild();
-    startPageAt(first);
+    startPageAt(first, std::nullopt);
     int counted = 0;
+    bool afterParts = false;
     for (SyncItem* item = first; item; item = item->nextSibling()) {
         const DocxRenderHints* hints = hintsOf(*item);
         const int before = counted++;
-        // A page past its size ends too; within a list, which the next page starts again, only at twice its size.
-        const bool isFull = hints && measured.size() / (hints->list ? 2 : 1) > documentMaxSize;
+        // A page past its size ends too; within a list, which the next page starts again, only at twice its size. A
+        // paragraph divided into pages has the last of them to itself.
+        const bool isFull =
+            hints && (std::exchange(afterParts, false) || measured.size() / (hints->list ? 2 : 1) > documentMaxSize);
         if (hints &&
             (isFull || (!hints->list && before >= (hints->isHeading ? itemsBeforeBreakAtHeading : itemsBeforeBreak)))) {
-            startPageAt(item);
+            startPageAt(item, std::nullopt);
             counted = 0;
+        }
+        if (Text* text = hints ? item->as<Text>() : nullptr; text && writeDivided(*text, measured, startPageAt)) {
+            afterParts = true;
+            continue;
         }
         PageWriter(document(), measured, markWords).write(item, item->nextSibling());
         item->traverse<Text>([this](const Text& text) { placeOnPage(text); });
     }
 }
 
+template <class StartPage>
+bool DocxHTMLGenerator::writeDivided(Text& text, const Markup& measured, const StartPage& startPageAt) {
+    // Only a paragraph that could fill a page on its own is measured a fragment at a time: few are that long.
+    constexpr std::size_t mostMarkupPerByte = 16;
+    const DocxRenderHints& hints = *hintsOf(text);
+    if (text.content.size() * mostMarkupPerByte <= documentMaxSize || hints.list || !text.firstChild() ||
+        !text.firstChild()->nextSibling())
+        return false;
+    std::vector<std::size_t> starts{0};
+    std::size_t part = 0;
+    text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
+        const auto* next = itemAs<TextFragment>(paragraph.nextSibling());
+        Markup one(Markup::Mode::Measure);
+        PageWriter(document(), one, markWords)
+            .writePart(text, hints, paragraph.offset, next ? next->offset : std::string::npos);
+        if (part > 0 && part + one.size() > documentMaxSize) {
+            starts.push_back(paragraph.offset);
+            part = 0;
+        }
+        part += one.size();
+    });
+    if (starts.size() == 1)
+        return false;
+    for (std::size_t start = 0; start < starts.size(); ++start) {
+        const Part shown{starts[start], start + 1 < starts.size() ? starts[start + 1] : std::string::npos};
+        // The page that was started at the paragraph shows its first part.
+        if (start == 0 && firstItems_.back() == &text && measured.size() == 0)
+            parts_.back() = shown;
+        else
+            startPageAt(&text, shown);
+        if (start == 0)
+            placeOnPage(text);
+        placePartOnPage(text, static_cast<std::uint32_t>(shown.begin));
+    }
+    return true;
+}
+
 void DocxHTMLGenerator::writePage(std::size_t page, Markup& body) const {
+    if (const std::optional<Part>& part = parts_[page]) {
+        Text& text = *firstItems_[page]->as<Text>();
+        PageWriter(document(), body, markWords).writePart(text, *hintsOf(text), part->begin, part->end);
+        return;
+    }
     const SyncItem* end = page + 1 < firstItems_.size() ? firstItems_[page + 1] : nullptr;
     PageWriter(document(), body, markWords).write(firstItems_[page], end);
 }

@@ -4,9 +4,10 @@ namespace ust {
 
 using Types = TextFragment::Types;
 
-void DocxSpanWriter::beginParagraph(Text& text) {
+void DocxSpanWriter::beginParagraph(Text& text, std::size_t begin, std::size_t end) {
     text_ = &text;
-    offset_ = 0;
+    offset_ = std::min(begin, text.content.size());
+    end_ = std::min(end, text.content.size());
     sentences_ = words_ = {};
     openSentence_ = openWord_ = nullptr;
     const auto add = [this](const TextFragment& fragment) {
@@ -15,25 +16,32 @@ void DocxSpanWriter::beginParagraph(Text& text) {
         else if (fragment.type == Types::Word && wordSpans_)
             words_.fragments.push_back(&fragment);
     };
-    if (page_.mode() == Markup::Mode::Write) {
-        text.traverse<TextFragment>(add);
-        return;
-    }
-    // Measuring divides the whole book into pages as it opens, so it counts the spans of the pieces that wait to be
-    // made in a long paragraph rather than making them; their text is counted as it is written, outside spans.
-    text.traverseMade<TextFragment>([&](const TextFragment& fragment) {
-        add(fragment);
-        if (const DeferredPieces* waiting = Document::waitingPieces(fragment))
-            countSpans(waiting->counts());
+    text.forEachChild<TextFragment>([&](TextFragment& paragraph) {
+        if (paragraph.offset >= end_ && paragraph.length > 0)
+            return false;
+        if (paragraph.offset + paragraph.length <= offset_ && paragraph.length > 0)
+            return true;
+        if (page_.mode() == Markup::Mode::Write) {
+            paragraph.traverse<TextFragment>(add);
+            return true;
+        }
+        // Measuring divides the whole book into pages as it opens, so it counts the spans of the pieces that wait to
+        // be made in a long paragraph rather than making them; their text is counted as it is written, outside spans.
+        paragraph.traverseMade<TextFragment>([&](const TextFragment& fragment) {
+            add(fragment);
+            if (const DeferredPieces* waiting = Document::waitingPieces(fragment))
+                countSpans(waiting->counts());
+        });
+        return true;
     });
 }
 
 void DocxSpanWriter::countSpans(const DeferredPieces::Counts& counts) {
     constexpr std::size_t id = std::tuple_size_v<decltype(std::declval<const SyncItem&>().serialDigits())>;
     constexpr std::size_t word = std::string_view(R"(<span id="" exId="" class="word"></span>)").size() + 2 * id;
-    const std::size_t sentence = std::string_view(R"(<span id="" exId="" class="sentence" section="" textId=""></span>)")
-                                     .size() +
-                                 2 * id + sectionId_.size() + text_->id().size();
+    const std::size_t sentence =
+        std::string_view(R"(<span id="" exId="" class="sentence" section="" textId=""></span>)").size() + 2 * id +
+        sectionId_.size() + text_->id().size();
     page_.count(counts.sentences * sentence + (wordSpans_ ? counts.words * word : 0));
 }
 
@@ -64,6 +72,7 @@ void DocxSpanWriter::writeSpans(Queue& queue, const TextFragment*& open, std::si
 }
 
 void DocxSpanWriter::writeUpTo(std::size_t end) {
+    end = std::min(end, end_);
     writeSpans(sentences_, openSentence_, end, [this](std::size_t sentenceEnd) {
         if (!openSentence_)
             return writePlain(sentenceEnd);

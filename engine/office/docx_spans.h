@@ -13,7 +13,9 @@ public:
     DocxSpanWriter(Markup& page, std::string_view sectionId, bool wordSpans)
         : page_(page), sectionId_(sectionId), wordSpans_(wordSpans) {}
 
-    void beginParagraph(Text& text);
+    /// For the paragraph's bytes from `begin` up to `end`, whose spans alone are written; the content of a long text
+    /// may show on several pages, each of which starts at one of its paragraph fragments.
+    void beginParagraph(Text& text, std::size_t begin = 0, std::size_t end = std::string::npos);
     /// Writes the paragraph's content from where the last call stopped. The spans of a sentence and a word that go on
     /// past the end stay open, so that markup without content of its own, as a line break or an empty anchor, leaves
     /// the sentence one element: a screen reader reads that element where the reading stands.
@@ -50,6 +52,7 @@ private:
 
     const Text* text_ = nullptr;
     std::size_t offset_ = 0;
+    std::size_t end_ = 0;
     Queue sentences_;
     Queue words_;
     /// Those whose spans are open; null for none.

@@ -164,9 +164,11 @@ TEST_F(Generators, MeasuringPagesLeavesLongParagraphsUnmadeAndCutsThemWhereTheir
         {"a.txt", numbered("%" + words + "\n", texts), [] { return std::make_shared<ust::SimpleHTMLGenerator>(); },
          false},
         {"a.epub", illustratedEpub(numbered("<p>%" + words + "</p>", texts)).zipped(),
-         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::Epub3HTMLGenerator>(); }, true},
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::Epub3HTMLGenerator>(); },
+         true},
         {"a.docx", docx().zipped(),
-         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::DocxHTMLGenerator>(); }, true},
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::DocxHTMLGenerator>(); },
+         true},
     };
     for (const auto& [name, bytes, make, markWords] : cases) {
         const std::string label = name + (markWords ? " with words" : "");
@@ -174,7 +176,8 @@ TEST_F(Generators, MeasuringPagesLeavesLongParagraphsUnmadeAndCutsThemWhereTheir
         const ust::Document& document = *ust::Conductor::instance().document();
         const int atOpen = paragraphsWaiting();
         ASSERT_GE(atOpen, texts - 1) << label;
-        // The place where the book opens has the first made. The page of each text, once with its long paragraph waiting and once with it made.
+        // The place where the book opens has the first made. The page of each text, once with its long paragraph
+        // waiting and once with it made.
         const auto pagesOfTexts = [&] {
             const auto generator = make();
             generator->markWords = markWords;
@@ -195,6 +198,55 @@ TEST_F(Generators, MeasuringPagesLeavesLongParagraphsUnmadeAndCutsThemWhereTheir
         ASSERT_EQ(paragraphsWaiting(), 0) << label;
         EXPECT_EQ(waiting, pagesOfTexts()) << label;
     }
+}
+
+TEST_F(Generators, ALineLongerThanAPageShowsOnAsManyAsItFillsAndReadingTurnsThem) {
+    // Some 1 MB in one line, whose pieces wait to be made until they are reached.
+    std::string line;
+    for (int word = 0; word < 150'000; ++word)
+        line += "w" + std::to_string(word) + (word % 13 == 12 ? ". " : " ");
+    std::string withoutSpaces = "Title" + line + "End";
+    std::erase(withoutSpaces, ' ');
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords}) {
+        ASSERT_TRUE(load("long.txt", "Title\n" + line + "\nEnd"));
+        const int atOpen = paragraphsWaiting();
+        host.layOut(layout);
+        EXPECT_GT(paragraphsWaiting(), atOpen - 5) << layout;
+        // Page steps pass through every page and back, each a quick load for a web view, every word on one of them.
+        Texts bodies = host.bodies();
+        EXPECT_GT(bodies.size(), 3u) << layout;
+        std::string shown;
+        for (const std::string& body : bodies) {
+            EXPECT_LT(body.size(), 1u << 20) << layout;
+            shown += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
+        }
+        // Words and the marks after them may be apart.
+        std::erase(shown, ' ');
+        EXPECT_TRUE(shown == withoutSpaces) << layout;
+        Texts back{host.body()};
+        while (ust_reader_navigation_prevOfMode(nav_Document))
+            back.push_back(host.body());
+        std::ranges::reverse(back);
+        EXPECT_TRUE(back == bodies) << layout;
+    }
+
+    // A place deep in the line shows its own page, and no other on the way, and reading on from it turns to the next.
+    ASSERT_TRUE(load("long.txt", "Title\n" + line + "\nEnd"));
+    host.layOut(layout_SimplifiedLayout);
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1));
+    ASSERT_STREQ(ust_reader_currenttext_getWord(), "End");
+    const std::size_t atEnd = host.loads().size();
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0.5));
+    const auto isShown = [&] {
+        return host.body().find(">" + std::string(ust_reader_currenttext_getWord()) + "</span>") != std::string::npos;
+    };
+    EXPECT_TRUE(isShown());
+    const std::size_t loads = host.loads().size();
+    EXPECT_EQ(loads, atEnd + 1);
+    for (int step = 0; step < 30'000 && host.loads().size() == loads; ++step)
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Word));
+    ASSERT_EQ(host.loads().size(), loads + 1);
+    EXPECT_TRUE(isShown()) << ust_reader_currenttext_getWord();
 }
 
 TEST_F(Generators, EpubHasAPageForEachChapterUnderGuidsThatLast) {

@@ -109,6 +109,13 @@ test::BookFiles package(const std::string& body, const std::string& numberings =
     };
 }
 
+std::size_t countOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 std::string repeated(const std::string& text, int count) {
     std::string all;
     while (count-- > 0)
@@ -717,6 +724,67 @@ TEST_F(Docx, SpansCoverExactlyTheirWords) {
     EXPECT_THAT(body, HasSubstr('"' + extraIds.begin()->first + "\" : [" + extraIds.begin()->second + ']'));
 }
 
+TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
+    // Some 400 KB in one paragraph, which its long stretches cut into fragments, with a tab, a bold word and a line
+    // break inside.
+    std::string words;
+    for (int word = 0; word < 80'000; ++word)
+        words += "w" + std::to_string(word) + (word % 13 == 12 ? ". " : " ");
+    const std::size_t middle = words.find(" w40001 ");
+    ASSERT_TRUE(load(package(paragraph(run("Before")) +
+                             paragraph(run(words.substr(0, middle)) + "<w:r><w:tab/></w:r>" + run(" bold ", "<w:b/>") +
+                                       "<w:r><w:br/></w:r>" + run(words.substr(middle))) +
+                             "<w:tbl><w:tr><w:tc>" + paragraph(run("After")) + "</w:tc></w:tr></w:tbl>" +
+                             paragraph(run("Last")))));
+    constexpr std::uint32_t pageSize = 2'000'000;
+    // Dividing it and showing one of its pages makes the words of only what that page shows.
+    const int atOpen = paragraphsWaiting();
+    ASSERT_GT(atOpen, 4);
+    const auto generator = std::make_shared<DocxHTMLGenerator>();
+    generator->markWords = true;
+    generator->documentMaxSize = pageSize;
+    generator->attach(*Conductor::instance().document());
+    ASSERT_GT(generator->pages().size(), 3u);
+    generator->pageBody(2);
+    EXPECT_GE(paragraphsWaiting(), atOpen - 3);
+    generator->detach();
+
+    const auto bodies = pageBodies(true, pageSize);
+    EXPECT_GT(bodies.size(), 4u);
+    EXPECT_THAT(bodies.front(), HasSubstr("Before"));
+    // What follows starts a page, which goes on as any other.
+    EXPECT_THAT(bodies.back(), AllOf(HasSubstr("After"), HasSubstr("Last")));
+    static const std::regex wordSpan(R"re(<span id="\w+" exId="(\w+)" class="word">([^<]*)</span>)re");
+    std::map<std::string, std::string> shown;
+    std::size_t bold = 0;
+    std::size_t breaks = 0;
+    for (const std::string& body : bodies) {
+        EXPECT_LT(body.size(), 2 * pageSize + 4096);
+        EXPECT_EQ(countOf(body, "<span"), countOf(body, "</span>"));
+        bold += countOf(body, "<b>");
+        breaks += countOf(body, "<br/>");
+        for (std::sregex_iterator span(body.begin(), body.end(), wordSpan), end; span != end; ++span)
+            shown[span->str(1)] += span->str(2);
+    }
+    EXPECT_EQ(bold, 1u);
+    EXPECT_EQ(breaks, 1u);
+    // Every word is shown once.
+    std::string shownText;
+    static const std::regex tagOrScript(R"(<script>[^<]*</script>|<[^>]*>|\s)");
+    for (const std::string& body : bodies)
+        shownText += std::regex_replace(body, tagOrScript, "");
+    std::string all = "Before" + words.substr(0, middle) + "bold" + words.substr(middle) + "AfterLast";
+    std::erase_if(all, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    EXPECT_TRUE(shownText == all);
+    std::map<std::string, std::string> spoken;
+    Conductor::instance().document()->traverseAllSyncs<TextFragment>([&](const TextFragment& fragment) {
+        if (fragment.type == TextFragment::Types::Word)
+            spoken[fragment.id()] = fragment.text();
+    });
+    EXPECT_EQ(spoken.size(), 80'004u);
+    EXPECT_TRUE(shown == spoken);
+}
+
 TEST_F(Docx, PicturesComeFromTheBodysOwnRelationshipsAndOnlyFromThePackage) {
     const std::string secret = folder.write("secret.png", "SECRET");
     test::BookFiles files = package(paragraph(drawing("rId1", "A &quot;cat&quot;") + drawing("rId2", "") +
@@ -938,13 +1006,6 @@ TEST_F(Docx, ReadsPastFaultsAndTellsOfEachPartThatItCouldNotReadToItsEnd) {
     EXPECT_THAT(headings(), ElementsAre("3:Heading"));
     ASSERT_TRUE(load(cut(whole, "word/numbering.xml", "<w:num w:numId='2'")));
     EXPECT_THAT(structure(), HasSubstr("<li>1. item</li>"));
-}
-
-std::size_t countOf(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 /// Word nests tables to any depth, and a file may nest anything.
