@@ -1,5 +1,6 @@
 #include "support/goal.h"
 
+#include "engine/support/page_host.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/xml_parser.h"
 #include "support/book_builder.h"
@@ -46,13 +47,13 @@ test::ForkedRun load(const std::string& path, int expected, std::optional<bool> 
     });
 }
 
-/// A book loaded and divided into pages, as the application opens it.
+/// A book loaded, divided into pages and showing its first, as the application opens it.
 test::ForkedRun loadAndLayOut(const std::string& path) {
     return leastOf([&] {
-        const bool opened = ust_reader_load(path.c_str(), nullptr) &&
-                            ust_reader_textSettings_setLayout(layout_Automatic, false, nullptr);
-        ust_reader_free_document();
-        return opened;
+        test::PageHost host;
+        host.load(path);
+        host.layOut();
+        return host.body().size() > 1000;
     });
 }
 
@@ -242,13 +243,12 @@ LQ_GOAL(FileBounds) {
                     1.5, 1.5);
     // A run, however long, should cost a small multiple of its bytes: one of 100 MB within 400 MB.
     goal.atMost("peak memory of that run, against its size", peakRatio(oneRunLoad, 5.0 * words), 4);
-    // Dividing the book into pages measures the run, but leaves its words to be made when they are reached.
+    // Dividing the book into pages measures the run, but leaves its words to be made when they are reached: the first
+    // page shows the first of the pages that it fills.
     const test::ForkedRun oneRunLaidOut = loadAndLayOut(oneRun);
-    goal.atMost("time of that run loaded and divided into pages, against loading it",
-                timeRatio(oneRunLaidOut, oneRunLoad), 2);
-    goal.atMost("peak memory of that run divided into pages, against its size", peakRatio(oneRunLaidOut, 5.0 * words),
-                4);
-    goal.atMost("peak memory of the same words as one line of a text divided into pages, against their size",
+    goal.atMost("time of that run loaded and shown, against loading it", timeRatio(oneRunLaidOut, oneRunLoad), 2);
+    goal.atMost("peak memory of that run shown, against its size", peakRatio(oneRunLaidOut, 5.0 * words), 4);
+    goal.atMost("peak memory of the same words as one line of a text shown, against their size",
                 peakRatio(loadAndLayOut(oneLine), 5.0 * words), 5);
 
     // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after

@@ -56,6 +56,8 @@ public:
     virtual PagePtr getManifestItem(const SyncItem& item) const = 0;
     /// The page that shows the fragment of the text, which is the text's where the text shows on one page.
     virtual PagePtr pageWithin(const Text& text, const TextFragment&) const { return getManifestItem(text); }
+    /// Whether a text longer than a page shows on several.
+    virtual bool showsOnSeveralPages(const Text&) const { return false; }
     RenderHint renderHint(const Text& text) const;
 
     /// The id under which the page shows a text.

@@ -51,10 +51,11 @@ void HTMLRenderer::renderSync(const Section&, const Text& text, const TextFragme
 
 void HTMLRenderer::renderFragment(const Section&, const Text& text, const TextFragment& fragment) {
     const View current = view();
+    // Reading goes on over the end of a page within a text longer than one, whether or not it is lit.
+    if (current.generator && current.generator->showsOnSeveralPages(text))
+        showPageOf(current, text, &fragment);
     if (!current.sink || !enabled_)
         return;
-    // Reading goes on over the end of a page within a long text.
-    showPageOf(current, text, &fragment);
     if (current.generator)
         current.generator->highlightFragment(*current.sink, fragment);
     else

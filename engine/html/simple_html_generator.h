@@ -26,6 +26,7 @@ class SimpleHTMLGenerator : public HTMLGenerator, public PagingSettings {
 public:
     PagePtr getManifestItem(const SyncItem& item) const override;
     PagePtr pageWithin(const Text& text, const TextFragment& fragment) const override;
+    bool showsOnSeveralPages(const Text& text) const override { return pagesWithin_.contains(&text); }
     std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
 
 protected:
