@@ -238,35 +238,26 @@ void SimpleHTMLGenerator::generateHtml() {
 template <class Writer, class StartPage>
 bool SimpleHTMLGenerator::writeDivided(Writer& writer, const Markup& measured, const Text& text,
                                        const StartPage& startNextPage) {
-    // A text that could fill a page on its own is measured a paragraph at a time, and only it: few texts are that long.
-    constexpr std::size_t mostMarkupPerByte = 16;
-    if (text.content.size() * mostMarkupPerByte <= documentMaxSize || !writer.isDivisible(text) || !text.firstChild() ||
-        !text.firstChild()->nextSibling())
+    if (!writer.isDivisible(text))
         return false;
-    std::vector<const TextFragment*> starts{nullptr};
-    // What the page holds before the part.
-    std::size_t before = measured.size();
-    std::size_t part = 0;
-    text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
-        Markup one(Markup::Mode::Measure);
-        applyFragments("p", text, one, markWords, &paragraph, itemAs<TextFragment>(paragraph.nextSibling()));
-        if (part > 0 && before + part + one.size() > documentMaxSize) {
-            starts.push_back(&paragraph);
-            before = part = 0;
-        }
-        part += one.size();
-    });
-    if (starts.size() == 1)
+    const std::vector<const TextFragment*> starts =
+        pageStartsWithin(text, measured.size(), [&](const TextFragment& paragraph, const TextFragment* next) {
+            Markup one(Markup::Mode::Measure);
+            applyFragments("p", text, one, markWords, &paragraph, next);
+            return one.size();
+        });
+    if (starts.empty())
         return false;
-    for (std::size_t start = 0; start < starts.size(); ++start) {
-        if (start > 0) {
+    for (std::size_t part = 0; part <= starts.size(); ++part) {
+        const TextFragment* from = part == 0 ? nullptr : starts[part - 1];
+        const TextFragment* to = part < starts.size() ? starts[part] : nullptr;
+        if (from) {
             ustLog(LogLevel::Info, "generateHtml", "Breaking page within a text of %zu bytes", text.content.size());
             startNextPage();
         }
-        const TextFragment* to = start + 1 < starts.size() ? starts[start + 1] : nullptr;
-        writer.writePart(text, starts[start], to);
-        parts_.push_back({&text, starts[start], to});
-        placePartOnPage(text, starts[start] ? starts[start]->offset : 0);
+        writer.writePart(text, from, to);
+        parts_.push_back({&text, from, to});
+        placePartOnPage(text, from ? from->offset : 0);
     }
     return true;
 }

@@ -44,6 +44,28 @@ protected:
     void placePartOnPage(const Text& text, std::uint32_t from) {
         pagesWithin_[&text].emplace_back(from, pages().size() - 1);
     }
+    /// Where a text longer than a page divides into pages: the paragraphs after its first with which a page starts, the
+    /// first page holding `before` bytes ahead of it. None for a text that fits on one. `measure(paragraph, next)`
+    /// gives the size of a paragraph's markup, `next` being the paragraph after it, or null.
+    template <class Measure>
+    std::vector<const TextFragment*> pageStartsWithin(const Text& text, std::size_t before,
+                                                      const Measure& measure) const {
+        // Only a text that could fill a page on its own is measured a paragraph at a time: few texts are that long.
+        constexpr std::size_t mostMarkupPerByte = 16;
+        std::vector<const TextFragment*> starts;
+        if (text.content.size() * mostMarkupPerByte <= documentMaxSize)
+            return starts;
+        std::size_t part = 0;
+        text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
+            const std::size_t size = measure(paragraph, itemAs<TextFragment>(paragraph.nextSibling()));
+            if (part > 0 && before + part + size > documentMaxSize) {
+                starts.push_back(&paragraph);
+                before = part = 0;
+            }
+            part += size;
+        });
+        return starts;
+    }
 
     /// Every id that a page writes comes from here, and a text's from its file and its own id.
     PageIds pageIds_;

@@ -250,35 +250,28 @@ void DocxHTMLGenerator::generateHtml() {
 
 template <class StartPage>
 bool DocxHTMLGenerator::writeDivided(Text& text, const Markup& measured, const StartPage& startPageAt) {
-    // Only a paragraph that could fill a page on its own is measured a fragment at a time: few are that long.
-    constexpr std::size_t mostMarkupPerByte = 16;
     const DocxRenderHints& hints = *hintsOf(text);
-    if (text.content.size() * mostMarkupPerByte <= documentMaxSize || hints.list || !text.firstChild() ||
-        !text.firstChild()->nextSibling())
+    if (hints.list)
         return false;
-    std::vector<std::size_t> starts{0};
-    std::size_t part = 0;
-    text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
-        const auto* next = itemAs<TextFragment>(paragraph.nextSibling());
-        Markup one(Markup::Mode::Measure);
-        PageWriter(document(), one, markWords)
-            .writePart(text, hints, paragraph.offset, next ? next->offset : std::string::npos);
-        if (part > 0 && part + one.size() > documentMaxSize) {
-            starts.push_back(paragraph.offset);
-            part = 0;
-        }
-        part += one.size();
-    });
-    if (starts.size() == 1)
+    // The paragraph's pages are its own.
+    const std::vector<const TextFragment*> starts =
+        pageStartsWithin(text, 0, [&](const TextFragment& paragraph, const TextFragment* next) {
+            Markup one(Markup::Mode::Measure);
+            PageWriter(document(), one, markWords)
+                .writePart(text, hints, paragraph.offset, next ? next->offset : std::string::npos);
+            return one.size();
+        });
+    if (starts.empty())
         return false;
-    for (std::size_t start = 0; start < starts.size(); ++start) {
-        const Part shown{starts[start], start + 1 < starts.size() ? starts[start + 1] : std::string::npos};
+    for (std::size_t part = 0; part <= starts.size(); ++part) {
+        const Part shown{part == 0 ? 0 : starts[part - 1]->offset,
+                         part < starts.size() ? starts[part]->offset : std::string::npos};
         // The page that was started at the paragraph shows its first part.
-        if (start == 0 && firstItems_.back() == &text && measured.size() == 0)
+        if (part == 0 && firstItems_.back() == &text && measured.size() == 0)
             parts_.back() = shown;
         else
             startPageAt(&text, shown);
-        if (start == 0)
+        if (part == 0)
             placeOnPage(text);
         placePartOnPage(text, static_cast<std::uint32_t>(shown.begin));
     }
