@@ -18,6 +18,8 @@ public:
     /// The page that shows the text or, where it is given, the fragment `within` of it; null when none does. A text
     /// longer than a page shows on several.
     virtual std::shared_ptr<const ManifestItem> getManifestItem(const Text& text, const TextFragment* within) const = 0;
+    /// Whether the text is longer than a page, and shows on several, each of which starts at one of its paragraphs.
+    virtual bool showsOnSeveralPages(const Text& text) const = 0;
 
     virtual void clearBookmarks() = 0;
     virtual void renderBookmark(const Event& event, const TextFragment* fragment, unsigned uid) = 0;

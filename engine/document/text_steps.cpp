@@ -52,11 +52,12 @@ Text* adjoiningText(const Text& text, Direction direction) {
         return direction == Direction::Forward ? from.findFirst<Text>() : from.findLast<Text>(false);
     };
     for (Text* next = after(text); next && next->srcFile == text.srcFile; next = after(*next)) {
-        if (direction == Direction::Forward && !runsOn(*next))
+        const bool isInline = runsOn(*next);
+        if (!isInline && direction == Direction::Forward)
             return nullptr;
         if (next->firstWord())
             return next;
-        if (!runsOn(*next))
+        if (!isInline)
             return nullptr;
     }
     return nullptr;
@@ -204,11 +205,6 @@ DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRen
     const auto onward = [forward](const SyncItem& item) {
         return forward ? item.nextSibling() : item.previousSibling();
     };
-    // A text longer than a page shows on several, each of which starts at one of its paragraphs.
-    const auto isDivided = [&](const Text& other) {
-        SyncItem* first = other.firstChild();
-        return first && pageOf(other, first) != pageOf(other, other.lastChild());
-    };
     // The first of the text's paragraphs after `after`, or else from its start or its end, that another page shows.
     const auto paragraphElsewhere = [&](const Text& other, SyncItem* after) -> SyncItem* {
         for (SyncItem* paragraph = after     ? onward(*after)
@@ -230,19 +226,18 @@ DocumentPosition contentDocumentStep(const DocumentPosition& from, const TextRen
         return forward ? target : atEnd(target, paragraph);
     };
 
-    SyncItem* paragraph = from.fragment;
-    while (paragraph && paragraph->parent()->as<TextFragment>())
-        paragraph = paragraph->parent();
-    if (SyncItem* next = paragraph && isDivided(*text) ? paragraphElsewhere(*text, paragraph) : nullptr)
+    SyncItem* paragraph = from.fragment ? from.fragment->enclosing(Types::Paragraph) : nullptr;
+    if (SyncItem* next =
+            paragraph && renderer.showsOnSeveralPages(*text) ? paragraphElsewhere(*text, paragraph) : nullptr)
         return atParagraph(*next);
     const auto isElsewhere = [&](const Text& other) {
-        if (isDivided(other))
+        if (renderer.showsOnSeveralPages(other))
             return paragraphElsewhere(other, nullptr) != nullptr;
         const auto page = pageOf(other, nullptr);
         return page && page != current;
     };
     Text* found = neighbour<Text>(*from.document, *from.item, direction, isElsewhere);
-    if (found && isDivided(*found))
+    if (found && renderer.showsOnSeveralPages(*found))
         return atParagraph(*paragraphElsewhere(*found, nullptr));
     const DocumentPosition target = DocumentPosition::at(from.document, found);
     return target && !forward ? atEnd(target, *target.item) : target;

@@ -24,6 +24,11 @@ PagePtr HTMLRenderer::getManifestItem(const Text& text, const TextFragment* with
     return within ? current.generator->pageWithin(text, *within) : current.generator->getManifestItem(text);
 }
 
+bool HTMLRenderer::showsOnSeveralPages(const Text& text) const {
+    const View current = view();
+    return current.generator && current.generator->showsOnSeveralPages(text);
+}
+
 void HTMLRenderer::showPageOf(const View& current, const Text& text, const TextFragment* at) {
     PagePtr page = getManifestItem(text, at);
     if (!page)

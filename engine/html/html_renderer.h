@@ -18,6 +18,7 @@ public:
     bool navigateByParagraph(bool forward) override;
     /// The generated page that shows the text or the fragment or, without a generator, the text's own file.
     PagePtr getManifestItem(const Text& text, const TextFragment* within) const override;
+    bool showsOnSeveralPages(const Text& text) const override;
 
     /// Divides the book into pages and gives the layout that is then in force, which for the automatic one is another.
     /// Without a template the last one stays. The next text that is rendered loads its page.
