@@ -205,7 +205,8 @@ LQ_GOAL(FileBounds) {
     goal.atMost("peak memory of that text, against its size", peakRatio(emptyLinesLoad, 10e6), 3);
 
     // A text of a million one-letter lines, each a paragraph, against the same letters in lines of a thousand. Such a
-    // text should open within 10 s and 400 MB, 200 times its 2 MB: a line may take as long as ten of its words.
+    // text should open within 10 s, a line taking no longer than ten of its words, and a line should cost a few bytes
+    // beyond its own two, as the book opens and once it shows its first page.
     std::string letters;
     std::string letterLines;
     for (int letter = 1; letter <= 1'000'000; ++letter) {
@@ -219,7 +220,9 @@ LQ_GOAL(FileBounds) {
     const test::ForkedRun lettersLoad = load(letterText, Err_NoError);
     goal.atMost("time of a text of a million one-letter lines, against the same letters in lines of a thousand",
                 timeRatio(lettersLoad, load(letterLineText, Err_NoError)), 10);
-    goal.atMost("peak memory of those lines, against their size", peakRatio(lettersLoad, 2e6), 200);
+    goal.atMost("peak memory of those lines, against their size", peakRatio(lettersLoad, 2e6), 5);
+    goal.atMost("peak memory of those lines divided into pages with the first shown, against their size",
+                peakRatio(loadAndLayOut(letterText), 2e6), 10);
 
     // One Word run of 20 MB of words, against the same words in 2,000 paragraphs.
     constexpr int words = 4'000'000;

@@ -38,15 +38,18 @@ const TextFragment* markedSentence(const DocumentPosition& position) {
     if (!text)
         return nullptr;
     if (isPageNumber(position.document.get(), *text) && position.document) {
-        const std::vector<Text*>& texts = position.document->textIndex;
-        const auto after = std::ranges::find(texts, text);
-        const auto next =
-            after == texts.end() ? after : std::find_if(std::next(after), texts.end(), [&](const Text* each) {
-                return isReadable(*position.document, *each);
-            });
-        if (next == texts.end())
+        const Document& document = *position.document;
+        const Text* next = nullptr;
+        bool after = false;
+        document.textIndex.forEach([&](const Text& each) {
+            if (after && isReadable(document, each))
+                next = &each;
+            after = after || &each == text;
+            return !next;
+        });
+        if (!next)
             return nullptr;
-        text = *next;
+        text = next;
     } else if (position.fragment) {
         return position.fragment->aroundOrFirstWithin(Types::Sentence);
     }

@@ -43,9 +43,10 @@ DocumentPosition PageReference::resolveBySearch(Engine& engine) const {
     const auto hasId = [&](const Text& text) { return text.srcFragment() == id; };
     Text* text = current->mainSeq->find<Text>(hasId);
     if (!text) {
-        const auto found = std::ranges::find_if(
-            document->textIndex, [&](const Text* other) { return hasId(*other) && other->srcFile == section; });
-        text = found == document->textIndex.end() ? nullptr : *found;
+        document->textIndex.forEach([&](Text& other) {
+            text = hasId(other) && other.srcFile == section ? &other : nullptr;
+            return !text;
+        });
     }
     const DocumentPosition position =
         text ? DocumentPosition::atText(document, text) : engine.getDocumentPositionFromId(current->id, id, true);

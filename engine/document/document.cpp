@@ -57,8 +57,10 @@ namespace {
 
 /// calcTotals numbers every event that it meets. What comes later, such as a title page, is small enough to walk.
 bool isCounted(const SyncItem* item) {
-    while (item && !item->as<Event>())
-        item = item->firstChild();
+    for (; item && !item->as<Event>(); item = item->firstChild()) {
+        if (const DeferredTexts* texts = Document::waitingTexts(*item))
+            return texts->firstIndex() > 0;
+    }
     return item && item->as<Event>()->index > 0;
 }
 
@@ -68,19 +70,21 @@ TextFragment* Document::firstFragmentFrom(const SyncItem& item) const {
     if (!item.as<Event>() || !isCounted(&item))
         return item.findFirst<TextFragment>();
     // Within a text, fragments hold only fragments, so the first fragment after an event is a text's own.
-    const std::vector<TextFragment*>& paragraphs = paragraphIndex();
-    const auto found = std::ranges::upper_bound(paragraphs, item.as<Event>()->index, {}, &TextFragment::index);
-    return found != paragraphs.end() && getSection(**found) == getSection(item) ? *found : nullptr;
+    TextFragment* found = paragraphIndex().firstAfter(item.as<Event>()->index);
+    return found && getSection(*found) == getSection(item) ? found : nullptr;
 }
 
-const std::vector<TextFragment*>& Document::paragraphIndex() const {
+const EventList<TextFragment>& Document::paragraphIndex() const {
     const std::lock_guard lock(paragraphIndexMutex_);
     if (!paragraphIndex_) {
-        std::vector<TextFragment*>& paragraphs = paragraphIndex_.emplace();
-        for (Text* text : textIndex)
-            text->forEachChild<TextFragment>([&](TextFragment& paragraph) { paragraphs.push_back(&paragraph); });
+        EventList<TextFragment>& paragraphs = paragraphIndex_.emplace();
+        textIndex.forEachEntry(
+            [&](Text& text) {
+                text.forEachChild<TextFragment>([&](TextFragment& paragraph) { paragraphs.push_back(paragraph); });
+            },
+            [&](const DeferredTexts& texts) { paragraphs.pushWaiting(texts); });
         // A text within a text comes between its paragraphs.
-        std::ranges::sort(paragraphs, {}, &TextFragment::index);
+        paragraphs.sortByIndex();
     }
     return *paragraphIndex_;
 }
@@ -95,10 +99,10 @@ TextFragment* Document::findFragment(std::string_view id) const {
     const auto after = std::ranges::upper_bound(
         deferredPieces_, serial, {}, [](const DeferredPieces& pieces) { return pieces.paragraph().serial(); });
     if (after == deferredPieces_.begin())
-        return nullptr;
+        return findWaitingFragment(serial, id);
     const TextFragment& paragraph = std::prev(after)->paragraph();
     if (serial - paragraph.serial() > std::prev(after)->count())
-        return nullptr;
+        return findWaitingFragment(serial, id);
     const SyncItem* item = &paragraph;
     for (std::uint64_t step = paragraph.serial(); item && step < serial; ++step)
         item = item->following(&paragraph);
@@ -106,11 +110,23 @@ TextFragment* Document::findFragment(std::string_view id) const {
     return fragment && ItemId(*fragment) == id ? fragment : nullptr;
 }
 
+TextFragment* Document::findWaitingFragment(std::uint64_t serial, std::string_view id) const {
+    const auto after = std::ranges::upper_bound(deferredTexts_, serial, {}, &DeferredTexts::firstSerial);
+    if (after == deferredTexts_.begin() || serial - std::prev(after)->firstSerial() >= std::prev(after)->count())
+        return nullptr;
+    TextFragment* found = nullptr;
+    std::prev(after)->group().traverse<TextFragment>([&](TextFragment& fragment) {
+        found = fragment.serial() == serial && ItemId(fragment) == id ? &fragment : nullptr;
+        return !found;
+    });
+    return found;
+}
+
 Text* Document::firstTextOf(const Section& section) const {
-    const auto found = std::ranges::lower_bound(textIndex, section.index, {},
-                                                [](const Text* text) { return getSection(*text)->index; });
-    if (found != textIndex.end() && getSection(**found) == &section)
-        return *found;
+    Text* found =
+        textIndex.firstWhere([&](const EventKey& key) { return getSection(*key.item)->index >= section.index; });
+    if (found && getSection(*found) == &section)
+        return found;
     return section.mainSeq && !isCounted(section.mainSeq) ? section.mainSeq->find<Text>() : nullptr;
 }
 
@@ -170,8 +186,8 @@ double Document::textPosition(const Event& event) const {
     if (event.as<Text>())
         return eventPosition(event);
     // The texts are numbered in the order of the list.
-    const auto after = std::ranges::upper_bound(textIndex, event.index, {}, &Text::index);
-    return after == textIndex.begin() ? 0 : eventPosition(**std::prev(after));
+    const Text* before = textIndex.lastAtOrBefore(event.index);
+    return before ? eventPosition(*before) : 0;
 }
 
 namespace {
@@ -203,12 +219,16 @@ const Page* Document::pageOf(const Event& event) const {
 }
 
 double Document::audioPosition(const Event& event) const {
+    return audioPosition(EventList<Event>::keyOf(event));
+}
+
+double Document::audioPosition(const EventKey& event) const {
     // A clip at the very start is still just after 0, which means that there is none.
     constexpr double justAfterZero = std::numeric_limits<double>::min();
     if (event.index == 0)
         return 0;
     const double time = event.audioTime;
-    return std::max(time > 0 ? time / totalAudioLength : 0, event.as<Audio>() ? justAfterZero : 0);
+    return std::max(time > 0 ? time / totalAudioLength : 0, event.isClip ? justAfterZero : 0);
 }
 
 bool Document::usesAudioIndex(PositionKind kind) const {
@@ -216,15 +236,17 @@ bool Document::usesAudioIndex(PositionKind kind) const {
 }
 
 Event* Document::getPositionIndexEntry(PositionKind kind, double position) const {
-    const auto lookUp = [&](const auto& index, auto scale) -> Event* {
-        if (index.empty())
-            return nullptr;
-        if (!(position > scale(index.front())))
-            return index.front();
-        return *std::prev(std::ranges::upper_bound(index, position, {}, scale));
+    const auto lookUp = [&](const auto& index, const auto& scale) -> Event* {
+        auto* first = index.front();
+        if (!first || !(position > scale(index.keyOf(*first))))
+            return first;
+        return index.lastWhere([&](const EventKey& key) { return scale(key) <= position; });
     };
-    return usesAudioIndex(kind) ? lookUp(audioIndex, [this](const Event* event) { return audioPosition(*event); })
-                                : lookUp(textIndex, [this](const Event* event) { return eventPosition(*event); });
+    const auto onEvents = [this](const EventKey& key) {
+        return key.index == 0 ? 0 : static_cast<double>(key.index) / eventCount;
+    };
+    return usesAudioIndex(kind) ? lookUp(audioIndex, [this](const EventKey& key) { return audioPosition(key); })
+                                : lookUp(textIndex, onEvents);
 }
 
 double Document::nudgeRelativePosition(PositionKind kind, double position) const {
@@ -234,9 +256,11 @@ double Document::nudgeRelativePosition(PositionKind kind, double position) const
         return position;
     if (hasAudio())
         return position + shareOfAStep / audioEventCount;
-    return usesAudioIndex(kind)
+    const Text* first = textIndex.front();
+    const Text* second = textIndex.at(1);
+    return usesAudioIndex(kind) || !first || !second
                ? position
-               : position + (eventPosition(*textIndex[1]) - eventPosition(*textIndex[0])) * shareOfAStep;
+               : position + (eventPosition(*second) - eventPosition(*first)) * shareOfAStep;
 }
 
 AnchorTarget Document::translateSmilAnchorLink(const std::string& link, bool fallbackToFirst) const {

@@ -2,6 +2,7 @@
 /// Always held by a shared pointer, which keeps every item, heading and section in it alive.
 #pragma once
 
+#include "document/deferred_texts.h"
 #include "document/landmarks.h"
 #include "document/manifest.h"
 #include "document/phrase_words.h"
@@ -149,8 +150,8 @@ public:
     std::map<Event::Class, int> classCounts;
     double totalAudioLength = 0;
     /// Every text, every text and clip, and every clip, in document order.
-    std::vector<Text*> textIndex;
-    std::vector<Event*> audioIndex;
+    EventList<Text> textIndex;
+    EventList<Event> audioIndex;
     std::vector<Audio*> clipIndex;
     /// The resolved ones by their place in the book, which need not be their order in the lists.
     std::vector<const Heading*> headingsInReadingOrder;
@@ -189,9 +190,31 @@ public:
         }
         return true;
     }
+    /// Visits every text as traverseAllSyncs<Text> does, but for those of a group that wait to be made: it gives
+    /// `visitWaiting` the group, and leaves it as it finds it.
+    template <class Visit, class VisitWaiting>
+    void traverseTexts(Visit visit, VisitWaiting visitWaiting) const {
+        for (const Section& section : sections) {
+            const SyncItem* root = section.mainSeq;
+            for (const SyncItem* item = root; item;) {
+                if (const DeferredTexts* texts = waitingTexts(*item)) {
+                    visitWaiting(*texts);
+                    item = item->followingSubtree(root);
+                    continue;
+                }
+                if (const Text* text = item->as<Text>())
+                    visit(*text);
+                item = item->as<TextFragment>() ? item->followingSubtree(root) : item->following(root);
+            }
+        }
+    }
     /// What waits to be made below a fragment; null where nothing does.
     static const DeferredPieces* waitingPieces(const SyncItem& item) {
-        return static_cast<const DeferredPieces*>(item.deferredChildren());
+        return item.as<TextFragment>() ? static_cast<const DeferredPieces*>(item.deferredChildren()) : nullptr;
+    }
+    /// The texts that wait to be made below a group; null where none do.
+    static DeferredTexts* waitingTexts(const SyncItem& item) {
+        return item.as<Seq>() ? static_cast<DeferredTexts*>(item.deferredChildren()) : nullptr;
     }
 
     /// Like SyncItem::findFirst and findLast, but going on through the other sections.
@@ -254,6 +277,7 @@ public:
     const Page* pageOf(const Event& event) const;
     /// The share of the narration before the event: 0 only for a text before any audio, and more for any clip.
     double audioPosition(const Event& event) const;
+    double audioPosition(const EventKey& event) const;
     /// The last event at or before the position, or the first of all; null in a book without events.
     Event* getPositionIndexEntry(PositionKind kind, double position) const;
     /// A little further on, so that a position that was rounded down still finds its own event.
@@ -274,8 +298,20 @@ public:
     /// they are first reached: a book of one run of a hundred megabytes would otherwise hold two items of 56 bytes for
     /// each word of it as it opens. Few books have a paragraph of some ten thousand words.
     std::size_t longParagraphBytes = 64 * 1024;
+    /// A line of a plain text longer than this many bytes, or than a long paragraph, is made with the others of its
+    /// group as the book is built; the lines of other groups wait to be made (DeferredTexts).
+    std::size_t longestWaitingLine = 64 * 1024;
     /// For detectFragments: the `count` pieces of a long paragraph wait to be made.
     void deferPieces(TextFragment& paragraph, DeferredPieces::Counts counts);
+    /// Keeps a copy of the text from which groups of lines are made when they are first reached, for as long as the
+    /// document lives.
+    std::string_view keepText(std::string text) { return keptTexts_.emplace_back(std::move(text)); }
+    /// Leaves the texts of `group`, which has no children yet, to be made when first reached (see DeferredTexts), and
+    /// registers their automatic ids under the section's.
+    void deferTexts(const Section& section, Seq& group, std::string_view lines, bool firstOfSection,
+                    DeferredTexts::Counts counts);
+    /// The counts of the texts that DeferredTexts would make of the lines; none where a line is too long to wait.
+    std::optional<DeferredTexts::Counts> countLines(std::string_view lines, bool firstOfSection);
     /// The fragment that has this automatic id, made first if it is waiting to be; null where there is none.
     TextFragment* findFragment(std::string_view id) const;
     /// The same for the texts of one section.
@@ -299,20 +335,26 @@ public:
 
 private:
     friend class DeferredPieces;
+    friend class DeferredTexts;
 
     bool usesAudioIndex(PositionKind kind) const;
+    /// findFragment for the texts of a group that may wait to be made.
+    TextFragment* findWaitingFragment(std::uint64_t serial, std::string_view id) const;
     /// The fragments that are a text's own children, its paragraphs, in document order.
-    const std::vector<TextFragment*>& paragraphIndex() const;
+    const EventList<TextFragment>& paragraphIndex() const;
 
     /// Made when it is first needed, and not while the book is built: a large allocation at the end of the build
     /// makes the allocator give the whole tree's memory back to the system once the book goes, so that the next book
     /// pays to have every page of it again.
     mutable std::mutex paragraphIndexMutex_;
-    mutable std::optional<std::vector<TextFragment*>> paragraphIndex_;
+    mutable std::optional<EventList<TextFragment>> paragraphIndex_;
 
     /// In the order of their paragraphs' serial numbers. Pieces are made under the mutex, as they are first reached,
     /// by any thread.
     std::deque<DeferredPieces> deferredPieces_;
+    /// In the order of their first serial numbers. They are made under the same mutex.
+    std::deque<DeferredTexts> deferredTexts_;
+    std::deque<std::string> keptTexts_;
     std::mutex deferredMutex_;
 
     std::unordered_map<std::string, Section*> sectionsById_;

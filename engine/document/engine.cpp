@@ -108,7 +108,7 @@ DocumentPosition Engine::getTextPosition(const DocumentPosition& position) const
     Text* text = group->find<Text>();
     if (!text)
         text = document_->firstTextOf(*position.section);
-    if (!text && !document_->textIndex.empty())
+    if (!text)
         text = document_->textIndex.front();
     return DocumentPosition::at(document_, text);
 }

@@ -9,6 +9,8 @@
 #include "document/document.h"
 #include "foundation/text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace ust {
@@ -29,7 +31,7 @@ public:
 
     void split() {
         for (at_ = 0; at_ < content_.size(); ++at_) {
-            if (!paragraph_.open && isLong()) {
+            if (mode_ == Mode::Now && !paragraph_.open && isLong()) {
                 deferParagraph();
                 continue;
             }
@@ -55,7 +57,10 @@ public:
     Counted countLong(std::size_t from) {
         mode_ = Mode::Count;
         const std::size_t end = splitLong(from);
-        return {counts_, end, at_};
+        using enum Types;
+        const DeferredPieces::Counts counts{
+            .sentences = counted(Sentence), .words = counted(Word), .separators = counted(Separator)};
+        return {counts, end, at_};
     }
 
     /// Makes the pieces of a long paragraph, with the serial numbers kept for them, as the children of `holder`, an
@@ -66,9 +71,25 @@ public:
         splitLong(paragraph.offset);
     }
 
+    /// Counts, by type, the pieces of a whole text that has no long paragraph.
+    std::array<std::uint32_t, 5> countAll() {
+        mode_ = Mode::Count;
+        split();
+        return counted_;
+    }
+
+    /// Cuts a text of a group that waits to be made (DeferredTexts), giving each piece the next of the serial numbers
+    /// kept for the group and, where it is counted, the next number in the count.
+    void makeWaiting(SyncPool& pool, std::uint64_t& serial, std::uint32_t& index) {
+        mode_ = Mode::Waiting;
+        waiting_ = {.pool = &pool, .serial = &serial, .index = &index};
+        split();
+    }
+
 private:
-    /// Whole texts are cut at once; the pieces of a long paragraph are counted, then made later.
-    enum class Mode { Now, Count, Later };
+    /// Whole texts are cut at once; the pieces of a long paragraph are counted, then made later, and so are the
+    /// texts of a group of lines, which have no long paragraph.
+    enum class Mode { Now, Count, Later, Waiting };
 
     struct Open {
         TextFragment* item = nullptr;
@@ -146,15 +167,21 @@ private:
     TextFragment* add(Types type, std::size_t offset, std::size_t length = 0) {
         TextFragment* fragment = nullptr;
         if (mode_ == Mode::Count) {
-            ++(type == Types::Sentence ? counts_.sentences : type == Types::Word ? counts_.words : counts_.separators);
+            ++counted_[static_cast<std::size_t>(type)];
             return nullptr;
         }
-        if (mode_ == Mode::Now) {
+        if (mode_ == Mode::Now || mode_ == Mode::Waiting) {
             SyncItem& parent = sentence_.open    ? *sentence_.item
                                : paragraph_.open ? static_cast<SyncItem&>(*paragraph_.item)
                                                  : text_;
-            fragment = &document_.items.makeChild<TextFragment>(parent);
-            ++document_.textFragmentCount;
+            if (mode_ == Mode::Now) {
+                fragment = &document_.items.makeChild<TextFragment>(parent);
+                ++document_.textFragmentCount;
+            } else {
+                fragment = &waiting_.pool->makeLater((*waiting_.serial)++);
+                parent.addChild(*fragment);
+                fragment->index = *waiting_.index == 0 ? 0 : (*waiting_.index)++;
+            }
         } else {
             SyncItem& parent = type == Types::Sentence ? *later_.holder : *sentence_.item;
             fragment = &document_.items.makeLater(++later_.serial);
@@ -195,6 +222,8 @@ private:
         close(paragraph_, content_.size());
     }
 
+    std::uint32_t counted(Types type) const { return counted_[static_cast<std::size_t>(type)]; }
+
     Document& document_;
     Text& text_;
     const std::string& content_;
@@ -205,12 +234,17 @@ private:
     std::optional<std::size_t> wordStart_;
     Open paragraph_;
     Open sentence_;
-    DeferredPieces::Counts counts_;
+    std::array<std::uint32_t, 5> counted_{};
     struct {
         TextFragment* paragraph = nullptr;
         SyncItem* holder = nullptr;
         std::uint64_t serial = 0;
     } later_;
+    struct {
+        SyncPool* pool = nullptr;
+        std::uint64_t* serial = nullptr;
+        std::uint32_t* index = nullptr;
+    } waiting_;
 };
 
 std::string formulaText(const Text& formula) {
@@ -234,6 +268,69 @@ void DeferredPieces::make(SyncItem& parent) {
         paragraph.adoptChildren(*first, *holder.lastChild());
 }
 
+std::string DeferredTexts::contentOf(std::string_view line, bool first) {
+    std::string content(first ? "" : " ");
+    content += line;
+    normalizeWhitespace(content, true);
+    return content;
+}
+
+void DeferredTexts::make(SyncItem& parent) {
+    const std::lock_guard lock(document_.deferredMutex_);
+    if (!parent.childrenDeferred())
+        return;
+    TextFragment holder(0);
+    makeInto(document_.items, holder);
+    if (SyncItem* first = holder.firstChild())
+        parent.adoptChildren(*first, *holder.lastChild());
+}
+
+void DeferredTexts::makeInto(SyncPool& pool, SyncItem& holder) const {
+    std::uint64_t serial = firstSerial_;
+    std::uint32_t index = firstIndex_;
+    forEachLine([&](std::string_view line, bool first) {
+        Text& text = pool.makeLaterText(serial++);
+        holder.addChild(text);
+        text.index = index == 0 ? 0 : index++;
+        text.manifestItem = manifestItem_;
+        text.audioTime = audioTime_;
+        text.setSrcFragmentToId();
+        text.content = contentOf(line, first);
+        Splitter(document_, text).makeWaiting(pool, serial, index);
+    });
+}
+
+std::optional<DeferredTexts::Counts> Document::countLines(std::string_view lines, bool firstOfSection) {
+    DeferredTexts::Counts counts;
+    bool fits = true;
+    Text text(0);
+    DeferredTexts::forEachLine(lines, firstOfSection, [&](std::string_view line, bool first) {
+        // A line whose paragraph is long enough to wait on its own is cut as the book is built.
+        const std::size_t longest = std::min(longestWaitingLine, longParagraphBytes);
+        fits = fits && line.size() <= longest;
+        if (fits)
+            text.content = DeferredTexts::contentOf(line, first);
+        fits = fits && text.content.size() <= longest;
+        if (!fits)
+            return;
+        const auto counted = Splitter(*this, text).countAll();
+        ++counts.texts;
+        for (std::size_t type = 0; type < counted.size(); ++type)
+            counts.fragments[type] += counted[type];
+    });
+    return fits ? std::optional(counts) : std::nullopt;
+}
+
+void Document::deferTexts(const Section& section, Seq& group, std::string_view lines, bool firstOfSection,
+                          DeferredTexts::Counts counts) {
+    const std::uint64_t first = SyncItem::reserveSerials(counts.all());
+    DeferredTexts& texts =
+        deferredTexts_.emplace_back(*this, group, section.manifestItem, lines, firstOfSection, counts, first);
+    textFragmentCount += static_cast<int>(counts.all() - counts.texts);
+    syncIndex.setWaiting(section.id, texts);
+    group.deferChildren(texts);
+}
+
 void Document::deferPieces(TextFragment& paragraph, DeferredPieces::Counts counts) {
     paragraph.deferChildren(deferredPieces_.emplace_back(*this, paragraph, counts));
 }
@@ -244,9 +341,10 @@ void Document::detectFragments(bool normalize, bool trimEnd) {
 }
 
 void Document::detectFragments(const Section& section, bool normalize, bool trimEnd) {
+    // The texts of a group that waits are cut as they are made.
     std::vector<Text*> texts;
     if (section.mainSeq)
-        section.mainSeq->traverse<Text>([&](Text& text) { texts.push_back(&text); });
+        section.mainSeq->traverseMade<Text>([&](Text& text) { texts.push_back(&text); });
     for (Text* text : texts) {
         if (normalize && !isPreformatted(*text))
             normalizeWhitespace(text->content, trimEnd);

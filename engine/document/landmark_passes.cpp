@@ -112,6 +112,15 @@ void count(const SyncItem& item, Meta& meta, bool withClasses) {
         ++meta.classes[static_cast<int>(eventClass)];
 }
 
+/// The texts of a group that waits to be made, which are all of no class.
+void countWaiting(const DeferredTexts& texts, Meta& meta) {
+    const DeferredTexts::Counts& counts = texts.counts();
+    meta.events += static_cast<int>(counts.all());
+    meta.texts += static_cast<int>(counts.texts);
+    for (std::size_t type = 0; type < meta.fragments.size(); ++type)
+        meta.fragments[type] += static_cast<int>(counts.fragments[type]);
+}
+
 /// Of several entries with one target, the first heading but the last page gets the stretch, as Document::headingOf
 /// and Document::pageOf find it.
 template <class Entry>
@@ -127,6 +136,8 @@ void assignStretches(Document& document, std::deque<Entry>& entries, const std::
         }
         if (current && (event || item.as<TextFragment>()))
             count(item, current->meta, isHeading);
+        else if (const DeferredTexts* texts = current ? Document::waitingTexts(item) : nullptr)
+            countWaiting(*texts, current->meta);
     });
 }
 
@@ -142,8 +153,11 @@ Heading generatedHeading(const Document& document) {
     Heading heading(Heading::generatedId, Heading::Kind::Title, 1);
     if (const std::string* title = document.getMeta("dc:title"))
         heading.label = *title;
-    for (auto text = document.textIndex.begin(); heading.label.empty() && text != document.textIndex.end(); ++text)
-        heading.label = utf8_prefix(document.phraseWords.of(**text), longestLabel);
+    document.textIndex.forEach([&](const Text& text) {
+        if (heading.label.empty())
+            heading.label = utf8_prefix(document.phraseWords.of(text), longestLabel);
+        return heading.label.empty();
+    });
     heading.item = document.audioIndex.front();
     heading.resolved = true;
     return heading;

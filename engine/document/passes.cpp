@@ -43,11 +43,13 @@ void classifyEvents(Par& par) {
 
 void placeEvents(Document& document) {
     double time = 0;
-    for (Event* event : document.audioIndex) {
-        event->audioTime = time;
-        const Audio* clip = event->as<Audio>();
-        time += clip ? clip->duration() : 0;
-    }
+    document.audioIndex.forEachEntry(
+        [&](Event& event) {
+            event.audioTime = time;
+            const Audio* clip = event.as<Audio>();
+            time += clip ? clip->duration() : 0;
+        },
+        [&](DeferredTexts& texts) { texts.setAudioTime(time); });
 }
 
 struct Contents {
@@ -72,8 +74,14 @@ Contents surveyContents(const Document& document) {
     };
 
     Contents contents;
-    document.traverseAllSyncs<Event>([&](const Event& event) {
-        const Text* text = event.as<Text>();
+    document.traverseAllMade([&](const SyncItem& item) {
+        // No landmark points into texts that wait to be made, for it would have had them made.
+        if (const DeferredTexts* texts = Document::waitingTexts(item); texts && texts->counts().texts > 0)
+            contents.text = contents.body = true;
+        const Event* event = item.as<Event>();
+        if (!event)
+            return;
+        const Text* text = event->as<Text>();
         contents.audio = contents.audio || !text;
         if (!text || text->srcFile == "ncc.html")
             return;
@@ -136,6 +144,13 @@ void Document::calcTotals() {
     std::unordered_set<const Section*> clipsIn;
     // The pieces of a long paragraph that wait to be made are counted, and take their numbers once they are made.
     const auto count = [&](SyncItem& item) {
+        if (DeferredTexts* texts = waitingTexts(item)) {
+            texts->setFirstIndex(eventCount + 1);
+            eventCount += static_cast<int>(texts->count());
+            classCounts[Event::Class::None] += static_cast<int>(texts->count());
+            textIndex.pushWaiting(*texts);
+            audioIndex.pushWaiting(*texts);
+        }
         if (auto* fragment = item.as<TextFragment>()) {
             fragment->index = ++eventCount;
             const DeferredPieces* pieces = waitingPieces(*fragment);
@@ -145,10 +160,10 @@ void Document::calcTotals() {
         } else if (auto* event = item.as<Event>()) {
             event->index = ++eventCount;
             ++classCounts[event->eventClass];
-            audioIndex.push_back(event);
+            audioIndex.push_back(*event);
         }
         if (auto* text = item.as<Text>()) {
-            textIndex.push_back(text);
+            textIndex.push_back(*text);
         } else if (auto* clip = item.as<Audio>()) {
             clipIndex.push_back(clip);
             totalAudioLength += clip->duration();

@@ -48,11 +48,10 @@ double relativePositionOf(const Document& document, const Event& event) {
 }
 
 Event* eventByIndex(const Document& document, const Section& section, std::uint32_t index) {
-    const auto found = std::ranges::lower_bound(document.audioIndex, index, {}, &Event::index);
+    Event* found = document.audioIndex.lastAtOrBefore(index);
     // A file that is read twice makes two sections of one id.
-    const bool fits = found != document.audioIndex.end() && (*found)->index == index &&
-                      Document::getSection(**found)->id == section.id;
-    return fits ? *found : nullptr;
+    const bool fits = found && found->index == index && Document::getSection(*found)->id == section.id;
+    return fits ? found : nullptr;
 }
 
 } // namespace ust

@@ -9,16 +9,30 @@ SearchResults searchIgnoringCase(const Document& document, std::string_view want
     const std::string lowerWanted = toLower(wanted);
     SearchResults results;
     std::string lowerText;
-    for (Text* text : document.textIndex) {
+    const auto holds = [&](std::string_view content) {
+        lowerText.resize(content.size());
+        std::ranges::transform(content, lowerText.begin(), [](char c) { return toLower(c); });
+        return lowerText.find(lowerWanted);
+    };
+    const auto search = [&](Text& text) {
         if (results.hits.size() == mostHits) {
             results.complete = false;
-            break;
+            return false;
         }
-        lowerText.resize(text->content.size());
-        std::ranges::transform(text->content, lowerText.begin(), [](char c) { return toLower(c); });
-        if (const std::size_t start = lowerText.find(lowerWanted); start != std::string::npos)
-            results.hits.push_back({text, start, start + wanted.size()});
-    }
+        if (const std::size_t start = holds(text.content); start != std::string::npos)
+            results.hits.push_back({&text, start, start + wanted.size()});
+        return true;
+    };
+    bool searching = true;
+    // The lines of a group that waits to be made are read as they are, and only a group that holds a hit is made.
+    document.textIndex.forEachEntry(
+        [&](Text& text) { searching = searching && search(text); },
+        [&](const DeferredTexts& texts) {
+            bool hit = false;
+            texts.forEachContent([&](const std::string& content) { hit = hit || holds(content) != std::string::npos; });
+            if (searching && hit)
+                searching = texts.group().forEachChild<Text>(search);
+        });
     return results;
 }
 

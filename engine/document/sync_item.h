@@ -25,13 +25,13 @@ struct ManifestItem;
 struct Section;
 class SyncItem;
 
-/// What makes the children of an item when they are first reached: a paragraph of a long text would otherwise cost
-/// many times its bytes while the book opens, whether or not it is ever read.
+/// What makes the children of an item when they are first reached: a paragraph of a long text, or a text of many
+/// lines, would otherwise cost many times its bytes while the book opens, whether or not it is ever read.
 class DeferredChildren {
 public:
-    /// Makes the children of `parent`, which is waiting for them, and links them to it with SyncItem::adoptChildren,
-    /// unless another thread has done so first; several threads may call it at once. It may throw where memory runs
-    /// out, and the item then waits still.
+    /// Makes the children of `parent`, which is waiting for them, only texts and fragments, and links them to it with
+    /// SyncItem::adoptChildren, unless another thread has done so first; several threads may call it at once. It may
+    /// throw where memory runs out, and the item then waits still.
     virtual void make(SyncItem& parent) = 0;
     /// How many items it makes, their children included, for walks that count what a book holds without making it.
     virtual std::uint32_t count() const = 0;
@@ -126,7 +126,8 @@ public:
     /// returns false; a visitor may also return nothing.
     ///
     /// Fragments hold only fragments, so that walks and searches for items of other kinds pass over what is inside
-    /// them, and leave unmade the pieces of a long paragraph that wait to be made.
+    /// them, and leave unmade the pieces of a long paragraph that wait to be made; walks for groups or clips also pass
+    /// over texts that wait to be made.
     template <class T = SyncItem, class Visit>
     bool traverse(Visit visit) {
         for (SyncItem* item = this; item; item = item->followingFor<T>(this)) {
@@ -250,13 +251,16 @@ protected:
     ~SyncItem() = default;
 
 private:
-    /// Whether a walk for items of kind T need not look inside this item, a fragment, which holds only fragments.
+    /// Whether a walk for items of kind T need not look inside this item: a fragment holds only fragments, and what
+    /// waits to be made is only texts and fragments, which such a walk then leaves unmade.
     template <class T>
     bool holdsOnlyFragments() const {
         if constexpr (T::isKind(Kind::TextFragment))
             return false;
-        else
+        else if constexpr (T::isKind(Kind::Text))
             return itemKind() == Kind::TextFragment;
+        else
+            return itemKind() == Kind::TextFragment || childrenDeferred();
     }
     /// following, preceding and lastDescendant that pass over what is below the items that `skip` names.
     template <class Skip>
@@ -500,6 +504,8 @@ struct TextFragment;
 
 struct Text : Event {
     Text() : Event(Kind::Text) {}
+    /// One of those that SyncItem::reserveSerials kept.
+    explicit Text(std::uint64_t serial) : Event(Kind::Text, serial) {}
     static constexpr bool isKind(Kind kind) { return kind == Kind::Text; }
 
     /// Sets `src` and its two halves.

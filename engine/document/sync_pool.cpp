@@ -61,14 +61,35 @@ void SyncIndex::set(const std::string& file, std::string id, SyncItem& item) {
     entries.named[std::move(id)] = &item;
 }
 
+const DeferredTexts* SyncIndex::File::waitingWith(std::uint64_t serial) const {
+    const auto after = std::ranges::upper_bound(waiting, serial, {}, &DeferredTexts::firstSerial);
+    if (after == waiting.begin())
+        return nullptr;
+    const DeferredTexts* texts = *std::prev(after);
+    return serial - texts->firstSerial() < texts->count() ? texts : nullptr;
+}
+
 SyncItem* SyncIndex::find(const std::string& file, const std::string& id) const {
     const auto entries = files_.find(file);
     if (entries == files_.end())
         return nullptr;
     if (const auto found = entries->second.named.find(id); found != entries->second.named.end())
         return found->second;
-    const auto automatic = entries->second.findAutomatic(id);
-    return automatic == entries->second.automatic.end() ? nullptr : *automatic;
+    if (const auto automatic = entries->second.findAutomatic(id); automatic != entries->second.automatic.end())
+        return *automatic;
+    std::uint64_t serial = 0;
+    if (id.size() != 16 || std::from_chars(id.data(), id.data() + id.size(), serial, 16).ptr != id.data() + id.size())
+        return nullptr;
+    const DeferredTexts* texts = entries->second.waitingWith(serial);
+    // Made first, where they wait.
+    Text* found = nullptr;
+    if (texts) {
+        texts->group().forEachChild<Text>([&](Text& text) {
+            found = text.serial() == serial && isAutomaticIdOf(id, text) ? &text : nullptr;
+            return !found;
+        });
+    }
+    return found;
 }
 
 std::pair<std::string, std::string> SyncIndex::keyOf(const SyncItem& item) const {
@@ -77,7 +98,10 @@ std::pair<std::string, std::string> SyncIndex::keyOf(const SyncItem& item) const
             if (registered == &item)
                 return {file, id};
         }
-        if (const auto place = entries.placeOf(item.serial()); place != entries.automatic.end() && *place == &item) {
+        const auto place = entries.placeOf(item.serial());
+        const DeferredTexts* texts = entries.waitingWith(item.serial());
+        if ((place != entries.automatic.end() && *place == &item) ||
+            (texts && item.as<Text>() && item.parent() == &texts->group())) {
             const auto digits = item.serialDigits();
             return {file, std::string(digits.data(), digits.size())};
         }

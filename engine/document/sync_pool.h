@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/deferred_texts.h"
 #include "document/sync_item.h"
 #include "foundation/memory_budget.h"
 
@@ -74,6 +75,11 @@ public:
         MemoryBudget::check();
         return later_.emplace_back(serial);
     }
+    /// The same for a text.
+    Text& makeLaterText(std::uint64_t serial) {
+        MemoryBudget::check();
+        return laterTexts_.emplace_back(serial);
+    }
 
     /// Null when no fragment that was made with the tree has the id.
     TextFragment* findFragment(std::string_view id);
@@ -82,6 +88,7 @@ private:
     std::tuple<ItemBlocks<Seq>, ItemBlocks<Par>, ItemBlocks<Text>, ItemBlocks<Audio>, ItemBlocks<TextFragment>> items_;
     /// Kept apart, since the others are in the order of their serial numbers.
     ItemBlocks<TextFragment> later_;
+    ItemBlocks<Text> laterTexts_;
 };
 
 /// Finds items by the file that they come from and their id in it.
@@ -89,6 +96,9 @@ class SyncIndex {
 public:
     /// Replaces an earlier entry.
     void set(const std::string& file, std::string id, SyncItem& item);
+    /// Registers the texts of a group that wait to be made under their automatic ids. Groups come in the order of
+    /// their serial numbers.
+    void setWaiting(const std::string& file, const DeferredTexts& texts) { files_[file].waiting.push_back(&texts); }
 
     /// Null when there is none.
     SyncItem* find(const std::string& file, const std::string& id) const;
@@ -103,11 +113,15 @@ private:
         std::unordered_map<std::string, SyncItem*> named;
         /// Those under their automatic ids, by serial number.
         std::vector<SyncItem*> automatic;
+        /// Groups whose texts, which wait to be made, are registered under their automatic ids.
+        std::vector<const DeferredTexts*> waiting;
 
         /// The place of the item of that serial number, or of the one after it.
         std::vector<SyncItem*>::const_iterator placeOf(std::uint64_t serial) const;
         /// The item under that automatic id; the end where there is none.
         std::vector<SyncItem*>::const_iterator findAutomatic(std::string_view id) const;
+        /// The group that kept the serial number for a text; null where none did.
+        const DeferredTexts* waitingWith(std::uint64_t serial) const;
     };
 
     std::unordered_map<std::string, File> files_;

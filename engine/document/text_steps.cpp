@@ -44,12 +44,25 @@ bool runsOn(const Text& text) {
     return !separatesWords(text.element, text.attributes);
 }
 
+/// What findFirst<Text> gives, but null where a group of texts that waits to be made comes first: they are lines, none
+/// of which runs on from the text before, and are not made for it.
+Text* textAfter(const Text& from) {
+    for (SyncItem* item = from.following(); item;
+         item = item->as<TextFragment>() ? item->followingSubtree() : item->following()) {
+        if (Document::waitingTexts(*item))
+            return nullptr;
+        if (Text* text = item->as<Text>())
+            return text;
+    }
+    return nullptr;
+}
+
 /// The next or previous text of the same file that has a word, where only inline texts without words stand between.
 /// Forward, only an inline one is sought, and none is found past a text that is not: the words of a long paragraph are
 /// made only when they are reached, and not for the sentence before it.
 Text* adjoiningText(const Text& text, Direction direction) {
     const auto after = [direction](const Text& from) {
-        return direction == Direction::Forward ? from.findFirst<Text>() : from.findLast<Text>(false);
+        return direction == Direction::Forward ? textAfter(from) : from.findLast<Text>(false);
     };
     for (Text* next = after(text); next && next->srcFile == text.srcFile; next = after(*next)) {
         const bool isInline = runsOn(*next);

@@ -181,6 +181,15 @@ PagePtr SimpleHTMLGenerator::pageWithin(const Text& text, const TextFragment& fr
 
 PagePtr SimpleHTMLGenerator::getManifestItem(const SyncItem& item) const {
     auto found = pageOfItem_.find(&item);
+    if (const auto group = item.as<Text>() && found == pageOfItem_.end() && item.parent()
+                               ? pagesOfGroups_.find(item.parent())
+                               : pagesOfGroups_.end();
+        group != pagesOfGroups_.end()) {
+        const auto line = static_cast<std::uint32_t>(item.indexInParent());
+        const auto after =
+            std::ranges::upper_bound(group->second, line, {}, &std::pair<std::uint32_t, std::size_t>::first);
+        return pages()[std::prev(after)->second];
+    }
     // Several texts of a narrated book may point at one element, for which the index knows only the last.
     if (const Text* text = item.as<Text>(); text && found == pageOfItem_.end())
         found = pageOfItem_.find(document().syncIndex.find(text->srcFile, text->srcFragment()));
@@ -197,10 +206,10 @@ void SimpleHTMLGenerator::placeOnPage(const SyncItem& item) {
     pageOfItem_[&item] = pages().size() - 1;
 }
 
-std::size_t SimpleHTMLGenerator::breaksBefore(const Text& text, const Text* previous, std::size_t textCount,
+std::size_t SimpleHTMLGenerator::breaksBefore(const Text& text, const std::string& previousFile, std::size_t textCount,
                                               std::size_t pageSize) const {
     const bool isHeading = renderHint(text) <= RenderHint::Heading3 || isOneOf(text.element, {"h1", "h2", "h3"});
-    const bool startsFile = previous && !previous->srcFile.empty() && previous->srcFile != text.srcFile;
+    const bool startsFile = !previousFile.empty() && previousFile != text.srcFile;
     if ((isHeading && textCount > requiredNumTextNodesInDocument) || (respectNewSourceDocument && startsFile) ||
         pageSize > documentMaxSize)
         return 1;
@@ -219,20 +228,54 @@ void SimpleHTMLGenerator::generateHtml() {
         textCount = 0;
     };
 
-    startNextPage();
-    document().traverseAllSyncs<Text>([&](const Text& text) {
-        const Text* previous = parts_.empty() ? nullptr : parts_.back().text;
-        for (auto breaks = breaksBefore(text, previous, ++textCount, measured.size()); breaks > 0; --breaks) {
+    CompactString previousFile;
+    const auto breakBefore = [&](const Text& text) {
+        for (auto breaks = breaksBefore(text, previousFile, ++textCount, measured.size()); breaks > 0; --breaks) {
             ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount);
             startNextPage();
         }
+        previousFile = text.srcFile;
+    };
+    const auto place = [&](const Text& text) {
+        breakBefore(text);
         placeOnPage(text);
         if (!writeDivided(writer, measured, text, startNextPage)) {
             writer.write(text);
             parts_.push_back({&text});
         }
-    });
+    };
+
+    startNextPage();
+    document().traverseTexts(place,
+                             [&](const DeferredTexts& texts) { placeWaiting(texts, writer, place, breakBefore); });
     pageIds_.finish();
+}
+
+template <class Writer, class Place, class BreakBefore>
+void SimpleHTMLGenerator::placeWaiting(const DeferredTexts& texts, Writer& writer, const Place& place,
+                                       const BreakBefore& breakBefore) {
+    SyncPool apart;
+    TextFragment holder(0);
+    texts.makeInto(apart, holder);
+    // A text that may have to be divided is placed as any other, made.
+    const bool divides = !holder.forEachChild<Text>(
+        [&](const Text& text) { return !(writer.isDivisible(text) && couldFillAPage(text)); });
+    if (divides) {
+        texts.group().forEachChild<Text>(place);
+        return;
+    }
+    std::uint32_t line = 0;
+    holder.forEachChild<Text>([&](const Text& text) {
+        breakBefore(text);
+        const bool startsPart = parts_.empty() || parts_.back().group != &texts || firstParts_.back() == parts_.size();
+        if (startsPart) {
+            parts_.push_back({.group = &texts, .first = line, .last = line});
+            pagesOfGroups_[&texts.group()].emplace_back(line, pages().size() - 1);
+        }
+        ++parts_.back().last;
+        writer.write(text);
+        ++line;
+    });
 }
 
 template <class Writer, class StartPage>
@@ -267,7 +310,15 @@ void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
     const std::size_t end = page + 1 < firstParts_.size() ? firstParts_[page + 1] : parts_.size();
     for (std::size_t index = firstParts_[page]; index < end; ++index) {
         const Part& part = parts_[index];
-        if (part.from || part.to)
+        if (part.group) {
+            // Made now, where they still wait.
+            std::uint32_t line = 0;
+            part.group->group().forEachChild<Text>([&](const Text& text) {
+                if (line >= part.first)
+                    writer.write(text);
+                return ++line < part.last;
+            });
+        } else if (part.from || part.to)
             writer.writePart(*part.text, part.from, part.to);
         else
             writer.write(*part.text);

@@ -51,9 +51,8 @@ protected:
     std::vector<const TextFragment*> pageStartsWithin(const Text& text, std::size_t before,
                                                       const Measure& measure) const {
         // Only a text that could fill a page on its own is measured a paragraph at a time: few texts are that long.
-        constexpr std::size_t mostMarkupPerByte = 16;
         std::vector<const TextFragment*> starts;
-        if (text.content.size() * mostMarkupPerByte <= documentMaxSize)
+        if (!couldFillAPage(text))
             return starts;
         std::size_t part = 0;
         text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
@@ -67,6 +66,12 @@ protected:
         return starts;
     }
 
+    /// Whether the text's markup may be longer than a page.
+    bool couldFillAPage(const Text& text) const {
+        constexpr std::size_t mostMarkupPerByte = 16;
+        return text.content.size() * mostMarkupPerByte > documentMaxSize;
+    }
+
     /// Every id that a page writes comes from here, and a text's from its file and its own id.
     PageIds pageIds_;
 
@@ -75,18 +80,29 @@ private:
     /// `startNextPage`. False, with nothing written, for a text that fits on one.
     template <class Writer, class StartPage>
     bool writeDivided(Writer& writer, const Markup& measured, const Text& text, const StartPage& startNextPage);
-    /// How many pages start before the text.
-    std::size_t breaksBefore(const Text& text, const Text* previous, std::size_t textCount, std::size_t pageSize) const;
+    /// How many pages start before the text, the text before it being of `previousFile`.
+    std::size_t breaksBefore(const Text& text, const std::string& previousFile, std::size_t textCount,
+                             std::size_t pageSize) const;
+    /// Divides into pages a group of texts that waits to be made, measuring them as made apart, and leaves it waiting;
+    /// `place` places a text of it where it has to be made, as one that may need to be divided.
+    template <class Writer, class Place, class BreakBefore>
+    void placeWaiting(const DeferredTexts& texts, Writer& writer, const Place& place, const BreakBefore& breakBefore);
 
     /// A text, or the paragraphs of one from `from` up to `to`, where null is its start and end: a text longer than a
-    /// page shows on as many as it fills, each of which ends between two of its paragraphs.
+    /// page shows on as many as it fills, each of which ends between two of its paragraphs. Or else the texts of a
+    /// group that waited to be made as the book was divided, from its `first` up to its `last`.
     struct Part {
         const Text* text = nullptr;
         const TextFragment* from = nullptr;
         const TextFragment* to = nullptr;
+        const DeferredTexts* group = nullptr;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
     };
 
     std::unordered_map<const SyncItem*, std::size_t> pageOfItem_;
+    /// For each group that waited, the first of its texts on each page that shows it, and that page.
+    std::unordered_map<const SyncItem*, std::vector<std::pair<std::uint32_t, std::size_t>>> pagesOfGroups_;
     std::vector<Part> parts_;
     /// For each page, its first place in `parts_`.
     std::vector<std::size_t> firstParts_;

@@ -66,7 +66,8 @@ Section* addFile(Document& document, const ZipArchive& archive, const std::strin
 
 void addTitle(Document& document, const Section& section, const std::string& title) {
     Text& paragraph = makePlainParagraph(document, section, title);
-    section.mainSeq->find<Text>()->insertBefore(paragraph);
+    // Before the first group of lines, which may wait to be made.
+    section.mainSeq->firstChild()->insertBefore(paragraph);
     const std::string id = section.id + '#';
     document.headings.emplace_back(id, Heading::Kind::Normal, 1, id + paragraph.id(), title).pointAt(paragraph);
     document.pages.emplace_back(id, id + paragraph.id(), std::to_string(document.pages.size() + 1)).pointAt(paragraph);

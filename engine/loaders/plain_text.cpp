@@ -43,24 +43,39 @@ Section& buildPlainTextSection(Document& document, const std::string& name, std:
     Section& section = document.addSection(
         name, item ? item : &document.manifest.append({.id = name, .href = name, .mediaType = "plain/text"}));
     Seq& mainSeq = document.makeMainSeq(section);
-    Seq* group = &document.items.makeChild<Seq>(mainSeq);
     int count = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        // A blank line only parts the paragraphs around it, and has nothing to read: a text of ten million of them
-        // would otherwise be ten million paragraphs.
-        if (isBlank(line))
+    for (std::size_t start = 0; start < text.size();) {
+        // The group's stretch ends with its last line that is not blank.
+        const std::size_t groupStart = start;
+        std::size_t groupEnd = start;
+        for (int lines = 0; lines < paragraphsPerGroup && start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            if (!isBlank(text.substr(start, end - start))) {
+                ++lines;
+                groupEnd = end;
+            }
+            start = end + 1;
+        }
+        if (groupEnd == groupStart)
+            break;
+        const std::string_view lines = text.substr(groupStart, groupEnd - groupStart);
+        Seq& group = document.items.makeChild<Seq>(mainSeq);
+        const bool first = count == 0;
+        // Lines wait to be made until they are reached, unless one is long enough to wait on its own.
+        if (const auto counts = document.countLines(lines, first)) {
+            document.deferTexts(section, group, document.keepText(std::string(lines)), first, *counts);
+            count += static_cast<int>(counts->texts);
             continue;
-        // The line break before a paragraph stays with it, as a space.
-        group->addChild(makePlainParagraph(document, section, std::string(count == 0 ? "" : " ") += line));
-        if (++count % paragraphsPerGroup == 0)
-            group = &document.items.makeChild<Seq>(mainSeq);
+        }
+        DeferredTexts::forEachLine(lines, first, [&](std::string_view line, bool firstLine) {
+            // The line break before a paragraph stays with it, as a space.
+            group.addChild(makePlainParagraph(document, section, std::string(firstLine ? "" : " ") += line));
+            ++count;
+        });
     }
     // A text of nothing but blank lines still opens, as one empty paragraph.
     if (count == 0)
-        group->addChild(makePlainParagraph(document, section, {}));
+        document.items.makeChild<Seq>(mainSeq).addChild(makePlainParagraph(document, section, {}));
     return section;
 }
 

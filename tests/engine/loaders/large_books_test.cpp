@@ -4,6 +4,7 @@
 #include "foundation/memorystream.h"
 #include "foundation/sanitized_heap.h"
 #include "loaders/plain_text.h"
+#include "loaders/xhtml_document.h"
 #include "support/folders.h"
 #include "support/process_memory.h"
 
@@ -328,16 +329,19 @@ TEST_F(LargeBook, WritingAPageSpendsWhatTheBooksBudgetHasLeft) {
     EXPECT_GT(test::fetchResource(page).size(), paragraph.size());
 }
 
-/// A text book of `megabytes` that takes about 27 times as much once it is read, in paragraphs of some forty sentences:
-/// one paragraph of megabytes would only be cut into words where it is read.
+/// An HTML book of `megabytes` that takes about 28 times as much once it is read, in paragraphs of some fifteen hundred
+/// sentences: one paragraph of megabytes would only be cut into words where it is read, and so would the lines of a
+/// plain text.
 std::string prose(int megabytes) {
-    return repeated(repeated("Some words of prose, and more of them. ", 1500) + '\n', megabytes * mib);
+    return "<html><body>" +
+           repeated("<p>" + repeated("Some words of prose, and more of them. ", 1500) + "</p>\n", megabytes * mib) +
+           "</body></html>";
 }
 
 TEST_F(LargeBook, IsRefusedWhateverWasOpenedAndClosedBefore) {
     // About 330 MiB once it is read, past the budget; the other about 220 MiB, within it.
-    const std::filesystem::path tooLarge = folder.write("large.txt", prose(12));
-    const std::filesystem::path fits = folder.write("fits.txt", prose(8));
+    const std::filesystem::path tooLarge = folder.write("large.html", prose(12));
+    const std::filesystem::path fits = folder.write("fits.html", prose(8));
     limitAddressSpace();
     EXPECT_FALSE(ust_reader_load(tooLarge.c_str(), nullptr));
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_TooLargeForMemory);
@@ -355,7 +359,7 @@ TEST_F(LargeBook, EachLoadCountsItsOwnMemoryWhateverOtherThreadsTake) {
     // Each half of the first load takes about 110 MiB; the other thread takes as much, as a load of its own or not.
     const std::string half = prose(4);
     const auto load = [&] {
-        return ust::loadPlainTextUTF8StreamDocument(std::make_shared<ust::memorystream>(half), "half.txt");
+        return ust::loadXhtmlStreamDocument(std::make_shared<ust::memorystream>(half), "half.html");
     };
     limitAddressSpace();
     for (const bool otherIsALoad : {true, false}) {

@@ -1,0 +1,191 @@
+#include "document/search.h"
+#include "html/simple_html_generator.h"
+#include "loaders/plain_text.h"
+
+#include <cstdio>
+#include <gmock/gmock.h>
+#include <regex>
+
+using namespace ust;
+using namespace testing;
+
+namespace {
+
+/// Short lines in several scripts, with blank lines and runs of spaces between them, and one line long enough to be
+/// made as the book is built: more than a few groups of lines.
+std::string lines() {
+    const char* samples[] = {
+        "The quick brown fox.  It jumps!  Over the dog?",
+        "北京欢迎你。我们一起去看看吧",
+        "ภาษาไทยไม่มีช่องว่างระหว่างคำ แต่มีระหว่างประโยค",
+        "مرحبا بالعالم. هذه جملة ثانية",
+        "שלום עולם; משפט שני.",
+        "नमस्ते दुनिया। यह दूसरा वाक्य है.",
+        "   ",
+        "a",
+    };
+    std::string text;
+    for (int line = 0; line < 5000; ++line) {
+        text += samples[line % std::size(samples)];
+        text += line % 97 == 0 ? "\n\n\n" : "\n";
+        if (line == 2500)
+            text += std::string(70'000, 'w') + " end.\n";
+    }
+    return text;
+}
+
+DocumentPtr build(const std::string& text, bool linesWait) {
+    auto document = std::make_shared<Document>(Format::PlainText);
+    if (!linesWait)
+        document->longestWaitingLine = 0;
+    buildPlainTextSection(*document, "a.txt", text);
+    finishPlainTextDocument(*document);
+    return document;
+}
+
+int groupsWaiting(const Document& document) {
+    int waiting = 0;
+    document.traverseAllMade([&](const SyncItem& item) { waiting += Document::waitingTexts(item) != nullptr; });
+    return waiting;
+}
+
+/// Every item below the sections, as what tells it apart but its id.
+std::vector<std::string> outline(const Document& document) {
+    std::vector<std::string> all;
+    document.traverseAllSyncs([&](SyncItem& item) {
+        char line[96];
+        if (const auto* fragment = item.as<TextFragment>()) {
+            std::snprintf(line, sizeof line, "%u fragment %d at %u+%u", fragment->index,
+                          static_cast<int>(fragment->type), fragment->offset, fragment->length);
+            all.emplace_back(line);
+        } else if (const auto* text = item.as<Text>()) {
+            std::snprintf(line, sizeof line, "%u text %g ", text->index, text->audioTime);
+            all.push_back(line + text->content);
+        }
+    });
+    return all;
+}
+
+/// A page's markup with its automatic ids, which follow serial numbers, and its texts' page numbers.
+std::string withoutIds(const std::string& markup) {
+    static const std::regex serial("[0-9A-F]{16}");
+    return std::regex_replace(markup, serial, "#");
+}
+
+struct Divided {
+    std::vector<std::string> pages;
+    std::vector<std::ptrdiff_t> pageOfText;
+    int waitingOnceDivided = 0;
+    /// Once a page in the middle is shown.
+    int waitingOnceShown = 0;
+};
+
+Divided divide(Document& document) {
+    const auto owned = std::make_shared<SimpleHTMLGenerator>();
+    SimpleHTMLGenerator& generator = *owned;
+    generator.markWords = true;
+    generator.documentMaxSize = 60'000;
+    generator.attach(document);
+    Divided divided;
+    divided.waitingOnceDivided = groupsWaiting(document);
+    const std::size_t middle = generator.pages().size() / 2;
+    const std::string shown = withoutIds(generator.pageBody(middle));
+    divided.waitingOnceShown = groupsWaiting(document);
+    for (std::size_t page = 0; page < generator.pages().size(); ++page)
+        divided.pages.push_back(page == middle ? shown : withoutIds(generator.pageBody(page)));
+    for (const Text* text : document.textIndex)
+        divided.pageOfText.push_back(std::ranges::find(generator.pages(), generator.getManifestItem(*text)) -
+                                     generator.pages().begin());
+    generator.detach();
+    return divided;
+}
+
+std::string idOf(std::uint64_t serial) {
+    char id[17];
+    std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(serial));
+    return id;
+}
+
+} // namespace
+
+TEST(PlainText, LinesThatWaitToBeMadeCountReadAndShowAsLinesMadeAtOnce) {
+    const std::string text = lines();
+    const DocumentPtr made = build(text, false);
+    const DocumentPtr waiting = build(text, true);
+    ASSERT_EQ(groupsWaiting(*made), 0);
+    const int atOpen = groupsWaiting(*waiting);
+    ASSERT_GE(atOpen, 5);
+
+    EXPECT_EQ(waiting->eventCount, made->eventCount);
+    EXPECT_EQ(waiting->textEventCount, made->textEventCount);
+    EXPECT_EQ(waiting->textFragmentCount, made->textFragmentCount);
+    EXPECT_EQ(waiting->classCounts, made->classCounts);
+    ASSERT_FALSE(waiting->headings.empty());
+    EXPECT_EQ(waiting->headings.front().label, made->headings.front().label);
+    EXPECT_EQ(waiting->headings.front().meta.events, made->headings.front().meta.events);
+    EXPECT_EQ(waiting->headings.front().meta.texts, made->headings.front().meta.texts);
+    EXPECT_EQ(waiting->headings.front().meta.fragments, made->headings.front().meta.fragments);
+    // The place where the book opens, its heading, has only the first group made.
+    EXPECT_EQ(groupsWaiting(*waiting), atOpen);
+
+    // A text and a fragment of a group that waits, by their automatic ids.
+    const DeferredTexts* last = nullptr;
+    waiting->textIndex.forEachEntry([](const Text&) {}, [&](const DeferredTexts& texts) { last = &texts; });
+    ASSERT_TRUE(last);
+    const auto* byId = itemAs<Text>(waiting->syncIndex.find("a.txt", idOf(last->firstSerial())));
+    ASSERT_TRUE(byId);
+    EXPECT_EQ(byId->index, last->firstIndex());
+    const std::pair<std::string, std::string> key("a.txt", byId->id());
+    EXPECT_EQ(waiting->syncIndex.keyOf(*byId), key);
+    const TextFragment* paragraph = waiting->findFragment(idOf(last->firstSerial() + 1));
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(&paragraph->owner(), byId);
+    EXPECT_EQ(paragraph->index, byId->index + 1);
+    EXPECT_FALSE(waiting->findFragment(idOf(last->firstSerial())));
+    EXPECT_FALSE(waiting->syncIndex.find("a.txt", idOf(last->firstSerial() + 1)));
+    EXPECT_EQ(groupsWaiting(*waiting), atOpen - 1);
+
+    // Places by share of the book and by number, each found through the group that it is in, which alone is made.
+    for (const double position : {0.0, 0.0001, 0.31, 0.5, 0.77, 0.999, 1.0}) {
+        const Event* left = waiting->getPositionIndexEntry(PositionKind::Text, position);
+        const Event* right = made->getPositionIndexEntry(PositionKind::Text, position);
+        ASSERT_TRUE(left && right) << position;
+        EXPECT_EQ(left->index, right->index) << position;
+        EXPECT_EQ(waiting->textPosition(*left), made->textPosition(*right)) << position;
+        const TextFragment* leftNext = waiting->firstFragmentFrom(*left);
+        const TextFragment* rightNext = made->firstFragmentFrom(*right);
+        ASSERT_TRUE(leftNext && rightNext) << position;
+        EXPECT_EQ(leftNext->index, rightNext->index) << position;
+    }
+    EXPECT_LT(groupsWaiting(*waiting), atOpen - 1);
+    EXPECT_GT(groupsWaiting(*waiting), atOpen - 10);
+
+    // A search reads the lines that wait, and makes only the groups that hold what it finds.
+    const int beforeSearch = groupsWaiting(*waiting);
+    const SearchResults found = searchIgnoringCase(*waiting, "W end");
+    ASSERT_EQ(found.hits.size(), 1u);
+    EXPECT_EQ(groupsWaiting(*waiting), beforeSearch);
+    // Dividing into pages leaves the groups waiting, showing a page makes the one or two on it, and the pages show
+    // what the made lines show.
+    const int beforeDividing = groupsWaiting(*waiting);
+    const Divided madePages = divide(*made);
+    const Divided waitingPages = divide(*waiting);
+    EXPECT_EQ(waitingPages.waitingOnceDivided, beforeDividing);
+    EXPECT_LT(waitingPages.waitingOnceShown, beforeDividing);
+    EXPECT_GE(waitingPages.waitingOnceShown, beforeDividing - 2);
+    EXPECT_GT(madePages.pages.size(), 3u);
+    EXPECT_EQ(waitingPages.pages, madePages.pages);
+    EXPECT_EQ(waitingPages.pageOfText, madePages.pageOfText);
+
+    // A search that finds something in every group.
+    const SearchResults many = searchIgnoringCase(*waiting, "שני");
+    // A search that finds something in every group.
+    const SearchResults manyMade = searchIgnoringCase(*made, "שני");
+    ASSERT_EQ(many.hits.size(), manyMade.hits.size());
+    EXPECT_EQ(many.hits.back().item->index, manyMade.hits.back().item->index);
+    EXPECT_EQ(many.hits.back().startByte, manyMade.hits.back().startByte);
+
+    // Once all is made, every item is the same.
+    EXPECT_EQ(outline(*waiting), outline(*made));
+    EXPECT_EQ(groupsWaiting(*waiting), 0);
+}
