@@ -57,10 +57,8 @@ namespace {
 
 /// calcTotals numbers every event that it meets. What comes later, such as a title page, is small enough to walk.
 bool isCounted(const SyncItem* item) {
-    for (; item && !item->as<Event>(); item = item->firstChild()) {
-        if (const DeferredTexts* texts = Document::waitingTexts(*item))
-            return texts->firstIndex() > 0;
-    }
+    while (item && !item->as<Event>())
+        item = item->firstChild();
     return item && item->as<Event>()->index > 0;
 }
 

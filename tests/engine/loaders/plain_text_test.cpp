@@ -1,10 +1,15 @@
+#include "api/open_book.h"
 #include "document/search.h"
+#include "engine/support/page_host.h"
 #include "html/simple_html_generator.h"
 #include "loaders/plain_text.h"
+#include "support/folders.h"
 
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <regex>
+#include <ust/navigation.h>
+#include <ust/position.h>
 
 using namespace ust;
 using namespace testing;
@@ -125,7 +130,10 @@ TEST(PlainText, LinesThatWaitToBeMadeCountReadAndShowAsLinesMadeAtOnce) {
     EXPECT_EQ(waiting->headings.front().meta.events, made->headings.front().meta.events);
     EXPECT_EQ(waiting->headings.front().meta.texts, made->headings.front().meta.texts);
     EXPECT_EQ(waiting->headings.front().meta.fragments, made->headings.front().meta.fragments);
-    // The place where the book opens, its heading, has only the first group made.
+    // The place where the book opens, its heading, has only the first group made, and walks for groups or clips pass
+    // over the lines that wait.
+    EXPECT_FALSE(waiting->sections.front().mainSeq->find<Par>());
+    waiting->traverseAllSyncs<Audio>([](const Audio&) { ADD_FAILURE(); });
     EXPECT_EQ(groupsWaiting(*waiting), atOpen);
 
     // A text and a fragment of a group that waits, by their automatic ids.
@@ -188,4 +196,35 @@ TEST(PlainText, LinesThatWaitToBeMadeCountReadAndShowAsLinesMadeAtOnce) {
     // Once all is made, every item is the same.
     EXPECT_EQ(outline(*waiting), outline(*made));
     EXPECT_EQ(groupsWaiting(*waiting), 0);
+}
+
+TEST(PlainText, OpensShowsAndReadsOnWithOnlyTheLinesItReachesMade) {
+    const test::TempFolder folder;
+    std::string text;
+    for (int line = 0; line < 30'000; ++line)
+        text += "Line " + std::to_string(line) + ". Of a long text.\n";
+    const std::filesystem::path path = folder.write("long.txt", text);
+    test::PageHost host;
+    host.load(path);
+    host.layOut();
+    ASSERT_NE(host.body().find(R"(class="word">0</span>)"), std::string::npos);
+    const Document& document = *reader().document();
+    const int groups = static_cast<int>(document.textIndex.size() + 150) / 151;
+    // Only the groups that the first page shows are made.
+    const std::string page = host.body();
+    int shown = 0;
+    for (std::size_t at = page.find(R"(class="text")"); at != std::string::npos;
+         at = page.find(R"(class="text")", at + 1))
+        ++shown;
+    const int shownGroups = shown / 151 + 2;
+    ASSERT_LT(shownGroups, groups / 4);
+    EXPECT_GE(groupsWaiting(document), groups - shownGroups);
+
+    // Reading on across a group's end, and a step to a place, make the groups that they reach.
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0.5));
+    EXPECT_THAT(ust_reader_currenttext_get(), StartsWith("Line 1"));
+    for (int step = 0; step < 200; ++step)
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Paragraph));
+    EXPECT_THAT(ust_reader_currenttext_get(), StartsWith("Line 15"));
+    EXPECT_GE(groupsWaiting(document), groups - 2 * shownGroups - 2);
 }
