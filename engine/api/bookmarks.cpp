@@ -39,13 +39,8 @@ const TextFragment* markedSentence(const DocumentPosition& position) {
         return nullptr;
     if (isPageNumber(position.document.get(), *text) && position.document) {
         const Document& document = *position.document;
-        const Text* next = nullptr;
-        bool after = false;
-        document.textIndex.forEach([&](const Text& each) {
-            if (after && isReadable(document, each))
-                next = &each;
-            after = after || &each == text;
-            return !next;
+        const Text* next = text->index == 0 ? nullptr : document.findAfter<Text>(*text, [&](const Text& each) {
+            return each.index > 0 && isReadable(document, each);
         });
         if (!next)
             return nullptr;

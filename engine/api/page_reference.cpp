@@ -39,9 +39,21 @@ DocumentPosition PageReference::resolveBySearch(Engine& engine) const {
     if (!current || id.empty())
         return {};
 
-    // A page can show the texts of several sections, and of a DAISY 3 book the index knows no element ids.
+    // A page can show the texts of several sections, and of a DAISY 3 book the index knows no element ids. An
+    // automatic id names one text, which the index finds without a walk over those before it, which may wait to be
+    // made.
     const auto hasId = [&](const Text& text) { return text.srcFragment() == id; };
-    Text* text = current->mainSeq->find<Text>(hasId);
+    const auto byAutomaticId = [&](const Section& in) {
+        auto* found = itemAs<Text>(document->syncIndex.find(in.id, id));
+        return found && found->givenId().empty() && ItemId(*found) == id && hasId(*found) ? found : nullptr;
+    };
+    Text* text = byAutomaticId(*current);
+    if (!text)
+        text = current->mainSeq->find<Text>(hasId);
+    for (auto other = document->sections.begin(); !text && other != document->sections.end(); ++other) {
+        Text* found = byAutomaticId(*other);
+        text = found && found->srcFile == section ? found : nullptr;
+    }
     if (!text) {
         document->textIndex.forEach([&](Text& other) {
             text = hasId(other) && other.srcFile == section ? &other : nullptr;

@@ -178,7 +178,7 @@ public:
     bool empty() const { return size_ == 0; }
     /// Those that wait included.
     std::size_t size() const { return size_; }
-    /// Null where there is none, or where its group could not be made.
+    /// Null where there is none.
     T* front() const { return at(0); }
     T* back() const {
         if (entries_.empty())
@@ -218,8 +218,8 @@ public:
     template <class Holds>
     T* firstWhere(Holds holds) const {
         auto from = std::ranges::partition_point(entries_, [&](std::uintptr_t entry) { return !holds(keyOf(entry)); });
-        // Within the group before, where it waits, some may hold already.
-        if (from != entries_.begin() && isWaiting(*std::prev(from)))
+        // Within the group before, where it waits, some may hold already: those past its first, up to its last item.
+        if (from != entries_.begin() && isWaiting(*std::prev(from)) && holds(lastKeyOf(*std::prev(from))))
             --from;
         T* first = nullptr;
         for (; !first && from != entries_.end(); ++from) {
@@ -289,6 +289,14 @@ private:
         const DeferredTexts& texts = waiting(entry);
         const std::uint32_t first = texts.firstIndex() == 0 ? 0 : texts.firstIndex() + (isParagraphs ? 1 : 0);
         return {.index = first, .audioTime = texts.audioTime(), .item = &texts.group()};
+    }
+
+    /// That of the last item of a waiting group, fragments included.
+    static EventKey lastKeyOf(std::uintptr_t entry) {
+        const DeferredTexts& texts = waiting(entry);
+        EventKey key = keyOf(entry);
+        key.index = texts.firstIndex() == 0 ? 0 : texts.firstIndex() + texts.count() - 1;
+        return key;
     }
 
     /// Gives `visitor` the entry, or the texts or paragraphs of its group, made first; false where the visitor stops.

@@ -28,9 +28,13 @@ SearchResults searchIgnoringCase(const Document& document, std::string_view want
     document.textIndex.forEachEntry(
         [&](Text& text) { searching = searching && search(text); },
         [&](const DeferredTexts& texts) {
+            if (results.hits.size() == mostHits)
+                results.complete = searching = false;
+            if (!searching)
+                return;
             bool hit = false;
             texts.forEachContent([&](const std::string& content) { hit = hit || holds(content) != std::string::npos; });
-            if (searching && hit)
+            if (hit)
                 searching = texts.group().forEachChild<Text>(search);
         });
     return results;

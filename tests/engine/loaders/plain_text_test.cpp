@@ -1,6 +1,7 @@
 #include "api/open_book.h"
 #include "document/search.h"
 #include "engine/support/page_host.h"
+#include "engine/support/reader_fixture.h"
 #include "html/simple_html_generator.h"
 #include "loaders/plain_text.h"
 #include "support/folders.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <regex>
+#include <ust/bookmarks.h>
+#include <ust/contents.h>
 #include <ust/navigation.h>
 #include <ust/position.h>
 
@@ -151,6 +154,7 @@ TEST(PlainText, LinesThatWaitToBeMadeCountReadAndShowAsLinesMadeAtOnce) {
     EXPECT_EQ(paragraph->index, byId->index + 1);
     EXPECT_FALSE(waiting->findFragment(idOf(last->firstSerial())));
     EXPECT_FALSE(waiting->syncIndex.find("a.txt", idOf(last->firstSerial() + 1)));
+    EXPECT_EQ(waiting->firstFragmentFrom(*byId), paragraph);
     EXPECT_EQ(groupsWaiting(*waiting), atOpen - 1);
 
     // Places by share of the book and by number, each found through the group that it is in, which alone is made.
@@ -227,4 +231,39 @@ TEST(PlainText, OpensShowsAndReadsOnWithOnlyTheLinesItReachesMade) {
         ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Paragraph));
     EXPECT_THAT(ust_reader_currenttext_get(), StartsWith("Line 15"));
     EXPECT_GE(groupsWaiting(document), groups - 2 * shownGroups - 2);
+
+    // A tap on a line names it by its id, which finds it through its own group alone.
+    const DeferredTexts* last = nullptr;
+    document.textIndex.forEachEntry([](const Text&) {}, [&](const DeferredTexts& texts) { last = &texts; });
+    ASSERT_TRUE(last);
+    const int beforeTap = groupsWaiting(document);
+    EXPECT_EQ(test::runCommand({"navigateId", idOf(last->firstSerial()), ""}), (test::CommandResult{true, {"true"}}));
+    EXPECT_THAT(ust_reader_currenttext_get(), StartsWith("Line 29"));
+    EXPECT_EQ(groupsWaiting(document), beforeTap - 1);
+}
+
+namespace {
+
+class PlainTextBook : public test::ReaderFixture {};
+
+} // namespace
+
+TEST_F(PlainTextBook, ABookmarkOnAChaptersNumberMakesNoLinesBeforeIt) {
+    // Chapters named by their numbers, which their print pages are numbered by too.
+    test::BookFiles files;
+    for (int chapter = 1; chapter <= 9; ++chapter) {
+        std::string lines;
+        for (int line = 0; line < 400; ++line)
+            lines += "Chapter " + std::to_string(chapter) + ", line " + std::to_string(line) + ".\n";
+        files[std::to_string(chapter) + ".txt"] = lines;
+    }
+    ASSERT_TRUE(load("chapters.zip", files.zipped(), "application/kdd+zip"));
+    const Document& document = *reader().document();
+    ASSERT_TRUE(ust_reader_pages_navigateTo(7));
+    ASSERT_STREQ(ust_reader_currenttext_get(), "8");
+    const int before = groupsWaiting(document);
+    ASSERT_GT(before, 20);
+    ASSERT_TRUE(ust_reader_bookmark_add(1));
+    EXPECT_STREQ(ust_reader_bookmark_getSentence(1), "Chapter 8, line 0.");
+    EXPECT_GE(groupsWaiting(document), before - 1);
 }
