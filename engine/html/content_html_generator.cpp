@@ -15,22 +15,25 @@ std::shared_ptr<const HTMLDom> ContentHTMLGenerator::addSource(const ManifestIte
     return domOf(source);
 }
 
-void ContentHTMLGenerator::startPageAt(std::size_t step, std::size_t number) {
+void ContentHTMLGenerator::startPageAt(std::size_t step, std::size_t number, const TextFragment* within) {
     // EPUB pages have always gone by this name too.
     startPage("daisy202FulltextHTMLGenerator", number);
-    pageStarts_.push_back({sources_.empty() ? 0 : sources_.size() - 1, step});
+    pageStarts_.push_back({sources_.empty() ? 0 : sources_.size() - 1, step, within});
 }
 
 void ContentHTMLGenerator::forEachStretch(std::size_t page, const std::function<void(const Stretch&)>& visit) const {
     const Place start = pageStarts_[page];
     const Place end = page + 1 < pageStarts_.size() ? pageStarts_[page + 1] : Place{sources_.size()};
-    for (std::size_t source = start.source; source < end.source + (end.step > 0); ++source) {
+    // A page that ends within a text holds the step that enters its element.
+    const std::size_t endStep = end.step + (end.within != nullptr);
+    for (std::size_t source = start.source; source < end.source + (endStep > 0); ++source) {
         const auto dom = domOf(*sources_[source]);
         // A file that has gone or changed since it was divided has fewer steps.
         const std::span<const HTMLDom::Step> all(dom->steps);
-        const auto upToEnd = source == end.source ? all.first(std::min(end.step, all.size())) : all;
+        const auto upToEnd = source == end.source ? all.first(std::min(endStep, all.size())) : all;
         const std::size_t first = source == start.source ? std::min(start.step, upToEnd.size()) : 0;
-        visit({*sources_[source], upToEnd.first(first), upToEnd.subspan(first)});
+        visit({*sources_[source], upToEnd.first(first), upToEnd.subspan(first),
+               source == start.source ? start.within : nullptr, source == end.source ? end.within : nullptr});
     }
 }
 

@@ -17,14 +17,19 @@ protected:
         /// What the document holds before the stretch.
         std::span<const HTMLDom::Step> before;
         std::span<const HTMLDom::Step> steps;
+        /// Where the page starts within the text of the element that its first step enters, and ends within that of
+        /// the element that its last step enters: one of each text's paragraphs, or null for its start and its end.
+        const TextFragment* from = nullptr;
+        const TextFragment* to = nullptr;
     };
 
     virtual HTMLDom parseHTMLDom(const ManifestItem& source, const StreamPtr& stream) const = 0;
 
     /// Appends a content document to the book's reading order.
     std::shared_ptr<const HTMLDom> addSource(const ManifestItem& source);
-    /// Starts a page at a step of the latest content document.
-    void startPageAt(std::size_t step, std::size_t number);
+    /// Starts a page at a step of the latest content document or, for a text longer than a page, within the text of
+    /// the element that the step enters, at one of its paragraphs.
+    void startPageAt(std::size_t step, std::size_t number, const TextFragment* within = nullptr);
     void forEachStretch(std::size_t page, const std::function<void(const Stretch&)>& visit) const;
 
     static bool isContentDocument(const ManifestItem& item);
@@ -33,6 +38,7 @@ private:
     struct Place {
         std::size_t source = 0;
         std::size_t step = 0;
+        const TextFragment* within = nullptr;
     };
 
     std::shared_ptr<const HTMLDom> domOf(const ManifestItem& source) const;

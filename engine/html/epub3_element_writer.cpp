@@ -36,7 +36,7 @@ std::string Epub3ElementWriter::hrefOf(const std::string& location) const {
     return item ? item->href : location;
 }
 
-Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element) {
+Epub3ElementWriter::OpenElement Epub3ElementWriter::opening(const Element& element) const {
     std::string_view name = writtenElementName(element.name);
     Vocabulary vocabulary = open_.empty() ? Vocabulary::Html : open_.back().vocabulary;
     if (name == "svg" || name == "math")
@@ -44,10 +44,18 @@ Epub3ElementWriter::OpenElement& Epub3ElementWriter::push(const Element& element
     // At a "span" a browser would end the drawing or the formula.
     if (name == "span" && vocabulary != Vocabulary::Html)
         name = vocabulary == Vocabulary::Svg ? "tspan" : "mtext";
-    return open_.emplace_back(OpenElement{&element, name, vocabulary});
+    return {&element, name, vocabulary};
 }
 
-bool Epub3ElementWriter::enter(const Element& element, const Text* text) {
+bool Epub3ElementWriter::showsParagraphs(const Element& element, const Text& text) const {
+    const OpenElement open = opening(element);
+    return open_.size() < deepestPageNesting && open.vocabulary == Vocabulary::Html && !open.name.empty() &&
+           open.name != "a" && element.name != "img" && element.name != "object" &&
+           element.attributes["class"] != "mathAlt" && hasFragments(text);
+}
+
+bool Epub3ElementWriter::enter(const Element& element, const Text* text, const TextFragment* from,
+                               const TextFragment* to) {
     OpenElement& open = push(element);
     const bool flattened = open_.size() > deepestPageNesting;
     if (flattened && open.vocabulary != Vocabulary::Html) {
@@ -63,7 +71,7 @@ bool Epub3ElementWriter::enter(const Element& element, const Text* text) {
         open.name = flattenedElementName(open.name, element.attributes);
     bool counts = false;
     if (text && open.vocabulary == Vocabulary::Html)
-        counts = writeSyncedElement(open, *text);
+        counts = writeSyncedElement(open, *text, from, to);
     else
         writePlainElement(open);
     // One nested too deep ends before its children, which follow it.
@@ -102,7 +110,8 @@ void Epub3ElementWriter::resumeAfter(std::span<const HTMLDom::Step> steps) {
     reopenElements();
 }
 
-bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text) {
+bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from,
+                                            const TextFragment* to) {
     const Element& element = *open.element;
     const std::string& ownClass = element.attributes["class"];
     if (writeMediaElement(element, &text))
@@ -128,7 +137,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text)
     page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
     writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
     page_ << " >";
-    return applyFragments("span", text, page_, markWords_);
+    return applyFragments("span", text, page_, markWords_, from, to);
 }
 
 void Epub3ElementWriter::writePlainElement(const OpenElement& open) {

@@ -18,9 +18,14 @@ public:
     Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords, PageIdsInUse ids)
         : document_(document), source_(source), page_(page), markWords_(markWords), ids_(ids) {}
 
-    /// `text` is the element's in the reading model, or null. True when it counts as a text of the page.
-    bool enter(const Element& element, const Text* text);
+    /// `text` is the element's in the reading model, or null. True when it counts as a text of the page. Of a text
+    /// whose paragraphs the element shows, only those from `from` up to `to` are written, where null is its start and
+    /// its end.
+    bool enter(const Element& element, const Text* text, const TextFragment* from = nullptr,
+               const TextFragment* to = nullptr);
     void leave();
+    /// Whether the element, entered next, shows its text's paragraphs, which a page may then divide between them.
+    bool showsParagraphs(const Element& element, const Text& text) const;
 
     /// A page that ends inside elements closes them, and the next one opens them again.
     void closeOpenElements();
@@ -38,7 +43,7 @@ private:
         Vocabulary vocabulary;
     };
 
-    bool writeSyncedElement(OpenElement& open, const Text& text);
+    bool writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from, const TextFragment* to);
     void writePlainElement(const OpenElement& open);
     bool writeMediaElement(const Element& element, const Text* text);
     void writeLink(const Element& link, const Text& text);
@@ -47,7 +52,9 @@ private:
     std::string hrefOf(const std::string& location) const;
     void writeBareTag(const OpenElement& open);
     void writeClosingTag(const OpenElement& open);
-    OpenElement& push(const Element& element);
+    /// As the element would be opened next.
+    OpenElement opening(const Element& element) const;
+    OpenElement& push(const Element& element) { return open_.emplace_back(opening(element)); }
 
     Document& document_;
     const ManifestItem& source_;

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "html/epub3_element_writer.h"
+#include "html/fragment_markup.h"
 
 #include <unordered_set>
 
@@ -33,13 +34,41 @@ public:
             if (startsPrintPage || breaks.allowsBefore(step, page_, textCount_))
                 newPage(writer, index);
             breaks.enter(*step.element);
-            textCount_ += writer.enter(*step.element, text);
             if (text)
                 generator_.placeOnPage(*text);
+            if (!text || !enterDivided(writer, *step.element, *text, index))
+                textCount_ += writer.enter(*step.element, text);
         }
     }
 
 private:
+    /// Shows a text longer than a page on as many as it fills, each after the first starting within its element at
+    /// one of its paragraphs. False, with nothing written, for a text that fits on one.
+    bool enterDivided(Epub3ElementWriter& writer, const HTMLDom::Element& element, const Text& text, std::size_t step) {
+        if (generator_.isNarrated() || !writer.showsParagraphs(element, text))
+            return false;
+        const std::vector<const TextFragment*> starts = generator_.pageStartsWithin(
+            text, page_.size(), [&](const TextFragment& paragraph, const TextFragment* next) {
+                Markup one(Markup::Mode::Measure);
+                applyFragments("span", text, one, generator_.markWords, &paragraph, next);
+                return one.size();
+            });
+        if (starts.empty())
+            return false;
+        for (std::size_t part = 0; part <= starts.size(); ++part) {
+            const TextFragment* from = part == 0 ? nullptr : starts[part - 1];
+            const TextFragment* to = part < starts.size() ? starts[part] : nullptr;
+            if (from) {
+                ustLog(LogLevel::Info, "generateHtml", "Breaking page within a text of %zu bytes", text.content.size());
+                writer.leave();
+                newPage(writer, step, from);
+            }
+            textCount_ += writer.enter(element, &text, from, to);
+            generator_.placePartOnPage(text, from ? from->offset : 0);
+        }
+        return true;
+    }
+
     bool hasEnoughTexts() const { return textCount_ >= PageBreaks::fewestTexts; }
 
     bool startsPrintPage(const Text* text) {
@@ -50,9 +79,9 @@ private:
         return hasEnoughTexts();
     }
 
-    void newPage(Epub3ElementWriter& writer, std::size_t step) {
+    void newPage(Epub3ElementWriter& writer, std::size_t step, const TextFragment* within = nullptr) {
         ustLog(LogLevel::Info, "generateHtml", "Breaking page at text node number: %zu", textCount_);
-        generator_.startPageAt(step, generator_.pages().size());
+        generator_.startPageAt(step, generator_.pages().size(), within);
         page_ = Markup(Markup::Mode::Measure);
         writer.reopenElements();
         textCount_ = 0;
@@ -100,9 +129,12 @@ void Epub3HTMLGenerator::writePage(std::size_t page, Markup& body) const {
     forEachStretch(page, [&](const Stretch& stretch) {
         Epub3ElementWriter writer(document(), stretch.source, body, markWords, PageIdsInUse::reading(pageIds_));
         writer.resumeAfter(stretch.before);
-        for (const HTMLDom::Step& step : stretch.steps) {
+        for (std::size_t index = 0; index < stretch.steps.size(); ++index) {
+            const HTMLDom::Step& step = stretch.steps[index];
             if (step.entering)
-                writer.enter(*step.element, findLinkedText(document(), stretch.source, *step.element));
+                writer.enter(*step.element, findLinkedText(document(), stretch.source, *step.element),
+                             index == 0 ? stretch.from : nullptr,
+                             index + 1 == stretch.steps.size() ? stretch.to : nullptr);
             else
                 writer.leave();
         }

@@ -42,7 +42,7 @@ public:
     /// texts, which may share an element, each show it once, under one id.
     bool isDivisible(const Text& text) const {
         const RenderHint hint = generator_.renderHint(text);
-        return !isNarrated() && hint != RenderHint::Heading1 && hint != RenderHint::Heading2 &&
+        return !generator_.isNarrated() && hint != RenderHint::Heading1 && hint != RenderHint::Heading2 &&
                hint != RenderHint::Heading3 && hint != RenderHint::OtherHeading && hint != RenderHint::PageNumber &&
                hint != RenderHint::Image && hint != RenderHint::List && hint != RenderHint::ListItem &&
                !text.isFormula() && text.element != "object";
@@ -54,15 +54,10 @@ public:
     }
 
 private:
-    /// The texts of a narrated book may read one element several times.
-    bool isNarrated() const {
-        return document_.type == DocumentType::TextAndAudio || document_.type == DocumentType::TextAndAudioWordSync;
-    }
-
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
         page_ << "<" << element;
-        writeTextId(page_, ids_, text, isNarrated());
+        writeTextId(page_, ids_, text, generator_.isNarrated());
         page_.attribute("section", text.srcFile) << makeDirAttribute(text);
         return page_.attribute("class", className);
     }
@@ -100,7 +95,7 @@ private:
             const std::string_view element = harmlessElementName(text.element, "span");
             writeFormula(page_, *formula);
             page_ << "<" << element;
-            writeTextId(page_, ids_, text, isNarrated());
+            writeTextId(page_, ids_, text, generator_.isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (text.element == "object") {

@@ -28,6 +28,11 @@ public:
     PagePtr pageWithin(const Text& text, const TextFragment& fragment) const override;
     bool showsOnSeveralPages(const Text& text) const override { return pagesWithin_.contains(&text); }
     std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
+    /// Whether the book's texts may read one element several times, as a narrated book's do. Each shows the element
+    /// once, under one id, and so is never divided into pages.
+    bool isNarrated() const {
+        return document().type == DocumentType::TextAndAudio || document().type == DocumentType::TextAndAudioWordSync;
+    }
 
 protected:
     static constexpr const char* pageMediaType = "text/html+simpleGen";

@@ -201,52 +201,72 @@ TEST_F(Generators, MeasuringPagesLeavesLongParagraphsUnmadeAndCutsThemWhereTheir
 }
 
 TEST_F(Generators, ALineLongerThanAPageShowsOnAsManyAsItFillsAndReadingTurnsThem) {
-    // Some 1 MB in one line, whose pieces wait to be made until they are reached.
+    // Some 1 MB in one line of a text, or in one paragraph of a book's own markup, whose pieces wait to be made until
+    // they are reached.
     std::string line;
     for (int word = 0; word < 150'000; ++word)
         line += "w" + std::to_string(word) + (word % 13 == 12 ? ". " : " ");
     std::string withoutSpaces = "Title" + line + "End";
     std::erase(withoutSpaces, ' ');
-    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords}) {
-        ASSERT_TRUE(load("long.txt", "Title\n" + line + "\nEnd"));
-        const int atOpen = paragraphsWaiting();
-        host.layOut(layout);
-        EXPECT_GT(paragraphsWaiting(), atOpen - 5) << layout;
-        // Page steps pass through every page and back, each a quick load for a web view, every word on one of them.
-        Texts bodies = host.bodies();
-        EXPECT_GT(bodies.size(), 3u) << layout;
-        std::string shown;
-        for (const std::string& body : bodies) {
-            EXPECT_LT(body.size(), 1u << 20) << layout;
-            shown += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
-        }
-        // Words and the marks after them may be apart.
-        std::erase(shown, ' ');
-        EXPECT_TRUE(shown == withoutSpaces) << layout;
-        Texts back{host.body()};
-        while (ust_reader_navigation_prevOfMode(nav_Document))
-            back.push_back(host.body());
-        std::ranges::reverse(back);
-        EXPECT_TRUE(back == bodies) << layout;
-    }
-
-    // A place deep in the line shows its own page, and no other on the way, and reading on from it turns to the next.
-    ASSERT_TRUE(load("long.txt", "Title\n" + line + "\nEnd"));
-    host.layOut(layout_SimplifiedLayout);
-    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1));
-    ASSERT_STREQ(ust_reader_currenttext_getWord(), "End");
-    const std::size_t atEnd = host.loads().size();
-    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0.5));
-    const auto isShown = [&] {
-        return host.body().find(">" + std::string(ust_reader_currenttext_getWord()) + "</span>") != std::string::npos;
+    const Epub epub{.chapters = {"<h1>Title</h1><div><blockquote><p>" + line + "</p></blockquote></div><p>End</p>"}};
+    const struct {
+        std::function<bool()> load;
+        int layout;
+        int layoutWithoutWords;
+        /// How each page after the first starts, its elements opened again.
+        std::string continues;
+    } cases[] = {
+        {[&] { return load("long.txt", "Title\n" + line + "\nEnd"); }, layout_SimplifiedLayout,
+         layout_Simplified_NoWords, "<div id="},
+        {[&] { return load(epub); }, layout_Epub3, layout_Epub3_NoWords, "<div><blockquote><p id="},
     };
-    EXPECT_TRUE(isShown());
-    const std::size_t loads = host.loads().size();
-    EXPECT_EQ(loads, atEnd + 1);
-    for (int step = 0; step < 30'000 && host.loads().size() == loads; ++step)
-        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Word));
-    ASSERT_EQ(host.loads().size(), loads + 1);
-    EXPECT_TRUE(isShown()) << ust_reader_currenttext_getWord();
+    for (const auto& [loadBook, withWords, withoutWords, continues] : cases) {
+        for (const int layout : {withWords, withoutWords}) {
+            ASSERT_TRUE(loadBook());
+            const int atOpen = paragraphsWaiting();
+            host.layOut(layout);
+            EXPECT_GT(paragraphsWaiting(), atOpen - 5) << layout;
+            // Page steps pass through every page and back, each a quick load for a web view, every word on one of them.
+            Texts bodies = host.bodies();
+            EXPECT_GT(bodies.size(), 3u) << layout;
+            std::string shown;
+            for (const std::string& body : bodies) {
+                EXPECT_LT(body.size(), 1u << 20) << layout;
+                shown += wordsOf(body.substr(0, body.find("<hr class=\"nextDocument\""))) + " ";
+                if (&body != &bodies.front()) {
+                    EXPECT_THAT(withoutMadeUpIds(body), StartsWith(continues)) << layout;
+                }
+            }
+            // Words and the marks after them may be apart.
+            std::erase(shown, ' ');
+            EXPECT_TRUE(shown == withoutSpaces) << layout;
+            Texts back{host.body()};
+            while (ust_reader_navigation_prevOfMode(nav_Document))
+                back.push_back(host.body());
+            std::ranges::reverse(back);
+            EXPECT_TRUE(back == bodies) << layout;
+        }
+
+        // A place deep in the line shows its own page, and no other on the way, and reading on from it turns to the
+        // next.
+        ASSERT_TRUE(loadBook());
+        host.layOut(withWords);
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1));
+        ASSERT_STREQ(ust_reader_currenttext_getWord(), "End");
+        const std::size_t atEnd = host.loads().size();
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0.5));
+        const auto isShown = [&] {
+            return host.body().find(">" + std::string(ust_reader_currenttext_getWord()) + "</span>") !=
+                   std::string::npos;
+        };
+        EXPECT_TRUE(isShown());
+        const std::size_t loads = host.loads().size();
+        EXPECT_EQ(loads, atEnd + 1);
+        for (int step = 0; step < 30'000 && host.loads().size() == loads; ++step)
+            ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_Word));
+        ASSERT_EQ(host.loads().size(), loads + 1);
+        EXPECT_TRUE(isShown()) << ust_reader_currenttext_getWord();
+    }
 }
 
 TEST_F(Generators, EpubHasAPageForEachChapterUnderGuidsThatLast) {
