@@ -38,14 +38,12 @@ public:
 
     void startPage() { openLists_.clear(); }
 
-    /// Whether the text is shown as a block of paragraphs, which pages may divide between them. A narrated book's
-    /// texts, which may share an element, each show it once, under one id.
+    /// Whether the text could fill a page and is shown as a block of paragraphs, which pages may then divide between
+    /// them. One that stands as a heading, a page number or a list's item is shown so too, as none that long is one. A
+    /// narrated book's texts, which may share an element, each show it once, under one id.
     bool isDivisible(const Text& text) const {
-        const RenderHint hint = generator_.renderHint(text);
-        return !generator_.isNarrated() && hint != RenderHint::Heading1 && hint != RenderHint::Heading2 &&
-               hint != RenderHint::Heading3 && hint != RenderHint::OtherHeading && hint != RenderHint::PageNumber &&
-               hint != RenderHint::Image && hint != RenderHint::List && hint != RenderHint::ListItem &&
-               !text.isFormula() && text.element != "object";
+        return generator_.couldFillAPage(text) && !generator_.isNarrated() &&
+               generator_.renderHint(text) != RenderHint::Image && !text.isFormula() && text.element != "object";
     }
 
     /// Such a text's paragraphs from `from` up to `to`, where null is its start and its end, as `write` shows them.
@@ -253,8 +251,7 @@ void SimpleHTMLGenerator::placeWaiting(const DeferredTexts& texts, Writer& write
     TextFragment holder(0);
     texts.makeInto(apart, holder);
     // A text that may have to be divided is placed as any other, made.
-    const bool divides = !holder.forEachChild<Text>(
-        [&](const Text& text) { return !(writer.isDivisible(text) && couldFillAPage(text)); });
+    const bool divides = !holder.forEachChild<Text>([&](const Text& text) { return !writer.isDivisible(text); });
     if (divides) {
         texts.group().forEachChild<Text>(place);
         return;

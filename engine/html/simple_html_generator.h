@@ -28,6 +28,11 @@ public:
     PagePtr pageWithin(const Text& text, const TextFragment& fragment) const override;
     bool showsOnSeveralPages(const Text& text) const override { return pagesWithin_.contains(&text); }
     std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
+    /// Whether the text's markup may be longer than a page.
+    bool couldFillAPage(const Text& text) const {
+        constexpr std::size_t mostMarkupPerByte = 16;
+        return text.content.size() * mostMarkupPerByte > documentMaxSize;
+    }
     /// Whether the book's texts may read one element several times, as a narrated book's do. Each shows the element
     /// once, under one id, and so is never divided into pages.
     bool isNarrated() const {
@@ -69,12 +74,6 @@ protected:
             part += size;
         });
         return starts;
-    }
-
-    /// Whether the text's markup may be longer than a page.
-    bool couldFillAPage(const Text& text) const {
-        constexpr std::size_t mostMarkupPerByte = 16;
-        return text.content.size() * mostMarkupPerByte > documentMaxSize;
     }
 
     /// Every id that a page writes comes from here, and a text's from its file and its own id.

@@ -54,11 +54,14 @@ public:
         spans_.writeIdMap();
     }
 
-    /// The bytes of a paragraph from `begin` up to `end`, alone on a page.
+    /// The bytes of a paragraph from `begin` up to `end`, alone on a page, in its list if it is an item of one.
     void writePart(Text& text, const DocxRenderHints& hints, std::size_t begin, std::size_t end) {
+        OpenLists lists;
+        arrangeLists(lists, listOf(hints));
         page_ << "<" << hints.tag << ">";
         writeParagraph(text, hints, begin, end);
         page_ << "</" << hints.tag << ">";
+        arrangeLists(lists, nullptr);
         spans_.writeIdMap();
     }
 
@@ -73,8 +76,7 @@ private:
             const DocxRenderHints* hints = hintsOf(*item);
             if (!hints)
                 continue;
-            // A numbered heading stays a heading, with its number in its text.
-            arrangeLists(lists, hints->list && !hints->isHeading ? &*hints->list : nullptr);
+            arrangeLists(lists, listOf(*hints));
             // The paragraphs of a cell are spans, and would run into each other.
             const bool isCellParagraph = hints->tag == "span";
             if (std::exchange(afterCellParagraph, isCellParagraph) && isCellParagraph)
@@ -87,6 +89,11 @@ private:
             page_ << "</" << hints->tag << ">";
         }
         arrangeLists(lists, nullptr);
+    }
+
+    /// The list that the paragraph is an item of. A numbered heading stays a heading, with its number in its text.
+    static const DocxListFacts* listOf(const DocxRenderHints& hints) {
+        return hints.list && !hints.isHeading ? &*hints.list : nullptr;
     }
 
     /// Closes and opens lists so that the next item, which may be none of a list, stands in the right one.
@@ -251,8 +258,6 @@ void DocxHTMLGenerator::generateHtml() {
 template <class StartPage>
 bool DocxHTMLGenerator::writeDivided(Text& text, const Markup& measured, const StartPage& startPageAt) {
     const DocxRenderHints& hints = *hintsOf(text);
-    if (hints.list)
-        return false;
     // The paragraph's pages are its own.
     const std::vector<const TextFragment*> starts =
         pageStartsWithin(text, 0, [&](const TextFragment& paragraph, const TextFragment* next) {

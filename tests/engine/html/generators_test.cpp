@@ -219,6 +219,9 @@ TEST_F(Generators, ALineLongerThanAPageShowsOnAsManyAsItFillsAndReadingTurnsThem
         {[&] { return load("long.txt", "Title\n" + line + "\nEnd"); }, layout_SimplifiedLayout,
          layout_Simplified_NoWords, "<div id="},
         {[&] { return load(epub); }, layout_Epub3, layout_Epub3_NoWords, "<div><blockquote><p id="},
+        // The contents lead to the paragraph, as to a heading.
+        {[&] { return load(Epub{.chapters = {"<p>Title " + line + "End</p>"}}); }, layout_SimplifiedLayout,
+         layout_Simplified_NoWords, "<div id="},
     };
     for (const auto& [loadBook, withWords, withoutWords, continues] : cases) {
         for (const int layout : {withWords, withoutWords}) {

@@ -785,6 +785,28 @@ TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
     EXPECT_TRUE(shown == spoken);
 }
 
+TEST_F(Docx, AListItemLongerThanAPageShowsInItsListOnEachPageItFills) {
+    std::string words;
+    for (int word = 0; word < 80'000; ++word)
+        words += "w" + std::to_string(word) + (word % 13 == 12 ? ". " : " ");
+    ASSERT_TRUE(load(package(listItem(1, 0, "Before") + listItem(1, 0, words) + listItem(1, 0, "After"))));
+    constexpr std::uint32_t pageSize = 2'000'000;
+    const auto bodies = pageBodies(true, pageSize);
+    EXPECT_GT(bodies.size(), 3u);
+    std::string shownText;
+    static const std::regex tagOrScript(R"(<script>[^<]*</script>|<[^>]*>|\s)");
+    for (const std::string& body : bodies) {
+        EXPECT_LT(body.size(), 2 * pageSize + 4096);
+        EXPECT_THAT(body, HasSubstr(R"(<ol class="ust_labelled" role="list"><li>)"));
+        EXPECT_EQ(countOf(body, "<ol"), countOf(body, "</ol>"));
+        EXPECT_EQ(countOf(body, "<li>"), countOf(body, "</li>"));
+        shownText += std::regex_replace(body, tagOrScript, "");
+    }
+    std::string all = "1.Before2." + words + "3.After";
+    std::erase_if(all, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    EXPECT_TRUE(shownText == all) << shownText.substr(0, 40);
+}
+
 TEST_F(Docx, PicturesComeFromTheBodysOwnRelationshipsAndOnlyFromThePackage) {
     const std::string secret = folder.write("secret.png", "SECRET");
     test::BookFiles files = package(paragraph(drawing("rId1", "A &quot;cat&quot;") + drawing("rId2", "") +
