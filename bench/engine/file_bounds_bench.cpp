@@ -238,6 +238,8 @@ LQ_GOAL(FileBounds) {
     const std::string manyParagraphs =
         folder.write("paragraphs.docx", wordDocument(paragraphs + "</w:t></w:r></w:p>").zipped());
     const std::string oneLine = folder.write("one line.txt", std::string_view(run).substr(run.find("word")));
+    const std::string oneParagraph = folder.write(
+        "one paragraph.epub", test::Epub{.chapters = {"<p>" + run.substr(run.find("word")) + "</p>"}}.files().zipped());
     run = paragraphs = {};
     malloc_trim(0);
     const test::ForkedRun oneRunLoad = load(oneRun, Err_NoError);
@@ -253,6 +255,8 @@ LQ_GOAL(FileBounds) {
     goal.atMost("peak memory of that run shown, against its size", peakRatio(oneRunLaidOut, 5.0 * words), 4);
     goal.atMost("peak memory of the same words as one line of a text shown, against their size",
                 peakRatio(loadAndLayOut(oneLine), 5.0 * words), 5);
+    goal.atMost("peak memory of the same words as one paragraph of an EPUB shown, against their size",
+                peakRatio(loadAndLayOut(oneParagraph), 5.0 * words), 5);
 
     // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after
     // another.
