@@ -2,7 +2,6 @@
 
 #include "foundation/log.h"
 #include "html/epub3_element_writer.h"
-#include "html/fragment_markup.h"
 
 #include <unordered_set>
 
@@ -45,28 +44,16 @@ private:
     /// Shows a text longer than a page on as many as it fills, each after the first starting within its element at
     /// one of its paragraphs. False, with nothing written, for a text that fits on one.
     bool enterDivided(Epub3ElementWriter& writer, const HTMLDom::Element& element, const Text& text, std::size_t step) {
-        if (generator_.isNarrated() || !writer.showsParagraphs(element, text))
-            return false;
-        const std::vector<const TextFragment*> starts = generator_.pageStartsWithin(
-            text, page_.size(), [&](const TextFragment& paragraph, const TextFragment* next) {
-                Markup one(Markup::Mode::Measure);
-                applyFragments("span", text, one, generator_.markWords, &paragraph, next);
-                return one.size();
-            });
-        if (starts.empty())
-            return false;
-        for (std::size_t part = 0; part <= starts.size(); ++part) {
-            const TextFragment* from = part == 0 ? nullptr : starts[part - 1];
-            const TextFragment* to = part < starts.size() ? starts[part] : nullptr;
-            if (from) {
-                ustLog(LogLevel::Info, "generateHtml", "Breaking page within a text of %zu bytes", text.content.size());
-                writer.leave();
-                newPage(writer, step, from);
-            }
-            textCount_ += writer.enter(element, &text, from, to);
-            generator_.placePartOnPage(text, from ? from->offset : 0);
-        }
-        return true;
+        return !generator_.isNarrated() && writer.showsParagraphs(element, text) &&
+               generator_.divideText(
+                   text, page_.size(), "span",
+                   [&](const TextFragment& from) {
+                       writer.leave();
+                       newPage(writer, step, &from);
+                   },
+                   [&](const TextFragment* from, const TextFragment* to) {
+                       textCount_ += writer.enter(element, &text, from, to);
+                   });
     }
 
     bool hasEnoughTexts() const { return textCount_ >= PageBreaks::fewestTexts; }

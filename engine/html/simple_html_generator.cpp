@@ -273,12 +273,22 @@ void SimpleHTMLGenerator::placeWaiting(const DeferredTexts& texts, Writer& write
 template <class Writer, class StartPage>
 bool SimpleHTMLGenerator::writeDivided(Writer& writer, const Markup& measured, const Text& text,
                                        const StartPage& startNextPage) {
-    if (!writer.isDivisible(text))
-        return false;
+    return writer.isDivisible(text) && divideText(
+                                           text, measured.size(), "p", [&](const TextFragment&) { startNextPage(); },
+                                           [&](const TextFragment* from, const TextFragment* to) {
+                                               writer.writePart(text, from, to);
+                                               parts_.push_back({&text, from, to});
+                                           });
+}
+
+bool SimpleHTMLGenerator::divideText(
+    const Text& text, std::size_t before, std::string_view tag,
+    const std::function<void(const TextFragment& from)>& startPage,
+    const std::function<void(const TextFragment* from, const TextFragment* to)>& writePart) {
     const std::vector<const TextFragment*> starts =
-        pageStartsWithin(text, measured.size(), [&](const TextFragment& paragraph, const TextFragment* next) {
+        pageStartsWithin(text, before, [&](const TextFragment& paragraph, const TextFragment* next) {
             Markup one(Markup::Mode::Measure);
-            applyFragments("p", text, one, markWords, &paragraph, next);
+            applyFragments(tag, text, one, markWords, &paragraph, next);
             return one.size();
         });
     if (starts.empty())
@@ -288,10 +298,9 @@ bool SimpleHTMLGenerator::writeDivided(Writer& writer, const Markup& measured, c
         const TextFragment* to = part < starts.size() ? starts[part] : nullptr;
         if (from) {
             ustLog(LogLevel::Info, "generateHtml", "Breaking page within a text of %zu bytes", text.content.size());
-            startNextPage();
+            startPage(*from);
         }
-        writer.writePart(text, from, to);
-        parts_.push_back({&text, from, to});
+        writePart(from, to);
         placePartOnPage(text, from ? from->offset : 0);
     }
     return true;

@@ -76,6 +76,14 @@ protected:
         return starts;
     }
 
+    /// Divides a text that is longer than a page, the page holding `before` bytes ahead of it, into parts that each
+    /// end between two of its paragraphs, which `tag` writes. `writePart(from, to)` writes the paragraphs from `from`
+    /// up to `to`, where null is the text's start and end, and `startPage(from)` starts the page of each part after the
+    /// first. False, with nothing done, for a text that fits on one.
+    bool divideText(const Text& text, std::size_t before, std::string_view tag,
+                    const std::function<void(const TextFragment& from)>& startPage,
+                    const std::function<void(const TextFragment* from, const TextFragment* to)>& writePart);
+
     /// Every id that a page writes comes from here, and a text's from its file and its own id.
     PageIds pageIds_;
 
