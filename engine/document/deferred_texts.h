@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,6 +53,20 @@ public:
     /// The sequence whose children wait to be made.
     SyncItem& group() const { return group_; }
     std::uint64_t firstSerial() const { return firstSerial_; }
+    /// Of groups, or pointers to them, in the order of their first serial numbers, the one that kept the serial number
+    /// for its texts; null where none did.
+    template <class Groups>
+    static const DeferredTexts* keeping(const Groups& groups, std::uint64_t serial) {
+        const auto after = std::ranges::upper_bound(groups, serial, {}, &DeferredTexts::firstSerial);
+        if (after == std::ranges::begin(groups))
+            return nullptr;
+        const DeferredTexts* texts = nullptr;
+        if constexpr (std::is_pointer_v<std::ranges::range_value_t<Groups>>)
+            texts = *std::prev(after);
+        else
+            texts = &*std::prev(after);
+        return serial - texts->firstSerial() < texts->count() ? texts : nullptr;
+    }
     /// The event number of the first text, or 0 while the book is not counted. Set by Document::calcTotals.
     std::uint32_t firstIndex() const { return firstIndex_; }
     void setFirstIndex(std::uint32_t index) { firstIndex_ = index; }

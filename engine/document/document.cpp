@@ -109,11 +109,11 @@ TextFragment* Document::findFragment(std::string_view id) const {
 }
 
 TextFragment* Document::findWaitingFragment(std::uint64_t serial, std::string_view id) const {
-    const auto after = std::ranges::upper_bound(deferredTexts_, serial, {}, &DeferredTexts::firstSerial);
-    if (after == deferredTexts_.begin() || serial - std::prev(after)->firstSerial() >= std::prev(after)->count())
+    const DeferredTexts* texts = DeferredTexts::keeping(deferredTexts_, serial);
+    if (!texts)
         return nullptr;
     TextFragment* found = nullptr;
-    std::prev(after)->group().traverse<TextFragment>([&](TextFragment& fragment) {
+    texts->group().traverse<TextFragment>([&](TextFragment& fragment) {
         found = fragment.serial() == serial && ItemId(fragment) == id ? &fragment : nullptr;
         return !found;
     });
@@ -240,11 +240,8 @@ Event* Document::getPositionIndexEntry(PositionKind kind, double position) const
             return first;
         return index.lastWhere([&](const EventKey& key) { return scale(key) <= position; });
     };
-    const auto onEvents = [this](const EventKey& key) {
-        return key.index == 0 ? 0 : static_cast<double>(key.index) / eventCount;
-    };
     return usesAudioIndex(kind) ? lookUp(audioIndex, [this](const EventKey& key) { return audioPosition(key); })
-                                : lookUp(textIndex, onEvents);
+                                : lookUp(textIndex, [this](const EventKey& key) { return eventPosition(key); });
 }
 
 double Document::nudgeRelativePosition(PositionKind kind, double position) const {

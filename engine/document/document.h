@@ -266,7 +266,8 @@ public:
     double eventPosition(const TextFragment& fragment) const {
         return static_cast<double>(fragment.index) / eventCount;
     }
-    double eventPosition(const Event& event) const {
+    double eventPosition(const Event& event) const { return eventPosition(EventList<Event>::keyOf(event)); }
+    double eventPosition(const EventKey& event) const {
         return event.index == 0 ? 0 : static_cast<double>(event.index) / eventCount;
     }
     /// That of the latest text at or before the event.

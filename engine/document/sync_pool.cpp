@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace ust {
 
@@ -25,6 +26,14 @@ TextFragment* SyncPool::findFragment(std::string_view id) {
 
 namespace {
 
+/// The serial number that an automatic id spells; none for an id of another form.
+std::optional<std::uint64_t> serialOf(std::string_view id) {
+    std::uint64_t serial = 0;
+    if (id.size() != 16 || std::from_chars(id.data(), id.data() + id.size(), serial, 16).ptr != id.data() + id.size())
+        return std::nullopt;
+    return serial;
+}
+
 bool isAutomaticIdOf(std::string_view id, const SyncItem& item) {
     const auto digits = item.serialDigits();
     return item.serial() != 0 && id == std::string_view(digits.data(), digits.size());
@@ -37,10 +46,10 @@ std::vector<SyncItem*>::const_iterator SyncIndex::File::placeOf(std::uint64_t se
 }
 
 std::vector<SyncItem*>::const_iterator SyncIndex::File::findAutomatic(std::string_view id) const {
-    std::uint64_t serial = 0;
-    if (id.size() != 16 || std::from_chars(id.begin(), id.end(), serial, 16).ptr != id.end())
+    const auto serial = serialOf(id);
+    if (!serial)
         return automatic.end();
-    const auto found = placeOf(serial);
+    const auto found = placeOf(*serial);
     return found != automatic.end() && isAutomaticIdOf(id, **found) ? found : automatic.end();
 }
 
@@ -61,14 +70,6 @@ void SyncIndex::set(const std::string& file, std::string id, SyncItem& item) {
     entries.named[std::move(id)] = &item;
 }
 
-const DeferredTexts* SyncIndex::File::waitingWith(std::uint64_t serial) const {
-    const auto after = std::ranges::upper_bound(waiting, serial, {}, &DeferredTexts::firstSerial);
-    if (after == waiting.begin())
-        return nullptr;
-    const DeferredTexts* texts = *std::prev(after);
-    return serial - texts->firstSerial() < texts->count() ? texts : nullptr;
-}
-
 SyncItem* SyncIndex::find(const std::string& file, const std::string& id) const {
     const auto entries = files_.find(file);
     if (entries == files_.end())
@@ -77,15 +78,13 @@ SyncItem* SyncIndex::find(const std::string& file, const std::string& id) const 
         return found->second;
     if (const auto automatic = entries->second.findAutomatic(id); automatic != entries->second.automatic.end())
         return *automatic;
-    std::uint64_t serial = 0;
-    if (id.size() != 16 || std::from_chars(id.data(), id.data() + id.size(), serial, 16).ptr != id.data() + id.size())
-        return nullptr;
-    const DeferredTexts* texts = entries->second.waitingWith(serial);
+    const auto serial = serialOf(id);
+    const DeferredTexts* texts = serial ? DeferredTexts::keeping(entries->second.waiting, *serial) : nullptr;
     // Made first, where they wait.
     Text* found = nullptr;
     if (texts) {
         texts->group().forEachChild<Text>([&](Text& text) {
-            found = text.serial() == serial && isAutomaticIdOf(id, text) ? &text : nullptr;
+            found = text.serial() == *serial && isAutomaticIdOf(id, text) ? &text : nullptr;
             return !found;
         });
     }
@@ -99,7 +98,7 @@ std::pair<std::string, std::string> SyncIndex::keyOf(const SyncItem& item) const
                 return {file, id};
         }
         const auto place = entries.placeOf(item.serial());
-        const DeferredTexts* texts = entries.waitingWith(item.serial());
+        const DeferredTexts* texts = DeferredTexts::keeping(entries.waiting, item.serial());
         if ((place != entries.automatic.end() && *place == &item) ||
             (texts && item.as<Text>() && item.parent() == &texts->group())) {
             const auto digits = item.serialDigits();

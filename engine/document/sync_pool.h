@@ -120,8 +120,6 @@ private:
         std::vector<SyncItem*>::const_iterator placeOf(std::uint64_t serial) const;
         /// The item under that automatic id; the end where there is none.
         std::vector<SyncItem*>::const_iterator findAutomatic(std::string_view id) const;
-        /// The group that kept the serial number for a text; null where none did.
-        const DeferredTexts* waitingWith(std::uint64_t serial) const;
     };
 
     std::unordered_map<std::string, File> files_;
