@@ -38,11 +38,11 @@ public:
 
     void startPage() { openLists_.clear(); }
 
-    /// Whether the text could fill a page and is shown as a block of paragraphs, which pages may then divide between
+    /// Whether the text may fill pages and is shown as a block of paragraphs, which pages may then divide between
     /// them. One that stands as a heading, a page number or a list's item is shown so too, as none that long is one. A
     /// narrated book's texts, which may share an element, each show it once, under one id.
     bool isDivisible(const Text& text) const {
-        return generator_.couldFillAPage(text) && !generator_.isNarrated() &&
+        return generator_.mayFillPages(text) && !generator_.isNarrated() &&
                generator_.renderHint(text) != RenderHint::Image && !text.isFormula() && text.element != "object";
     }
 
@@ -239,23 +239,15 @@ void SimpleHTMLGenerator::generateHtml() {
     };
 
     startNextPage();
-    document().traverseTexts(place,
-                             [&](const DeferredTexts& texts) { placeWaiting(texts, writer, place, breakBefore); });
+    document().traverseTexts(place, [&](const DeferredTexts& texts) { placeWaiting(texts, writer, breakBefore); });
     pageIds_.finish();
 }
 
-template <class Writer, class Place, class BreakBefore>
-void SimpleHTMLGenerator::placeWaiting(const DeferredTexts& texts, Writer& writer, const Place& place,
-                                       const BreakBefore& breakBefore) {
+template <class Writer, class BreakBefore>
+void SimpleHTMLGenerator::placeWaiting(const DeferredTexts& texts, Writer& writer, const BreakBefore& breakBefore) {
     SyncPool apart;
     TextFragment holder(0);
     texts.makeInto(apart, holder);
-    // A text that may have to be divided is placed as any other, made.
-    const bool divides = !holder.forEachChild<Text>([&](const Text& text) { return !writer.isDivisible(text); });
-    if (divides) {
-        texts.group().forEachChild<Text>(place);
-        return;
-    }
     std::uint32_t line = 0;
     holder.forEachChild<Text>([&](const Text& text) {
         breakBefore(text);

@@ -28,10 +28,11 @@ public:
     PagePtr pageWithin(const Text& text, const TextFragment& fragment) const override;
     bool showsOnSeveralPages(const Text& text) const override { return pagesWithin_.contains(&text); }
     std::string elementIdOf(const Text& text) const override { return pageIds_.of(text); }
-    /// Whether the text's markup may be longer than a page.
-    bool couldFillAPage(const Text& text) const {
+    /// Whether the text's markup may be longer than a page, with paragraphs between which pages could divide it.
+    bool mayFillPages(const Text& text) const {
         constexpr std::size_t mostMarkupPerByte = 16;
-        return text.content.size() * mostMarkupPerByte > documentMaxSize;
+        return text.content.size() * mostMarkupPerByte > documentMaxSize && text.firstChild() &&
+               text.firstChild()->nextSibling();
     }
     /// Whether the book's texts may read one element several times, as a narrated book's do. Each shows the element
     /// once, under one id, and so is never divided into pages.
@@ -62,7 +63,7 @@ protected:
                                                       const Measure& measure) const {
         // Only a text that could fill a page on its own is measured a paragraph at a time: few texts are that long.
         std::vector<const TextFragment*> starts;
-        if (!couldFillAPage(text))
+        if (!mayFillPages(text))
             return starts;
         std::size_t part = 0;
         text.forEachChild<TextFragment>([&](const TextFragment& paragraph) {
@@ -95,10 +96,10 @@ private:
     /// How many pages start before the text, the text before it being of `previousFile`.
     std::size_t breaksBefore(const Text& text, const std::string& previousFile, std::size_t textCount,
                              std::size_t pageSize) const;
-    /// Divides into pages a group of texts that waits to be made, measuring them as made apart, and leaves it waiting;
-    /// `place` places a text of it where it has to be made, as one that may need to be divided.
-    template <class Writer, class Place, class BreakBefore>
-    void placeWaiting(const DeferredTexts& texts, Writer& writer, const Place& place, const BreakBefore& breakBefore);
+    /// Divides into pages a group of texts that waits to be made, measuring them as made apart, and leaves it waiting.
+    /// Its lines are no longer than a long paragraph, each of one paragraph, so none is divided.
+    template <class Writer, class BreakBefore>
+    void placeWaiting(const DeferredTexts& texts, Writer& writer, const BreakBefore& breakBefore);
 
     /// A text, or the paragraphs of one from `from` up to `to`, where null is its start and end: a text longer than a
     /// page shows on as many as it fills, each of which ends between two of its paragraphs. Or else the texts of a

@@ -242,6 +242,31 @@ TEST(PlainText, OpensShowsAndReadsOnWithOnlyTheLinesItReachesMade) {
     EXPECT_EQ(groupsWaiting(document), beforeTap - 1);
 }
 
+TEST(PlainText, ALineAsLongAsItsMarkupMayFillAPageLeavesItsGroupWaitingAsTheBookIsDivided) {
+    // A line of some 40 KB, whose words' markup may pass a reading page, but which is one paragraph and never divided.
+    const test::TempFolder folder;
+    std::string text;
+    for (int line = 0; line < 2'000; ++line)
+        text += "Line " + std::to_string(line) + ".\n";
+    for (int word = 0; word < 6'000; ++word)
+        text += "w" + std::to_string(word) + " ";
+    text += "\nEnd\n";
+    test::PageHost host;
+    host.load(folder.write("long line.txt", text));
+    const Document& document = *reader().document();
+    const DeferredTexts* withLongLine = nullptr;
+    document.textIndex.forEachEntry([](const Text&) {}, [&](const DeferredTexts& texts) { withLongLine = &texts; });
+    ASSERT_TRUE(withLongLine);
+    std::size_t longest = 0;
+    withLongLine->forEachContent([&](const std::string& content) { longest = std::max(longest, content.size()); });
+    ASSERT_GT(longest * 16, 512u << 10);
+    host.layOut(layout_SimplifiedLayout);
+    EXPECT_TRUE(withLongLine->group().childrenDeferred());
+    // Its page shows it whole once it is reached.
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1));
+    EXPECT_THAT(host.body(), AllOf(HasSubstr(">w5999</span>"), HasSubstr(">End</span>")));
+}
+
 namespace {
 
 class PlainTextBook : public test::ReaderFixture {};
