@@ -2,11 +2,13 @@
 // stay exactly as they are, odd as some may seem.
 //
 // A paragraph longer than Document::longParagraphBytes is the one exception: it ends at the first end of a word past
-// that length, and its sentences and words are only counted while the book is built. They are made when something
-// first reaches them, with the serial numbers and the places in the count that they would have had, so that a book of
-// one run of many megabytes opens at a small multiple of its size.
+// that length, or within a word that runs on past twice the length where a grapheme cluster ends, and its sentences and
+// words are only counted while the book is built. They are made when something first reaches them, with the serial
+// numbers and the places in the count that they would have had, so that a book of one run of many megabytes opens at a
+// small multiple of its size.
 
 #include "document/document.h"
+#include "foundation/grapheme_clusters.h"
 #include "foundation/text.h"
 
 #include <algorithm>
@@ -101,14 +103,20 @@ private:
     /// text goes on.
     std::size_t splitLong(std::size_t from) {
         paragraph_ = {.item = later_.paragraph, .offset = from, .open = true};
+        std::size_t wordCut = std::string::npos;
         for (at_ = from; at_ < content_.size(); ++at_) {
             const char c = content_[at_];
             step();
             if (!paragraph_.open)
                 return at_++;
-            // Only a word's end can end the paragraph early: a single word of any length stays one.
+            // A word's end ends the paragraph past its length. A script written without spaces may bring none for
+            // megabytes, and there the paragraph ends past twice its length where a letter, as a reader sees it, does.
             const bool wordEnded = c == ' ' || !sentence_.open;
-            if (wordEnded && at_ + 1 - from >= document_.longParagraphBytes) {
+            const std::size_t length = at_ + 1 - from;
+            if (!wordEnded && length == 2 * document_.longParagraphBytes)
+                wordCut = graphemeClusterEndFrom(content_, at_ + 1);
+            if ((wordEnded && length >= document_.longParagraphBytes) || at_ + 1 == wordCut) {
+                endWord(at_ + 1);
                 close(sentence_, at_ + 1);
                 close(paragraph_, at_ + 1);
                 return ++at_;

@@ -240,15 +240,19 @@ TEST(SyncTree, AVeryLongSectionNeedsNoDeepRecursion) {
     EXPECT_EQ(walked, paragraphs);
 }
 
-TEST(Fragments, ALongParagraphEndsAtTheFirstWordsEndPastItsLengthAndIsCutWhenReached) {
+TEST(Fragments, ALongParagraphEndsAtAWordsEndPastItsLengthOrWhereALetterEndsAndIsCutWhenReached) {
     for (auto [content, preformatted, expected] :
          {std::tuple{"aaa bbb ccc ddd eee", false, "{[aaa| |bbb| |ccc| |]}{[ddd| |eee|]}"},
           {"One. Two three four five", false, "{[One|.|][ |Two| |three| |]}{[four| |five|]}"},
-          {"abcdefghijklmnopqrstu vw", false, "{[abcdefghijklmnopqrstu| |]}{[vw|]}"},
+          {"abcdefghijklmno vw", false, "{[abcdefghijklmno| |]}{[vw|]}"},
+          {"abcdefghijklmnopqrstu vw", false, "{[abcdefghijklmnopqrst|]}{[u| |vw|]}"},
           {"ab cd\nef gh ij kl mn op", true, "{[ab| |cd\n|]}{[ef| |gh| |ij| |kl| |]}{[mn| |op|]}"},
           {"short\nab cd ef gh ij. kl", false, "{[short|]}{[ab| |cd| |ef| |gh| |]}{[ij|.|][ |kl|]}"},
-          // Lengths are in bytes, and a paragraph ends only between words, never within a character.
-          {"中文没有空格。这是一句", false, "{[中文没有空格。这是一句|]}"},
+          // Lengths are in bytes. A paragraph ends between words, or past twice its length where no space comes,
+          // never within a character or between a letter and its marks.
+          {"中文没有空格。这是一句", false, "{[中文没有空格。|]}{[这是一句|]}"},
+          {"ae\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", false,
+           "{[ae\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301|]}{[e\u0301|]}"},
           {"สวัสดี ครับ ลาก่อน", false, "{[สวัสดี| |]}{[ครับ| |]}{[ลาก่อน|]}"},
           {"مرحبا بالعالم", false, "{[مرحبا| |]}{[بالعالم|]}"}}) {
         Book book;

@@ -272,6 +272,70 @@ TEST_F(Generators, ALineLongerThanAPageShowsOnAsManyAsItFillsAndReadingTurnsThem
     }
 }
 
+/// What a page shows as a reader reads it: its text without its markup and scripts.
+std::string shownText(std::string_view body) {
+    std::string shown;
+    for (std::size_t at = 0; at < body.size();) {
+        if (body.substr(at).starts_with("<script")) {
+            at = body.find("</script>", at);
+            at = at == std::string_view::npos ? body.size() : at + 9;
+        } else if (body[at] == '<') {
+            at = std::min(body.find('>', at), body.size() - 1) + 1;
+        } else {
+            shown += body[at++];
+        }
+    }
+    return shown;
+}
+
+TEST_F(Generators, AParagraphWithoutSpacesShowsOnAsManyPagesAsItFillsWithNoLetterParted) {
+    // Some 1.5 MB of scripts written without spaces, a letter with its marks among them, in one line of a text, one
+    // paragraph of a book's own markup and one run of a Word file.
+    std::string run;
+    while (run.size() < 1'500'000)
+        run += "中文没有空格，日本語も同じです。ภาษาไทยไม่เว้นวรรคe\u0301\u0323";
+    const BookFiles docx{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/vnd."
+                                "openxmlformats-officedocument.wordprocessingml.document.main+xml'/></Types>"},
+        {"word/document.xml", "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'>"
+                              "<w:body><w:p><w:r><w:t>" +
+                                  run + "</w:t></w:r></w:p></w:body></w:document>"}};
+    using Make = std::shared_ptr<ust::SimpleHTMLGenerator> (*)();
+    const std::tuple<std::string, std::string, Make> cases[] = {
+        {"a.txt", run, [] { return std::make_shared<ust::SimpleHTMLGenerator>(); }},
+        {"a.epub", illustratedEpub("<p>" + run + "</p>").zipped(),
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::Epub3HTMLGenerator>(); }},
+        {"a.docx", docx.zipped(),
+         []() -> std::shared_ptr<ust::SimpleHTMLGenerator> { return std::make_shared<ust::DocxHTMLGenerator>(); }},
+    };
+    constexpr std::size_t pageSize = 300'000;
+    for (const auto& [name, bytes, make] : cases) {
+        for (const bool markWords : {false, true}) {
+            const std::string label = name + (markWords ? " with words" : "");
+            ASSERT_TRUE(load(name, bytes)) << label;
+            const auto generator = make();
+            generator->markWords = markWords;
+            generator->documentMaxSize = pageSize;
+            generator->attach(*ust::Conductor::instance().document());
+            EXPECT_GT(generator->pages().size(), 3u) << label;
+            std::string shown;
+            for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+                const std::string body = generator->pageBody(page);
+                EXPECT_LT(body.size(), 2 * pageSize + 4096) << label;
+                const std::string text = shownText(body);
+                // No page starts with a mark that belongs to the letter before it.
+                EXPECT_FALSE(text.starts_with("\u0301") || text.starts_with("\u0323") || text.starts_with("\u0e48"))
+                    << label << " " << page;
+                shown += text;
+            }
+            generator->detach();
+            std::erase_if(shown, [](char c) { return ust::isSpace(c); });
+            EXPECT_EQ(shown.size(), run.size()) << label;
+            EXPECT_TRUE(shown == run) << label;
+        }
+    }
+}
+
 TEST_F(Generators, EpubHasAPageForEachChapterUnderGuidsThatLast) {
     ASSERT_TRUE(load(Epub{.chapters = {"<p>One</p>", "<p>Two<br/>lines</p>", "<p>Three</p>"}}));
     host.layOut();
