@@ -4,6 +4,8 @@
 #include "foundation/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -543,6 +545,42 @@ std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup) {
         return Utf16Be;
     if (markup.size() >= 4 && markup.starts_with("<\0"sv) && ascii(markup[2]) && markup[3] == 0)
         return Utf16Le;
+    return std::nullopt;
+}
+
+std::optional<Encoding> unmarkedWideTextEncodingOf(std::string_view text) {
+    // The start tells, as it does for a detector of encodings, so that a long text costs no more.
+    constexpr std::size_t sampleSize = 4096;
+    const std::string_view sample = text.substr(0, std::min(text.size(), sampleSize) / 4 * 4);
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(sample[at]); };
+    // Every unit a character, and most of them not NUL, as a binary file's runs of zeros would be.
+    const auto isUtf32 = [&](bool bigEndian) {
+        std::size_t nuls = 0;
+        for (std::size_t unit = 0; unit < sample.size(); unit += 4) {
+            const std::uint32_t value =
+                bigEndian ? byte(unit) << 24 | byte(unit + 1) << 16 | byte(unit + 2) << 8 | byte(unit + 3)
+                          : byte(unit + 3) << 24 | byte(unit + 2) << 16 | byte(unit + 1) << 8 | byte(unit);
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                return false;
+            nuls += value == 0;
+        }
+        return !sample.empty() && nuls * 2 < sample.size() / 4;
+    };
+    if (isUtf32(false))
+        return Utf32Le;
+    if (isUtf32(true))
+        return Utf32Be;
+    const std::string_view halves = text.substr(0, sampleSize);
+    std::array<std::size_t, 2> zeros{};
+    for (std::size_t at = 0; at < halves.size(); ++at)
+        zeros[at % 2] += halves[at] == 0;
+    const auto dominates = [&](std::size_t side) {
+        return zeros[side] > halves.size() / 16 && zeros[side] > 8 * zeros[1 - side];
+    };
+    if (dominates(1))
+        return Utf16Le;
+    if (dominates(0))
+        return Utf16Be;
     return std::nullopt;
 }
 

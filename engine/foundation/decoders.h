@@ -27,6 +27,12 @@ std::optional<ByteOrderMark> byteOrderMarkOf(std::string_view bytes);
 /// "<?".
 std::optional<Encoding> unmarkedWideEncodingOf(std::string_view markup);
 
+/// The encoding of plain text in UTF-16 or UTF-32 without a byte-order mark, told by its zero bytes, which no 8-bit
+/// text has: in UTF-32 each unit of four bytes holds a character, its two high bytes zero or nearly; in UTF-16 the
+/// letters of Latin, Greek or Cyrillic text, its spaces and its line ends have a zero in every other byte. Text whose
+/// characters all lie beyond these, as Chinese in UTF-16, has too few zeros to tell.
+std::optional<Encoding> unmarkedWideTextEncodingOf(std::string_view text);
+
 /// The bytes as UTF-8, in the encoding that their byte-order mark names, which it removes, or else in `encoding`.
 std::string decodeMarkedToUtf8(std::string_view bytes, Encoding encoding);
 

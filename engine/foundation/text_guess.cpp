@@ -6,28 +6,11 @@
 
 #include <uchardet.h>
 
-#include <array>
 #include <memory>
 #include <string_view>
 
 namespace ust {
 namespace {
-
-/// Latin text in UTF-16 has a zero in every other byte.
-std::optional<Encoding> unmarkedUtf16(std::string_view bytes) {
-    const std::string_view sample = bytes.substr(0, 4096);
-    std::array<std::size_t, 2> zeros{};
-    for (std::size_t index = 0; index < sample.size(); ++index)
-        zeros[index % 2] += sample[index] == 0;
-    const auto dominates = [&](int side) {
-        return zeros[side] > sample.size() / 16 && zeros[side] > 8 * zeros[1 - side];
-    };
-    if (dominates(1))
-        return Encoding::Utf16Le;
-    if (dominates(0))
-        return Encoding::Utf16Be;
-    return {};
-}
 
 /// The detector's names are read as labels of the table. These few are not labels there; the detector's guess of an
 /// encoding that the table reads as nothing but an error says too little to lose a whole book for.
@@ -42,7 +25,7 @@ constexpr Encoding fallback = Encoding::Windows1252;
 
 /// The encoding that the bytes seem to be in; none when they seem not to be text.
 std::optional<Encoding> guessEncoding(std::string_view bytes) {
-    if (const auto wide = unmarkedUtf16(bytes))
+    if (const auto wide = unmarkedWideTextEncodingOf(bytes))
         return wide;
     const std::unique_ptr<uchardet, decltype(&uchardet_delete)> detector(uchardet_new(), uchardet_delete);
     uchardet_handle_data(detector.get(), bytes.data(), bytes.size());

@@ -129,6 +129,8 @@ std::string latin1ToUtf8(std::string_view text) {
 std::string textToUtf8(std::string bytes) {
     if (const auto mark = byteOrderMarkOf(bytes); mark && mark->encoding != Encoding::Utf8)
         return decodeMarkedToUtf8(bytes, Encoding::Utf8);
+    if (const auto wide = unmarkedWideTextEncodingOf(bytes))
+        return decodeToUtf8(bytes, *wide);
     if (bytes.starts_with(utf8ByteOrderMark))
         bytes.erase(0, utf8ByteOrderMark.size());
     return repairUtf8(std::move(bytes));

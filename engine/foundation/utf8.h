@@ -41,7 +41,8 @@ std::string safe_utf8(std::string_view text, bool keepNewline, bool keepCarriage
 
 std::string latin1ToUtf8(std::string_view text);
 
-/// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 or UTF-32 is honoured.
+/// Plain text as UTF-8 without a byte-order mark. A mark of UTF-16 or UTF-32 is honoured, and text in either without
+/// one is told by its zero bytes (see decoders.h).
 std::string textToUtf8(std::string bytes);
 
 /// The label that the XML declaration's `encoding` or a `meta` element's `charset` (its own, or that of its

@@ -2,6 +2,7 @@
 #include "document/search.h"
 #include "engine/support/page_host.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
 #include "html/simple_html_generator.h"
 #include "loaders/plain_text.h"
 #include "support/folders.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <regex>
+#include <ust/answer.h>
 #include <ust/bookmarks.h>
 #include <ust/contents.h>
 #include <ust/navigation.h>
@@ -16,6 +18,7 @@
 
 using namespace ust;
 using namespace testing;
+using namespace std::string_literals;
 
 namespace {
 
@@ -115,6 +118,68 @@ std::string idOf(std::uint64_t serial) {
 }
 
 } // namespace
+
+/// The text's characters in code units of `width` bytes, UTF-16's or UTF-32's, without a byte-order mark.
+std::string inCodeUnits(std::u32string_view text, int width, bool bigEndian) {
+    std::string bytes;
+    const auto unit = [&](std::uint32_t value) {
+        for (int at = 0; at < width; ++at)
+            bytes += static_cast<char>(value >> 8 * (bigEndian ? width - 1 - at : at));
+    };
+    for (const char32_t character : text) {
+        if (width == 2 && character > 0xFFFF) {
+            unit(0xD800 + ((character - 0x10000) >> 10));
+            unit(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+            unit(character);
+        }
+    }
+    return bytes;
+}
+
+TEST(PlainText, TextInUtf16OrUtf32WithoutAMarkIsToldByItsZeroBytesWhereverItIsRead) {
+    const auto guessed = [](const std::string& bytes) -> std::optional<std::string> {
+        std::size_t length = 0;
+        const std::unique_ptr<char, void (*)(char*)> text(ust_text_guessToUtf8(bytes.data(), bytes.size(), &length),
+                                                          ust_answer_free);
+        return text ? std::optional(std::string(text.get(), length)) : std::nullopt;
+    };
+    const std::pair<std::u32string, std::string> texts[] = {
+        {U"Hello there.\nA second line.\n", "Hello there.\nA second line.\n"},
+        {U"Привет, мир! Это простой текст.\nВторая строка.", "Привет, мир! Это простой текст.\nВторая строка."},
+        {U"Γειά σου κόσμε, καλημέρα.", "Γειά σου κόσμε, καλημέρα."},
+        {U"Two 😀 and 𝄞, beyond the first plane.", "Two 😀 and 𝄞, beyond the first plane."},
+        {U"H", "H"},
+    };
+    for (const auto& [characters, text] : texts) {
+        for (const int width : {2, 4}) {
+            for (const bool bigEndian : {false, true}) {
+                const std::string bytes = inCodeUnits(characters, width, bigEndian);
+                const std::string label = text.substr(0, 12) + " in " + std::to_string(width * 8) +
+                                          (bigEndian ? " big-endian" : " little-endian");
+                EXPECT_EQ(readPlainText(std::make_shared<memorystream>(bytes)), text) << label;
+                EXPECT_EQ(guessed(bytes), text) << label;
+            }
+        }
+    }
+    // In UTF-32 every letter is told by its width, Chinese too.
+    const std::string chinese = "中文没有空格的句子。日本語も同じです。";
+    for (const bool bigEndian : {false, true}) {
+        const std::string bytes = inCodeUnits(U"中文没有空格的句子。日本語も同じです。", 4, bigEndian);
+        EXPECT_EQ(readPlainText(std::make_shared<memorystream>(bytes)), chinese) << bigEndian;
+        EXPECT_EQ(guessed(bytes), chinese) << bigEndian;
+    }
+    // What has only a stray zero, or none, stays 8-bit text.
+    for (const auto& [bytes, text, guess] :
+         {std::tuple{"plain\0text with one zero in it"s, "plain text with one zero in it"s,
+                     std::optional("plain\0text with one zero in it"s)},
+          {"\xE4\xB8\xAD\xE6\x96\x87 UTF-8", "中文 UTF-8", "中文 UTF-8"},
+          // The loader of UTF-8 shows what is not UTF-8 as it is told to; the guess reads it in its 8-bit encoding.
+          {"Caf\xE9 cr\xE8me", "Caf? cr?me", "Café crème"}}) {
+        EXPECT_EQ(readPlainText(std::make_shared<memorystream>(bytes)), text) << text;
+        EXPECT_EQ(guessed(bytes), guess) << text;
+    }
+}
 
 TEST(PlainText, LinesThatWaitToBeMadeCountReadAndShowAsLinesMadeAtOnce) {
     const std::string text = lines();
