@@ -99,8 +99,12 @@ bool PageBreaks::allowsBefore(const HTMLDom::Step& step, const Markup& page, std
     return isFull && wholes_ == 0 && (step.startsPart || followsBlock_ || startsLine || isBlock(step.element->name));
 }
 
+bool showsWithoutWords(std::string_view name) {
+    return isOneOf(name, {"a", "br", "hr", "img", "wbr"});
+}
+
 std::string_view flattenedElementName(std::string_view name, const XML::AttributeList& attributes) {
-    if (isOneOf(name, {"a", "br", "hr", "img", "wbr"}))
+    if (showsWithoutWords(name))
         return name;
     return separatesWords(name, attributes) ? "div" : "span";
 }

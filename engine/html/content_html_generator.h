@@ -81,11 +81,13 @@ private:
 /// a reader follow one. A deeper element is written after the one that holds it, with its own words, and its children
 /// after it, so that every word keeps its place in the order. A drawing or a formula that starts so deep is told in
 /// its place, and the formula's words are still read.
-constexpr std::size_t deepestPageNesting = 128;
+constexpr std::size_t deepestPageNesting = xhtml::deepestNesting;
 
 /// The element that stands for one nested too deep, of a name that nests in no other: a block, or an inline element
 /// where the words on its two sides run on. Those that hold nothing of their own, and links, keep their names.
 std::string_view flattenedElementName(std::string_view name, const XML::AttributeList& attributes);
+/// Whether an element nested too deep shows where it stands even without words: a break, a rule, a picture or a link.
+bool showsWithoutWords(std::string_view name);
 
 /// The reading model's text for an element of a content document; null when it has none.
 const Text* findLinkedText(const Document& document, const ManifestItem& source, const HTMLDom::Element& element);

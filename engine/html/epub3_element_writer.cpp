@@ -65,6 +65,9 @@ bool Epub3ElementWriter::enter(const Element& element, const Text* text, const T
                   << (open.vocabulary == Vocabulary::Svg ? "Drawing" : "Formula") << " nested too deep to show</span>";
         open.name = {};
     }
+    // One without a text of its own shows nothing where it stands, and only its children show.
+    if (flattened && !text && !showsWithoutWords(open.name))
+        open.name = {};
     if (open.name.empty())
         return false;
     if (flattened)

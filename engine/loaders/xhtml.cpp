@@ -40,6 +40,9 @@ public:
         : document_(document), seq_(seq), item_(item), options_(options) {}
 
     void onStart(std::string_view writtenName, XML::AttributeList& attributes) {
+        // Words after its child join the latest text, as they do in any element.
+        if (!open_.empty())
+            open_.back().waiting.reset();
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         // The root's language holds for the whole file, though nothing before the body is read.
@@ -56,6 +59,12 @@ public:
         if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
             return;
 
+        // Nested this deep, an element that has only its generated id gets its text with words of its own before its
+        // first child, if any: a file of a few kilobytes may hold a million empty elements, each inside the one before.
+        if (open_.size() > deepestNesting && !hasTextOfItsOwn(name, attributes)) {
+            element.waiting = std::move(attributes);
+            return;
+        }
         // The text keeps the attributes, which are read from it from here on.
         Text& text = *(element.text = &addText(name, std::move(attributes)));
         if (name == "object" && text.attributes["type"] == "application/pdf")
@@ -81,7 +90,10 @@ public:
         if (open_.empty() || !bodyAttributes_ || inMath_ ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
-        if (!isBlank(characters) && !currentTakesText()) {
+        if (!isBlank(characters) && open_.back().waiting) {
+            open_.back().text = &addText(open_.back().name, std::move(*open_.back().waiting));
+            open_.back().waiting.reset();
+        } else if (!isBlank(characters) && !currentTakesText()) {
             const bool inBody = open_.back().name == "body";
             open_.back().text =
                 &addText(inBody ? "p" : open_.back().name, inBody ? *bodyAttributes_ : XML::AttributeList());
@@ -134,7 +146,17 @@ private:
     struct OpenElement {
         std::string name;
         Text* text = nullptr;
+        /// The attributes of one that gets its text only with its first words.
+        std::optional<XML::AttributeList> waiting;
     };
+
+    /// Whether an element needs its text however empty it is: it shows something, lands a heading or a page, or has
+    /// an id that the book gave it, which a link may lead to.
+    bool hasTextOfItsOwn(const std::string& name, const XML::AttributeList& attributes) const {
+        const std::string& id = attributes["id"];
+        return !options_.generateIds || (!id.empty() && !id.starts_with(generatedIdPrefix(item_))) ||
+               headingLevelOf(name) > 0 || isOneOf(name, {"img", "aside", "object", "a", "pagenum"});
+    }
 
     bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
         if (options_.requireId && !attributes.getAttribute("id"))
@@ -205,9 +227,13 @@ private:
 
 } // namespace
 
+std::string generatedIdPrefix(const ManifestItem& item) {
+    return toIdentifier(item.id + "_gen_");
+}
+
 bool readEvents(XML::Handlers handlers, const ManifestItem& item, const StreamPtr& stream, const Options& options) {
     if (options.generateIds)
-        handlers.idPrefix = toIdentifier(item.id + "_gen_");
+        handlers.idPrefix = generatedIdPrefix(item);
     const XML::Parsed parsed = options.parseAsXml ? XML::parseStream(stream, std::move(handlers))
                                                   : XML::parseHtmlFile(stream, std::move(handlers));
     if (parsed == XML::Parsed::Unreadable)

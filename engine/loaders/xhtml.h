@@ -17,6 +17,13 @@ struct Options {
     bool collectLandmarks = false;
 };
 
+/// How deep the elements of a content document nest as they are shown. Those nested deeper are shown one after
+/// another, and make texts only for what they show.
+inline constexpr std::size_t deepestNesting = 128;
+
+/// What the ids that `generateIds` gives start with.
+std::string generatedIdPrefix(const ManifestItem& item);
+
 /// Makes a text for each element that can carry some, as children of `seq`, and registers them under the item's href.
 /// The title in the file's head goes to `title` where one is given. False, with the load error set, when the stream
 /// cannot be read.

@@ -439,6 +439,30 @@ TEST_F(Generators, TellsOfADrawingOrFormulaNestedTooDeepToShowInItsPlace) {
     }
 }
 
+TEST_F(Generators, ElementsNestedPastWhatAPageShowsMakeTextsAndMarkupOnlyForWhatTheyShow) {
+    // A few kilobytes packed: empty divisions nested 200,000 deep, one with words before its child and after it, one
+    // with the book's own id that a link leads to, and a rule.
+    constexpr int depth = 200'000;
+    const std::string deepest = "<div>own words<div id='target'><hr/><p>deepest</p></div> trailing</div>";
+    ASSERT_TRUE(load(Epub{.chapters = {"<p><a href='#target'>Link</a></p>" + repeated("<div>", depth) + deepest +
+                                       repeated("</div>", depth) + "<p>after</p>"}}));
+    // Those that a page shows nested have their texts.
+    EXPECT_LT(ust::Conductor::instance().document()->textIndex.size(), 2u * ust::xhtml::deepestNesting);
+    EXPECT_THAT(texts(), ElementsAre("Link", "own words", "deepest", "trailing", "after"));
+    host.layOut(layout_Epub3);
+    const Texts bodies = host.bodies();
+    std::string shown;
+    for (const std::string& body : bodies) {
+        EXPECT_LT(body.size(), 64u << 10);
+        shown += wordsOf(body) + " ";
+    }
+    EXPECT_THAT(shown, HasSubstr("Link own words deepest trailing after"));
+    std::string all;
+    for (const std::string& body : bodies)
+        all += body;
+    EXPECT_THAT(all, AllOf(HasSubstr("<hr"), HasSubstr("id=\"target\"")));
+}
+
 TEST_F(Generators, EpubCountsPicturesTowardsThePageSize) {
     BookFiles book = illustratedEpub(numbered("<p>w%</p><img src='picture%.png'/>", 12));
     for (int number = 1; number <= 12; ++number)
