@@ -154,7 +154,7 @@ private:
     /// an id that the book gave it, which a link may lead to.
     bool hasTextOfItsOwn(const std::string& name, const XML::AttributeList& attributes) const {
         const std::string& id = attributes["id"];
-        return !options_.generateIds || (!id.empty() && !id.starts_with(generatedIdPrefix(item_))) ||
+        return !options_.generateIds || (!id.empty() && !id.starts_with(generatedPrefix_)) ||
                headingLevelOf(name) > 0 || isOneOf(name, {"img", "aside", "object", "a", "pagenum"});
     }
 
@@ -206,6 +206,7 @@ private:
     Seq& seq_;
     const ManifestItem& item_;
     const CompactString file_{item_.href};
+    const std::string generatedPrefix_ = generatedIdPrefix(item_);
     const Options& options_;
     std::vector<OpenElement> open_;
     OpenLanguages languages_;
