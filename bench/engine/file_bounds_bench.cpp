@@ -47,13 +47,14 @@ test::ForkedRun load(const std::string& path, int expected, std::optional<bool> 
     });
 }
 
-/// A book loaded, divided into pages and showing its first, as the application opens it.
-test::ForkedRun loadAndLayOut(const std::string& path) {
+/// A book loaded, divided into pages and showing its first, as the application opens it, a page of at least
+/// `shortestPage` bytes.
+test::ForkedRun loadAndLayOut(const std::string& path, std::size_t shortestPage = 1000) {
     return leastOf([&] {
         test::PageHost host;
         host.load(path);
         host.layOut();
-        return host.body().size() > 1000;
+        return host.body().size() >= shortestPage;
     });
 }
 
@@ -258,6 +259,25 @@ LQ_GOAL(FileBounds) {
     goal.atMost("peak memory of the same words as one paragraph of an EPUB shown, against their size",
                 peakRatio(loadAndLayOut(oneParagraph), 5.0 * words), 5);
 
+    // The same length in a script written without spaces, which is divided where its letters end: one line of a text,
+    // one paragraph of an EPUB and one Word run, each shown, against its size.
+    std::string spaceless;
+    while (spaceless.size() < 5 * words)
+        spaceless += "中文没有空格，日本語も同じです。";
+    const std::pair<std::string, std::string> withoutSpaces[] = {
+        {"line", folder.write("spaceless.txt", spaceless)},
+        {"EPUB paragraph",
+         folder.write("spaceless.epub", test::Epub{.chapters = {"<p>" + spaceless + "</p>"}}.files().zipped())},
+        {"Word run",
+         folder.write("spaceless.docx", wordDocument("<w:p><w:r><w:t>" + spaceless + "</w:t></w:r></w:p>").zipped())},
+    };
+    const auto spacelessSize = static_cast<double>(spaceless.size());
+    spaceless = {};
+    malloc_trim(0);
+    for (const auto& [kind, path] : withoutSpaces)
+        goal.atMost("peak memory of the same length without spaces as one " + kind + " shown, against its size",
+                    peakRatio(loadAndLayOut(path), spacelessSize), 6);
+
     // A paragraph in tables nested 100,000 deep, and one in divisions as deep, against the same elements one after
     // another.
     constexpr int depth = 100'000;
@@ -291,4 +311,21 @@ LQ_GOAL(FileBounds) {
     againstBaseline(goal, "time of a chapter of divisions nested 100,000 deep, against them in turn",
                     "peak memory of those divisions, against them in turn", load(deepDivisions, Err_NoError),
                     load(divisions, Err_NoError), 1.5, 1.5);
+
+    // A million empty divisions, each inside the one before, which pack into some 17 KB, shown as an EPUB against the
+    // same nesting in an HTML file, whose elements without an id are no texts.
+    std::string millionDeep;
+    for (int level = 0; level < 1'000'000; ++level)
+        millionDeep += "<div>";
+    millionDeep += "<p>deepest</p>";
+    for (int level = 0; level < 1'000'000; ++level)
+        millionDeep += "</div>";
+    const std::string millionDeepBook =
+        folder.write("million deep.epub", test::Epub{.chapters = {millionDeep}}.files().zipped());
+    const std::string millionDeepPage = folder.write("million deep.html", test::xhtmlOf(millionDeep));
+    millionDeep = {};
+    malloc_trim(0);
+    againstBaseline(goal, "time of an EPUB of a million nested divisions shown, against the same as an HTML file",
+                    "peak memory of that book shown, against the same as an HTML file", loadAndLayOut(millionDeepBook),
+                    loadAndLayOut(millionDeepPage, 200), 3, 4);
 }
