@@ -296,6 +296,19 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
                 (forward ? drawnBeside[j].first : drawnBeside[j].second) = last;
         }
     }
+    // The left-to-right letter that the file gives just before each mark, in its word or in the word drawn just
+    // before it: a mark of such a script follows its letter in the text, as Unicode orders them.
+    std::vector<std::size_t> givenAfter(units.size(), none);
+    for (std::size_t step = 0, last = none; step < drawn.size(); ++step) {
+        const std::size_t j = drawn[step];
+        if (!units[j].onlyMarks()) {
+            last = strongDirectionOf(units[j].base()) == Strong::LeftToRight ? j : none;
+            continue;
+        }
+        const std::size_t ofMark = line.words[units[j].word].drawn;
+        if (last != none && (units[last].word == units[j].word || line.words[units[last].word].drawn + 1 == ofMark))
+            givenAfter[j] = last;
+    }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
@@ -307,10 +320,21 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         // wins a tie.
         std::size_t host = none;
         std::pair<double, double> nearest;
+        // Where it stands on that letter or after it, near its end, it is that letter's, even where it stands nearer
+        // the next: a spacing mark set after a cluster, as the visarga of Burmese is, begins the next piece that the
+        // file draws.
+        if (const std::size_t letter = givenAfter[i]; letter != none) {
+            const double size = line.words[units[i].word].fontSize;
+            const double start = startOf(units[i].box, rotation);
+            if (start >= startOf(units[letter].box, rotation) - size * zeroWidth &&
+                start <= endOf(units[letter].box, rotation) + size / 2)
+                host = letter;
+        }
+        const bool given = host != none;
         // Files draw a mark just before or just after its letter: of those two, the one that its ink stands over or
         // nearly so, within half the font's size, is its letter. Otherwise the mark is looked for along the line.
         for (const std::size_t j : {drawnBeside[i].first, drawnBeside[i].second}) {
-            if (j == none)
+            if (j == none || given)
                 continue;
             const auto away = distance(j, at, atLeftEnd);
             if (host == none || away < nearest) {

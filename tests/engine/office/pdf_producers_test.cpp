@@ -185,6 +185,30 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     }
 }
 
+/// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
+/// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
+/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text.
+TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
+    const std::pair<const char*, const char*> files[] = {
+        // The visarga of Burmese, a glyph after the cluster, in both fonts.
+        {"order-burmese-pango-padauk", "order-burmese.txt"},
+        {"order-burmese-pango-noto", "order-burmese.txt"},
+    };
+    const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    for (const auto& [name, source] : files) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += text;
+        const std::string written = letters(test::readFile(fixture(source)));
+        EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+    }
+}
+
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
 /// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
 /// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
