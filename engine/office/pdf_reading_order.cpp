@@ -1,6 +1,7 @@
 #include "office/pdf_reading_order.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_pre_base_signs.h"
 #include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
@@ -103,8 +104,28 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
 
 std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
+    // The signs that end a word and are drawn before the consonant that begins the next, which Poppler may take for a
+    // word of its own.
+    thread_local std::vector<PdfCharacter> carried;
+    carried.clear();
     for (std::size_t w = 0; w < line.words.size(); ++w) {
-        const std::vector<PdfCharacter>& characters = line.words[w].characters;
+        const PdfLineWord& word = line.words[w];
+        const std::vector<PdfCharacter>* given = &word.characters;
+        thread_local std::vector<PdfCharacter> reordered;
+        const std::size_t signs =
+            w + 1 < line.words.size() && line.words[w + 1].drawn == word.drawn + 1
+                ? preBaseSignsAtTheEnd(word.characters, line.words[w + 1].characters, word.rotation)
+                : 0;
+        if (!carried.empty() || signs > 0 || holdsPreBaseSignsFirst(*given, word.rotation)) {
+            reordered.assign(carried.begin(), carried.end());
+            reordered.insert(reordered.end(), given->begin(), given->end() - static_cast<std::ptrdiff_t>(signs));
+            carried.assign(given->end() - static_cast<std::ptrdiff_t>(signs), given->end());
+            putPreBaseSignsAfterTheirClusters(reordered, word.rotation);
+            given = &reordered;
+        }
+        const std::vector<PdfCharacter>& characters = *given;
+        if (characters.empty())
+            continue;
         thread_local std::vector<bool> starts;
         findClusterStarts(characters, starts);
         const std::size_t firstUnit = units.size();
@@ -653,6 +674,8 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         return;
     loosenMarks(units);
     joinLooseMarks(units, line, rotation);
+    for (Unit& unit : units)
+        composeVowelParts(unit.characters);
     const std::vector<Place> places = placesOf(units, line);
 
     WordGaps& room = wordGaps();

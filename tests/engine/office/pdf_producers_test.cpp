@@ -4,6 +4,9 @@
 #include "support/folders.h"
 
 #include <glib.h>
+#include <unicode/ubrk.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <ust/load.h>
 
 #include <sstream>
@@ -64,6 +67,40 @@ SpacesRead spacesRead(const std::string& source, const std::string& read) {
         }
     }
     return spaces;
+}
+
+/// The grapheme clusters of a text, without its spaces: what a reader takes for its letters, each with its marks.
+std::vector<std::string> clustersOf(const std::string& text) {
+    std::u16string units;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        if (code == ' ' || code == '\n')
+            continue;
+        UChar pair[2];
+        std::int32_t length = 0;
+        U16_APPEND_UNSAFE(pair, length, code < 0 ? 0xFFFD : code);
+        units.append(pair, pair + length);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* clusters =
+        ubrk_open(UBRK_CHARACTER, "", units.data(), static_cast<std::int32_t>(units.size()), &status);
+    std::vector<std::string> found;
+    for (std::int32_t start = ubrk_first(clusters), end = ubrk_next(clusters); end != UBRK_DONE;
+         start = end, end = ubrk_next(clusters)) {
+        std::string cluster;
+        for (std::int32_t at = start; at < end;) {
+            UChar32 code = 0;
+            U16_NEXT(units.data(), at, end, code);
+            char bytes[4];
+            std::int32_t length = 0;
+            U8_APPEND_UNSAFE(bytes, length, code);
+            cluster.append(bytes, static_cast<std::size_t>(length));
+        }
+        found.push_back(std::move(cluster));
+    }
+    ubrk_close(clusters);
+    return found;
 }
 
 std::size_t countOf(const std::string& text, const std::string& word) {
@@ -207,6 +244,38 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
         const std::string written = letters(test::readFile(fixture(source)));
         EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
     }
+}
+
+/// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
+/// them, each read after its cluster as Unicode orders them, the two parts of a vowel drawn on both sides as the vowel.
+/// The share of the text's grapheme clusters read in order; the text map gives some letters of conjuncts wrongly or
+/// not at all, as Bengali's "স্ব" and Tamil's vowel sign i.
+TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
+    ASSERT_TRUE(load("order-xelatex.pdf", test::readFile(fixture("order-xelatex.pdf"))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 4u);
+    const std::pair<const char*, double> scripts[] = {
+        {"bengali", 0.7}, {"khmer", 0.9}, {"tamil", 0.9}, {"sinhala", 0.9}};
+    for (std::size_t paragraph = 0; paragraph < read.size(); ++paragraph) {
+        const auto [script, share] = scripts[paragraph];
+        const std::vector<std::string> clusters = clustersOf(read[paragraph]);
+        const double inOrder =
+            shareInOrder(clustersOf(test::readFile(fixture("order-" + std::string(script) + ".txt"))), clusters);
+        EXPECT_GE(inOrder, share) << script << ": " << read[paragraph];
+    }
+    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala.
+    for (const char* word : {"পরিবারের", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய", "ஏற்றுக்கொள்வதே",
+                             "මනුෂ්‍යයෝ", "ගෞරවයෙ"})
+        EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
+            return text.find(word) != std::string::npos;
+        })) << word;
+    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant.
+    ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
+    std::string burmese;
+    for (const std::string& text : texts())
+        burmese += text;
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး"})
+        EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
