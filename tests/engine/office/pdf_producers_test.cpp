@@ -5,6 +5,7 @@
 
 #include <glib.h>
 #include <unicode/ubrk.h>
+#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #include <ust/load.h>
@@ -69,9 +70,10 @@ SpacesRead spacesRead(const std::string& source, const std::string& read) {
     return spaces;
 }
 
-/// The grapheme clusters of a text, without its spaces: what a reader takes for its letters, each with its marks.
+/// The grapheme clusters of a text, without its spaces: what a reader takes for its letters, each with its marks in
+/// their canonical order.
 std::vector<std::string> clustersOf(const std::string& text) {
-    std::u16string units;
+    std::u16string given;
     for (std::int32_t at = 0; at < std::ssize(text);) {
         UChar32 code = 0;
         U8_NEXT(text.data(), at, std::ssize(text), code);
@@ -80,9 +82,13 @@ std::vector<std::string> clustersOf(const std::string& text) {
         UChar pair[2];
         std::int32_t length = 0;
         U16_APPEND_UNSAFE(pair, length, code < 0 ? 0xFFFD : code);
-        units.append(pair, pair + length);
+        given.append(pair, pair + length);
     }
     UErrorCode status = U_ZERO_ERROR;
+    std::u16string units(given.size() * 3, u'\0');
+    units.resize(static_cast<std::size_t>(unorm2_normalize(unorm2_getNFCInstance(&status), given.data(),
+                                                           static_cast<std::int32_t>(given.size()), units.data(),
+                                                           static_cast<std::int32_t>(units.size()), &status)));
     UBreakIterator* clusters =
         ubrk_open(UBRK_CHARACTER, "", units.data(), static_cast<std::int32_t>(units.size()), &status);
     std::vector<std::string> found;
@@ -276,6 +282,23 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         burmese += text;
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
+}
+
+/// Pointed Hebrew with its accents, each mark read with the letter that it stands over: a browser gives each letter
+/// with its marks as one text in the place of glyphs that it draws back over the letter, a mark first, raised within
+/// a final kaf. The share of the text's grapheme clusters read in order; the browser's words whole, as it writes them.
+TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
+    const std::string written = test::readFile(fixture("order-hebrew.txt"));
+    for (const auto& [name, share] : {std::pair{"order-hebrew-chromium", 1.0}}) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text.substr(text.starts_with(' ') ? 1 : 0);
+        EXPECT_GE(shareInOrder(clustersOf(written), clustersOf(read)), share) << name << ": " << read;
+        if (share == 1)
+            EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
+    }
 }
 
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
