@@ -287,7 +287,14 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     std::ranges::copy_if(hosts, std::back_inserter(rightToLeftHosts),
                          [&](std::size_t j) { return isRightToLeft(units[j].base()); });
     const InkOffset ink(units, rightToLeftHosts, rotation);
-    const double offset = rightToLeftHosts.empty() ? 0 : ink.find(marks);
+    // Hebrew's accents stand where each one's own rule sets it, at either end of its letter, above or below: only
+    // the points tell the line's offset where it has them.
+    std::vector<std::size_t> points;
+    std::ranges::copy_if(marks, std::back_inserter(points), [&](std::size_t j) {
+        const char32_t code = units[j].characters.front().code;
+        return code < U'\u0591' || code > U'\u05AF';
+    });
+    const double offset = rightToLeftHosts.empty() ? 0 : ink.find(points.empty() ? marks : points);
     // How far a letter stands from a mark: nothing where the mark stands over it; between two that it stands over,
     // the nearer middle.
     const auto distance = [&](std::size_t j, double at, bool atLeftEnd) {
@@ -330,13 +337,28 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         if (last != none && (units[last].word == units[j].word || line.words[units[last].word].drawn + 1 == ofMark))
             givenAfter[j] = last;
     }
+    // The holam is written over the left end of its letter, where fonts draw it.
+    const auto atLeftEnd = [&](std::size_t mark) {
+        const char32_t code = units[mark].characters.front().code;
+        return code == U'\u05B9' || code == U'\u05BA';
+    };
+    // Whether the file gives the marks of the line after the letters that they stand over, as most of those given
+    // between two right-to-left letters stand nearer the one before: then each is the letter's that the text map
+    // puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may.
+    std::ptrdiff_t givenAfterTheirLetters = 0;
+    for (const std::size_t i : marks) {
+        const auto [before, after] = drawnBeside[i];
+        if (before == none || after == none)
+            continue;
+        const double at = middle(units[i].box);
+        const auto fromBefore = distance(before, at, atLeftEnd(i));
+        const auto fromAfter = distance(after, at, atLeftEnd(i));
+        givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+    }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
         const double at = middle(units[i].box);
-        // The holam is written over the left end of its letter, where fonts draw it.
-        const char32_t code = units[i].characters.front().code;
-        const bool atLeftEnd = code == U'\u05B9' || code == U'\u05BA';
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.
         std::size_t host = none;
@@ -351,13 +373,20 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
                 start <= endOf(units[letter].box, rotation) + size / 2)
                 host = letter;
         }
+        // There the point at which the file draws the mark tells, not where the line's ink offset sets it, which the
+        // few marks of a short line may set wrongly.
+        if (const std::size_t letter = drawnBeside[i].first;
+            host == none && givenAfterTheirLetters > 0 && letter != none &&
+            std::max({startOf(units[letter].box, rotation) - at, at - endOf(units[letter].box, rotation), 0.0}) <=
+                line.words[units[i].word].fontSize / 2)
+            host = letter;
         const bool given = host != none;
         // Files draw a mark just before or just after its letter: of those two, the one that its ink stands over or
         // nearly so, within half the font's size, is its letter. Otherwise the mark is looked for along the line.
         for (const std::size_t j : {drawnBeside[i].first, drawnBeside[i].second}) {
             if (j == none || given)
                 continue;
-            const auto away = distance(j, at, atLeftEnd);
+            const auto away = distance(j, at, atLeftEnd(i));
             if (host == none || away < nearest) {
                 host = j;
                 nearest = away;
@@ -375,7 +404,7 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
             for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
                  k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
                 const std::size_t j = hosts[static_cast<std::size_t>(k)];
-                const auto away = distance(j, at, atLeftEnd);
+                const auto away = distance(j, at, atLeftEnd(i));
                 if (host == none || away < nearest || (away == nearest && j < host)) {
                     host = j;
                     nearest = away;

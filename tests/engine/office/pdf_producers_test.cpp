@@ -286,10 +286,13 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 
 /// Pointed Hebrew with its accents, each mark read with the letter that it stands over: a browser gives each letter
 /// with its marks as one text in the place of glyphs that it draws back over the letter, a mark first, raised within
-/// a final kaf. The share of the text's grapheme clusters read in order; the browser's words whole, as it writes them.
+/// a final kaf; Pango draws each mark where its ink stands, after the letter that the text map puts it after; XeLaTeX
+/// draws each after its letter, the accents at either end of it, and gives no text for some signs. The share of the
+/// text's grapheme clusters read in order; the browser's words whole, as it writes them.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     const std::string written = test::readFile(fixture("order-hebrew.txt"));
-    for (const auto& [name, share] : {std::pair{"order-hebrew-chromium", 1.0}}) {
+    for (const auto& [name, share] :
+         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 0.97}, {"order-hebrew-xelatex", 0.72}}) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
