@@ -72,7 +72,20 @@ void SearchFolding::fold(std::string_view text) {
         const std::int32_t start = at;
         UChar32 character = 0;
         U8_NEXT(text.data(), at, size, character);
-        character = character < 0 ? 0xFFFD : static_cast<UChar32>(plainFormOf(static_cast<char32_t>(character)));
+        // A byte that begins no character stands for itself, as the end of a text cut within a character does.
+        if (character < 0) {
+            if (!piece_.empty())
+                foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
+            piece_.clear();
+            folded_.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+            for (std::int32_t byte = start; byte < at; ++byte) {
+                starts_.push_back(static_cast<std::uint32_t>(byte));
+                ends_.push_back(static_cast<std::uint32_t>(byte + 1));
+            }
+            pieceStart = static_cast<std::size_t>(at);
+            continue;
+        }
+        character = static_cast<UChar32>(plainFormOf(static_cast<char32_t>(character)));
         // A piece ends where the next character folds apart from what stands before it.
         if (!piece_.empty() && unorm2_hasBoundaryBefore(folding, character)) {
             foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
