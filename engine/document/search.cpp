@@ -1,26 +1,29 @@
 #include "document/search.h"
 
-#include "foundation/text.h"
+#include "foundation/search_folding.h"
 
 namespace ust {
 
 SearchResults searchIgnoringCase(const Document& document, std::string_view wanted) {
     constexpr std::size_t mostHits = 32769;
-    const std::string lowerWanted = toLower(wanted);
+    SearchFolding query;
+    query.fold(wanted);
+    const std::string& foldedWanted = query.folded();
     SearchResults results;
-    std::string lowerText;
+    SearchFolding text;
     const auto holds = [&](std::string_view content) {
-        lowerText.resize(content.size());
-        std::ranges::transform(content, lowerText.begin(), [](char c) { return toLower(c); });
-        return lowerText.find(lowerWanted);
+        text.fold(content);
+        return text.folded().find(foldedWanted);
     };
-    const auto search = [&](Text& text) {
+    const auto search = [&](Text& item) {
         if (results.hits.size() == mostHits) {
             results.complete = false;
             return false;
         }
-        if (const std::size_t start = holds(text.content); start != std::string::npos)
-            results.hits.push_back({&text, start, start + wanted.size()});
+        if (const std::size_t start = holds(item.content); start != std::string::npos) {
+            const auto [from, to] = text.sourceOf(start, start + foldedWanted.size());
+            results.hits.push_back({&item, from, to});
+        }
         return true;
     };
     bool searching = true;

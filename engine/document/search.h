@@ -17,7 +17,8 @@ struct SearchResults {
     bool complete = true;
 };
 
-/// Ignores the case of ASCII letters only.
+/// Compares the text and each of the book's texts folded alike (`SearchFolding`): a hit's bytes are those of the book's
+/// text that hold the match.
 SearchResults searchIgnoringCase(const Document& document, std::string_view wanted);
 
 } // namespace ust

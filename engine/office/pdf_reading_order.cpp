@@ -1,6 +1,7 @@
 #include "office/pdf_reading_order.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_pre_base_signs.h"
 #include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
@@ -103,8 +104,28 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
 
 std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
+    // The signs that end a word and are drawn before the consonant that begins the next, which Poppler may take for a
+    // word of its own.
+    thread_local std::vector<PdfCharacter> carried;
+    carried.clear();
     for (std::size_t w = 0; w < line.words.size(); ++w) {
-        const std::vector<PdfCharacter>& characters = line.words[w].characters;
+        const PdfLineWord& word = line.words[w];
+        const std::vector<PdfCharacter>* given = &word.characters;
+        thread_local std::vector<PdfCharacter> reordered;
+        const std::size_t signs =
+            w + 1 < line.words.size() && line.words[w + 1].drawn == word.drawn + 1
+                ? preBaseSignsAtTheEnd(word.characters, line.words[w + 1].characters, word.rotation)
+                : 0;
+        if (!carried.empty() || signs > 0 || holdsPreBaseSignsFirst(*given, word.rotation)) {
+            reordered.assign(carried.begin(), carried.end());
+            reordered.insert(reordered.end(), given->begin(), given->end() - static_cast<std::ptrdiff_t>(signs));
+            carried.assign(given->end() - static_cast<std::ptrdiff_t>(signs), given->end());
+            putPreBaseSignsAfterTheirClusters(reordered, word.rotation);
+            given = &reordered;
+        }
+        const std::vector<PdfCharacter>& characters = *given;
+        if (characters.empty())
+            continue;
         thread_local std::vector<bool> starts;
         findClusterStarts(characters, starts);
         const std::size_t firstUnit = units.size();
@@ -266,7 +287,14 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     std::ranges::copy_if(hosts, std::back_inserter(rightToLeftHosts),
                          [&](std::size_t j) { return isRightToLeft(units[j].base()); });
     const InkOffset ink(units, rightToLeftHosts, rotation);
-    const double offset = rightToLeftHosts.empty() ? 0 : ink.find(marks);
+    // Hebrew's accents stand where each one's own rule sets it, at either end of its letter, above or below: only
+    // the points tell the line's offset where it has them.
+    std::vector<std::size_t> points;
+    std::ranges::copy_if(marks, std::back_inserter(points), [&](std::size_t j) {
+        const char32_t code = units[j].characters.front().code;
+        return code < U'\u0591' || code > U'\u05AF';
+    });
+    const double offset = rightToLeftHosts.empty() ? 0 : ink.find(points.empty() ? marks : points);
     // How far a letter stands from a mark: nothing where the mark stands over it; between two that it stands over,
     // the nearer middle.
     const auto distance = [&](std::size_t j, double at, bool atLeftEnd) {
@@ -296,23 +324,69 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
                 (forward ? drawnBeside[j].first : drawnBeside[j].second) = last;
         }
     }
+    // The left-to-right letter that the file gives just before each mark, in its word or in the word drawn just
+    // before it: a mark of such a script follows its letter in the text, as Unicode orders them.
+    std::vector<std::size_t> givenAfter(units.size(), none);
+    for (std::size_t step = 0, last = none; step < drawn.size(); ++step) {
+        const std::size_t j = drawn[step];
+        if (!units[j].onlyMarks()) {
+            last = strongDirectionOf(units[j].base()) == Strong::LeftToRight ? j : none;
+            continue;
+        }
+        const std::size_t ofMark = line.words[units[j].word].drawn;
+        if (last != none && (units[last].word == units[j].word || line.words[units[last].word].drawn + 1 == ofMark))
+            givenAfter[j] = last;
+    }
+    // The holam is written over the left end of its letter, where fonts draw it.
+    const auto atLeftEnd = [&](std::size_t mark) {
+        const char32_t code = units[mark].characters.front().code;
+        return code == U'\u05B9' || code == U'\u05BA';
+    };
+    // Whether the file gives the marks of the line after the letters that they stand over, as most of those given
+    // between two right-to-left letters stand nearer the one before: then each is the letter's that the text map
+    // puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may.
+    std::ptrdiff_t givenAfterTheirLetters = 0;
+    for (const std::size_t i : marks) {
+        const auto [before, after] = drawnBeside[i];
+        if (before == none || after == none)
+            continue;
+        const double at = middle(units[i].box);
+        const auto fromBefore = distance(before, at, atLeftEnd(i));
+        const auto fromAfter = distance(after, at, atLeftEnd(i));
+        givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+    }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
         const double at = middle(units[i].box);
-        // The holam is written over the left end of its letter, where fonts draw it.
-        const char32_t code = units[i].characters.front().code;
-        const bool atLeftEnd = code == U'\u05B9' || code == U'\u05BA';
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.
         std::size_t host = none;
         std::pair<double, double> nearest;
+        // Where it stands on that letter or after it, near its end, it is that letter's, even where it stands nearer
+        // the next: a spacing mark set after a cluster, as the visarga of Burmese is, begins the next piece that the
+        // file draws.
+        if (const std::size_t letter = givenAfter[i]; letter != none) {
+            const double size = line.words[units[i].word].fontSize;
+            const double start = startOf(units[i].box, rotation);
+            if (start >= startOf(units[letter].box, rotation) - size * zeroWidth &&
+                start <= endOf(units[letter].box, rotation) + size / 2)
+                host = letter;
+        }
+        // There the point at which the file draws the mark tells, not where the line's ink offset sets it, which the
+        // few marks of a short line may set wrongly.
+        if (const std::size_t letter = drawnBeside[i].first;
+            host == none && givenAfterTheirLetters > 0 && letter != none &&
+            std::max({startOf(units[letter].box, rotation) - at, at - endOf(units[letter].box, rotation), 0.0}) <=
+                line.words[units[i].word].fontSize / 2)
+            host = letter;
+        const bool given = host != none;
         // Files draw a mark just before or just after its letter: of those two, the one that its ink stands over or
         // nearly so, within half the font's size, is its letter. Otherwise the mark is looked for along the line.
         for (const std::size_t j : {drawnBeside[i].first, drawnBeside[i].second}) {
-            if (j == none)
+            if (j == none || given)
                 continue;
-            const auto away = distance(j, at, atLeftEnd);
+            const auto away = distance(j, at, atLeftEnd(i));
             if (host == none || away < nearest) {
                 host = j;
                 nearest = away;
@@ -330,7 +404,7 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
             for (auto k = std::max<std::ptrdiff_t>(near - nearbyLetters, 0);
                  k < std::min<std::ptrdiff_t>(near + nearbyLetters, std::ssize(hosts)); ++k) {
                 const std::size_t j = hosts[static_cast<std::size_t>(k)];
-                const auto away = distance(j, at, atLeftEnd);
+                const auto away = distance(j, at, atLeftEnd(i));
                 if (host == none || away < nearest || (away == nearest && j < host)) {
                     host = j;
                     nearest = away;
@@ -629,6 +703,8 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         return;
     loosenMarks(units);
     joinLooseMarks(units, line, rotation);
+    for (Unit& unit : units)
+        composeVowelParts(unit.characters);
     const std::vector<Place> places = placesOf(units, line);
 
     WordGaps& room = wordGaps();

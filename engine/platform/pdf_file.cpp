@@ -140,6 +140,7 @@ public:
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
+        replaced_.clear();
         previous_ = {};
         TextOutputDev::startPage(pageNum, state, xref);
     }
@@ -157,6 +158,16 @@ public:
             movedBack_.push_back(
                 {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
         previous_ = {x, y, dx, dy};
+        if (replacement_) {
+            const PdfRect advance = baseline(state, x, y, dx, dy);
+            const bool first = replacement_->first == glyphs_.size();
+            replacement_->extent = first ? advance : replacement_->extent->enclosing(advance);
+            if (first)
+                replacement_->firstBaseline = advance;
+            const auto length = [](const PdfRect& stretch) { return stretch.width() + stretch.height(); };
+            if (first || length(advance) > length(replacement_->letterBaseline))
+                replacement_->letterBaseline = advance;
+        }
         glyphs_.push_back({position_, length, baselineSlope(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -165,10 +176,10 @@ public:
     /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
     void beginActualText(GfxState* state, const GooString* text) override {
         Unicode* characters = nullptr;
-        replacement_ = {.first = glyphs_.size(),
-                        .position = position_,
-                        .length = TextStringToUCS4(text->toStr(), &characters),
-                        .slope = baselineSlope(state)};
+        replacement_ = Replacement{.first = glyphs_.size(),
+                                   .position = position_,
+                                   .length = TextStringToUCS4(text->toStr(), &characters),
+                                   .slope = baselineSlope(state)};
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
@@ -178,6 +189,10 @@ public:
             if (position_ > replacement_->position) {
                 glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
+                if (replacement_->extent && replacement_->length > 1)
+                    replaced_.push_back(
+                        {glyphs_.size() - 1,
+                         {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
             }
             std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
@@ -235,7 +250,7 @@ public:
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
-        if (movedBack_.empty())
+        if (movedBack_.empty() && replaced_.empty())
             return;
         const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
         const int end = word.getCharPos() + word.getCharLen();
@@ -249,6 +264,9 @@ public:
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
             const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
             const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            const auto replaced = std::ranges::lower_bound(replaced_, index, {}, &std::pair<std::size_t, Drawn>::first);
+            if (replaced != replaced_.end() && replaced->first == index && next > at)
+                spread(characters, at, next, replaced->second, rotation);
             const auto advance =
                 std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
             const bool moved = advance != movedBack_.end() && advance->first == index;
@@ -267,6 +285,46 @@ public:
     }
 
 private:
+    /// Where the glyphs drawn in the place of a text stand.
+    struct Drawn {
+        PdfRect extent;
+        PdfRect firstBaseline;
+        PdfRect letterBaseline;
+    };
+
+    /// Poppler spreads the characters of a text given in the place of glyphs evenly from the first glyph's origin to
+    /// where the pen stands after the last, on the first one's baseline: a mark drawn back over its letter leaves the
+    /// pen within the letter, and a mark drawn first and raised, as a browser draws the sheva within a final kaf,
+    /// raises the text. They reach as far as the glyphs' advances and stand on the baseline of the widest, the letter,
+    /// so that no gap opens after a letter that carries a mark nor does it leave its line, as a browser gives each
+    /// cluster of pointed Hebrew.
+    static void spread(std::vector<PdfCharacter>& characters, std::size_t first, std::size_t end, const Drawn& drawn,
+                       int rotation) {
+        const PdfRect& extent = drawn.extent;
+        const double start = std::min(characters[first].box.startAlong(rotation), extent.startAlong(rotation));
+        const double reach = std::max(characters[end - 1].box.endAlong(rotation), extent.endAlong(rotation));
+        const bool across = rotation == 1 || rotation == 3;
+        const double lowered = across ? drawn.letterBaseline.left - drawn.firstBaseline.left
+                                      : drawn.letterBaseline.top - drawn.firstBaseline.top;
+        if (!std::isfinite(start + reach + lowered))
+            return;
+        const double each = (reach - start) / static_cast<double>(end - first);
+        for (std::size_t at = first; at < end; ++at) {
+            const double from = start + each * static_cast<double>(at - first);
+            const double to = from + each;
+            PdfRect& box = characters[at].box;
+            if (rotation == 1) {
+                box = {box.left + lowered, from, box.right + lowered, to};
+            } else if (rotation == 2) {
+                box = {-to, box.top + lowered, -from, box.bottom + lowered};
+            } else if (rotation == 3) {
+                box = {box.left + lowered, -to, box.right + lowered, -from};
+            } else {
+                box = {from, box.top + lowered, to, box.bottom + lowered};
+            }
+        }
+    }
+
     /// Where a glyph is drawn, in the text's space, and its advance.
     struct Pen {
         double x = 0;
@@ -280,6 +338,11 @@ private:
         int position;
         int length;
         float slope;
+        /// The stretch of the baseline that the advances of its glyphs take, and those of the first and of the widest,
+        /// its letter's.
+        std::optional<PdfRect> extent = std::nullopt;
+        PdfRect firstBaseline = {};
+        PdfRect letterBaseline = {};
     };
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
@@ -343,6 +406,9 @@ private:
     /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
     /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
     std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    /// The glyphs that stand in for a text of several characters that the file gives in their place, with the stretch
+    /// of the baseline that the advances of the glyphs drawn in their place take.
+    std::vector<std::pair<std::size_t, Drawn>> replaced_;
     Pen previous_;
 };
 

@@ -1,5 +1,6 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/utf8.h"
 
 #include <ust/contents.h>
 #include <ust/load.h>
@@ -271,4 +272,57 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
     for (int step = 0; step < 20; ++step)
         ASSERT_TRUE(ust_reader_navigation_prevOfMode(nav_Word));
     EXPECT_EQ(ust_reader_currenttext_getWord(), expected[at - 20]);
+}
+
+/// A search finds what the reader types or pastes however the book spells it, and the hit's bytes are the book's own.
+TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
+    // Curly quotes, a Greek elision mark, compatibility ideographs as LuaLaTeX writes them, letters in other cases and
+    // with their marks apart or in another order, a ligature and full-width letters.
+    const std::string lines[] = {
+        "It doesn’t wait.",
+        "\"Quoted\" δ᾽ ἄλλοι",
+        "\uF9B5えば 段\uF918",
+        "ÉCLAIR Cafe\u0301",
+        "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \uFB01le ＡＢＣ",
+    };
+    std::string book;
+    for (const std::string& line : lines)
+        book += line + '\n';
+    ASSERT_TRUE(load("a.txt", book));
+    const struct {
+        const char* query;
+        std::size_t line;
+        std::string_view found;
+    } cases[] = {
+        {"doesn't wait", 0, "doesn’t wait"},
+        {"“quoted”", 1, "\"Quoted\""},
+        {"δ' ἄλλοι", 1, "δ᾽ ἄλλοι"},
+        {"δ’ ἄλλοι", 1, "δ᾽ ἄλλοι"},
+        {"例えば", 2, "\uF9B5えば"},
+        {"段落", 2, "段\uF918"},
+        {"éclair", 3, "ÉCLAIR"},
+        {"CAFÉ", 3, "Cafe\u0301"},
+        // The shin's dot and the qamats in the other order.
+        {"\u05E9\u05B8\u05C1\u05DC", 4, "\u05E9\u05C1\u05B8\u05DC"},
+        {"file", 4, "\uFB01le"},
+        {"abc", 4, "ＡＢＣ"},
+    };
+    for (const auto& [query, line, found] : cases) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;
+        ASSERT_EQ(ust_reader_search_getCount(), 1u) << query;
+        const std::string text = ust_reader_search_getText(0);
+        ASSERT_EQ(text, lines[line]) << query;
+        const unsigned start = ust_reader_search_getMatchStartByte(0);
+        const unsigned end = ust_reader_search_getMatchEndByte(0);
+        ASSERT_LE(start, end) << query;
+        EXPECT_EQ(text.substr(start, end - start), found) << query;
+        EXPECT_EQ(ust_reader_search_getMatchEndCharacter(0) - ust_reader_search_getMatchStartCharacter(0),
+                  ust::utf8_bytePositionToCharacterPosition(found))
+            << query;
+    }
+    // What differs in its letters is not found: a letter's marks are its own, and so are other letters.
+    for (const char* query : {"cafe", "eclair", "\u05E9\u05C2", "doesnt"}) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query));
+        EXPECT_EQ(ust_reader_search_getCount(), 0u) << query;
+    }
 }

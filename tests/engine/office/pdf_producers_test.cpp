@@ -4,6 +4,10 @@
 #include "support/folders.h"
 
 #include <glib.h>
+#include <unicode/ubrk.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <ust/load.h>
 
 #include <sstream>
@@ -64,6 +68,45 @@ SpacesRead spacesRead(const std::string& source, const std::string& read) {
         }
     }
     return spaces;
+}
+
+/// The grapheme clusters of a text, without its spaces: what a reader takes for its letters, each with its marks in
+/// their canonical order.
+std::vector<std::string> clustersOf(const std::string& text) {
+    std::u16string given;
+    for (std::int32_t at = 0; at < std::ssize(text);) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, std::ssize(text), code);
+        if (code == ' ' || code == '\n')
+            continue;
+        UChar pair[2];
+        std::int32_t length = 0;
+        U16_APPEND_UNSAFE(pair, length, code < 0 ? 0xFFFD : code);
+        given.append(pair, pair + length);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string units(given.size() * 3, u'\0');
+    units.resize(static_cast<std::size_t>(unorm2_normalize(unorm2_getNFCInstance(&status), given.data(),
+                                                           static_cast<std::int32_t>(given.size()), units.data(),
+                                                           static_cast<std::int32_t>(units.size()), &status)));
+    UBreakIterator* clusters =
+        ubrk_open(UBRK_CHARACTER, "", units.data(), static_cast<std::int32_t>(units.size()), &status);
+    std::vector<std::string> found;
+    for (std::int32_t start = ubrk_first(clusters), end = ubrk_next(clusters); end != UBRK_DONE;
+         start = end, end = ubrk_next(clusters)) {
+        std::string cluster;
+        for (std::int32_t at = start; at < end;) {
+            UChar32 code = 0;
+            U16_NEXT(units.data(), at, end, code);
+            char bytes[4];
+            std::int32_t length = 0;
+            U8_APPEND_UNSAFE(bytes, length, code);
+            cluster.append(bytes, static_cast<std::size_t>(length));
+        }
+        found.push_back(std::move(cluster));
+    }
+    ubrk_close(clusters);
+    return found;
 }
 
 std::size_t countOf(const std::string& text, const std::string& word) {
@@ -182,6 +225,82 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
             for (const std::string& word : words)
                 EXPECT_EQ(countOf(read, word), countOf(source, word)) << name << ": " << word;
         }
+    }
+}
+
+/// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
+/// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
+/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text.
+TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
+    const std::pair<const char*, const char*> files[] = {
+        // The visarga of Burmese, a glyph after the cluster, in both fonts.
+        {"order-burmese-pango-padauk", "order-burmese.txt"},
+        {"order-burmese-pango-noto", "order-burmese.txt"},
+    };
+    const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    for (const auto& [name, source] : files) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += text;
+        const std::string written = letters(test::readFile(fixture(source)));
+        EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+    }
+}
+
+/// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
+/// them, each read after its cluster as Unicode orders them, the two parts of a vowel drawn on both sides as the vowel.
+/// The share of the text's grapheme clusters read in order; the text map gives some letters of conjuncts wrongly or
+/// not at all, as Bengali's "স্ব" and Tamil's vowel sign i.
+TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
+    ASSERT_TRUE(load("order-xelatex.pdf", test::readFile(fixture("order-xelatex.pdf"))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 4u);
+    const std::pair<const char*, double> scripts[] = {
+        {"bengali", 0.7}, {"khmer", 0.9}, {"tamil", 0.9}, {"sinhala", 0.9}};
+    for (std::size_t paragraph = 0; paragraph < read.size(); ++paragraph) {
+        const auto [script, share] = scripts[paragraph];
+        const std::vector<std::string> clusters = clustersOf(read[paragraph]);
+        const double inOrder =
+            shareInOrder(clustersOf(test::readFile(fixture("order-" + std::string(script) + ".txt"))), clusters);
+        EXPECT_GE(inOrder, share) << script << ": " << read[paragraph];
+    }
+    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala.
+    for (const char* word : {"পরিবারের", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய", "ஏற்றுக்கொள்வதே",
+                             "මනුෂ්‍යයෝ", "ගෞරවයෙ"})
+        EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
+            return text.find(word) != std::string::npos;
+        })) << word;
+    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant.
+    ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
+    std::string burmese;
+    for (const std::string& text : texts())
+        burmese += text;
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး"})
+        EXPECT_NE(burmese.find(word), std::string::npos) << word;
+}
+
+/// Pointed Hebrew with its accents, each mark read with the letter that it stands over: a browser gives each letter
+/// with its marks as one text in the place of glyphs that it draws back over the letter, a mark first, raised within
+/// a final kaf; Pango draws each mark where its ink stands, after the letter that the text map puts it after; XeLaTeX
+/// draws each after its letter, the accents at either end of it, and gives no text for some signs. The share of the
+/// text's grapheme clusters read in order; the browser's words whole, as it writes them.
+TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
+    const std::string written = test::readFile(fixture("order-hebrew.txt"));
+    for (const auto& [name, share] :
+         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 0.97}, {"order-hebrew-xelatex", 0.72}}) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text.substr(text.starts_with(' ') ? 1 : 0);
+        EXPECT_GE(shareInOrder(clustersOf(written), clustersOf(read)), share) << name << ": " << read;
+        if (share == 1)
+            EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
     }
 }
 

@@ -134,3 +134,44 @@ TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesOfTheParagra
 
 } // namespace
 } // namespace ust
+
+namespace ust {
+namespace {
+
+/// A vowel sign drawn left of its consonant is read after it where the file gives it before the consonant, as it
+/// draws it, and stays where the file gives it after the consonant, in the order of the text, though it stands left
+/// of it. Each character of a word is its own glyph, 6 wide, from the left in the order given but where it says.
+TEST(PdfReadingOrder, ReadsAVowelSignDrawnBeforeItsConsonantAfterIt) {
+    const struct {
+        std::u32string given;
+        std::vector<double> lefts;
+        std::string read;
+    } cases[] = {
+        // Bengali "কেক" and "ককে" given as they are drawn.
+        {U"\u09C7\u0995\u0995", {}, "\u0995\u09C7\u0995"},
+        {U"\u0995\u09C7\u0995", {}, "\u0995\u0995\u09C7"},
+        // "কেক" given in the order of the text, its vowel sign drawn left of its consonant.
+        {U"\u0995\u09C7\u0995", {78, 72, 84}, "\u0995\u09C7\u0995"},
+        // A conjunct after its sign, and the two parts of the vowel o: "স্বো".
+        {U"\u09C7\u09B8\u09CD\u09AC\u09BE", {}, "\u09B8\u09CD\u09AC\u09CB"},
+        // Burmese "ကြော": the vowel sign e left of the medial ra, left of the consonant.
+        {U"\u1031\u103C\u1000\u102C", {}, "\u1000\u103C\u1031\u102C"},
+        // Khmer "គ្រោ": the subscript ro, one glyph, between the vowel's left part and the consonant.
+        {U"\u17C1\u17D2\u179A\u1782\u17B6", {}, "\u1782\u17D2\u179A\u17C4"},
+    };
+    for (const auto& [given, lefts, read] : cases) {
+        PdfLine line;
+        PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
+        for (std::size_t at = 0; at < given.size(); ++at) {
+            const double left = lefts.empty() ? 72 + 6 * static_cast<double>(at) : lefts[at];
+            word.characters.push_back({given[at], {left, 90, left + 6, 100}});
+        }
+        // The subscript ro is one glyph.
+        for (std::size_t at = 1; at < given.size(); ++at)
+            word.characters[at].continuesGlyph = given[at] == U'\u179A' && given[at - 1] == U'\u17D2';
+        EXPECT_EQ(test::read(line), read) << read;
+    }
+}
+
+} // namespace
+} // namespace ust

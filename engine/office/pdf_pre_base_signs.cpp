@@ -1,0 +1,228 @@
+#include "office/pdf_pre_base_signs.h"
+
+#include "office/pdf_words.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ust {
+namespace {
+
+using platform::PdfCharacter;
+
+/// As a part of the height of a glyph's box: how far before the letter given ahead of it a sign may start and still
+/// be drawn after it, as rounding leaves boxes.
+constexpr double touching = 0.01;
+
+/// As a part of the height of a glyph's box: how far from the consonant of the next word a sign that ends a word ends
+/// at most, to be drawn before it.
+constexpr double nextToIt = 0.25;
+
+std::int32_t syllabicCategoryOf(char32_t code) {
+    return u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_SYLLABIC_CATEGORY);
+}
+
+/// A vowel sign, or a medial consonant, that is drawn left of its consonant.
+bool isPreBase(char32_t code) {
+    const std::int32_t position = u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_POSITIONAL_CATEGORY);
+    const std::int32_t category = syllabicCategoryOf(code);
+    // Burmese's medial ra stands left of its consonant and reaches under it.
+    const bool left =
+        position == U_INPC_LEFT || (category == U_INSC_CONSONANT_MEDIAL &&
+                                    (position == U_INPC_BOTTOM_AND_LEFT || position == U_INPC_TOP_AND_LEFT ||
+                                     position == U_INPC_TOP_AND_BOTTOM_AND_LEFT));
+    return left && (category == U_INSC_VOWEL_DEPENDENT || category == U_INSC_CONSONANT_MEDIAL);
+}
+
+bool isConsonant(char32_t code) {
+    const std::int32_t category = syllabicCategoryOf(code);
+    return category == U_INSC_CONSONANT || category == U_INSC_CONSONANT_PLACEHOLDER;
+}
+
+/// What goes on a consonant's cluster after it, before its vowel signs: a nukta, a medial that stands below, above or
+/// after it, or a joiner.
+bool continuesCluster(char32_t code) {
+    const std::int32_t category = syllabicCategoryOf(code);
+    return category == U_INSC_NUKTA || category == U_INSC_JOINER || category == U_INSC_NON_JOINER ||
+           category == U_INSC_CONSONANT_SUBJOINED || (category == U_INSC_CONSONANT_MEDIAL && !isPreBase(code));
+}
+
+bool joinsConsonants(char32_t code) {
+    const std::int32_t category = syllabicCategoryOf(code);
+    return category == U_INSC_VIRAMA || category == U_INSC_INVISIBLE_STACKER;
+}
+
+bool standsAfterTheLetterBefore(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    if (at == 0)
+        return true;
+    const platform::PdfRect& before = characters[at - 1].box;
+    const platform::PdfRect& box = characters[at].box;
+    const double size = std::max(box.height(), before.height());
+    return startOf(box, rotation) >= startOf(before, rotation) - touching * size;
+}
+
+/// How many characters the glyph at `at` gives where it is a sign drawn before its consonant, otherwise 0: a vowel
+/// sign or medial alone, or Khmer's subscript ro, a coeng and the ro that it joins.
+std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    if (characters[at].continuesGlyph)
+        return 0;
+    const auto glyphEnds = [&](std::size_t end) { return end >= characters.size() || !characters[end].continuesGlyph; };
+    if (isPreBase(characters[at].code) && glyphEnds(at + 1))
+        return 1;
+    const bool subscriptRo = characters[at].code == U'\u17D2' && at + 1 < characters.size() &&
+                             characters[at + 1].code == U'\u179A' && glyphEnds(at + 2);
+    return subscriptRo ? 2 : 0;
+}
+
+/// Where the run of signs that begins at `at` ends, each standing right of the one before: a run drawn before a
+/// cluster, as Burmese draws its vowel sign e left of the medial ra, which stands left of the consonant.
+std::size_t endOfSigns(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    std::size_t end = at;
+    while (end < characters.size()) {
+        const std::size_t length = signAt(characters, end);
+        if (length == 0 ||
+            (end > at && !(startOf(characters[end - 1].box, rotation) < startOf(characters[end].box, rotation))))
+            break;
+        end += length;
+    }
+    return end;
+}
+
+/// Whether the consonant at `at` is the one that the signs before it, up to `at`, are drawn before: it stands right
+/// of them, its glyph its own, and the first sign stands right of the letter given ahead of it, as it would not where a
+/// file gives the text in its own order.
+bool signsAreGivenFirst(const std::vector<PdfCharacter>& characters, std::size_t signs, std::size_t at, int rotation) {
+    return signs < at && at < characters.size() && isConsonant(characters[at].code) && !characters[at].continuesGlyph &&
+           startOf(characters[at - 1].box, rotation) < startOf(characters[at].box, rotation) &&
+           standsAfterTheLetterBefore(characters, signs, rotation);
+}
+
+/// The vowel of two parts, which the file gives as the part before and the part after its cluster, or 0. Unicode
+/// composes those of the Indic scripts; Khmer's have no decomposition, and are written as two signs that show alike.
+/// A text map may name the part after by the whole vowel.
+char32_t composed(char32_t first, char32_t second) {
+    if (first == U'\u17C1') {
+        if (second == U'\u17B6')
+            return U'\u17C4';
+        if (second == U'\u17B8')
+            return U'\u17BE';
+        const bool whole = second == U'\u17BE' || second == U'\u17BF' || second == U'\u17C0' || second == U'\u17C4' ||
+                           second == U'\u17C5';
+        return whole ? second : 0;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* canonical = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        return 0;
+    const UChar32 both = unorm2_composePair(canonical, static_cast<UChar32>(first), static_cast<UChar32>(second));
+    if (both >= 0)
+        return static_cast<char32_t>(both);
+    UChar parts[8];
+    const std::int32_t length =
+        unorm2_getDecomposition(canonical, static_cast<UChar32>(second), parts, std::ssize(parts), &status);
+    return U_SUCCESS(status) && length > 0 && parts[0] == first ? second : 0;
+}
+
+} // namespace
+
+bool holdsPreBaseSignsFirst(const std::vector<PdfCharacter>& characters, int rotation) {
+    for (std::size_t at = 0; at + 1 < characters.size();) {
+        const std::size_t end = characters[at].code >= 0x900 ? endOfSigns(characters, at, rotation) : at;
+        if (signsAreGivenFirst(characters, at, end, rotation))
+            return true;
+        at = std::max(end, at + 1);
+    }
+    return false;
+}
+
+std::size_t preBaseSignsAtTheEnd(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
+                                 int rotation) {
+    if (characters.empty() || next.empty() || characters.back().code < 0x900 || !isConsonant(next.front().code))
+        return 0;
+    // The run of signs that ends the word, found from its start, as a sign may be more than one character.
+    std::size_t signs = characters.size();
+    for (std::size_t at = 0; at < characters.size();) {
+        const std::size_t end = endOfSigns(characters, at, rotation);
+        signs = end == characters.size() && end > at ? at : signs;
+        at = std::max(end, at + 1);
+    }
+    if (signs == characters.size() || !standsAfterTheLetterBefore(characters, signs, rotation))
+        return 0;
+    const PdfCharacter& last = characters.back();
+    const PdfCharacter& consonant = next.front();
+    const double size = std::max(last.box.height(), consonant.box.height());
+    const bool before = startOf(last.box, rotation) < startOf(consonant.box, rotation) &&
+                        std::abs(startOf(consonant.box, rotation) - endOf(last.box, rotation)) <= nextToIt * size;
+    return before ? characters.size() - signs : 0;
+}
+
+void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, int rotation) {
+    thread_local std::vector<PdfCharacter> moved;
+    moved.clear();
+    moved.reserve(characters.size());
+    for (std::size_t at = 0; at < characters.size();) {
+        const std::size_t signs = at;
+        const std::size_t end = endOfSigns(characters, at, rotation);
+        if (!signsAreGivenFirst(characters, signs, end, rotation)) {
+            // A run that is not drawn before its consonant is read as it is given.
+            at = std::max(end, at + 1);
+            moved.insert(moved.end(), characters.begin() + static_cast<std::ptrdiff_t>(signs),
+                         characters.begin() + static_cast<std::ptrdiff_t>(at));
+            continue;
+        }
+        at = end;
+        // The cluster: its consonant and the glyph that it is part of, each consonant that a virama joins to it, and
+        // what goes on it before its vowels.
+        moved.push_back(characters[at++]);
+        while (at < characters.size()) {
+            const char32_t code = characters[at].code;
+            // A glyph of the consonant and the part of its vowel drawn after it, as a font may join them, holds that
+            // part after the sign.
+            const bool vowel = syllabicCategoryOf(code) == U_INSC_VOWEL_DEPENDENT;
+            if ((characters[at].continuesGlyph && !vowel) || continuesCluster(code)) {
+                moved.push_back(characters[at++]);
+            } else if (joinsConsonants(code) && at + 1 < characters.size() && isConsonant(characters[at + 1].code) &&
+                       signAt(characters, at) == 0) {
+                // Not a subscript ro that is a glyph of its own: drawn after the consonant, it is drawn before the
+                // next.
+                moved.push_back(characters[at++]);
+                moved.push_back(characters[at++]);
+            } else {
+                break;
+            }
+        }
+        // The sign drawn nearest the cluster is read first, each with the characters of its glyph.
+        std::size_t glyphEnd = end;
+        for (std::size_t sign = end; sign-- > signs;) {
+            if (!characters[sign].continuesGlyph) {
+                moved.insert(moved.end(), characters.begin() + static_cast<std::ptrdiff_t>(sign),
+                             characters.begin() + static_cast<std::ptrdiff_t>(glyphEnd));
+                glyphEnd = sign;
+            }
+        }
+    }
+    characters.swap(moved);
+}
+
+void composeVowelParts(std::vector<PdfCharacter>& characters) {
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        const char32_t code = characters[at].code;
+        const char32_t both = kept > 0 && code >= 0x900 && isPreBase(characters[kept - 1].code)
+                                  ? composed(characters[kept - 1].code, code)
+                                  : 0;
+        if (both) {
+            PdfCharacter& first = characters[kept - 1];
+            first.box = first.box.enclosing(characters[at].box);
+            first.code = both;
+            continue;
+        }
+        characters[kept++] = characters[at];
+    }
+    characters.resize(kept);
+}
+
+} // namespace ust

@@ -1,0 +1,27 @@
+/// Vowel signs that stand before their consonant, put where Unicode writes them: after it. A file whose text map
+/// follows the drawing gives such a sign, a glyph of its own drawn left of its consonant cluster, before the cluster,
+/// as XeLaTeX does for Bengali, Tamil, Sinhala, Khmer and Burmese. Used on the thread that reads the file.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+#include <vector>
+
+namespace ust {
+
+/// Whether the characters of a word, as Poppler gives them, hold such a sign before its cluster.
+bool holdsPreBaseSignsFirst(const std::vector<platform::PdfCharacter>& characters, int rotation);
+
+/// How many such signs end a word, drawn before the consonant that begins the next, which belong to it.
+std::size_t preBaseSignsAtTheEnd(const std::vector<platform::PdfCharacter>& characters,
+                                 const std::vector<platform::PdfCharacter>& next, int rotation);
+
+/// Moves each such sign after the consonant cluster that it is drawn before, in a time linear in the word: after
+/// the consonant, its nukta, each further consonant that a virama joins to it and its medials.
+void putPreBaseSignsAfterTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
+
+/// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,
+/// become the vowel, as a reader searches and hears it.
+void composeVowelParts(std::vector<platform::PdfCharacter>& characters);
+
+} // namespace ust
