@@ -299,8 +299,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
         for (const std::string& text : texts())
             read += (read.empty() ? "" : "\n") + text.substr(text.starts_with(' ') ? 1 : 0);
         EXPECT_GE(shareInOrder(clustersOf(written), clustersOf(read)), share) << name << ": " << read;
-        if (share == 1)
+        if (share == 1) {
             EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
+        }
     }
 }
 
