@@ -1,6 +1,7 @@
 #include "core/bounded_reply.h"
 
 #include "core/body_decoder.h"
+#include "core/flooded_connections.h"
 #include "core/network_manager.h"
 
 #include <QSslConfiguration>
@@ -270,6 +271,9 @@ void BoundedReply::stop(AnswerStop reason) {
     pendingInput_ = {};
     decoder_.reset();
     if (inner_) {
+        // Qt's thread would take the abort only once a head that floods in has stopped.
+        if (!headersSeen_)
+            resetFloodedConnections(inner_->url());
         inner_->disconnect(this);
         inner_->abort();
         inner_->deleteLater();

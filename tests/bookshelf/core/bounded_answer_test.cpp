@@ -13,6 +13,8 @@
 #include <QSslConfiguration>
 #include <malloc.h>
 
+#include <thread>
+
 namespace {
 
 using namespace bs;
@@ -84,6 +86,72 @@ TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
         EXPECT_EQ(fetch(httpGet(address("/endless"))).stopped, AnswerStop::TooLarge) << round;
     server.on("GET", "/small", {.body = "<feed/>"});
     EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
+}
+
+// The server writes as fast as the connection takes it, in chunks far larger than the bound, so that the bound holds
+// only if no more is taken from the socket than it allows.
+TEST_F(BoundedAnswers, AnEndlessAnswerSentAsFastAsItCanBeTakesNoMoreThanItsBound) {
+    const auto chunk = std::make_shared<const std::string>("4000000\r\n" + std::string(64 * mib, 'x') + "\r\n");
+    server.on(
+        "GET", "/fast",
+        {.repeat = 1'000'000, .wire = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", .wireBody = chunk});
+    for (int round = 0; round < 3; ++round) {
+        malloc_trim(0);
+        const std::int64_t before = test::statusBytes("VmRSS:");
+        test::restartResidentPeak();
+        QNetworkReply* reply = httpGet(address("/fast"));
+        bool begun = false;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] { begun = true; });
+        EXPECT_TRUE(waitUntil([&] { return begun; }));
+        // A reader slower than the server: Qt's own thread reads on meanwhile, as far as it may.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const HttpResponse response = fetch(reply);
+        const std::int64_t peak = test::statusBytes("VmHWM:") - before;
+        EXPECT_EQ(response.stopped, AnswerStop::TooLarge) << round;
+        EXPECT_TRUE(response.body.isEmpty()) << round;
+        if (test::residentPeakIsMeasured) {
+            EXPECT_LT(peak, 4 * largestAnswerBytes + test::sanitizerResidentOverhead) << round;
+        }
+    }
+    server.on("GET", "/small", {.body = "<feed/>"});
+    EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
+}
+
+// A head that never ends, sent as fast as it can be, is stopped by the pace rule; its connection goes with it, so that
+// Qt's thread reads on no more and the next library answers.
+TEST_F(BoundedAnswers, AStoppedHeadClosesItsConnectionAndTheNextLibraryAnswers) {
+    NetworkManager::dripWindowMs = 500;
+    test::HttpServer next;
+    next.on("GET", "/feed", {.body = "<feed/>"});
+    std::string many;
+    for (int line = 0; line < 4096; ++line)
+        many += "X-Padding: xxxxxxxxxxxxxxxx\r\n";
+    const auto lines = std::make_shared<const std::string>(std::move(many));
+    const auto filler = std::make_shared<const std::string>(mib, 'x');
+    struct Case {
+        const char* name;
+        HttpReply reply;
+    };
+    const std::vector<Case> cases{
+        {"header lines without end", {.repeat = 1'000'000'000, .wire = "HTTP/1.1 200 OK\r\n", .wireBody = lines}},
+        {"one header line of 100 MB", {.repeat = 100, .wire = "HTTP/1.1 200 OK\r\nX-Padding: ", .wireBody = filler}},
+        {"a status line without end", {.repeat = 1'000'000, .wire = "HTTP/1.1 200 ", .wireBody = filler}},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/head", reply);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse stopped = fetch(httpGet(address("/head")));
+        EXPECT_NE(stopped.stopped, AnswerStop::None);
+        EXPECT_EQ(stopped.status, HttpStatus::None);
+        EXPECT_LT(clock.elapsed(), 5000);
+        clock.restart();
+        const HttpResponse answered = fetch(httpGet(address("/feed", next)));
+        EXPECT_EQ(answered.status, HttpStatus::Ok);
+        EXPECT_EQ(answered.body, "<feed/>");
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
 }
 
 TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
