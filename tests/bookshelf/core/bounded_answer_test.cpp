@@ -1,5 +1,4 @@
 #include "bookshelf/providers/support/provider_test_base.h"
-#include "core/body_decoder.h"
 #include "core/network_manager.h"
 #include "core/outage.h"
 #include "support/deflated.h"
@@ -7,6 +6,7 @@
 #include "support/nginx.h"
 #include "support/open_watch.h"
 #include "support/process_memory.h"
+#include "web/packed_body.h"
 
 #include <QElapsedTimer>
 #include <QSslCertificate>
@@ -170,6 +170,14 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
          {.body = test::deflated(feed, test::bareDeflateWindow), .headers = {{"Content-Encoding", "deflate"}}},
          feed},
         {"gzip of three members", HttpReply::packedBomb(mib, 3), std::string(3 * mib, ' ')},
+        {"gzip over gzip",
+         {.body = test::deflated(test::deflated(feed, test::gzipWindow), test::gzipWindow),
+          .headers = {{"Content-Encoding", "gzip, gzip"}}},
+         feed},
+        {"deflate, then gzip",
+         {.body = test::deflated(test::deflated(feed, test::zlibWindow), test::gzipWindow),
+          .headers = {{"Content-Encoding", "deflate, gzip"}}},
+         feed},
         {"exactly the bound", {.body = std::string(largestAnswerBytes, 'b')}, std::string(largestAnswerBytes, 'b')},
         {"chunked", {.body = "<feed/>", .chunked = true}, "<feed/>"},
     };
@@ -181,6 +189,25 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
         EXPECT_EQ(response.stopped, AnswerStop::None);
         EXPECT_TRUE(response.body == QByteArray::fromStdString(expected)) << response.body.size();
     }
+    // A packed body is whole only where each of its codings ended, and is packed only as it was asked to be.
+    const std::string packed = test::deflated(feed, test::gzipWindow);
+    const std::vector<Case> refused{
+        {"gzip cut in half, with the length of what was sent",
+         {.body = packed.substr(0, packed.size() / 2), .headers = {{"Content-Encoding", "gzip"}}},
+         ""},
+        {"brotli, never asked for", {.body = packed, .headers = {{"Content-Encoding", "br"}}}, ""},
+        {"gzip, then one not asked for", {.body = packed, .headers = {{"Content-Encoding", "gzip, compress"}}}, ""},
+    };
+    for (const auto& [name, reply, expected] : refused) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/feed", reply);
+        const HttpResponse response = fetch(httpGet(address("/feed")));
+        EXPECT_EQ(response.status, HttpStatus::None);
+        EXPECT_TRUE(response.body.isEmpty());
+        server.on("GET", "/good", {.body = "<feed/>"});
+        EXPECT_EQ(fetch(httpGet(address("/good"))).body, "<feed/>");
+    }
+
     // A HEAD is told the length of what it does not fetch.
     server.on("HEAD", "/large", {.body = std::string(mib, 'x'), .repeat = 10 * 1024});
     EXPECT_EQ(fetch(NetworkManager::networkAccessManager()->head(QNetworkRequest(address("/large")))).status,
@@ -323,35 +350,83 @@ TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
     EXPECT_FALSE(watch.opened());
 }
 
-// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, and
-// never more than the room given at a step.
-TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
-    const QByteArray packed = QByteArray::fromStdString(test::deflated("first ", test::gzipWindow) +
-                                                        test::deflated("second", test::gzipWindow));
-    for (const int chunk : {1, 2, 7, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
-        BodyDecoder decoder(BodyDecoder::Kind::Gzip);
-        QByteArray unpacked;
-        for (int start = 0; start < packed.size(); start += chunk) {
-            QByteArray input = packed.mid(start, chunk);
-            while (!input.isEmpty())
-                ASSERT_TRUE(decoder.unpack(input, unpacked, 3)) << chunk;
+// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, through
+// every coding, never more than the room given at a step, and the body is whole only where each coding ended.
+TEST(PackedBody, UnpacksEveryCodingToItsEndHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
+    using web::Coding;
+    const std::string twoMembers =
+        test::deflated("first ", test::gzipWindow) + test::deflated("second", test::gzipWindow);
+    struct Case {
+        const char* name;
+        std::vector<Coding> codings;
+        std::string packed;
+    };
+    const std::vector<Case> cases{
+        {"gzip of two members", {Coding::Gzip}, twoMembers},
+        {"gzip over gzip", {Coding::Gzip, Coding::Gzip}, test::deflated(twoMembers, test::gzipWindow)},
+        {"deflate, then gzip",
+         {Coding::Deflate, Coding::Gzip},
+         test::deflated(test::deflated("first second", test::zlibWindow), test::gzipWindow)},
+    };
+    for (const auto& [name, codings, packed] : cases) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, packed.size() / 2, packed.size()}) {
+            SCOPED_TRACE(std::string(name) + ", chunk " + std::to_string(chunk));
+            web::PackedBody body(codings);
+            std::string unpacked;
+            for (std::size_t start = 0; start < packed.size(); start += chunk) {
+                std::string input = packed.substr(start, chunk);
+                const bool last = start + chunk >= packed.size();
+                for (int step = 0; step < 10'000 && !input.empty(); ++step) {
+                    const std::size_t before = unpacked.size();
+                    ASSERT_TRUE(body.unpack(input, unpacked, 3));
+                    ASSERT_LE(unpacked.size() - before, 3u);
+                }
+                // What the stages between hold comes out without more input.
+                while (last && body.holdsMore() && body.unpack(input, unpacked, 3)) {
+                }
+            }
+            EXPECT_EQ(unpacked, "first second");
+            EXPECT_TRUE(body.ended());
         }
-        EXPECT_EQ(unpacked, "first second") << chunk;
     }
-    for (const auto& [kind, body] :
-         {std::pair{BodyDecoder::Kind::Deflate, test::deflated("text", test::bareDeflateWindow)},
-          {BodyDecoder::Kind::Deflate, test::deflated("text", test::zlibWindow)},
-          {BodyDecoder::Kind::Gzip, test::deflated("text", test::gzipWindow) + "trailing bytes"}}) {
-        BodyDecoder decoder(kind);
-        QByteArray input = QByteArray::fromStdString(body);
-        QByteArray unpacked;
-        EXPECT_TRUE(decoder.unpack(input, unpacked, 1000));
+    for (const auto& [coding, packed] : {std::pair{Coding::Deflate, test::deflated("text", test::bareDeflateWindow)},
+                                         {Coding::Deflate, test::deflated("text", test::zlibWindow)},
+                                         {Coding::Gzip, test::deflated("text", test::gzipWindow) + "trailing bytes"}}) {
+        web::PackedBody body({coding});
+        std::string input = packed;
+        std::string unpacked;
+        EXPECT_TRUE(body.unpack(input, unpacked, 1000));
         EXPECT_EQ(unpacked, "text");
+        EXPECT_TRUE(body.ended());
+        web::PackedBody cut({coding});
+        std::string half = packed.substr(0, packed.size() / 2);
+        unpacked.clear();
+        EXPECT_TRUE(cut.unpack(half, unpacked, 1000));
+        EXPECT_FALSE(cut.ended());
     }
-    BodyDecoder decoder(BodyDecoder::Kind::Gzip);
-    QByteArray notPacked("plain text");
-    QByteArray unpacked;
-    EXPECT_FALSE(decoder.unpack(notPacked, unpacked, 1000));
+    web::PackedBody body({Coding::Gzip});
+    std::string notPacked("plain text");
+    std::string unpacked;
+    EXPECT_FALSE(body.unpack(notPacked, unpacked, 1000));
+}
+
+TEST(PackedBody, TakesOnlyTheCodingsAskedFor) {
+    using web::Coding;
+    using Codings = std::optional<std::vector<Coding>>;
+    for (const auto& [header, packedAsked, codings] : {
+             std::tuple{"", true, Codings{std::vector<Coding>{}}},
+             {"identity", false, Codings{std::vector<Coding>{}}},
+             {"GZIP", true, Codings{{Coding::Gzip}}},
+             {"x-gzip", true, Codings{{Coding::Gzip}}},
+             {"deflate , gzip", true, Codings{{Coding::Deflate, Coding::Gzip}}},
+             {"gzip,gzip", true, Codings{{Coding::Gzip, Coding::Gzip}}},
+             {"br", true, Codings{}},
+             {"gzip, br", true, Codings{}},
+             {"compress", true, Codings{}},
+             {"gzip", false, Codings{}},
+         }) {
+        EXPECT_EQ(web::codingsOf(header, packedAsked), codings) << header << packedAsked;
+    }
 }
 
 TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
