@@ -174,6 +174,7 @@ void BoundedReply::pump() {
                 break;
             const qint64 take = decoder_ ? unpackStepBytes : bufferRoom();
             pendingInput_ = inner_->read(std::min(take, inner_->bytesAvailable()));
+            packedBytesCame_ = packedBytesCame_ || !pendingInput_.isEmpty();
         }
         const qint64 room = std::min(bufferRoom(), limit_ == unbounded ? unbounded : limit_ - unpacked_ + 1);
         QByteArray part;
@@ -252,7 +253,8 @@ void BoundedReply::finishIfDone() {
         return;
     copyMetaData();
     // A packed body that ends before its codings do was cut short, whatever length its head stated.
-    if (decoder_ && inner_->error() == NoError && !decoder_->ended())
+    // An answer without a body, such as a 204, may name a coding all the same.
+    if (decoder_ && inner_->error() == NoError && !decoder_->ended() && packedBytesCame_)
         return refuse(cutShort);
     finishWith(inner_->error(), inner_->errorString());
 }

@@ -89,6 +89,7 @@ private:
     bool headersSeen_ = false;
     bool throttled_ = false;
     bool innerFinished_ = false;
+    bool packedBytesCame_ = false;
     QTimer dripTimer_;
     QTimer deadline_;
 };

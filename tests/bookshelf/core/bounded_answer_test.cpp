@@ -443,6 +443,7 @@ TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
         EXPECT_EQ(mayCarryCredentials(first, QUrl(target), downgraded), carries) << target << downgraded;
     }
     EXPECT_TRUE(mayCarryCredentials(QUrl("http://library.example/"), QUrl("https://library.example/"), false));
+    EXPECT_FALSE(mayCarryCredentials(QUrl("http://library.example/"), QUrl("https://library.example:8443/"), false));
     EXPECT_TRUE(isDowngrade(first, QUrl("http://library.example/")));
     EXPECT_FALSE(isDowngrade(QUrl("http://library.example/"), first));
 
