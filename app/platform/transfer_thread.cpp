@@ -2,6 +2,7 @@
 
 #include "platform/http_redirect.h"
 #include "platform/main_thread.h"
+#include "web/pace_rule.h"
 #include "web/packed_body.h"
 
 #include <glibmm/ustring.h>
@@ -315,7 +316,7 @@ private:
         const int hop = ++exchange.alarm->hop;
         exchange.alarm->headCame = false;
         // Its head must come within two windows of the pace rule.
-        watchdog_.ring(exchange.alarm, Clock::now() + 2 * options_.slowWindow, hop,
+        watchdog_.ring(exchange.alarm, Clock::now() + web::windowsForAHead * options_.slowWindow, hop,
                        [this, id = exchange.id] { overdue(id); });
         exchange.pace.stop();
         exchange.waiting = true;
@@ -327,8 +328,7 @@ private:
     void watchPace(Exchange& exchange) {
         exchange.receivedInWindow = 0;
         exchange.pace.start(context_, options_.slowWindow, [this, &exchange] {
-            const auto least = static_cast<std::uint64_t>(leastBytesPerSecond * options_.slowWindow.count() / 1000);
-            if (exchange.receivedInWindow < least)
+            if (!web::keepsPace(exchange.receivedInWindow, options_.slowWindow))
                 return stop(exchange, stoppedAnswering);
             exchange.receivedInWindow = 0;
         });

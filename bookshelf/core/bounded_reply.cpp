@@ -2,6 +2,7 @@
 
 #include "core/flooded_connections.h"
 #include "core/network_manager.h"
+#include "web/pace_rule.h"
 #include "web/packed_body.h"
 
 #include <QSslConfiguration>
@@ -20,18 +21,10 @@ constexpr qint64 unpackStepBytes = web::PackedBody::stepBytes;
 /// What a file's transfer keeps unread when its reader sets no buffer of its own.
 constexpr qint64 defaultFileBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 unbounded = std::numeric_limits<qint64>::max();
-/// How many windows of the pace rule a head may take.
-constexpr int windowsForAHead = 2;
 
 constexpr char unpackFailed[] = "The library's answer could not be unpacked.";
 constexpr char cutShort[] = "The library's answer was cut short.";
 constexpr char notAsked[] = "The library's answer was packed in a form that was not asked for.";
-
-/// Headers that say nothing of who asks, and so go on to another origin.
-bool passesToAnotherOrigin(const QByteArray& name) {
-    static const QByteArrayList harmless = {"user-agent", "accept", "accept-language", "accept-encoding"};
-    return harmless.contains(name.toLower());
-}
 
 } // namespace
 
@@ -109,7 +102,7 @@ QNetworkRequest BoundedReply::nextHop() const {
     next.setUrl(target);
     if (!mayCarryCredentials(first_.url(), target, downgraded_ || isDowngrade(inner_->url(), target))) {
         for (const QByteArray& name : first_.rawHeaderList()) {
-            if (!passesToAnotherOrigin(name))
+            if (!web::passesToAnyOrigin(name.toStdString()))
                 next.setRawHeader(name, {});
         }
         // The cookie jar keeps its cookies to their own hosts; one that the request set itself is not sent on.
@@ -273,13 +266,15 @@ void BoundedReply::judgeDrip() {
     // Qt tells nothing of a head until it has all of it: it must come within two windows, or the server is taken to
     // have stopped answering, however many bytes of it trickle in.
     if (!headersSeen_) {
-        if (++windowsWithoutHead_ >= windowsForAHead)
+        if (++windowsWithoutHead_ >= web::windowsForAHead)
             stop(AnswerStop::TooSlow);
         return;
     }
-    const qint64 floor = static_cast<qint64>(NetworkManager::dripFloorBytesPerSecond) * dripTimer_.interval() / 1000;
     // A reader that has not taken what came holds the transfer back itself.
-    if (!std::exchange(throttled_, false) && received_ - receivedAtWindow_ < floor)
+    if (!std::exchange(throttled_, false) &&
+        !web::keepsPace(static_cast<std::uint64_t>(received_ - receivedAtWindow_),
+                        std::chrono::milliseconds(dripTimer_.interval()),
+                        static_cast<std::uint64_t>(NetworkManager::dripFloorBytesPerSecond.load())))
         return stop(AnswerStop::TooSlow);
     receivedAtWindow_ = received_;
 }

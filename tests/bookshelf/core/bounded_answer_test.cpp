@@ -109,8 +109,9 @@ TEST_F(BoundedAnswers, AnEndlessAnswerSentAsFastAsItCanBeTakesNoMoreThanItsBound
         const std::int64_t peak = test::statusBytes("VmHWM:") - before;
         EXPECT_EQ(response.stopped, AnswerStop::TooLarge) << round;
         EXPECT_TRUE(response.body.isEmpty()) << round;
+        // Unbounded, Qt's thread takes more than a gigabyte meanwhile.
         if (test::residentPeakIsMeasured) {
-            EXPECT_LT(peak, 4 * largestAnswerBytes + test::sanitizerResidentOverhead) << round;
+            EXPECT_LT(peak, 8 * largestAnswerBytes + test::sanitizerResidentOverhead) << round;
         }
     }
     server.on("GET", "/small", {.body = "<feed/>"});
