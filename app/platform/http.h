@@ -26,8 +26,9 @@ inline constexpr std::uint64_t leastBytesPerSecond = web::leastBytesPerSecond;
 /// the group `network` in lumenquill.conf, 30 seconds without it.
 std::chrono::milliseconds slowAnswerWindow();
 
-/// The whole exchange of a service's answer or a picture, however slowly it comes.
-inline constexpr std::chrono::seconds answerDeadline{120};
+/// The whole exchange of a service's answer or a picture, however slowly it comes: four windows of the pace rule, two
+/// minutes without a setting.
+std::chrono::seconds answerDeadline();
 
 struct HttpRequest {
     std::string method = "GET";

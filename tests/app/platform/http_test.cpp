@@ -166,6 +166,13 @@ TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
     const HttpResponse late = answerTo({.url = server.url("/late"), .deadline = 2s});
     EXPECT_TRUE(late.timedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 2s) << "only the deadline ends it";
+    // Without a deadline of its own a request has the standard one, four windows of the pace rule: an answer just
+    // quick enough for that rule would otherwise run for hours before its bound.
+    server.on("GET", "/trickle", HttpReply{.drip = 20ms, .dropSize = 64, .withoutLength = true});
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(answerTo({.url = server.url("/trickle")}).timedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, answerDeadline());
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, answerDeadline() + 5s);
 }
 
 TEST_F(Requests, FollowRedirectsAndKeepCredentialsToTheirOrigin) {
