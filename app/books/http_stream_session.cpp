@@ -204,7 +204,7 @@ void HTTPStreamSession::transferWhole(HttpRequest request,
         onComplete(answer->head, std::move(answer->body));
     };
     // A service's answer, unlike a book's resource, has the whole of its exchange bounded in time.
-    request.deadline = answerDeadline;
+    request.deadline = answerDeadline();
     const std::scoped_lock lock(mutex_);
     context_.lastFetch.reset();
     transfers_.start(std::move(request), std::move(handlers));

@@ -343,12 +343,12 @@ void LQBookDetailVC::onBookActionResult(const BookActionResult& result) {
 }
 
 void LQBookDetailVC::togglePreview() {
-    // The address comes from a library, which must not have a file of this machine played.
+    // The address comes from a library: it is fetched by the rules of every answer, and only from the web.
     const std::string sample = urlEncode(book_->meta.value("sample"));
     if (audioPlayer_.isPlaying())
         audioPlayer_.stop();
-    else if (sample.starts_with("http://") || sample.starts_with("https://"))
-        audioPlayer_.playUri(sample);
+    else
+        audioPlayer_.playFromWeb(sample);
     setupActionButtons();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/main_thread.h"
 #include "platform/transfer_thread.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -39,13 +40,19 @@ std::chrono::milliseconds slowAnswerWindow() {
     return window;
 }
 
+std::chrono::seconds answerDeadline() {
+    constexpr int windows = 4;
+    return std::max(std::chrono::seconds(1),
+                    std::chrono::duration_cast<std::chrono::seconds>(windows * slowAnswerWindow()));
+}
+
 bool sendHttpRequest(const HttpRequest& request, std::function<void(const HttpResponse&)> done) {
     if (!TransferThread::isFetchable(request.url))
         return false;
     HttpRequest sent = request;
     sent.cancellable.reset();
     if (sent.deadline.count() == 0)
-        sent.deadline = answerDeadline;
+        sent.deadline = answerDeadline();
 
     const auto answer = std::make_shared<Answer>();
     const Glib::RefPtr<Gio::Cancellable> callers = request.cancellable;

@@ -2,6 +2,8 @@
 /// thread, and go through a transfer thread of their own, by its rules for every answer.
 #pragma once
 
+#include "web/pace_rule.h"
+
 #include <giomm/cancellable.h>
 
 #include <chrono>
@@ -19,13 +21,14 @@ inline constexpr std::chrono::seconds httpTimeout{60};
 /// The most that an answer of a service or a picture may be, unpacked: far more than any holds.
 inline constexpr std::uint64_t mostAnswerBytes = std::uint64_t{16} << 20;
 /// The pace below which an answer counts as none: far below any real line.
-inline constexpr std::uint64_t leastBytesPerSecond = 1024;
+inline constexpr std::uint64_t leastBytesPerSecond = web::leastBytesPerSecond;
 /// How long an answer may come slower than that, and how long its head may take twice over; `slow_answer_seconds` of
 /// the group `network` in lumenquill.conf, 30 seconds without it.
 std::chrono::milliseconds slowAnswerWindow();
 
-/// The whole exchange of a service's answer or a picture, however slowly it comes.
-inline constexpr std::chrono::seconds answerDeadline{120};
+/// The whole exchange of a service's answer or a picture, however slowly it comes: four windows of the pace rule, two
+/// minutes without a setting.
+std::chrono::seconds answerDeadline();
 
 struct HttpRequest {
     std::string method = "GET";

@@ -23,8 +23,8 @@ struct DownloadOutcome {
     explicit operator bool() const { return complete; }
 };
 
-/// The body is taken as it is sent, never unpacked, and bounded by the request's `mostBytes`; redirects are followed by
-/// the rule of `redirected`.
+/// The body is taken as it is sent and bounded by the request's `mostBytes`; one sent packed although it was asked for
+/// as it is fails. Redirects are followed by the rule of `redirected`.
 DownloadOutcome downloadHttp(const HttpRequest& request, std::stop_token stop, const BodyConsumer& consume);
 
 } // namespace lq

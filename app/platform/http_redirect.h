@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/http.h"
+#include "web/redirect_rule.h"
 
 #include <optional>
 
@@ -17,11 +18,7 @@ struct RedirectTrail {
     bool carriesCredentials = true;
 };
 
-/// Enough for a move to https, a trailing slash and a content delivery network, and far short of a loop.
-inline constexpr int mostRedirects = 5;
-
-/// Whether the answer's status sends the request on to its Location.
-bool isFollowedRedirect(int status);
+inline constexpr int mostRedirects = web::mostRedirects;
 
 /// The request that a redirect leads `asked` to, with 301, 302, 303, 307 or 308 and its Location: none past
 /// `mostRedirects`, for a Location that is not http or https, and for a body that could only go on to another origin.

@@ -2,12 +2,17 @@
 
 #include "platform/http_redirect.h"
 #include "platform/main_thread.h"
+#include "web/pace_rule.h"
+#include "web/packed_body.h"
 
 #include <glibmm/ustring.h>
 #include <libsoup/soup.h>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -35,6 +40,9 @@ TransferError takeError(GError* error) {
 
 const TransferError stoppedAnswering{"The server stopped answering.", true};
 const TransferError answeredTooMuch{"The server sent more than was asked for.", false, true};
+const TransferError packedUnasked{"The server packed its answer in a form that was not asked for."};
+const TransferError unpackFailed{"The server's answer could not be unpacked."};
+const TransferError cutShort{"The server's answer was cut short."};
 
 Owned<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
     Owned<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
@@ -47,8 +55,8 @@ Owned<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
         if (wellFormed)
             soup_message_headers_replace(headers, name.c_str(), g_strstrip(value.data()));
     }
-    if (!unpacks)
-        soup_message_headers_replace(headers, "Accept-Encoding", "identity");
+    // Packed answers are unpacked here, through each coding to its end; a file is asked for as it is.
+    soup_message_headers_replace(headers, "Accept-Encoding", unpacks ? web::packedCodings : "identity");
     if (!request.body.empty()) {
         const std::string type = textOf(soup_message_headers_get_one(headers, "Content-Type"));
         GBytes* body = g_bytes_new(request.body.data(), request.body.size());
@@ -113,6 +121,97 @@ private:
     std::function<void()> task_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+/// What rings when a transfer has run out of time. Shared by the transfer thread and the watchdog.
+struct Alarm {
+    std::atomic<bool> rung = false;
+    /// The hop that is under way, and whether its head has come.
+    std::atomic<int> hop = 0;
+    std::atomic<bool> headCame = false;
+    std::mutex mutex;
+    /// What the hop that is under way is cancelled by.
+    GCancellable* cancellable = nullptr;
+
+    ~Alarm() { setCancellable(nullptr); }
+    void setCancellable(GCancellable* current) {
+        const std::scoped_lock lock(mutex);
+        if (current)
+            g_object_ref(current);
+        if (cancellable)
+            g_object_unref(cancellable);
+        cancellable = current;
+    }
+};
+
+/// Ends the transfers that have run out of time from a thread of its own: libsoup may keep the transfer thread within
+/// one dispatch for as long as a server writes faster than it reads, as with informational answers without end, and
+/// a timer of that thread would wait as long. Cancelling is what ends such a read, wherever it is.
+class Watchdog {
+public:
+    Watchdog() : thread_([this](std::stop_token stop) { run(stop); }) {}
+    ~Watchdog() { stop(); }
+
+    /// Rings nothing more.
+    void stop() {
+        {
+            const std::scoped_lock lock(mutex_);
+            thread_.request_stop();
+        }
+        woken_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    /// Rings `alarm` at `when`, then calls `rung` from this thread. With a hop, only while that hop's head has yet to
+    /// come.
+    void ring(const std::shared_ptr<Alarm>& alarm, Clock::time_point when, std::optional<int> hop,
+              std::function<void()> rung) {
+        const std::scoped_lock lock(mutex_);
+        alarms_.emplace(when, Entry{alarm, hop, std::move(rung)});
+        woken_.notify_all();
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Alarm> alarm;
+        std::optional<int> hop;
+        std::function<void()> rung;
+    };
+
+    void run(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            if (alarms_.empty()) {
+                woken_.wait(lock);
+                continue;
+            }
+            if (woken_.wait_until(lock, alarms_.begin()->first) == std::cv_status::no_timeout &&
+                Clock::now() < alarms_.begin()->first)
+                continue;
+            Entry entry = std::move(alarms_.begin()->second);
+            alarms_.erase(alarms_.begin());
+            const std::shared_ptr<Alarm> alarm = entry.alarm.lock();
+            if (!alarm || (entry.hop && (alarm->hop != *entry.hop || alarm->headCame)))
+                continue;
+            lock.unlock();
+            alarm->rung = true;
+            {
+                const std::scoped_lock cancelling(alarm->mutex);
+                if (alarm->cancellable)
+                    g_cancellable_cancel(alarm->cancellable);
+            }
+            entry.rung();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::multimap<Clock::time_point, Entry> alarms_;
+    std::jthread thread_;
+};
+
 } // namespace
 
 /// Apart from `post`, `end` and `lastId`, all of this belongs to the thread.
@@ -125,6 +224,7 @@ public:
     void end() {
         post([this] { ending_ = true; });
         thread_.join();
+        watchdog_.stop();
     }
 
     void post(std::function<void()> task) { postTo(context_, std::move(task)); }
@@ -134,8 +234,7 @@ public:
             return handlers.onEnd({"The address cannot be fetched."});
         Exchange& exchange = exchanges_.try_emplace(id, *this, id, handlers, request).first->second;
         if (request.deadline.count() > 0)
-            exchange.deadline.start(context_, request.deadline,
-                                    [this, &exchange] { stop(exchange, stoppedAnswering); });
+            watchdog_.ring(exchange.alarm, Clock::now() + request.deadline, std::nullopt, [this, id] { overdue(id); });
         send(exchange);
     }
 
@@ -173,11 +272,17 @@ private:
         /// How the transfer is to end, once what is under way has been cancelled.
         std::optional<TransferError> verdict;
         std::uint64_t received = 0;
-        /// Since the pace was last judged, and how many of its windows have passed without a head.
+        /// Since the pace was last judged.
         std::uint64_t receivedInWindow = 0;
-        int windowsWithoutHead = 0;
         LoopTimer pace;
-        LoopTimer deadline;
+        /// Rung by the watchdog, for the deadline and for each hop's head.
+        std::shared_ptr<Alarm> alarm = std::make_shared<Alarm>();
+        /// The codings of a packed answer, and what came of it that is still to be unpacked.
+        std::unique_ptr<web::PackedBody> packed;
+        std::string packedInput;
+        bool atEnd = false;
+        /// Of the body as it is handed on, unpacked.
+        std::uint64_t delivered = 0;
         std::array<char, 64 * 1024> piece;
     };
 
@@ -188,9 +293,8 @@ private:
                                                      "max-conns", connections, "max-conns-per-host", connections,
                                                      "user-agent", "Lumenquill/" LQ_VERSION, nullptr));
         soup_session_add_feature_by_type(session_.get(), SOUP_TYPE_COOKIE_JAR);
-        // Sizes and ranges must count the resource's own bytes, not those of a compressed form.
-        if (!options_.unpacks)
-            soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
+        // libsoup would end a gzip body at its first member and take one cut short as whole: bodies are unpacked here.
+        soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_CONTENT_DECODER);
 
         while (!ending_)
             g_main_context_iteration(context_, true);
@@ -208,24 +312,46 @@ private:
         exchange.message = messageFor(exchange.request, options_.unpacks);
         if (!exchange.message)
             return finish(exchange, {"The address cannot be fetched."});
-        exchange.windowsWithoutHead = 0;
-        watchPace(exchange);
+        exchange.alarm->setCancellable(exchange.cancellable.get());
+        const int hop = ++exchange.alarm->hop;
+        exchange.alarm->headCame = false;
+        // Its head must come within two windows of the pace rule.
+        watchdog_.ring(exchange.alarm, Clock::now() + web::windowsForAHead * options_.slowWindow, hop,
+                       [this, id = exchange.id] { overdue(id); });
+        exchange.pace.stop();
         exchange.waiting = true;
         soup_session_send_async(session_.get(), exchange.message.get(), G_PRIORITY_DEFAULT, exchange.cancellable.get(),
                                 onSent, &exchange);
     }
 
-    /// An answer is judged on each window of its own: its head must come within two, and each window of its body
-    /// must bring what the least pace would.
+    /// Each window of a body must bring what the least pace would.
     void watchPace(Exchange& exchange) {
         exchange.receivedInWindow = 0;
         exchange.pace.start(context_, options_.slowWindow, [this, &exchange] {
-            const bool headless = !exchange.body && ++exchange.windowsWithoutHead >= 2;
-            const auto least = static_cast<std::uint64_t>(leastBytesPerSecond * options_.slowWindow.count() / 1000);
-            if (headless || (exchange.body && exchange.receivedInWindow < least))
+            if (!web::keepsPace(exchange.receivedInWindow, options_.slowWindow))
                 return stop(exchange, stoppedAnswering);
             exchange.receivedInWindow = 0;
         });
+    }
+
+    /// From the watchdog's thread, once it has cancelled what was under way: a transfer that waits for nothing, as
+    /// one that its reader paused, ends here.
+    void overdue(Id id) {
+        post([this, id] {
+            if (const auto found = exchanges_.find(id); found != exchanges_.end() && !found->second.waiting)
+                finish(found->second, stoppedAnswering);
+        });
+    }
+
+    /// How a transfer that was cancelled is to end: by the watchdog, or by its caller.
+    static std::optional<TransferError> cancelledAs(const Exchange& exchange) {
+        if (exchange.verdict)
+            return exchange.verdict;
+        if (exchange.alarm->rung)
+            return stoppedAnswering;
+        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
+            return TransferError{"The transfer was cancelled."};
+        return std::nullopt;
     }
 
     static void onSent(GObject* session, GAsyncResult* result, void* context) {
@@ -233,9 +359,9 @@ private:
         exchange.waiting = false;
         GError* error = nullptr;
         exchange.body.reset(soup_session_send_finish(SOUP_SESSION(session), result, &error));
-        if (exchange.verdict) {
+        if (const auto ended = cancelledAs(exchange)) {
             g_clear_error(&error);
-            return exchange.loop.finish(exchange, *exchange.verdict);
+            return exchange.loop.finish(exchange, *ended);
         }
         if (error)
             return exchange.loop.finish(exchange, takeError(error));
@@ -243,9 +369,10 @@ private:
     }
 
     void onAnswered(Exchange& exchange) {
+        exchange.alarm->headCame = true;
         // A cancel that came after the head would otherwise be lost with its cancellable on the way to a redirect.
-        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
-            return finish(exchange, {"The transfer was cancelled."});
+        if (const auto ended = cancelledAs(exchange))
+            return finish(exchange, *ended);
         const ResponseHead head = headOf(exchange.message.get());
         const auto location = head.headers.find("location");
         if (location != head.headers.end()) {
@@ -261,6 +388,12 @@ private:
         const bool hasBody = exchange.request.method != "HEAD";
         if (hasBody && static_cast<std::uint64_t>(head.contentLength) > exchange.request.mostBytes)
             return finish(exchange, answeredTooMuch);
+        const auto encoding = head.headers.find("content-encoding");
+        const auto codings = web::codingsOf(encoding == head.headers.end() ? "" : encoding->second, options_.unpacks);
+        if (!codings)
+            return finish(exchange, packedUnasked);
+        if (!codings->empty() && hasBody)
+            exchange.packed = std::make_unique<web::PackedBody>(*codings);
         watchPace(exchange);
         proceed(exchange, exchange.handlers.onHead(head));
     }
@@ -270,35 +403,70 @@ private:
         exchange.waiting = false;
         GError* error = nullptr;
         const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(body), result, &error);
-        if (exchange.verdict) {
+        if (const auto ended = cancelledAs(exchange)) {
             g_clear_error(&error);
-            return exchange.loop.finish(exchange, *exchange.verdict);
+            return exchange.loop.finish(exchange, *ended);
         }
-        if (count <= 0)
-            return exchange.loop.finish(exchange, error ? takeError(error) : TransferError{});
+        if (count < 0 || error)
+            return exchange.loop.finish(exchange, error ? takeError(error) : TransferError{"The answer broke off."});
         exchange.received += static_cast<std::uint64_t>(count);
         exchange.receivedInWindow += static_cast<std::uint64_t>(count);
-        if (exchange.received > exchange.request.mostBytes)
+        if (exchange.packed) {
+            exchange.packedInput.append(exchange.piece.data(), static_cast<std::size_t>(count));
+            exchange.atEnd = count == 0;
+            return exchange.loop.unpackOn(exchange);
+        }
+        if (count == 0)
+            return exchange.loop.finish(exchange, {});
+        exchange.delivered += static_cast<std::uint64_t>(count);
+        if (exchange.delivered > exchange.request.mostBytes)
             return exchange.loop.finish(exchange, answeredTooMuch);
         exchange.loop.proceed(exchange, exchange.handlers.onData({exchange.piece.data(), static_cast<gsize>(count)}));
+    }
+
+    /// Hands on what a packed body holds, a step at a time and bounded as it is unpacked, for as long as its reader
+    /// takes it; then reads on. It ends where the body ends, whole only where each of its codings did.
+    void unpackOn(Exchange& exchange) {
+        for (;;) {
+            std::string step;
+            if (!exchange.packed->unpack(exchange.packedInput, step, web::PackedBody::stepBytes))
+                return finish(exchange, unpackFailed);
+            if (step.empty() && !exchange.atEnd)
+                return readOn(exchange);
+            // An answer without a body, such as a 204, may name a coding all the same.
+            if (step.empty())
+                return finish(exchange,
+                              exchange.packed->ended() || exchange.received == 0 ? TransferError{} : cutShort);
+            exchange.delivered += step.size();
+            if (exchange.delivered > exchange.request.mostBytes)
+                return finish(exchange, answeredTooMuch);
+            const Flow flow = exchange.handlers.onData(step);
+            if (flow != Flow::Continue || g_cancellable_is_cancelled(exchange.cancellable.get()))
+                return proceed(exchange, flow);
+        }
+    }
+
+    void readOn(Exchange& exchange) {
+        exchange.waiting = true;
+        g_input_stream_read_async(exchange.body.get(), exchange.piece.data(), exchange.piece.size(), G_PRIORITY_DEFAULT,
+                                  exchange.cancellable.get(), onRead, &exchange);
     }
 
     void proceed(Exchange& exchange, Flow flow) {
         if (flow == Flow::Stop)
             return finish(exchange, {});
-        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
-            return finish(exchange, {"The transfer was cancelled."});
+        if (const auto ended = cancelledAs(exchange))
+            return finish(exchange, *ended);
         const bool wasPaused = std::exchange(exchange.paused, flow == Flow::Pause);
         // A transfer that waits for its reader is not the server's slowness.
         if (exchange.paused)
             exchange.pace.stop();
         else if (wasPaused)
             watchPace(exchange);
-        if (!exchange.paused) {
-            exchange.waiting = true;
-            g_input_stream_read_async(exchange.body.get(), exchange.piece.data(), exchange.piece.size(),
-                                      G_PRIORITY_DEFAULT, exchange.cancellable.get(), onRead, &exchange);
-        }
+        if (!exchange.paused && exchange.packed)
+            unpackOn(exchange);
+        else if (!exchange.paused)
+            readOn(exchange);
     }
 
     /// From outside the callbacks of the transfer, which may be under way: they end it.
@@ -307,7 +475,6 @@ private:
             return finish(exchange, error);
         exchange.verdict = error;
         exchange.pace.stop();
-        exchange.deadline.stop();
         g_cancellable_cancel(exchange.cancellable.get());
     }
 
@@ -323,6 +490,7 @@ private:
 
     const Options options_;
     GMainContext* const context_ = g_main_context_new();
+    Watchdog watchdog_;
     Owned<SoupSession> session_;
     std::unordered_map<Id, Exchange> exchanges_;
     bool ending_ = false;

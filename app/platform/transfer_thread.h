@@ -59,8 +59,9 @@ public:
     struct Options {
         /// A transfer fails when its server says nothing for this long.
         std::chrono::seconds idleLimit = httpTimeout;
-        /// Compressed answers are unpacked as they are read, and bounded as they are unpacked. Otherwise every request
-        /// asks for the bytes themselves, which sizes and ranges count.
+        /// Compressed answers are unpacked as they are read, through each coding to its end, and bounded as they are
+        /// unpacked. Otherwise every request asks for the bytes themselves, which sizes and ranges count, and an answer
+        /// packed all the same is refused.
         bool unpacks = false;
         /// How long an answer may come slower than `leastBytesPerSecond`.
         std::chrono::milliseconds slowWindow = slowAnswerWindow();

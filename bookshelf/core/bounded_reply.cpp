@@ -1,7 +1,9 @@
 #include "core/bounded_reply.h"
 
-#include "core/body_decoder.h"
+#include "core/flooded_connections.h"
 #include "core/network_manager.h"
+#include "web/pace_rule.h"
+#include "web/packed_body.h"
 
 #include <QSslConfiguration>
 
@@ -15,20 +17,14 @@ namespace {
 /// What Qt's own thread may hold of an answer before it stops reading from the connection.
 constexpr qint64 innerBufferBytes = 256 * 1024;
 /// How much is taken from Qt at a step while a body is unpacked.
-constexpr qint64 unpackStepBytes = BodyDecoder::stepBytes;
+constexpr qint64 unpackStepBytes = web::PackedBody::stepBytes;
 /// What a file's transfer keeps unread when its reader sets no buffer of its own.
 constexpr qint64 defaultFileBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 unbounded = std::numeric_limits<qint64>::max();
-/// How many windows of the pace rule a head may take.
-constexpr int windowsForAHead = 2;
 
 constexpr char unpackFailed[] = "The library's answer could not be unpacked.";
-
-/// Headers that say nothing of who asks, and so go on to another origin.
-bool passesToAnotherOrigin(const QByteArray& name) {
-    static const QByteArrayList harmless = {"user-agent", "accept", "accept-language", "accept-encoding"};
-    return harmless.contains(name.toLower());
-}
+constexpr char cutShort[] = "The library's answer was cut short.";
+constexpr char notAsked[] = "The library's answer was packed in a form that was not asked for.";
 
 } // namespace
 
@@ -78,7 +74,7 @@ void BoundedReply::sendHop(const QNetworkRequest& request, QIODevice* outgoing) 
     // Qt unpacks what it asked to be packed on its own thread, and all of it at once, so the encodings are asked for
     // here and unpacked by `BodyDecoder`; a file is asked for as it is.
     const bool isFile = request.attribute(QNetworkRequest::Attribute(RequestAttribute::FileTransfer)).toBool();
-    sent.setRawHeader("Accept-Encoding", isFile ? "identity" : "gzip, deflate");
+    sent.setRawHeader("Accept-Encoding", isFile ? "identity" : web::packedCodings);
     inner_ = send_(operation(), sent, outgoing);
     inner_->setReadBufferSize(innerBufferBytes);
     // Each hop's head is judged by the pace rule too, so that one that trickles in ends as a body that drips does.
@@ -106,7 +102,7 @@ QNetworkRequest BoundedReply::nextHop() const {
     next.setUrl(target);
     if (!mayCarryCredentials(first_.url(), target, downgraded_ || isDowngrade(inner_->url(), target))) {
         for (const QByteArray& name : first_.rawHeaderList()) {
-            if (!passesToAnotherOrigin(name))
+            if (!web::passesToAnyOrigin(name.toStdString()))
                 next.setRawHeader(name, {});
         }
         // The cookie jar keeps its cookies to their own hosts; one that the request set itself is not sent on.
@@ -125,11 +121,13 @@ void BoundedReply::onInnerMetaData() {
     // Qt may tell of the same headers again; the body goes on as it began.
     if (std::exchange(headersSeen_, true))
         return emit metaDataChanged();
-    const QByteArray encoding = inner_->rawHeader("Content-Encoding").trimmed().toLower();
-    if (encoding == "gzip" || encoding == "x-gzip")
-        decoder_ = std::make_unique<BodyDecoder>(BodyDecoder::Kind::Gzip);
-    else if (encoding == "deflate")
-        decoder_ = std::make_unique<BodyDecoder>(BodyDecoder::Kind::Deflate);
+    // A file is asked for as it is, so that its bytes and its length are its own.
+    const bool isFile = first_.attribute(QNetworkRequest::Attribute(RequestAttribute::FileTransfer)).toBool();
+    const auto codings = web::codingsOf(inner_->rawHeader("Content-Encoding").toStdString(), !isFile);
+    if (!codings)
+        return refuse(notAsked);
+    if (!codings->empty())
+        decoder_ = std::make_unique<web::PackedBody>(*codings);
     receivedAtWindow_ = received_;
     // The body's pace is judged on windows of its own.
     dripTimer_.start();
@@ -164,11 +162,12 @@ void BoundedReply::pump() {
         return;
     const qint64 before = unpacked_;
     while (bufferRoom() > 0) {
-        if (pendingInput_.isEmpty()) {
+        if (pendingInput_.isEmpty() && !(decoder_ && decoder_->holdsMore())) {
             if (!inner_->isOpen() || inner_->bytesAvailable() <= 0)
                 break;
             const qint64 take = decoder_ ? unpackStepBytes : bufferRoom();
             pendingInput_ = inner_->read(std::min(take, inner_->bytesAvailable()));
+            packedBytesCame_ = packedBytesCame_ || !pendingInput_.isEmpty();
         }
         const qint64 room = std::min(bufferRoom(), limit_ == unbounded ? unbounded : limit_ - unpacked_ + 1);
         QByteArray part;
@@ -176,12 +175,15 @@ void BoundedReply::pump() {
             part = room >= pendingInput_.size() ? std::exchange(pendingInput_, {}) : pendingInput_.left(room);
             pendingInput_.remove(0, pendingInput_.isEmpty() ? 0 : part.size());
         } else {
-            const qsizetype left = pendingInput_.size();
-            if (!decoder_->unpack(pendingInput_, part, std::min(room, unpackStepBytes)))
-                return finishWith(UnknownContentError, unpackFailed);
+            std::string input = pendingInput_.toStdString();
+            std::string unpacked;
+            if (!decoder_->unpack(input, unpacked, static_cast<std::size_t>(std::min(room, unpackStepBytes))))
+                return refuse(unpackFailed);
             // What zlib can make nothing of is no part of the body.
-            if (part.isEmpty() && pendingInput_.size() == left)
-                pendingInput_.clear();
+            pendingInput_ = unpacked.empty() && input.size() == static_cast<std::size_t>(pendingInput_.size())
+                                ? QByteArray()
+                                : QByteArray::fromStdString(input);
+            part = QByteArray::fromStdString(unpacked);
         }
         unpacked_ += part.size();
         hold(std::move(part));
@@ -239,24 +241,40 @@ void BoundedReply::onInnerFinished() {
 }
 
 void BoundedReply::finishIfDone() {
-    if (isFinished() || !innerFinished_ || !pendingInput_.isEmpty() ||
+    if (isFinished() || !innerFinished_ || !pendingInput_.isEmpty() || (decoder_ && decoder_->holdsMore()) ||
         (inner_ && inner_->isOpen() && inner_->bytesAvailable() > 0))
         return;
     copyMetaData();
+    // A packed body that ends before its codings do was cut short, whatever length its head stated.
+    // An answer without a body, such as a 204, may name a coding all the same.
+    if (decoder_ && inner_->error() == NoError && !decoder_->ended() && packedBytesCame_)
+        return refuse(cutShort);
     finishWith(inner_->error(), inner_->errorString());
+}
+
+void BoundedReply::refuse(const char* why) {
+    dropHeld();
+    pendingInput_ = {};
+    if (inner_) {
+        inner_->disconnect(this);
+        inner_->abort();
+    }
+    finishWith(UnknownContentError, why);
 }
 
 void BoundedReply::judgeDrip() {
     // Qt tells nothing of a head until it has all of it: it must come within two windows, or the server is taken to
     // have stopped answering, however many bytes of it trickle in.
     if (!headersSeen_) {
-        if (++windowsWithoutHead_ >= windowsForAHead)
+        if (++windowsWithoutHead_ >= web::windowsForAHead)
             stop(AnswerStop::TooSlow);
         return;
     }
-    const qint64 floor = static_cast<qint64>(NetworkManager::dripFloorBytesPerSecond) * dripTimer_.interval() / 1000;
     // A reader that has not taken what came holds the transfer back itself.
-    if (!std::exchange(throttled_, false) && received_ - receivedAtWindow_ < floor)
+    if (!std::exchange(throttled_, false) &&
+        !web::keepsPace(static_cast<std::uint64_t>(received_ - receivedAtWindow_),
+                        std::chrono::milliseconds(dripTimer_.interval()),
+                        static_cast<std::uint64_t>(NetworkManager::dripFloorBytesPerSecond.load())))
         return stop(AnswerStop::TooSlow);
     receivedAtWindow_ = received_;
 }
@@ -270,6 +288,9 @@ void BoundedReply::stop(AnswerStop reason) {
     pendingInput_ = {};
     decoder_.reset();
     if (inner_) {
+        // Qt's thread would take the abort only once a head that floods in has stopped.
+        if (!headersSeen_)
+            resetFloodedConnections(inner_->url());
         inner_->disconnect(this);
         inner_->abort();
         inner_->deleteLater();

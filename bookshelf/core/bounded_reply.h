@@ -1,7 +1,7 @@
 /// The reply that the engine's access manager hands out for every request on the web. It stands in front of Qt's own
-/// reply and is the one place where an answer is bounded: it unpacks a gzip or deflate body itself, a step at a time,
-/// and stops the answer once the unpacked bytes pass the request's bound, or once its headers state a longer one; it
-/// stops an answer that drips, and one that takes longer than its deadline; and it follows the redirects of a GET by
+/// reply and is the one place where an answer is bounded: it unpacks a packed body itself, a step at a time, to its
+/// end, and stops the answer once the unpacked bytes pass the request's bound, or once its headers state a longer one;
+/// it stops an answer that drips, and one that takes longer than its deadline; and it follows the redirects of a GET by
 /// one rule. Made by `WebAccessManager`, on the bookshelf thread, and owned as any reply is.
 #pragma once
 
@@ -13,13 +13,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "web/packed_body.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
 
 namespace bs {
-
-class BodyDecoder;
 
 class BoundedReply : public QNetworkReply {
     Q_OBJECT
@@ -57,6 +57,8 @@ private:
     void stop(AnswerStop reason);
     void finishWith(QNetworkReply::NetworkError code, const QString& message);
     void finishIfDone();
+    /// Ends the answer as one whose body is not what the request asked for, with nothing of it kept.
+    void refuse(const char* why);
     qint64 bufferRoom() const;
     void hold(QByteArray&& part);
     void dropHeld();
@@ -65,7 +67,7 @@ private:
     QNetworkRequest first_;
     QPointer<QNetworkReply> inner_;
     QPointer<QIODevice> outgoing_;
-    std::unique_ptr<BodyDecoder> decoder_;
+    std::unique_ptr<web::PackedBody> decoder_;
     /// What was unpacked and not yet read, in the parts that came, so that holding more never moves what is held.
     std::deque<QByteArray> chunks_;
     qint64 held_ = 0;
@@ -87,6 +89,7 @@ private:
     bool headersSeen_ = false;
     bool throttled_ = false;
     bool innerFinished_ = false;
+    bool packedBytesCame_ = false;
     QTimer dripTimer_;
     QTimer deadline_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/network_manager.h"
 #include "core/outage.h"
+#include "web/redirect_rule.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -14,6 +15,12 @@ namespace {
 constexpr int firstAnswerError = QNetworkReply::ContentAccessDenied;
 
 constexpr char carriesCredentialsProperty[] = "lqCarriesCredentials";
+
+web::Origin originOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return {scheme.toStdString(), url.host().toLower().toStdString(),
+            url.port(web::standardPort(scheme.toStdString()))};
+}
 
 HttpResponse responseOf(QNetworkReply& reply) {
     const int status = httpStatusOf(reply);
@@ -148,16 +155,7 @@ int httpStatusOf(const QNetworkReply& reply) {
 }
 
 bool isFollowedRedirect(int status) {
-    switch (status) {
-    case HttpStatus::MovedPermanently:
-    case HttpStatus::Found:
-    case HttpStatus::SeeOther:
-    case HttpStatus::TemporaryRedirect:
-    case HttpStatus::PermanentRedirect:
-        return true;
-    default:
-        return false;
-    }
+    return web::isFollowedRedirect(status);
 }
 
 QString readerTextOf(AnswerStop stop) {
@@ -188,7 +186,7 @@ bool mayCarryCredentials(const QUrl& first, const QUrl& target, bool downgraded)
 }
 
 bool isDowngrade(const QUrl& from, const QUrl& to) {
-    return from.scheme() == "https" && to.scheme() == "http";
+    return web::isDowngrade(originOf(from), originOf(to));
 }
 
 bool isHttpUrl(const QUrl& url) {
@@ -196,16 +194,11 @@ bool isHttpUrl(const QUrl& url) {
 }
 
 bool isSameOrigin(const QUrl& one, const QUrl& other) {
-    const int defaultPort = one.scheme() == "https" ? 443 : 80;
-    return one.scheme() == other.scheme() && one.host() == other.host() &&
-           one.port(defaultPort) == other.port(defaultPort);
+    return originOf(one) == originOf(other);
 }
 
 bool mayReceiveCredentials(const QUrl& first, const QUrl& target) {
-    if (isSameOrigin(first, target))
-        return true;
-    return first.scheme() == "http" && target.scheme() == "https" && first.host() == target.host() &&
-           first.port(80) == 80 && target.port(443) == 443;
+    return web::mayReceiveCredentials(originOf(first), originOf(target));
 }
 
 QUrl linkedAddress(const QUrl& answerAddress, const QString& link) {

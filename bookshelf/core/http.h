@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/future.h"
+#include "web/redirect_rule.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -63,7 +64,7 @@ enum : int {
 /// Online list of 100,000 books takes less than a tenth of it, and reading one this long takes at most about 200 MB.
 inline constexpr qint64 largestAnswerBytes = 16 * 1024 * 1024;
 /// Redirects followed for one request, by a reply or a download.
-inline constexpr int maxRedirectHops = 5;
+inline constexpr int maxRedirectHops = web::mostRedirects;
 
 /// What the reader is told of an answer stopped by its bounds.
 inline constexpr char answerTooLarge[] =

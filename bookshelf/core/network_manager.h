@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/web_access_manager.h"
+#include "web/pace_rule.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -50,7 +51,7 @@ public:
     /// Over each window of this many milliseconds an answer must bring `dripFloorBytesPerSecond` on average, far below
     /// any real line, or it is stopped as the library no longer answering. Tests shorten it, from any thread.
     static constexpr int defaultDripWindowMs = 30'000;
-    static constexpr int defaultDripFloorBytesPerSecond = 1024;
+    static constexpr int defaultDripFloorBytesPerSecond = static_cast<int>(web::leastBytesPerSecond);
     static constexpr int defaultAnswerDeadlineMs = 120'000;
     static inline std::atomic<int> dripWindowMs = defaultDripWindowMs;
     static inline std::atomic<int> dripFloorBytesPerSecond = defaultDripFloorBytesPerSecond;

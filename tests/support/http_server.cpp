@@ -322,6 +322,12 @@ void HttpServer::serve(int connection) {
             drip(connection, reply);
             break;
         }
+        if (reply.wire) {
+            bool open = sendAll(connection, *reply.wire);
+            for (std::size_t time = 0; open && reply.wireBody && time < reply.repeat; ++time)
+                open = sendAll(connection, *reply.wireBody);
+            break;
+        }
         if (!sendReply(connection, reply, *request))
             break;
         if (reply.stallAfter) {

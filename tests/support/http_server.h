@@ -90,6 +90,11 @@ struct HttpReply {
     bool reset = false;
     std::chrono::milliseconds delay{0};
     std::shared_ptr<Gate> gate;
+    /// Sent as it stands in place of the status line and the headers, for what no well-formed reply is: `wireBody`
+    /// follows `repeat` times, as fast as the connection takes it, and then the connection closes. The body is shared,
+    /// not copied for each answer, so that a large one adds nothing to what a test measures.
+    std::optional<std::string> wire;
+    std::shared_ptr<const std::string> wireBody;
 };
 
 /// The code under test reaches the servers through sockets of libraries that the thread sanitizer leaves out

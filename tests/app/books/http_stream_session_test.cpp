@@ -262,10 +262,10 @@ TEST_F(StreamSession, AnAnswerPastItsBoundIsNoneAndIsNeverUnpacked) {
     session.postAllToUrl(server.url("/endless"), {}, "<soap/>", [post](auto body, auto) { post->set_value(body); });
     EXPECT_EQ(post->get_future().get(), "");
 
-    // A server that compresses what was asked for as it is gives its bytes as they came, which the bound counts.
+    // A server that compresses what was asked for as it is gives no part of the file.
     const auto packed = std::make_shared<std::promise<std::size_t>>();
     session.getAllFromUrl(server.url("/packed"), {}, [packed](auto body, auto) { packed->set_value(body.size()); });
-    EXPECT_EQ(packed->get_future().get(), test::gzipOf({}, '\0', std::uint64_t{1} << 30).size());
+    EXPECT_EQ(packed->get_future().get(), 0u);
     EXPECT_EQ(server.requests("/packed").at(0).header("Accept-Encoding"), "identity");
 
     // Nor does a resource of no stated size open past what memory holds for it.

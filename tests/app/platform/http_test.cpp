@@ -4,6 +4,7 @@
 #include "platform/http_download.h"
 #include "platform/http_redirect.h"
 #include "platform/transfer_thread.h"
+#include "support/deflated.h"
 #include "support/folders.h"
 #include "support/process_memory.h"
 
@@ -85,6 +86,67 @@ TEST_F(Requests, LetAnswersWithinTheBoundPassInEveryForm) {
     EXPECT_TRUE(whole.isOk());
     EXPECT_EQ(whole.body.size(), std::size_t{1} << 20);
     EXPECT_TRUE(answerTo({.url = server.url("/exact"), .mostBytes = (1 << 20) - 1}).tooLarge);
+
+    // Every coding asked for is unpacked to its end: each member of a gzip body, and one coding over another.
+    const std::string first = std::string(300 << 10, 'a');
+    const std::string second = std::string(200 << 10, 'b');
+    const std::string members = test::gzipOf({}, 'a', 300 << 10) + test::gzipOf({}, 'b', 200 << 10);
+    for (const auto& [encoding, body] :
+         {std::pair{"gzip", members}, {"gzip, gzip", test::deflated(members, test::gzipWindow)}}) {
+        server.on("GET", "/members", HttpReply{.body = body, .headers = {{"Content-Encoding", encoding}}});
+        const HttpResponse whole = answerTo({.url = server.url("/members")});
+        EXPECT_TRUE(whole.isOk()) << encoding;
+        EXPECT_TRUE(whole.body == first + second) << encoding << ": " << whole.body.size();
+    }
+    EXPECT_EQ(server.requests("/members").at(0).header("Accept-Encoding"), "gzip, deflate");
+}
+
+TEST_F(Requests, RefuseAPackedAnswerCutShortOrPackedAsWasNotAskedFor) {
+    const std::string packed = test::gzipOf({}, 'a', 400 << 10);
+    const std::vector<std::pair<std::string, HttpReply>> cases{
+        {"gzip cut in half, with the length of what was sent",
+         {.body = packed.substr(0, packed.size() / 2), .headers = {{"Content-Encoding", "gzip"}}}},
+        {"brotli", {.body = packed, .headers = {{"Content-Encoding", "br"}}}},
+        {"gzip over one never asked for", {.body = packed, .headers = {{"Content-Encoding", "compress, gzip"}}}},
+    };
+    for (const auto& [name, reply] : cases) {
+        server.on("GET", "/packed", reply);
+        const HttpResponse answer = answerTo({.url = server.url("/packed")});
+        EXPECT_EQ(answer.status, 0) << name;
+        EXPECT_THAT(answer.body, testing::IsEmpty()) << name;
+        server.on("GET", "/small", HttpReply{"fine"});
+        EXPECT_EQ(answerTo({.url = server.url("/small")}).body, "fine") << name;
+    }
+    // A HEAD is told the length of what it does not fetch.
+    server.on("HEAD", "/large", test::hugeReply(10 * gibibyte));
+    EXPECT_EQ(answerTo({.method = "HEAD", .url = server.url("/large")}).status, 200);
+    // No body may name a coding all the same.
+    server.on("GET", "/none", HttpReply{.status = 204, .headers = {{"Content-Encoding", "gzip"}}});
+    EXPECT_EQ(answerTo({.url = server.url("/none")}).status, 204);
+}
+
+// A server that writes as fast as it can keeps libsoup reading within one dispatch of the transfer thread: the
+// deadline fires all the same, and every request after it is answered.
+TEST_F(Requests, EndEveryWaitByItsOwnClockEvenUnderEndlessInformationalAnswers) {
+    for (const char* status : {"102 Processing", "100 Continue"}) {
+        std::string many;
+        for (int time = 0; time < 2048; ++time)
+            many += std::string("HTTP/1.1 ") + status + "\r\n\r\n";
+        server.on("GET", "/endless",
+                  HttpReply{.repeat = 1'000'000'000,
+                            .wire = std::string("HTTP/1.1 ") + status + "\r\n\r\n",
+                            .wireBody = std::make_shared<const std::string>(std::move(many))});
+        for (const auto deadline : {3s, 60s}) {
+            const auto started = std::chrono::steady_clock::now();
+            // Within the deadline, the head's own limit of two windows ends it.
+            const HttpResponse answer = answerTo({.url = server.url("/endless"), .deadline = deadline});
+            EXPECT_TRUE(answer.timedOut) << status;
+            EXPECT_EQ(answer.status, 0) << status;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 6s) << status;
+            server.on("GET", "/small", HttpReply{"fine"});
+            EXPECT_EQ(answerTo({.url = server.url("/small")}).body, "fine") << status;
+        }
+    }
 }
 
 TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
@@ -104,6 +166,13 @@ TEST_F(Requests, TellADripOrAnOverdueAnswerAsNoAnswer) {
     const HttpResponse late = answerTo({.url = server.url("/late"), .deadline = 2s});
     EXPECT_TRUE(late.timedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 2s) << "only the deadline ends it";
+    // Without a deadline of its own a request has the standard one, four windows of the pace rule: an answer just
+    // quick enough for that rule would otherwise run for hours before its bound.
+    server.on("GET", "/trickle", HttpReply{.drip = 20ms, .dropSize = 64, .withoutLength = true});
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(answerTo({.url = server.url("/trickle")}).timedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, answerDeadline());
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, answerDeadline() + 5s);
 }
 
 TEST_F(Requests, FollowRedirectsAndKeepCredentialsToTheirOrigin) {
@@ -162,6 +231,8 @@ TEST(RedirectRule, LeavesCredentialsBehindOffTheirOrigin) {
 
     // From http to https on the same host is an upgrade; the way back, or anywhere after it, is not.
     const HttpRequest plain{.url = "http://books.example/feed", .headers = {{"x-access-token", "t"}}};
+    RedirectTrail elsewhere(plain.url);
+    EXPECT_THAT(redirected(plain, 301, "https://books.example:8443/feed", elsewhere)->headers, testing::IsEmpty());
     RedirectTrail trail(plain.url);
     auto next = redirected(plain, 301, "https://books.example/feed", trail);
     ASSERT_TRUE(next);
@@ -271,9 +342,10 @@ TEST(Downloads, AreBoundedTakenAsSentAndRedirected) {
     EXPECT_FALSE(endless);
     EXPECT_LE(taken.size(), std::size_t{1} << 20);
 
-    const auto [packed, asSent] = download("/packed", 1 << 20);
-    EXPECT_TRUE(packed);
-    EXPECT_TRUE(asSent == test::gzipOf({}, '\0', gibibyte / 4)) << asSent.size();
+    // Packed although it was asked for as it is, with the length of what was sent: that is not the file.
+    const auto [packed, asSent] = download("/packed", gibibyte);
+    EXPECT_FALSE(packed);
+    EXPECT_THAT(asSent, testing::IsEmpty());
     EXPECT_EQ(server.requests("/packed").at(0).header("Accept-Encoding"), "identity");
 
     EXPECT_EQ(download("/moved", 1 << 20), std::pair(true, std::string("voice")));

@@ -1,5 +1,4 @@
 #include "bookshelf/providers/support/provider_test_base.h"
-#include "core/body_decoder.h"
 #include "core/network_manager.h"
 #include "core/outage.h"
 #include "support/deflated.h"
@@ -7,11 +6,14 @@
 #include "support/nginx.h"
 #include "support/open_watch.h"
 #include "support/process_memory.h"
+#include "web/packed_body.h"
 
 #include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <malloc.h>
+
+#include <thread>
 
 namespace {
 
@@ -86,6 +88,73 @@ TEST_F(BoundedAnswers, AnAnswerPastTheBoundIsStoppedWithinASmallMultipleOfIt) {
     EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
 }
 
+// The server writes as fast as the connection takes it, in chunks far larger than the bound, so that the bound holds
+// only if no more is taken from the socket than it allows.
+TEST_F(BoundedAnswers, AnEndlessAnswerSentAsFastAsItCanBeTakesNoMoreThanItsBound) {
+    const auto chunk = std::make_shared<const std::string>("4000000\r\n" + std::string(64 * mib, 'x') + "\r\n");
+    server.on(
+        "GET", "/fast",
+        {.repeat = 1'000'000, .wire = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", .wireBody = chunk});
+    for (int round = 0; round < 3; ++round) {
+        malloc_trim(0);
+        const std::int64_t before = test::statusBytes("VmRSS:");
+        test::restartResidentPeak();
+        QNetworkReply* reply = httpGet(address("/fast"));
+        bool begun = false;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] { begun = true; });
+        EXPECT_TRUE(waitUntil([&] { return begun; }));
+        // A reader slower than the server: Qt's own thread reads on meanwhile, as far as it may.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const HttpResponse response = fetch(reply);
+        const std::int64_t peak = test::statusBytes("VmHWM:") - before;
+        EXPECT_EQ(response.stopped, AnswerStop::TooLarge) << round;
+        EXPECT_TRUE(response.body.isEmpty()) << round;
+        // Unbounded, Qt's thread takes more than a gigabyte meanwhile.
+        if (test::residentPeakIsMeasured) {
+            EXPECT_LT(peak, 8 * largestAnswerBytes + test::sanitizerResidentOverhead) << round;
+        }
+    }
+    server.on("GET", "/small", {.body = "<feed/>"});
+    EXPECT_EQ(fetch(httpGet(address("/small"))).body, "<feed/>");
+}
+
+// A head that never ends, sent as fast as it can be, is stopped by the pace rule; its connection goes with it, so that
+// Qt's thread reads on no more and the next library answers.
+TEST_F(BoundedAnswers, AStoppedHeadClosesItsConnectionAndTheNextLibraryAnswers) {
+    NetworkManager::dripWindowMs = 500;
+    test::HttpServer next;
+    next.on("GET", "/feed", {.body = "<feed/>"});
+    std::string many;
+    for (int line = 0; line < 4096; ++line)
+        many += "X-Padding: xxxxxxxxxxxxxxxx\r\n";
+    const auto lines = std::make_shared<const std::string>(std::move(many));
+    const auto filler = std::make_shared<const std::string>(mib, 'x');
+    struct Case {
+        const char* name;
+        HttpReply reply;
+    };
+    const std::vector<Case> cases{
+        {"header lines without end", {.repeat = 1'000'000'000, .wire = "HTTP/1.1 200 OK\r\n", .wireBody = lines}},
+        {"one header line of 100 MB", {.repeat = 100, .wire = "HTTP/1.1 200 OK\r\nX-Padding: ", .wireBody = filler}},
+        {"a status line without end", {.repeat = 1'000'000, .wire = "HTTP/1.1 200 ", .wireBody = filler}},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/head", reply);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse stopped = fetch(httpGet(address("/head")));
+        EXPECT_NE(stopped.stopped, AnswerStop::None);
+        EXPECT_EQ(stopped.status, HttpStatus::None);
+        EXPECT_LT(clock.elapsed(), 5000);
+        clock.restart();
+        const HttpResponse answered = fetch(httpGet(address("/feed", next)));
+        EXPECT_EQ(answered.status, HttpStatus::Ok);
+        EXPECT_EQ(answered.body, "<feed/>");
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+}
+
 TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
     const std::string feed = "<feed>" + std::string(3 * mib, 'a') + "</feed>";
     struct Case {
@@ -102,6 +171,14 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
          {.body = test::deflated(feed, test::bareDeflateWindow), .headers = {{"Content-Encoding", "deflate"}}},
          feed},
         {"gzip of three members", HttpReply::packedBomb(mib, 3), std::string(3 * mib, ' ')},
+        {"gzip over gzip",
+         {.body = test::deflated(test::deflated(feed, test::gzipWindow), test::gzipWindow),
+          .headers = {{"Content-Encoding", "gzip, gzip"}}},
+         feed},
+        {"deflate, then gzip",
+         {.body = test::deflated(test::deflated(feed, test::zlibWindow), test::gzipWindow),
+          .headers = {{"Content-Encoding", "deflate, gzip"}}},
+         feed},
         {"exactly the bound", {.body = std::string(largestAnswerBytes, 'b')}, std::string(largestAnswerBytes, 'b')},
         {"chunked", {.body = "<feed/>", .chunked = true}, "<feed/>"},
     };
@@ -113,6 +190,25 @@ TEST_F(BoundedAnswers, WhatTheBoundLetsPassArrivesWholeInEveryEncoding) {
         EXPECT_EQ(response.stopped, AnswerStop::None);
         EXPECT_TRUE(response.body == QByteArray::fromStdString(expected)) << response.body.size();
     }
+    // A packed body is whole only where each of its codings ended, and is packed only as it was asked to be.
+    const std::string packed = test::deflated(feed, test::gzipWindow);
+    const std::vector<Case> refused{
+        {"gzip cut in half, with the length of what was sent",
+         {.body = packed.substr(0, packed.size() / 2), .headers = {{"Content-Encoding", "gzip"}}},
+         ""},
+        {"brotli, never asked for", {.body = packed, .headers = {{"Content-Encoding", "br"}}}, ""},
+        {"gzip, then one not asked for", {.body = packed, .headers = {{"Content-Encoding", "gzip, compress"}}}, ""},
+    };
+    for (const auto& [name, reply, expected] : refused) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/feed", reply);
+        const HttpResponse response = fetch(httpGet(address("/feed")));
+        EXPECT_EQ(response.status, HttpStatus::None);
+        EXPECT_TRUE(response.body.isEmpty());
+        server.on("GET", "/good", {.body = "<feed/>"});
+        EXPECT_EQ(fetch(httpGet(address("/good"))).body, "<feed/>");
+    }
+
     // A HEAD is told the length of what it does not fetch.
     server.on("HEAD", "/large", {.body = std::string(mib, 'x'), .repeat = 10 * 1024});
     EXPECT_EQ(fetch(NetworkManager::networkAccessManager()->head(QNetworkRequest(address("/large")))).status,
@@ -255,35 +351,83 @@ TEST_F(BoundedAnswers, NothingButTheWebIsAskedAndNoFileIsOpened) {
     EXPECT_FALSE(watch.opened());
 }
 
-// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, and
-// never more than the room given at a step.
-TEST(BodyDecoder, UnpacksEveryMemberHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
-    const QByteArray packed = QByteArray::fromStdString(test::deflated("first ", test::gzipWindow) +
-                                                        test::deflated("second", test::gzipWindow));
-    for (const int chunk : {1, 2, 7, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
-        BodyDecoder decoder(BodyDecoder::Kind::Gzip);
-        QByteArray unpacked;
-        for (int start = 0; start < packed.size(); start += chunk) {
-            QByteArray input = packed.mid(start, chunk);
-            while (!input.isEmpty())
-                ASSERT_TRUE(decoder.unpack(input, unpacked, 3)) << chunk;
+// However the bytes fall into chunks, even where a chunk ends with a member, all that a body holds is unpacked, through
+// every coding, never more than the room given at a step, and the body is whole only where each coding ended.
+TEST(PackedBody, UnpacksEveryCodingToItsEndHoweverTheBodyIsCutAndNoMoreThanItsRoom) {
+    using web::Coding;
+    const std::string twoMembers =
+        test::deflated("first ", test::gzipWindow) + test::deflated("second", test::gzipWindow);
+    struct Case {
+        const char* name;
+        std::vector<Coding> codings;
+        std::string packed;
+    };
+    const std::vector<Case> cases{
+        {"gzip of two members", {Coding::Gzip}, twoMembers},
+        {"gzip over gzip", {Coding::Gzip, Coding::Gzip}, test::deflated(twoMembers, test::gzipWindow)},
+        {"deflate, then gzip",
+         {Coding::Deflate, Coding::Gzip},
+         test::deflated(test::deflated("first second", test::zlibWindow), test::gzipWindow)},
+    };
+    for (const auto& [name, codings, packed] : cases) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, packed.size() / 2, packed.size()}) {
+            SCOPED_TRACE(std::string(name) + ", chunk " + std::to_string(chunk));
+            web::PackedBody body(codings);
+            std::string unpacked;
+            for (std::size_t start = 0; start < packed.size(); start += chunk) {
+                std::string input = packed.substr(start, chunk);
+                const bool last = start + chunk >= packed.size();
+                for (int step = 0; step < 10'000 && !input.empty(); ++step) {
+                    const std::size_t before = unpacked.size();
+                    ASSERT_TRUE(body.unpack(input, unpacked, 3));
+                    ASSERT_LE(unpacked.size() - before, 3u);
+                }
+                // What the stages between hold comes out without more input.
+                while (last && body.holdsMore() && body.unpack(input, unpacked, 3)) {
+                }
+            }
+            EXPECT_EQ(unpacked, "first second");
+            EXPECT_TRUE(body.ended());
         }
-        EXPECT_EQ(unpacked, "first second") << chunk;
     }
-    for (const auto& [kind, body] :
-         {std::pair{BodyDecoder::Kind::Deflate, test::deflated("text", test::bareDeflateWindow)},
-          {BodyDecoder::Kind::Deflate, test::deflated("text", test::zlibWindow)},
-          {BodyDecoder::Kind::Gzip, test::deflated("text", test::gzipWindow) + "trailing bytes"}}) {
-        BodyDecoder decoder(kind);
-        QByteArray input = QByteArray::fromStdString(body);
-        QByteArray unpacked;
-        EXPECT_TRUE(decoder.unpack(input, unpacked, 1000));
+    for (const auto& [coding, packed] : {std::pair{Coding::Deflate, test::deflated("text", test::bareDeflateWindow)},
+                                         {Coding::Deflate, test::deflated("text", test::zlibWindow)},
+                                         {Coding::Gzip, test::deflated("text", test::gzipWindow) + "trailing bytes"}}) {
+        web::PackedBody body({coding});
+        std::string input = packed;
+        std::string unpacked;
+        EXPECT_TRUE(body.unpack(input, unpacked, 1000));
         EXPECT_EQ(unpacked, "text");
+        EXPECT_TRUE(body.ended());
+        web::PackedBody cut({coding});
+        std::string half = packed.substr(0, packed.size() / 2);
+        unpacked.clear();
+        EXPECT_TRUE(cut.unpack(half, unpacked, 1000));
+        EXPECT_FALSE(cut.ended());
     }
-    BodyDecoder decoder(BodyDecoder::Kind::Gzip);
-    QByteArray notPacked("plain text");
-    QByteArray unpacked;
-    EXPECT_FALSE(decoder.unpack(notPacked, unpacked, 1000));
+    web::PackedBody body({Coding::Gzip});
+    std::string notPacked("plain text");
+    std::string unpacked;
+    EXPECT_FALSE(body.unpack(notPacked, unpacked, 1000));
+}
+
+TEST(PackedBody, TakesOnlyTheCodingsAskedFor) {
+    using web::Coding;
+    using Codings = std::optional<std::vector<Coding>>;
+    for (const auto& [header, packedAsked, codings] : {
+             std::tuple{"", true, Codings{std::vector<Coding>{}}},
+             {"identity", false, Codings{std::vector<Coding>{}}},
+             {"GZIP", true, Codings{{Coding::Gzip}}},
+             {"x-gzip", true, Codings{{Coding::Gzip}}},
+             {"deflate , gzip", true, Codings{{Coding::Deflate, Coding::Gzip}}},
+             {"gzip,gzip", true, Codings{{Coding::Gzip, Coding::Gzip}}},
+             {"br", true, Codings{}},
+             {"gzip, br", true, Codings{}},
+             {"compress", true, Codings{}},
+             {"gzip", false, Codings{}},
+         }) {
+        EXPECT_EQ(web::codingsOf(header, packedAsked), codings) << header << packedAsked;
+    }
 }
 
 TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
@@ -300,6 +444,7 @@ TEST(RedirectRule, KeepsCredentialsToTheirOriginAndNoneAfterAStepToPlainHttp) {
         EXPECT_EQ(mayCarryCredentials(first, QUrl(target), downgraded), carries) << target << downgraded;
     }
     EXPECT_TRUE(mayCarryCredentials(QUrl("http://library.example/"), QUrl("https://library.example/"), false));
+    EXPECT_FALSE(mayCarryCredentials(QUrl("http://library.example/"), QUrl("https://library.example:8443/"), false));
     EXPECT_TRUE(isDowngrade(first, QUrl("http://library.example/")));
     EXPECT_FALSE(isDowngrade(QUrl("http://library.example/"), first));
 

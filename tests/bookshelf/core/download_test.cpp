@@ -165,8 +165,8 @@ TEST_F(Downloads, ABodyGoesToItsFileAsItArrivesWithinTheLimitsOfABook) {
         const char* says;
     };
     const std::vector<Case> cases{
-        // Asked for as it is, the server packs it anyway: it is unpacked on its way to the file, never in memory.
-        {"4 MB packed, 4 GiB unpacked", HttpReply::packedBomb(16 * mib, 256), 64 * mib, "more than a book can take"},
+        // Asked for as it is, the server packs it anyway: that is not the book, which is not unpacked at all.
+        {"4 MB packed, 4 GiB unpacked", HttpReply::packedBomb(16 * mib, 256), 64 * mib, "broke off after 0 bytes"},
         {"10 GiB with its length",
          {.body = std::string(mib, 'x'), .repeat = 10 * 1024},
          0,
@@ -190,11 +190,15 @@ TEST_F(Downloads, ABodyGoesToItsFileAsItArrivesWithinTheLimitsOfABook) {
     }
     EXPECT_EQ(server.requests("/book").at(0).header("Accept-Encoding"), "identity");
 
-    // What a book may be arrives whole, unpacked.
+    // Nor is what a book may be, with the length of what was sent: the file is never longer than its answer said.
     server.on("GET", "/book", HttpReply::packedBomb(mib, 3));
     FileDownload packed(address("/book"), output("book"));
-    EXPECT_TRUE(completes(packed));
-    EXPECT_EQ(QFileInfo(output("book")).size(), 3 * mib);
+    EXPECT_FALSE(completes(packed));
+    EXPECT_EQ(QFileInfo(output("book")).size(), 0);
+    server.on("GET", "/book", {.body = std::string(mib, 'x')});
+    FileDownload plain(address("/book"), output("book"));
+    EXPECT_TRUE(completes(plain));
+    EXPECT_EQ(QFileInfo(output("book")).size(), mib);
 }
 
 TEST_F(Downloads, ADripIsTheLibraryNotAnsweringButASlowBookHasNoDeadline) {
@@ -258,10 +262,10 @@ TEST_F(Downloads, TheServersWholeLengthCountsOverTheFilesOwnSize) {
         {"a Content-Length below the file's own size", {.body = body}, 100'000, true},
         {"no Content-Length and the size", {.body = body, .withoutLength = true}, qint64(body.size()), true},
         {"no Content-Length and another size", {.body = body, .withoutLength = true}, 1283, false},
-        {"a body unpacked on its way",
+        {"a body packed though it was asked for as it is",
          {.body = deflated.toStdString(), .headers = {{"Content-Encoding", "deflate"}}},
          qint64(body.size()),
-         true},
+         false},
         {"a Content-Range whose total is more than came",
          {.body = body, .headers = {{"Content-Range", "bytes 0-99/100000"}}},
          qint64(body.size()),
