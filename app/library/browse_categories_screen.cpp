@@ -11,6 +11,8 @@
 #include "shell/router.h"
 #include "shell/widgets.h"
 
+#include <algorithm>
+
 namespace lq {
 
 LQBrowseCategoriesVC::LQBrowseCategoriesVC(LibraryPtr content)
@@ -22,6 +24,9 @@ LQBrowseCategoriesVC::LQBrowseCategoriesVC(LibraryPtr content)
         placeholder_.setTitle(LocalizedString("lqShare-placeholder_text_title"), "system-users-symbolic",
                               LocalizedString("lqShare-placeholder_text_subtitle"));
         placeholder_.addAction(LocalizedString("lqShare-acc_join_btn"), [this] { joinButtonPressed(); });
+    } else {
+        placeholder_.setTitle(LocalizedString("library-listed_nothing"), "folder-symbolic",
+                              LocalizedString("library-listed_nothing_how"));
     }
     searchBar_.searchAsked.connect([this](const std::string& text) { take(browser_.search(text)); });
     list_.rowChosen.connect([this](std::size_t row) {
@@ -88,11 +93,12 @@ void LQBrowseCategoriesVC::showRows() {
     std::vector<TextList::Row> rows;
     for (const Category& category : browser_.rows())
         rows.push_back({rowTitleOf(category)});
-    const bool hasNoGroups = isLQShare() && rows.empty();
+    // A level that holds only the way back still shows that way, beside the word that the library listed nothing.
+    const bool listsNothing = isLQShare() ? rows.empty() : std::ranges::all_of(browser_.rows(), isBackEntry);
+    list_.set_visible(!rows.empty());
     list_.setRows(std::move(rows));
     list_.setCursor(0);
-    list_.set_visible(!hasNoGroups);
-    placeholder_.set_visible(hasNoGroups);
+    placeholder_.set_visible(listsNothing);
     searchBar_.offer(browser_.defaultSearchCategory(), browser_.defaultSearchCategory() != nullptr);
     showHeading(browser_.title());
     viewDidAppear();

@@ -169,4 +169,14 @@ TEST_F(DynamicMenus, AMenuThatPassesItsBoundsOrDripsSaysWhy) {
     acknowledge("The library did not send this list");
 }
 
+// A feed that yields no category is no empty white list: it says so, and how to go on.
+TEST_F(DynamicMenus, AMenuThatListsNothingSaysSo) {
+    addMenuLibrary("North");
+    server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
+    start();
+    chooseFromSideMenu("North Library");
+    seeFocusOn("This library listed nothing");
+    hearWithFocus("choose another library in the main menu");
+}
+
 } // namespace
