@@ -9,6 +9,27 @@ namespace lq {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+/// How long a reader who reads slowly, letter by letter under a magnifier at the largest sizes, takes to find a hint
+/// and read it through. A text without spaces counts a word for every few letters.
+std::chrono::milliseconds readingTimeOf(const Glib::ustring& text) {
+    constexpr auto toFind = 2s;
+    constexpr auto perWord = 750ms;
+    constexpr std::size_t lettersToAWord = 6;
+    std::size_t words = 0;
+    bool inWord = false;
+    for (const gunichar letter : text) {
+        const bool space = g_unichar_isspace(letter);
+        words += !space && !inWord;
+        inWord = !space;
+    }
+    words = std::max(words, text.length() / lettersToAWord);
+    return toFind + perWord * static_cast<long>(words);
+}
+
+} // namespace
+
 Hud::Hud() {
     auto& panel = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, groupSpacing);
     panel.get_style_context()->add_class("hud");
@@ -49,6 +70,11 @@ void Hud::hideProgress() {
 }
 
 bool Hud::keyPressed(const GdkEventKey& event) {
+    // A key that does something moves the reader on from a hint, which has then been read; a modifier alone does not.
+    if (!event.is_modifier && hint_.get_visible()) {
+        hintEnd_.stop();
+        hint_.hide();
+    }
     if (event.keyval != GDK_KEY_Escape || !cancel_ || !isProgressVisible())
         return false;
     const std::function<void()> cancel = cancel_;
@@ -60,7 +86,7 @@ bool Hud::keyPressed(const GdkEventKey& event) {
 void Hud::showHint(const std::string& text, std::chrono::milliseconds duration) {
     hint_.set_text(text);
     hint_.show();
-    hintEnd_.start(duration, [this] { hint_.hide(); });
+    hintEnd_.start(std::max(duration, readingTimeOf(text)), [this] { hint_.hide(); });
 }
 
 void Hud::tell(const std::string& text, std::chrono::milliseconds duration) {

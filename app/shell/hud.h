@@ -26,7 +26,8 @@ public:
     bool keyPressed(const GdkEventKey& event);
     bool isProgressVisible() const { return backdrop_.get_visible(); }
 
-    /// For the eye only.
+    /// For the eye only. The hint stays until the next key, and at least for `duration`, or for as long as its words
+    /// take to read slowly, as with a magnifier, where that is longer.
     void showHint(const std::string& text, std::chrono::milliseconds duration);
 
     /// For the ear only: a running screen reader says the text.

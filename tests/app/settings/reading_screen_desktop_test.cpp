@@ -164,6 +164,32 @@ TEST_F(ReadingScreen, AChangeIsToldInTheWordsThatItsHintShows) {
     }
 }
 
+// At the largest sizes a reader takes longer than a moment to read a notice: it stays until the next key does
+// something, or for as long as its words take to read.
+TEST_F(ReadingScreen, ANoticeStaysUntilTheNextKeyOrAsLongAsItsWordsTakeToRead) {
+    openText();
+    ASSERT_TRUE(eventually([] { return menuItems().contains("Tools/Go to Page"); }));
+    constexpr char notice[] = "This book has no page numbers.";
+    const auto noticeFor = [&](std::chrono::milliseconds time) {
+        eventually([] { return false; }, time);
+        return shownHint();
+    };
+    menuItems().at("Tools/Go to Page")->activate();
+    ASSERT_TRUE(eventually([&] { return shownHint() == notice; }));
+    // Six words, read one by one.
+    EXPECT_EQ(noticeFor(4s), notice);
+    // A modifier alone, as the reader begins the next key, is no key yet.
+    test::outputOf({"xdotool", "key", "shift"});
+    EXPECT_EQ(noticeFor(500ms), notice);
+    test::outputOf({"xdotool", "key", "Down"});
+    EXPECT_TRUE(eventually([&] { return shownHint().empty(); }, 1s));
+
+    menuItems().at("Tools/Go to Page")->activate();
+    ASSERT_TRUE(eventually([&] { return shownHint() == notice; }));
+    EXPECT_EQ(noticeFor(4s), notice);
+    EXPECT_TRUE(eventually([&] { return shownHint().empty(); }, 10s));
+}
+
 TEST_F(ReadingScreen, WhereAmIIsShownOnceAlsoInABookOpenedAgain) {
     const auto dialogsShown = [] {
         std::set<Gtk::Window*> shown;
