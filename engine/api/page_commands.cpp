@@ -127,8 +127,9 @@ bool updateHighlight(const ScriptCall& call) {
         call.replyFlag(false);
     } else if (const DocumentPosition position = engine->getTextPosition()) {
         engine->renderer->renderSync(*position.section, *position.text(), position.fragment);
-        if (position.fragment && engine->highlightsFragments)
-            engine->renderer->renderFragment(*position.section, position.fragment->owner(), *position.fragment);
+        const TextFragment* word = reader().markedWordAt(position);
+        if (word && engine->highlightsFragments)
+            engine->renderer->renderFragment(*position.section, word->owner(), *word);
     }
     return true;
 }

@@ -100,6 +100,18 @@ unsigned ust_reader_search_getPage(unsigned index) {
 
 bool ust_reader_search_navigateTo(unsigned index) {
     return withHit(index, false, [](const SearchHit& hit) {
-        return reader().jumpTo(DocumentPosition::at(reader().document(), hit.item, sentenceOfHit(hit)));
+        Conductor& context = reader();
+        TextFragment* start = sentenceOfHit(hit);
+        if (!context.jumpTo(DocumentPosition::at(context.document(), hit.item, start)))
+            return false;
+        // The reader sees the word that they searched for, where the page would mark the first of its sentence.
+        const auto engine = context.engine();
+        const DocumentPosition here = engine->getTextPosition();
+        TextFragment* word = wordOfHit(hit);
+        if (word && word != start && here.fragment == start && engine->highlightsFragments) {
+            context.foundWord = {word, start};
+            engine->renderer->renderFragment(*here.section, word->owner(), *word);
+        }
+        return true;
     });
 }

@@ -72,6 +72,7 @@ void Conductor::clearDocument() {
     if (previous)
         previous->stopThread();
     searchResults = {};
+    foundWord = {};
     bookmarks.clear();
     history.clear();
     if (previous) {
@@ -193,6 +194,7 @@ void Conductor::reselectEngine() {
 }
 
 bool Conductor::moveTo(const DocumentPosition& position) {
+    foundWord = {};
     const auto current = engine();
     if (!current || !position || !current->resyncIfPlaying())
         return false;

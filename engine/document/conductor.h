@@ -56,6 +56,16 @@ public:
     } narrationSettings;
     /// The mode of the host's latest step, by which a run of history steps is recognised.
     int lastStepMode = nav_Default;
+    /// The word that a search found, which the page marks while the reader stays at the start of its sentence, where
+    /// the search took them and from where playing goes on. Any move forgets it.
+    struct FoundWord {
+        const TextFragment* word = nullptr;
+        const TextFragment* sentenceStart = nullptr;
+    } foundWord;
+    /// The word that the page marks at the position: its own, or the word found there.
+    const TextFragment* markedWordAt(const DocumentPosition& position) const {
+        return foundWord.word && position.fragment == foundWord.sentenceStart ? foundWord.word : position.fragment;
+    }
 
     /// Null with no book open. Holding either keeps it alive.
     std::shared_ptr<Engine> engine() const;

@@ -666,7 +666,23 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
     EXPECT_TRUE(reaches(app, "Chapter 2"));
-    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == "Hidden"; }));
+    // The word searched for is marked, though the reader is taken to the start of its sentence.
+    const auto found = [&](const std::string& word, const std::string& row) {
+        app.press("ctrl+f");
+        EXPECT_TRUE(inWindow(app, "Search"));
+        app.press("ctrl+a");
+        app.type(word);
+        app.press("Return");
+        EXPECT_TRUE(app.comesToShow(row));
+        app.press("Return");
+        EXPECT_TRUE(inWindow(app, "Lumenquill"));
+        return eventually([&] { return app.textOnBackground(wordColour).starts_with(word); });
+    };
+    // The word searched for is marked, though the reader is taken to the start of its sentence: on a page that
+    // opens, and on the page that is shown.
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour).starts_with("valleys"); }))
+        << app.textOnBackground(wordColour);
+    EXPECT_TRUE(found("explorers", "Brave explorers.")) << app.textOnBackground(wordColour);
 
     app.press("alt+h");
     ASSERT_TRUE(inWindow(app, "Book Navigation"));
