@@ -131,6 +131,20 @@ function readFromCaret(element) {
         moveReadingPositionTo(target);
 }
 
+// The reading place when Tab last moved through the page.
+let placeOfLastTab = null;
+
+// Tab steps on from the sentence being read once that has moved, by reading or by a step, rather than from a sentence
+// that had the focus long before; a run of Tabs goes on from the focus. A screen reader's caret is its own.
+function tabFromReadingPlace() {
+    const place = sentenceHighlight.element;
+    if ($.reader.screenReaderRunning || !place || place === placeOfLastTab) return;
+    placeOfLastTab = place;
+    if (place.contains(document.activeElement)) return;
+    if (!place.hasAttribute("tabindex")) place.tabIndex = -1;
+    place.focus({ preventScroll: true });
+}
+
 // Enter acts on the word at the caret if that is in the focused text, and else on the start of that text. A screen
 // reader's caret moves on without the focus, so there the caret alone counts, also on a button.
 function activateFocused() {
@@ -171,6 +185,9 @@ function setUpInput() {
     });
     listen("keydown", (event) => {
         if (event.key === "Enter" && !hasModifier(event) && !event.target.matches("a[href]")) activateFocused();
+        // Shift+Tab, with the Ctrl that the host takes off, names no key, though it comes from the Tab key.
+        const isTab = event.key === "Tab" || event.code === "Tab";
+        if (isTab && !event.altKey && !event.metaKey) tabFromReadingPlace();
     });
     setUpBookmarkMenu();
     followCaret(readFromCaret);

@@ -134,6 +134,41 @@ TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAn
     }
 }
 
+// Ctrl+Tab moves the focus through the sentences of the page: from the one being read once that has moved, so that
+// the lit sentence stays in sight, and on from the focus in a run of keys.
+TEST_F(LowVision, CtrlTabStartsFromTheReadingPosition) {
+    LQRouter::instance().window().resize(640, 480);
+    std::string lines;
+    for (int line = 1; line <= 40; ++line)
+        lines += "<p>Line " + std::to_string(line) + " of the page.</p>";
+    open({.fileType = FileType::Text, .id = "lines", .title = "Lines", .text = test::xhtmlOf(lines)});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length >= 40", "true"));
+    const auto readFrom = [this](int line) {
+        const std::string sentence = "[...document.querySelectorAll('.sentence')].find((sentence) =>"
+                                     " sentence.textContent === 'Line " +
+                                     std::to_string(line) + " of the page.')";
+        evaluate("moveReadingPositionTo(" + sentence + ")");
+        return pageGives("sentenceHighlight.element === " + sentence, "true");
+    };
+    // The focused sentence, and whether it and the lit one are wholly in the window.
+    const std::string focused = "(() => { const inView = (element) => { const box = element.getBoundingClientRect();"
+                                " return box.top >= 0 && box.bottom <= innerHeight; };"
+                                " const sentence = document.activeElement;"
+                                " return [sentence.textContent, inView(sentence),"
+                                " inView(sentenceHighlight.element)].join(' '); })()";
+    test::outputOf({"xdotool", "key", "F6"});
+    ASSERT_TRUE(readFrom(35));
+    const std::pair<const char*, const char*> steps[] = {{"ctrl+Tab", "Line 36 of the page. true true"},
+                                                         {"ctrl+Tab", "Line 37 of the page. true true"}};
+    for (const auto& [key, expected] : steps) {
+        test::outputOf({"xdotool", "key", key});
+        EXPECT_TRUE(pageGives(focused, expected)) << key << ": " << evaluate(focused);
+    }
+    ASSERT_TRUE(readFrom(10));
+    test::outputOf({"xdotool", "key", "ctrl+shift+Tab"});
+    EXPECT_TRUE(pageGives(focused, "Line 9 of the page. true true")) << evaluate(focused);
+}
+
 /// Three shots of a page around a focused box: with its focus mark, without it, and without the mark or the highlight.
 struct MarkShots {
     Cairo::RefPtr<Cairo::ImageSurface> marked;
