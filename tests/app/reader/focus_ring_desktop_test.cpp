@@ -1,57 +1,21 @@
-#include "app/support/contrast.h"
+#include "app/support/focus_mark.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/sound.h"
 
-#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
-#include <numbers>
+#include <algorithm>
 
 namespace {
 
-using test::contrast;
+using test::around;
 using test::eventually;
+using test::marksItsFocus;
+using test::pixelsOf;
 using test::RunningApp;
 using Area = RunningApp::Area;
-
-/// The screen's pixels in the area, each as red, green and blue.
-std::vector<test::Rgb> pixelsOf(const Area& area) {
-    static const bool opened = gdk_init_check(nullptr, nullptr);
-    std::vector<test::Rgb> pixels;
-    GdkPixbuf* shot =
-        opened ? gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height)
-               : nullptr;
-    if (!shot)
-        return pixels;
-    const int channels = gdk_pixbuf_get_n_channels(shot);
-    const int stride = gdk_pixbuf_get_rowstride(shot);
-    const guchar* bytes = gdk_pixbuf_read_pixels(shot);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
-            const guchar* pixel = bytes + y * stride + x * channels;
-            pixels.push_back({pixel[0], pixel[1], pixel[2]});
-        }
-    }
-    g_object_unref(shot);
-    return pixels;
-}
-
-/// The pixels around a control that change by 3:1 or more as the focus comes to it: at least a ring 2 pixels wide
-/// around it, an ellipse for a round one, as WCAG asks of a mark of the focus.
-bool marksItsFocus(const std::vector<test::Rgb>& without, const std::vector<test::Rgb>& with, const Area& control) {
-    std::size_t changed = 0;
-    for (std::size_t index = 0; index < without.size() && index < with.size(); ++index)
-        changed += contrast(without[index], with[index]) >= 3;
-    const double ring = 2 * std::numbers::pi * (control.width + control.height) / 2;
-    return !without.empty() && changed >= ring;
-}
-
-Area around(const Area& control) {
-    constexpr int margin = 6;
-    return {control.x - margin, control.y - margin, control.width + 2 * margin, control.height + 2 * margin};
-}
 
 TEST(FocusRing, ShowsAtThreeToOneFromTheFirstMomentInTheDefaultAndTheHighContrastThemes) {
     // As the desktop's own switch does: a narrated book then opens on its play button.
@@ -84,6 +48,48 @@ TEST(FocusRing, ShowsAtThreeToOneFromTheFirstMomentInTheDefaultAndTheHighContras
         EXPECT_TRUE(marksItsFocus(pixelsOf(around(next->focus)), nextFocused, next->focus)) << theme << " icon";
     }
     unsetenv("GTK_THEME");
+}
+
+/// Tabs through the controls of the window from the focus, and measures the mark of each as the focus leaves it for
+/// the next. Gives the names of those whose focus is not marked at 3:1.
+std::vector<std::string> unmarkedOnTheWay(RunningApp& app) {
+    constexpr int mostControls = 40;
+    const auto settle = [] { eventually([] { return false; }, std::chrono::milliseconds(400)); };
+    std::vector<std::string> unmarked;
+    std::optional<RunningApp::FocusInView> here;
+    if (!eventually([&] { return (here = app.placeOfFocus()).has_value(); }, std::chrono::seconds(5)))
+        return {"nothing focused"};
+    std::vector<std::pair<std::string, int>> seen;
+    for (int step = 0; step < mostControls; ++step) {
+        settle();
+        const auto focused = pixelsOf(around(here->focus));
+        app.press("Tab");
+        std::optional<RunningApp::FocusInView> next;
+        eventually(
+            [&] {
+                return (next = app.placeOfFocus()) &&
+                       (next->name != here->name || next->focus.x != here->focus.x || next->focus.y != here->focus.y);
+            },
+            std::chrono::seconds(3));
+        settle();
+        if (!marksItsFocus(pixelsOf(around(here->focus)), focused, here->focus))
+            unmarked.push_back(here->name);
+        seen.emplace_back(here->name, here->focus.y);
+        if (!next || std::ranges::count(seen, std::pair{next->name, next->focus.y}) > 0)
+            break;
+        here = next;
+    }
+    return unmarked;
+}
+
+// The position slider and every button of the reading screen.
+TEST(FocusRing, MarksEveryControlOfTheReadingScreen) {
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Corn grows in the valley."));
+    app.press("Tab");
+    EXPECT_EQ(unmarkedOnTheWay(app), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "account/data_service.h"
 #include "app/settings/open_book.h"
+#include "app/support/focus_mark.h"
 #include "app/support/running_app.h"
 #include "platform/key_value_store.h"
 #include "settings/colour_pickers.h"
@@ -11,6 +12,9 @@
 #include <datasync/reader_settings.h>
 #include <gmock/gmock.h>
 #include <gtkmm/listbox.h>
+#include <gtkmm/scale.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/treeview.h>
 #include <ust/meta.h>
 #include <ust/navigation.h>
 
@@ -208,6 +212,102 @@ TEST_F(TextSettingsScreen, RowsFollowTheTypeOfBook) {
         EXPECT_EQ(model.offersFocusLines(), focusLines) << type;
         EXPECT_EQ(std::ssize(model.colourRows()), colours) << type;
     }
+}
+
+/// Where the widget stands on the screen.
+test::RunningApp::Area screenAreaOf(Gtk::Widget& widget) {
+    int x = 0;
+    int y = 0;
+    widget.get_window()->get_origin(x, y);
+    const Gtk::Allocation box = widget.get_allocation();
+    if (!widget.get_has_window()) {
+        x += box.get_x();
+        y += box.get_y();
+    }
+    return {x, y, box.get_width(), box.get_height()};
+}
+
+void settle() {
+    eventually([] { return false; }, std::chrono::milliseconds(400));
+}
+
+/// Whether the area changes by 3:1 as the window's focus goes from the widget to nothing, as a mark of the focus must;
+/// measured with the focus nowhere else, so that a neighbour's mark changes nothing. The focus goes back afterwards.
+bool marksItsFocusIn(Gtk::Window& window, Gtk::Widget& focus, const test::RunningApp::Area& area) {
+    settle();
+    const auto focused = test::pixelsOf(test::around(area));
+    window.unset_focus();
+    settle();
+    const bool marked = test::marksItsFocus(test::pixelsOf(test::around(area)), focused, area);
+    focus.grab_focus();
+    settle();
+    return marked;
+}
+
+// Every control of the sheet, sliders and switches among them, marks the keyboard's focus at 3:1, measured from the
+// screen.
+TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOne) {
+    openText();
+    openTextSettings();
+    Gtk::Window& sheet = LQRouter::instance().frontWindow();
+    ASSERT_TRUE(eventually([&] { return sheet.has_toplevel_focus() && sheet.get_focus(); }));
+    std::vector<std::string> unmarked;
+    std::vector<Gtk::Widget*> seen;
+    bool slider = false;
+    bool toggle = false;
+    test::outputOf({"xdotool", "key", "Tab"});
+    for (int step = 0; step < 60; ++step) {
+        settle();
+        Gtk::Widget* focus = sheet.get_focus();
+        if (!focus || std::ranges::count(seen, focus) > 0)
+            break;
+        seen.push_back(focus);
+        slider |= dynamic_cast<Gtk::Scale*>(focus) != nullptr;
+        toggle |= dynamic_cast<Gtk::Switch*>(focus) != nullptr;
+        if (!marksItsFocusIn(sheet, *focus, screenAreaOf(*focus)))
+            unmarked.push_back(focus->get_accessible()->get_name());
+        test::outputOf({"xdotool", "key", "Tab"});
+        ASSERT_TRUE(eventually([&] { return sheet.get_focus() != focus; }));
+    }
+    EXPECT_TRUE(slider && toggle) << "sliders and switches";
+    EXPECT_THAT(unmarked, testing::IsEmpty());
+
+    // A row of a list that the sheet opens.
+    press("Font");
+    Gtk::Window& fonts = LQRouter::instance().frontWindow();
+    Gtk::ListBoxRow* row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = dynamic_cast<Gtk::ListBoxRow*>(fonts.get_focus())) != nullptr; }));
+    test::outputOf({"xdotool", "key", "Down"});
+    ASSERT_TRUE(
+        eventually([&] { return fonts.get_focus() != row && dynamic_cast<Gtk::ListBoxRow*>(fonts.get_focus()); }));
+    row = dynamic_cast<Gtk::ListBoxRow*>(fonts.get_focus());
+    EXPECT_TRUE(marksItsFocusIn(fonts, *row, screenAreaOf(*row))) << row->get_accessible()->get_name();
+}
+
+// The row under the cursor of a table, such as the headings of a book, is marked where the table has the focus.
+TEST_F(TextSettingsScreen, TheCursorsRowOfATableMarksItsFocusAtThreeToOne) {
+    openText();
+    test::outputOf({"xdotool", "key", "alt+h"});
+    Gtk::TreeView* table = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        return (table = dynamic_cast<Gtk::TreeView*>(LQRouter::instance().frontWindow().get_focus())) != nullptr;
+    }));
+    Gtk::TreePath path;
+    Gtk::TreeViewColumn* column = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        table->get_cursor(path, column);
+        return !path.empty();
+    }));
+    Gdk::Rectangle cell;
+    table->get_background_area(path, *table->get_column(0), cell);
+    int x = 0;
+    int y = 0;
+    table->convert_bin_window_to_widget_coords(0, cell.get_y(), x, y);
+    int originX = 0;
+    int originY = 0;
+    table->get_window()->get_origin(originX, originY);
+    const test::RunningApp::Area row{originX, originY + y, table->get_allocated_width(), cell.get_height()};
+    EXPECT_TRUE(marksItsFocusIn(LQRouter::instance().frontWindow(), *table, row));
 }
 
 TEST(TextSettingsByKeyboard, SurviveARestart) {
