@@ -99,15 +99,19 @@ TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAn
                                          " const box = sentence.getClientRects()[0];"
                                          " return [document.activeElement === sentence, Math.round(box.left),"
                                          " Math.round(box.top), Math.round(box.bottom)].join(' '); })()";
-    // The five themes, and colours of the reader's own in which the text's colour is that of the highlight.
-    for (int theme = 0; theme < 6; ++theme) {
+    // The five themes, and colours of the reader's own: the text's colour that of the highlight, and a grey text that
+    // stands out from the page by less than 3:1, so that its own colour would be too faint a mark.
+    for (int theme = 0; theme < 7; ++theme) {
         ReaderSettings& settings = LQReaderModule::instance().settings;
         if (theme < 5) {
             settings.setColorsByTheme(theme);
-        } else {
+        } else if (theme == 5) {
             settings.setColorsByTheme(0);
             settings.setSentenceHighlightColor(Colour::fromRgb(0x000000));
             settings.setSentenceTextColor(Colour::fromRgb(0xFFFFFF));
+        } else {
+            settings.setColorsByTheme(0);
+            settings.setTextColor(Colour::fromRgb(0x999999));
         }
         for (const char* which : {"lit + 1", "lit"}) {
             std::string script = focusTheSentence;
