@@ -199,7 +199,12 @@ class PdfLayout {
         this.sentence.moveTo(box);
         this.word.moveTo(word);
         this.wordRest.moveTo(restBox && { ...restBox, x: rest.x, x2: rest.x2 });
-        if (box) this.view.reveal(word ?? box, this.sentence.milliseconds);
+        this.revealHighlight();
+    }
+
+    revealHighlight() {
+        const box = this.sentence.target;
+        if (box) this.view.reveal(box, this.word.target, this.sentence.milliseconds);
     }
 
     focusSoon(box) {

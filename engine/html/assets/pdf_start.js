@@ -17,7 +17,10 @@ function didReorient() {
 
 function adjustZoom(delta) {
     const change = parseFloat(delta) / 100;
-    if (Number.isFinite(change)) pdfLayout?.view.zoomBy(change);
+    if (!Number.isFinite(change)) return;
+    // The keys zoom about the middle of the window, which may leave the lit line outside it.
+    pdfLayout?.view.zoomBy(change);
+    pdfLayout?.revealHighlight();
 }
 
 function highlightId(boxId) {

@@ -135,15 +135,29 @@ class PageView {
         this.scrollBy(this.x - anchor.x + fixed.x * this.pixelsPerUnit, this.y - anchor.y + fixed.y * this.pixelsPerUnit);
     }
 
-    reveal(box, milliseconds) {
+    // Brings the whole box into the window with a margin on every side, or, where it is larger than the window, the
+    // word within it, and the box's start where there is no word. Focus lines and a centred word centre the word.
+    reveal(box, word, milliseconds) {
         const margin = dp(20);
-        const shown = this.toWindow(box);
+        const whole = this.toWindow(box);
+        const part = word ? this.toWindow(word) : null;
         const toCentre = (start, end, size) => (size - start - end) / 2;
-        const toInside = (start, end, size) =>
-            start < 0 || end > size ? Math.max(margin - start, Math.min(size - margin - end, 0)) : 0;
+        const toInside = (start, end, partStart, partEnd, size) => {
+            const room = size - 2 * margin;
+            if (end - start > room && part) [start, end] = [partStart, partEnd];
+            if (start >= margin && end <= size - margin) return 0;
+            return start < margin || end - start > room ? margin - start : size - margin - end;
+        };
+        const centred = part ?? whole;
         const hasLines = focusLineCount() > 0;
-        const dx = (hasLines && centresWords() ? toCentre : toInside)(shown.left, shown.right, innerWidth);
-        const dy = (hasLines || centresWords() ? toCentre : toInside)(shown.top, shown.bottom, innerHeight);
+        const dx =
+            hasLines && centresWords()
+                ? toCentre(centred.left, centred.right, innerWidth)
+                : toInside(whole.left, whole.right, part?.left, part?.right, innerWidth);
+        const dy =
+            hasLines || centresWords()
+                ? toCentre(centred.top, centred.bottom, innerHeight)
+                : toInside(whole.top, whole.bottom, part?.top, part?.bottom, innerHeight);
         if (dx !== 0 || dy !== 0)
             this.glideBy(dx, dy, milliseconds, easeInOutSine, dy !== 0 ? Move.verticallyByHighlight : Move.byHighlight);
     }

@@ -16,7 +16,10 @@ protected:
         const std::string descriptor =
             R"({"id": "p1", "width": 800, "height": 800, "prevId": "", "nextId": "p2", "boxes": {)" +
             numbered(R"("b%": {"x": 200, "x2": 600, "y": %00, "y2": %20, "parId": "par", "text": "<b>Λέξη %"},)", 7) +
-            R"("last": {"x": 0, "x2": 1, "y": 790, "y2": 791, "parId": "end", "text": ""}}})";
+            R"("last": {"x": 0, "x2": 1, "y": 790, "y2": 791, "parId": "end", "text": ""},)"
+            // A line close to the window's foot, and a sentence of several lines below it.
+            R"("edge": {"x": 200, "x2": 600, "y": 565, "y2": 590, "parId": "low", "text": "Edge"},)"
+            R"("tall": {"x": 200, "x2": 600, "y": 540, "y2": 700, "parId": "low", "text": "Tall"}}})";
         ASSERT_TRUE(load("a.txt", "Text"));
         page.runsCommands = false;
         page.show(layout_PDF, screenReaderRunning);
@@ -102,6 +105,31 @@ TEST_F(PdfScript, TheHighlightIsOutlinedAndBroughtIntoView) {
     EXPECT_TRUE(page.becomes("$('#focusLinesOverlayTop').height() === (innerHeight - 40) / 2"));
     page.drag(400, 400, 30, -150);
     EXPECT_TRUE(page.sends({"navigateId", "b4", "par", ""}));
+}
+
+// The page moves so that the whole box of the voice stands 20 pixels clear of the window's edges: a line close to the
+// edge, a sentence of several lines lit at its first word, and the lit line once the keys have zoomed in.
+TEST_F(PdfScript, TheLitBoxIsWhollyInViewWithAMargin) {
+    show();
+    const std::string clear = "(() => { const box = pdfLayout.view.toWindow(pdfLayout.sentence.target);"
+                              " return box.top >= 19.5 && box.bottom <= innerHeight - 19.5 && box.left >= 19.5 &&"
+                              " box.right <= innerWidth - 19.5; })()";
+    const std::string where = "JSON.stringify(pdfLayout.view.toWindow(pdfLayout.sentence.target)) + ' in ' +"
+                              " innerWidth + 'x' + innerHeight";
+    for (const char* lit : {"edge#200#260", "tall#200#260"}) {
+        page.evaluate("pdfLayout.view.showPage(pdfLayout.page)");
+        page.evaluate(std::string("highlightId_fragment('") + lit + "')");
+        EXPECT_TRUE(page.becomes(clear)) << lit << ": " << page.evaluate(where);
+    }
+    page.evaluate("pdfLayout.view.showPage(pdfLayout.page)");
+    page.evaluate("highlightId_fragment('b5#300#350')");
+    ASSERT_TRUE(page.becomes(clear)) << page.evaluate(where);
+    // Zoomed, the line is wider than the window: its word is in view.
+    page.evaluate("adjustZoom('50')");
+    EXPECT_TRUE(page.becomes("(() => { const word = pdfLayout.view.toWindow(pdfLayout.word.target);"
+                             " return word.top >= 19.5 && word.bottom <= innerHeight - 19.5 && word.left >= 19.5 &&"
+                             " word.right <= innerWidth - 19.5; })()"))
+        << page.evaluate("JSON.stringify(pdfLayout.view.toWindow(pdfLayout.word.target))");
 }
 
 TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
