@@ -43,7 +43,8 @@ void LQManageLibrariesVC::buildTable() {
 
     auto& toggle = *Gtk::make_managed<Gtk::CellRendererToggle>();
     toggle.set_fixed_size(rowHeight, rowHeight);
-    toggle.signal_toggled().connect([this](const Glib::ustring& path) { cellSwitched(Gtk::TreePath(path)); });
+    // A switch that took the focus would be ringed alone, and the row not at all: a click on it reaches the row.
+    toggle.property_mode() = Gtk::CELL_RENDERER_MODE_INERT;
     table_.append_column("", toggle);
     table_.get_column(0)->add_attribute(toggle.property_active(), enabledColumn_);
     table_.append_column("", nameColumn_);
@@ -55,7 +56,9 @@ void LQManageLibrariesVC::buildTable() {
     table_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
     table_.set_activate_on_single_click();
     table_.signal_row_activated().connect([this](const Gtk::TreePath& path, Gtk::TreeViewColumn* column) {
-        if (column != table_.get_column(0))
+        if (column == table_.get_column(0))
+            cellSwitched(path);
+        else
             showLibraryDetails(libraries_.at(path.front()));
     });
     table_.signal_key_press_event().connect(sigc::mem_fun(*this, &LQManageLibrariesVC::onKey), false);
@@ -99,7 +102,7 @@ void LQManageLibrariesVC::listLibraries(Libraries libraries) {
         loadBanner(library->categories.renderInfo.value("guide_banner_image"), bannerWidth, rowHeight,
                    sigc::track_obj([this, row](const Picture& banner) { row[bannerColumn_] = banner; }, listing_));
     }
-    table_.set_cursor(Gtk::TreePath("0"), *table_.get_column(0));
+    table_.set_cursor(Gtk::TreePath("0"));
 }
 
 void LQManageLibrariesVC::cellSwitched(const Gtk::TreePath& path) {

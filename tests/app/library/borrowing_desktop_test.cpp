@@ -1,4 +1,5 @@
 #include "app/library/catalogue.h"
+#include "app/support/focus_mark.h"
 #include "support/book_builder.h"
 
 #include <giomm/appinfo.h>
@@ -24,6 +25,27 @@ TEST_F(Borrowing, WithoutAProviderListManageLibrariesSaysSoAndWhy) {
     hearWithFocus(why);
     press("Tab");
     seeFocusOn(why);
+}
+
+// The row of a library that has the focus is ringed at 3:1, so that it is told apart from the row that stays selected
+// as the focus goes on to the menu button.
+TEST_F(Borrowing, ManageLibrariesMarksTheFocusedRowApartFromTheSelection) {
+    addCatalogue();
+    start();
+    chooseFromSideMenu("Manage Libraries");
+    see("Town Library");
+    // A cell of the table.
+    std::optional<RunningApp::FocusInView> focus;
+    ASSERT_TRUE(eventually([&] {
+        return (focus = placeOfFocus()) && focus->view.contains(focus->focus) && focus->view.width > focus->focus.width;
+    }));
+    eventually([] { return false; }, 500ms);
+    const RunningApp::Area row{focus->view.x, focus->focus.y, focus->view.width, focus->focus.height};
+    const auto focused = pixelsOf(around(row));
+    press("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return placeOfFocus() && placeOfFocus()->name == "Menu"; }));
+    eventually([] { return false; }, 500ms);
+    EXPECT_TRUE(marksItsFocus(pixelsOf(around(row)), focused, row)) << placeOfFocus()->name;
 }
 
 TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {

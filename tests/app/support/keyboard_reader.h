@@ -44,6 +44,8 @@ protected:
     std::string log() const { return readFile(folder / "log"); }
 
     void press(const std::string& key) { app_->press(key); }
+    /// What has the focus and where, as the running program shows it.
+    std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.
