@@ -10,6 +10,7 @@
 #include <gtkmm/icontheme.h>
 
 namespace lq {
+
 namespace {
 
 /// Everything is measured in lines of the view's text, so that it grows with the reader's font.
@@ -143,6 +144,14 @@ void BookRenderer::confogureCellWith(BookPtr book, bool withSize) {
     cell_ = shape_ == Shape::Row ? rowFor(*book_, withSize) : tileFor(*book_);
     download_ = LQBookDownloadManager::instance().getProgresForBook(*book_);
     property_text() = download_ ? cell_.spoken + ", " + LocalizedString("general-downloading") : cell_.spoken;
+}
+
+BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
+    // The view marks the focus around the cell's aligned area, which for a text cell is its one line of text: the
+    // whole book is drawn, and ringed.
+    GTK_CELL_RENDERER_GET_CLASS(gobj())->get_aligned_area = [](GtkCellRenderer*, GtkWidget*, GtkCellRendererState,
+                                                               const GdkRectangle* cell,
+                                                               GdkRectangle* aligned) { *aligned = *cell; };
 }
 
 int BookRenderer::buttonWidth(Gtk::Widget& view) {

@@ -15,7 +15,7 @@ class BookRenderer final : public Gtk::CellRendererText {
 public:
     enum class Shape { Row, Tile };
 
-    explicit BookRenderer(Shape shape) : shape_(shape) {}
+    explicit BookRenderer(Shape shape);
 
     void confogureCellWith(BookPtr book, bool withSize);
 

@@ -1,4 +1,5 @@
 #include "app/support/desktop_entries.h"
+#include "app/support/focus_mark.h"
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
@@ -86,6 +87,31 @@ TEST_F(MyBooks, ASecondEditionOfABookIsKeptBesideTheFirstAndEachOpensAsItself) {
         ASSERT_TRUE(app->comesToShow(heading));
         app->press("ctrl+w");
         ASSERT_TRUE(comesToFront("My Books"));
+    }
+}
+
+// The book that has the focus is ringed at 3:1, in the list as a row and in the grid as a tile, apart from the
+// selection that stays as the focus goes on.
+TEST_F(MyBooks, MarksTheFocusedBookInTheListAndTheGrid) {
+    start();
+    importEpub("Alpha", "Zed");
+    for (const bool grid : {false, true}) {
+        std::optional<RunningApp::FocusInView> book;
+        ASSERT_TRUE(eventually([&] { return (book = app->placeOfFocus()) && book->name.starts_with("Alpha"); }))
+            << grid << ' ' << (book ? book->name : "");
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        const RunningApp::Area area =
+            grid ? book->focus : RunningApp::Area{book->view.x, book->focus.y, book->view.width, book->focus.height};
+        const auto focused = test::pixelsOf(test::around(area));
+        app->press("shift+Tab");
+        ASSERT_TRUE(eventually([&] { return app->placeOfFocus() && !app->placeOfFocus()->name.starts_with("Alpha"); }));
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_TRUE(test::marksItsFocus(test::pixelsOf(test::around(area)), focused, area)) << (grid ? "grid" : "list");
+        app->press("Tab");
+        if (!grid) {
+            app->press("ctrl+g");
+            ASSERT_TRUE(app->comesToShow("Show as List"));
+        }
     }
 }
 
