@@ -165,10 +165,14 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
         // Between two letters of a script written without spaces, only a space that the file draws, or a gap as wide
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
-        // a vowel sign for spaces.
+        // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin
+        // font's: on a line that draws none, as a typesetter leaves them gaps alone, a gap as wide as one between
+        // Latin words is one.
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
-            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size;
+            const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
+            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size ||
+                      (phrases && !narrowestSpace && gaps[i] > threshold(i));
             continue;
         }
         // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they
