@@ -225,6 +225,22 @@ public:
         return false;
     }
 
+    /// Whether one begins right after the end of a word, within the slack, on its line.
+    bool after(const PdfRect& a, int rotation, double size) const {
+        const bool upright = rotation % 2 == 0;
+        const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
+        const double low = upright ? a.top : a.left;
+        const double high = upright ? a.bottom : a.right;
+        const double end = a.endAlong(rotation);
+        const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        for (auto space = std::ranges::lower_bound(spaces, low - size, {}, across);
+             space != spaces.end() && (*space).*across <= high; ++space) {
+            if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
+                return true;
+        }
+        return false;
+    }
+
 private:
     std::vector<PdfRect> byRow_;
     std::vector<PdfRect> byColumn_;
@@ -263,6 +279,10 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
         }
+    }
+    if (!line.words.empty()) {
+        const DrawnWord& last = line.words.back();
+        along.spaceDrawnAtEnd = spaces.after(last.extent, rotation, last.word->fontSize);
     }
     return along;
 }

@@ -35,6 +35,8 @@ struct PdfLine {
     std::vector<PdfLineWord> words;
     /// Which way its paragraph reads, as the lines of the paragraph tell where the line alone may not.
     LineDirection paragraph = LineDirection::Unknown;
+    /// Whether the file draws a space after its last word, as a producer that breaks a line at a space may.
+    bool spaceDrawnAtEnd = false;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the

@@ -245,6 +245,7 @@ void append(PdfBox& box, const PdfBox& more) {
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
+    box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
 }
 
 } // namespace
@@ -362,7 +363,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);
-        addRun(page, run_, fontSizeOf(line), rightToLeft, line.words.empty() ? 0 : line.words.front().rotation);
+        addRun(page, run_, line, rightToLeft);
     }
     moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -379,14 +380,15 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     return page;
 }
 
-void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize,
-                            bool rightToLeft, int rotation) {
+void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, const PdfLine& line,
+                            bool rightToLeft) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
-    box.fontSize = fontSize;
-    box.rotation = static_cast<std::uint8_t>(rotation & 3);
+    box.fontSize = fontSizeOf(line);
+    box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
+    box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;

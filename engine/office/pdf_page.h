@@ -9,6 +9,8 @@ namespace ust {
 
 using platform::PdfRect;
 
+struct PdfLine;
+
 /// The smallest that holds both.
 PdfRect enclosing(const PdfRect& a, const PdfRect& b);
 
@@ -63,6 +65,8 @@ struct PdfBox {
     bool joinsNext = false;
     /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
     bool cut = false;
+    /// Whether the file draws a space after the end of its line.
+    bool spaceDrawnAtEnd = false;
 };
 
 /// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.
@@ -132,8 +136,7 @@ private:
     struct Frame;
 
     PdfPage read(int index, platform::PdfPageText text, Frame& frame);
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft,
-                int rotation);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, const PdfLine& line, bool rightToLeft);
 
     /// Of the pages added, in their own frames.
     std::vector<PdfPage> pages_;

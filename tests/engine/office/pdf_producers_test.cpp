@@ -349,6 +349,24 @@ TEST_F(PdfProducers, ReadTheSpacesThatTeXLeavesAsGapsBetweenPhrases) {
     }
 }
 
+/// Korean set ragged by Pango and Chromium, which break its lines inside words as well as at spaces, and draw no space
+/// at a line's end: a line that ends within a letter of the margin goes on with the next without a space, so that no
+/// word is cut in two. A space at which such a line was broken is lost.
+TEST_F(PdfProducers, ReadAWordBrokenOverTwoLinesOfKoreanWhole) {
+    const std::pair<const char*, int> files[] = {{"lines-pango-korean", 1}, {"lines-chromium-korean", 4}};
+    const std::string source = test::readFile(fixture("lines-korean.txt"));
+    for (const auto& [name, spacesAtFullLines] : files) {
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, spacesAtFullLines) << name;
+        EXPECT_EQ(countOf(read, "서울특별시이며"), 1) << name;
+    }
+}
+
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
 /// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
 /// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
