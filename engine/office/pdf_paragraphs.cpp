@@ -32,6 +32,11 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// How many lines above a line show where the margin of their column lies.
+constexpr std::size_t linesToMeasure = 8;
+/// The narrowest space between words, as a part of the font size: a third of it, shrunk by a third, as a typesetter
+/// shrinks the spaces of a tight line.
+constexpr double narrowestWordSpace = 0.2;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -371,6 +376,47 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
+/// Whether the room that the line leaves before the margin of its column would have held the first word of the line
+/// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
+/// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
+/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on.
+/// Nothing where no line stands under it in its column.
+std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                                          std::size_t line) {
+    if (line + 1 >= lines.size())
+        return std::nullopt;
+    const Line& shown = lines[line];
+    const Line& next = lines[line + 1];
+    if (next.words.empty())
+        return std::nullopt;
+    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain)
+        return false;
+    // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
+    // under it, as a paragraph's first line may be, which may stand out further.
+    const auto follows = [&](std::size_t above, std::size_t below) {
+        const Line& a = lines[above];
+        const Line& b = lines[below];
+        const double gap = b.rect.top - a.rect.bottom;
+        const double height = std::max(a.rect.height(), b.rect.height());
+        return a.rect.left < b.rect.right && b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
+               std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
+    };
+    if (!follows(line, line + 1))
+        return std::nullopt;
+    std::size_t first = line;
+    while (first > 0 && first + linesToMeasure > line && follows(first - 1, first))
+        --first;
+    double margin = shown.rect.right;
+    for (std::size_t at = first; at < line; ++at) {
+        const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
+                              lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
+        if (!indented)
+            margin = std::max(margin, lines[at].rect.right);
+    }
+    const Line::Cell& word = next.words.front();
+    return margin - shown.rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
+}
+
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
 /// indented. Where it is the last line of its paragraph, the line below may be the indented first line of the next,
 /// and the margin is that of the line after it.
@@ -562,7 +608,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool full =
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
-        justBroke = !begins && !continuesItem && !full && !runsOn && spacing.isFarFromPrevious(line);
+        // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
+        // the lines stand, as in a script of long words.
+        const std::optional<bool> roomForNextWord = leavesRoomForNextWord(boxes, lines, line);
+        const bool endsShort = lines.size() >= fewestLinesToJudge && roomForNextWord.value_or(false);
+        justBroke = !begins && !continuesItem && !full && !runsOn &&
+                    (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;
