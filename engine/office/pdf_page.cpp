@@ -189,8 +189,8 @@ bool continuesLine(const PdfBox& box, const PdfBox& next) {
     // of its runs, however near its end it begins.
     if (box.rotation != next.rotation)
         return false;
-    const PdfRect& line = box.rect;
-    const PdfRect& rect = next.rect;
+    const PdfRect line = inLineFrame(box.rect, box.rotation);
+    const PdfRect rect = inLineFrame(next.rect, next.rotation);
     const double size = std::max(box.fontSize, next.fontSize);
     const double tolerance = sameLineTolerance * size;
     const bool level = std::abs(rect.bottom - line.bottom) <= tolerance || std::abs(rect.top - line.top) <= tolerance;
@@ -252,6 +252,19 @@ void append(PdfBox& box, const PdfBox& more) {
 
 PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+PdfRect inLineFrame(const PdfRect& rect, int rotation) {
+    switch (rotation & 3) {
+    case 1:
+        return {rect.top, -rect.right, rect.bottom, -rect.left};
+    case 2:
+        return {-rect.right, -rect.bottom, -rect.left, -rect.top};
+    case 3:
+        return {-rect.bottom, rect.left, -rect.top, rect.right};
+    default:
+        return rect;
+    }
 }
 
 std::string PdfPage::textOf(const PdfParagraph& paragraph) const {

@@ -14,6 +14,11 @@ struct PdfLine;
 /// The smallest that holds both.
 PdfRect enclosing(const PdfRect& a, const PdfRect& b);
 
+/// The rectangle in the frame of a line that runs `rotation` quarter turns clockwise on the page: turned so that the
+/// line runs level from the left and the next line stands below it, as the next line of vertical Japanese stands to
+/// its left.
+PdfRect inLineFrame(const PdfRect& rect, int rotation);
+
 struct PdfBox {
     /// How its text ends, where a word may be cut at the end of its line.
     enum class End : std::uint8_t {

@@ -1,6 +1,8 @@
 #include "office/pdf_paragraphs.h"
 
+#include "foundation/utf8.h"
 #include "office/pdf_list_markers.h"
+#include "office/pdf_spaceless.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -40,9 +42,11 @@ constexpr double narrowestWordSpace = 0.2;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
-/// Boxes that stand side by side on one line of the page. Where the line reads from the right, its places along the
-/// line are taken from the page's right edge, so that the rules of a paragraph hold as they do from the left: its
-/// first line indented from the right, its last line short at the left.
+/// Boxes that stand side by side on one line of the page. Its places are taken in the frame of the line, turned as the
+/// line runs, so that it runs level and the next line of its paragraph stands below it, as the lines of vertical
+/// Japanese do to the left. Where the line reads from the right, its places along the line are taken from the page's
+/// right edge, so that the rules of a paragraph hold as they do from the left: its first line indented from the right,
+/// its last line short at the left.
 struct Line {
     struct Cell {
         double left;
@@ -54,7 +58,7 @@ struct Line {
     std::size_t firstBox;
     std::size_t endBox;
     bool rightToLeft;
-    /// Where it stands on the page.
+    /// Where it stands on the page, in the frame of the line.
     PdfRect shown;
     /// The top and the bottom of its letters, without their marks.
     double lettersTop;
@@ -88,6 +92,13 @@ Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
 }
 
 void addCells(Line& line, const PdfBox& box) {
+    // The words of a box keep their places across the page alone, which are along a line that runs level.
+    if (box.rotation != 0) {
+        const PdfRect rect = alongLine(inLineFrame(box.rect, box.rotation), line.rightToLeft);
+        line.words.push_back({rect.left, rect.right});
+        line.cells.push_back({rect.left, rect.right});
+        return;
+    }
     // The box's text holds its words one space apart, in the order in which they are read.
     std::size_t end = 0;
     if (line.words.empty())
@@ -124,24 +135,30 @@ bool tellsDirection(const PdfBox& box) {
 std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation && level(boxes[i - 1].rect, boxes[i].rect)) {
+        const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
+        // The marks of the letters stand above and below them on the page.
+        const bool upright = boxes[i].rotation == 0;
+        const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
+        const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
+        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
+            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
             Line& line = lines.back();
             line.endBox = i + 1;
-            line.shown = enclosing(line.shown, boxes[i].rect);
+            line.shown = enclosing(line.shown, shown);
             line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
-            line.lettersTop = std::min(line.lettersTop, boxes[i].rect.top + boxes[i].marksAbove);
-            line.lettersBottom = std::max(line.lettersBottom, boxes[i].rect.bottom - boxes[i].marksBelow);
+            line.lettersTop = std::min(line.lettersTop, lettersTop);
+            line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
             lines.push_back({i,
                              i + 1,
                              rightToLeft,
-                             boxes[i].rect,
-                             boxes[i].rect.top + boxes[i].marksAbove,
-                             boxes[i].rect.bottom - boxes[i].marksBelow,
-                             alongLine(boxes[i].rect, rightToLeft),
+                             shown,
+                             lettersTop,
+                             lettersBottom,
+                             alongLine(shown, rightToLeft),
                              boxes[i].fontSize,
                              {},
                              {},
@@ -413,8 +430,19 @@ std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const s
         if (!indented)
             margin = std::max(margin, lines[at].rect.right);
     }
+    // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
-    return margin - shown.rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
+    double width = word.right - word.left;
+    const PdfBox& after = boxes[next.firstBox];
+    std::int32_t at = 0;
+    UChar32 letter = 0;
+    U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
+    if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
+        const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
+        width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
+        return margin - shown.rect.right >= width;
+    }
+    return margin - shown.rect.right >= width + narrowestWordSpace * next.fontSize;
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
