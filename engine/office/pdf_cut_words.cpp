@@ -196,9 +196,14 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
     }
 }
 
-/// Whether a line of a script that breaks between any two of its letters ends inside a word: no space is drawn after
-/// it, and it reaches within a letter of its paragraph's widest line, as a line broken at a space need not.
+/// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
+/// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
+/// broken at a space need not.
 bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin) {
+    // Tibetan breaks its lines after the mark that ends a syllable, which no space follows.
+    constexpr char32_t tsheg = U'\u0F0B';
+    if (lastCharacterOf(box.text) == tsheg)
+        return true;
     return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
            breaksBetweenLetters(lastCharacterOf(box.text)) && breaksBetweenLetters(firstCharacterOf(next.text));
 }

@@ -246,10 +246,50 @@ private:
     std::vector<PdfRect> byColumn_;
 };
 
+/// The advances of the glyphs that the file draws, found by where they stand along a level line.
+class DrawnAdvances {
+public:
+    explicit DrawnAdvances(std::vector<PdfRect> advances) : advances_(std::move(advances)) {
+        const auto byRowAndStart = [](const PdfRect& a, const PdfRect& b) {
+            return a.top < b.top || (a.top == b.top && a.left < b.left);
+        };
+        if (!std::ranges::is_sorted(advances_, byRowAndStart))
+            std::ranges::sort(advances_, byRowAndStart);
+    }
+
+    /// Whether the advance of one reaches across the middle of the gap between two words of a level line. The
+    /// baselines of a line's glyphs lie level, in the lower half of its boxes, whose tops reach as high as the
+    /// baseline of the line above.
+    bool across(const PdfRect& a, const PdfRect& b) const {
+        constexpr int mostRows = 16;
+        constexpr int glyphsBack = 4;
+        const double middle = (a.right + b.left) / 2;
+        const double low = std::max((a.top + a.bottom) / 2, (b.top + b.bottom) / 2);
+        const double high = std::min(a.bottom, b.bottom);
+        auto row = std::ranges::lower_bound(advances_, low, {}, &PdfRect::top);
+        for (int rows = 0; row != advances_.end() && row->top <= high && rows < mostRows; ++rows) {
+            const double top = row->top;
+            const auto rowEnd = std::ranges::upper_bound(row, advances_.end(), top, {}, &PdfRect::top);
+            // The last few that begin before the middle: a mark drawn back over its letter begins within it.
+            auto glyph = std::ranges::upper_bound(row, rowEnd, middle, {}, &PdfRect::left);
+            for (int back = 0; glyph != row && back < glyphsBack; ++back) {
+                --glyph;
+                if (glyph->right >= middle)
+                    return true;
+            }
+            row = rowEnd;
+        }
+        return false;
+    }
+
+private:
+    std::vector<PdfRect> advances_;
+};
+
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
-                  const DrawnGlyphs& textless) {
+                  const DrawnGlyphs& textless, const DrawnAdvances& advances) {
     const int rotation = rotationOf(line);
     for (std::size_t at = 0; at < line.words.size(); ++at)
         line.words[at].drawn = at;
@@ -278,6 +318,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
+            along.glyphAcross = rotation == 0 && !line.slant && gap > 0 && advances.across(word.extent, next.extent);
         }
     }
     if (!line.words.empty()) {
@@ -290,7 +331,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 } // namespace
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
-                             std::vector<PdfRect> drawnTextless) {
+                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
     // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
     thread_local std::vector<DrawnLine> room;
     std::size_t count = 0;
@@ -325,6 +366,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
     const DrawnGlyphs textless(std::move(drawnTextless), across);
+    const DrawnAdvances advances(std::move(drawnAdvances));
     std::vector<PdfLine> lines;
     lines.reserve(found.size());
     const std::vector<PdfCharacter>* capital = nullptr;
@@ -333,7 +375,8 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             capital = &found[at].words.front().word->characters;
             continue;
         }
-        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
+        lines.push_back(
+            alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless, advances));
         capital = nullptr;
     }
     // What a page of many lines, or a line of many words, took is not kept for the next.

@@ -371,7 +371,8 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     frame.skew = PdfSkew::of(text);
     if (frame.skew)
         frame.skew.level(text);
-    std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
+    std::vector<PdfLine> lines =
+        linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
     placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;

@@ -163,6 +163,10 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& first = line.words[before.word];
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
+        // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
+        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
+        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)
+            continue;
         // Between two letters of a script written without spaces, only a space that the file draws, or a gap as wide
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
         // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin

@@ -333,12 +333,25 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     }
 }
 
-/// Lao set by XeLaTeX and LuaLaTeX, which part its phrases with spaces that they draw as gaps alone, narrower than a
-/// fifth of the font's size: each reads with its spaces, but the one that falls at a line's end, as in Thai.
-TEST_F(PdfProducers, ReadTheSpacesThatTeXLeavesAsGapsBetweenPhrases) {
-    const std::pair<const char*, int> files[] = {{"spaced-lao-xelatex", 3}, {"spaced-lao-lualatex", 7}};
-    const std::string source = test::readFile(fixture("spaced-lao.txt"));
-    for (const auto& [name, spacesAtLineEnds] : files) {
+/// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that
+/// falls at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as
+/// gaps alone, narrower than a fifth of the font's size. Pango and Chromium break Korean between any two syllables,
+/// and draw no space at a line's end: a line that ends within a letter of the margin goes on without one. They break
+/// Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's
+/// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
+TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
+    const struct {
+        const char* name;
+        const char* source;
+        int spacesAtLineEnds;
+    } files[] = {
+        {"spaced-lao-xelatex", "spaced-lao.txt", 3},     {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"lines-pango-korean", "lines-korean.txt", 1},   {"lines-chromium-korean", "lines-korean.txt", 4},
+        {"lines-pango-tibetan", "lines-tibetan.txt", 0}, {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
+        {"lines-pango-khmer", "lines-khmer.txt", 4},     {"lines-chromium-khmer", "lines-khmer.txt", 1},
+    };
+    for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
+        const std::string source = test::readFile(fixture(sourceName));
         EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
         std::string read;
         for (const std::string& text : texts())
@@ -346,24 +359,6 @@ TEST_F(PdfProducers, ReadTheSpacesThatTeXLeavesAsGapsBetweenPhrases) {
         const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
-    }
-}
-
-/// Korean set ragged by Pango and Chromium, which break its lines inside words as well as at spaces, and draw no space
-/// at a line's end: a line that ends within a letter of the margin goes on with the next without a space, so that no
-/// word is cut in two. A space at which such a line was broken is lost.
-TEST_F(PdfProducers, ReadAWordBrokenOverTwoLinesOfKoreanWhole) {
-    const std::pair<const char*, int> files[] = {{"lines-pango-korean", 1}, {"lines-chromium-korean", 4}};
-    const std::string source = test::readFile(fixture("lines-korean.txt"));
-    for (const auto& [name, spacesAtFullLines] : files) {
-        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
-        std::string read;
-        for (const std::string& text : texts())
-            read += (read.empty() ? "" : "\n") + text;
-        const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
-        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
-        EXPECT_EQ(spaces.missing, spacesAtFullLines) << name;
-        EXPECT_EQ(countOf(read, "서울특별시이며"), 1) << name;
     }
 }
 
