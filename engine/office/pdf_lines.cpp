@@ -1,5 +1,6 @@
 #include "office/pdf_lines.h"
 
+#include "office/letter_direction.h"
 #include "office/pdf_paragraph_direction.h"
 
 #include <unicode/uchar.h>
@@ -23,6 +24,9 @@ constexpr double widestGapInWord = 0.1;
 constexpr double sameSizeShare = 0.05;
 /// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
 constexpr double baselineSlack = 0.15;
+/// How much of the height of the thinner of two words of Arabic script that stand on different baselines their boxes
+/// share at least, where they stand on one line.
+constexpr double sharedBand = 2.0 / 3;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
 /// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
@@ -136,6 +140,19 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
+/// Two words of Arabic script in one size, upright, whose boxes share most of the height of the thinner.
+bool sharesBand(const DrawnWord& previous, const DrawnWord& next) {
+    const PdfWord& first = *previous.word;
+    const PdfWord& second = *next.word;
+    const double size = second.fontSize;
+    if (first.rotation != 0 || second.rotation != 0 || std::abs(first.fontSize - size) > sameSizeShare * size ||
+        !isArabicLetter(first.characters.front().code) || !isArabicLetter(second.characters.front().code))
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= sharedBand * std::min(a.height(), b.height());
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other.
 bool continues(DrawnLine& line, const DrawnWord& next) {
     const DrawnWord& previous = line.words.back();
@@ -147,6 +164,11 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
         return line.downward = true;
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
+    // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
+    // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
+    // baseline, nor a line at an angle.
+    if (!line.slant && sharesBand(previous, next))
+        return true;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
         return true;

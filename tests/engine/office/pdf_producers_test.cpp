@@ -362,6 +362,18 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     }
 }
 
+/// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango and Chromium:
+/// each line is the band that its glyphs share, and each paragraph a text. Some words are still parted where their
+/// letters stand apart.
+TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
+    const std::vector<std::string> source = sourceWords("lines-urdu.txt");
+    for (const auto& [name, share] : {std::pair{"lines-pango-urdu", 0.9}, {"lines-chromium-urdu", 0.8}}) {
+        const std::vector<std::string> words = read(name);
+        EXPECT_EQ(texts().size(), 3u) << name;
+        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
+    }
+}
+
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
 /// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
 /// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
