@@ -3,6 +3,7 @@
 #include "foundation/utf8.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_spaceless.h"
+#include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -36,9 +37,6 @@ constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
 constexpr std::size_t linesToMeasure = 8;
-/// The narrowest space between words, as a part of the font size: a third of it, shrunk by a third, as a typesetter
-/// shrinks the spaces of a tight line.
-constexpr double narrowestWordSpace = 0.2;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 

@@ -37,9 +37,6 @@ constexpr double widestGapInSpacedWord = 1.5;
 constexpr double undrawnSpace = 0.5;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
-/// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
-/// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
-constexpr double narrowestWordSpace = 0.2;
 
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
