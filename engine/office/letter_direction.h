@@ -26,4 +26,9 @@ inline bool isRightToLeft(char32_t code) {
     return strongDirectionOf(code) == Strong::RightToLeft;
 }
 
+/// A letter of Arabic script, or of another that is written as it is, its letters joined.
+inline bool isArabicLetter(char32_t code) {
+    return u_charDirection(static_cast<UChar32>(code)) == U_RIGHT_TO_LEFT_ARABIC;
+}
+
 } // namespace ust

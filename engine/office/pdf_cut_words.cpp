@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace ust {
@@ -195,6 +196,18 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
     }
 }
 
+/// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
+/// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
+/// broken at a space need not.
+bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin) {
+    // Tibetan breaks its lines after the mark that ends a syllable, which no space follows.
+    constexpr char32_t tsheg = U'\u0F0B';
+    if (lastCharacterOf(box.text) == tsheg)
+        return true;
+    return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
+           breaksBetweenLetters(lastCharacterOf(box.text)) && breaksBetweenLetters(firstCharacterOf(next.text));
+}
+
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
@@ -208,16 +221,26 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             if (paragraph.continued)
                 continue;
             PdfBox* before = nullptr;
-            for (const auto& [on, part] : partsOf(pages, page, paragraph)) {
+            const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
+            // Where its lines end at the margin.
+            double margin = -INFINITY;
+            for (const auto& [on, part] : parts) {
+                for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
+                    const PdfBox& shown = pages[on].boxes[box];
+                    margin = std::max(margin, shown.rect.endAlong(shown.rotation));
+                }
+            }
+            for (const auto& [on, part] : parts) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& next = pages[on].boxes[box];
                     if (before) {
                         join(*before, next, cuts);
                         // A script written without spaces breaks its lines between two letters, which go on as they
-                        // stand.
+                        // stand; so may one written with spaces, inside a word.
                         if (!before->joinsNext)
                             before->joinsNext =
-                                joinsWithoutSpace(lastCharacterOf(before->text), firstCharacterOf(next.text));
+                                joinsWithoutSpace(lastCharacterOf(before->text), firstCharacterOf(next.text)) ||
+                                endsInsideWord(*before, next, margin);
                     }
                     before = &pages[on].boxes[box];
                 }

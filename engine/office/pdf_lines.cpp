@@ -1,5 +1,6 @@
 #include "office/pdf_lines.h"
 
+#include "office/letter_direction.h"
 #include "office/pdf_paragraph_direction.h"
 
 #include <unicode/uchar.h>
@@ -23,6 +24,9 @@ constexpr double widestGapInWord = 0.1;
 constexpr double sameSizeShare = 0.05;
 /// How far apart the baselines of two words of one line of one size are at most, as a part of that size.
 constexpr double baselineSlack = 0.15;
+/// How much of the height of the thinner of two words of Arabic script that stand on different baselines their boxes
+/// share at least, where they stand on one line.
+constexpr double sharedBand = 2.0 / 3;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
 /// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
@@ -136,6 +140,19 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
+/// Two words of Arabic script in one size, upright, whose boxes share most of the height of the thinner.
+bool sharesBand(const DrawnWord& previous, const DrawnWord& next) {
+    const PdfWord& first = *previous.word;
+    const PdfWord& second = *next.word;
+    const double size = second.fontSize;
+    if (first.rotation != 0 || second.rotation != 0 || std::abs(first.fontSize - size) > sameSizeShare * size ||
+        !isArabicLetter(first.characters.front().code) || !isArabicLetter(second.characters.front().code))
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= sharedBand * std::min(a.height(), b.height());
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other.
 bool continues(DrawnLine& line, const DrawnWord& next) {
     const DrawnWord& previous = line.words.back();
@@ -147,6 +164,11 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
         return line.downward = true;
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
+    // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
+    // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
+    // baseline, nor a line at an angle.
+    if (!line.slant && sharesBand(previous, next))
+        return true;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
         return true;
@@ -225,15 +247,71 @@ public:
         return false;
     }
 
+    /// Whether one begins right after the end of a word, within the slack, on its line.
+    bool after(const PdfRect& a, int rotation, double size) const {
+        const bool upright = rotation % 2 == 0;
+        const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
+        const double low = upright ? a.top : a.left;
+        const double high = upright ? a.bottom : a.right;
+        const double end = a.endAlong(rotation);
+        const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        for (auto space = std::ranges::lower_bound(spaces, low - size, {}, across);
+             space != spaces.end() && (*space).*across <= high; ++space) {
+            if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
+                return true;
+        }
+        return false;
+    }
+
 private:
     std::vector<PdfRect> byRow_;
     std::vector<PdfRect> byColumn_;
 };
 
+/// The advances of the glyphs that the file draws, found by where they stand along a level line.
+class DrawnAdvances {
+public:
+    explicit DrawnAdvances(std::vector<PdfRect> advances) : advances_(std::move(advances)) {
+        const auto byRowAndStart = [](const PdfRect& a, const PdfRect& b) {
+            return a.top < b.top || (a.top == b.top && a.left < b.left);
+        };
+        if (!std::ranges::is_sorted(advances_, byRowAndStart))
+            std::ranges::sort(advances_, byRowAndStart);
+    }
+
+    /// Whether the advance of one reaches across the middle of the gap between two words of a level line. The
+    /// baselines of a line's glyphs lie level, in the lower half of its boxes, whose tops reach as high as the
+    /// baseline of the line above.
+    bool across(const PdfRect& a, const PdfRect& b) const {
+        constexpr int mostRows = 16;
+        constexpr int glyphsBack = 4;
+        const double middle = (a.right + b.left) / 2;
+        const double low = std::max((a.top + a.bottom) / 2, (b.top + b.bottom) / 2);
+        const double high = std::min(a.bottom, b.bottom);
+        auto row = std::ranges::lower_bound(advances_, low, {}, &PdfRect::top);
+        for (int rows = 0; row != advances_.end() && row->top <= high && rows < mostRows; ++rows) {
+            const double top = row->top;
+            const auto rowEnd = std::ranges::upper_bound(row, advances_.end(), top, {}, &PdfRect::top);
+            // The last few that begin before the middle: a mark drawn back over its letter begins within it.
+            auto glyph = std::ranges::upper_bound(row, rowEnd, middle, {}, &PdfRect::left);
+            for (int back = 0; glyph != row && back < glyphsBack; ++back) {
+                --glyph;
+                if (glyph->right >= middle)
+                    return true;
+            }
+            row = rowEnd;
+        }
+        return false;
+    }
+
+private:
+    std::vector<PdfRect> advances_;
+};
+
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
-                  const DrawnGlyphs& textless) {
+                  const DrawnGlyphs& textless, const DrawnAdvances& advances) {
     const int rotation = rotationOf(line);
     for (std::size_t at = 0; at < line.words.size(); ++at)
         line.words[at].drawn = at;
@@ -262,7 +340,12 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
+            along.glyphAcross = rotation == 0 && !line.slant && gap > 0 && advances.across(word.extent, next.extent);
         }
+    }
+    if (!line.words.empty()) {
+        const DrawnWord& last = line.words.back();
+        along.spaceDrawnAtEnd = spaces.after(last.extent, rotation, last.word->fontSize);
     }
     return along;
 }
@@ -270,7 +353,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 } // namespace
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
-                             std::vector<PdfRect> drawnTextless) {
+                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
     // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
     thread_local std::vector<DrawnLine> room;
     std::size_t count = 0;
@@ -305,6 +388,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
     const DrawnGlyphs textless(std::move(drawnTextless), across);
+    const DrawnAdvances advances(std::move(drawnAdvances));
     std::vector<PdfLine> lines;
     lines.reserve(found.size());
     const std::vector<PdfCharacter>* capital = nullptr;
@@ -313,7 +397,8 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             capital = &found[at].words.front().word->characters;
             continue;
         }
-        lines.push_back(alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless));
+        lines.push_back(
+            alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless, advances));
         capital = nullptr;
     }
     // What a page of many lines, or a line of many words, took is not kept for the next.

@@ -25,6 +25,9 @@ struct PdfLineWord {
     /// Whether a space parts it from the next word along the line: one that the file draws, or a gap as wide as
     /// Poppler's own measure of one.
     bool spaceAfter = false;
+    /// Whether a glyph that the file draws reaches across the gap between it and the next word, as the glyph of a
+    /// cluster may reach past the boxes that Poppler gives its letters: there is no gap.
+    bool glyphAcross = false;
 };
 
 /// Which way a line is read, where something tells it.
@@ -35,12 +38,15 @@ struct PdfLine {
     std::vector<PdfLineWord> words;
     /// Which way its paragraph reads, as the lines of the paragraph tell where the line alone may not.
     LineDirection paragraph = LineDirection::Unknown;
+    /// Whether the file draws a space after its last word, as a producer that breaks a line at a space may.
+    bool spaceDrawnAtEnd = false;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the
 /// first word of the line beside it. Each line tells which way its paragraph reads, where its paragraph tells it.
-/// `spaces` and `textless` are where the file draws its spaces and its glyphs without text.
+/// `spaces` and `textless` are where the file draws its spaces and its glyphs without text, `advances` the advances of
+/// its other glyphs.
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
-                             std::vector<platform::PdfRect> textless);
+                             std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {});
 
 } // namespace ust

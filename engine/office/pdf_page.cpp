@@ -189,8 +189,8 @@ bool continuesLine(const PdfBox& box, const PdfBox& next) {
     // of its runs, however near its end it begins.
     if (box.rotation != next.rotation)
         return false;
-    const PdfRect& line = box.rect;
-    const PdfRect& rect = next.rect;
+    const PdfRect line = inLineFrame(box.rect, box.rotation);
+    const PdfRect rect = inLineFrame(next.rect, next.rotation);
     const double size = std::max(box.fontSize, next.fontSize);
     const double tolerance = sameLineTolerance * size;
     const bool level = std::abs(rect.bottom - line.bottom) <= tolerance || std::abs(rect.top - line.top) <= tolerance;
@@ -245,12 +245,26 @@ void append(PdfBox& box, const PdfBox& more) {
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
+    box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
 }
 
 } // namespace
 
 PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+PdfRect inLineFrame(const PdfRect& rect, int rotation) {
+    switch (rotation & 3) {
+    case 1:
+        return {rect.top, -rect.right, rect.bottom, -rect.left};
+    case 2:
+        return {-rect.right, -rect.bottom, -rect.left, -rect.top};
+    case 3:
+        return {-rect.bottom, rect.left, -rect.top, rect.right};
+    default:
+        return rect;
+    }
 }
 
 std::string PdfPage::textOf(const PdfParagraph& paragraph) const {
@@ -357,12 +371,13 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     frame.skew = PdfSkew::of(text);
     if (frame.skew)
         frame.skew.level(text);
-    std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless));
+    std::vector<PdfLine> lines =
+        linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
     placeListMarkers(lines, text.dots);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);
-        addRun(page, run_, fontSizeOf(line), rightToLeft, line.words.empty() ? 0 : line.words.front().rotation);
+        addRun(page, run_, line, rightToLeft);
     }
     moveColumnNotesAfterTheText(page.boxes);
     const std::vector<bool> starts = paragraphStarts(page.boxes);
@@ -379,14 +394,15 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     return page;
 }
 
-void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize,
-                            bool rightToLeft, int rotation) {
+void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, const PdfLine& line,
+                            bool rightToLeft) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
     if (box.words.empty())
         return;
-    box.fontSize = fontSize;
-    box.rotation = static_cast<std::uint8_t>(rotation & 3);
+    box.fontSize = fontSizeOf(line);
+    box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
+    box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;

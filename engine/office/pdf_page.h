@@ -9,8 +9,15 @@ namespace ust {
 
 using platform::PdfRect;
 
+struct PdfLine;
+
 /// The smallest that holds both.
 PdfRect enclosing(const PdfRect& a, const PdfRect& b);
+
+/// The rectangle in the frame of a line that runs `rotation` quarter turns clockwise on the page: turned so that the
+/// line runs level from the left and the next line stands below it, as the next line of vertical Japanese stands to
+/// its left.
+PdfRect inLineFrame(const PdfRect& rect, int rotation);
 
 struct PdfBox {
     /// How its text ends, where a word may be cut at the end of its line.
@@ -63,6 +70,8 @@ struct PdfBox {
     bool joinsNext = false;
     /// Whether the hyphen is the producer's, not the word's own: the paragraph's text leaves it out too.
     bool cut = false;
+    /// Whether the file draws a space after the end of its line.
+    bool spaceDrawnAtEnd = false;
 };
 
 /// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.
@@ -132,8 +141,7 @@ private:
     struct Frame;
 
     PdfPage read(int index, platform::PdfPageText text, Frame& frame);
-    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, double fontSize, bool rightToLeft,
-                int rotation);
+    void addRun(PdfPage& page, const std::vector<platform::PdfCharacter>& run, const PdfLine& line, bool rightToLeft);
 
     /// Of the pages added, in their own frames.
     std::vector<PdfPage> pages_;

@@ -1,6 +1,9 @@
 #include "office/pdf_paragraphs.h"
 
+#include "foundation/utf8.h"
 #include "office/pdf_list_markers.h"
+#include "office/pdf_spaceless.h"
+#include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -32,12 +35,16 @@ constexpr double evenSpacingTolerance = 0.05;
 constexpr double widerLineGap = 0.25;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// How many lines above a line show where the margin of their column lies.
+constexpr std::size_t linesToMeasure = 8;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
-/// Boxes that stand side by side on one line of the page. Where the line reads from the right, its places along the
-/// line are taken from the page's right edge, so that the rules of a paragraph hold as they do from the left: its
-/// first line indented from the right, its last line short at the left.
+/// Boxes that stand side by side on one line of the page. Its places are taken in the frame of the line, turned as the
+/// line runs, so that it runs level and the next line of its paragraph stands below it, as the lines of vertical
+/// Japanese do to the left. Where the line reads from the right, its places along the line are taken from the page's
+/// right edge, so that the rules of a paragraph hold as they do from the left: its first line indented from the right,
+/// its last line short at the left.
 struct Line {
     struct Cell {
         double left;
@@ -49,7 +56,7 @@ struct Line {
     std::size_t firstBox;
     std::size_t endBox;
     bool rightToLeft;
-    /// Where it stands on the page.
+    /// Where it stands on the page, in the frame of the line.
     PdfRect shown;
     /// The top and the bottom of its letters, without their marks.
     double lettersTop;
@@ -83,6 +90,13 @@ Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
 }
 
 void addCells(Line& line, const PdfBox& box) {
+    // The words of a box keep their places across the page alone, which are along a line that runs level.
+    if (box.rotation != 0) {
+        const PdfRect rect = alongLine(inLineFrame(box.rect, box.rotation), line.rightToLeft);
+        line.words.push_back({rect.left, rect.right});
+        line.cells.push_back({rect.left, rect.right});
+        return;
+    }
     // The box's text holds its words one space apart, in the order in which they are read.
     std::size_t end = 0;
     if (line.words.empty())
@@ -119,24 +133,30 @@ bool tellsDirection(const PdfBox& box) {
 std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation && level(boxes[i - 1].rect, boxes[i].rect)) {
+        const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
+        // The marks of the letters stand above and below them on the page.
+        const bool upright = boxes[i].rotation == 0;
+        const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
+        const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
+        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
+            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
             Line& line = lines.back();
             line.endBox = i + 1;
-            line.shown = enclosing(line.shown, boxes[i].rect);
+            line.shown = enclosing(line.shown, shown);
             line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
-            line.lettersTop = std::min(line.lettersTop, boxes[i].rect.top + boxes[i].marksAbove);
-            line.lettersBottom = std::max(line.lettersBottom, boxes[i].rect.bottom - boxes[i].marksBelow);
+            line.lettersTop = std::min(line.lettersTop, lettersTop);
+            line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
             lines.push_back({i,
                              i + 1,
                              rightToLeft,
-                             boxes[i].rect,
-                             boxes[i].rect.top + boxes[i].marksAbove,
-                             boxes[i].rect.bottom - boxes[i].marksBelow,
-                             alongLine(boxes[i].rect, rightToLeft),
+                             shown,
+                             lettersTop,
+                             lettersBottom,
+                             alongLine(shown, rightToLeft),
                              boxes[i].fontSize,
                              {},
                              {},
@@ -371,6 +391,58 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
+/// Whether the room that the line leaves before the margin of its column would have held the first word of the line
+/// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
+/// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
+/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on.
+/// Nothing where no line stands under it in its column.
+std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                                          std::size_t line) {
+    if (line + 1 >= lines.size())
+        return std::nullopt;
+    const Line& shown = lines[line];
+    const Line& next = lines[line + 1];
+    if (next.words.empty())
+        return std::nullopt;
+    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain)
+        return false;
+    // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
+    // under it, as a paragraph's first line may be, which may stand out further.
+    const auto follows = [&](std::size_t above, std::size_t below) {
+        const Line& a = lines[above];
+        const Line& b = lines[below];
+        const double gap = b.rect.top - a.rect.bottom;
+        const double height = std::max(a.rect.height(), b.rect.height());
+        return a.rect.left < b.rect.right && b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
+               std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
+    };
+    if (!follows(line, line + 1))
+        return std::nullopt;
+    std::size_t first = line;
+    while (first > 0 && first + linesToMeasure > line && follows(first - 1, first))
+        --first;
+    double margin = shown.rect.right;
+    for (std::size_t at = first; at < line; ++at) {
+        const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
+                              lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
+        if (!indented)
+            margin = std::max(margin, lines[at].rect.right);
+    }
+    // A script written without spaces may break its line after the next one's first letter.
+    const Line::Cell& word = next.words.front();
+    double width = word.right - word.left;
+    const PdfBox& after = boxes[next.firstBox];
+    std::int32_t at = 0;
+    UChar32 letter = 0;
+    U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
+    if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
+        const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
+        width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
+        return margin - shown.rect.right >= width;
+    }
+    return margin - shown.rect.right >= width + narrowestWordSpace * next.fontSize;
+}
+
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
 /// indented. Where it is the last line of its paragraph, the line below may be the indented first line of the next,
 /// and the margin is that of the line after it.
@@ -562,7 +634,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool full =
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
-        justBroke = !begins && !continuesItem && !full && !runsOn && spacing.isFarFromPrevious(line);
+        // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
+        // the lines stand, as in a script of long words.
+        const std::optional<bool> roomForNextWord = leavesRoomForNextWord(boxes, lines, line);
+        const bool endsShort = lines.size() >= fewestLinesToJudge && roomForNextWord.value_or(false);
+        justBroke = !begins && !continuesItem && !full && !runsOn &&
+                    (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

@@ -40,4 +40,25 @@ bool isWrittenWithoutSpacesPastThai(char32_t character) {
     }
 }
 
+bool partsPhrasesWithSpaces(char32_t character) {
+    // Their blocks: Thai and Lao, Myanmar, Khmer.
+    return (character >= U'\u0E00' && character <= U'\u0EFF') || (character >= U'\u1000' && character <= U'\u109F') ||
+           (character >= U'\u1780' && character <= U'\u17FF') || (character >= U'\u19E0' && character <= U'\u19FF') ||
+           (character >= U'\uA9E0' && character <= U'\uA9FF') || (character >= U'\uAA60' && character <= U'\uAA7F');
+}
+
+bool breaksBetweenLetters(char32_t character) {
+    // Unicode's line breaking classes of Hangul syllables and jamo.
+    switch (u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_LINE_BREAK)) {
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ust

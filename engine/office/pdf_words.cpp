@@ -37,9 +37,6 @@ constexpr double widestGapInSpacedWord = 1.5;
 constexpr double undrawnSpace = 0.5;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
-/// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
-/// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
-constexpr double narrowestWordSpace = 0.2;
 
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
@@ -163,12 +160,20 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& first = line.words[before.word];
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
+        // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
+        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
+        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)
+            continue;
         // Between two letters of a script written without spaces, only a space that the file draws, or a gap as wide
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
-        // a vowel sign for spaces.
+        // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin
+        // font's: on a line that draws none, as a typesetter leaves them gaps alone, a gap as wide as one between
+        // Latin words is one.
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
-            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size;
+            const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
+            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size ||
+                      (phrases && !narrowestSpace && gaps[i] > threshold(i));
             continue;
         }
         // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they

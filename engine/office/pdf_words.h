@@ -8,6 +8,10 @@
 
 namespace ust {
 
+/// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
+/// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
+constexpr double narrowestWordSpace = 0.2;
+
 /// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
 /// place.
 double startOf(const platform::PdfRect& box, int rotation);

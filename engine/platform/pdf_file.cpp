@@ -135,6 +135,7 @@ public:
         position_ = 0;
         spaces_.clear();
         textless_.clear();
+        advances_.clear();
         dots_.clear();
         glyphs_.clear();
         replacement_.reset();
@@ -150,6 +151,8 @@ public:
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
+        else if (dx != 0 || dy != 0)
+            advances_.push_back(baseline(state, x, y, dx, dy));
         // Within the advance of the glyph before: the pen moved back.
         const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
         const double reached =
@@ -222,9 +225,10 @@ public:
         return first == glyphs_.end() ? 0 : first->slope;
     }
 
-    /// Where the spaces of the page are drawn, and the glyphs that stand for no text.
+    /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
     std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
     std::vector<PdfRect> takeTextless() { return std::move(textless_); }
+    std::vector<PdfRect> takeAdvances() { return std::move(advances_); }
     std::vector<PdfDot> takeDots() { return std::move(dots_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
@@ -398,6 +402,7 @@ private:
     int position_ = 0;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;
+    std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
     std::vector<Glyph>& glyphs_;
     std::optional<Replacement> replacement_;
@@ -448,6 +453,7 @@ void readWords(PDFDoc& document, int index, PdfPageText& text) {
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();
+    text.advances = reader.takeAdvances();
     text.dots = reader.takeDots();
 }
 

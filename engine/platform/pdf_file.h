@@ -96,6 +96,9 @@ struct PdfPageText {
     /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
     /// stretch of the baseline that it takes.
     std::vector<PdfRect> textless;
+    /// Where the file draws each other glyph that takes room, whatever text the page gives for it: the stretch of the
+    /// baseline that its advance takes.
+    std::vector<PdfRect> advances;
     /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
     /// bullets of a list so, with no text.
     std::vector<PdfDot> dots;
@@ -108,7 +111,7 @@ struct PdfPageText {
             for (PdfCharacter& character : word.characters)
                 character.box = move(character.box);
         }
-        for (std::vector<PdfRect>* glyphs : {&spaces, &textless}) {
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &advances}) {
             for (PdfRect& glyph : *glyphs)
                 glyph = move(glyph);
         }

@@ -1,3 +1,4 @@
+#include "office/pdf_cut_words.h"
 #include "office/pdf_page.h"
 
 #include <gmock/gmock.h>
@@ -83,6 +84,35 @@ TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {
     for (const auto& [middle, paragraphs] : {std::pair{std::u32string(U"2024."), 1u}, {U"Hello", 3u}}) {
         const PdfPage page = PdfPageBuilder().build(0, rightToLeftLines({{shalom, shalom}, {middle}, {shalom}}));
         EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
+    }
+}
+
+/// A line of Korean that ends within a letter of its paragraph's margin, with no space drawn after it, is broken inside
+/// a word, which goes on without a space; a line that ends short, or after a space that the file draws, or one of
+/// Latin letters, ends a word.
+TEST(PdfPage, JoinAWordThatALineOfKoreanBreaksInside) {
+    const struct {
+        const char* last;
+        double right;
+        bool spaceDrawn;
+        bool joins;
+    } cases[] = {
+        {"서울특별시이", 295, false, true},
+        {"서울특별시이", 295, true, false},
+        {"서울특별시이", 250, false, false},
+        {"Seoul", 295, false, false},
+    };
+    for (const auto& [last, right, spaceDrawn, joins] : cases) {
+        std::vector<PdfPage> pages(1);
+        PdfPage& page = pages[0];
+        for (const auto& [text, end] : {std::pair{"대한민국의 수도는", 300.0}, {last, right}, {"며 가장 큰", 200.0}}) {
+            PdfBox& box = page.boxes.emplace_back(PdfBox{.rect = {100, 0, end, 12}, .fontSize = 12, .text = text});
+            box.words.push_back({0, 100, static_cast<float>(end)});
+        }
+        page.boxes[1].spaceDrawnAtEnd = spaceDrawn;
+        page.paragraphs.push_back({0, 0, 3});
+        joinCutWords(pages, "");
+        EXPECT_EQ(page.boxes[1].joinsNext, joins) << last << ", " << right << ", " << spaceDrawn;
     }
 }
 

@@ -119,12 +119,31 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
-    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces.
-    for (const char* name :
-         {"para-latex.tex", "para-latex-structure.tex", "hyphen-latex.tex", "para-groff.ms", "para-writer.fodt",
-          "para-xelatex-rtl.tex", "para-lualatex-rtl.tex", "lines-pango-english-in-hebrew.txt",
-          "lines-pango-mixed-right.txt", "spaceless-chinese-writer.fodt", "spaceless-japanese-writer.fodt",
-          "spaceless-chinese-writer-fullwidth.fodt", "hyphen-writer-de.fodt"}) {
+    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
+    // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
+    // parts by nothing but the room after their last lines; English paragraphs of three lines. Japanese set in
+    // vertical lines, each to the left of the one before, its paragraphs parted by the room after their last lines
+    // alone or by a wider gap.
+    for (const char* name : {"para-latex.tex",
+                             "para-latex-structure.tex",
+                             "hyphen-latex.tex",
+                             "para-groff.ms",
+                             "para-writer.fodt",
+                             "para-xelatex-rtl.tex",
+                             "para-lualatex-rtl.tex",
+                             "lines-pango-english-in-hebrew.txt",
+                             "lines-pango-mixed-right.txt",
+                             "spaceless-chinese-writer.fodt",
+                             "spaceless-japanese-writer.fodt",
+                             "spaceless-chinese-writer-fullwidth.fodt",
+                             "para-pango-georgian.txt",
+                             "para-chromium-georgian.html",
+                             "para-pango-tamil.txt",
+                             "para-chromium-tamil.html",
+                             "para-chromium-english.html",
+                             "para-pango-japanese-vertical.txt",
+                             "para-chromium-japanese-vertical.html",
+                             "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");

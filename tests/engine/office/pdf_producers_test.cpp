@@ -1,5 +1,6 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "foundation/utf8.h"
 #include "office/pdf_page.h"
 #include "support/folders.h"
 
@@ -33,38 +34,65 @@ double shareInOrder(const std::vector<std::string>& source, const std::vector<st
     return source.empty() ? 1 : static_cast<double>(previous.back()) / static_cast<double>(source.size());
 }
 
-/// How a reading differs from its source in its spaces alone, where it holds the source's letters in order: the spaces
-/// that it reads where the source has none, each with the letters around it, and how many of the source's spaces it
-/// leaves out. A source's paragraph break may be read as one text; a text's end stands where the source's does.
+/// A text's grapheme clusters, each a space or the characters of one, sorted: clusters compare equal whatever the
+/// order in which a file gives the marks within them.
+std::vector<std::u32string> spacedClustersOf(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText* source = utext_openUTF8(nullptr, text.data(), std::ssize(text), &status);
+    UBreakIterator* clusters = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setUText(clusters, source, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    std::vector<std::u32string> read;
+    for (std::int32_t start = ubrk_first(clusters), end = ubrk_next(clusters); end != UBRK_DONE;
+         start = end, end = ubrk_next(clusters)) {
+        std::u32string& cluster = read.emplace_back();
+        for (std::int32_t at = start; at < end;) {
+            UChar32 code = 0;
+            U8_NEXT(text.data(), at, end, code);
+            cluster += static_cast<char32_t>(code);
+        }
+        std::ranges::sort(cluster);
+    }
+    ubrk_close(clusters);
+    utext_close(source);
+    return read;
+}
+
+/// How a reading differs from its source in its spaces alone, where it holds the source's grapheme clusters in order:
+/// the spaces that it reads where the source has none, each with the clusters around it, and how many of the source's
+/// spaces it leaves out. A source's paragraph break may be read as one text; a text's end stands where the source's
+/// does.
 struct SpacesRead {
     std::vector<std::string> added;
     int missing = 0;
 };
 
 SpacesRead spacesRead(const std::string& source, const std::string& read) {
-    const auto letters = [](std::string text) {
-        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    const std::vector<std::u32string> from = spacedClustersOf(source);
+    const std::vector<std::u32string> got = spacedClustersOf(read);
+    const auto isSpace = [](const std::u32string& cluster) { return cluster == U" " || cluster == U"\n"; };
+    const auto letters = [&](std::vector<std::u32string> clusters) {
+        std::erase_if(clusters, isSpace);
+        return clusters;
+    };
+    EXPECT_TRUE(letters(got) == letters(from));
+    const auto around = [&](std::size_t at) {
+        std::string text;
+        for (std::size_t cluster = at > 4 ? at - 4 : 0; cluster < std::min(at + 5, got.size()); ++cluster) {
+            for (const char32_t code : got[cluster])
+                appendUtf8(text, code);
+        }
         return text;
     };
-    EXPECT_EQ(letters(read), letters(source));
-    const auto around = [&](std::size_t at) {
-        std::size_t start = at > 9 ? at - 9 : 0;
-        while (start > 0 && (read[start] & 0xC0) == 0x80)
-            --start;
-        std::size_t end = std::min(at + 10, read.size());
-        while (end < read.size() && (read[end] & 0xC0) == 0x80)
-            ++end;
-        return read.substr(start, end - start);
-    };
     SpacesRead spaces;
-    for (std::size_t s = 0, r = 0; s < source.size() && r < read.size();) {
-        if (source[s] == read[r]) {
+    for (std::size_t s = 0, r = 0; s < from.size() && r < got.size();) {
+        if (from[s] == got[r]) {
             ++s;
             ++r;
-        } else if (read[r] == ' ' || read[r] == '\n') {
+        } else if (isSpace(got[r])) {
             spaces.added.push_back(around(r++));
         } else {
-            spaces.missing += source[s++] == ' ' ? 1 : 0;
+            spaces.missing += from[s++] == U" " ? 1 : 0;
         }
     }
     return spaces;
@@ -302,6 +330,47 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
         if (share == 1) {
             EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
         }
+    }
+}
+
+/// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that
+/// falls at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as
+/// gaps alone, narrower than a fifth of the font's size. Pango and Chromium break Korean between any two syllables,
+/// and draw no space at a line's end: a line that ends within a letter of the margin goes on without one. They break
+/// Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's
+/// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
+TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
+    const struct {
+        const char* name;
+        const char* source;
+        int spacesAtLineEnds;
+    } files[] = {
+        {"spaced-lao-xelatex", "spaced-lao.txt", 3},     {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"lines-pango-korean", "lines-korean.txt", 1},   {"lines-chromium-korean", "lines-korean.txt", 4},
+        {"lines-pango-tibetan", "lines-tibetan.txt", 0}, {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
+        {"lines-pango-khmer", "lines-khmer.txt", 4},     {"lines-chromium-khmer", "lines-khmer.txt", 1},
+    };
+    for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
+        const std::string source = test::readFile(fixture(sourceName));
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+    }
+}
+
+/// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango and Chromium:
+/// each line is the band that its glyphs share, and each paragraph a text. Some words are still parted where their
+/// letters stand apart.
+TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
+    const std::vector<std::string> source = sourceWords("lines-urdu.txt");
+    for (const auto& [name, share] : {std::pair{"lines-pango-urdu", 0.9}, {"lines-chromium-urdu", 0.8}}) {
+        const std::vector<std::string> words = read(name);
+        EXPECT_EQ(texts().size(), 3u) << name;
+        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
     }
 }
 
