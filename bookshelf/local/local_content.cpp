@@ -112,8 +112,8 @@ void LocalContent::OnPreImportDone(unsigned importId) {
 
 /// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
 /// went missing still tells which edition its id belongs to, and the note left by the removal of an edition under an
-/// earlier id does, so that edition gets its place back when it is added again. A record tells it by its fields too,
-/// as earlier ids are shared by editions whose fields divide the same letters differently.
+/// earlier id does, so that edition gets its place back when it is added again. Each tells it by the edition's fields
+/// too, as earlier ids are shared by editions whose fields divide the same letters differently.
 QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
     return editionId(book, form, [&](const QString& id) {
         const auto isThisEdition = [&](const Content::Book& stored) {
@@ -121,7 +121,7 @@ QString LocalContent::ownFileId(const Content::Book& book, const QString& form) 
                    stored.locations.first().mimetype == form && hasFieldsOf(stored, book);
         };
         return std::ranges::any_of(db_.findBooks(id), isThisEdition) ||
-               std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(id, form);
+               std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(id, book, form);
     });
 }
 

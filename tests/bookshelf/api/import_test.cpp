@@ -440,6 +440,15 @@ struct Editions : Imports {
                R"(" last_read="1798649210972" content_expires="0" description="" nvp0="_ReadingProgress!)" + place +
                R"("/>)";
     }
+    /// "Lyric" by "sAnn Author", whose title and author join to the same letters as those of "Lyrics" by Ann Author.
+    static BookFiles byAnotherAuthor(BookFiles files) {
+        for (auto& [name, text] : files) {
+            for (std::size_t at = text.find("Ann Author"); at != std::string::npos;
+                 at = text.find("Ann Author", at + 2))
+                text.insert(at, "s");
+        }
+        return files;
+    }
     static fs::path written(const BookFiles& files, const fs::path& folder) {
         files.writeTo(folder);
         return folder;
@@ -516,12 +525,7 @@ TEST_F(Editions, AnEditionStoredUnderTheJoinedDigestKeepsItButAnotherWithTheSame
     // Its copy shares its id; a book whose title and author join to the same letters gets its own.
     const TalkingBook copy{.title = "Lyrics", .chapters = {{{{"Chapter one"}, {"Chapter two"}}, mp3Of({{440, 2}})}}};
     EXPECT_EQ(add(written(copy.daisy3(), source / "copy")), stored);
-    BookFiles files = talkingBook("Lyric").daisy3();
-    for (auto& [name, text] : files) {
-        for (std::size_t at = text.find("Ann Author"); at != std::string::npos; at = text.find("Ann Author", at + 2))
-            text.insert(at, "s");
-    }
-    const fs::path other = written(files, source / "joined");
+    const fs::path other = written(byAnotherAuthor(talkingBook("Lyric").daisy3()), source / "joined");
     ASSERT_EQ(joinedIdOf(*host.scan(other).at(0)), stored);
     EXPECT_EQ(add(other), editionIdOf(*host.scan(other).at(0)));
 
@@ -603,10 +607,16 @@ TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOthe
     ASSERT_THAT(host.localBooks(), IsEmpty());
     host.restart();
 
-    // Another edition added after the removal gets its own digest and nothing of the removed one's.
+    // Another edition added after the removal gets its own digest and nothing of the removed one's, and so does a
+    // book of the same format whose fields join to the same letters.
     const std::string newer = add(daisy3);
     EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
     EXPECT_EQ(bookmarkOf(newer), "");
+    const fs::path joined = written(byAnotherAuthor(talkingBook("Lyric").daisy202()), source / "joined");
+    ASSERT_EQ(joinedIdOf(*host.scan(joined).at(0)), joinedIdOf(*host.scan(daisy202).at(0)));
+    const std::string other = add(joined);
+    EXPECT_EQ(other, editionIdOf(*host.scan(joined).at(0)));
+    EXPECT_EQ(bookmarkOf(other), "");
     EXPECT_EQ(add(daisy202), plainId);
     EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
 
@@ -614,7 +624,7 @@ TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOthe
     removeBook(plainId);
     host.restart();
     EXPECT_EQ(add(daisy202), plainId);
-    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, newer}));
+    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, other, newer}));
 }
 
 /// Imports and saves without end, writing a byte to `added` for each book that the engine has confirmed.
