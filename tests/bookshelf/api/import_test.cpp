@@ -135,6 +135,12 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
     EXPECT_FALSE(host.call(bs_libraryWasDamaged));
     host.stop();
 
+    // What is on its way into the library, in the scratch folder of an import that a killed program left or in
+    // another hidden folder, is no book of it.
+    const std::string persuasion = Epub{.title = "Persuasion", .chapters = {"<p>P</p>"}}.files().zipped();
+    for (const char* copying : {".scratch-0123abcd-a1B2c3/book/persuasion.epub", ".partial/persuasion.epub"})
+        writeFile(host.folder("Downloads") / copying, persuasion);
+
     const fs::path shelf = host.folder("Downloads") / "localcontent.db3";
     // The copy kept before the last save, as it stood before the DAISY book came.
     const std::string whole = readFile(shelf);
