@@ -2,7 +2,6 @@
 
 #include "account/file_troubles.h"
 #include "account/server_manager.h"
-#include "books/book_removal.h"
 #include "library/book_facts.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
@@ -81,10 +80,10 @@ void LQBookService::openCheckingItsFile(BookPtr book, std::function<void()> open
     if (added.empty())
         return open();
     const auto checked = calledOnMainThread(sigc::slot<void(std::string)>([this, book, open, added](std::string now) {
-        // A file that cannot be read is told by the reader as it opens.
+        // A file that cannot be read is told by the reader as it opens. What the file now holds is told once it is
+        // known: another book, one already on the shelf, or a damaged file.
         if (now.empty() || now == added)
             return open();
-        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
         importBookFromURL(shownLocation(*book)->url, true, book);
     }));
     worker_.add(
@@ -157,10 +156,11 @@ bool LQBookService::importDroppedText(const std::string& text) {
 void LQBookService::checkForDuplicate() {
     if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
         const Import import = end();
-        if (import.replaced && import.replaced != existing)
-            removeFromShelf(import.replaced, Removal::DeleteOnly);
-        LQAlert::show(LocalizedString("import-error-title-failed"),
-                      whichFile(import) + LocalizedString("import-error-message-book_already_exists"),
+        // The book whose file now holds another stays on the shelf, where the reader may remove it.
+        const bool holdsAnother = import.replaced && import.replaced != existing;
+        LQAlert::show(LocalizedString(holdsAnother ? "import-file_changed" : "import-error-title-failed"),
+                      whichFile(import) + LocalizedString(holdsAnother ? "import-file_holds_shelved_book"
+                                                                       : "import-error-message-book_already_exists"),
                       {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
         return;
     }
@@ -209,11 +209,12 @@ void LQBookService::finish(const Book& imported) {
         }));
         worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
     }
-    // The record of the file that was replaced goes; what belongs to its id stays, when the new book has that id too.
+    // The record of a file that now holds the same edition goes, as what belongs to its id stays. A book of its own
+    // leaves the other on the shelf, where the reader may remove it.
     if (import.replaced && book && book->id == import.replaced->id)
         bookshelf().removeBook(import.replaced, Removal::DeleteOnly, [](bool) {});
     else if (import.replaced)
-        removeFromShelf(import.replaced, Removal::DeleteOnly);
+        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
     // Of several, the count is told once the last has been tried.
     if (batch_.handed > 1)
         return;

@@ -17,7 +17,8 @@ public:
     void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
     bool isImporting() const { return import_ || !batch_.waiting.empty(); }
     /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
-    /// another has replaced is a new book: it is added as one, and opens, and the record of the book it replaced goes.
+    /// now holds another book is that book: it is added as one of its own and opens, or, when it is already on the
+    /// shelf, the reader is told so. The book whose file it was stays on the shelf either way.
     void openCheckingItsFile(BookPtr book, std::function<void()> open);
 
     /// Keeps text that was dropped on My Books as a text book. False while another import runs, or when it cannot be
