@@ -172,6 +172,56 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
     }
 }
 
+TEST_F(Imports, ABookWhoseFileWentMissingStaysKeepsItsNameAndGoesWhenRemoved) {
+    const std::string emmaFile =
+        Epub{.title = "Emma", .author = "Jane Austen", .chapters = {"<p>E</p>"}}.files().zipped();
+    source.write("emma.epub", emmaFile);
+    source.write("eyre.epub", Epub{.title = "Jane Eyre", .chapters = {"<p>J</p>"}}.files().zipped());
+    talkingBook("Capitals").daisy202().writeTo(source / "daisy");
+    host.start();
+    importAll(source.path());
+    const auto byTitle = [&] {
+        // Once the library has looked at its files, as it does as it opens.
+        host.call([] { bs::waitForPool(); });
+        std::multimap<std::string, const Book*> books;
+        for (const Book* book : host.localBooks())
+            books.emplace(book->title, book);
+        return books;
+    };
+    const fs::path emma = byTitle().find("Emma")->second->locations->url;
+    const fs::path capitals = fs::path(byTitle().find("Capitals")->second->locations->url).parent_path();
+
+    // Removed while the program is closed, or while it runs.
+    host.stop();
+    fs::remove(emma);
+    host.start();
+    fs::remove_all(capitals);
+    for (int run = 0; run < 2; ++run) {
+        host.restart();
+        const auto books = byTitle();
+        ASSERT_EQ(books.size(), 3u) << run;
+        EXPECT_FALSE(books.find("Emma")->second->locations->exists);
+        EXPECT_FALSE(books.find("Capitals")->second->locations->exists);
+        EXPECT_TRUE(books.find("Jane Eyre")->second->locations->exists);
+    }
+
+    // Another copy takes no name that a missing book's record holds, so the file may come back.
+    importAll(source.write("again/emma.epub", emmaFile));
+    ASSERT_EQ(byTitle().count("Emma"), 2u);
+    writeFile(emma, emmaFile);
+    for (const auto& [title, book] : byTitle()) {
+        if (title == "Emma") {
+            EXPECT_TRUE(book->locations->exists) << book->locations->url;
+        }
+    }
+
+    // A missing book is removed by its record alone.
+    EXPECT_TRUE(host.deleteBook(*byTitle().find("Capitals")->second->locations));
+    EXPECT_EQ(byTitle().count("Capitals"), 0u);
+    host.restart();
+    EXPECT_EQ(byTitle().size(), 3u);
+}
+
 /// The library's troubles that it told the host of, from any thread.
 struct ToldTroubles {
     ToldTroubles() {
@@ -238,14 +288,15 @@ TEST_F(Imports, AFolderOfBooksWhoseDiskIsNotMountedKeepsItsBooksAndSaysSo) {
         }
     }
 
-    // One book that the reader removed from the folder is one gone, not a disk.
+    // One book that the reader removed from the folder is one missing, not a disk: it stays, as missing.
     for (const Book* book : host.localBooks())
         if (book->title == std::string("Emma"))
             fs::remove(book->locations->url);
     host.restart();
-    for (int look = 0; look < 100 && localTitles().size() > 1; ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_THAT(localTitles(), ElementsAre("Jane Eyre"));
+    host.call([] { bs::waitForPool(); });
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Jane Eyre"));
+    for (const Book* book : host.localBooks())
+        EXPECT_EQ(book->locations->exists, book->title != std::string("Emma")) << book->title;
     host.stop();
     umount2(downloads.c_str(), MNT_DETACH);
 }
