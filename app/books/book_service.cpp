@@ -90,10 +90,16 @@ void LQBookService::openCheckingItsFile(BookPtr book, std::function<void()> open
         [file = std::filesystem::path(location->url), checked](std::stop_token stop) { checked(md5(file, stop)); });
 }
 
-bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced) {
+void LQBookService::findFileOf(BookPtr book, const std::filesystem::path& file) {
+    if (!importBookFromURL(file, true, std::move(book), true))
+        LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString("import-busy"));
+}
+
+bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced,
+                                      bool isFoundFile) {
     if (import_)
         return false;
-    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced)};
+    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced), .isFoundFile = isFoundFile};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
     const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
@@ -154,10 +160,16 @@ bool LQBookService::importDroppedText(const std::string& text) {
 }
 
 void LQBookService::checkForDuplicate() {
-    if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
+    // The book whose file this is, once more, is added again in the place of its copy.
+    const auto isReplaced = [this](const Book& book) {
+        const Location* copy = import_->replaced ? shownLocation(*import_->replaced) : nullptr;
+        return copy && isSameCopy(book, *import_->replaced) && shownLocation(book) &&
+               shownLocation(book)->url == copy->url;
+    };
+    if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5); existing && !isReplaced(*existing)) {
         const Import import = end();
         // The book whose file now holds another stays on the shelf, where the reader may remove it.
-        const bool holdsAnother = import.replaced && import.replaced != existing;
+        const bool holdsAnother = import.replaced && !import.isFoundFile;
         LQAlert::show(LocalizedString(holdsAnother ? "import-file_changed" : "import-error-title-failed"),
                       whichFile(import) + LocalizedString(holdsAnother ? "import-file_holds_shelved_book"
                                                                        : "import-error-message-book_already_exists"),
@@ -209,12 +221,17 @@ void LQBookService::finish(const Book& imported) {
         }));
         worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
     }
-    // The record of a file that now holds the same edition goes, as what belongs to its id stays. A book of its own
-    // leaves the other on the shelf, where the reader may remove it.
-    if (import.replaced && book && book->id == import.replaced->id)
+    // The record of a copy that now stands again for the same edition goes, as what belongs to its id stays, and so
+    // does the reader's place in it. A book of its own leaves the other on the shelf, where the reader may remove it.
+    if (import.replaced && book && book->id == import.replaced->id) {
+        for (const char* place : {"_ReadingProgress", "_AudioProgress"}) {
+            if (const std::string* kept = import.replaced->meta.find(place); kept && book->meta.value(place).empty())
+                bookshelf().setBookMeta(book->id, place, *kept);
+        }
         bookshelf().removeBook(import.replaced, Removal::DeleteOnly, [](bool) {});
-    else if (import.replaced)
+    } else if (import.replaced && !import.isFoundFile) {
         LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
+    }
     // Of several, the count is told once the last has been tried.
     if (batch_.handed > 1)
         return;

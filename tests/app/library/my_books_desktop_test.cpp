@@ -246,6 +246,46 @@ TEST_F(MyBooks, ABookWhoseFileNowHoldsAnotherIsToldSoOnceAndStaysOnTheShelf) {
     EXPECT_TRUE(exists(copies.front()));
 }
 
+TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) {
+    start();
+    // One book of two, which is a book gone rather than a disk.
+    importEpub("Beta", "Ann Author");
+    importEpub("Alpha", "Ann Author");
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+        if (entry.path().filename().native().ends_with("Alpha.epub"))
+            copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+
+    // Removed while it is read, and then the program started again.
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("So begins Alpha"));
+    std::filesystem::remove(copies.front());
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+
+    // The reader finds the file again, which is that book, and it opens.
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("The file of this book is missing"));
+    app->press("Return");
+    ASSERT_TRUE(comesToFront("Find the File of Alpha"));
+    app->press("ctrl+l");
+    app->type((folder.path() / "Alpha.epub").string());
+    // The chooser takes the name once it has it whole.
+    ASSERT_TRUE(app->comesToShow((folder.path() / "Alpha.epub").string()));
+    app->press("Return");
+    EXPECT_TRUE(app->comesToShow("So begins Alpha"));
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    EXPECT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    EXPECT_TRUE(eventually([&] { return !app->shows("its file is missing"); }));
+}
+
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
     start();
     const auto epub = [&](const std::string& title) {
