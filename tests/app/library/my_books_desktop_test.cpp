@@ -276,14 +276,38 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     ASSERT_TRUE(comesToFront("Find the File of Alpha"));
     app->press("ctrl+l");
     app->type((folder.path() / "Alpha.epub").string());
-    // The chooser takes the name once it has it whole.
+    // The chooser takes the name once it has it whole; a completion that it offers takes the first Return.
     ASSERT_TRUE(app->comesToShow((folder.path() / "Alpha.epub").string()));
-    app->press("Return");
+    for (int tries = 0; tries < 3 && app->activeWindow().starts_with("Find the File"); ++tries) {
+        app->press("Return");
+        eventually([&] { return !app->activeWindow().starts_with("Find the File"); }, std::chrono::seconds(5));
+    }
     EXPECT_TRUE(app->comesToShow("So begins Alpha"));
     app->press("ctrl+w");
     ASSERT_TRUE(comesToFront("My Books"));
     EXPECT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
     EXPECT_TRUE(eventually([&] { return !app->shows("its file is missing"); }));
+
+    // Or removes a book whose file is missing, for good.
+    for (const auto& entry : std::filesystem::directory_iterator(copies.front().parent_path())) {
+        if (entry.path().filename().native().ends_with("Beta.epub"))
+            std::filesystem::remove(entry.path());
+    }
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Beta, Ann Author, its file is missing"));
+    // Alpha, read last, comes first.
+    app->press("Down");
+    app->press("Delete");
+    ASSERT_TRUE(app->comesToShow("Remove this book"));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    app->press("Return");
+    ASSERT_TRUE(eventually([&] { return !app->shows("Beta, Ann Author"); }));
+    EXPECT_FALSE(app->shows("could not be removed"));
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    EXPECT_FALSE(app->shows("Beta, Ann Author"));
 }
 
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
