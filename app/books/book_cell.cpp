@@ -18,6 +18,8 @@ bool isSynced(const Book& book) {
 }
 
 Place placeOf(const Book& book, const Location* location) {
+    if (isMissingItsFile(book))
+        return Place::Missing;
     if (!book.downloaded || !location)
         return isSynced(book) ? Place::InCloud : Place::Unmarked;
     if (isStreamingContent(location->mimeType))
@@ -26,8 +28,14 @@ Place placeOf(const Book& book, const Location* location) {
 }
 
 std::string statusOf(Place place) {
-    return LocalizedString(place == Place::OnDevice ? "general-acc_book_status_device"
-                                                    : "general-acc_book_status_online");
+    switch (place) {
+    case Place::OnDevice:
+        return LocalizedString("general-acc_book_status_device");
+    case Place::Missing:
+        return LocalizedString("general-acc_book_status_missing");
+    default:
+        return LocalizedString("general-acc_book_status_online");
+    }
 }
 
 /// Leaves out what is empty.
@@ -70,7 +78,8 @@ BookCell tileFor(const Book& book) {
     BookCell cell{.place = placeOf(book, getPrioLocation(book)), .star = !progress};
     if (progress && book.downloaded)
         cell.progress = leadingNumber(*progress);
-    const bool hasStatus = cell.place == Place::OnDevice || cell.place == Place::InCloud;
+    const bool hasStatus =
+        cell.place == Place::OnDevice || cell.place == Place::InCloud || cell.place == Place::Missing;
     cell.spoken = joined({book.title, book.author, hasStatus ? statusOf(cell.place) : ""});
     return cell;
 }

@@ -7,7 +7,7 @@
 namespace lq {
 
 struct BookCell {
-    enum class Place { Unmarked, OnDevice, InCloud, Streamed };
+    enum class Place { Unmarked, OnDevice, InCloud, Streamed, Missing };
 
     /// All that a screen reader says.
     std::string spoken;

@@ -33,6 +33,8 @@ const char* iconFor(BookCell::Place place) {
         return "weather-overcast-symbolic";
     case BookCell::Place::Streamed:
         return "network-wireless-symbolic";
+    case BookCell::Place::Missing:
+        return "dialog-warning-symbolic";
     default:
         return nullptr;
     }

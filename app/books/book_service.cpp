@@ -2,7 +2,6 @@
 
 #include "account/file_troubles.h"
 #include "account/server_manager.h"
-#include "books/book_removal.h"
 #include "library/book_facts.h"
 #include "platform/folders.h"
 #include "shell/alert.h"
@@ -81,20 +80,26 @@ void LQBookService::openCheckingItsFile(BookPtr book, std::function<void()> open
     if (added.empty())
         return open();
     const auto checked = calledOnMainThread(sigc::slot<void(std::string)>([this, book, open, added](std::string now) {
-        // A file that cannot be read is told by the reader as it opens.
+        // A file that cannot be read is told by the reader as it opens. What the file now holds is told once it is
+        // known: another book, one already on the shelf, or a damaged file.
         if (now.empty() || now == added)
             return open();
-        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
         importBookFromURL(shownLocation(*book)->url, true, book);
     }));
     worker_.add(
         [file = std::filesystem::path(location->url), checked](std::stop_token stop) { checked(md5(file, stop)); });
 }
 
-bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced) {
+void LQBookService::findFileOf(BookPtr book, const std::filesystem::path& file) {
+    if (!importBookFromURL(file, true, std::move(book), true))
+        LQAlert::showOK(LocalizedString("import-error-title-failed"), LocalizedString("import-busy"));
+}
+
+bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced,
+                                      bool isFoundFile) {
     if (import_)
         return false;
-    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced)};
+    import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced), .isFoundFile = isFoundFile};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
     const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
@@ -155,12 +160,19 @@ bool LQBookService::importDroppedText(const std::string& text) {
 }
 
 void LQBookService::checkForDuplicate() {
-    if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5)) {
+    // The book whose file this is, once more, is added again in the place of its copy.
+    const auto isReplaced = [this](const Book& book) {
+        const Location* copy = import_->replaced ? shownLocation(*import_->replaced) : nullptr;
+        return copy && isSameCopy(book, *import_->replaced) && shownLocation(book) &&
+               shownLocation(book)->url == copy->url;
+    };
+    if (const BookPtr existing = bookshelf().bookAlreadyExists(import_->md5); existing && !isReplaced(*existing)) {
         const Import import = end();
-        if (import.replaced && import.replaced != existing)
-            removeFromShelf(import.replaced, Removal::DeleteOnly);
-        LQAlert::show(LocalizedString("import-error-title-failed"),
-                      whichFile(import) + LocalizedString("import-error-message-book_already_exists"),
+        // The book whose file now holds another stays on the shelf, where the reader may remove it.
+        const bool holdsAnother = import.replaced && !import.isFoundFile;
+        LQAlert::show(LocalizedString(holdsAnother ? "import-file_changed" : "import-error-title-failed"),
+                      whichFile(import) + LocalizedString(holdsAnother ? "import-file_holds_shelved_book"
+                                                                       : "import-error-message-book_already_exists"),
                       {{"general-ok"}, {"bookInfo-open_book", [existing] { showReaderWithBook(existing); }}});
         return;
     }
@@ -209,11 +221,17 @@ void LQBookService::finish(const Book& imported) {
         }));
         worker_.add([file = std::filesystem::path(copy->url), kept](std::stop_token stop) { kept(md5(file, stop)); });
     }
-    // The record of the file that was replaced goes; what belongs to its id stays, when the new book has that id too.
-    if (import.replaced && book && book->id == import.replaced->id)
+    // The record of a copy that now stands again for the same edition goes, as what belongs to its id stays, and so
+    // does the reader's place in it. A book of its own leaves the other on the shelf, where the reader may remove it.
+    if (import.replaced && book && book->id == import.replaced->id) {
+        for (const char* place : {"_ReadingProgress", "_AudioProgress"}) {
+            if (const std::string* kept = import.replaced->meta.find(place); kept && book->meta.value(place).empty())
+                bookshelf().setBookMeta(book->id, place, *kept);
+        }
         bookshelf().removeBook(import.replaced, Removal::DeleteOnly, [](bool) {});
-    else if (import.replaced)
-        removeFromShelf(import.replaced, Removal::DeleteOnly);
+    } else if (import.replaced && !import.isFoundFile) {
+        LQRouter::instance().hud().announce(LocalizedString("import-file_replaced"));
+    }
     // Of several, the count is told once the last has been tried.
     if (batch_.handed > 1)
         return;

@@ -17,8 +17,13 @@ public:
     void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
     bool isImporting() const { return import_ || !batch_.waiting.empty(); }
     /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
-    /// another has replaced is a new book: it is added as one, and opens, and the record of the book it replaced goes.
+    /// now holds another book is that book: it is added as one of its own and opens, or, when it is already on the
+    /// shelf, the reader is told so. The book whose file it was stays on the shelf either way.
     void openCheckingItsFile(BookPtr book, std::function<void()> open);
+
+    /// Adds the file that the reader found for a book whose copy went missing, and opens it. When it is that book, its
+    /// copy takes the place of the missing one, with its place and bookmarks; another book is added as one of its own.
+    void findFileOf(BookPtr book, const std::filesystem::path& file);
 
     /// Keeps text that was dropped on My Books as a text book. False while another import runs, or when it cannot be
     /// written.
@@ -33,15 +38,17 @@ private:
         bool autoOpen = false;
         std::string md5;
         LQBookShelfModule::Abort abort;
-        /// The book whose file this one took the place of.
+        /// The book whose file this one took the place of, or whose missing file the reader found.
         BookPtr replaced;
+        bool isFoundFile = false;
     };
 
     LQBookService() = default;
 
     /// Imports a file or a book's folder. With `autoOpen` the book then opens; otherwise onImportBookFinished is sent.
     /// False while another import runs.
-    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced = nullptr);
+    bool importBookFromURL(const std::filesystem::path& file, bool autoOpen, BookPtr replaced = nullptr,
+                           bool isFoundFile = false);
     void checkForDuplicate();
     void searchPrepared(const PreparedImport& prepared);
     void importFirstOf(const Books& found);

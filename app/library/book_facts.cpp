@@ -71,6 +71,11 @@ bool isLocalOnlyBook(const Book& book) {
     return !book.locations.empty() && !getNextOnlineLocation(book);
 }
 
+bool isMissingItsFile(const Book& book) {
+    return !getLocalLocation(book) &&
+           std::ranges::any_of(book.locations, [](const Location& location) { return location.url.starts_with('/'); });
+}
+
 bool isBookSupported(const Book& book) {
     const Location* location = getPrioLocation(book);
     return location && isSupportedByReader(location->mimeType);

@@ -17,6 +17,8 @@ const Location* getLocationNonVUV(const Book& book);
 const Location* shownLocation(const Book& book);
 
 bool isLocalOnlyBook(const Book& book);
+/// Whether the book's copy on this computer is gone: it has a file here, and none of its files is there.
+bool isMissingItsFile(const Book& book);
 bool isBookSupported(const Book& book);
 unsigned evaluateBookSize(const Book& book);
 /// "text", "audio" or "text+audio"; empty without a location.

@@ -101,7 +101,9 @@ void downloadFirstLocation(MagazinePtr magazine, Handle info, std::shared_ptr<Tr
 /// Deletes the book's local copies from `index` on, one after the other.
 void deleteCopies(BookPtr book, std::size_t index, Handle (*remove)(const bs::dll::Location*), bool deletedAll,
                   std::function<void(bool)> done) {
-    while (index < book->locations.size() && !book->locations[index].exists)
+    // A copy whose file went missing is still one to take off the shelf; a location elsewhere is none.
+    const auto isCopyHere = [](const Location& location) { return location.exists || location.url.starts_with('/'); };
+    while (index < book->locations.size() && !isCopyHere(book->locations[index]))
         ++index;
     if (index == book->locations.size())
         return done(deletedAll);

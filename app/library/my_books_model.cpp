@@ -2,6 +2,7 @@
 
 #include "account/user_storage.h"
 #include "books/download_manager.h"
+#include "library/book_facts.h"
 #include "platform/folders.h"
 #include "reader/mime_types.h"
 #include "shell/text_format.h"
@@ -56,14 +57,15 @@ std::filesystem::path writeRecentBookFiles() {
 
 Books mergeBooks(const Books& recent, const Books& local, const Books& downloading) {
     // A book's id comes from its title, author, edition and language, so books that share those share it. One entry
-    // stands for the copies of one library's book, and a streamed copy gives way to any copy on this device; books of
-    // their own, such as two volumes of one title or one title from two libraries, are each listed.
+    // stands for the copies of one library's book, and a streamed copy, or one whose file went missing, gives way to
+    // any copy on this device; books of their own, such as two volumes of one title or one title from two libraries,
+    // are each listed.
     std::unordered_set<std::string_view> ids;
     std::unordered_set<std::string_view> idsHere;
     for (const Books* list : {&local, &downloading}) {
         for (const BookPtr& book : *list) {
             ids.insert(book->id);
-            if (!isStreamed(*book))
+            if (!isStreamed(*book) && !isMissingItsFile(*book))
                 idsHere.insert(book->id);
         }
     }
@@ -72,7 +74,7 @@ Books mergeBooks(const Books& recent, const Books& local, const Books& downloadi
     std::set<std::tuple<std::string_view, std::string_view, std::string_view>> listed;
     for (const Books* list : {&local, &downloading}) {
         for (const BookPtr& book : *list) {
-            if (isStreamed(*book) && idsHere.contains(book->id))
+            if ((isStreamed(*book) || isMissingItsFile(*book)) && idsHere.contains(book->id))
                 continue;
             if (listed.emplace(book->id, book->contentProviderId, book->localId).second)
                 merged.push_back(book);

@@ -92,19 +92,22 @@ void showMyTexts() {
     LQRouter::instance().showFirstLevel(std::make_unique<LQMyTextsVC>());
 }
 
-void chooseBookToOpen() {
+namespace {
+
+/// One chooser at a time, which hands what the reader chose to `chosen`.
+void chooseFiles(const std::string& title, bool several,
+                 std::function<void(const std::vector<std::filesystem::path>&)> chosen) {
     // Without a loop of its own, which would hold back a quit, by Ctrl+Q or by a signal, until the chooser closed.
     static Glib::RefPtr<Gtk::FileChooserNative> shown;
     if (shown)
         return shown->show();
-    shown = Gtk::FileChooserNative::create(LocalizedString("general-open_book"), LQRouter::instance().window(),
-                                           Gtk::FILE_CHOOSER_ACTION_OPEN);
+    shown = Gtk::FileChooserNative::create(title, LQRouter::instance().window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
     shown->set_modal(true);
-    shown->set_select_multiple(true);
-    shown->signal_response().connect([](int response) {
+    shown->set_select_multiple(several);
+    shown->signal_response().connect([chosen = std::move(chosen)](int response) {
         if (response == Gtk::RESPONSE_ACCEPT) {
-            const std::vector<std::string> chosen = shown->get_filenames();
-            LQBookService::instance().importBooks({chosen.begin(), chosen.end()}, true);
+            const std::vector<std::string> files = shown->get_filenames();
+            chosen({files.begin(), files.end()});
         }
         // Not while it is still telling of its answer.
         postToMainThread([] { shown.reset(); });
@@ -112,7 +115,32 @@ void chooseBookToOpen() {
     shown->show();
 }
 
+/// The reader finds the file of a book whose copy went missing, or removes the book.
+void showFileMissing(BookPtr book) {
+    const auto find = [book] {
+        chooseFiles(Glib::ustring::compose(LocalizedString("myBooks-find_file_title"), book->title), false,
+                    [book](const std::vector<std::filesystem::path>& files) {
+                        if (!files.empty())
+                            LQBookService::instance().findFileOf(book, files.front());
+                    });
+    };
+    LQAlert::show(LocalizedString("myBooks-file_missing_title"), LocalizedString("myBooks-file_missing_msg"),
+                  {{"general-cancel"},
+                   {"myBooks-remove_book", [book] { confirmRemovalOf(book, Removal::DeleteAndReturn); }},
+                   {"myBooks-find_file", find}});
+}
+
+} // namespace
+
+void chooseBookToOpen() {
+    chooseFiles(LocalizedString("general-open_book"), true, [](const std::vector<std::filesystem::path>& files) {
+        LQBookService::instance().importBooks(files, true);
+    });
+}
+
 void showReaderWithBook(BookPtr book) {
+    if (isMissingItsFile(*book))
+        return showFileMissing(book);
     const Location* location = shownLocation(*book);
     switch (destinationOf(location)) {
     case Destination::NotHere:

@@ -100,15 +100,18 @@ QString confinedPath(const QString& folder, const QString& relativeName) {
     return addTrailingSlash(folder) + name;
 }
 
-QString getUniqueFileName(const QString& folder, const QString& baseName, const QString& extension, bool nameOnly) {
+QString getUniqueFileName(const QString& folder, const QString& baseName, const QString& extension, bool nameOnly,
+                          const QSet<QString>& claimed) {
     const QString parent = addTrailingSlash(folder);
-    const QString name =
-        firstFree(baseName, extension, [&](const QString& free) { return !fileExists(parent + free); });
+    const QString name = firstFree(baseName, extension, [&](const QString& free) {
+        return !fileExists(parent + free) && !claimed.contains(parent + free);
+    });
     return nameOnly || name.isEmpty() ? name : parent + name;
 }
 
-QString getUniqueDirName(const QString& path) {
-    return firstFree(removeTrailingSlash(path), {}, [](const QString& free) { return !QFileInfo::exists(free); });
+QString getUniqueDirName(const QString& path, const QSet<QString>& claimed) {
+    return firstFree(removeTrailingSlash(path), {},
+                     [&](const QString& free) { return !QFileInfo::exists(free) && !claimed.contains(free); });
 }
 
 QString reserveFile(const QString& folder, const QString& name, const QString& extension, const QString& itemId) {

@@ -1,6 +1,7 @@
 /// Makes file and folder names, also from texts that a book or a server supplied. Any thread may call these.
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 
 namespace qts {
@@ -23,12 +24,12 @@ QString makePath(const QString& base, const QStringList& names);
 /// The path of `relativeName`, which may have folders, below `folder`. Empty when it is absolute or leads outside.
 QString confinedPath(const QString& folder, const QString& relativeName);
 
-/// A name that no file in the folder has: the plain one, or one with a counter of four digits before the extension
-/// (given with its dot). Empty when all are taken.
+/// A name that no file in the folder has, nor any of the paths `claimed`: the plain one, or one with a counter of four
+/// digits before the extension (given with its dot). Empty when all are taken.
 QString getUniqueFileName(const QString& folder, const QString& baseName, const QString& extension,
-                          bool nameOnly = false);
+                          bool nameOnly = false, const QSet<QString>& claimed = {});
 /// The same for a folder; the result ends in no separator.
-QString getUniqueDirName(const QString& path);
+QString getUniqueDirName(const QString& path, const QSet<QString>& claimed = {});
 
 /// Creates an empty file for a download and gives its path, so that no other download can take it. The name is made
 /// safe and cut before the extension (given without its dot); `itemId` is added when nothing is left of the name or it

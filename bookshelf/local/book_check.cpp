@@ -6,9 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <ust/zip.h>
-#include <zip.h>
 
 namespace bs {
 namespace {
@@ -85,56 +82,17 @@ bool holdsItsFirstFile(const QString& path, const Format& format) {
     return head && (first != epubTypeFile || head->startsWith(epubType));
 }
 
-enum class Entries { Whole, Damaged, TooLarge, TooMany };
-
-/// Reads every entry to its end, which checks each against its checksum, until the archive has unpacked to more than a
-/// book may, counted as the application counts it when it unpacks the book. The bytes that come count, whatever the
-/// directory declares.
-Entries checkEveryEntry(const QString& path) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return Entries::Damaged;
-    const auto close = qScopeGuard([archive] { zip_discard(archive); });
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    const ust_zip_limits limits = ust_zip_bookLimits();
-    ust_zip_budget budget;
-    if (!ust_zip_beginBudget(&limits, static_cast<uint64_t>(QFileInfo(path).size()), count, &budget))
-        return Entries::TooMany;
-    // What unpacking leaves out is still read here, so it is bounded too, by as much again.
-    ust_zip_budget leftOut = budget;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
-        zip_file_t* entry = name ? zip_fopen_index(archive, index, 0) : nullptr;
-        if (!entry)
-            return Entries::Damaged;
-        const auto closeEntry = qScopeGuard([entry] { zip_fclose(entry); });
-        const bool isWritten = ust_zip_unpackingWrites(name);
-        if (isWritten && !ust_zip_spendOnFile(&budget))
-            return Entries::TooLarge;
-        ust_zip_budget& spent = isWritten ? budget : leftOut;
-        for (zip_int64_t read; (read = zip_fread(entry, buffer.data(), buffer.size())) != 0;) {
-            if (read < 0)
-                return Entries::Damaged;
-            if (!ust_zip_spendOnBytes(&spent, static_cast<uint64_t>(read)))
-                return Entries::TooLarge;
-        }
-    }
-    return Entries::Whole;
-}
-
 QString damageOfArchive(const QString& path, const Format& format) {
     if (!holdsItsFirstFile(path, format))
         return damaged;
-    switch (checkEveryEntry(path)) {
-    case Entries::Whole:
+    switch (checkZipEntries(path)) {
+    case zipEntries_whole:
         return {};
-    case Entries::TooLarge:
+    case zipEntries_tooLarge:
         return tooLarge;
-    case Entries::TooMany:
+    case zipEntries_tooMany:
         return tooMany;
-    case Entries::Damaged:
+    case zipEntries_damaged:
         break;
     }
     return damaged;

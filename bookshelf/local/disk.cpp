@@ -27,9 +27,10 @@ bool renameOver(const QString& source, const QString& target) {
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-QString createUniqueFile(const QString& folder, const QString& baseName, const QString& extension) {
+QString createUniqueFile(const QString& folder, const QString& baseName, const QString& extension,
+                         const QSet<QString>& claimed) {
     const std::lock_guard lock(namingMutex);
-    const QString path = qts::getUniqueFileName(folder, baseName, extension);
+    const QString path = qts::getUniqueFileName(folder, baseName, extension, false, claimed);
     return !path.isEmpty() && QFile(path).open(QIODevice::NewOnly) ? path : QString();
 }
 
@@ -80,14 +81,15 @@ qint64 folderSize(const QString& folder, bool recursive) {
     return size;
 }
 
-QString createUniqueFolder(const QString& path) {
+QString createUniqueFolder(const QString& path, const QSet<QString>& claimed) {
     const std::lock_guard lock(namingMutex);
-    const QString folder = qts::getUniqueDirName(path);
+    const QString folder = qts::getUniqueDirName(path, claimed);
     return !folder.isEmpty() && qts::mkpath(folder) ? folder : QString();
 }
 
-QString moveFileInto(const QString& file, const QString& folder, const QString& baseName, const QString& extension) {
-    const QString target = qts::fileExists(file) ? createUniqueFile(folder, baseName, extension) : QString();
+QString moveFileInto(const QString& file, const QString& folder, const QString& baseName, const QString& extension,
+                     const QSet<QString>& claimed) {
+    const QString target = qts::fileExists(file) ? createUniqueFile(folder, baseName, extension, claimed) : QString();
     if (target.isEmpty() || renameOver(file, target))
         return target;
 
@@ -102,10 +104,10 @@ QString moveFileInto(const QString& file, const QString& folder, const QString& 
     return {};
 }
 
-QString moveFolderTo(const QString& source, const QString& path) {
+QString moveFolderTo(const QString& source, const QString& path, const QSet<QString>& claimed) {
     if (!qts::dirExists(source))
         return {};
-    const QString target = createUniqueFolder(path);
+    const QString target = createUniqueFolder(path, claimed);
     if (target.isEmpty() || renameOver(source, target))
         return target;
 

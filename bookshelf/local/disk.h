@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -22,15 +23,18 @@ QString resolveLink(const QString& folder, const QString& link);
 
 qint64 folderSize(const QString& folder, bool recursive = true);
 
-/// Creates the folder `path`, with a counter when that name is taken. Empty on failure.
-QString createUniqueFolder(const QString& path);
+/// Creates the folder `path`, with a counter when that name is taken, or is one of the paths `claimed`. Empty on
+/// failure.
+QString createUniqueFolder(const QString& path, const QSet<QString>& claimed = {});
 
-/// Moves a file to a free name in `folder`, and gives its new path. On failure that is empty and the file stays.
-QString moveFileInto(const QString& file, const QString& folder, const QString& baseName, const QString& extension);
+/// Moves a file to a free name in `folder`, none of those `claimed`, and gives its new path. On failure that is empty
+/// and the file stays.
+QString moveFileInto(const QString& file, const QString& folder, const QString& baseName, const QString& extension,
+                     const QSet<QString>& claimed = {});
 
-/// Moves a folder to `path`, with a counter when that name is taken, and gives its new path. On failure that is empty,
-/// the source is whole and no part of the target is left.
-QString moveFolderTo(const QString& source, const QString& path);
+/// Moves a folder to `path`, with a counter when that name is taken or claimed, and gives its new path. On failure that
+/// is empty, the source is whole and no part of the target is left.
+QString moveFolderTo(const QString& source, const QString& path, const QSet<QString>& claimed = {});
 
 /// Removes a file, a link or a whole folder.
 bool removePath(const QString& path);

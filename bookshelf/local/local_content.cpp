@@ -83,7 +83,7 @@ ContentProvider::SearchResult LocalContent::getLocalBooks(int pageNum) const {
 qts::FuturePtr<ImportReturnStatus> LocalContent::importBook(const ImportParam& param) {
     const unsigned id = nextImportId_++;
     const auto work = runInPool(
-        this, [param, folder = directory_] { return preImport(param, folder); },
+        this, [param, folder = directory_, claimed = claimedNames()] { return preImport(param, folder, claimed); },
         [this, id](const auto&) { OnPreImportDone(id); });
     const auto future = qts::makeFuture<ImportReturnStatus>({param.book, param.mimeType});
     imports_.emplace(id, Import{work, future, param.isOwnFile});
@@ -112,8 +112,8 @@ void LocalContent::OnPreImportDone(unsigned importId) {
 
 /// Looked up on the one thread that adds books, so that the shelf cannot change while it is read. A record whose file
 /// went missing still tells which edition its id belongs to, and the note left by the removal of an edition under an
-/// earlier id does, so that edition gets its place back when it is added again. A record tells it by its fields too,
-/// as earlier ids are shared by editions whose fields divide the same letters differently.
+/// earlier id does, so that edition gets its place back when it is added again. Each tells it by the edition's fields
+/// too, as earlier ids are shared by editions whose fields divide the same letters differently.
 QString LocalContent::ownFileId(const Content::Book& book, const QString& form) const {
     return editionId(book, form, [&](const QString& id) {
         const auto isThisEdition = [&](const Content::Book& stored) {
@@ -121,7 +121,7 @@ QString LocalContent::ownFileId(const Content::Book& book, const QString& form) 
                    stored.locations.first().mimetype == form && hasFieldsOf(stored, book);
         };
         return std::ranges::any_of(db_.findBooks(id), isThisEdition) ||
-               std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(id, form);
+               std::ranges::any_of(db_.getDeletedBooks(), isThisEdition) || db_.isKeptId(id, book, form);
     });
 }
 
@@ -135,7 +135,10 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
     else
         db_.removeBook(path, holdsEarlierId(*book));
 
-    const auto removal = Content::Store{directory_}.removeContent({filesOf(book->locations.first())});
+    const QString files = filesOf(book->locations.first());
+    // A book whose files went missing leaves the shelf with its record.
+    const auto removal =
+        QFileInfo::exists(files) ? Content::Store{directory_}.removeContent({files}) : qts::resolvedFuture(true);
     whenEnded(removal, this, [this, book, returnLoan](const Outcome<bool>& outcome) {
         if (outcome.result && returnLoan)
             emit OnBookDeleted(book->contentProviderId, book->localId);
@@ -176,20 +179,26 @@ void LocalContent::checkLocalBooksStatus() {
 }
 
 void LocalContent::sweepMissingFiles() {
-    // A second look, because a new book may have taken a name while the pool was looking.
+    // A book whose file went missing stays on the shelf, which lists it as missing until the reader finds its file or
+    // removes it. A second look, because a book may have been added while the pool was looking.
     runInPool(
         this, [paths = db_.getBookPaths()] { return missingAmong(paths); },
         [this](const QStringList& missing) {
             const QStringList gone = missingAmong(missing);
             // A reader does not lose every book at once: a folder without one of them is a disk that is not mounted.
-            if (!gone.isEmpty() && gone.size() == db_.getBookPaths().size()) {
-                if (!std::exchange(toldFolderEmpty_, true))
-                    emit booksFolderLooksEmpty(directory_);
-                return;
-            }
-            toldFolderEmpty_ = false;
-            db_.MarkBooksAsDeleted(gone);
+            if (gone.isEmpty() || gone.size() != db_.getBookPaths().size())
+                toldFolderEmpty_ = false;
+            else if (!std::exchange(toldFolderEmpty_, true))
+                emit booksFolderLooksEmpty(directory_);
         });
+}
+
+QSet<QString> LocalContent::claimedNames() const {
+    QSet<QString> claimed;
+    const QDir library(directory_);
+    for (const QString& path : db_.getBookPaths())
+        claimed.insert(library.filePath(library.relativeFilePath(path).section('/', 0, 0)));
+    return claimed;
 }
 
 void LocalContent::addUnlistedBooks() {

@@ -49,10 +49,12 @@ public:
 
     /// Removes the one copy whose location is `path`. With `returnLoan` its provider hears of it, and a loan's record
     /// stays until the provider confirms. False for a path that is no book of the library, and when its files cannot be
-    /// removed.
+    /// removed; a book whose files went missing is removed by its record alone.
     qts::FuturePtr<bool> deleteBook(const QString& path, bool returnLoan);
 
-    /// Reminds providers of deleted books, deletes expired loans, and marks the books whose files are gone.
+    /// Reminds providers of deleted books, deletes expired loans, and tells when every book's file is gone at once. A
+    /// book whose file went missing stays on the shelf, and keeps the name of its file in the library from other
+    /// books, so that the file may come back.
     void checkLocalBooksStatus();
 
 signals:
@@ -76,6 +78,8 @@ private:
     void OnPreImportDone(unsigned importId);
     QString ownFileId(const Content::Book& book, const QString& form) const;
     QString filesOf(const Content::Location& location) const;
+    /// The entries of the library folder that its books' records name, whether or not they are there.
+    QSet<QString> claimedNames() const;
     void sweepMissingFiles();
     void addUnlistedBooks();
 

@@ -20,7 +20,8 @@ QString libraryNameOf(const Book& book) {
     return qts::toSafeFileName(book.author + " - " + book.title).remove('.');
 }
 
-std::optional<MovedBook> importFolder(const ImportParam& param, const Format& format, const QDir& library) {
+std::optional<MovedBook> importFolder(const ImportParam& param, const Format& format, const QDir& library,
+                                      const QSet<QString>& claimed) {
     const QFileInfo source(param.sourcePath);
     const QDir folder = source.absoluteDir();
     const bool isStartFile = source.isFile() && source.fileName().endsWith(format.startFile, Qt::CaseInsensitive);
@@ -28,16 +29,18 @@ std::optional<MovedBook> importFolder(const ImportParam& param, const Format& fo
     if (startFile.isEmpty() || isSameOrInside(library.path(), folder.path()))
         return std::nullopt;
 
-    const QString target = moveFolderTo(folder.path(), library.filePath(libraryNameOf(param.book)));
+    const QString target = moveFolderTo(folder.path(), library.filePath(libraryNameOf(param.book)), claimed);
     if (target.isEmpty())
         return std::nullopt;
     const QFileInfo moved(QDir(target), folder.relativeFilePath(startFile));
     return MovedBook{param.book, {moved.filePath(), format.mimeType, folderSize(moved.path())}, target};
 }
 
-std::optional<MovedBook> importFile(const ImportParam& param, const Format& format, const QDir& library) {
+std::optional<MovedBook> importFile(const ImportParam& param, const Format& format, const QDir& library,
+                                    const QSet<QString>& claimed) {
     const QString extension = format.extension.isEmpty() ? QString() : '.' + format.extension;
-    const QString target = moveFileInto(param.sourcePath, library.path(), libraryNameOf(param.book), extension);
+    const QString target =
+        moveFileInto(param.sourcePath, library.path(), libraryNameOf(param.book), extension, claimed);
     if (target.isEmpty())
         return std::nullopt;
     return MovedBook{param.book, {target, format.mimeType, QFileInfo(target).size()}, target};
@@ -63,12 +66,13 @@ void mergeScannedMeta(MovedBook& moved) {
 
 } // namespace
 
-std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder) {
+std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder,
+                                   const QSet<QString>& claimed) {
     const auto format = Content::getFormat(storedTypeOf(param));
     if (!format || param.sourcePath.isEmpty() || libraryFolder.isEmpty())
         return std::nullopt;
-    auto moved = isFolderBook(*format, param.sourcePath) ? importFolder(param, *format, libraryFolder)
-                                                         : importFile(param, *format, libraryFolder);
+    auto moved = isFolderBook(*format, param.sourcePath) ? importFolder(param, *format, libraryFolder, claimed)
+                                                         : importFile(param, *format, libraryFolder, claimed);
     if (moved)
         mergeScannedMeta(*moved);
     return moved;

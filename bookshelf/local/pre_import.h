@@ -3,6 +3,8 @@
 
 #include "core/content.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace bs {
@@ -24,9 +26,11 @@ struct MovedBook {
     QString root;
 };
 
-/// Names the book after its author and title. Nothing, with the source still in place, when the type is unknown, a
-/// folder has no start file, or the move fails.
-std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder);
+/// Names the book after its author and title, with a name that neither an entry of the library folder nor any of the
+/// paths `claimed` has. Nothing, with the source still in place, when the type is unknown, a folder has no start file,
+/// or the move fails.
+std::optional<MovedBook> preImport(const ImportParam& param, const QString& libraryFolder,
+                                   const QSet<QString>& claimed = {});
 
 /// Repeats a Dublin Core pair, and a DAISY pair, under the "X-" name that the host looks for.
 void addDcMetaAlias(Content::Book& book, const Content::MetaNvp& pair);

@@ -5,6 +5,7 @@
 #include <ust/zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -95,6 +96,12 @@ std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& na
     if (!extract(archive, name.toUtf8(), copy.fileName()))
         return std::nullopt;
     return copy.read(headLength);
+}
+
+ust_zip_Entries checkZipEntries(const QString& zipPath) {
+    const Stream file(ust_stream_loadFileStream(native(zipPath).constData()));
+    const Stream archive(ust_zip_open(file));
+    return ust_zip_checkEntries(archive, static_cast<uint64_t>(QFileInfo(zipPath).size()));
 }
 
 std::optional<MetadataMap> readEpubMetadata(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <ust/zip.h>
 
 #include <optional>
 
@@ -19,6 +20,10 @@ QStringList zipEntryNames(const QString& zipPath);
 /// Reads an entry to its end, which checks it against its checksum, and gives its first `headLength` bytes. Nothing
 /// when the entry is missing or damaged.
 std::optional<QByteArray> readZipEntry(const QString& zipPath, const QString& name, qint64 headLength = 0);
+
+/// Reads every entry of the archive to its end as the reading engine opens a book's archive, within what a book may
+/// unpack to.
+ust_zip_Entries checkZipEntries(const QString& zipPath);
 
 /// The fifteen Dublin Core values, empty where the file has none. "edition" is its format and "id" its identifier.
 using MetadataMap = QMap<QString, QString>;

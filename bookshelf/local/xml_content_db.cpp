@@ -3,6 +3,7 @@
 #include "core/file_names.h"
 #include "core/files.h"
 #include "local/disk.h"
+#include "local/edition_id.h"
 #include "local/xml_text.h"
 
 #include <QSet>
@@ -58,11 +59,19 @@ QByteArray elementOf(const BookRecord& record) {
     return (element + "/>").toUtf8();
 }
 
-QByteArray elementOf(const std::pair<QString, QString>& keptId) {
-    const auto& [bookId, format] = keptId;
-    return QString("<%1 book_id=\"%2\" format=\"%3\"/>")
-        .arg(keptIdElement, escapeXml(bookId), escapeXml(format))
+QByteArray elementOf(const KeptId& keptId) {
+    return QString("<%1 book_id=\"%2\" format=\"%3\" edition=\"%4\"/>")
+        .arg(keptIdElement, escapeXml(keptId.bookId), escapeXml(keptId.format), escapeXml(keptId.edition))
         .toUtf8();
+}
+
+QString editionOf(const BookRecord& record) {
+    Content::Book edition;
+    edition.title = record.title;
+    edition.author = record.author;
+    edition.edition = record.edition;
+    edition.language = record.language;
+    return editionDigest(edition, record.format);
 }
 
 } // namespace
@@ -79,7 +88,7 @@ namespace {
 /// What one file of the database gives.
 struct ReadDatabase {
     std::vector<BookRecord> records;
-    QList<std::pair<QString, QString>> keptIds;
+    QList<KeptId> keptIds;
     /// Not read to its end: cut short, emptied or garbage.
     bool damaged = false;
 };
@@ -94,7 +103,8 @@ ReadDatabase readDatabase(const QByteArray& bytes) {
         const QXmlStreamAttributes attributes = reader.attributes();
         sawDatabase = sawDatabase || reader.name() == QLatin1String("db");
         if (reader.name() == keptIdElement)
-            read.keptIds.append({attributes.value("book_id").toString(), attributes.value("format").toString()});
+            read.keptIds.append({attributes.value("book_id").toString(), attributes.value("format").toString(),
+                                 attributes.value("edition").toString()});
         if (reader.name() != QLatin1String("book"))
             continue;
         bs_mig::Row row;
@@ -206,7 +216,7 @@ bool XMLContentDB::removeBook(const QString& path, bool keepId) {
         const bs_mig::RecordPtr record = records_.findByPath(relativePath(path));
         if (!record || !records_.removeByPath(record->bookPath))
             return false;
-        if (const std::pair note{record->bookId, record->format}; keepId && !keptIds_.contains(note))
+        if (const KeptId note{record->bookId, record->format, editionOf(*record)}; keepId && !keptIds_.contains(note))
             keptIds_.append(note);
         return true;
     });
@@ -274,9 +284,9 @@ QStringList XMLContentDB::getBookPaths() const {
     return paths;
 }
 
-bool XMLContentDB::isKeptId(const QString& bookId, const QString& format) const {
+bool XMLContentDB::isKeptId(const QString& bookId, const Book& edition, const QString& format) const {
     const std::lock_guard lock(mutex_);
-    return keptIds_.contains({bookId, format});
+    return keptIds_.contains({bookId, format, editionDigest(edition, format)});
 }
 
 std::optional<Content::Book> XMLContentDB::getLastReadBook() const {

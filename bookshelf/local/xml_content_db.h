@@ -11,6 +11,16 @@
 
 namespace bs {
 
+/// The note that a removed book leaves of its id: the format and the digest of the edition that the id was made from
+/// (`editionDigest`). A note written before the digest was kept has none, and so names no edition.
+struct KeptId {
+    QString bookId;
+    QString format;
+    QString edition;
+
+    bool operator==(const KeptId&) const = default;
+};
+
 class XMLContentDB {
 public:
     using Book = Content::Book;
@@ -27,9 +37,9 @@ public:
     /// The book as the library now lists it. Nothing, and no record, when the file cannot be saved.
     std::optional<Book> addBook(const Book& book, const Content::Location& location);
 
-    /// Erases the record of the copy at `path`. With `keepId` the same save notes that its id belongs to its format,
-    /// for a book whose id cannot be derived again from the book alone, so that a copy of it added later may take the
-    /// id back (`isKeptId`). The note stays with the library, as nothing makes it false.
+    /// Erases the record of the copy at `path`. With `keepId` the same save notes that its id belongs to its format
+    /// and its fields, for a book whose id cannot be derived again from the book alone, so that a copy of that edition
+    /// added later may take the id back (`isKeptId`). The note stays with the library, as nothing makes it false.
     bool removeBook(const QString& path, bool keepId = false);
     /// Keeps the records without their paths, so that loans can still be returned.
     void MarkBooksAsDeleted(const QStringList& paths);
@@ -52,7 +62,9 @@ public:
     QList<Book> getDeletedBooks() const;
     QList<Book> getExpiredBooks() const;
     QStringList getBookPaths() const;
-    bool isKeptId(const QString& bookId, const QString& format) const;
+    /// Whether a removal noted `bookId` as the id of this edition: of its title, author, edition and language in this
+    /// format. An id that many editions share goes back to none but the one it was made from.
+    bool isKeptId(const QString& bookId, const Book& edition, const QString& format) const;
     std::optional<Book> getLastReadBook() const;
 
 private:
@@ -75,8 +87,8 @@ private:
     QString baseDir_; ///< Ends in a separator.
     bool fileIsDamaged_ = false;
     bool wasDamaged_ = false;
-    /// The ids of removed books, each with its format, in the order noted.
-    QList<std::pair<QString, QString>> keptIds_;
+    /// The ids of removed books, in the order noted.
+    QList<KeptId> keptIds_;
     /// Each record's element as it was last saved, so that a save only encodes what has changed.
     std::unordered_map<bs_mig::RecordPtr, QByteArray> elements_;
 };

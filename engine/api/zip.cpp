@@ -2,12 +2,14 @@
 
 #include "api/guard.h"
 #include "foundation/block_memory_stream.h"
+#include "foundation/load_error.h"
 #include "foundation/stream_handles.h"
 #include "foundation/zip_archive.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace ust;
 
@@ -100,4 +102,37 @@ bool ust_zip_spendOnBytes(ust_zip_budget* budget, uint64_t bytes) {
         return false;
     budget->bytesLeft -= bytes;
     return true;
+}
+
+ust_zip_Entries ust_zip_checkEntries(int archiveHandle, uint64_t packedBytes) {
+    return withArchive(archiveHandle, zipEntries_damaged, [&](ZipArchive& archive) {
+        // A check is no load: what a damaged entry tells must not pass for the outcome of one.
+        const DetailsReading notALoad;
+        if (!archive.isOpen())
+            return zipEntries_damaged;
+        const std::vector<std::string>& names = archive.fileNames();
+        const ust_zip_limits limits = ust_zip_bookLimits();
+        ust_zip_budget budget;
+        if (!ust_zip_beginBudget(&limits, packedBytes, names.size(), &budget))
+            return zipEntries_tooMany;
+        // What unpacking leaves out is still read here, so it is bounded too, by as much again.
+        ust_zip_budget leftOut = budget;
+        std::vector<char> buffer(std::size_t{64} << 10);
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            const StreamPtr entry = archive.openEntryAt(index);
+            if (!entry->open())
+                return zipEntries_damaged;
+            const bool isWritten = ust_zip_unpackingWrites(names[index].c_str());
+            if (isWritten && !ust_zip_spendOnFile(&budget))
+                return zipEntries_tooLarge;
+            ust_zip_budget& spent = isWritten ? budget : leftOut;
+            for (std::int64_t read; (read = entry->read(buffer.data(), std::ssize(buffer))) > 0;) {
+                if (!ust_zip_spendOnBytes(&spent, static_cast<std::uint64_t>(read)))
+                    return zipEntries_tooLarge;
+            }
+            if (entry->failed())
+                return zipEntries_damaged;
+        }
+        return zipEntries_whole;
+    });
 }

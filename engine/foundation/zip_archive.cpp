@@ -152,6 +152,10 @@ StreamPtr ZipArchive::openEntry(std::string_view name) const {
     return std::make_shared<zipStream>(directory_, std::move(path));
 }
 
+StreamPtr ZipArchive::openEntryAt(std::size_t index) const {
+    return std::make_shared<zipStream>(directory_, index < fileNames().size() ? fileNames()[index] : std::string());
+}
+
 const std::vector<std::string>& ZipArchive::fileNames() const {
     static const std::vector<std::string> none;
     return directory_ ? directory_->names : none;

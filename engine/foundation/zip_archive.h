@@ -32,6 +32,8 @@ public:
 
     /// The entry's stream, not yet opened. Whether the entry exists shows when it is opened.
     StreamPtr openEntry(std::string_view name) const;
+    /// The entry of that place in `fileNames`, by its name as the archive stores it.
+    StreamPtr openEntryAt(std::size_t index) const;
 
     /// The entries' names in archive order; none while the archive is closed.
     const std::vector<std::string>& fileNames() const;

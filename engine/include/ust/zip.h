@@ -66,6 +66,23 @@ bool ust_zip_spendOnFile(ust_zip_budget* budget);
 /// Takes bytes that a file brings. False, and nothing taken, when the budget lacks them.
 bool ust_zip_spendOnBytes(ust_zip_budget* budget, uint64_t bytes);
 
+/// What reading every entry of an archive to its end found.
+typedef enum ust_zip_Entries {
+    zipEntries_whole,
+    /// The archive does not open, or an entry does not open or does not read to its end as the archive says: one
+    /// that is cut short, fails its checksum, is enciphered or is packed by a method that no book may use.
+    zipEntries_damaged,
+    /// The entries unpack to more than a book may.
+    zipEntries_tooLarge,
+    /// More entries than a book may have.
+    zipEntries_tooMany,
+} ust_zip_Entries;
+
+/// Reads every entry of the archive to its end, as the engine opens it for a book, within the budget of a book's
+/// archive of `packedBytes` bytes: what unpacking writes counts as it does there, and what it leaves out is bounded by
+/// as much again. The bytes that come count, whatever the archive's table of entries declares.
+ust_zip_Entries ust_zip_checkEntries(int archiveHandle, uint64_t packedBytes);
+
 #ifdef __cplusplus
 }
 #endif

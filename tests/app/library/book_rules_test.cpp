@@ -90,6 +90,14 @@ TEST(BookCell, SaysTitleAuthorStatusAndFormatAndShowsEitherStarOrProgress) {
     const Book remote = bookWith({{epub}});
     EXPECT_FALSE(rowFor(remote, false).star);
     EXPECT_TRUE(tileFor(remote).star);
+
+    // A copy on this computer whose file went missing says so, and is not online; one still there is on the device.
+    const BookCell missing = rowFor(bookWith({{epub, "/books/Emma.epub", false, 1'500'000}}), false);
+    EXPECT_EQ(missing.spoken, "Emma, Jane Austen, its file is missing, EPUB");
+    EXPECT_EQ(missing.place, BookCell::Place::Missing);
+    EXPECT_EQ(tileFor(bookWith({{epub, "/books/Emma.epub"}})).spoken, "Emma, Jane Austen, its file is missing");
+    EXPECT_EQ(rowFor(bookWith({{epub, "/books/Emma.epub"}, {epub, "/books/Emma0000.epub", true}}), false).place,
+              BookCell::Place::OnDevice);
 }
 
 TEST(MyBooks, ListsEachBookOnceAndKeepsDownloadsAndOneStreamedCopy) {
@@ -99,6 +107,15 @@ TEST(MyBooks, ListsEachBookOnceAndKeepsDownloadsAndOneStreamedCopy) {
         titlesOf(mergeBooks({named("1", "recent"), named("4", "elsewhere")}, local, {named("2", "downloading")})),
         ElementsAre("local", "first stream", "downloading", "elsewhere"));
     EXPECT_THAT(titlesOf(mergeBooks({}, {}, {named("2", "downloading")})), ElementsAre("downloading"));
+}
+
+TEST(MyBooks, ListsACopyWhoseFileWentMissingUntilAnotherCopyOfItIsHere) {
+    const auto copy = [](const char* title, bool exists) {
+        return std::make_shared<Book>(
+            Book{.id = "emma", .title = title, .locations = {{epub, std::string("/books/") + title, exists}}});
+    };
+    EXPECT_THAT(titlesOf(mergeBooks({}, {copy("missing", false)}, {})), ElementsAre("missing"));
+    EXPECT_THAT(titlesOf(mergeBooks({}, {copy("missing", false), copy("found", true)}, {})), ElementsAre("found"));
 }
 
 TEST(MyBooks, ListsBooksThatShareATitleButNotTheirOtherCopies) {

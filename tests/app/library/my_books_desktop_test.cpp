@@ -229,27 +229,111 @@ TEST_F(MyBooks, TitlesABookInTheLettersThatTheReaderShows) {
     }
 }
 
-TEST_F(MyBooks, ABookWhoseFileAnotherReplacedOpensAsThatOtherBookAndTheOldOneGoes) {
+TEST_F(MyBooks, ABookWhoseFileNowHoldsAnotherIsToldSoOnceAndStaysOnTheShelf) {
     start();
     importEpub("Alpha", "Ann Author");
     // Another program, or the reader, puts another book in the place of the library's copy.
-    const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
     std::vector<std::filesystem::path> copies;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
         if (entry.path().filename().native().ends_with("Alpha.epub"))
             copies.push_back(entry.path());
     }
     ASSERT_EQ(copies.size(), 1u);
-    test::writeFile(copies.front(), beta.files().zipped());
+    const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
+    const std::string betaFile = beta.files().zipped();
+    const auto openAlpha = [&] {
+        ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+        // Once Beta is on the shelf, it comes first, as the book read last.
+        app->press("Down");
+        app->press("Return");
+    };
 
-    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
-    app->press("Return");
+    // Cut short, it is told as the damaged book it is, and nothing else.
+    test::writeFile(copies.front(), betaFile.substr(0, 200));
+    ASSERT_NO_FATAL_FAILURE(openAlpha());
+    ASSERT_NO_FATAL_FAILURE(expectAlert("The book could not be opened"));
+    EXPECT_FALSE(app->shows("now holds another book"));
+
+    // Whole, the other book is added as one of its own, and opens.
+    test::writeFile(copies.front(), betaFile);
+    ASSERT_NO_FATAL_FAILURE(openAlpha());
+    EXPECT_TRUE(app->comesToShow("now holds another book, which is added to My Books"));
     EXPECT_TRUE(app->comesToShow("So begins Beta"));
     app->press("ctrl+w");
     ASSERT_TRUE(comesToFront("My Books"));
     EXPECT_TRUE(app->comesToShow("Beta, Ann Author, on this device"));
-    EXPECT_TRUE(eventually([&] { return !app->shows("Alpha, Ann Author"); }));
-    EXPECT_FALSE(exists(copies.front()));
+
+    // Now that it is on the shelf, the reader is told so.
+    ASSERT_NO_FATAL_FAILURE(openAlpha());
+    ASSERT_NO_FATAL_FAILURE(expectAlert("It now holds another book, which is already in My Books."));
+
+    // None of it takes the book whose file it was off the shelf.
+    EXPECT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    EXPECT_TRUE(exists(copies.front()));
+}
+
+TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) {
+    start();
+    // One book of two, which is a book gone rather than a disk.
+    importEpub("Beta", "Ann Author");
+    importEpub("Alpha", "Ann Author");
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+        if (entry.path().filename().native().ends_with("Alpha.epub"))
+            copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+
+    // Removed while it is read, and then the program started again.
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("So begins Alpha"));
+    std::filesystem::remove(copies.front());
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+
+    // The reader finds the file again, which is that book, and it opens.
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("The file of this book is missing"));
+    app->press("Return");
+    ASSERT_TRUE(comesToFront("Find the File of Alpha"));
+    app->press("ctrl+l");
+    app->type((folder.path() / "Alpha.epub").string());
+    // The chooser takes the name once it has it whole; a completion that it offers takes the first Return.
+    ASSERT_TRUE(app->comesToShow((folder.path() / "Alpha.epub").string()));
+    for (int tries = 0; tries < 3 && app->activeWindow().starts_with("Find the File"); ++tries) {
+        app->press("Return");
+        eventually([&] { return !app->activeWindow().starts_with("Find the File"); }, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(app->comesToShow("So begins Alpha"));
+    app->press("ctrl+w");
+    ASSERT_TRUE(comesToFront("My Books"));
+    EXPECT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    EXPECT_TRUE(eventually([&] { return !app->shows("its file is missing"); }));
+
+    // Or removes a book whose file is missing, for good.
+    for (const auto& entry : std::filesystem::directory_iterator(copies.front().parent_path())) {
+        if (entry.path().filename().native().ends_with("Beta.epub"))
+            std::filesystem::remove(entry.path());
+    }
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Beta, Ann Author, its file is missing"));
+    // Alpha, read last, comes first.
+    app->press("Down");
+    app->press("Delete");
+    ASSERT_TRUE(app->comesToShow("Remove this book"));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    app->press("Return");
+    ASSERT_TRUE(eventually([&] { return !app->shows("Beta, Ann Author"); }));
+    EXPECT_FALSE(app->shows("could not be removed"));
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    EXPECT_FALSE(app->shows("Beta, Ann Author"));
 }
 
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {

@@ -125,6 +125,33 @@ TEST_F(Downloads, AnArchiveIsCompleteJustWhenTheApplicationCanUnpackIt) {
     }
 }
 
+TEST_F(Downloads, AnArchiveIsDamagedJustWhenTheReadingEngineWouldRefuseAnEntry) {
+    const BookFiles book = Epub{.chapters = {"<p>" + std::string(4096, 'x') + "</p>"}}.files();
+    const std::string whole = book.zipped();
+    const std::pair<const char*, std::string> archives[] = {
+        {"whole", whole},
+        // An entry packed as no book may be, which any archiver unpacks but the engine does not.
+        {"packed by bzip2", zippedWithMethod(book, 12)},
+        {"damaged half-way", damagedHalfWay(whole, "OEBPS/ch1.xhtml")},
+        {"whose checksum is wrong", withWrongChecksum(whole, "OEBPS/ch1.xhtml")},
+        {"enciphered", encipheredZip(book, false)},
+    };
+    for (const auto& [what, bytes] : archives)
+        library.offer(what, bytes, "application/epub+zip");
+    host.start();
+    const auto books = offered();
+    ASSERT_EQ(books.size(), std::size(archives));
+    for (std::size_t index = 0; index < books.size(); ++index) {
+        const BookDownload* download = host.download(*books[index]);
+        const bool isWhole = index == 0;
+        EXPECT_EQ(download->state, isWhole ? DownloadState::Complete : DownloadState::Failed) << archives[index].first;
+        if (!isWhole) {
+            EXPECT_THAT(download->message.load(), testing::HasSubstr("damaged")) << archives[index].first;
+        }
+    }
+    EXPECT_EQ(host.localBooks().size(), 1u);
+}
+
 TEST_F(Downloads, WhatUnpackingLeavesOutIsReadWithinAsMuchAgainAsABookMayTake) {
     // Resource forks are checked though never written: a fork that unpacks past the allowance of a small book is no
     // book's, but one of a few bytes is.

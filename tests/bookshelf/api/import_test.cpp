@@ -135,6 +135,12 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
     EXPECT_FALSE(host.call(bs_libraryWasDamaged));
     host.stop();
 
+    // What is on its way into the library, in the scratch folder of an import that a killed program left or in
+    // another hidden folder, is no book of it.
+    const std::string persuasion = Epub{.title = "Persuasion", .chapters = {"<p>P</p>"}}.files().zipped();
+    for (const char* copying : {".scratch-0123abcd-a1B2c3/book/persuasion.epub", ".partial/persuasion.epub"})
+        writeFile(host.folder("Downloads") / copying, persuasion);
+
     const fs::path shelf = host.folder("Downloads") / "localcontent.db3";
     // The copy kept before the last save, as it stood before the DAISY book came.
     const std::string whole = readFile(shelf);
@@ -164,6 +170,56 @@ TEST_F(Imports, ADamagedShelfIsRebuiltFromItsPreviousCopyAndItsFolderUnderTheSam
             fs::remove(fs::path(shelf) += ".damaged");
         }
     }
+}
+
+TEST_F(Imports, ABookWhoseFileWentMissingStaysKeepsItsNameAndGoesWhenRemoved) {
+    const std::string emmaFile =
+        Epub{.title = "Emma", .author = "Jane Austen", .chapters = {"<p>E</p>"}}.files().zipped();
+    source.write("emma.epub", emmaFile);
+    source.write("eyre.epub", Epub{.title = "Jane Eyre", .chapters = {"<p>J</p>"}}.files().zipped());
+    talkingBook("Capitals").daisy202().writeTo(source / "daisy");
+    host.start();
+    importAll(source.path());
+    const auto byTitle = [&] {
+        // Once the library has looked at its files, as it does as it opens.
+        host.call([] { bs::waitForPool(); });
+        std::multimap<std::string, const Book*> books;
+        for (const Book* book : host.localBooks())
+            books.emplace(book->title, book);
+        return books;
+    };
+    const fs::path emma = byTitle().find("Emma")->second->locations->url;
+    const fs::path capitals = fs::path(byTitle().find("Capitals")->second->locations->url).parent_path();
+
+    // Removed while the program is closed, or while it runs.
+    host.stop();
+    fs::remove(emma);
+    host.start();
+    fs::remove_all(capitals);
+    for (int run = 0; run < 2; ++run) {
+        host.restart();
+        const auto books = byTitle();
+        ASSERT_EQ(books.size(), 3u) << run;
+        EXPECT_FALSE(books.find("Emma")->second->locations->exists);
+        EXPECT_FALSE(books.find("Capitals")->second->locations->exists);
+        EXPECT_TRUE(books.find("Jane Eyre")->second->locations->exists);
+    }
+
+    // Another copy takes no name that a missing book's record holds, so the file may come back.
+    importAll(source.write("again/emma.epub", emmaFile));
+    ASSERT_EQ(byTitle().count("Emma"), 2u);
+    writeFile(emma, emmaFile);
+    for (const auto& [title, book] : byTitle()) {
+        if (title == "Emma") {
+            EXPECT_TRUE(book->locations->exists) << book->locations->url;
+        }
+    }
+
+    // A missing book is removed by its record alone.
+    EXPECT_TRUE(host.deleteBook(*byTitle().find("Capitals")->second->locations));
+    EXPECT_EQ(byTitle().count("Capitals"), 0u);
+    host.restart();
+    EXPECT_EQ(byTitle().size(), 3u);
 }
 
 /// The library's troubles that it told the host of, from any thread.
@@ -232,14 +288,15 @@ TEST_F(Imports, AFolderOfBooksWhoseDiskIsNotMountedKeepsItsBooksAndSaysSo) {
         }
     }
 
-    // One book that the reader removed from the folder is one gone, not a disk.
+    // One book that the reader removed from the folder is one missing, not a disk: it stays, as missing.
     for (const Book* book : host.localBooks())
         if (book->title == std::string("Emma"))
             fs::remove(book->locations->url);
     host.restart();
-    for (int look = 0; look < 100 && localTitles().size() > 1; ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_THAT(localTitles(), ElementsAre("Jane Eyre"));
+    host.call([] { bs::waitForPool(); });
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Jane Eyre"));
+    for (const Book* book : host.localBooks())
+        EXPECT_EQ(book->locations->exists, book->title != std::string("Emma")) << book->title;
     host.stop();
     umount2(downloads.c_str(), MNT_DETACH);
 }
@@ -440,6 +497,15 @@ struct Editions : Imports {
                R"(" last_read="1798649210972" content_expires="0" description="" nvp0="_ReadingProgress!)" + place +
                R"("/>)";
     }
+    /// "Lyric" by "sAnn Author", whose title and author join to the same letters as those of "Lyrics" by Ann Author.
+    static BookFiles byAnotherAuthor(BookFiles files) {
+        for (auto& [name, text] : files) {
+            for (std::size_t at = text.find("Ann Author"); at != std::string::npos;
+                 at = text.find("Ann Author", at + 2))
+                text.insert(at, "s");
+        }
+        return files;
+    }
     static fs::path written(const BookFiles& files, const fs::path& folder) {
         files.writeTo(folder);
         return folder;
@@ -516,12 +582,7 @@ TEST_F(Editions, AnEditionStoredUnderTheJoinedDigestKeepsItButAnotherWithTheSame
     // Its copy shares its id; a book whose title and author join to the same letters gets its own.
     const TalkingBook copy{.title = "Lyrics", .chapters = {{{{"Chapter one"}, {"Chapter two"}}, mp3Of({{440, 2}})}}};
     EXPECT_EQ(add(written(copy.daisy3(), source / "copy")), stored);
-    BookFiles files = talkingBook("Lyric").daisy3();
-    for (auto& [name, text] : files) {
-        for (std::size_t at = text.find("Ann Author"); at != std::string::npos; at = text.find("Ann Author", at + 2))
-            text.insert(at, "s");
-    }
-    const fs::path other = written(files, source / "joined");
+    const fs::path other = written(byAnotherAuthor(talkingBook("Lyric").daisy3()), source / "joined");
     ASSERT_EQ(joinedIdOf(*host.scan(other).at(0)), stored);
     EXPECT_EQ(add(other), editionIdOf(*host.scan(other).at(0)));
 
@@ -603,10 +664,16 @@ TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOthe
     ASSERT_THAT(host.localBooks(), IsEmpty());
     host.restart();
 
-    // Another edition added after the removal gets its own digest and nothing of the removed one's.
+    // Another edition added after the removal gets its own digest and nothing of the removed one's, and so does a
+    // book of the same format whose fields join to the same letters.
     const std::string newer = add(daisy3);
     EXPECT_EQ(newer, editionIdOf(*host.scan(daisy3).at(0)));
     EXPECT_EQ(bookmarkOf(newer), "");
+    const fs::path joined = written(byAnotherAuthor(talkingBook("Lyric").daisy202()), source / "joined");
+    ASSERT_EQ(joinedIdOf(*host.scan(joined).at(0)), joinedIdOf(*host.scan(daisy202).at(0)));
+    const std::string other = add(joined);
+    EXPECT_EQ(other, editionIdOf(*host.scan(joined).at(0)));
+    EXPECT_EQ(bookmarkOf(other), "");
     EXPECT_EQ(add(daisy202), plainId);
     EXPECT_EQ(bookmarkOf(plainId), "In the DAISY 2.02 edition");
 
@@ -614,7 +681,7 @@ TEST_F(Editions, AStoredPlainIdEditionRemovedAndAddedAgainGetsItsIdBackAndNoOthe
     removeBook(plainId);
     host.restart();
     EXPECT_EQ(add(daisy202), plainId);
-    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, newer}));
+    EXPECT_EQ(textsOf(host.localBooks(), &Book::id), (std::vector<std::string>{plainId, other, newer}));
 }
 
 /// Imports and saves without end, writing a byte to `added` for each book that the engine has confirmed.
