@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 
 #include <glib.h>
+#include <lq/saved_files.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -55,22 +56,6 @@ int systemErrorAt(sqlite3* database, const std::filesystem::path& file) {
     return database ? sqlite3_system_errno(database) : 0;
 }
 
-/// Moves the file and its log to `<file>.damaged`, or the first free name after it. The place kept, or none.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
-    std::error_code error;
-    std::string aside = file.string() + ".damaged";
-    for (int number = 2; std::filesystem::exists(aside, error); ++number)
-        aside = file.string() + ".damaged-" + std::to_string(number);
-    std::filesystem::rename(file, aside, error);
-    if (error)
-        return std::nullopt;
-    for (const char* log : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        std::filesystem::rename(file.string() + log, aside + log, ignored);
-    }
-    return aside;
-}
-
 } // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file), database_(nullptr, sqlite3_close) {
@@ -123,7 +108,8 @@ bool KeyValueStore::read() {
         g_warning("Local store %s is damaged: %s", file_.c_str(), sqlite3_errstr(result));
         database_.reset();
         stored.clear();
-        if (auto aside = moveAside(file_)) {
+        // Its log goes with it, which would otherwise be laid over the fresh file.
+        if (auto aside = saved::setAside(file_, {"-wal", "-shm"})) {
             setAside_ = std::move(aside);
             result = open(stored);
         }

@@ -79,11 +79,12 @@ bool holdsForAnotherUser(const std::function<bool()>& check) {
 /// The unreadable files that the library reports while it lives.
 struct ToldUnreadable {
     ToldUnreadable() {
-        qts::setUnreadableFileReporter([this](const QString& path, int error) {
-            told.emplace_back(fs::path(path.toStdString()).filename().string(), error);
+        qts::setFileTroubleReporter([this](const QString& path, lq::saved::Trouble trouble, int error) {
+            if (trouble == lq::saved::Trouble::Unreadable)
+                told.emplace_back(fs::path(path.toStdString()).filename().string(), error);
         });
     }
-    ~ToldUnreadable() { qts::setUnreadableFileReporter(nullptr); }
+    ~ToldUnreadable() { qts::setFileTroubleReporter(nullptr); }
     std::vector<std::pair<std::string, int>> told;
 };
 
