@@ -112,6 +112,10 @@ void setReporter(Reporter reporter) {
     registry.reporter = std::move(reporter);
 }
 
+void tell(const fs::path& file, Trouble trouble, int error) {
+    Registry::instance().report(file, trouble, error);
+}
+
 fs::path previousOf(const fs::path& file) {
     return file.string() + ".previous";
 }

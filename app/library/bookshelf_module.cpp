@@ -91,6 +91,9 @@ void tellOfLibraryTrouble(LibraryTrouble trouble, const char* path, int error) {
                                                                                  ? "storage-file_recovered"
                                                                                  : "storage-file_lost"),
                                                              contentsOfLibraryFile(file), shown));
+        case LibraryTrouble::FileUnwritable:
+            return fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-file_unwritable"),
+                                                             contentsOfLibraryFile(file), g_strerror(error), shown));
         case LibraryTrouble::BooksFolderEmpty:
             return fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-shelf_folder_empty"), shown));
         }

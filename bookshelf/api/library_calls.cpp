@@ -246,9 +246,10 @@ bool bs_libraryWasDamaged() {
 void bs_setLibraryTroubleCallback(void (*callback)(LibraryTrouble trouble, const char* path, int error)) {
     troubleCallback().store(callback);
     qts::setFileTroubleReporter([](const QString& path, lq::saved::Trouble trouble, int error) {
-        tellLibraryTrouble(trouble == lq::saved::Trouble::Unreadable  ? LibraryTrouble::FileUnreadable
-                           : trouble == lq::saved::Trouble::Recovered ? LibraryTrouble::FileRecovered
-                                                                      : LibraryTrouble::FileLost,
+        tellLibraryTrouble(trouble == lq::saved::Trouble::Unreadable   ? LibraryTrouble::FileUnreadable
+                           : trouble == lq::saved::Trouble::Recovered  ? LibraryTrouble::FileRecovered
+                           : trouble == lq::saved::Trouble::Unwritable ? LibraryTrouble::FileUnwritable
+                                                                       : LibraryTrouble::FileLost,
                            path, error);
     });
 }

@@ -97,8 +97,8 @@ bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access
                                                   .ownerOnly = access == FileAccess::OwnerOnly});
 }
 
-QString setAside(const QString& path) {
-    const std::optional<std::filesystem::path> aside = lq::saved::setAside(pathOf(path));
+QString setAside(const QString& path, std::initializer_list<std::string_view> companions) {
+    const std::optional<std::filesystem::path> aside = lq::saved::setAside(pathOf(path), companions);
     return aside ? QFile::decodeName(QByteArray::fromStdString(aside->string())) : QString();
 }
 

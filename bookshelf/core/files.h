@@ -61,7 +61,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access
 QString previousCopyOf(const QString& path);
 
 /// Sets a damaged file aside (`lq::saved::setAside`). Where it went, or empty when it could not be moved.
-QString setAside(const QString& path);
+QString setAside(const QString& path, std::initializer_list<std::string_view> companions = {});
 
 /// A false result stops the walk.
 class IScanDirObserver {

@@ -25,6 +25,9 @@ enum class LibraryTrouble : int {
     FileRecovered = 3,
     /// The same with no good copy before it: what the file held is not read.
     FileLost = 4,
+    /// A file that it keeps (the newspapers' database) can be read, but the system will not let it or its folder be
+    /// written, for the reason `error`: what changes is not kept.
+    FileUnwritable = 5,
 };
 
 } // namespace bs::dll

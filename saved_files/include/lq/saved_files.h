@@ -31,12 +31,16 @@ enum class Trouble {
     Lost = 2,
     /// The system would not give its bytes. It stays where it is, and is not written over.
     Unreadable = 3,
+    /// It can be read, but the system will not let it or its folder be written: what changes is not kept.
+    Unwritable = 4,
 };
 
 /// Told on the thread that read the file. For a damaged file, `file` is where it was set aside (the file itself when
 /// it could not be moved); for one that could not be read, the file, with the system's reason in `error`.
 using Reporter = std::function<void(const std::filesystem::path& file, Trouble trouble, int error)>;
 void setReporter(Reporter reporter);
+/// Tells the reporter of a trouble found by a reader of its own, as of a database that the system opens.
+void tell(const std::filesystem::path& file, Trouble trouble, int error);
 
 /// Given the bytes of a file, or of its previous good copy; false when they are damaged. It may keep what it took from
 /// them before the damage: the previous copy is handed to it next.
