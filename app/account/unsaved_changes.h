@@ -19,12 +19,18 @@ struct Notice {
     std::string recovered;
 };
 
+enum class Telling {
+    AtOnce,
+    /// Only if the first retry does not hold either: for a hindrance that may pass within a moment.
+    AfterFirstRetry,
+};
+
 /// `retry` gives true once the work is done. A report from an owner whose work already waits replaces its retry. A
-/// notice is told once while any owner waits under it, and its recovery once none does.
+/// notice is told once while any owner waits under it, and its recovery once none does (and only if it was told).
 /// `pending` says whether anything would be lost if the program ended while the work waits; without it, something
 /// would.
 void report(const std::string& owner, const Notice& notice, std::function<bool()> retry,
-            std::function<bool()> pending = {});
+            std::function<bool()> pending = {}, Telling telling = Telling::AtOnce);
 
 /// For work whose retry only begins it: once it holds, the owner's work no longer waits and, unless other work waits
 /// under its notice, its recovery is told. Nothing happens when the owner's work does not wait.

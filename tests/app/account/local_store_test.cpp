@@ -13,6 +13,7 @@ namespace lq {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Pair;
 
 class LocalStore : public testing::Test {
@@ -183,14 +184,34 @@ TEST_F(LocalStore, AStoreThatAnotherProgramHoldsOrAReadOnlyDiskKeepsIsToldSo) {
     ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
+        // Held past the first retry: told then, and read once it is let go.
         LQDataService service(held);
         EXPECT_EQ(service.getVoiceSettings().rate, VoiceSettings().rate);
+        EXPECT_THAT(told, IsEmpty());
+        EXPECT_THAT(unsaved::wouldBeLost(), IsEmpty());
+        service.getVoiceSettings().rate = 95;
+        EXPECT_FALSE(service.saveContext());
+        EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-settings_locked"));
+        EXPECT_FALSE(unsaved::retryAll());
         EXPECT_THAT(told, ElementsAre(Pair("storage-settings_locked", true)));
         sqlite3_close(other);
         EXPECT_TRUE(unsaved::retryAll());
-        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+        EXPECT_EQ(service.getVoiceSettings().rate, 95);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "held.sqlite.damaged"));
+    // Held for a moment, as by a program that copies it: let go by the first retry, and nothing said.
+    told.clear();
+    seed(held);
+    ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LQDataService service(held);
+        sqlite3_close(other);
+        EXPECT_TRUE(unsaved::retryAll());
+        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+        EXPECT_THAT(told, IsEmpty());
+    }
 
     if (!disk.available())
         GTEST_SKIP() << "No right to mount a file system";
