@@ -302,3 +302,28 @@ TEST_F(FullDisk, AMenuOpenedJustBeforeANoticeKeepsItsKeys) {
 }
 
 } // namespace
+
+TEST_F(FullDisk, ATextSizeThatCouldNotBeSavedIsAskedOfAtTheQuitAndSavedAsRoomReturns) {
+    disk.makeRoom();
+    const std::filesystem::path settings = disk.path() / "settings_.json";
+    const auto stored = [&] { return std::filesystem::exists(settings) ? test::readFile(settings) : std::string(); };
+    const std::string before = stored();
+    const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart, Bookmark::NotMade);
+    ASSERT_TRUE(opened);
+    RunningApp& app = *opened;
+    // Larger text, and the book closed, whose time read is written to the same file.
+    app.press("alt+plus");
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+w");
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+q");
+    expectQuestion(app, {"a setting that you changed"}, "a larger text");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return !app.shows(question); }));
+    EXPECT_EQ(stored(), before);
+    disk.makeRoom();
+    // Saved as room returns, not only by what a quit writes.
+    EXPECT_TRUE(app.comesToShow("Everything that could not be saved before has now been saved."));
+    EXPECT_THAT(stored(), testing::HasSubstr(R"("size":"135")")) << stored();
+    EXPECT_TRUE(app.quit());
+}
