@@ -1,5 +1,6 @@
 #include "account/unsaved_changes.h"
 
+#include "account/file_troubles.h"
 #include "platform/main_thread.h"
 
 #include <algorithm>
@@ -135,6 +136,13 @@ bool isWaiting(const std::string& failureKey) {
     return state().waitsUnder(failureKey);
 }
 
+std::string causeOf(const std::string& failureKey) {
+    for (const auto& [owner, waiting] : state().waiting)
+        if (waiting.notice.failure == failureKey && !waiting.notice.cause.empty())
+            return waiting.notice.cause;
+    return {};
+}
+
 std::vector<std::string> wouldBeLost() {
     std::vector<std::string> failures;
     const auto add = [&](const std::string& failure) {
@@ -171,7 +179,9 @@ void tellUnreadable(KeyValueStore& store, const std::string& owner, std::functio
                                                                             : "storage-settings_unreadable";
     // A program that holds the file for a moment, as one that copies it does, has let it go by the first retry.
     report(
-        owner + ", read", {failure, "storage-settings_read_again"},
+        owner + ", read",
+        {failure, "storage-settings_read_again",
+         fileTroubles::whyNotOpened(store.trouble().path, store.trouble().error, store.trouble().isFolder)},
         [&store, owner, read] { return read() && saveSettings(store, owner); },
         [&store] { return store.hasUnsavedChanges(); },
         store.cause() == KeyValueStore::Cause::Locked ? Telling::AfterFirstRetry : Telling::AtOnce);
@@ -181,7 +191,9 @@ bool saveSettings(KeyValueStore& store, const std::string& owner) {
     if (store.save())
         return true;
     if (store.isReadable())
-        report(owner + ", saved", {"storage-settings_not_saved", "storage-saved_again"},
+        report(owner + ", saved",
+               {"storage-settings_not_saved", "storage-saved_again",
+                fileTroubles::whyNotSaved(store.file().parent_path())},
                [&store, owner] { return saveSettings(store, owner); });
     return false;
 }

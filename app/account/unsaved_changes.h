@@ -17,6 +17,8 @@ namespace lq::unsaved {
 struct Notice {
     std::string failure;
     std::string recovered;
+    /// Why, as the system said it, as a sentence; empty where only the folder of the reader's data can tell.
+    std::string cause = {};
 };
 
 enum class Telling {
@@ -54,6 +56,8 @@ sigc::connection onChange(sigc::slot<void()> changed);
 bool retryAll();
 
 bool isWaiting(const std::string& failureKey);
+/// The cause of the first work that waits under the failure and knows its own; empty when none does.
+std::string causeOf(const std::string& failureKey);
 
 /// The failure keys under which something would be lost if the program ended now, each once: what waits, and what
 /// awaits its verdict.

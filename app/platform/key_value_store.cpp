@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lq {
@@ -47,13 +49,22 @@ KeyValueStore::Cause causeOf(int result, int systemError) {
     }
 }
 
-/// SQLite keeps the reason of its last attempt only, which for a file that it could not create is that the file is
-/// not there to be read; the folder tells why it could not be made.
-int systemErrorAt(sqlite3* database, const std::filesystem::path& file) {
+/// SQLite keeps the reason of its last attempt only, which for a file that it could not open is often that it tried
+/// to open it read-only, or that the file is not there; the file and its folder tell why.
+KeyValueStore::SystemTrouble systemTroubleAt(sqlite3* database, const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return {file, EISDIR, false};
+        const int opened = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        if (opened < 0)
+            return {file, errno, false};
+        ::close(opened);
+    }
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     if (::access(folder.c_str(), W_OK) != 0)
-        return errno;
-    return database ? sqlite3_system_errno(database) : 0;
+        return {folder, errno, true};
+    return {file, database ? sqlite3_system_errno(database) : 0, false};
 }
 
 } // namespace
@@ -115,12 +126,14 @@ bool KeyValueStore::read() {
         }
     }
     if (result != SQLITE_OK) {
-        cause_ = causeOf(result, systemErrorAt(database_.get(), file_));
+        trouble_ = systemTroubleAt(database_.get(), file_);
+        cause_ = causeOf(result, trouble_.error);
         g_warning("Local store %s cannot be read: %s", file_.c_str(), sqlite3_errstr(result));
         database_.reset();
         return false;
     }
     cause_ = Cause::None;
+    trouble_ = {};
     // What was set while the file could not be read is newer than what it holds.
     for (const std::string& key : changed_) {
         if (const auto value = values_.find(key); value != values_.end())

@@ -29,10 +29,22 @@ public:
         Disk,
     };
 
+    /// Where the system said why the last reading failed.
+    struct SystemTrouble {
+        std::filesystem::path path;
+        /// An `errno`; 0 where the system said nothing more than the database did.
+        int error = 0;
+        /// Whether `path` is the folder that holds the file.
+        bool isFolder = false;
+    };
+
     explicit KeyValueStore(const std::filesystem::path& file);
+
+    const std::filesystem::path& file() const { return file_; }
 
     /// Why the last reading failed; `None` while the file is read.
     Cause cause() const { return cause_; }
+    const SystemTrouble& trouble() const { return trouble_; }
     /// Where a damaged file was kept when it was set aside, so that the store started afresh.
     const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
@@ -63,6 +75,7 @@ private:
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;
     Cause cause_ = Cause::None;
+    SystemTrouble trouble_;
     std::optional<std::filesystem::path> setAside_;
 };
 
