@@ -183,7 +183,7 @@ void tellUnreadable(KeyValueStore& store, const std::string& owner, std::functio
         {failure, "storage-settings_read_again",
          fileTroubles::whyNotOpened(store.trouble().path, store.trouble().error, store.trouble().isFolder)},
         [&store, owner, read] { return read() && saveSettings(store, owner); },
-        [&store] { return store.hasUnsavedChanges(); },
+        [&store] { return store.hasUnsavedChoices(); },
         store.cause() == KeyValueStore::Cause::Locked ? Telling::AfterFirstRetry : Telling::AtOnce);
 }
 

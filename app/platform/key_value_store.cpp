@@ -161,11 +161,13 @@ std::vector<std::string> KeyValueStore::keysBeginningWith(const std::string& pre
     return keys;
 }
 
-void KeyValueStore::set(const std::string& key, std::optional<std::string> value) {
+void KeyValueStore::set(const std::string& key, std::optional<std::string> value, Origin origin) {
     // Before the file has been read, a removal is a change too.
     if (isReadable() && get(key) == value)
         return;
     changed_.insert(key);
+    if (origin == Origin::Reader)
+        choices_.insert(key);
     if (value)
         values_[key] = std::move(*value);
     else
@@ -184,6 +186,7 @@ bool KeyValueStore::save() {
     };
     if (execute("BEGIN") && std::ranges::all_of(changed_, write) && execute("COMMIT")) {
         changed_.clear();
+        choices_.clear();
         return true;
     }
     if (!sqlite3_get_autocommit(database_.get()))

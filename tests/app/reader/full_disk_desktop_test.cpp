@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <sys/mount.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -326,4 +328,24 @@ TEST_F(FullDisk, ATextSizeThatCouldNotBeSavedIsAskedOfAtTheQuitAndSavedAsRoomRet
     EXPECT_TRUE(app.comesToShow("Everything that could not be saved before has now been saved."));
     EXPECT_THAT(stored(), testing::HasSubstr(R"("size":"135")")) << stored();
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(FullDisk, AReadOnlyHomeWhereTheReaderChangedNothingAsksNothingAtTheQuit) {
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    RunningApp app;
+    ASSERT_TRUE(app.comesToShow("cannot read its settings"));
+    EXPECT_TRUE(app.shows("Read-only file system"));
+    const bool answered = eventually([&] {
+        if (app.shows("cannot read its settings")) {
+            app.press("Return");
+            std::this_thread::sleep_for(slowed(500ms));
+        }
+        return !app.shows("cannot read its settings");
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(app.comesToShow("My Books"));
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+q");
+    EXPECT_TRUE(app.endsWell());
+    EXPECT_FALSE(app.shows(question));
 }
