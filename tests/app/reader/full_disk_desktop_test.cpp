@@ -349,3 +349,25 @@ TEST_F(FullDisk, AReadOnlyHomeWhereTheReaderChangedNothingAsksNothingAtTheQuit) 
     EXPECT_TRUE(app.endsWell());
     EXPECT_FALSE(app.shows(question));
 }
+
+TEST_F(FullDisk, ABookmarkThatItsReadOnlyFolderRefusesSaysSoRatherThanAFullDisk) {
+    const test::SmallDisk bookmarks(disk.path() / "bookmarks_", 256 << 10);
+    ASSERT_TRUE(bookmarks.available());
+    ASSERT_EQ(mount(nullptr, bookmarks.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    RunningApp app(book);
+    ASSERT_TRUE(app.comesToShow("already in My Books"));
+    const bool answered = eventually([&] {
+        if (app.shows("already in My Books")) {
+            app.press("Return");
+            std::this_thread::sleep_for(slowed(500ms));
+        }
+        return !app.shows("already in My Books");
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(app.comesToShow("The ship sailed."));
+    app.press("ctrl+b");
+    ASSERT_TRUE(app.comesToShow(notSaved));
+    EXPECT_TRUE(
+        app.shows("Its folder, " + bookmarks.path().string() + "/, may not be written: Read-only file system."));
+    EXPECT_FALSE(app.shows("The disk may be full."));
+}
