@@ -115,7 +115,10 @@ bool SubscriptionDb::init(const QString& dbPath, const QString& magazineDir, con
     const QString file = dbPath + '2';
     const auto open = [&] {
         db_ = QSqlDatabase::addDatabase("QSQLITE", connectionName);
-        db_.setDatabaseName(file);
+        // The driver hands SQLite its name as UTF-8, which a folder named in another encoding is not: as a URI, each of
+        // its bytes reaches the file system as it is.
+        db_.setConnectOptions("QSQLITE_OPEN_URI");
+        db_.setDatabaseName("file:" + QString::fromLatin1(QFile::encodeName(file).toPercentEncoding("/")));
         return wasEmptied(file) ? Opening::Damaged : checked(db_);
     };
     Opening opening = open();

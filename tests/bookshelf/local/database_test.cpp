@@ -226,6 +226,27 @@ TEST_F(Databases, ADamagedNewspaperDatabaseIsSetAsideAndToldAndAFreshOneTakesIts
     EXPECT_THAT(troubles.told, testing::IsEmpty());
 }
 
+/// A folder in another encoding is the application's test: this process decodes names as UTF-8.
+TEST_F(Databases, ANewspaperDatabaseInAFolderWhoseNameAURIWouldReadOtherwiseIsKeptThere) {
+    int argumentCount = 0;
+    const QCoreApplication application(argumentCount, nullptr);
+    const fs::path magazines = folder / "caf\xc3\xa9 ?a=1#b%41";
+    fs::create_directories(magazines);
+    const QString path = QFile::decodeName(QByteArray::fromStdString((magazines / "magazines.db").string()));
+    bs::Content::Magazine daily;
+    daily.id = "daily";
+    const ToldTroubles troubles;
+    {
+        bs::Local::Magazine::SubscriptionDb db;
+        ASSERT_TRUE(db.init(path, at("Magazines"), "test") && db.addMagazine(daily));
+    }
+    bs::Local::Magazine::SubscriptionDb db;
+    ASSERT_TRUE(db.init(path, at("Magazines"), "test"));
+    EXPECT_TRUE(db.hasMagazine(daily));
+    EXPECT_TRUE(fs::exists(magazines / "magazines.db2"));
+    EXPECT_THAT(troubles.told, testing::IsEmpty());
+}
+
 TEST_F(Databases, ANewspaperDatabaseThatTheSystemWillNotOpenOrWriteIsToldAndLeftAsItIs) {
     int argumentCount = 0;
     const QCoreApplication application(argumentCount, nullptr);
