@@ -70,6 +70,14 @@ std::string whyNotSaved(const std::filesystem::path& folder) {
     return LocalizedString("storage-cause_unknown");
 }
 
+std::string whyNotOpened(const std::filesystem::path& path, int error, bool isFolder) {
+    if (error == 0 || error == ENOSPC)
+        return whyNotSaved(isFolder ? path : path.parent_path());
+    const std::string shown = Glib::filename_display_name(path.string());
+    return Glib::ustring::compose(LocalizedString(isFolder ? "storage-cause_no_access" : "storage-cause_file"), shown,
+                                  g_strerror(error));
+}
+
 std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder) {
     const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)

@@ -24,6 +24,10 @@ void tellUnreadable(const std::string& contents, const std::filesystem::path& fi
 /// that the disk is full where it says nothing.
 std::string whyNotSaved(const std::filesystem::path& folder);
 
+/// Why a store could not open its file, from the system's reason `error` (an `errno`) at `path`: the file itself, or
+/// the folder that would hold it. The disk's state where the system gave no reason.
+std::string whyNotOpened(const std::filesystem::path& path, int error, bool isFolder);
+
 /// Why a file could not be copied from `source` into `folder`: the source that cannot be read, as on a disk that was
 /// taken away, or else why the folder takes no file.
 std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder);

@@ -47,6 +47,17 @@ void tellOfFileTrouble(const char* path, int trouble, int error) {
     });
 }
 
+/// A change of the reading settings that the disk would not take is kept, tried again, and asked of at a quit.
+void tellOfSettingsWrite(bool saved) {
+    static constexpr char owner[] = "reading settings";
+    postToMainThread([saved] {
+        if (saved)
+            return unsaved::resolve(owner);
+        unsaved::report(owner, {"storage-settings_not_saved", "storage-saved_again"},
+                        [] { return datasync_lq_settings_saveOwed(); });
+    });
+}
+
 } // namespace
 
 std::string getUserID() {
@@ -81,6 +92,7 @@ void loadDataSyncStores() {
     datasync_lumenquill_loadStore(getDataSyncFile().c_str());
     datasync_lq_bookmarks_setFolder(getDataSyncBookmarksDir().c_str());
     datasync_lumenquill_syncProviderList();
+    datasync_lq_settings_setSaveCallback(tellOfSettingsWrite);
     datasync_lq_settings_sync(userFile("settings_", ".json").c_str());
 }
 

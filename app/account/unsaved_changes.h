@@ -17,14 +17,22 @@ namespace lq::unsaved {
 struct Notice {
     std::string failure;
     std::string recovered;
+    /// Why, as the system said it, as a sentence; empty where only the folder of the reader's data can tell.
+    std::string cause = {};
+};
+
+enum class Telling {
+    AtOnce,
+    /// Only if the first retry does not hold either: for a hindrance that may pass within a moment.
+    AfterFirstRetry,
 };
 
 /// `retry` gives true once the work is done. A report from an owner whose work already waits replaces its retry. A
-/// notice is told once while any owner waits under it, and its recovery once none does.
+/// notice is told once while any owner waits under it, and its recovery once none does (and only if it was told).
 /// `pending` says whether anything would be lost if the program ended while the work waits; without it, something
 /// would.
 void report(const std::string& owner, const Notice& notice, std::function<bool()> retry,
-            std::function<bool()> pending = {});
+            std::function<bool()> pending = {}, Telling telling = Telling::AtOnce);
 
 /// For work whose retry only begins it: once it holds, the owner's work no longer waits and, unless other work waits
 /// under its notice, its recovery is told. Nothing happens when the owner's work does not wait.
@@ -48,6 +56,8 @@ sigc::connection onChange(sigc::slot<void()> changed);
 bool retryAll();
 
 bool isWaiting(const std::string& failureKey);
+/// The cause of the first work that waits under the failure and knows its own; empty when none does.
+std::string causeOf(const std::string& failureKey);
 
 /// The failure keys under which something would be lost if the program ended now, each once: what waits, and what
 /// awaits its verdict.

@@ -37,8 +37,8 @@ std::optional<std::string> LQUserStorage::valueForKey(const std::string& key) co
     return store_.get(userKey(key));
 }
 
-void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key) {
-    store_.set(userKey(key), std::move(value));
+void LQUserStorage::setValue(std::optional<std::string> value, const std::string& key, Origin origin) {
+    store_.set(userKey(key), std::move(value), origin);
     unsaved::saveSettings(store_, owner);
 }
 

@@ -16,14 +16,18 @@ public:
     LQUserStorage& operator=(const LQUserStorage&) = delete;
 
     std::optional<std::string> valueForKey(const std::string& key) const;
+    using Origin = KeyValueStore::Origin;
+
     /// None removes the value.
-    void setValue(std::optional<std::string> value, const std::string& key);
+    void setValue(std::optional<std::string> value, const std::string& key, Origin origin = Origin::Reader);
 
     /// An absent value reads as 0 or false.
     long long integerForKey(const std::string& key) const;
-    void setInteger(long long value, const std::string& key) { setValue(std::to_string(value), key); }
+    void setInteger(long long value, const std::string& key, Origin origin = Origin::Reader) {
+        setValue(std::to_string(value), key, origin);
+    }
     bool boolForKey(const std::string& key) const { return integerForKey(key) != 0; }
-    void setBool(bool value, const std::string& key) { setInteger(value, key); }
+    void setBool(bool value, const std::string& key, Origin origin = Origin::Reader) { setInteger(value, key, origin); }
 
 private:
     KeyValueStore store_;

@@ -11,6 +11,9 @@
 #include "shell/routes.h"
 #include "shell/text_format.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace lq {
 namespace {
 
@@ -192,6 +195,12 @@ void LQBookService::searchPrepared(const PreparedImport& prepared) {
 
 void LQBookService::importFirstOf(const Books& found) {
     if (found.empty()) {
+        // A file that is gone, as one whose folder was renamed after it was handed over, or that the system will not
+        // give, is told as the system tells it.
+        if (const int file = ::open(import_->file.c_str(), O_RDONLY | O_CLOEXEC); file < 0)
+            return fail("import-error-message-not_read");
+        else
+            ::close(file);
         // The reading engine itself says what is wrong with a book of a kind that it reads, as it does for any book
         // that will not open, with the way to its help. The reader's file stays where it is, and off the shelf.
         if (const std::string type = bookTypeByName(import_->file); !type.empty()) {

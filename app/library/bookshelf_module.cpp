@@ -60,10 +60,18 @@ void tellIfUnreachable(const std::filesystem::path& folder) {
                                                     g_strerror(reason))] { fileTroubles::tell(text); });
 }
 
-/// What the reader calls what the library's file holds.
+/// What the reader calls what the library's file holds; `file` may be the name it was set aside under.
 std::string contentsOfLibraryFile(const std::filesystem::path& file) {
-    if (file.filename() == "localcontent.db3")
+    std::string name = file.filename().string();
+    name = name.substr(0, name.find(".damaged"));
+    if (name == "localcontent.db3")
         return LocalizedString("storage-file_shelf");
+    if (name.starts_with("settings") && name.ends_with(".xml"))
+        return LocalizedString("storage-file_library_settings");
+    if (name == providerCache)
+        return LocalizedString("storage-file_library_list");
+    if (name == "magazines.db2")
+        return LocalizedString("storage-file_magazines");
     if (file.parent_path().filename() == "bookmarks")
         return LocalizedString("storage-file_bookmarks");
     return LocalizedString("storage-file_other");
@@ -73,10 +81,22 @@ std::string contentsOfLibraryFile(const std::filesystem::path& file) {
 void tellOfLibraryTrouble(LibraryTrouble trouble, const char* path, int error) {
     const std::filesystem::path file = path;
     postToMainThread([file, trouble, error] {
-        if (trouble == LibraryTrouble::FileUnreadable)
+        const std::string shown = Glib::filename_display_name(file.string());
+        switch (trouble) {
+        case LibraryTrouble::FileUnreadable:
             return fileTroubles::tellUnreadable(contentsOfLibraryFile(file), file, error);
-        fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-shelf_folder_empty"),
-                                                  Glib::filename_display_name(file.string())));
+        case LibraryTrouble::FileRecovered:
+        case LibraryTrouble::FileLost:
+            return fileTroubles::tell(Glib::ustring::compose(LocalizedString(trouble == LibraryTrouble::FileRecovered
+                                                                                 ? "storage-file_recovered"
+                                                                                 : "storage-file_lost"),
+                                                             contentsOfLibraryFile(file), shown));
+        case LibraryTrouble::FileUnwritable:
+            return fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-file_unwritable"),
+                                                             contentsOfLibraryFile(file), g_strerror(error), shown));
+        case LibraryTrouble::BooksFolderEmpty:
+            return fileTroubles::tell(Glib::ustring::compose(LocalizedString("storage-shelf_folder_empty"), shown));
+        }
     });
 }
 

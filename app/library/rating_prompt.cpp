@@ -18,7 +18,7 @@ constexpr char quietUntilKey[] = "lastPopup";
 
 void askAgainIn(int months) {
     LQUserStorage::instance().setInteger(Glib::DateTime::create_now_local().add_months(months).to_unix(),
-                                         nextRequestKey);
+                                         nextRequestKey, LQUserStorage::Origin::Program);
 }
 
 } // namespace
@@ -36,8 +36,8 @@ void askForRatingIfDue() {
         isAhead(quietUntilKey) || isAhead(nextRequestKey))
         return;
 
-    storage.setValue({}, pendingKey);
-    storage.setInteger(now.add_days(1).to_unix(), quietUntilKey);
+    storage.setValue({}, pendingKey, LQUserStorage::Origin::Program);
+    storage.setInteger(now.add_days(1).to_unix(), quietUntilKey, LQUserStorage::Origin::Program);
     const auto review = [reviewUrl] {
         openLink(reviewUrl);
         askAgainIn(12);

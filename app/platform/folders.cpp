@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include <lq/saved_files.h>
+
 #include <glibmm/checksum.h>
 #include <glibmm/convert.h>
 #include <glibmm/miscutils.h>
@@ -66,8 +68,7 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 }
 
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes) {
-    return g_file_set_contents_full(file.c_str(), bytes.empty() ? "" : bytes.data(), std::ssize(bytes),
-                                    G_FILE_SET_CONTENTS_CONSISTENT, S_IRUSR | S_IWUSR, nullptr);
+    return saved::replace(file, bytes, {.ownerOnly = true});
 }
 
 } // namespace lq

@@ -27,7 +27,8 @@ std::string displayBasename(const std::filesystem::path& path);
 std::string displayStem(const std::filesystem::path& path);
 
 std::optional<std::string> readFile(const std::filesystem::path& file);
-/// Writes beside the file and renames, so a failure leaves the old content.
+/// Writes beside the file and renames, so a failure leaves the old content (`lq::saved::replace`). Only the owner may
+/// read it.
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes);
 
 } // namespace lq

@@ -1,11 +1,14 @@
 #include "platform/key_value_store.h"
 
 #include <glib.h>
+#include <lq/saved_files.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lq {
@@ -46,29 +49,22 @@ KeyValueStore::Cause causeOf(int result, int systemError) {
     }
 }
 
-/// SQLite keeps the reason of its last attempt only, which for a file that it could not create is that the file is
-/// not there to be read; the folder tells why it could not be made.
-int systemErrorAt(sqlite3* database, const std::filesystem::path& file) {
+/// SQLite keeps the reason of its last attempt only, which for a file that it could not open is often that it tried
+/// to open it read-only, or that the file is not there; the file and its folder tell why.
+KeyValueStore::SystemTrouble systemTroubleAt(sqlite3* database, const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return {file, EISDIR, false};
+        const int opened = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        if (opened < 0)
+            return {file, errno, false};
+        ::close(opened);
+    }
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     if (::access(folder.c_str(), W_OK) != 0)
-        return errno;
-    return database ? sqlite3_system_errno(database) : 0;
-}
-
-/// Moves the file and its log to `<file>.damaged`, or the first free name after it. The place kept, or none.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
-    std::error_code error;
-    std::string aside = file.string() + ".damaged";
-    for (int number = 2; std::filesystem::exists(aside, error); ++number)
-        aside = file.string() + ".damaged-" + std::to_string(number);
-    std::filesystem::rename(file, aside, error);
-    if (error)
-        return std::nullopt;
-    for (const char* log : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        std::filesystem::rename(file.string() + log, aside + log, ignored);
-    }
-    return aside;
+        return {folder, errno, true};
+    return {file, database ? sqlite3_system_errno(database) : 0, false};
 }
 
 } // namespace
@@ -123,18 +119,21 @@ bool KeyValueStore::read() {
         g_warning("Local store %s is damaged: %s", file_.c_str(), sqlite3_errstr(result));
         database_.reset();
         stored.clear();
-        if (auto aside = moveAside(file_)) {
+        // Its log goes with it, which would otherwise be laid over the fresh file.
+        if (auto aside = saved::setAside(file_, {"-wal", "-shm"})) {
             setAside_ = std::move(aside);
             result = open(stored);
         }
     }
     if (result != SQLITE_OK) {
-        cause_ = causeOf(result, systemErrorAt(database_.get(), file_));
+        trouble_ = systemTroubleAt(database_.get(), file_);
+        cause_ = causeOf(result, trouble_.error);
         g_warning("Local store %s cannot be read: %s", file_.c_str(), sqlite3_errstr(result));
         database_.reset();
         return false;
     }
     cause_ = Cause::None;
+    trouble_ = {};
     // What was set while the file could not be read is newer than what it holds.
     for (const std::string& key : changed_) {
         if (const auto value = values_.find(key); value != values_.end())
@@ -162,11 +161,13 @@ std::vector<std::string> KeyValueStore::keysBeginningWith(const std::string& pre
     return keys;
 }
 
-void KeyValueStore::set(const std::string& key, std::optional<std::string> value) {
+void KeyValueStore::set(const std::string& key, std::optional<std::string> value, Origin origin) {
     // Before the file has been read, a removal is a change too.
     if (isReadable() && get(key) == value)
         return;
     changed_.insert(key);
+    if (origin == Origin::Reader)
+        choices_.insert(key);
     if (value)
         values_[key] = std::move(*value);
     else
@@ -185,6 +186,7 @@ bool KeyValueStore::save() {
     };
     if (execute("BEGIN") && std::ranges::all_of(changed_, write) && execute("COMMIT")) {
         changed_.clear();
+        choices_.clear();
         return true;
     }
     if (!sqlite3_get_autocommit(database_.get()))

@@ -29,10 +29,22 @@ public:
         Disk,
     };
 
+    /// Where the system said why the last reading failed.
+    struct SystemTrouble {
+        std::filesystem::path path;
+        /// An `errno`; 0 where the system said nothing more than the database did.
+        int error = 0;
+        /// Whether `path` is the folder that holds the file.
+        bool isFolder = false;
+    };
+
     explicit KeyValueStore(const std::filesystem::path& file);
+
+    const std::filesystem::path& file() const { return file_; }
 
     /// Why the last reading failed; `None` while the file is read.
     Cause cause() const { return cause_; }
+    const SystemTrouble& trouble() const { return trouble_; }
     /// Where a damaged file was kept when it was set aside, so that the store started afresh.
     const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
@@ -44,13 +56,19 @@ public:
     std::optional<std::string> get(const std::string& key) const;
     std::vector<std::string> keysBeginningWith(const std::string& prefix) const;
 
+    /// Whether a change is the reader's own, or the program's bookkeeping (times, counters, when to ask), which the
+    /// reader would not miss.
+    enum class Origin { Reader, Program };
+
     /// None removes the key. The file follows at the next `save`.
-    void set(const std::string& key, std::optional<std::string> value);
+    void set(const std::string& key, std::optional<std::string> value, Origin origin = Origin::Reader);
 
     /// Writes all changes or none, reading the file first if need be. Those that could not be written are tried again
     /// next time.
     bool save();
     bool hasUnsavedChanges() const { return !changed_.empty(); }
+    /// Whether a change of the reader's own is among them.
+    bool hasUnsavedChoices() const { return !choices_.empty(); }
 
 private:
     bool read();
@@ -62,7 +80,10 @@ private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> database_;
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;
+    /// The keys of `changed_` that the reader changed.
+    std::set<std::string> choices_;
     Cause cause_ = Cause::None;
+    SystemTrouble trouble_;
     std::optional<std::filesystem::path> setAside_;
 };
 

@@ -1,5 +1,7 @@
 #include "reader/bookmarks.h"
 
+#include "account/file_troubles.h"
+
 #include "account/data_service.h"
 #include "account/identity.h"
 #include "account/unsaved_changes.h"
@@ -25,8 +27,12 @@ constexpr unsigned noBookmark = 0xFFFFFFFF;
 
 /// The data-sync store keeps in memory what it could not write, until a later save holds.
 void keepSaving(const char* failureKey) {
+    // Their folder is not the data folder, and may be the one that cannot be written.
     if (!datasync_lq_bookmarks_save())
-        unsaved::report("bookmarks", {failureKey, "storage-saved_again"}, datasync_lq_bookmarks_save);
+        unsaved::report(
+            "bookmarks",
+            {failureKey, "storage-saved_again", fileTroubles::whyNotSaved(QIDHelper::getDataSyncBookmarksDir())},
+            datasync_lq_bookmarks_save);
 }
 
 void writeFileAndRefresh(const std::string& bookId) {

@@ -138,7 +138,7 @@ bool LQReaderModule::setUpLoadedBook() {
     setUpPlayback();
     perform(source_.actions.markRead);
     if (source_.isBook())
-        storage.setBool(true, "openSurvey");
+        storage.setBool(true, "openSurvey", LQUserStorage::Origin::Program);
     position_.emplace(source_);
     audioEngine.setupNowPlaying();
     return true;

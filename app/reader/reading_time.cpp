@@ -10,6 +10,9 @@
 namespace lq {
 namespace {
 
+/// What the helper keeps is its own bookkeeping, none of it a choice of the reader's.
+constexpr LQUserStorage::Origin program = LQUserStorage::Origin::Program;
+
 constexpr char playingKey[] = "READING_TIME_IS_PLAYING";
 
 } // namespace
@@ -39,8 +42,8 @@ LQReadingTimeHelper::LQReadingTimeHelper(LQUserStorage& storage, Clock now) : st
 
 void LQReadingTimeHelper::readingTimeReset() {
     for (const Period& period : {passive_, active_, closed_})
-        storage_.setValue({}, period.counterKey);
-    storage_.setBool(false, playingKey);
+        storage_.setValue({}, period.counterKey, program);
+    storage_.setBool(false, playingKey, program);
 }
 
 void LQReadingTimeHelper::readingTimePassiveStart() {
@@ -55,7 +58,7 @@ void LQReadingTimeHelper::readingTimePassiveEnd() {
 }
 
 void LQReadingTimeHelper::readingTimeActiveStart() {
-    storage_.setBool(true, playingKey);
+    storage_.setBool(true, playingKey, program);
     start(active_);
     if (isRunning(closed_))
         start(closed_);
@@ -67,7 +70,7 @@ void LQReadingTimeHelper::readingTimeActiveEnd() {
     count(active_);
     drop(active_);
     readingTimeClosedEnd();
-    storage_.setBool(false, playingKey);
+    storage_.setBool(false, playingKey, program);
 }
 
 void LQReadingTimeHelper::readingTimeClosedStart() {
@@ -96,17 +99,17 @@ bool LQReadingTimeHelper::isRunning(const Period& period) const {
 }
 
 void LQReadingTimeHelper::start(const Period& period) {
-    storage_.setValue(fixedPoint(now_(), 6), period.dateKey);
+    storage_.setValue(fixedPoint(now_(), 6), period.dateKey, program);
 }
 
 void LQReadingTimeHelper::drop(const Period& period) {
-    storage_.setValue({}, period.dateKey);
+    storage_.setValue({}, period.dateKey, program);
 }
 
 void LQReadingTimeHelper::count(const Period& period) {
     if (const auto date = storage_.valueForKey(period.dateKey)) {
         const auto seconds = static_cast<long long>(std::max(0.0, now_() - leadingNumber(*date)));
-        storage_.setInteger(storage_.integerForKey(period.counterKey) + seconds, period.counterKey);
+        storage_.setInteger(storage_.integerForKey(period.counterKey) + seconds, period.counterKey, program);
     }
 }
 

@@ -51,10 +51,13 @@ void tellOfUnsavedChanges() {
         // Not before the window is up, which a store read at start would be.
         if (failed)
             return Glib::signal_idle().connect_once([key] {
-                // The texts of what was not saved say why, as the folder of the reader's data tells it.
+                // The texts of what was not saved say why: as the system told the work that failed, or else as the
+                // folder of the reader's data tells it.
+                const std::string cause = unsaved::causeOf(key);
                 LQAlert::showLossNotice(
                     LocalizedString("storage-title"),
-                    Glib::ustring::compose(LocalizedString(key), fileTroubles::whyNotSaved(documentsFolder())));
+                    Glib::ustring::compose(LocalizedString(key),
+                                           cause.empty() ? fileTroubles::whyNotSaved(documentsFolder()) : cause));
             });
         // Recoveries that come together are said together, as one announcement takes the place of another.
         const bool waiting = !recoveries.empty();

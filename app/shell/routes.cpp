@@ -84,7 +84,7 @@ ReadingSource sourceOf(BookPtr book) {
 } // namespace
 
 void showMyBooks() {
-    LQUserStorage::instance().setBool(false, "openSurvey");
+    LQUserStorage::instance().setBool(false, "openSurvey", LQUserStorage::Origin::Program);
     LQRouter::instance().showFirstLevel(std::make_unique<LQMyBooksVC>());
 }
 

@@ -245,6 +245,11 @@ bool bs_libraryWasDamaged() {
 
 void bs_setLibraryTroubleCallback(void (*callback)(LibraryTrouble trouble, const char* path, int error)) {
     troubleCallback().store(callback);
-    qts::setUnreadableFileReporter(
-        [](const QString& path, int error) { tellLibraryTrouble(LibraryTrouble::FileUnreadable, path, error); });
+    qts::setFileTroubleReporter([](const QString& path, lq::saved::Trouble trouble, int error) {
+        tellLibraryTrouble(trouble == lq::saved::Trouble::Unreadable   ? LibraryTrouble::FileUnreadable
+                           : trouble == lq::saved::Trouble::Recovered  ? LibraryTrouble::FileRecovered
+                           : trouble == lq::saved::Trouble::Unwritable ? LibraryTrouble::FileUnwritable
+                                                                       : LibraryTrouble::FileLost,
+                           path, error);
+    });
 }

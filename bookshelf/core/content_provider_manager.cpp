@@ -136,19 +136,37 @@ void ContentProviderManager::onDownloadContentProviderList(const HttpResponse& r
 }
 
 bool ContentProviderManager::parseContentProviders(const QByteArray& json, bool saveToCache) {
-    contentProviders_ = parseProviderList(json, regionCode_);
+    std::optional<QList<ContentProviderPtr>> providers = parseProviderList(json, regionCode_);
+    // What is no provider list at all leaves the list there is.
+    if (!providers)
+        return false;
+    contentProviders_ = std::move(*providers);
     for (const ContentProviderPtr& provider : std::as_const(contentProviders_))
         statMap_.addStatsProvider(provider->contentProviderId);
     if (contentProviders_.isEmpty())
         return false;
-    if (saveToCache && !(qts::mkpath(bookFolder_) && qts::replaceFile(cacheFile(), json)) && debugOutput_)
+    // A reader may write the cache, so the one it replaces stays as the good copy to read if it is damaged.
+    if (saveToCache &&
+        !(qts::mkpath(bookFolder_) &&
+          qts::replaceFile(cacheFile(), json, qts::FileAccess::Usual, qts::Previous::Kept)) &&
+        debugOutput_)
         debugOutput_("Could not write the provider list to " + cacheFile());
     return true;
 }
 
 bool ContentProviderManager::loadCachedContentProviders() {
-    const auto cached = qts::readFile(cacheFile());
-    return cached && parseContentProviders(*cached, false);
+    bool listed = false;
+    // A cache that is not a provider list is damaged: it is set aside and told, and the copy before it read.
+    const qts::KeptFile read = qts::readKeptFile(cacheFile(), [&](const QByteArray& cached) {
+        if (!parseProviderList(cached, regionCode_))
+            return false;
+        contentProviders_.clear();
+        listed = parseContentProviders(cached, false);
+        return true;
+    });
+    if (!listed && read != qts::KeptFile::Missing)
+        contentProviders_.clear();
+    return listed;
 }
 
 QString ContentProviderManager::cacheFile() const {

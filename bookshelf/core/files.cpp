@@ -3,14 +3,8 @@
 #include "core/file_names.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cerrno>
-#include <mutex>
-#include <set>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qts {
 
@@ -26,41 +20,8 @@ QFileInfoList foldersOf(const QString& folder, QDir::Filters extra = QDir::Hidde
     return QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | extra, QDir::Name);
 }
 
-QString keyOf(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-/// The saved files that the system would not give when they were last read, which a save would otherwise destroy.
-struct Unreadable {
-    std::mutex mutex;
-    std::set<QString> files;
-    UnreadableFileReporter reporter;
-
-    static Unreadable& instance() {
-        static Unreadable unreadable;
-        return unreadable;
-    }
-};
-
-SavedFile readWhole(const QString& path) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return {std::nullopt, errno};
-    QByteArray bytes;
-    char block[1 << 16];
-    while (true) {
-        const ssize_t got = TEMP_FAILURE_RETRY(::read(descriptor, block, sizeof block));
-        if (got < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return {std::nullopt, error};
-        }
-        if (got == 0)
-            break;
-        bytes.append(block, static_cast<int>(got));
-    }
-    ::close(descriptor);
-    return {std::move(bytes), 0};
+std::filesystem::path pathOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -91,59 +52,54 @@ std::optional<QByteArray> readFile(const QString& path) {
 SavedFile readSavedFile(const QString& path) {
     if (path.isEmpty())
         return {std::nullopt, ENOENT};
-    SavedFile read = readWhole(path);
-    // Only a file that is there and will not be given is kept from saves; a missing one is an empty start.
-    const bool unreadable = !read.bytes && read.error != ENOENT && read.error != ENOTDIR;
-    Unreadable& registry = Unreadable::instance();
-    UnreadableFileReporter told;
-    {
-        const std::scoped_lock lock(registry.mutex);
-        if (!unreadable)
-            registry.files.erase(keyOf(path));
-        else if (registry.files.insert(keyOf(path)).second)
-            told = registry.reporter;
-    }
-    if (told)
-        told(path, read.error);
-    return read;
+    std::optional<QByteArray> bytes;
+    const lq::saved::Outcome outcome = lq::saved::read(pathOf(path), [&](std::string_view read) {
+        if (!bytes)
+            bytes = QByteArray(read.data(), static_cast<int>(read.size()));
+        return true;
+    });
+    if (outcome == lq::saved::Outcome::Read)
+        return {std::move(bytes), 0};
+    int error = ENOENT;
+    lq::saved::isUnreadable(pathOf(path), &error);
+    return {std::nullopt, error};
+}
+
+KeptFile readKeptFile(const QString& path, const std::function<bool(const QByteArray& bytes)>& reader) {
+    if (path.isEmpty())
+        return KeptFile::Missing;
+    return lq::saved::read(pathOf(path), [&](std::string_view bytes) {
+        return reader(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())));
+    });
 }
 
 bool isUnreadable(const QString& path) {
-    Unreadable& registry = Unreadable::instance();
-    const std::scoped_lock lock(registry.mutex);
-    return registry.files.contains(keyOf(path));
+    return !path.isEmpty() && lq::saved::isUnreadable(pathOf(path));
 }
 
-void setUnreadableFileReporter(UnreadableFileReporter reporter) {
-    Unreadable& registry = Unreadable::instance();
-    const std::scoped_lock lock(registry.mutex);
-    registry.reporter = std::move(reporter);
+void setFileTroubleReporter(FileTroubleReporter reporter) {
+    if (!reporter)
+        return lq::saved::setReporter(nullptr);
+    lq::saved::setReporter(
+        [reporter = std::move(reporter)](const std::filesystem::path& file, lq::saved::Trouble trouble, int error) {
+            reporter(QFile::decodeName(QByteArray::fromStdString(file.string())), trouble, error);
+        });
 }
 
 QString previousCopyOf(const QString& path) {
-    return path + ".previous";
+    return QFile::decodeName(QByteArray::fromStdString(lq::saved::previousOf(pathOf(path)).string()));
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access, Previous previous) {
-    if (path.isEmpty() || isUnreadable(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    if (previous == Previous::Kept && QFileInfo::exists(path)) {
-        // A second name for the old file, taken in one step, so that the previous copy is never half written.
-        const QByteArray copy = QFile::encodeName(previousCopyOf(path));
-        const QByteArray linking = copy + ".tmp";
-        ::unlink(linking.constData());
-        if (::link(QFile::encodeName(path).constData(), linking.constData()) != 0 ||
-            ::rename(linking.constData(), copy.constData()) != 0)
-            ::unlink(linking.constData());
-    }
-    return file.commit();
+    return !path.isEmpty() && lq::saved::replace(pathOf(path), std::string_view(bytes.constData(), bytes.size()),
+                                                 {.keepPrevious = previous == Previous::Kept,
+                                                  .durable = true,
+                                                  .ownerOnly = access == FileAccess::OwnerOnly});
+}
+
+QString setAside(const QString& path, std::initializer_list<std::string_view> companions) {
+    const std::optional<std::filesystem::path> aside = lq::saved::setAside(pathOf(path), companions);
+    return aside ? QFile::decodeName(QByteArray::fromStdString(aside->string())) : QString();
 }
 
 bool scanDir(const QString& folder, bool recursive, IScanDirObserver* observer) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <lq/saved_files.h>
 
 #include <functional>
 #include <optional>
@@ -25,17 +26,25 @@ struct SavedFile {
     int error = 0;
 };
 
-/// Reads such a file. One that is there but that the system will not give, as on a failing disk or when it is another
-/// user's, is not damaged and may be whole tomorrow: until a later read gives it, `replaceFile` writes nothing over it,
-/// nothing moves it aside, and the reporter hears of it once.
+/// Reads such a file as it stands, for a reader that weighs the damage itself. One that is there but that the system
+/// will not give, as on a failing disk or when it is another user's, is not damaged and may be whole tomorrow: until a
+/// later read gives it, `replaceFile` writes nothing over it, nothing moves it aside, and the reporter hears of it
+/// once.
 SavedFile readSavedFile(const QString& path);
+
+using KeptFile = lq::saved::Outcome;
+
+/// Reads such a file by the program's one rule for saved files (`lq::saved::read`): `reader` is given its bytes, and
+/// says whether they were whole; at damage the file is set aside, its previous good copy handed to `reader` as well,
+/// and the reporter told.
+KeptFile readKeptFile(const QString& path, const std::function<bool(const QByteArray& bytes)>& reader);
 
 /// Whether the last read of `path` found it there but could not read it.
 bool isUnreadable(const QString& path);
 
-/// Told on the thread that read the file; `error` is the system's reason.
-using UnreadableFileReporter = std::function<void(const QString& path, int error)>;
-void setUnreadableFileReporter(UnreadableFileReporter reporter);
+/// Told on the thread that read the file, of a saved file that could not be read as it stood (`lq::saved::Reporter`).
+using FileTroubleReporter = std::function<void(const QString& path, lq::saved::Trouble trouble, int error)>;
+void setFileTroubleReporter(FileTroubleReporter reporter);
 
 enum class FileAccess { Usual, OwnerOnly };
 
@@ -50,6 +59,9 @@ bool replaceFile(const QString& path, const QByteArray& bytes, FileAccess access
 
 /// The previous good copy that `replaceFile` keeps of `path`.
 QString previousCopyOf(const QString& path);
+
+/// Sets a damaged file aside (`lq::saved::setAside`). Where it went, or empty when it could not be moved.
+QString setAside(const QString& path, std::initializer_list<std::string_view> companions = {});
 
 /// A false result stops the walk.
 class IScanDirObserver {

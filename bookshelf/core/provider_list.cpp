@@ -30,9 +30,12 @@ QString sortKey(const ContentProviderPtr& provider) {
 
 } // namespace
 
-QList<ContentProviderPtr> parseProviderList(const QByteArray& json, int regionCode) {
+std::optional<QList<ContentProviderPtr>> parseProviderList(const QByteArray& json, int regionCode) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isArray())
+        return std::nullopt;
     QList<ContentProviderPtr> providers;
-    for (const QJsonValue entry : QJsonDocument::fromJson(json).array())
+    for (const QJsonValue entry : document.array())
         providers.append(readProvider(entry.toObject(), regionCode));
     std::stable_sort(providers.begin(), providers.end(),
                      [](const auto& one, const auto& other) { return sortKey(one) < sortKey(other); });

@@ -5,9 +5,11 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace bs::ContentProvider {
 
-/// The providers in display order; none when the text is not a JSON array.
-QList<ContentProviderPtr> parseProviderList(const QByteArray& json, int regionCode);
+/// The providers in display order; nothing when the text is not a JSON array, which is no provider list.
+std::optional<QList<ContentProviderPtr>> parseProviderList(const QByteArray& json, int regionCode);
 
 } // namespace bs::ContentProvider

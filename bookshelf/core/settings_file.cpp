@@ -28,7 +28,9 @@ constexpr char groupElement[] = "SettingsGroup";
 constexpr char settingElement[] = "Setting";
 constexpr char nameAttribute[] = "name";
 
-bool readSettings(SettingsGroup* root, const QString& path) {
+/// Adds what the bytes hold to the tree; false when they are not a whole file, whose settings before the fault are
+/// added all the same.
+bool readSettings(SettingsGroup* root, const QByteArray& bytes) {
     QStack<SettingsGroup*> groups;
     QString key;
     QString value;
@@ -51,8 +53,27 @@ bool readSettings(SettingsGroup* root, const QString& path) {
         if (element == groupElement && !groups.isEmpty())
             groups.pop();
     };
-    return readXmlFile(
-        path, onStart, [&](const QString& text) { value += text; }, onEnd);
+    bool sawRoot = false;
+    const bool whole = readXmlBytes(
+        bytes,
+        [&](const QString& element, const QXmlStreamAttributes& attributes) {
+            sawRoot = sawRoot || element == groupElement;
+            onStart(element, attributes);
+        },
+        [&](const QString& text) { value += text; }, onEnd);
+    // Every save writes the root group, so a file without one is as damaged as one cut short.
+    return whole && sawRoot;
+}
+
+/// Reads a settings file by the rule of every saved file: a damaged one is set aside, and what it gave before its
+/// fault is completed from its previous good copy, which never overrides it. False when nothing could be read.
+bool readSettingsFile(SettingsGroup* root, const QString& path) {
+    bool read = false;
+    readKeptFile(path, [&](const QByteArray& bytes) {
+        read = true;
+        return readSettings(root, bytes);
+    });
+    return read;
 }
 
 /// XML cannot hold most control characters, and one of them would cut off the rest of the file at the next load.
@@ -73,7 +94,7 @@ bool loadSettings(SettingsGroup* root, const QString& fileName) {
         root->groups.clear();
     }
     root->sourceFile = path;
-    return readSettings(root, path) || (fileName.isEmpty() && readSettings(root, bs::commonSettingsFile()));
+    return readSettingsFile(root, path) || (fileName.isEmpty() && readSettingsFile(root, bs::commonSettingsFile()));
 }
 
 bool SaveVisitor::save(SettingsGroup* root, const QString& fileName) {
@@ -84,7 +105,10 @@ bool SaveVisitor::save(SettingsGroup* root, const QString& fileName) {
     root->accept(*this);
     writer_.writeEndDocument();
     writer_.setDevice(nullptr);
-    return replaceFile(fileName.isEmpty() ? bs::userSettingsFile() : fileName, buffer.data(), FileAccess::OwnerOnly);
+    // The libraries' sign-ins are in no other place: the file replaced stays as the good copy to read if this one is
+    // damaged.
+    return replaceFile(fileName.isEmpty() ? bs::userSettingsFile() : fileName, buffer.data(), FileAccess::OwnerOnly,
+                       Previous::Kept);
 }
 
 bool SaveVisitor::visitGroup(SettingsGroup* group) {

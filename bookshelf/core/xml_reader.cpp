@@ -25,7 +25,7 @@ bool walk(QXmlStreamReader& reader, const XmlStartCallback& onStart, const XmlTe
         else if (reader.isEndElement() && onEnd)
             onEnd(reader.qualifiedName().toString());
     }
-    return true;
+    return !reader.hasError();
 }
 
 bool walkMarkup(const QByteArray& bytes, const XmlStartCallback& onStart, const XmlTextCallback& onText,
@@ -44,7 +44,13 @@ bool walkMarkup(const QByteArray& bytes, const XmlStartCallback& onStart, const 
 bool readXmlText(const QString& xml, const XmlStartCallback& onStart, const XmlTextCallback& onText,
                  const XmlEndCallback& onEnd) {
     QXmlStreamReader reader(xml);
-    return walk(reader, onStart, onText, onEnd);
+    walk(reader, onStart, onText, onEnd);
+    return true;
+}
+
+bool readXmlBytes(const QByteArray& bytes, const XmlStartCallback& onStart, const XmlTextCallback& onText,
+                  const XmlEndCallback& onEnd) {
+    return walkMarkup(bytes, onStart, onText, onEnd);
 }
 
 bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const XmlTextCallback& onText,
@@ -57,7 +63,8 @@ bool readXmlFileStart(const QString& path, qint64 bytes, const XmlStartCallback&
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    return walkMarkup(bytes == wholeFile ? file.readAll() : file.read(bytes), onStart, onText, onEnd);
+    walkMarkup(bytes == wholeFile ? file.readAll() : file.read(bytes), onStart, onText, onEnd);
+    return true;
 }
 
 } // namespace qts

@@ -21,6 +21,10 @@ bool readXmlText(const QString& xml, const XmlStartCallback& onStart, const XmlT
 /// the reader shows the book. False only when the file cannot be opened.
 bool readXmlFile(const QString& path, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
                  const XmlEndCallback& onEnd = {});
+/// The same over a file's bytes, read already. True only when they are well formed to their end: what came before an
+/// error has been handed to the callbacks all the same.
+bool readXmlBytes(const QByteArray& bytes, const XmlStartCallback& onStart, const XmlTextCallback& onText = {},
+                  const XmlEndCallback& onEnd = {});
 /// The same over the file's first bytes alone, for what a document that may be large says of itself at its start.
 bool readXmlFileStart(const QString& path, qint64 bytes, const XmlStartCallback& onStart,
                       const XmlTextCallback& onText = {}, const XmlEndCallback& onEnd = {});

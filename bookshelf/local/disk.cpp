@@ -147,10 +147,7 @@ bool keepDamagedFile(const QString& path) {
     // Not damaged, only kept from being read, and so neither moved nor saved over.
     if (qts::isUnreadable(path))
         return false;
-    const QString kept = qts::getUniqueFileName(file.path(), file.fileName(), ".damaged");
-    // Moved rather than copied where it can be, so that the save after it cannot take the damaged file for the good
-    // copy that it keeps of the file it replaces.
-    return !kept.isEmpty() && (QFile::rename(path, kept) || QFile::copy(path, kept));
+    return !qts::setAside(path).isEmpty();
 }
 
 } // namespace bs

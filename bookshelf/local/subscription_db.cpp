@@ -1,10 +1,16 @@
 #include "local/subscription_db.h"
 
 #include "core/file_names.h"
+#include "core/files.h"
 #include "local/issue_folders.h"
 #include "local/subscription_schema.h"
 
 #include <QDir>
+#include <QSqlError>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -62,13 +68,76 @@ QString textAt(const QSqlQuery& row, int column) {
 
 } // namespace
 
+namespace {
+
+enum class Opening { Opened, Damaged, Failed };
+
+bool isDamage(const QSqlError& error) {
+    // SQLite's own codes: the file is damaged, or is no database at all.
+    const QString code = error.nativeErrorCode();
+    return code == "11" || code == "26";
+}
+
+/// SQLite would take an emptied file for a new database, but its own files are never empty without a log beside them.
+bool wasEmptied(const QString& file) {
+    const QFileInfo info(file);
+    return info.isFile() && info.size() == 0 && !QFileInfo::exists(file + "-wal") &&
+           !QFileInfo::exists(file + "-journal");
+}
+
+Opening checked(QSqlDatabase& db) {
+    if (!db.open())
+        return isDamage(db.lastError()) ? Opening::Damaged : Opening::Failed;
+    QSqlQuery check(db);
+    // A file cut short still gives the tables of its first pages, and so would seem whole.
+    if (!check.exec("PRAGMA quick_check"))
+        return isDamage(check.lastError()) ? Opening::Damaged : Opening::Failed;
+    if (!check.next() || check.value(0).toString() != "ok")
+        return Opening::Damaged;
+    check.finish();
+    return createSchema(db) ? Opening::Opened : Opening::Failed;
+}
+
+/// Why the file may not be opened or written, as the system says: an `errno`, or 0 when nothing stops it.
+int whyNotOpened(const QString& file, int access) {
+    const QByteArray path = QFile::encodeName(file);
+    if (QFileInfo::exists(file) && ::access(path.constData(), access) != 0)
+        return errno;
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::access(folder.constData(), W_OK) == 0 ? 0 : errno;
+}
+
+} // namespace
+
 bool SubscriptionDb::init(const QString& dbPath, const QString& magazineDir, const QString& connectionName) {
     close();
     magazineDir_ = qts::addTrailingSlash(magazineDir);
-    db_ = QSqlDatabase::addDatabase("QSQLITE", connectionName);
-    db_.setDatabaseName(dbPath + '2');
-    if (!db_.open() || !createSchema(db_))
+    const QString file = dbPath + '2';
+    const auto open = [&] {
+        db_ = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+        // The driver hands SQLite its name as UTF-8, which a folder named in another encoding is not: as a URI, each of
+        // its bytes reaches the file system as it is.
+        db_.setConnectOptions("QSQLITE_OPEN_URI");
+        db_.setDatabaseName("file:" + QString::fromLatin1(QFile::encodeName(file).toPercentEncoding("/")));
+        return wasEmptied(file) ? Opening::Damaged : checked(db_);
+    };
+    Opening opening = open();
+    if (opening == Opening::Damaged) {
+        // Nothing would mend it, and every change would fail: it is kept for what may be rescued from it, and the
+        // subscriptions start afresh, to be filled again from the libraries.
+        close();
+        const QString aside = qts::setAside(file, {"-wal", "-shm", "-journal"});
+        lq::saved::tell(QFile::encodeName(aside.isEmpty() ? file : aside).toStdString(), lq::saved::Trouble::Lost, 0);
+        opening = aside.isEmpty() ? Opening::Failed : open();
+    }
+    if (opening != Opening::Opened) {
+        const int error = whyNotOpened(file, R_OK | W_OK);
+        lq::saved::tell(QFile::encodeName(file).toStdString(), lq::saved::Trouble::Unreadable, error ? error : EIO);
         return false;
+    }
+    // Read, but what changes cannot be kept.
+    if (const int error = whyNotOpened(file, W_OK))
+        lq::saved::tell(QFile::encodeName(file).toStdString(), lq::saved::Trouble::Unwritable, error);
     makeLocationsRelative(db_);
     return true;
 }

@@ -146,3 +146,11 @@ void datasync_lq_settings_beginChanges() {
 void datasync_lq_settings_endChanges() {
     client().settings.endChanges();
 }
+
+bool datasync_lq_settings_saveOwed() {
+    return client().settings.writeOwedSave();
+}
+
+void datasync_lq_settings_setSaveCallback(void (*callback)(bool saved)) {
+    client().settings.onSaved(callback ? std::function<void(bool)>(callback) : nullptr);
+}

@@ -72,9 +72,14 @@ void ReaderSettings::endChanges() {
         writeOwedSave();
 }
 
-void ReaderSettings::writeOwedSave() {
-    if (std::exchange(saveOwed_, false) && !file_.empty())
-        store_.save(file_);
+bool ReaderSettings::writeOwedSave() {
+    if (!saveOwed_ || file_.empty())
+        return !saveOwed_;
+    // A write that fails, as on a full disk, stays owed: the next change, or the host's retry, writes it.
+    saveOwed_ = !store_.save(file_);
+    if (onSaved_)
+        onSaved_(!saveOwed_);
+    return !saveOwed_;
 }
 
 void ReaderSettings::refreshWorkingCopy() {

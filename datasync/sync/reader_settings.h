@@ -6,6 +6,7 @@
 
 #include "sync/service.h"
 
+#include <functional>
 #include <span>
 
 namespace datasync {
@@ -31,10 +32,13 @@ public:
     void save();
     void beginChanges() { ++openBatches_; }
     void endChanges();
+    /// Writes the file if an earlier write failed. True when nothing is left unwritten.
+    bool writeOwedSave();
+    /// Told after each write of the file whether it was written.
+    void onSaved(std::function<void(bool saved)> told) { onSaved_ = std::move(told); }
 
 private:
     void refreshWorkingCopy();
-    void writeOwedSave();
 
     Host& host_;
     Service& service_;
@@ -42,6 +46,7 @@ private:
     std::filesystem::path file_;
     int openBatches_ = 0;
     bool saveOwed_ = false;
+    std::function<void(bool saved)> onSaved_;
 };
 
 } // namespace datasync

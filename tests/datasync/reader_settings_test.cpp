@@ -1,4 +1,5 @@
 #include "datasync/client_fixture.h"
+#include "support/small_disk.h"
 
 using namespace testing;
 
@@ -61,6 +62,32 @@ TEST_F(ReaderSettings, AChangeDuringAnExchangeSurvivesAndIsSentNextTime) {
     start();
     start("second");
     EXPECT_EQ(datasync_lq_settings_getTextSize(), 300);
+}
+
+std::vector<bool> writesTold;
+
+TEST_F(ReaderSettings, AChangeThatAFullDiskKeptFromTheFileIsWrittenOnceThereIsRoom) {
+    const test::SmallDisk disk(folder / "small", 256 << 10);
+    if (!disk.available())
+        GTEST_SKIP() << "No right to mount a file system";
+    start("small");
+    writesTold.clear();
+    datasync_lq_settings_setSaveCallback([](bool saved) { writesTold.push_back(saved); });
+    ASSERT_TRUE(datasync_lq_settings_setTextSize(135));
+    disk.fill();
+    ASSERT_TRUE(datasync_lq_settings_setTextSize(130));
+    EXPECT_EQ(datasync_lq_settings_getTextSize(), 130);
+    EXPECT_THAT(writesTold, ElementsAre(true, false));
+    // Nor does a sync, or a book's close, drop the write that failed.
+    datasync_lq_settings_sync("");
+    EXPECT_FALSE(datasync_lq_settings_saveOwed());
+
+    disk.makeRoom();
+    EXPECT_TRUE(datasync_lq_settings_saveOwed());
+    EXPECT_EQ(writesTold.back(), true);
+    datasync_lq_settings_setSaveCallback(nullptr);
+    start("small");
+    EXPECT_EQ(datasync_lq_settings_getTextSize(), 130);
 }
 
 TEST_F(Lexicons, KeepTheirEntriesInTheReadersOrder) {

@@ -135,7 +135,8 @@ TEST(SettingStore, ReadsThePreviousGoodCopyOfAFileThatADiskDamaged) {
         SettingStore loaded;
         EXPECT_TRUE(loaded.load(file));
         EXPECT_EQ(loaded.getSetting("g", "n")->text, "older");
-        EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"settings_.json", FileTrouble::Recovered, 0}}));
+        EXPECT_EQ(troubles.told,
+                  (std::vector<ToldTroubles::Trouble>{{"settings_.json.damaged", FileTrouble::Recovered, 0}}));
         EXPECT_EQ(test::readFile(folder / "settings_.json.damaged"), damage);
 
         // Killed before it saved again: the next start finds only the copy, and reads it in silence.
@@ -155,7 +156,7 @@ TEST(SettingStore, SaysWhatIsLostWhenNoGoodCopyIsLeft) {
     const ToldTroubles troubles;
     SettingStore store;
     EXPECT_FALSE(store.load(file));
-    EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"bm_book.json", FileTrouble::Lost, 0}}));
+    EXPECT_EQ(troubles.told, (std::vector<ToldTroubles::Trouble>{{"bm_book.json.damaged", FileTrouble::Lost, 0}}));
     EXPECT_TRUE(SettingStore().load(folder / "missing.json"));
     EXPECT_EQ(troubles.told.size(), 1U);
     // One that the reader removed stays removed, whatever copy is left beside it.

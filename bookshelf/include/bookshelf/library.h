@@ -20,6 +20,14 @@ enum class LibraryTrouble : int {
     /// Every book that the library lists is gone from its folder, `path`, at once, as when the disk that holds the
     /// folder is not mounted. The library keeps their records, so that they are back once the folder is.
     BooksFolderEmpty = 2,
+    /// A file that it keeps (the settings with the libraries' sign-ins, the list of libraries) was damaged and is set
+    /// aside at `path`; what it held came from its previous good copy, so the last change may be missing.
+    FileRecovered = 3,
+    /// The same with no good copy before it: what the file held is not read.
+    FileLost = 4,
+    /// A file that it keeps (the newspapers' database) can be read, but the system will not let it or its folder be
+    /// written, for the reason `error`: what changes is not kept.
+    FileUnwritable = 5,
 };
 
 } // namespace bs::dll

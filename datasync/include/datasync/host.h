@@ -73,7 +73,8 @@ void datasync_lumenquill_setLogCallback(void (*callback)(const char* line));
 
 /// What became of a saved file of the client's (settings, places, bookmarks) that could not be read as it stood.
 typedef enum datasync_FileTrouble {
-    /// Damaged and set aside as `<file>.damaged`; what it held came from its previous good copy.
+    /// Damaged and set aside at `path` (`<file>.damaged`, or `.damaged-2` and on after it); what it held came from its
+    /// previous good copy.
     DATASYNC_FILE_RECOVERED = 1,
     /// Damaged and set aside, with no good copy before it: what it held is not read.
     DATASYNC_FILE_LOST = 2,

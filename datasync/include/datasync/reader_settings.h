@@ -86,6 +86,13 @@ bool datasync_lq_settings_sync(const char* path);
 void datasync_lq_settings_beginChanges(void);
 void datasync_lq_settings_endChanges(void);
 
+/// A write of the file that failed, as on a full disk, is not dropped: the next change writes it, and so does this.
+/// True when nothing is left unwritten.
+bool datasync_lq_settings_saveOwed(void);
+/// Called after each write of the file with whether it was written, on the thread that changed the settings. Null
+/// stops it.
+void datasync_lq_settings_setSaveCallback(void (*callback)(bool saved));
+
 #ifdef __cplusplus
 }
 #endif

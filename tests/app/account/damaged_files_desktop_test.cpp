@@ -112,6 +112,29 @@ TEST_F(ReadersData, ADamagedFileOfSettingsOrPlacesIsToldAndItsPreviousCopyRead) 
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(ReadersData, TheLibrariesDamagedFilesAreToldAndSetAside) {
+    readOnce();
+    // As a failing disk leaves them, or a reader who wrote the list of libraries by hand.
+    test::writeFile(documents / "Books/settings.xml", "<SettingsGroup name=\"root\"><Setting name=");
+    test::writeFile(documents / "Books/lib.cache", R"([{"content_provider_info": {"name": "Mine"})");
+    test::writeFile(documents / "Magazines/magazines.db2", std::string(8192, '\x8F'));
+    {
+        RunningApp app;
+        // The sign-ins come from the copy kept before their last save; the others had none.
+        EXPECT_TRUE(app.comesToShow(
+            "The file that holds your libraries' sign-ins and your newspaper subscriptions was damaged."));
+        for (const char* contents : {"the list of libraries", "your newspapers and magazines"})
+            EXPECT_TRUE(app.comesToShow("The file that holds " + std::string(contents) +
+                                        " is damaged, and there is no earlier copy of it."))
+                << contents;
+        EXPECT_TRUE(app.shows((documents / "Books/lib.cache.damaged").string()));
+        EXPECT_TRUE(answer(app, "The file that holds the list of libraries is damaged"));
+        EXPECT_TRUE(app.quit());
+    }
+    for (const char* name : {"Books/settings.xml", "Books/lib.cache", "Magazines/magazines.db2"})
+        EXPECT_TRUE(fs::exists(documents / (std::string(name) + ".damaged"))) << name;
+}
+
 TEST_F(ReadersData, ADamagedShelfIsToldAndMadeAgainFromTheBooksInItsFolder) {
     readOnce();
     const fs::path downloads = documents / "Downloads";

@@ -8,11 +8,14 @@
 #include <sqlite3.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lq {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Pair;
 
 class LocalStore : public testing::Test {
@@ -183,14 +186,34 @@ TEST_F(LocalStore, AStoreThatAnotherProgramHoldsOrAReadOnlyDiskKeepsIsToldSo) {
     ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
+        // Held past the first retry: told then, and read once it is let go.
         LQDataService service(held);
         EXPECT_EQ(service.getVoiceSettings().rate, VoiceSettings().rate);
+        EXPECT_THAT(told, IsEmpty());
+        EXPECT_THAT(unsaved::wouldBeLost(), IsEmpty());
+        service.getVoiceSettings().rate = 95;
+        EXPECT_FALSE(service.saveContext());
+        EXPECT_THAT(unsaved::wouldBeLost(), ElementsAre("storage-settings_locked"));
+        EXPECT_FALSE(unsaved::retryAll());
         EXPECT_THAT(told, ElementsAre(Pair("storage-settings_locked", true)));
         sqlite3_close(other);
         EXPECT_TRUE(unsaved::retryAll());
-        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+        EXPECT_EQ(service.getVoiceSettings().rate, 95);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "held.sqlite.damaged"));
+    // Held for a moment, as by a program that copies it: let go by the first retry, and nothing said.
+    told.clear();
+    seed(held);
+    ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LQDataService service(held);
+        sqlite3_close(other);
+        EXPECT_TRUE(unsaved::retryAll());
+        EXPECT_EQ(service.getVoiceSettings().rate, 90);
+        EXPECT_THAT(told, IsEmpty());
+    }
 
     if (!disk.available())
         GTEST_SKIP() << "No right to mount a file system";
@@ -205,6 +228,43 @@ TEST_F(LocalStore, AStoreThatAnotherProgramHoldsOrAReadOnlyDiskKeepsIsToldSo) {
         unsaved::withdrawSettings("local store");
     }
     unsaved::withdrawSettings("local store");
+}
+
+TEST_F(LocalStore, AStoreThatCannotBeOpenedSaysWhatTheSystemSaid) {
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    const std::filesystem::path inPlace = folder / "folder/local.sqlite";
+    std::filesystem::create_directories(inPlace / "inside");
+    const std::filesystem::path closed = folder / "closed/local.sqlite";
+    std::filesystem::create_directories(closed.parent_path());
+    seed(closed);
+    std::filesystem::permissions(closed.parent_path(), std::filesystem::perms::all);
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    const std::filesystem::path homeless = folder / "gone/local.sqlite";
+    const std::tuple<std::filesystem::path, std::string, std::string> cases[] = {
+        {inPlace, "storage-settings_unreadable",
+         "Its file, " + inPlace.string() + ", cannot be opened: Is a directory."},
+        {closed, "storage-settings_no_access",
+         "Its file, " + closed.string() + ", cannot be opened: Permission denied."},
+        {homeless, "storage-settings_unreadable",
+         "Its folder, " + homeless.parent_path().string() + ", may not be written: No such file or directory."},
+    };
+    for (const auto& [file, key, cause] : cases) {
+        // Root opens every file, so the store runs as a user who cannot override a file's mode.
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            LQDataService service(file);
+            const bool toldSo = told == std::vector{std::pair{key, true}} && unsaved::causeOf(key) == cause;
+            if (!toldSo)
+                fprintf(stderr, "%s: %s\n", told.empty() ? "nothing" : told[0].first.c_str(),
+                        unsaved::causeOf(told.empty() ? key : told[0].first).c_str());
+            _exit(dropped && toldSo ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << file;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(inPlace / "inside"));
 }
 
 TEST_F(LocalStore, WhatCouldNotBeSavedSaysWhyAsTheFolderTellsIt) {

@@ -484,6 +484,11 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
         ASSERT_NO_FATAL_FAILURE(expectAlert(reason)) << file;
         EXPECT_TRUE(exists(file));
     }
+    // A file that is gone by the time it is read, whatever its kind, is told as the system tells it.
+    for (const char* name : {"gone/book.pdb", "gone/book.epub"}) {
+        handOver(folder / name);
+        ASSERT_NO_FATAL_FAILURE(expectAlert("cannot be read: No such file or directory")) << name;
+    }
     EXPECT_FALSE(app->shows("on this device"));
 }
 

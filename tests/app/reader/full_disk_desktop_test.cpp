@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <sys/mount.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -302,3 +304,70 @@ TEST_F(FullDisk, AMenuOpenedJustBeforeANoticeKeepsItsKeys) {
 }
 
 } // namespace
+
+TEST_F(FullDisk, ATextSizeThatCouldNotBeSavedIsAskedOfAtTheQuitAndSavedAsRoomReturns) {
+    disk.makeRoom();
+    const std::filesystem::path settings = disk.path() / "settings_.json";
+    const auto stored = [&] { return std::filesystem::exists(settings) ? test::readFile(settings) : std::string(); };
+    const std::string before = stored();
+    const std::unique_ptr<RunningApp> opened = openWithBookmarkWaiting(Filled::AfterStart, Bookmark::NotMade);
+    ASSERT_TRUE(opened);
+    RunningApp& app = *opened;
+    // Larger text, and the book closed, whose time read is written to the same file.
+    app.press("alt+plus");
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+w");
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+q");
+    expectQuestion(app, {"a setting that you changed"}, "a larger text");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return !app.shows(question); }));
+    EXPECT_EQ(stored(), before);
+    disk.makeRoom();
+    // Saved as room returns, not only by what a quit writes.
+    EXPECT_TRUE(app.comesToShow("Everything that could not be saved before has now been saved."));
+    EXPECT_THAT(stored(), testing::HasSubstr(R"("size":"135")")) << stored();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(FullDisk, AReadOnlyHomeWhereTheReaderChangedNothingAsksNothingAtTheQuit) {
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    RunningApp app;
+    ASSERT_TRUE(app.comesToShow("cannot read its settings"));
+    EXPECT_TRUE(app.shows("Read-only file system"));
+    const bool answered = eventually([&] {
+        if (app.shows("cannot read its settings")) {
+            app.press("Return");
+            std::this_thread::sleep_for(slowed(500ms));
+        }
+        return !app.shows("cannot read its settings");
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(app.comesToShow("My Books"));
+    std::this_thread::sleep_for(slowed(1000ms));
+    app.press("ctrl+q");
+    EXPECT_TRUE(app.endsWell());
+    EXPECT_FALSE(app.shows(question));
+}
+
+TEST_F(FullDisk, ABookmarkThatItsReadOnlyFolderRefusesSaysSoRatherThanAFullDisk) {
+    const test::SmallDisk bookmarks(disk.path() / "bookmarks_", 256 << 10);
+    ASSERT_TRUE(bookmarks.available());
+    ASSERT_EQ(mount(nullptr, bookmarks.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    RunningApp app(book);
+    ASSERT_TRUE(app.comesToShow("already in My Books"));
+    const bool answered = eventually([&] {
+        if (app.shows("already in My Books")) {
+            app.press("Return");
+            std::this_thread::sleep_for(slowed(500ms));
+        }
+        return !app.shows("already in My Books");
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(app.comesToShow("The ship sailed."));
+    app.press("ctrl+b");
+    ASSERT_TRUE(app.comesToShow(notSaved));
+    EXPECT_TRUE(
+        app.shows("Its folder, " + bookmarks.path().string() + "/, may not be written: Read-only file system."));
+    EXPECT_FALSE(app.shows("The disk may be full."));
+}

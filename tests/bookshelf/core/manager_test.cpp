@@ -2,7 +2,9 @@
 #include "core/book_provider.h"
 #include "core/content_provider_manager.h"
 #include "core/deployment.h"
+#include "core/files.h"
 #include "core/network_manager.h"
+#include "support/folders.h"
 #include "support/http_server.h"
 
 namespace {
@@ -99,6 +101,41 @@ TEST_F(Manager, TheCacheStandsInForASilentOrAbsentServer) {
     resultOf(qts::resolvedFuture(true));
     EXPECT_THAT(reports, ElementsAre("loaded"));
     EXPECT_EQ(load(), names);
+}
+
+TEST_F(Manager, ADamagedCacheIsSetAsideAndToldAndTheCopyBeforeItRead) {
+    std::vector<std::string> told;
+    qts::setFileTroubleReporter([&](const QString& path, lq::saved::Trouble trouble, int) {
+        told.push_back(std::filesystem::path(path.toStdString()).filename().string() + " " +
+                       std::to_string(int(trouble)));
+    });
+    const QStringList names = {"Émile", "Fred"};
+    ASSERT_EQ(load(), names);
+    ASSERT_EQ(load(), names);
+    const std::filesystem::path cache = data / "lib.cache";
+    ASSERT_TRUE(std::filesystem::exists(cache.string() + ".previous"));
+    server.stop();
+    // Cut short, emptied, garbage, or a JSON document that is no list.
+    for (const std::string& damage : {test::readFile(cache).substr(0, 40), std::string(), std::string(300, '\x8F'),
+                                      std::string(R"({"content_provider_info": {}})")}) {
+        told.clear();
+        test::writeFile(cache, damage);
+        EXPECT_EQ(load(), names) << damage;
+        ASSERT_EQ(told.size(), 1U) << damage;
+        EXPECT_THAT(told[0], testing::StartsWith("lib.cache.damaged")) << damage;
+        EXPECT_THAT(told[0], testing::EndsWith(" 1")) << damage;
+        EXPECT_FALSE(std::filesystem::exists(cache)) << damage;
+        std::filesystem::copy_file(cache.string() + ".previous", cache);
+    }
+    EXPECT_EQ(test::readFile(data / "lib.cache.damaged"), test::readFile(cache).substr(0, 40));
+    // One that a reader wrote has no copy before it: the list is gone, and said so.
+    std::filesystem::remove(cache.string() + ".previous");
+    test::writeFile(cache, R"([{"content_provider_info": {"name": "Mine"})");
+    told.clear();
+    EXPECT_THAT(load(), testing::IsEmpty());
+    EXPECT_THAT(reports, ElementsAre("failed"));
+    EXPECT_THAT(told, ElementsAre("lib.cache.damaged-5 2"));
+    qts::setFileTroubleReporter(nullptr);
 }
 
 TEST_F(Manager, PlainHttpMustBeAllowed) {

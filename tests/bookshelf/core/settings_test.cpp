@@ -1,11 +1,15 @@
 #include "core/deployment.h"
+#include "core/files.h"
 #include "core/setting_cipher.h"
 #include "core/settings_file.h"
+#include "local/user_settings.h"
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,110 @@ TEST(SettingsFile, TheNextUserGetsTheCommonFileAndNothingOfTheLast) {
     ASSERT_TRUE(loadSettings(&root));
     EXPECT_FALSE(root.hasSetting("user"));
     EXPECT_TRUE(root.getBoolValue("shared", false));
+}
+
+/// The troubles with saved files that the library reports while it lives: each file's name and what became of it.
+struct ToldTroubles {
+    ToldTroubles() {
+        setFileTroubleReporter([this](const QString& path, lq::saved::Trouble trouble, int error) {
+            told.push_back(fs::path(path.toStdString()).filename().string() + " " + std::to_string(int(trouble)) + " " +
+                           std::to_string(error));
+        });
+    }
+    ~ToldTroubles() { setFileTroubleReporter(nullptr); }
+    std::vector<std::string> told;
+};
+
+bs::Content::Magazine magazine(const QString& id) {
+    bs::Content::Magazine magazine;
+    magazine.id = id;
+    magazine.contentProviderId = "news";
+    magazine.user = "ann";
+    return magazine;
+}
+
+/// Two libraries' sign-ins and two subscriptions, saved as the program saves them, then a change saved after them.
+void saveTwoSignIns(const fs::path& folder) {
+    bs::UserSettings settings;
+    settings.load(folder.c_str(), "");
+    settings.remember("first", {"ann", "first secret"});
+    settings.remember("second", {"ann", "second secret"});
+    settings.setAutoSubscription(magazine("daily"), bs::AutoSubscription::Forced);
+    settings.setAutoSubscription(magazine("weekly"), bs::AutoSubscription::Suggested);
+    ASSERT_TRUE(settings.save());
+    settings.remember("first", {"ann", "first secret, changed"});
+    ASSERT_TRUE(settings.save());
+}
+
+TEST(SettingsFile, ADamagedFileIsSetAsideAndEverySignInReadFromItsPreviousCopy) {
+    for (const std::string damage : {"cut in half", "emptied", "garbage"}) {
+        const test::TempFolder folder;
+        saveTwoSignIns(folder.path());
+        const fs::path file = folder / "settings.xml";
+        const std::string whole = test::readFile(file);
+        const std::string damaged = damage == "cut in half" ? whole.substr(0, whole.size() / 2)
+                                    : damage == "emptied"   ? std::string()
+                                                            : std::string(2048, '\x8F');
+        test::writeFile(file, damaged);
+        const ToldTroubles troubles;
+        bs::UserSettings settings;
+        settings.load(folder.path().c_str(), "");
+        // What the damaged file still held is the newest; the copy before the last change gives the rest.
+        const auto first = settings.credentials("first");
+        ASSERT_TRUE(first) << damage;
+        EXPECT_EQ(first->password, damage == "cut in half" ? "first secret, changed" : "first secret") << damage;
+        const auto second = settings.credentials("second");
+        ASSERT_TRUE(second) << damage;
+        EXPECT_EQ(second->password, "second secret") << damage;
+        EXPECT_EQ(settings.autoSubscription(magazine("daily")), bs::AutoSubscription::Forced) << damage;
+        EXPECT_EQ(settings.autoSubscription(magazine("weekly")), bs::AutoSubscription::Suggested) << damage;
+        EXPECT_THAT(troubles.told, testing::ElementsAre("settings.xml.damaged 1 0")) << damage;
+        EXPECT_EQ(test::readFile(folder / "settings.xml.damaged"), damaged) << damage;
+        // Saved again, the file holds it all, and the next start reads it in silence.
+        ASSERT_TRUE(settings.save()) << damage;
+        bs::UserSettings again;
+        again.load(folder.path().c_str(), "");
+        EXPECT_TRUE(again.credentials("second")) << damage;
+        EXPECT_EQ(troubles.told.size(), 1U) << damage;
+    }
+}
+
+TEST(SettingsFile, AFileThatTheSystemWillNotGiveIsToldAndNotWrittenOver) {
+    for (const char* kind : {"closed", "folder"}) {
+        const test::TempFolder folder;
+        fs::permissions(folder.path(), fs::perms::all);
+        saveTwoSignIns(folder.path());
+        const fs::path file = folder / "settings.xml";
+        const std::string whole = test::readFile(file);
+        if (std::string_view(kind) == "folder") {
+            fs::remove(file);
+            fs::create_directory(file);
+        } else {
+            fs::permissions(file, fs::perms::none);
+        }
+        // Root reads every file, so the library runs as a user who cannot override a file's mode, to whom the copy
+        // before the last change belongs.
+        ASSERT_EQ(chown((folder / "settings.xml.previous").c_str(), 65534, 65534), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            const ToldTroubles troubles;
+            bs::UserSettings settings;
+            settings.load(QString::fromStdString(folder.path().string()), "");
+            // The copy before the last change serves meanwhile, and nothing is saved over the file.
+            const auto second = settings.credentials("second");
+            const bool told = troubles.told.size() == 1 && troubles.told[0].starts_with("settings.xml 3 ");
+            _exit(dropped && told && second && second->password == "second secret" && !settings.save() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kind;
+        if (std::string_view(kind) == "closed") {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(test::readFile(file), whole);
+        }
+        EXPECT_FALSE(fs::exists(folder / "settings.xml.damaged")) << kind;
+    }
 }
 
 TEST(SettingsFile, AKillDuringASaveLeavesTheOldFile) {

@@ -79,11 +79,12 @@ bool holdsForAnotherUser(const std::function<bool()>& check) {
 /// The unreadable files that the library reports while it lives.
 struct ToldUnreadable {
     ToldUnreadable() {
-        qts::setUnreadableFileReporter([this](const QString& path, int error) {
-            told.emplace_back(fs::path(path.toStdString()).filename().string(), error);
+        qts::setFileTroubleReporter([this](const QString& path, lq::saved::Trouble trouble, int error) {
+            if (trouble == lq::saved::Trouble::Unreadable)
+                told.emplace_back(fs::path(path.toStdString()).filename().string(), error);
         });
     }
-    ~ToldUnreadable() { qts::setUnreadableFileReporter(nullptr); }
+    ~ToldUnreadable() { qts::setFileTroubleReporter(nullptr); }
     std::vector<std::pair<std::string, int>> told;
 };
 
@@ -171,6 +172,112 @@ TEST_F(Databases, IssuePathsWithADriveLetterAreRepaired) {
     EXPECT_EQ(stored.metaValue("name"), "second");
     EXPECT_EQ(stored.metaValue("last_read") + stored.metaValue("last_read_seconds"), "0");
     EXPECT_TRUE(QFile::exists(at("magazines.db2")));
+}
+
+/// The troubles with saved files that the library reports while it lives, as "name trouble errno".
+struct ToldTroubles {
+    ToldTroubles() {
+        qts::setFileTroubleReporter([this](const QString& path, lq::saved::Trouble trouble, int error) {
+            told.push_back(fs::path(path.toStdString()).filename().string() + " " + std::to_string(int(trouble)) + " " +
+                           std::to_string(error));
+        });
+    }
+    ~ToldTroubles() { qts::setFileTroubleReporter(nullptr); }
+    std::vector<std::string> told;
+};
+
+TEST_F(Databases, ADamagedNewspaperDatabaseIsSetAsideAndToldAndAFreshOneTakesItsPlace) {
+    int argumentCount = 0;
+    const QCoreApplication application(argumentCount, nullptr);
+    bs::Content::Magazine daily;
+    daily.id = "daily";
+    daily.user = "ann";
+    daily.contentProviderId = "news";
+    {
+        bs::Local::Magazine::SubscriptionDb db;
+        ASSERT_TRUE(db.init(at("magazines.db"), at("Magazines"), "test") && db.addMagazine(daily));
+    }
+    const std::string whole = test::readFile(folder / "magazines.db2");
+    ASSERT_GT(whole.size(), 16384U);
+    for (const std::string damage : {"cut short", "emptied", "garbage"}) {
+        const std::string damaged = damage == "cut short" ? whole.substr(0, whole.size() / 2)
+                                    : damage == "emptied" ? std::string()
+                                                          : std::string(8192, '\x8F');
+        test::writeFile(folder / "magazines.db2", damaged);
+        const ToldTroubles troubles;
+        bs::Local::Magazine::SubscriptionDb db;
+        ASSERT_TRUE(db.init(at("magazines.db"), at("Magazines"), "test")) << damage;
+        EXPECT_THAT(troubles.told, testing::ElementsAre(testing::StartsWith("magazines.db2.damaged"))) << damage;
+        EXPECT_THAT(troubles.told[0], testing::EndsWith(" 2 0")) << damage;
+        // The fresh one keeps what is added to it.
+        EXPECT_FALSE(db.hasMagazine(daily)) << damage;
+        EXPECT_TRUE(db.addMagazine(daily)) << damage;
+        EXPECT_TRUE(db.hasMagazine(daily)) << damage;
+        db.close();
+        test::writeFile(folder / "magazines.db2", whole);
+    }
+    EXPECT_EQ(test::readFile(folder / "magazines.db2.damaged").size(), whole.size() / 2);
+    EXPECT_EQ(test::readFile(folder / "magazines.db2.damaged-3").size(), 8192U);
+    // A whole one is read in silence.
+    const ToldTroubles troubles;
+    bs::Local::Magazine::SubscriptionDb db;
+    ASSERT_TRUE(db.init(at("magazines.db"), at("Magazines"), "test"));
+    EXPECT_TRUE(db.hasMagazine(daily));
+    EXPECT_THAT(troubles.told, testing::IsEmpty());
+}
+
+/// A folder in another encoding is the application's test: this process decodes names as UTF-8.
+TEST_F(Databases, ANewspaperDatabaseInAFolderWhoseNameAURIWouldReadOtherwiseIsKeptThere) {
+    int argumentCount = 0;
+    const QCoreApplication application(argumentCount, nullptr);
+    const fs::path magazines = folder / "caf\xc3\xa9 ?a=1#b%41";
+    fs::create_directories(magazines);
+    const QString path = QFile::decodeName(QByteArray::fromStdString((magazines / "magazines.db").string()));
+    bs::Content::Magazine daily;
+    daily.id = "daily";
+    const ToldTroubles troubles;
+    {
+        bs::Local::Magazine::SubscriptionDb db;
+        ASSERT_TRUE(db.init(path, at("Magazines"), "test") && db.addMagazine(daily));
+    }
+    bs::Local::Magazine::SubscriptionDb db;
+    ASSERT_TRUE(db.init(path, at("Magazines"), "test"));
+    EXPECT_TRUE(db.hasMagazine(daily));
+    EXPECT_TRUE(fs::exists(magazines / "magazines.db2"));
+    EXPECT_THAT(troubles.told, testing::IsEmpty());
+}
+
+TEST_F(Databases, ANewspaperDatabaseThatTheSystemWillNotOpenOrWriteIsToldAndLeftAsItIs) {
+    int argumentCount = 0;
+    const QCoreApplication application(argumentCount, nullptr);
+    bs::Content::Magazine daily;
+    daily.id = "daily";
+    {
+        bs::Local::Magazine::SubscriptionDb db;
+        ASSERT_TRUE(db.init(at("magazines.db"), at("Magazines"), "test") && db.addMagazine(daily));
+    }
+    const std::string whole = test::readFile(folder / "magazines.db2");
+    const auto told = [&](const char* expected, bool opens) {
+        return holdsForAnotherUser([&] {
+            const ToldTroubles troubles;
+            bs::Local::Magazine::SubscriptionDb db;
+            const bool opened = db.init(at("magazines.db"), at("Magazines"), "test");
+            return opened == opens && troubles.told == std::vector<std::string>{expected} &&
+                   (!opens || db.hasMagazine(daily));
+        });
+    };
+    fs::permissions(folder.path(), fs::perms::all);
+    fs::permissions(folder / "magazines.db2", fs::perms::none);
+    EXPECT_TRUE(told("magazines.db2 3 13", false));
+    // Another user's, or in a folder that may not be written: read, and said to keep no change.
+    fs::permissions(folder / "magazines.db2", fs::perms(0644));
+    EXPECT_TRUE(told("magazines.db2 4 13", true));
+    ASSERT_EQ(chown((folder / "magazines.db2").c_str(), 65534, 65534), 0);
+    fs::permissions(folder.path(), fs::perms(0555));
+    EXPECT_TRUE(told("magazines.db2 4 13", true));
+    fs::permissions(folder.path(), fs::perms::all);
+    EXPECT_EQ(test::readFile(folder / "magazines.db2"), whole);
+    EXPECT_FALSE(fs::exists(folder / "magazines.db2.damaged"));
 }
 
 } // namespace
