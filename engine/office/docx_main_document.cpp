@@ -120,6 +120,7 @@ private:
 
     Document& document_;
     const ManifestItem& part_;
+    const CompactString partName_{part_.href};
     const DocxRelationships& relationships_;
     const WordStyles& styles_;
     DocxListCounter listCounter_;
@@ -402,8 +403,10 @@ void MainDocumentParser::endParagraph() {
 void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list) {
     const bool inCell = container_->parent() != nullptr;
     auto& text = document_.items.makeChild<Text>(*container_);
-    text.setSource(part_.href + '#' + text.id());
+    // Every paragraph's link is its part's name and its id, which it makes when asked for, and the name is kept once.
+    text.srcFile = partName_;
     text.setSrcFragmentToId();
+    text.setSrcToSource();
     text.manifestItem = &part_;
     document_.syncIndex.set(part_.href, text.id(), text);
 
