@@ -727,6 +727,17 @@ TEST_F(Docx, SpansCoverExactlyTheirWords) {
     EXPECT_THAT(body, HasSubstr('"' + extraIds.begin()->first + "\" : [" + extraIds.begin()->second + ']'));
 }
 
+TEST_F(Docx, PlainParagraphsShowAsParagraphsAndInCellsAsSpans) {
+    // Most paragraphs are one run without formats, as in the body and in a cell here, and show as those with more do.
+    const std::string cell = "<w:tbl><w:tr><w:tc>" + paragraph(run("a")) + paragraph(run("b", "<w:b/>")) +
+                             paragraph(run("c")) + "</w:tc></w:tr></w:tbl>";
+    ASSERT_TRUE(load(package(paragraph(run("one")) + paragraph(run("all bold", "<w:b/>")) + cell +
+                             paragraph(run("half ") + run("italic", "<w:i/>")) + paragraph(run("two")))));
+    EXPECT_THAT(structure(), testing::StartsWith("<p>one</p><p><b>all bold</b></p><table><tr><td><span>a</span><br/>"
+                                                 "<span><b>b</b></span><br/><span>c</span></td></tr></table><p>half "
+                                                 "<i>italic</i></p><p>two</p>"));
+}
+
 TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
     // Some 400 KB in one paragraph, which its long stretches cut into fragments, with a tab, a bold word and a line
     // break inside.
