@@ -328,4 +328,18 @@ LQ_GOAL(FileBounds) {
     againstBaseline(goal, "time of an EPUB of a million nested divisions shown, against the same as an HTML file",
                     "peak memory of that book shown, against the same as an HTML file", loadAndLayOut(millionDeepBook),
                     loadAndLayOut(millionDeepPage, 200), 3, 4);
+
+    // A Word file of a million one-letter paragraphs, which packs into some 100 KB, against the 34 MB of its body. It
+    // should open and show its first page within 400 MB.
+    std::string letterParagraphs;
+    for (int letter = 0; letter < 1'000'000; ++letter)
+        letterParagraphs += "<w:p><w:r><w:t>a</w:t></w:r></w:p>";
+    const auto bodySize = static_cast<double>(letterParagraphs.size());
+    const std::string letterParagraphsBook = folder.write("letters.docx", wordDocument(letterParagraphs).zipped());
+    letterParagraphs = {};
+    malloc_trim(0);
+    goal.atMost("peak memory of a Word file of a million one-letter paragraphs, against the size of its body",
+                peakRatio(load(letterParagraphsBook, Err_NoError), bodySize), 400e6 / bodySize);
+    goal.atMost("peak memory of those paragraphs divided into pages with the first shown, against that size",
+                peakRatio(loadAndLayOut(letterParagraphsBook), bodySize), 400e6 / bodySize);
 }

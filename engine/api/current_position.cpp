@@ -84,8 +84,9 @@ const char* ust_reader_position_getTextFile() {
 }
 
 const char* ust_reader_position_getSrc() {
+    thread_local std::string buffer;
     const DocumentPosition here = position();
-    return here.text() ? here.text()->src().c_str() : here.audio() ? here.audio()->src.c_str() : "";
+    return lendToHost(buffer, here.text() ? here.text()->src() : here.audio() ? here.audio()->src : "");
 }
 
 int ust_reader_position_getEventIndex() {

@@ -125,7 +125,7 @@ bool BookmarkList::write(serializer::Writer& out) const {
         out.writeString(position.section->id);
         out.writeUInt8(ByRelativePosition);
         out.writeString(position.item->id());
-        out.writeString(position.text() ? position.text()->src().str() : position.audio()->src);
+        out.writeString(position.text() ? position.text()->src() : position.audio()->src);
         out.writeString(formatSignificant(bookmark.relativePositionOrDerived(), positionDigits));
     }
     out.writeUInt32(trailer);

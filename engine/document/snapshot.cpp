@@ -64,8 +64,9 @@ private:
             out_.writeUInt8(TextRecord);
             // The text fields in the order of the format.
             const ItemId fragment = text->srcFragment();
+            const std::string src = text->src();
             for (const std::string_view field :
-                 {std::string_view(text->src()), std::string_view(text->region()), std::string_view(text->srcFile),
+                 {std::string_view(src), std::string_view(text->region()), std::string_view(text->srcFile),
                   fragment.view(), std::string_view(text->content), std::string_view(text->element)})
                 out_.writeString(field);
             out_.writeUInt32(text->attributes.size());

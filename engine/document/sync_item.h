@@ -512,7 +512,8 @@ struct Text : Event {
     void setSource(std::string link);
     /// `src`, or, where it is left empty because it would only repeat them, its file and its fragment.
     std::string source() const {
-        return src().empty() && !srcFile.empty() ? srcFile.str() + '#' + srcFragment() : src().str();
+        return srcIsSource_ || (textExtras().src.empty() && !srcFile.empty()) ? srcFile.str() + '#' + srcFragment()
+                                                                              : textExtras().src.str();
     }
 
     TextFragment* firstWord() const;
@@ -523,9 +524,18 @@ struct Text : Event {
     bool isFormula() const { return attributes.hasAttributeValue("class", "mathAlt"); }
 
     /// A file, "#" and an id; empty where it would be srcFile, "#" and srcFragment, which a book of a million texts
-    /// would hold twice over.
-    const CompactString& src() const { return textExtras().src; }
-    void setSrc(CompactString link) { setTextExtra(&TextExtras::src, std::move(link)); }
+    /// would hold twice over. A text may say that it is that all the same (setSrcToSource), and it is then made when
+    /// it is asked for.
+    std::string src() const { return srcIsSource_ ? source() : textExtras().src.str(); }
+    void setSrc(CompactString link) {
+        srcIsSource_ = false;
+        setTextExtra(&TextExtras::src, std::move(link));
+    }
+    /// `src` is srcFile, "#" and srcFragment, whatever they are when it is asked for.
+    void setSrcToSource() {
+        setSrc({});
+        srcIsSource_ = true;
+    }
     /// The region of the screen that the book's layout gives the text.
     const CompactString& region() const { return textExtras().region; }
     void setRegion(CompactString region) { setTextExtra(&TextExtras::region, std::move(region)); }
@@ -553,6 +563,7 @@ struct Text : Event {
 
 private:
     bool fragmentIsId_ = false;
+    bool srcIsSource_ = false;
 
 public:
     CompactString srcFile;

@@ -34,9 +34,28 @@ constexpr FormatMarkup formatMarkup[DocxFormatCount] = {
     {R"(<span style="text-transform: uppercase;">)", "</span>"},
 };
 
-const DocxRenderHints* hintsOf(const SyncItem& item) {
-    return item.as<SourceItem>()->getGenericData<DocxRenderHints>();
-}
+/// The hints of a table's element or of a paragraph, which are those of a plain paragraph where it keeps none; null for
+/// any other item.
+class HintsOf {
+public:
+    explicit HintsOf(const SyncItem& item) : hints_(item.as<SourceItem>()->getGenericData<DocxRenderHints>()) {
+        if (const Text* text = item.as<Text>(); text && !hints_) {
+            plain_ = DocxRenderHints::plainParagraph(DocxRenderHints::isInCell(item),
+                                                     static_cast<std::uint32_t>(text->content.size()));
+            hints_ = &plain_;
+        }
+    }
+    HintsOf(const HintsOf&) = delete;
+    HintsOf& operator=(const HintsOf&) = delete;
+
+    explicit operator bool() const { return hints_ != nullptr; }
+    const DocxRenderHints& operator*() const { return *hints_; }
+    const DocxRenderHints* operator->() const { return hints_; }
+
+private:
+    const DocxRenderHints* hints_;
+    DocxRenderHints plain_;
+};
 
 /// A numbered list starts again when its numbering changes. Bullets need no such care.
 bool belongTogether(const DocxListFacts& a, const DocxListFacts& b) {
@@ -73,7 +92,7 @@ private:
         OpenLists lists;
         bool afterCellParagraph = false;
         for (SyncItem* item = first; item != end; item = item->nextSibling()) {
-            const DocxRenderHints* hints = hintsOf(*item);
+            const HintsOf hints(*item);
             if (!hints)
                 continue;
             arrangeLists(lists, listOf(*hints));
@@ -235,7 +254,7 @@ void DocxHTMLGenerator::generateHtml() {
     int counted = 0;
     bool afterParts = false;
     for (SyncItem* item = first; item; item = item->nextSibling()) {
-        const DocxRenderHints* hints = hintsOf(*item);
+        const HintsOf hints(*item);
         const int before = counted++;
         // A page past its size ends too; within a list, which the next page starts again, only at twice its size. A
         // paragraph divided into pages has the last of them to itself.
@@ -257,13 +276,13 @@ void DocxHTMLGenerator::generateHtml() {
 
 template <class StartPage>
 bool DocxHTMLGenerator::writeDivided(Text& text, const Markup& measured, const StartPage& startPageAt) {
-    const DocxRenderHints& hints = *hintsOf(text);
+    const HintsOf hints(text);
     // The paragraph's pages are its own.
     const std::vector<const TextFragment*> starts =
         pageStartsWithin(text, 0, [&](const TextFragment& paragraph, const TextFragment* next) {
             Markup one(Markup::Mode::Measure);
             PageWriter(document(), one, markWords)
-                .writePart(text, hints, paragraph.offset, next ? next->offset : std::string::npos);
+                .writePart(text, *hints, paragraph.offset, next ? next->offset : std::string::npos);
             return one.size();
         });
     if (starts.empty())
@@ -286,7 +305,7 @@ bool DocxHTMLGenerator::writeDivided(Text& text, const Markup& measured, const S
 void DocxHTMLGenerator::writePage(std::size_t page, Markup& body) const {
     if (const std::optional<Part>& part = parts_[page]) {
         Text& text = *firstItems_[page]->as<Text>();
-        PageWriter(document(), body, markWords).writePart(text, *hintsOf(text), part->begin, part->end);
+        PageWriter(document(), body, markWords).writePart(text, *HintsOf(text), part->begin, part->end);
         return;
     }
     const SyncItem* end = page + 1 < firstItems_.size() ? firstItems_[page + 1] : nullptr;

@@ -120,6 +120,7 @@ private:
 
     Document& document_;
     const ManifestItem& part_;
+    const CompactString partName_{part_.href};
     const DocxRelationships& relationships_;
     const WordStyles& styles_;
     DocxListCounter listCounter_;
@@ -400,10 +401,12 @@ void MainDocumentParser::endParagraph() {
 }
 
 void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list) {
-    const bool inCell = container_->parent() != nullptr;
     auto& text = document_.items.makeChild<Text>(*container_);
-    text.setSource(part_.href + '#' + text.id());
+    const bool inCell = DocxRenderHints::isInCell(text);
+    // Every paragraph's link is its part's name and its id, which it makes when asked for, and the name is kept once.
+    text.srcFile = partName_;
     text.setSrcFragmentToId();
+    text.setSrcToSource();
     text.manifestItem = &part_;
     document_.syncIndex.set(part_.href, text.id(), text);
 
@@ -412,19 +415,23 @@ void MainDocumentParser::keepParagraph(const DocxStyle& style, std::optional<Doc
         most != languageBytes_.end())
         text.language = document_.languageTag(most->first);
 
-    DocxRenderHints& hints = paragraph_.moveInto(text);
-    hints.list = std::move(list);
-    hints.isHeading = style.headingLevel > 0;
-    hints.tag = hints.isHeading ? "h" + std::to_string(style.headingLevel) : hints.list ? "li" : inCell ? "span" : "p";
-    if (hints.isHeading) {
+    DocxRenderHints made = paragraph_.moveInto(text);
+    made.list = std::move(list);
+    made.isHeading = style.headingLevel > 0;
+    made.tag = made.isHeading ? "h" + std::to_string(style.headingLevel) : made.list ? "li" : inCell ? "span" : "p";
+    if (made.isHeading) {
         document_.headings.emplace_back(text.id(), style.isTitle ? Heading::Kind::Title : Heading::Kind::Normal,
                                         style.headingLevel, text.src(), text.content);
     }
+    // Only a paragraph with links has any to resolve, and it is never plain.
+    DocxRenderHints* const hints = made.isPlainParagraph(inCell, static_cast<std::uint32_t>(text.content.size()))
+                                       ? nullptr
+                                       : &text.addGenericData(std::move(made));
 
     for (std::string& bookmark : std::exchange(pendingBookmarks_, {}))
         bookmarks_.try_emplace(std::move(bookmark), &text);
     for (InternalLink& link : paragraphLinks_)
-        links_.push_back({link.index, std::move(link.bookmark), &hints});
+        links_.push_back({link.index, std::move(link.bookmark), hints});
     if (!firstText_)
         firstText_ = &text;
     if (!std::exchange(pageHasText_, true))

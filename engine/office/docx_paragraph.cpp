@@ -107,7 +107,7 @@ void DocxParagraph::extendLast(std::string_view text) {
     hints_.inlines.back().end = static_cast<std::uint32_t>(content_.size());
 }
 
-DocxRenderHints& DocxParagraph::moveInto(Text& text) {
+DocxRenderHints DocxParagraph::moveInto(Text& text) {
     if (content_.ends_with(' '))
         content_.pop_back();
     // A break at the end, as after a display formula, starts no line.
@@ -117,7 +117,7 @@ DocxRenderHints& DocxParagraph::moveInto(Text& text) {
         piece.end = std::min(piece.end, static_cast<std::uint32_t>(content_.size()));
     text.content = std::move(content_);
     text.setNumberLength(std::min(numberLength_, static_cast<std::uint32_t>(text.content.size())));
-    return text.addGenericData(std::move(hints_));
+    return std::move(hints_);
 }
 
 } // namespace ust

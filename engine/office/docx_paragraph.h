@@ -28,8 +28,8 @@ public:
 
     /// Line breaks alone count for nothing.
     bool isEmpty() const { return isEmpty_; }
-    /// Gives the text its content and its hints.
-    DocxRenderHints& moveInto(Text& text);
+    /// Gives the text its content, and returns its hints.
+    DocxRenderHints moveInto(Text& text);
 
     std::string styleId;
     std::string numId;

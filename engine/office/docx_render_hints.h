@@ -58,6 +58,23 @@ struct DocxRenderHints : SourceItem::GenericData {
     /// One for each inline of that kind, in order.
     std::vector<DocxPicture> pictures;
     std::vector<DocxLink> links;
+
+    /// Most paragraphs are a text of `length` bytes without formats, a paragraph of the page, or a span in a table's
+    /// cell (`inCell`), and a document may have millions of them: such a paragraph keeps no hints, and these stand
+    /// for them.
+    static DocxRenderHints plainParagraph(bool inCell, std::uint32_t length) {
+        DocxRenderHints plain;
+        plain.tag = inCell ? "span" : "p";
+        plain.inlines.push_back({DocxInline::Kind::Text, length, {}});
+        return plain;
+    }
+    bool isPlainParagraph(bool inCell, std::uint32_t length) const {
+        return tag == (inCell ? "span" : "p") && !isHeading && !list && pictures.empty() && links.empty() &&
+               inlines.size() == 1 && inlines[0].kind == DocxInline::Kind::Text && inlines[0].end == length &&
+               inlines[0].formats.none();
+    }
+    /// Whether a text is in a table's cell, rather than in the body.
+    static bool isInCell(const SyncItem& paragraph) { return paragraph.parent() && paragraph.parent()->parent(); }
 };
 
 } // namespace ust

@@ -1,9 +1,12 @@
 #include "document/conductor.h"
 #include "engine/support/reader_fixture.h"
 #include "foundation/identifiers.h"
+#include "foundation/memorystream.h"
+#include "foundation/stream_handles.h"
 #include "foundation/utf8.h"
 #include "office/docx_html_generator.h"
 
+#include <ust/bookmarks.h>
 #include <ust/contents.h>
 #include <ust/load.h>
 #include <ust/meta.h>
@@ -724,6 +727,17 @@ TEST_F(Docx, SpansCoverExactlyTheirWords) {
     EXPECT_THAT(body, HasSubstr('"' + extraIds.begin()->first + "\" : [" + extraIds.begin()->second + ']'));
 }
 
+TEST_F(Docx, PlainParagraphsShowAsParagraphsAndInCellsAsSpans) {
+    // Most paragraphs are one run without formats, as in the body and in a cell here, and show as those with more do.
+    const std::string cell = "<w:tbl><w:tr><w:tc>" + paragraph(run("a")) + paragraph(run("b", "<w:b/>")) +
+                             paragraph(run("c")) + "</w:tc></w:tr></w:tbl>";
+    ASSERT_TRUE(load(package(paragraph(run("one")) + paragraph(run("all bold", "<w:b/>")) + cell +
+                             paragraph(run("half ") + run("italic", "<w:i/>")) + paragraph(run("two")))));
+    EXPECT_THAT(structure(), testing::StartsWith("<p>one</p><p><b>all bold</b></p><table><tr><td><span>a</span><br/>"
+                                                 "<span><b>b</b></span><br/><span>c</span></td></tr></table><p>half "
+                                                 "<i>italic</i></p><p>two</p>"));
+}
+
 TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
     // Some 400 KB in one paragraph, which its long stretches cut into fragments, with a tab, a bold word and a line
     // break inside.
@@ -1079,6 +1093,41 @@ TEST_F(Docx, ReadsEveryParagraphOfTablesNestedToAnyDepthInItsPlace) {
                                                                   value("w:abstractNumId", "20") + "</w:num>")));
     EXPECT_EQ(texts().back(), "after");
     EXPECT_EQ(countOf(structure(), "<ol"), 9u);
+}
+
+TEST_F(Docx, EveryParagraphLinksToItsPartAndIdWhereverItIsTold) {
+    // The link that a bookmark keeps, a heading and a page lead to and the position tells is the body's name and the
+    // paragraph's id, for a paragraph, a heading, a list item and one in a table's cell alike.
+    const std::string pageBreak = "<w:r><w:lastRenderedPageBreak/></w:r>";
+    ASSERT_TRUE(load(package(paragraph(run("one")) + styled("H3", "heading") + listItem(1, 0, "item") +
+                             inTables(1, paragraph(run("cell"))) + paragraph(pageBreak + run("last")))));
+    const auto book = Conductor::instance().document();
+    std::vector<std::string> links;
+    for (Text* text : book->textIndex) {
+        const std::string link = "/word/document.xml#" + text->id();
+        links.push_back(link);
+        EXPECT_EQ(text->src(), link);
+        EXPECT_EQ(text->source(), link);
+        EXPECT_EQ(text->srcFile, "/word/document.xml");
+        EXPECT_EQ(text->srcFragment(), text->id());
+        Conductor::instance().jumpTo(DocumentPosition::atText(book, text));
+        EXPECT_EQ(ust_reader_position_getSrc(), link);
+        EXPECT_EQ(ust_reader_position_getTextFile(), text->srcFile.str());
+        ASSERT_TRUE(ust_reader_bookmark_add(static_cast<unsigned>(links.size())));
+    }
+    ASSERT_EQ(links.size(), 5u);
+    const auto heading = std::ranges::find(book->headings, "heading", &Heading::label);
+    ASSERT_NE(heading, book->headings.end());
+    EXPECT_EQ(heading->link, links[1]);
+    ASSERT_EQ(book->pages.size(), 2u);
+    EXPECT_EQ(book->pages[0].link, links[0]);
+    EXPECT_EQ(book->pages[1].link, links[4]);
+
+    const auto bookmarks = std::make_shared<serializer::MemoryWriter>();
+    ASSERT_TRUE(ust_reader_bookmark_write(addWriteStream(bookmarks)));
+    EXPECT_EQ(countOf(bookmarks->bytes(), "/word/document.xml#"), links.size());
+    for (const std::string& link : links)
+        EXPECT_THAT(bookmarks->bytes(), HasSubstr(link));
 }
 
 /// As a download that broke off leaves it: the archive's table of entries, which stands at its end, is gone.
