@@ -35,7 +35,9 @@ void failToLoadBook() {
 
 } // namespace
 
-LQBookVC::LQBookVC(ReadingSource source) : source_(std::move(source)), webView_(resourcesFolder()) {
+LQBookVC::LQBookVC(ReadingSource source)
+    : source_(std::move(source)), titleUnheard_(owner_ && owner_->webView_.widget().has_focus()),
+      webView_(resourcesFolder()) {
     LQReadingTimeHelper::instance().readingTimeReset();
     setNavigationTittle(source_.title);
     addBarButtons();
@@ -342,6 +344,8 @@ void LQBookVC::onBookLoaded(bool incomplete) {
         return;
     reader_.audioEngine.startSession();
     menuEnable();
+    if (titleUnheard_ && ScreenReader::instance().isRunning())
+        LQRouter::instance().hud().announce(reader_.source().title);
     focusBook();
     if (incomplete)
         LQAlert::showOK(LocalizedString("reader-damaged_book_title"), LocalizedString("reader-damaged_book_msg"));

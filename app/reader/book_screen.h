@@ -129,6 +129,9 @@ private:
     LQReaderModule& reader_ = LQReaderModule::instance();
     ReadingSource source_;
     bool inFront_ = false;
+    /// Whether this book takes the place of one whose page had the keyboard. A screen reader in a page keeps to it,
+    /// and does not say the window's new title as it does from the program's own controls.
+    bool titleUnheard_ = false;
     /// Whether the engine has been given a password for this book, which a locked one then did not take.
     bool pdfPasswordGiven_ = false;
 

@@ -414,6 +414,18 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysItsTitle) {
+    const test::Epub first{.title = "The First Book", .chapters = {"<h1>Opening</h1><p>One.</p>"}};
+    const test::Epub second{.title = "The Second Book", .chapters = {"<h1>Beginning</h1><p>Two.</p>"}};
+    RunningApp app(folder.write("first.epub", first.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
+    // As a file manager does: a second launch hands the file over.
+    test::outputOf({test::buildFolder() / "bin/lumenquill", folder.write("second.epub", second.files().zipped())});
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "The Second Book"; }, 10s)) << announcement(app);
+    EXPECT_TRUE(eventually([&] { return focused().name == "Beginning"; }));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
