@@ -449,6 +449,28 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
+    std::string last = "<h1>Last</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        last += "<p>The last chapter goes on and on for a long while.</p>";
+    const test::Epub epub{.chapters = {"<h1>First</h1><p>A short beginning.</p>", last}};
+    RunningApp app(folder.write("two.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "First"; }));
+    app.press("ctrl+Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Last"; }, 5s)) << caretText();
+    for (const bool playing : {false, true}) {
+        if (playing) {
+            app.press("ctrl+space");
+            ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+        }
+        app.press("ctrl+Down");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == "No next heading"; }, 5s))
+            << playing << ' ' << announcement(app);
+        eventually([] { return false; }, 5500ms);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
