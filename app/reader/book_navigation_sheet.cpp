@@ -111,6 +111,8 @@ void LQBookNavigationVC::addPages() {
         if (searchBar_.get_text_length() == 0)
             showPages("");
     });
+    // The status says that there are none, and the keys do not reach an empty list.
+    pages_.set_no_show_all(pageLabels_.empty());
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
     page.pack_start(*Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START), Gtk::PACK_SHRINK);

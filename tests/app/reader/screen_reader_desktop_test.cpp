@@ -471,6 +471,23 @@ TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ADocumentWithoutPagesSaysSoInItsPagesAndTheKeysFindNoEmptyList) {
+    RunningApp app(folder.write("plain.txt", "A plain text without pages.\n"));
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    app.press("alt+p");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    EXPECT_TRUE(app.shows("This book has no page numbers."));
+    history_.clear();
+    for (int press = 0; press < 6; ++press) {
+        app.press("Tab");
+        eventually([] { return false; }, 200ms);
+    }
+    EXPECT_FALSE(
+        std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; }));
+    EXPECT_TRUE(std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Closing", 1}, {"A high tone", 1}}, test::mp3Of({{500, 2}})}}};
