@@ -47,11 +47,15 @@ void LQBookVC::playPressed() {
     // The reader's own key keeps the focus where it is: on the play button the screen reader says the new state, and
     // in the text it is silent while the book plays, and reads from where the playing stopped.
     delayedPlay_.stop();
-    if (reader_.audioEngine.isPlaying())
+    const bool wasPlaying = reader_.audioEngine.isPlaying();
+    if (wasPlaying)
         reader_.audioEngine.stopAudio();
     else
         reader_.audioEngine.playAudio();
     keepDisplayOn(true);
+    // Over a sheet, where neither the button nor the text has the keys, the reader hears what the key did.
+    if (!LQRouter::instance().window().is_active())
+        LQRouter::instance().hud().announce(LocalizedString(wasPlaying ? "reader-paused" : "reader-playing"));
 }
 
 void LQBookVC::doUpdatePlayPauseState() {

@@ -414,6 +414,69 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall and green.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    const std::string book = app.activeWindow();
+    const auto sheetComes = [&](const std::string& title) {
+        return eventually([&] { return app.activeWindow() == title; }, 5s);
+    };
+    // Ctrl+Space plays and pauses, and says which, whatever control of a settings sheet has the keys.
+    for (const auto& [key, title] : {std::pair{"F7", "Text Settings"}, {"F8", "Audio Settings"}}) {
+        app.press(key);
+        ASSERT_TRUE(sheetComes(title)) << app.activeWindow();
+        for (int control = 0; control < 12; ++control) {
+            app.press("ctrl+space");
+            EXPECT_TRUE(eventually([&] { return app.player("status") == "Playing"; }, 5s)) << title << control;
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "Playing"; }, 5s)) << title << control;
+            app.press("ctrl+space");
+            EXPECT_TRUE(eventually([&] { return app.player("status") != "Playing"; }, 5s)) << title << control;
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "Paused"; }, 5s)) << title << control;
+            app.press("Tab");
+        }
+        app.press("Escape");
+        ASSERT_TRUE(sheetComes(book));
+    }
+
+    // The keys that open Book Navigation at a tab, and Go to Page, go to that tab in it, which stays open.
+    app.press("alt+h");
+    ASSERT_TRUE(sheetComes("Book Navigation"));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Headings"; }, 5s));
+    const std::size_t windows = activations_.size();
+    for (const auto& [key, name] :
+         {std::pair{"alt+b", "Bookmarks"}, {"ctrl+g", "Go to Page"}, {"alt+p", "Go to Page"}, {"alt+h", "Headings"}}) {
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return focused().name == name; }, 5s)) << key << ": " << focused().name;
+    }
+    EXPECT_EQ(activations_.size(), windows);
+    // A list, which would take Ctrl+Space for its own, leaves it to the book.
+    for (const char* state : {"Playing", "Paused"}) {
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == state; }, 5s)) << state;
+    }
+    // Another closes it and does what it says: a settings sheet takes the place of another, and a bookmark is added.
+    app.press("ctrl+b");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
+    EXPECT_EQ(app.activeWindow(), book);
+    app.press("F8");
+    ASSERT_TRUE(sheetComes("Audio Settings"));
+    app.press("F7");
+    EXPECT_TRUE(sheetComes("Text Settings")) << app.activeWindow();
+    app.press("Escape");
+    ASSERT_TRUE(sheetComes(book));
+
+    // Over a text being written, it says why it does nothing.
+    app.press("ctrl+f");
+    ASSERT_TRUE(sheetComes("Search"));
+    app.type("corn");
+    app.press("F7");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Search is open. Press Escape to close it first."; }))
+        << announcement(app);
+    EXPECT_EQ(app.activeWindow(), "Search");
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysItsTitle) {
     const test::Epub first{.title = "The First Book", .chapters = {"<h1>Opening</h1><p>One.</p>"}};
     const test::Epub second{.title = "The Second Book", .chapters = {"<h1>Beginning</h1><p>Two.</p>"}};
