@@ -211,6 +211,7 @@ void LQBookNavigationVC::editNote() {
 void LQBookNavigationVC::goTo(bool (*navigateTo)(unsigned), unsigned index) {
     dismiss();
     navigateTo(index);
+    reader_.placeChosenIsPage = navigateTo == ust_reader_pages_navigateTo;
     notifications().setAutoPlay();
 }
 

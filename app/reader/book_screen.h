@@ -62,7 +62,8 @@ private:
     void doAutoPlay();
     /// After a step taken by a key. Where the step crossed the edge of a book's narration, given whether the narration
     /// read where it started, that is said first.
-    void announceStep(std::optional<bool> narratedBefore = {});
+    /// A step `byPage` reached a page, which is told where the book has no text to read.
+    void announceStep(std::optional<bool> narratedBefore = {}, bool byPage = false);
     /// In a book narrated in part: what to say of a change of voice, else nothing.
     std::string voiceNotice(std::optional<bool> narratedBefore) const;
     /// For a place chosen from a list, once the keys are back in this window.

@@ -89,7 +89,7 @@ void LQBookVC::step(bool forward) {
     reader_.pages.holdCaretAfterPagingKey();
     doAutoPlay();
     if (moved)
-        announceStep(narratedBefore);
+        announceStep(narratedBefore, ust_reader_navigation_getMode() == nav_Page);
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
@@ -103,7 +103,7 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (mode == nav_Page)
         reader_.pages.holdCaretAfterPagingKey();
     reader_.pages.onAfterNavigation();
-    announceStep(narratedBefore);
+    announceStep(narratedBefore, mode == nav_Page);
 }
 
 /// Beside the bell, the words, for a reader who cannot tell one bell from another.

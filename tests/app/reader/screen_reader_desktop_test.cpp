@@ -534,6 +534,31 @@ TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+    using Phrase = test::TalkingBook::Phrase;
+    constexpr auto none = test::TalkingBook::Texts::None;
+    const test::TalkingBook book{
+        .chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
+                      test::mp3Of({{300, 5}}),
+                      none},
+                     {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // A heading step names the heading.
+    app.press("ctrl+Down");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("2");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Page: 2 of 3"; }, 5s)) << announcement(app);
+    app.press("ctrl+Page_Down");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Page: 3 of 3"; }, 5s)) << announcement(app);
+    app.press("ctrl+i");
+    EXPECT_TRUE(eventually([&] { return app.shows("3 of 3", false); }, 5s));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, ADocumentWithoutPagesSaysSoInItsPagesAndTheKeysFindNoEmptyList) {
     RunningApp app(folder.write("plain.txt", "A plain text without pages.\n"));
     ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
