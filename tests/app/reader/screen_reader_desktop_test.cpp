@@ -859,7 +859,7 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOnPastIt) {
+TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
     const test::Epub epub{
         .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
@@ -870,18 +870,14 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // Each formula is one object, a picture that the screen reader calls a formula, without the pieces of its MathML,
-    // and its paragraph holds it once.
-    const auto formulas = [&] {
+    // A screen reader that reads a line reads the text of each object within it, and passes over a picture's name:
+    // the formula's spoken form is text of its line, and what draws it is a picture without a text or a name, and
+    // without the pieces of its MathML.
+    const auto pictures = [&] {
         std::vector<std::pair<std::string, int>> found;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
-            const std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
-                atspi_accessible_get_attributes(node, nullptr), g_hash_table_unref);
-            const auto* said = attributes
-                                   ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription"))
-                                   : nullptr;
-            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE && g_strcmp0(said, "formula") == 0)
+            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE)
                 found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
                 const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
@@ -893,12 +889,19 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
             walk(walk, page.get());
         return found;
     };
-    const std::vector<std::pair<std::string, int>> named{{"x y", 0}, {"y equals m x plus b", 0}, {"2 x equals 1", 0}};
-    EXPECT_TRUE(eventually([&] { return formulas() == named; }, 10s)) << testing::PrintToString(formulas());
+    const std::vector<std::pair<std::string, int>> drawn{{"", 0}, {"", 0}, {"", 0}};
+    EXPECT_TRUE(eventually([&] { return pictures() == drawn; }, 10s)) << testing::PrintToString(pictures());
+    const auto read = [&] {
+        std::string text = caretText();
+        for (std::size_t object; (object = text.find("\uFFFC")) != std::string::npos;)
+            text.erase(object, std::string_view("\uFFFC").size());
+        return text;
+    };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretText() == "In the \uFFFC -plane a line is \uFFFC , with a slope."; }, 5s))
-        << caretText();
+    EXPECT_TRUE(
+        eventually([&] { return read() == "In the x y -plane a line is y equals m x plus b , with a slope."; }, 5s))
+        << read();
 
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
