@@ -1006,6 +1006,27 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {
+    const std::string pdf =
+        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
+                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
+            .bytes();
+    RunningApp app(folder.write("towns.pdf", pdf));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
+    eventually([] { return false; }, 1s);
+    // A caret put on the new page before the focus has its line read, and the focus reads it again.
+    for (const auto& [key, sentence] : {std::pair{"Page_Down", "Savannah is the oldest."},
+                                        {"Page_Down", "Macon lies between."},
+                                        {"Page_Up", "Savannah is the oldest."}}) {
+        caretMoves_ = 0;
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, 0) << key << ": " << sentence;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart) {
     const std::string pdf =
         test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
