@@ -1006,6 +1006,25 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
+    const std::string dtbook =
+        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
+        "<meta name='dc:Title' content='Pages'/></head><book><bodymatter><level1><h1>Chapter</h1>"
+        "<p>Before the page.</p><pagenum id='page_7' page='normal'>7</pagenum><p>After the page.</p>"
+        "</level1></bodymatter></book></dtbook>";
+    RunningApp app(folder.write("pages.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("7");
+    app.press("Return");
+    ASSERT_TRUE(focusComesTo("7")) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "After the page."; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {
     const std::string pdf =
         test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
