@@ -2,9 +2,25 @@
 
 #include <glibmm/optioncontext.h>
 
+#include <filesystem>
 #include <iostream>
+#include <list>
 
 namespace {
+
+/// An argument that names an existing file is a book, also where its name begins as an option does
+/// ("-dash.txt", "--help.txt"). Given by its full path, which begins with a slash, neither the parser below nor the
+/// application's own takes it for an option, and a running program that it is handed to opens the same file.
+void takeFilesAsBooks(int argc, char** argv) {
+    static std::list<std::string> paths;
+    for (int index = 1; index < argc; ++index) {
+        if (argv[index][0] != '-')
+            continue;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(argv[index], error) || std::filesystem::is_directory(argv[index], error))
+            argv[index] = paths.emplace_back(std::filesystem::absolute(argv[index], error).string()).data();
+    }
+}
 
 /// Comes before the application object, which cannot be made without a display. `--help` prints and exits here.
 bool asksForVersion(int& argc, char**& argv) {
@@ -19,6 +35,7 @@ bool asksForVersion(int& argc, char**& argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    takeFilesAsBooks(argc, argv);
     if (asksForVersion(argc, argv)) {
         std::cout << "Lumenquill " LQ_VERSION "\n";
         return EXIT_SUCCESS;

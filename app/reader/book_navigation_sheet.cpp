@@ -50,15 +50,36 @@ LQBookNavigationVC::LQBookNavigationVC()
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
     useListSize();
 
+    closesForKeysBelow = true;
     segmentControl_.show_all();
-    const int tab = static_cast<int>(reader_.lastBookNavTab) % segmentControl_.get_n_pages();
-    segmentControl_.set_current_page(tab);
+    showTab(static_cast<int>(reader_.lastBookNavTab) % segmentControl_.get_n_pages());
     segmentControl_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
         if (get_visible())
             reader_.lastBookNavTab = static_cast<BookNavTab>(page);
     });
+}
+
+void LQBookNavigationVC::showTab(int tab) {
+    segmentControl_.set_current_page(tab);
     Gtk::Widget* const firstControls[] = {&headings_.view(), &searchBar_, &notes_.view()};
     firstControls[tab]->grab_focus();
+}
+
+bool LQBookNavigationVC::on_key_press_event(GdkEventKey* event) {
+    // The keys that open this sheet at one of its tabs, and Go to Page, whose field is here, stay in it.
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    std::optional<BookNavTab> tab;
+    if (modifiers == GDK_MOD1_MASK && key == GDK_KEY_h)
+        tab = BookNavTab::Headings;
+    else if ((modifiers == GDK_MOD1_MASK && key == GDK_KEY_p) || (modifiers == GDK_CONTROL_MASK && key == GDK_KEY_g))
+        tab = BookNavTab::Pages;
+    else if (modifiers == GDK_MOD1_MASK && key == GDK_KEY_b)
+        tab = BookNavTab::Notes;
+    if (!tab || static_cast<int>(*tab) >= segmentControl_.get_n_pages())
+        return Sheet::on_key_press_event(event);
+    showTab(static_cast<int>(*tab));
+    return true;
 }
 
 LQBookNavigationVC::~LQBookNavigationVC() {
@@ -111,6 +132,8 @@ void LQBookNavigationVC::addPages() {
         if (searchBar_.get_text_length() == 0)
             showPages("");
     });
+    // The status says that there are none, and the keys do not reach an empty list.
+    pages_.set_no_show_all(pageLabels_.empty());
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
     page.pack_start(*Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START), Gtk::PACK_SHRINK);
@@ -188,6 +211,7 @@ void LQBookNavigationVC::editNote() {
 void LQBookNavigationVC::goTo(bool (*navigateTo)(unsigned), unsigned index) {
     dismiss();
     navigateTo(index);
+    reader_.placeChosenIsPage = navigateTo == ust_reader_pages_navigateTo;
     notifications().setAutoPlay();
 }
 

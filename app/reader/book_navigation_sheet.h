@@ -20,6 +20,10 @@ public:
     ~LQBookNavigationVC() override;
 
 private:
+    bool on_key_press_event(GdkEventKey* event) override;
+    /// Also gives the keys to its first control.
+    void showTab(int tab);
+
     void addHeadings();
     void addPages();
     void addNotes();

@@ -7,6 +7,7 @@
 #include "reader/load_failure.h"
 #include "reader/reading_time.h"
 #include "reader/search_sheet.h"
+#include "reader/where_am_i.h"
 #include "shell/alert.h"
 #include "shell/hand_off.h"
 #include "shell/localization.h"
@@ -15,6 +16,7 @@
 #include "shell/widgets.h"
 
 #include <datasync/reader_settings.h>
+#include <ust/contents.h>
 #include <ust/load.h>
 #include <ust/playback.h>
 #include <ust/position.h>
@@ -35,7 +37,9 @@ void failToLoadBook() {
 
 } // namespace
 
-LQBookVC::LQBookVC(ReadingSource source) : source_(std::move(source)), webView_(resourcesFolder()) {
+LQBookVC::LQBookVC(ReadingSource source)
+    : source_(std::move(source)), titleUnheard_(owner_ && owner_->webView_.widget().has_focus()),
+      webView_(resourcesFolder()) {
     LQReadingTimeHelper::instance().readingTimeReset();
     setNavigationTittle(source_.title);
     addBarButtons();
@@ -192,7 +196,7 @@ void LQBookVC::viewDidAppear() {
     doUpdatePlayPauseState();
 }
 
-void LQBookVC::announceStep(std::optional<bool> narratedBefore) {
+void LQBookVC::announceStep(std::optional<bool> narratedBefore, bool byPage) {
     const std::string notice = voiceNotice(narratedBefore);
     // In the text the screen reader reads on from the caret, which the page has moved. Elsewhere, as on the play
     // button, it hears nothing of the page; and while the book plays, the book itself says where it is.
@@ -202,6 +206,10 @@ void LQBookVC::announceStep(std::optional<bool> narratedBefore) {
         return;
     }
     std::string text = trimmed(textOrEmpty(ust_reader_currenttext_get()));
+    // As Where Am I says it.
+    if (text.empty() && byPage && ust_reader_pages_getCount() > 0)
+        text = LocalizedString("reader-whereami-page") + ' ' +
+               pagePlace(Whereabouts::inOpenBook(reader_.outline(), reader_.usingBookAudio()));
     if (const std::optional<unsigned> heading = currentTrack().heading(); text.empty() && heading)
         text = reader_.outline().headings()[*heading].text;
     if (!notice.empty()) {
@@ -224,11 +232,11 @@ void LQBookVC::announceChosenPlace() {
     // to: the place is told after them, unless the keys come back to the text, which is read from there.
     constexpr auto focusIsSaid = 1500ms;
     placeIsTold_.disconnect();
-    const auto tell = [this] {
+    const auto tell = [this, byPage = std::exchange(reader_.placeChosenIsPage, false)] {
         placeIsTold_.disconnect();
-        tellPlace_.start(focusIsSaid, command([this] {
+        tellPlace_.start(focusIsSaid, command([this, byPage] {
                              if (!delayedPlay_.isRunning())
-                                 announceStep();
+                                 announceStep({}, byPage);
                          }));
     };
     Gtk::Window& window = LQRouter::instance().window();
@@ -342,6 +350,8 @@ void LQBookVC::onBookLoaded(bool incomplete) {
         return;
     reader_.audioEngine.startSession();
     menuEnable();
+    if (titleUnheard_ && ScreenReader::instance().isRunning())
+        LQRouter::instance().hud().announce(reader_.source().title);
     focusBook();
     if (incomplete)
         LQAlert::showOK(LocalizedString("reader-damaged_book_title"), LocalizedString("reader-damaged_book_msg"));

@@ -62,7 +62,8 @@ private:
     void doAutoPlay();
     /// After a step taken by a key. Where the step crossed the edge of a book's narration, given whether the narration
     /// read where it started, that is said first.
-    void announceStep(std::optional<bool> narratedBefore = {});
+    /// A step `byPage` reached a page, which is told where the book has no text to read.
+    void announceStep(std::optional<bool> narratedBefore = {}, bool byPage = false);
     /// In a book narrated in part: what to say of a change of voice, else nothing.
     std::string voiceNotice(std::optional<bool> narratedBefore) const;
     /// For a place chosen from a list, once the keys are back in this window.
@@ -129,6 +130,9 @@ private:
     LQReaderModule& reader_ = LQReaderModule::instance();
     ReadingSource source_;
     bool inFront_ = false;
+    /// Whether this book takes the place of one whose page had the keyboard. A screen reader in a page keeps to it,
+    /// and does not say the window's new title as it does from the program's own controls.
+    bool titleUnheard_ = false;
     /// Whether the engine has been given a password for this book, which a locked one then did not take.
     bool pdfPasswordGiven_ = false;
 

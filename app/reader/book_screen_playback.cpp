@@ -47,11 +47,15 @@ void LQBookVC::playPressed() {
     // The reader's own key keeps the focus where it is: on the play button the screen reader says the new state, and
     // in the text it is silent while the book plays, and reads from where the playing stopped.
     delayedPlay_.stop();
-    if (reader_.audioEngine.isPlaying())
+    const bool wasPlaying = reader_.audioEngine.isPlaying();
+    if (wasPlaying)
         reader_.audioEngine.stopAudio();
     else
         reader_.audioEngine.playAudio();
     keepDisplayOn(true);
+    // Over a sheet, where neither the button nor the text has the keys, the reader hears what the key did.
+    if (!LQRouter::instance().window().is_active())
+        LQRouter::instance().hud().announce(LocalizedString(wasPlaying ? "reader-paused" : "reader-playing"));
 }
 
 void LQBookVC::doUpdatePlayPauseState() {
@@ -85,7 +89,7 @@ void LQBookVC::step(bool forward) {
     reader_.pages.holdCaretAfterPagingKey();
     doAutoPlay();
     if (moved)
-        announceStep(narratedBefore);
+        announceStep(narratedBefore, ust_reader_navigation_getMode() == nav_Page);
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
@@ -99,7 +103,7 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (mode == nav_Page)
         reader_.pages.holdCaretAfterPagingKey();
     reader_.pages.onAfterNavigation();
-    announceStep(narratedBefore);
+    announceStep(narratedBefore, mode == nav_Page);
 }
 
 /// Beside the bell, the words, for a reader who cannot tell one bell from another.

@@ -73,6 +73,8 @@ public:
     PageBridge pages{*this};
     LQAudiEngine audioEngine;
     BookNavTab lastBookNavTab = BookNavTab::Headings;
+    /// Whether the place that a list chose last is a page, which is then told as a page where it has no text.
+    bool placeChosenIsPage = false;
 
 private:
     struct Request {

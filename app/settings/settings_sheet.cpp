@@ -19,6 +19,8 @@ Gtk::Label& wrappingLabel(const std::string& text) {
 }
 
 SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeKey) : Sheet(title) {
+    // A setting takes effect as it is changed.
+    closesForKeysBelow = true;
     form_.set_row_spacing(controlSpacing);
     form_.set_column_spacing(groupSpacing);
     form_.set_border_width(groupSpacing);

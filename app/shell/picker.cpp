@@ -10,6 +10,7 @@
 namespace lq {
 
 LQPickerV::LQPickerV(PickerChoices choices) : Sheet(choices.tittle), choices_(std::move(choices)) {
+    closesForKeysBelow = true;
     for (const std::string& text : choices_.purchasedVoices.value_or(std::vector<std::string>()))
         addRow(text);
     for (const std::string& text : choices_.dataSource)

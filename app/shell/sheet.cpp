@@ -1,6 +1,8 @@
 #include "shell/sheet.h"
 
 #include "platform/main_thread.h"
+#include "shell/hud.h"
+#include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -14,18 +16,33 @@ std::vector<Sheet*>& openSheets() {
     return sheets;
 }
 
-/// The keys of the window below that reach it through a sheet: F6 goes back to the text, and so closes every sheet;
-/// Ctrl+I says where the reader is, over the sheet, and Ctrl+Space plays and pauses, so that a change can be heard.
-enum class KeyBelow { None, BackToText, OverTheSheet };
-
-KeyBelow keyBelow(const GdkEventKey& event) {
+/// The keys of the window below that reach it through a sheet, before the sheet's own controls: Ctrl+I says where the
+/// reader is, over the sheet, and Ctrl+Space plays and pauses, so that a change can be heard. A list would take
+/// Ctrl+Space for its own.
+bool isOverTheSheet(const GdkEventKey& event) {
     const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
-    if (event.keyval == GDK_KEY_F6 && modifiers == 0)
-        return KeyBelow::BackToText;
-    const bool control = modifiers == GDK_CONTROL_MASK;
-    if (control && (event.keyval == GDK_KEY_i || event.keyval == GDK_KEY_I || event.keyval == GDK_KEY_space))
-        return KeyBelow::OverTheSheet;
-    return KeyBelow::None;
+    return modifiers == GDK_CONTROL_MASK &&
+           (event.keyval == GDK_KEY_i || event.keyval == GDK_KEY_I || event.keyval == GDK_KEY_space);
+}
+
+GdkModifierType modifiersOf(const GdkEventKey& event) {
+    return GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
+}
+
+/// Whether the window below has a command for the key.
+bool isKeyBelow(const GdkEventKey& event) {
+    const guint key = gdk_keyval_to_lower(event.keyval);
+    for (GSList* group = gtk_accel_groups_from_object(G_OBJECT(LQRouter::instance().window().gobj())); group;
+         group = group->next) {
+        guint found = 0;
+        if (gtk_accel_group_query(GTK_ACCEL_GROUP(group->data), key, modifiersOf(event), &found) && found > 0)
+            return true;
+    }
+    return false;
+}
+
+bool activateInWindowBelow(const GdkEventKey& event) {
+    return gtk_accel_groups_activate(G_OBJECT(LQRouter::instance().window().gobj()), event.keyval, modifiersOf(event));
 }
 
 } // namespace
@@ -60,17 +77,27 @@ void Sheet::useListSize() {
 }
 
 bool Sheet::on_key_press_event(GdkEventKey* event) {
-    if (Gtk::Dialog::on_key_press_event(event))
-        return true;
-    const KeyBelow key = keyBelow(*event);
-    if (key == KeyBelow::None)
+    return activateOverTheSheet(*event) || Gtk::Dialog::on_key_press_event(event) || activateBelow(*event);
+}
+
+bool Sheet::activateOverTheSheet(GdkEventKey& event) {
+    return isOverTheSheet(event) && activateInWindowBelow(event);
+}
+
+bool Sheet::activateBelow(GdkEventKey& event) {
+    if (!isKeyBelow(event))
         return false;
-    if (key == KeyBelow::BackToText) {
-        for (Sheet* sheet : std::vector(openSheets().rbegin(), openSheets().rend()))
-            sheet->dismiss();
+    // F6 goes back to the text, and so closes every sheet.
+    const bool backToText = event.keyval == GDK_KEY_F6 && modifiersOf(event) == 0;
+    const bool closesAll = std::ranges::all_of(openSheets(), &Sheet::closesForKeysBelow);
+    if (!backToText && !closesAll) {
+        LQRouter::instance().hud().announce(
+            Glib::ustring::compose(LocalizedString("sheet-close_first"), get_title()).raw());
+        return true;
     }
-    const auto modifiers = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
-    return gtk_accel_groups_activate(G_OBJECT(LQRouter::instance().window().gobj()), event->keyval, modifiers);
+    for (Sheet* sheet : std::vector(openSheets().rbegin(), openSheets().rend()))
+        sheet->dismiss();
+    return activateInWindowBelow(event);
 }
 
 bool Sheet::on_button_press_event(GdkEventButton* event) {

@@ -27,7 +27,17 @@ protected:
     bool on_button_press_event(GdkEventButton* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
 
+    /// A sheet that keeps nothing unsaved: a key of the window below that the sheet has no use for closes every sheet
+    /// and does there what it says. Over another sheet, such as one with a text being written, the reader hears why
+    /// it does nothing.
+    bool closesForKeysBelow = false;
+
 private:
+    /// Ctrl+Space and Ctrl+I, which reach the window below before the control that has the focus.
+    bool activateOverTheSheet(GdkEventKey& event);
+    /// Any other key of the window below.
+    bool activateBelow(GdkEventKey& event);
+
     bool dismissed_ = false;
 };
 

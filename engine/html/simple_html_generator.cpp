@@ -75,7 +75,8 @@ private:
         page_ << R"(<p class="page_p">)";
         open("span", text, "page_span") << ">";
         writeContent("span", text, true, text.content);
-        page_ << R"(</span></p><br class="page_break" />)";
+        // Nothing follows it on a line of its own: an empty line, which the caret stops at, says nothing.
+        page_ << "</span></p>";
     }
 
     void writeImage(const Text& text) {

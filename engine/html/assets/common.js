@@ -111,11 +111,11 @@ function wholeSentenceOf(element) {
     const range = document.createRange();
     range.setStartBefore(first);
     range.setEndAfter(last);
-    // A formula is read by its name, not in its MathML nor in the hidden words of speech.
+    // A formula is read by its spoken form, not in its MathML nor in the hidden words of speech.
     const whole = range.cloneContents();
     whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
     for (const formula of whole.querySelectorAll(".formula"))
-        formula.replaceWith(formula.getAttribute("aria-label") ?? "");
+        formula.replaceWith(formula.querySelector(".formulaWords")?.textContent ?? "");
     return whole.textContent.replace(/\s+/g, " ").trim();
 }
 

@@ -134,6 +134,10 @@ class PdfLayout {
         );
         if (this.page.nextId)
             labels.push($("<div>", { class: "loadNext", role: "button", tabindex: 0, text: "Load next" }));
+        // A caret in a label that goes is put by the view at the start of the new page, where a screen reader reads its
+        // line before the focus brings it there to be read again.
+        const selection = getSelection();
+        if (selection.rangeCount > 0 && this.labels[0].contains(selection.anchorNode)) selection.removeAllRanges();
         this.labels.empty().append(labels);
     }
 

@@ -1,6 +1,7 @@
-// A formula is one object to a screen reader, named by its spoken form: read piece by piece, its MathML would give a
-// letter or a sign at a time, twice over with the words that it is drawn with. The hidden words that the book's speech
-// reads follow it, as a tap on it reads them.
+// A formula is read by a screen reader in its spoken form, as words of its line: read piece by piece, its MathML would
+// give a letter or a sign at a time, twice over with the words that it is drawn with, and a screen reader that reads a
+// line passes over the name of a picture within it. The hidden words that the book's speech reads follow it, as a tap
+// on it reads them.
 
 // The formula that an element is part of, or null.
 function formulaOf(element) {
@@ -31,11 +32,16 @@ function askForNextFormulaName() {
         formulaAskedFor.id);
 }
 
-// The engine's answer to "ust_speakFormula": no words when the formula cannot be spoken, which keeps the words it is
-// drawn with.
+// The words that a screen reader reads in the formula's place.
+function wordsOfFormula(formula) {
+    return formula.querySelector(".formulaWords");
+}
+
+// The engine's answer to "ust_speakFormula", in the reader's math settings: no words when the formula cannot be
+// spoken, which keeps the words it is drawn with.
 function ust_nameFormula(id, words) {
     const formula = document.getElementById(id);
-    if (formula && /\S/.test(words)) formula.setAttribute("aria-label", words.trim());
+    if (formula && /\S/.test(words)) wordsOfFormula(formula).textContent = words.trim();
     if (formula === formulaAskedFor) formulaAskedFor = null;
     askForNextFormulaName();
 }
@@ -48,14 +54,16 @@ function setUpFormulas() {
         const formula = document.createElement("span");
         formula.className = "formula";
         formula.id = `ust_formula${count++}`;
-        // As a picture it is one object, whose text is not its MathML's; a screen reader calls it by the description.
-        formula.setAttribute("role", "img");
-        formula.setAttribute("aria-roledescription", "formula");
-        formula.setAttribute("aria-label", words.textContent.replace(/\s+/g, " ").trim());
+        // Its text is its words, and its MathML is drawn as a picture, which has no text of its own.
+        const spoken = document.createElement("span");
+        spoken.className = "formulaWords";
+        spoken.textContent = words.textContent.replace(/\s+/g, " ").trim();
+        const drawn = document.createElement("span");
+        drawn.setAttribute("role", "img");
         if (math.getAttribute("display") === "block") formula.classList.add("block");
-        math.setAttribute("aria-hidden", "true");
         math.before(formula);
-        formula.append(math);
+        drawn.append(math);
+        formula.append(spoken, drawn);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }
     // Only a screen reader hears the names, and the engine takes a while for each.

@@ -70,6 +70,19 @@ TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
     EXPECT_TRUE(exists(archive) && exists(folder / "Emma.epub"));
 }
 
+TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
+    // As a shell in the books' folder names them.
+    folder.write("-dash.txt", "The dashing book begins.\n");
+    folder.write("--help.txt", "The helpful book begins.\n");
+    app.emplace("-dash.txt", "bin/lumenquill", folder.path());
+    ASSERT_TRUE(app->comesToShow("The dashing book begins."));
+    // The second start prints nothing, neither the usage nor a complaint, and ends well.
+    EXPECT_EQ(test::outputOf({"sh", "-c", "cd \"$0\" && \"$1\" --help.txt 2>&1; echo $?", folder.path(),
+                              test::buildFolder() / "bin/lumenquill"}),
+              "0");
+    EXPECT_TRUE(app->comesToShow("The helpful book begins."));
+}
+
 TEST_F(MyBooks, ASecondEditionOfABookIsKeptBesideTheFirstAndEachOpensAsItself) {
     // The same title, author and language in two formats.
     const auto edition = [](const char* heading) {

@@ -414,6 +414,81 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall and green.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    const std::string book = app.activeWindow();
+    const auto sheetComes = [&](const std::string& title) {
+        return eventually([&] { return app.activeWindow() == title; }, 5s);
+    };
+    // Ctrl+Space plays and pauses, and says which, whatever control of a settings sheet has the keys.
+    for (const auto& [key, title] : {std::pair{"F7", "Text Settings"}, {"F8", "Audio Settings"}}) {
+        app.press(key);
+        ASSERT_TRUE(sheetComes(title)) << app.activeWindow();
+        for (int control = 0; control < 12; ++control) {
+            app.press("ctrl+space");
+            EXPECT_TRUE(eventually([&] { return app.player("status") == "Playing"; }, 5s)) << title << control;
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "Playing"; }, 5s)) << title << control;
+            app.press("ctrl+space");
+            EXPECT_TRUE(eventually([&] { return app.player("status") != "Playing"; }, 5s)) << title << control;
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "Paused"; }, 5s)) << title << control;
+            app.press("Tab");
+        }
+        app.press("Escape");
+        ASSERT_TRUE(sheetComes(book));
+    }
+
+    // The keys that open Book Navigation at a tab, and Go to Page, go to that tab in it, which stays open.
+    app.press("alt+h");
+    ASSERT_TRUE(sheetComes("Book Navigation"));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Headings"; }, 5s));
+    const std::size_t windows = activations_.size();
+    for (const auto& [key, name] :
+         {std::pair{"alt+b", "Bookmarks"}, {"ctrl+g", "Go to Page"}, {"alt+p", "Go to Page"}, {"alt+h", "Headings"}}) {
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return focused().name == name; }, 5s)) << key << ": " << focused().name;
+    }
+    EXPECT_EQ(activations_.size(), windows);
+    // A list, which would take Ctrl+Space for its own, leaves it to the book.
+    for (const char* state : {"Playing", "Paused"}) {
+        app.press("ctrl+space");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == state; }, 5s)) << state;
+    }
+    // Another closes it and does what it says: a settings sheet takes the place of another, and a bookmark is added.
+    app.press("ctrl+b");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
+    EXPECT_EQ(app.activeWindow(), book);
+    app.press("F8");
+    ASSERT_TRUE(sheetComes("Audio Settings"));
+    app.press("F7");
+    EXPECT_TRUE(sheetComes("Text Settings")) << app.activeWindow();
+    app.press("Escape");
+    ASSERT_TRUE(sheetComes(book));
+
+    // Over a text being written, it says why it does nothing.
+    app.press("ctrl+f");
+    ASSERT_TRUE(sheetComes("Search"));
+    app.type("corn");
+    app.press("F7");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Search is open. Press Escape to close it first."; }))
+        << announcement(app);
+    EXPECT_EQ(app.activeWindow(), "Search");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysItsTitle) {
+    const test::Epub first{.title = "The First Book", .chapters = {"<h1>Opening</h1><p>One.</p>"}};
+    const test::Epub second{.title = "The Second Book", .chapters = {"<h1>Beginning</h1><p>Two.</p>"}};
+    RunningApp app(folder.write("first.epub", first.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
+    // As a file manager does: a second launch hands the file over.
+    test::outputOf({test::buildFolder() / "bin/lumenquill", folder.write("second.epub", second.files().zipped())});
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "The Second Book"; }, 10s)) << announcement(app);
+    EXPECT_TRUE(eventually([&] { return focused().name == "Beginning"; }));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
@@ -434,6 +509,70 @@ TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     app.press("ctrl+Up");
     EXPECT_TRUE(eventually([&] { return caretText() == "Opening"; }, 5s));
     EXPECT_FALSE(eventually([&] { return announcement(app) == "Opening"; }, 2s));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
+    std::string last = "<h1>Last</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        last += "<p>The last chapter goes on and on for a long while.</p>";
+    const test::Epub epub{.chapters = {"<h1>First</h1><p>A short beginning.</p>", last}};
+    RunningApp app(folder.write("two.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "First"; }));
+    app.press("ctrl+Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Last"; }, 5s)) << caretText();
+    for (const bool playing : {false, true}) {
+        if (playing) {
+            app.press("ctrl+space");
+            ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+        }
+        app.press("ctrl+Down");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == "No next heading"; }, 5s))
+            << playing << ' ' << announcement(app);
+        eventually([] { return false; }, 5500ms);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+    using Phrase = test::TalkingBook::Phrase;
+    constexpr auto none = test::TalkingBook::Texts::None;
+    const test::TalkingBook book{
+        .chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
+                      test::mp3Of({{300, 5}}),
+                      none},
+                     {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // A heading step names the heading.
+    app.press("ctrl+Down");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("2");
+    app.press("Return");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Page: 2 of 3"; }, 5s)) << announcement(app);
+    app.press("ctrl+Page_Down");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Page: 3 of 3"; }, 5s)) << announcement(app);
+    app.press("ctrl+i");
+    EXPECT_TRUE(eventually([&] { return app.shows("3 of 3", false); }, 5s));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ADocumentWithoutPagesSaysSoInItsPagesAndTheKeysFindNoEmptyList) {
+    RunningApp app(folder.write("plain.txt", "A plain text without pages.\n"));
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    app.press("alt+p");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    EXPECT_TRUE(app.shows("This book has no page numbers."));
+    history_.clear();
+    for (int press = 0; press < 6; ++press) {
+        app.press("Tab");
+        eventually([] { return false; }, 200ms);
+    }
+    EXPECT_FALSE(
+        std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; }));
+    EXPECT_TRUE(std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
     EXPECT_TRUE(app.quit());
 }
 
@@ -720,7 +859,7 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOnPastIt) {
+TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
     const test::Epub epub{
         .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
@@ -731,18 +870,14 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // Each formula is one object, a picture that the screen reader calls a formula, without the pieces of its MathML,
-    // and its paragraph holds it once.
-    const auto formulas = [&] {
+    // A screen reader that reads a line reads the text of each object within it, and passes over a picture's name:
+    // the formula's spoken form is text of its line, and what draws it is a picture without a text or a name, and
+    // without the pieces of its MathML.
+    const auto pictures = [&] {
         std::vector<std::pair<std::string, int>> found;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
-            const std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
-                atspi_accessible_get_attributes(node, nullptr), g_hash_table_unref);
-            const auto* said = attributes
-                                   ? static_cast<const char*>(g_hash_table_lookup(attributes.get(), "roledescription"))
-                                   : nullptr;
-            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE && g_strcmp0(said, "formula") == 0)
+            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE)
                 found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
                 const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
@@ -754,12 +889,19 @@ TEST_F(WithScreenReader, AFormulaIsOneObjectNamedByItsSpokenFormAndPlayingGoesOn
             walk(walk, page.get());
         return found;
     };
-    const std::vector<std::pair<std::string, int>> named{{"x y", 0}, {"y equals m x plus b", 0}, {"2 x equals 1", 0}};
-    EXPECT_TRUE(eventually([&] { return formulas() == named; }, 10s)) << testing::PrintToString(formulas());
+    const std::vector<std::pair<std::string, int>> drawn{{"", 0}, {"", 0}, {"", 0}};
+    EXPECT_TRUE(eventually([&] { return pictures() == drawn; }, 10s)) << testing::PrintToString(pictures());
+    const auto read = [&] {
+        std::string text = caretText();
+        for (std::size_t object; (object = text.find("\uFFFC")) != std::string::npos;)
+            text.erase(object, std::string_view("\uFFFC").size());
+        return text;
+    };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretText() == "In the \uFFFC -plane a line is \uFFFC , with a slope."; }, 5s))
-        << caretText();
+    EXPECT_TRUE(
+        eventually([&] { return read() == "In the x y -plane a line is y equals m x plus b , with a slope."; }, 5s))
+        << read();
 
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
@@ -860,6 +1002,46 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
         EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
         eventually([] { return false; }, 2s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
+    const std::string dtbook =
+        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
+        "<meta name='dc:Title' content='Pages'/></head><book><bodymatter><level1><h1>Chapter</h1>"
+        "<p>Before the page.</p><pagenum id='page_7' page='normal'>7</pagenum><p>After the page.</p>"
+        "</level1></bodymatter></book></dtbook>";
+    RunningApp app(folder.write("pages.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("7");
+    app.press("Return");
+    ASSERT_TRUE(focusComesTo("7")) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "After the page."; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {
+    const std::string pdf =
+        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
+                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
+            .bytes();
+    RunningApp app(folder.write("towns.pdf", pdf));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
+    eventually([] { return false; }, 1s);
+    // A caret put on the new page before the focus has its line read, and the focus reads it again.
+    for (const auto& [key, sentence] : {std::pair{"Page_Down", "Savannah is the oldest."},
+                                        {"Page_Down", "Macon lies between."},
+                                        {"Page_Up", "Savannah is the oldest."}}) {
+        caretMoves_ = 0;
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, 0) << key << ": " << sentence;
     }
     EXPECT_TRUE(app.quit());
 }

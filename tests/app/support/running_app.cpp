@@ -177,11 +177,13 @@ std::string outputOf(const std::vector<std::string>& command) {
     return output;
 }
 
-RunningApp::RunningApp(const std::filesystem::path& book, const char* program) {
+RunningApp::RunningApp(const std::filesystem::path& book, const char* program,
+                       const std::filesystem::path& workingFolder) {
     std::vector<std::string> command{buildFolder() / program};
     if (!book.empty())
         command.push_back(book);
-    Glib::spawn_async("", command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid_);
+    Glib::spawn_async(workingFolder.string(), command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(),
+                      &pid_);
     atspi_init();
 
     // The program is neither copied nor moved, and the listener ends with it.

@@ -30,8 +30,10 @@ std::string outputOf(const std::vector<std::string>& command);
 
 class RunningApp {
 public:
-    /// `program` is relative to the build folder.
-    explicit RunningApp(const std::filesystem::path& book = {}, const char* program = "bin/lumenquill");
+    /// `program` is relative to the build folder. A relative `book` is given as it stands, to a program that runs in
+    /// `workingFolder`.
+    explicit RunningApp(const std::filesystem::path& book = {}, const char* program = "bin/lumenquill",
+                        const std::filesystem::path& workingFolder = {});
     /// Kills the program if it still runs.
     ~RunningApp() { kill(); }
     RunningApp(const RunningApp&) = delete;
