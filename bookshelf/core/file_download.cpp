@@ -3,6 +3,7 @@
 #include "core/file_names.h"
 #include "core/files.h"
 #include "core/network_manager.h"
+#include "web/packed_body.h"
 
 namespace bs {
 
@@ -19,6 +20,9 @@ constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 constexpr qint64 expectedSizeMargin = 64 * 1024;
 
 constexpr char webPage[] = "The library sent a web page instead of the book.";
+constexpr char packedUnasked[] =
+    "The library sent the book packed in a form that was not asked for, so it was not kept. Please try again later, "
+    "or tell the library.";
 constexpr char notOnTheWeb[] =
     "The library gave an address for the book that is not on the web, so it was not fetched.";
 
@@ -45,6 +49,11 @@ qint64 bodyLengthOf(const QNetworkReply& reply) {
         return 0;
     const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
     return std::max<qint64>(length, 0);
+}
+
+/// A file is asked for as it is: any coding is one that was not asked for, and its answer was refused.
+bool isPackedUnasked(const QNetworkReply& reply) {
+    return !web::codingsOf(reply.rawHeader("Content-Encoding").toStdString(), false);
 }
 
 bool isWebPageType(const QNetworkReply& reply) {
@@ -266,6 +275,8 @@ void FileDownload::OnDownloadFinished() {
         // It dripped, or brought more than may be held.
         OnHttpError(HttpStatus::None);
         failUnlessTold(stop == AnswerStop::TooSlow ? unanswered() : readerTextOf(stop));
+    } else if (!whole && status == HttpStatus::Ok && writeToFile && isPackedUnasked(*reply)) {
+        fail(packedUnasked);
     } else if (!whole && status == HttpStatus::Ok && writeToFile) {
         // The body was under way: a dropped connection, a reset, a stall or chunks without their end.
         fail(brokenOff());

@@ -166,7 +166,9 @@ TEST_F(Downloads, ABodyGoesToItsFileAsItArrivesWithinTheLimitsOfABook) {
     };
     const std::vector<Case> cases{
         // Asked for as it is, the server packs it anyway: that is not the book, which is not unpacked at all.
-        {"4 MB packed, 4 GiB unpacked", HttpReply::packedBomb(16 * mib, 256), 64 * mib, "broke off after 0 bytes"},
+        {"4 MB packed, 4 GiB unpacked", HttpReply::packedBomb(16 * mib, 256), 64 * mib,
+         "The library sent the book packed in a form that was not asked for, so it was not kept. Please try again "
+         "later, or tell the library."},
         {"10 GiB with its length",
          {.body = std::string(mib, 'x'), .repeat = 10 * 1024},
          0,
