@@ -35,6 +35,10 @@ PreparedImport prepareImport(const std::filesystem::path& file, const std::files
                              std::stop_token stop) {
     if (lowercased(file.extension()) != ".zip")
         return {file};
+    // An archive that is gone, or that the system will not give, holds no book as far as anyone can tell: the reader
+    // is told what the system said of it, rather than that it holds none.
+    if (std::ifstream archive(file, std::ios::binary); !archive)
+        return {.failureKey = "import-error-message-not_read"};
     if (std::ranges::none_of(LQZipHelper::entryNames(file), beginsBook))
         return {.failureKey = "import-error-message-no_book_in_zip"};
     switch (LQZipHelper::unzip(file, scratch, stop)) {

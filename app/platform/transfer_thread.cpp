@@ -141,6 +141,10 @@ struct Alarm {
         if (cancellable)
             g_object_unref(cancellable);
         cancellable = current;
+        // The watchdog may have rung between one hop's cancellable and the next's, as a redirect swaps them: the next
+        // hop is then cancelled here, rather than going out after its time has run out.
+        if (current && rung)
+            g_cancellable_cancel(current);
     }
 };
 

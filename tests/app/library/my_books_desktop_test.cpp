@@ -498,7 +498,7 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
         EXPECT_TRUE(exists(file));
     }
     // A file that is gone by the time it is read, whatever its kind, is told as the system tells it.
-    for (const char* name : {"gone/book.pdb", "gone/book.epub"}) {
+    for (const char* name : {"gone/book.pdb", "gone/book.epub", "gone/book.zip"}) {
         handOver(folder / name);
         ASSERT_NO_FATAL_FAILURE(expectAlert("cannot be read: No such file or directory")) << name;
     }
