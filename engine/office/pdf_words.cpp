@@ -177,11 +177,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
         // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin
         // font's: on a line that draws none, as a typesetter leaves them gaps alone, a gap as wide as one between
-        // Latin words is one.
+        // Latin words is one. On a line whose file draws its spaces, as a justified Latin line with a Chinese
+        // word in it, only those part two letters of Chinese or Japanese.
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
             const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
-            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size ||
+            ends[i] = (next && first.spaceDrawn) ||
+                      ((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||
                       (phrases && !narrowestSpace && gaps[i] > threshold(i));
             continue;
         }

@@ -258,7 +258,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
 
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
 /// letters beside them without drawing a space, also where a line breaks between them: only the spaces that the file
-/// draws, between two Latin words, are read, so that "第3章" and "Open Library的" are found as they are written.
+/// draws, between two Latin words, are read, so that "第3章" and "Open Library的" are found as they are written. On a
+/// justified English line, the letters of a Chinese word are spread apart as its words are, and go on without a space.
 TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddingSpacesAroundThem) {
     std::string source = test::readFile(fixture("spaceless-mixed.txt"));
     while (source.ends_with('\n'))
@@ -270,7 +271,8 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
     const SpacesRead spaces = spacesRead(source, read);
     EXPECT_THAT(spaces.added, testing::IsEmpty());
     EXPECT_EQ(spaces.missing, 0);
-    for (const char* words : {"第3章", "PDF文件", "Open Library的", "1.5倍", "DAISY図書", "3秒"})
+    for (const char* words :
+         {"第3章", "PDF文件", "Open Library的", "1.5倍", "DAISY図書", "3秒", "meet 漢字 everywhere"})
         EXPECT_EQ(countOf(read, words), countOf(source, words)) << words;
 }
 
