@@ -236,11 +236,15 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                     if (before) {
                         join(*before, next, cuts);
                         // A script written without spaces breaks its lines between two letters, which go on as they
-                        // stand; so may one written with spaces, inside a word.
-                        if (!before->joinsNext)
-                            before->joinsNext =
-                                joinsWithoutSpace(lastCharacterOf(before->text), firstCharacterOf(next.text)) ||
-                                endsInsideWord(*before, next, margin);
+                        // stand, as does a line of Chinese or Japanese between one of its letters and a Latin word or
+                        // a number; so may one written with spaces, inside a word.
+                        if (!before->joinsNext) {
+                            const char32_t last = lastCharacterOf(before->text);
+                            const char32_t first = firstCharacterOf(next.text);
+                            before->joinsNext = joinsWithoutSpace(last, first) ||
+                                                (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
+                                                endsInsideWord(*before, next, margin);
+                        }
                     }
                     before = &pages[on].boxes[box];
                 }

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 namespace ust {
 
@@ -59,6 +60,31 @@ bool breaksBetweenLetters(char32_t character) {
     default:
         return false;
     }
+}
+
+bool joinsAnotherScript(char32_t before, char32_t after) {
+    const auto other = [](char32_t character) {
+        return !isWrittenWithoutSpaces(character) && u_isalnum(static_cast<UChar32>(character));
+    };
+    return (partsNothingWithSpaces(before) && other(after)) || (other(before) && partsNothingWithSpaces(after));
+}
+
+int unspacedWeight(char32_t character) {
+    if (partsNothingWithSpaces(character))
+        return 1;
+    return !isWrittenWithoutSpaces(character) && u_isalnum(static_cast<UChar32>(character)) ? -1 : 0;
+}
+
+bool isMostlyUnspaced(std::string_view text) {
+    std::ptrdiff_t weight = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(text.data(), at, length, character);
+        if (character > 0)
+            weight += unspacedWeight(static_cast<char32_t>(character));
+    }
+    return weight > 0;
 }
 
 } // namespace ust

@@ -2,6 +2,8 @@
 /// Chinese, Japanese, Thai, Lao, Khmer and Myanmar. Any thread may call it.
 #pragma once
 
+#include <string_view>
+
 namespace ust {
 
 /// Whether the character, at or past the Thai block, is a letter of such a script or a sign that their text sets full
@@ -22,6 +24,23 @@ bool partsPhrasesWithSpaces(char32_t character);
 /// Whether the character is a letter of a script written with spaces whose lines may yet break between any two of its
 /// letters, as Korean's do: a line may end inside a word.
 bool breaksBetweenLetters(char32_t character);
+
+/// Whether the character is a letter of such a script that parts not even its phrases with spaces, as Chinese and
+/// Japanese, or a sign that their text sets full width with them.
+inline bool partsNothingWithSpaces(char32_t character) {
+    return isWrittenWithoutSpaces(character) && !partsPhrasesWithSpaces(character);
+}
+
+/// Whether one of the two characters is such a letter and the other a letter or a digit of another script, as a Latin
+/// word or a number among Chinese or Japanese.
+bool joinsAnotherScript(char32_t before, char32_t after);
+
+/// For telling a line of Chinese or Japanese: 1 for such a letter, -1 for a letter or a digit of another script and 0
+/// for anything else. A line whose characters add up to more than 0 is one.
+int unspacedWeight(char32_t character);
+
+/// Whether a line of text in UTF-8 is one of Chinese or Japanese.
+bool isMostlyUnspaced(std::string_view text);
 
 /// Whether a line that ends with `last` goes on with `next` without a space between them.
 inline bool joinsWithoutSpace(char32_t last, char32_t next) {

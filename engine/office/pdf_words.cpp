@@ -37,6 +37,9 @@ constexpr double widestGapInSpacedWord = 1.5;
 constexpr double undrawnSpace = 0.5;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
+/// On a line of Chinese or Japanese, how wide a gap between one of its letters and a letter of another script is at
+/// least, in the font's size, that parts them where the file draws no space: as wide as an ideograph.
+constexpr double fullWidth = 1.0;
 
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
@@ -149,6 +152,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         narrowestSpace = undrawnSpace * drawnGaps[drawnGaps.size() / 2];
     }
 
+    // A line most of whose letters are Chinese or Japanese. Office suites set a Latin word or a number among them a
+    // fifth of a letter apart, without drawing a space there.
+    std::ptrdiff_t spaceless = 0;
+    for (const PlacedUnit& unit : units)
+        spaceless += unspacedWeight(unit.letter);
+
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
         const PlacedUnit& after = units[i + 1];
@@ -168,12 +177,20 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
         // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin
         // font's: on a line that draws none, as a typesetter leaves them gaps alone, a gap as wide as one between
-        // Latin words is one.
+        // Latin words is one. On a line whose file draws its spaces, as a justified Latin line with a Chinese
+        // word in it, only those part two letters of Chinese or Japanese.
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
             const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
-            ends[i] = (next && first.spaceDrawn) || gaps[i] >= narrowestWordSpace * size ||
+            ends[i] = (next && first.spaceDrawn) ||
+                      ((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||
                       (phrases && !narrowestSpace && gaps[i] > threshold(i));
+            continue;
+        }
+        // On such a line, only a space that the file draws, or a gap as wide as one of its letters, parts one of
+        // them from a letter of another script.
+        if (spaceless > 0 && joinsAnotherScript(before.letter, after.letter)) {
+            ends[i] = (next && first.spaceDrawn) || gaps[i] >= fullWidth * std::min(first.fontSize, second.fontSize);
             continue;
         }
         // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they
