@@ -57,6 +57,7 @@ LQRouter::LQRouter() {
     window_.add_accel_group(keys_);
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     fitFirstSize(window_, {1000, 760});
+    keepWindowsWithinTheScreen();
     window_.set_icon_name("lumenquill");
     updateTitle();
 }

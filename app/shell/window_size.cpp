@@ -4,12 +4,147 @@
 #include <gdkmm/monitor.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace lq {
 namespace {
 
 /// What a window manager's frame commonly takes: a title bar and thin borders.
 constexpr WindowSize usualFrame{8, 40};
+
+/// The work area of the monitor that shows most of `window`, in the window's pixels.
+std::optional<GdkRectangle> workAreaOf(GtkWindow* window) {
+    GdkDisplay* const display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkMonitor* monitor = shown ? gdk_display_get_monitor_at_window(display, shown) : nullptr;
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0)
+        return std::nullopt;
+    return area;
+}
+
+/// What the window manager's frame adds around `window`, once it has one.
+WindowSize frameOf(GtkWindow* window) {
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(window)))
+        return usualFrame;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(shown, &framed);
+    const int width = framed.width - gdk_window_get_width(shown);
+    const int height = framed.height - gdk_window_get_height(shown);
+    return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
+}
+
+/// The least size that `window`'s content asks for.
+WindowSize leastSizeOf(GtkWindow* window) {
+    WindowSize least;
+    int natural = 0;
+    gtk_widget_get_preferred_width(GTK_WIDGET(window), &least.width, &natural);
+    gtk_widget_get_preferred_height(GTK_WIDGET(window), &least.height, &natural);
+    return least;
+}
+
+/// Puts what `window` holds into a view that scrolls, so that the window can be smaller than its content: the
+/// toolkit makes no window smaller than what its content asks for, and a stock dialog may ask for more than a small
+/// screen at a large scale has room for. A dialog's buttons stay outside it, in sight.
+void scrollContentOf(GtkWindow* window) {
+    GtkWidget* const scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_widget_show(scrolled);
+    if (!GTK_IS_DIALOG(window)) {
+        GtkWidget* const content = gtk_bin_get_child(GTK_BIN(window));
+        if (!content || GTK_IS_SCROLLED_WINDOW(content))
+            return static_cast<void>(gtk_widget_destroy(scrolled));
+        g_object_ref(content);
+        gtk_container_remove(GTK_CONTAINER(window), content);
+        gtk_container_add(GTK_CONTAINER(scrolled), content);
+        gtk_container_add(GTK_CONTAINER(window), scrolled);
+        g_object_unref(content);
+        return;
+    }
+    // A dialog's content area holds its button row too, at its end.
+    GtkBox* const area = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window)));
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(window));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GtkWidget* const moved = gtk_box_new(GTK_ORIENTATION_VERTICAL, gtk_box_get_spacing(area));
+    gtk_widget_show(moved);
+    gtk_container_add(GTK_CONTAINER(scrolled), moved);
+    GList* const children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* each = children; each; each = each->next) {
+        auto* const child = static_cast<GtkWidget*>(each->data);
+        if (child == buttons || (buttons && gtk_widget_is_ancestor(buttons, child)) || GTK_IS_SCROLLED_WINDOW(child))
+            continue;
+        gboolean expand = FALSE;
+        gboolean fill = FALSE;
+        guint padding = 0;
+        GtkPackType packing = GTK_PACK_START;
+        gtk_box_query_child_packing(area, child, &expand, &fill, &padding, &packing);
+        g_object_ref(child);
+        gtk_container_remove(GTK_CONTAINER(area), child);
+        gtk_box_pack_start(GTK_BOX(moved), child, expand, fill, padding);
+        gtk_box_set_child_packing(GTK_BOX(moved), child, expand, fill, padding, packing);
+        g_object_unref(child);
+    }
+    g_list_free(children);
+    gtk_box_pack_start(area, scrolled, TRUE, TRUE, 0);
+    gtk_box_reorder_child(area, scrolled, 0);
+}
+
+/// Makes `window` no larger than its work area, and moves it, frame and all, within it.
+void fitWithinWorkArea(GtkWindow* window) {
+    const std::optional<GdkRectangle> area = workAreaOf(window);
+    if (!area)
+        return;
+    const WindowSize frame = frameOf(window);
+    const WindowSize room = sizeWithin({area->width, area->height}, {area->width, area->height}, frame);
+    if (const WindowSize least = leastSizeOf(window); least.width > room.width || least.height > room.height)
+        scrollContentOf(window);
+    WindowSize size;
+    gtk_window_get_size(window, &size.width, &size.height);
+    const WindowSize fitted = sizeWithin(size, {area->width, area->height}, frame);
+    if (fitted != size)
+        gtk_window_resize(window, fitted.width, fitted.height);
+    if (!gtk_widget_get_mapped(GTK_WIDGET(window)))
+        return;
+    // The toolkit will not make a window smaller than its content needs; what is left over hangs off the far side.
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    const auto within = [](int at, int start, int room, int taken) {
+        return std::max(start, std::min(at, start + room - taken));
+    };
+    const int placedX = within(x, area->x, area->width, fitted.width + frame.width);
+    const int placedY = within(y, area->y, area->height, fitted.height + frame.height);
+    if (placedX != x || placedY != y)
+        gtk_window_move(window, placedX, placedY);
+}
+
+/// A window shown where the window manager placed it, which is then fitted once more.
+gboolean whenPlaced(GtkWidget* widget, GdkEvent*, gpointer) {
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&whenPlaced), nullptr);
+    fitWithinWorkArea(GTK_WINDOW(widget));
+    return FALSE;
+}
+
+gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    GObject* const object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (GTK_IS_WINDOW(object) && gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL) {
+        fitWithinWorkArea(GTK_WINDOW(object));
+        if (!g_signal_handler_find(object, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(&whenPlaced),
+                                   nullptr))
+            g_signal_connect(object, "map-event", G_CALLBACK(whenPlaced), nullptr);
+    }
+    return TRUE;
+}
 
 } // namespace
 
@@ -30,6 +165,18 @@ void fitFirstSize(Gtk::Window& window, WindowSize wanted) {
     const WindowSize first =
         area.get_width() > 0 ? sizeWithin(wanted, {area.get_width(), area.get_height()}, usualFrame) : wanted;
     window.set_default_size(first.width, first.height);
+}
+
+} // namespace lq
+
+namespace lq {
+
+void keepWindowsWithinTheScreen() {
+    static const gulong hook = [] {
+        g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+        return g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, whenMapped, nullptr, nullptr);
+    }();
+    static_cast<void>(hook);
 }
 
 } // namespace lq

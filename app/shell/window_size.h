@@ -1,4 +1,4 @@
-/// Keeps the main window within the monitor's work area: the screen less its panels. For the main thread.
+/// Keeps the program's windows within their monitor's work area: the screen less its panels. For the main thread.
 #pragma once
 
 #include <gtkmm/window.h>
@@ -19,5 +19,10 @@ WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame);
 /// Shows the window first at `wanted`, or smaller where the monitor's work area is smaller, at any scale of the
 /// desktop.
 void fitFirstSize(Gtk::Window& window, WindowSize wanted);
+
+/// From now on, every window of the program that opens, its own and the toolkit's (such as a file chooser, which
+/// shows at a size it remembers), is made smaller where it would reach beyond its monitor's work area, and moved
+/// within it, so that each of its buttons can be reached.
+void keepWindowsWithinTheScreen();
 
 } // namespace lq

@@ -2,6 +2,7 @@
 #include "app/support/running_app.h"
 #include "shell/placeholder_view.h"
 #include "shell/window_size.h"
+#include "support/screen.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -43,9 +44,10 @@ struct Placement {
     RunningApp::Area workArea;
 };
 
-std::optional<Placement> placementOf(const RunningApp& app) {
+/// Of the program's window whose title matches `name`.
+std::optional<Placement> placementOf(const RunningApp& app, const std::string& name = "Lumenquill$") {
     std::istringstream ids(test::outputOf(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.pid()), "--name", "Lumenquill$"}));
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(app.pid()), "--name", name}));
     Window window = 0;
     if (!(ids >> window))
         return std::nullopt;
@@ -92,6 +94,42 @@ TEST(MainWindow, FirstFitsTheScreensWorkAreaAtEveryScaleOfTheDesktop) {
             unsetenv(name);
     }
 }
+
+/// Screens smaller than the one that the tests are commonly shown on.
+class OnScreen : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(OnScreen, TheImportDialogFitsTheWorkAreaAtEveryScaleOfTheDesktop) {
+    const auto [screenWidth, screenHeight] = GetParam();
+    if (!test::onScreen(screenWidth, screenHeight))
+        return;
+    for (const char* scale : {"1", "2"}) {
+        setenv("GDK_SCALE", scale, 1);
+        RunningApp app;
+        ASSERT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); }));
+        app.press("ctrl+o");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Open a Book"; })) << app.activeWindow();
+        std::optional<Placement> placed;
+        // Within the work area, frame and all, the chooser's buttons can be reached.
+        EXPECT_TRUE(eventually(
+            [&] {
+                placed = placementOf(app, "^Open a Book$");
+                return placed && placed->workArea.contains(placed->framed);
+            },
+            std::chrono::seconds(10)))
+            << "GDK_SCALE=" << scale << ": " << (placed ? placed->framed.x : 0) << ','
+            << (placed ? placed->framed.y : 0) << ' ' << (placed ? placed->framed.width : 0) << 'x'
+            << (placed ? placed->framed.height : 0) << " in " << (placed ? placed->workArea.width : 0) << 'x'
+            << (placed ? placed->workArea.height : 0);
+        app.press("Escape");
+        unsetenv("GDK_SCALE");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OnScreen,
+                         testing::Values(std::pair(1280, 900), std::pair(1024, 768), std::pair(800, 600)),
+                         [](const auto& screen) {
+                             return std::to_string(screen.param.first) + 'x' + std::to_string(screen.param.second);
+                         });
 
 TEST(MainWindow, AsksForAFirstSizeWithinTheWorkAreaAtTwiceTheScale) {
     // Some window managers cut a window that asks for more than the screen, as this desktop's does, and others do not.

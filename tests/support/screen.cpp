@@ -1,0 +1,39 @@
+#include "support/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test {
+
+bool onScreen(int width, int height) {
+    const std::string wanted = std::to_string(width) + 'x' + std::to_string(height);
+    const char* const screen = std::getenv("LQ_TEST_SCREEN");
+    if (screen && screen == wanted)
+        return true;
+    const char* const desktop = std::getenv("LQ_TEST_DESKTOP_SCRIPT");
+    if (!desktop) {
+        ADD_FAILURE() << "Not on a test desktop, which could make a screen of " << wanted;
+        return false;
+    }
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + '.' + test.name();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("LQ_TEST_SCREEN", wanted.c_str(), 1);
+        execl(desktop, desktop, program.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_TRUE(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << test.name() << " on a screen of " << wanted << " ended with status " << status;
+    return false;
+}
+
+} // namespace test
