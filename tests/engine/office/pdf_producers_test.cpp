@@ -419,5 +419,21 @@ TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
     EXPECT_GE(shareInOrder(sourceWords("scan-a5.ms"), read("scan-a5-ocrmypdf")), 0.99);
 }
 
+/// Justified Hebrew paragraphs of four lines set by XeLaTeX and LuaLaTeX, with an Arabic one after them: lines that
+/// begin with a quote or a number, or end with a stop or a comma that the text map leaves out, read in the direction of
+/// their paragraph and part none of it.
+TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
+    for (const char* name : {"lines-xelatex-hebrew", "lines-lualatex-hebrew"}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), 4u) << name << ": " << testing::PrintToString(read);
+        EXPECT_TRUE(read[0].starts_with("כל בני האדם")) << name << ": " << read[0];
+        EXPECT_TRUE(read[0].ends_with("כלשהיא.") || read[0].ends_with("כלשהיא\uFFFD")) << name << ": " << read[0];
+        EXPECT_NE(read[1].find("משפחת האדם ובזכויותיהם"), std::string::npos) << name << ": " << read[1];
+        EXPECT_NE(read[2].find("הכרזה זו"), std::string::npos) << name << ": " << read[2];
+        EXPECT_NE(read[2].find("ולבקש ידיעות ודעות"), std::string::npos) << name << ": " << read[2];
+    }
+}
+
 } // namespace
 } // namespace ust
