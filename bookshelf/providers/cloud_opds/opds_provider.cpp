@@ -46,8 +46,6 @@ QNetworkReply* opdsProvider::createLoginRequest() {
 void opdsProvider::onLogin(const HttpResponse& response) {
     if (token.isEmpty()) {
         // A catalogue that answered takes no user name; one that did not could not be reached.
-        if (isOutage(response, signInShape()))
-            return finishLogin(LoginResult::ConnectionTimeout);
         return finishLogin(LoginResult::Unsupported, takesTokenMessage());
     }
     const bool reachable = reachabilityUrl().isEmpty() || isSuccessStatus(response.status);

@@ -145,7 +145,14 @@ TEST_F(SignInForms, AUserNameAndAPasswordAskTheCatalogueWhichSaysItTakesAToken) 
     // The token itself still signs in.
     EXPECT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
 
-    // Where nothing answers, the catalogue could not be reached, whatever it takes.
+    // What stands in for the catalogue, or nothing at all where it was, says that it could not be reached.
+    HttpReply loginPage{"<!DOCTYPE html><html><body><form>Sign in to the Wi-Fi</form></body></html>"};
+    loginPage.headers = {{"Content-Type", "text/html"}};
+    server.on("GET", "/", loginPage);
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "ann", "secret")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << catalogue;
+    }
     server.stop();
     for (const char* catalogue : {"opds", "opds2"}) {
         EXPECT_FALSE(host.login(catalogue, "ann", "secret")) << catalogue;
