@@ -32,8 +32,13 @@ LQLoginVC::LQLoginVC(LibraryPtr content, sigc::slot<void()> exitToView)
     form.set_halign(Gtk::ALIGN_CENTER);
     form.set_border_width(3 * groupSpacing);
     form.add(bannerOf(*content_));
-    addField(form, loginField_, "general-login-username");
-    addField(form, passField_, "general-login-password");
+    // A library that takes a token has nothing to ask for but the token, which is shown no more than a password.
+    if (content_->signsInWithToken) {
+        addField(form, passField_, "general-login-token");
+    } else {
+        addField(form, loginField_, "general-login-username");
+        addField(form, passField_, "general-login-password");
+    }
     passField_.set_visibility(false);
     passField_.set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
     auto& login = textButton(LocalizedString("general-login-login_button"), [this] { loginPressed(); });
@@ -47,9 +52,16 @@ LQLoginVC::LQLoginVC(LibraryPtr content, sigc::slot<void()> exitToView)
     announceClosingOnce(*content_);
 }
 
+void LQLoginVC::viewDidAppear() {
+    (content_->signsInWithToken ? passField_ : loginField_).grab_focus();
+}
+
 void LQLoginVC::fillIn(const Credentials& stored) {
     // The reader may have been quicker than the sync service.
     if (loginField_.get_text_length() > 0 || passField_.get_text_length() > 0)
+        return;
+    // A token goes only into the token field, and a password only into a password field.
+    if (content_->signsInWithToken != (stored.user == tokenUserName))
         return;
     loginField_.set_text(stored.user);
     loginField_.select_region(0, -1);
@@ -57,15 +69,18 @@ void LQLoginVC::fillIn(const Credentials& stored) {
 }
 
 void LQLoginVC::loginPressed() {
-    const Credentials typed{loginField_.get_text(), passField_.get_text()};
+    const bool token = content_->signsInWithToken;
+    const Credentials typed{token ? tokenUserName : loginField_.get_text(), passField_.get_text()};
     if (isWaiting())
         return;
-    if (typed.user.empty()) {
-        loginField_.grab_focus();
-        return LQAlert::showOK(LocalizedString("general-warning"), LocalizedString("general-login-login_fields_empty"));
+    if (token ? typed.password.empty() : typed.user.empty()) {
+        (token ? passField_ : loginField_).grab_focus();
+        return LQAlert::showOK(
+            LocalizedString("general-warning"),
+            LocalizedString(token ? "general-login-token_empty" : "general-login-login_fields_empty"));
     }
     const unsigned attempt = ++attempts_;
-    beginWait("general-login-logging_in", content_->name + " \n" + typed.user, [this] {
+    beginWait("general-login-logging_in", token ? content_->name : content_->name + " \n" + typed.user, [this] {
         ++attempts_;
         passField_.grab_focus();
     });
@@ -79,6 +94,9 @@ void LQLoginVC::onResult(const LoginResult& result, const Credentials& sent) {
     endWait();
     if (result.failure) {
         passField_.grab_focus();
+        // A catalogue turns a token down by its status alone, which speaks of no user name or password.
+        if (content_->signsInWithToken && result.failure->refused)
+            return showLoginFailure(LocalizedString("general-login-token_refused"));
         return showLoginFailure(result.failure->reason);
     }
     storeCredentials(content_->id, sent);

@@ -1,4 +1,4 @@
-/// Signing in to one library with a user name and a password.
+/// Signing in to one library with a user name and a password, or with a token where the library takes one.
 #pragma once
 
 #include "library/login_queue.h"
@@ -13,7 +13,7 @@ public:
     /// `exitToView` leads away from the screen after a successful sign-in.
     LQLoginVC(LibraryPtr content, sigc::slot<void()> exitToView);
 
-    void viewDidAppear() override { loginField_.grab_focus(); }
+    void viewDidAppear() override;
 
 private:
     void fillIn(const Credentials& stored);

@@ -11,8 +11,6 @@ namespace lq::LQOAuthUtils {
 namespace {
 
 constexpr char logoutsKey[] = "contentProviderOAuthLogouts";
-/// Tells the engine's providers that the password is an access token.
-constexpr char tokenUserName[] = "**SET_TOKEN**";
 
 /// The states that this run has read or written, in front of the slow store.
 class StateStore {

@@ -11,6 +11,9 @@ struct Credentials {
     std::string password;
 };
 
+/// Tells the engine's providers that the password is an access token.
+inline constexpr char tokenUserName[] = "**SET_TOKEN**";
+
 namespace LQOAuthUtils {
 
 using Library = LQContentProviderWrap;

@@ -89,6 +89,7 @@ LibraryPtr copyOf(bs::dll::ContentProvider& record, const HandleOwner& owner) {
         .loginStatus = record.loginStatus,
         .userName = textOrEmpty(record.userName),
         .kind = record.kind,
+        .signsInWithToken = record.signsInWithToken,
         .categories = record.categories ? copyOf(*record.categories, owner) : Category{},
         .record = {owner, &record},
     });

@@ -82,6 +82,8 @@ struct LQContentProviderWrap {
     bs::dll::LoginStatus loginStatus = bs::dll::LoginStatus::NotNeeded;
     std::string userName;
     bs::dll::ProviderKind kind = bs::dll::ProviderKind::Other;
+    /// The library takes an access token rather than a user name and a password.
+    bool signsInWithToken = false;
     /// The root, whose render information holds the library's settings.
     Category categories;
     std::shared_ptr<bs::dll::ContentProvider> record;

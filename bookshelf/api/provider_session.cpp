@@ -87,6 +87,7 @@ ContentProvider* ProviderSession::toProviderRecord(RecordArena& arena, const cp:
     record->id = arena.copyString(id);
     record->name = arena.copyString(provider.name);
     record->defaultEnabled = provider.defaultEnabled;
+    record->signsInWithToken = manager_.signsInWithToken(id);
     if (configuration_.has(Init_Magazines) && (provider.type == "book" || provider.type == "magazine"))
         record->kind = provider.type == "book" ? ProviderKind::Books : ProviderKind::Magazines;
 

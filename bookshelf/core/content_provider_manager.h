@@ -51,6 +51,7 @@ public:
     LoginResultFuturePtr login(const QString& contentProviderId, const UserCredentials& userCredentials);
     LoginStatus logout(const QString& contentProviderId);
     LoginStatus getLoginStatus(const QString& contentProviderId);
+    bool signsInWithToken(const QString& contentProviderId);
     CategoryFuturePtr getCategories(const QString& contentProviderId, const QString& categoryId);
     bool executeCommand(const QString& contentProviderId, const QString& command, const QString& argument,
                         QString& result);

@@ -76,6 +76,11 @@ LoginStatus ContentProviderManager::getLoginStatus(const QString& contentProvide
     return implementation ? implementation->getLoginStatus() : NoLogin;
 }
 
+bool ContentProviderManager::signsInWithToken(const QString& contentProviderId) {
+    ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+    return implementation && implementation->signsInWithToken();
+}
+
 CategoryFuturePtr ContentProviderManager::getCategories(const QString& contentProviderId, const QString& categoryId) {
     ContentProviderImplementation* implementation = implementationOf(contentProviderId);
     return implementation ? implementation->getCategories(categoryId) : nullptr;

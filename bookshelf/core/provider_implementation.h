@@ -37,6 +37,9 @@ public:
     /// How the service answers a sign-in; each reply on the way to one is judged by it (see outage.h). By default the
     /// status alone decides.
     virtual SignInShape signInShape() const { return {}; }
+    /// The service signs in with an access token, handed over as the password under the user name "**SET_TOKEN**",
+    /// rather than with a user name and a password.
+    virtual bool signsInWithToken() const { return false; }
 
     /// Sends a line to `debugOutput`, if there is one.
     void log(const QString& line) const;

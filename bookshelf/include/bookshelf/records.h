@@ -79,6 +79,8 @@ struct ContentProvider {
     ContentProvider* next = nullptr;
     Category* categories = nullptr; ///< The root, whose render information holds the provider's settings.
     ProviderKind kind = ProviderKind::Other;
+    /// Signs in with an access token: the user name "**SET_TOKEN**" and the token as the password.
+    bool signsInWithToken = false;
 };
 
 /// Filled and owned by the host.

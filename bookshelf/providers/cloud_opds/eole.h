@@ -12,6 +12,8 @@ public:
         return {AnswerFormat::JsonObject, {"access", "data", "auth_uri", "token_access", "metadata", "publications"}};
     }
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
+    /// The reader's user name and password get the token.
+    bool signsInWithToken() const override { return false; }
     LoginStatus logout() override;
 
 private:

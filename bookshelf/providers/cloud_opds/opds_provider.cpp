@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "core/formats.h"
 #include "core/network_manager.h"
+#include "core/outage.h"
 #include "providers/cloud_opds/opds_feed.h"
 
 #include <QJsonArray>
@@ -35,11 +36,18 @@ bool opdsProvider::init(ContentProviderPtr provider) {
 }
 
 QNetworkReply* opdsProvider::createLoginRequest() {
+    // Without a token the catalogue is asked, with nothing of the reader's, whether it is there at all.
+    if (!takeHandedOverToken())
+        return httpGet(QUrl(url));
     // The request only shows that the network answers. It goes to a public address, so it carries no token.
-    return takeHandedOverToken() && !reachabilityUrl().isEmpty() ? httpGet(reachabilityUrl()) : nullptr;
+    return reachabilityUrl().isEmpty() ? nullptr : httpGet(reachabilityUrl());
 }
 
 void opdsProvider::onLogin(const HttpResponse& response) {
+    if (token.isEmpty()) {
+        // A catalogue that answered takes no user name; one that did not could not be reached.
+        return finishLogin(LoginResult::Unsupported, takesTokenMessage());
+    }
     const bool reachable = reachabilityUrl().isEmpty() || isSuccessStatus(response.status);
     if (token.isEmpty() || !reachable)
         return TokenProvider::onLogin(response);

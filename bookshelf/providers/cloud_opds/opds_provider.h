@@ -11,6 +11,8 @@ public:
         return {AnswerFormat::JsonObject, {"metadata", "links", "navigation", "publications", "groups", "facets"}};
     }
     bool init(ContentProviderPtr provider) override;
+    /// A user name and a password are tried on the catalogue itself, which then tells whether it is there.
+    LoginResultFuturePtr login(const UserCredentials& credentials) override { return BookProvider::login(credentials); }
     FileDownload* getFileDownload(const Content::Book& book, const Content::Location& location) override;
 
 protected:

@@ -19,6 +19,10 @@ LoginResultFuturePtr TokenProvider::login(const UserCredentials& credentials) {
     return BookProvider::login(credentials);
 }
 
+QString takesTokenMessage() {
+    return takesToken;
+}
+
 bool TokenProvider::takeHandedOverToken() {
     token = userName == tokenUserName ? password : QString();
     return !token.isEmpty();

@@ -10,6 +10,7 @@ class TokenProvider : public BookProvider {
 public:
     /// A user name and a password are no token: the service is asked nothing, and the reader is told what it takes.
     LoginResultFuturePtr login(const UserCredentials& credentials) override;
+    bool signsInWithToken() const override { return true; }
 
 protected:
     /// Takes the password as the token when the user name says that it is one. False otherwise.
@@ -32,6 +33,9 @@ protected:
 /// The status of HTTP authentication turned the token down (401 or 403). Whether the service or something in its place
 /// gave that status, the sign-in's shape tells (see outage.h).
 bool isRefusedToken(const HttpResponse& response);
+
+/// What a reader who gave a service that takes a token a user name and a password is told.
+QString takesTokenMessage();
 
 /// An id as one segment of a path: only what would end the segment is escaped.
 QString pathSegment(const QString& id);

@@ -107,7 +107,7 @@ TEST_F(Borrowing, ARefusedReturnIsNotShownAsDone) {
     server.on("DELETE", "/opds2/7", HttpReply::withStatus(403));
     start();
     chooseFromSideMenu("Town Library");
-    signIn("**SET_TOKEN**", "token");
+    signInWithToken("token");
     chooseRow("My loans");
     chooseRow("Volume 07");
     pressButton("Return Book");
@@ -136,7 +136,7 @@ TEST_F(Borrowing, ALinkGoesToTheBrowserAndItsDetailsStay) {
                         guide + "\"}]}]}"});
     start();
     chooseFromSideMenu("Town Library");
-    signIn("**SET_TOKEN**", "token");
+    signInWithToken("token");
     chooseRow("Fiction");
     chooseRow("All books");
     chooseRow("Web Guide");
@@ -153,7 +153,7 @@ TEST_F(Borrowing, TheAdvancedFilterReachesTheEngineAndOutlastsTheScreen) {
     start();
     Glib::unsetenv("LD_PRELOAD");
     chooseFromSideMenu("Town Library");
-    signIn("**SET_TOKEN**", "token");
+    signInWithToken("token");
     see("Fiction");
     moveTo("Search this library", "Tab");
     enter("owls");
@@ -293,7 +293,7 @@ TEST_F(Borrowing, TwoBooksOfOneTitleAreListedApartAndEachOpensItsOwnFile) {
     server.on("GET", "/books", HttpReply{R"({"publications":[)" + publications + "]}"});
     start();
     chooseFromSideMenu("Town Library");
-    signIn("**SET_TOKEN**", "token");
+    signInWithToken("token");
     chooseRow("Fiction");
     chooseRow("All books");
 

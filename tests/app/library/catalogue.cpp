@@ -60,7 +60,7 @@ void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::s
 
 void CatalogueTest::openBooks() {
     chooseFromSideMenu("Town Library");
-    signIn("**SET_TOKEN**", "token");
+    signInWithToken("token");
     chooseRow("Fiction");
     chooseRow("All books");
     seeFocusOn("Volume 01");

@@ -281,19 +281,46 @@ TEST_F(StandIns, KeepThePasswordSayOnlyThatTheLibraryIsAwayAndARefusalStillSigns
     seeFocusOn("User name");
 }
 
-/// A catalogue that signs in with a token was never asked, and cannot have been away.
-TEST_F(KeyboardReaderTest, ACatalogueThatTakesATokenSaysSoAndTheFormKeepsTheKeys) {
-    addLibrary({"Open Catalogue", "external/opds2", server.url("/opds/"),
-                categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}})});
+/// A catalogue that signs in with a token asks for the token alone, and says what the catalogue answered to it.
+TEST_F(KeyboardReaderTest, ACatalogueThatTakesATokenAsksForItAndSaysWhatTheCatalogueAnswered) {
+    const std::string books = categoryJson("Books", "", {{"search_result_type", "B"}, {"type", "search_result"}});
+    addLibrary({"Open Catalogue", "external/opds2", server.url("/opds/"), books});
+    HttpServer away;
+    away.stopListening();
+    addLibrary({"Closed Catalogue", "external/opds2", away.url("/opds/"), books});
+    configuration += "opds_reachability_url=" + server.url("/reachable") + '\n';
+    server.on("GET", "/reachable", HttpReply{});
+    server.on("GET", "/opds/", [](const HttpRequest& request) {
+        if (request.header("Authorization") != "Bearer good")
+            return HttpReply::withStatus(401);
+        return HttpReply{R"({"publications":[]})"};
+    });
     start();
+
+    // Where nothing answers, the catalogue could not be reached, and the token form stays.
+    chooseFromSideMenu("Closed Catalogue");
+    hearWithFocus("Token");
+    seeNo("User name");
+    enter("good");
+    acknowledge("could not be reached");
+    seeNo("signs in with a token");
+    seeFocusOn("Token");
+
+    // The catalogue is asked, with the token, and its refusal is heard.
     chooseFromSideMenu("Open Catalogue");
-    signIn("ann", "secret");
-    acknowledge("signs in with a token");
-    seeNo("could not be reached");
-    seeFocusOn("Password");
-    press("shift+Tab");
-    seeFocusOn("User name");
-    EXPECT_TRUE(server.requests().empty() || server.requests("/opds/*").empty());
+    signInWithToken("wrong");
+    acknowledge("did not accept the token");
+    ASSERT_FALSE(server.requests("/opds/").empty());
+    EXPECT_EQ(server.requests("/opds/").back().header("Authorization"), "Bearer wrong");
+    EXPECT_EQ(server.requests("/reachable").back().header("Authorization"), "");
+
+    // The one it knows signs in; the token is neither shown nor written down.
+    seeFocusOn("Token");
+    press("ctrl+a");
+    enter("good");
+    see("Search this library");
+    EXPECT_EQ(server.requests("/opds/").back().header("Authorization"), "Bearer good");
+    EXPECT_EQ(log().find("good"), std::string::npos);
 }
 
 } // namespace

@@ -83,7 +83,9 @@ TEST_F(TwoHomes, ALibraryAPositionAndABookmarkFollowTheReader) {
     // Leaving the book, releasing it and closing it each asked for the place to go, and it went once.
     EXPECT_EQ(sync.uploadsTo("/setting/reading-position/"), 1u);
     chooseFromSideMenu("Town Library");
-    seeContent("**SET_TOKEN**");
+    seeFocusOn("Token");
+    // The token field shows only that it holds the five letters of the token.
+    seeContent("\u25CF\u25CF\u25CF\u25CF\u25CF");
     pressButton("Sign In");
     chooseRow("Fiction");
     chooseRow("All books");

@@ -304,6 +304,11 @@ void KeyboardReaderTest::signIn(const std::string& user, const std::string& pass
     enter(password);
 }
 
+void KeyboardReaderTest::signInWithToken(const std::string& token) {
+    seeFocusOn("Token");
+    enter(token);
+}
+
 void KeyboardReaderTest::acknowledge(const std::string& text) {
     see(text);
     pressButton("OK");

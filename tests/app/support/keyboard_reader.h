@@ -67,6 +67,8 @@ protected:
     void chooseRow(const std::string& text);
     void chooseFromSideMenu(const std::string& title);
     void signIn(const std::string& user, const std::string& password);
+    /// On the form of a library that takes a token.
+    void signInWithToken(const std::string& token);
     /// Closes the alert that says this.
     void acknowledge(const std::string& text);
 

@@ -127,7 +127,7 @@ TEST_F(SignInForms, EveryKindReadsItsWelcomeAndItsRefusalInEveryFormOfTheWire) {
     }
 }
 
-TEST_F(SignInForms, ACatalogueThatTakesATokenSaysSoToAUserNameAndAPasswordAndAsksNothing) {
+TEST_F(SignInForms, AUserNameAndAPasswordAskTheCatalogueWhichSaysItTakesAToken) {
     server.on("GET", "/public", HttpReply{});
     server.on("GET", "/", {R"({"publications": []})"});
     for (const char* catalogue : {"opds", "opds2"}) {
@@ -135,9 +135,29 @@ TEST_F(SignInForms, ACatalogueThatTakesATokenSaysSoToAUserNameAndAPasswordAndAsk
         EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("4")) << catalogue;
         EXPECT_THAT(host.shown().back().text, testing::HasSubstr("token")) << catalogue;
     }
-    EXPECT_TRUE(server.requests().empty());
+    // The catalogue itself was asked, and nothing of the reader's went with it.
+    ASSERT_EQ(server.requests("/").size(), 2U);
+    for (const auto& request : server.requests("/")) {
+        EXPECT_EQ(request.header("Authorization"), "");
+        EXPECT_THAT(request.target, testing::Not(testing::HasSubstr("secret")));
+    }
+    EXPECT_TRUE(server.requests("/public").empty());
     // The token itself still signs in.
     EXPECT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+
+    // What stands in for the catalogue, or nothing at all where it was, says that it could not be reached.
+    HttpReply loginPage{"<!DOCTYPE html><html><body><form>Sign in to the Wi-Fi</form></body></html>"};
+    loginPage.headers = {{"Content-Type", "text/html"}};
+    server.on("GET", "/", loginPage);
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "ann", "secret")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << catalogue;
+    }
+    server.stop();
+    for (const char* catalogue : {"opds", "opds2"}) {
+        EXPECT_FALSE(host.login(catalogue, "ann", "secret")) << catalogue;
+        EXPECT_THAT(host.shown().back().paramNames, testing::ElementsAre("2")) << catalogue;
+    }
 }
 
 TEST_F(SignInForms, ACatalogueWhosePublicCheckIsTurnedDownHasRefusedNoToken) {
