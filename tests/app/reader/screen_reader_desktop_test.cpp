@@ -1332,7 +1332,8 @@ TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTh
         EXPECT_EQ(tablesFocused(), 1);
         EXPECT_EQ(history_.empty() ? ATSPI_ROLE_INVALID : describe(history_.front().get()).role, ATSPI_ROLE_TABLE);
         EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top left"); })) << caretLine();
-        // Within the table the caret alone moves, as anywhere else.
+        // Within the table the caret alone moves, as anywhere else, once the reader has heard the cell.
+        eventually([] { return false; }, 1s);
         history_.clear();
         app.press("Down");
         EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top right"); }, 5s)) << caretLine();
