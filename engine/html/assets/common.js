@@ -66,6 +66,30 @@ function moveCaretTo(element) {
     getSelection().collapse(ownCaret.node, ownCaret.offset);
 }
 
+// The table that the screen reader was last in. A caret that moves into a table is read as its cell's text alone,
+// and a focus within the table tells the cells around it but not the table itself: the table takes the focus first,
+// which the screen reader tells with its rows and columns, and then the place that the caret reached, with its row and
+// column. The caret stays where the reader put it.
+let tableEntered = null;
+
+function tableOf(element) {
+    return element.closest("td, th")?.closest("table") ?? null;
+}
+
+function enterTableAt(element) {
+    const tableIsToldMs = 300;
+    const table = tableOf(element);
+    if (table === tableEntered) return;
+    tableEntered = table;
+    if (!table) return;
+    const { focusNode: node, focusOffset: offset } = getSelection();
+    if (!table.hasAttribute("tabindex")) table.tabIndex = -1;
+    table.focus({ preventScroll: true });
+    ownCaret = { node, offset };
+    getSelection().collapse(node, offset);
+    setTimeout(() => focusForScreenReader(element), tableIsToldMs);
+}
+
 // The reading position follows the line that a screen reader reads, so that a bookmark, playing and Where Am I start
 // there: `reach` is given the element at the caret once the caret has rested for a moment, as a reader who holds an
 // arrow key passes many lines. While the book plays, the caret follows the position and not the other way round.
@@ -82,7 +106,9 @@ function followCaret(reach) {
         // A caret that moves while the keys are elsewhere, as on the play button, is not the reader's: the screen
         // reader puts one at the top of the page when the window comes back to the front.
         if (!document.hasFocus()) return;
-        reach(node instanceof Element ? node : node.parentElement);
+        const element = node instanceof Element ? node : node.parentElement;
+        enterTableAt(element);
+        reach(element);
     };
     if (!$.reader.screenReaderRunning) return;
     let lastFocus = 0;
@@ -247,6 +273,7 @@ function focusForScreenReader(element) {
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
     startAtWord(element);
     sentForScreenReader = element;
+    tableEntered = tableOf(element);
     const lendAndFocus = () => {
         lendRole(element);
         setTimeout(() => {

@@ -1294,3 +1294,52 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 }
 
 } // namespace
+
+TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTheBookWasWrittenIn) {
+    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
+    const std::string document =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
+        cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
+        "</w:body></w:document>";
+    const std::string word = test::BookFiles{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
+                                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
+                                "</Types>"},
+        {"word/document.xml",
+         document}}.zipped();
+    const test::Epub epub{.chapters = {"<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
+                                       "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>"
+                                       "<p>After the table.</p>"}};
+    for (const auto& [name, book] : {std::pair{"table.docx", word}, std::pair{"table.epub", epub.files().zipped()}}) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
+        const auto tablesFocused = [&] {
+            return std::ranges::count_if(history_, [](const auto& focus) {
+                if (describe(focus.get()).role != ATSPI_ROLE_TABLE)
+                    return false;
+                const Owned<AtspiTable> table(atspi_accessible_get_table_iface(focus.get()));
+                return table && atspi_table_get_n_rows(table.get(), nullptr) == 2;
+            });
+        };
+        eventually([] { return false; }, 1s);
+        history_.clear();
+        app.press("Down");
+        // The table, and then the cell that the caret reached, with the caret still there.
+        EXPECT_TRUE(focusComesTo("Top left"));
+        EXPECT_EQ(tablesFocused(), 1);
+        EXPECT_EQ(history_.empty() ? ATSPI_ROLE_INVALID : describe(history_.front().get()).role, ATSPI_ROLE_TABLE);
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top left"); })) << caretLine();
+        // Within the table the caret alone moves, as anywhere else, once the reader has heard the cell.
+        eventually([] { return false; }, 1s);
+        history_.clear();
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top right"); }, 5s)) << caretLine();
+        eventually([] { return false; }, 2s);
+        EXPECT_EQ(tablesFocused(), 0);
+        EXPECT_TRUE(history_.empty());
+        EXPECT_TRUE(app.quit());
+    }
+}
