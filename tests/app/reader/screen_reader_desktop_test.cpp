@@ -28,6 +28,14 @@ std::string take(char* text) {
     return Glib::convert_return_gchar_ptr_to_stdstring(text);
 }
 
+/// A PDF of three pages, a town's line on each.
+std::string threeTownsPdf() {
+    return test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
+                               test::pageOfLines({"Savannah is the oldest."}),
+                               test::pageOfLines({"Macon lies between."})}}
+        .bytes();
+}
+
 /// What a screen reader learns of the program: where the focus and the caret go, and what the slider says.
 class WithScreenReader : public testing::Test {
 protected:
@@ -1026,11 +1034,7 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
 }
 
 TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {
-    const std::string pdf =
-        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
-                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
-            .bytes();
-    RunningApp app(folder.write("towns.pdf", pdf));
+    RunningApp app(folder.write("towns.pdf", threeTownsPdf()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
     eventually([] { return false; }, 1s);
     // A caret put on the new page before the focus has its line read, and the focus reads it again.
@@ -1047,11 +1051,7 @@ TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutAC
 }
 
 TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart) {
-    const std::string pdf =
-        test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."}),
-                            test::pageOfLines({"Savannah is the oldest."}), test::pageOfLines({"Macon lies between."})}}
-            .bytes();
-    RunningApp app(folder.write("towns.pdf", pdf));
+    RunningApp app(folder.write("towns.pdf", threeTownsPdf()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
     // Its text, where the sentence that has the focus is lent a role for the moment.
     app.press("F9");
