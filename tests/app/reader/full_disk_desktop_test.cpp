@@ -38,6 +38,18 @@ std::vector<std::string> storedBookmarks(const std::filesystem::path& documents)
     return ids;
 }
 
+/// As a reader does, Return again until the notice that shows `text` has gone, as a key pressed while a window closes
+/// or opens is lost. False when it stays.
+bool answeredUntilGone(RunningApp& app, const std::string& text) {
+    return eventually([&] {
+        if (app.shows(text)) {
+            app.press("Return");
+            std::this_thread::sleep_for(slowed(500ms));
+        }
+        return !app.shows(text);
+    });
+}
+
 /// A book on a small disk that the program has used once, with a setting stored.
 class FullDisk : public testing::Test {
 protected:
@@ -99,15 +111,8 @@ protected:
             return nullptr;
         if (bookmark == Bookmark::NoticeShown)
             return app;
-        // As a reader does, Return again until the notice has gone, whichever window had the keys as it came.
-        const bool answered = eventually([&] {
-            if (app->shows(notSaved)) {
-                app->press("Return");
-                std::this_thread::sleep_for(slowed(500ms));
-            }
-            return !app->shows(notSaved);
-        });
-        if (!step(answered, "the notice's end"))
+        // Whichever window had the keys as the notice came.
+        if (!step(answeredUntilGone(*app, notSaved), "the notice's end"))
             return nullptr;
         return app;
     }
@@ -335,14 +340,7 @@ TEST_F(FullDisk, AReadOnlyHomeWhereTheReaderChangedNothingAsksNothingAtTheQuit) 
     RunningApp app;
     ASSERT_TRUE(app.comesToShow("cannot read its settings"));
     EXPECT_TRUE(app.shows("Read-only file system"));
-    const bool answered = eventually([&] {
-        if (app.shows("cannot read its settings")) {
-            app.press("Return");
-            std::this_thread::sleep_for(slowed(500ms));
-        }
-        return !app.shows("cannot read its settings");
-    });
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(answeredUntilGone(app, "cannot read its settings"));
     ASSERT_TRUE(app.comesToShow("My Books"));
     std::this_thread::sleep_for(slowed(1000ms));
     app.press("ctrl+q");
@@ -356,14 +354,7 @@ TEST_F(FullDisk, ABookmarkThatItsReadOnlyFolderRefusesSaysSoRatherThanAFullDisk)
     ASSERT_EQ(mount(nullptr, bookmarks.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     RunningApp app(book);
     ASSERT_TRUE(app.comesToShow("already in My Books"));
-    const bool answered = eventually([&] {
-        if (app.shows("already in My Books")) {
-            app.press("Return");
-            std::this_thread::sleep_for(slowed(500ms));
-        }
-        return !app.shows("already in My Books");
-    });
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(answeredUntilGone(app, "already in My Books"));
     ASSERT_TRUE(app.comesToShow("The ship sailed."));
     app.press("ctrl+b");
     ASSERT_TRUE(app.comesToShow(notSaved));
