@@ -321,6 +321,77 @@ TEST(Transfers, CountNoPauseOfTheReaderAgainstTheServer) {
     EXPECT_EQ(received, 8u << 16);
 }
 
+// The next hop starts after what was asked while the last one ended: a cancel or a deadline there ends the transfer
+// before that hop goes out.
+TEST(Transfers, EndAtARedirectWhenCancelledOrOverdueThere) {
+    test::HttpServer server;
+    server.on("GET", "/first", HttpReply{.status = 302, .headers = {{"Location", "/second"}}});
+    server.on("GET", "/second", HttpReply{"moved"});
+    server.on("GET", "/small", HttpReply{"fine"});
+    TransferThread transfers({});
+    struct Outcome {
+        TransferError error;
+        bool headCame = false;
+        std::string body;
+        int redirects = 0;
+    };
+    // `atRedirect` is called with the transfer as each redirect is seen.
+    const auto transfer = [&](HttpRequest request, const std::function<void(TransferThread::Id)>& atRedirect) {
+        std::promise<TransferThread::Id> started;
+        const std::shared_future<TransferThread::Id> id = started.get_future().share();
+        std::promise<void> ended;
+        Outcome outcome;
+        TransferHandlers handlers{.onHead =
+                                      [&](const ResponseHead&) {
+                                          outcome.headCame = true;
+                                          return Flow::Continue;
+                                      },
+                                  .onData =
+                                      [&](std::string_view bytes) {
+                                          outcome.body += bytes;
+                                          return Flow::Continue;
+                                      },
+                                  .onEnd =
+                                      [&](const TransferError& error) {
+                                          outcome.error = error;
+                                          ended.set_value();
+                                      },
+                                  .onRedirect =
+                                      [&](const ResponseHead& head) {
+                                          EXPECT_EQ(head.status, 302);
+                                          ++outcome.redirects;
+                                          atRedirect(id.get());
+                                      }};
+        started.set_value(transfers.start(std::move(request), std::move(handlers)));
+        ended.get_future().get();
+        return outcome;
+    };
+
+    const Outcome followed = transfer({.url = server.url("/first")}, [](TransferThread::Id) {});
+    EXPECT_FALSE(followed.error) << followed.error.message;
+    EXPECT_EQ(followed.body, "moved");
+    EXPECT_EQ(followed.redirects, 1);
+    ASSERT_EQ(server.requests("/second").size(), 1u);
+
+    const Outcome cancelled =
+        transfer({.url = server.url("/first")}, [&](TransferThread::Id id) { transfers.cancel(id); });
+    EXPECT_EQ(cancelled.error.message, "The transfer was cancelled.");
+    EXPECT_FALSE(cancelled.error.timedOut);
+    EXPECT_FALSE(cancelled.headCame);
+    EXPECT_EQ(server.requests("/second").size(), 1u) << "the next hop went out after its transfer was cancelled";
+    // The deadline rings while the redirect is seen.
+    const Outcome overdue = transfer({.url = server.url("/first"), .deadline = 1s},
+                                     [](TransferThread::Id) { std::this_thread::sleep_for(1500ms); });
+    EXPECT_TRUE(overdue.error.timedOut) << overdue.error.message;
+    EXPECT_FALSE(overdue.headCame);
+    EXPECT_EQ(server.requests("/second").size(), 1u) << "the next hop went out after its deadline";
+    EXPECT_EQ(server.requests("/first").size(), 3u);
+
+    const Outcome good = transfer({.url = server.url("/small")}, [](TransferThread::Id) {});
+    EXPECT_FALSE(good.error) << good.error.message;
+    EXPECT_EQ(good.body, "fine");
+}
+
 TEST(Downloads, AreBoundedTakenAsSentAndRedirected) {
     test::HttpServer server;
     server.on("GET", "/endless", test::endlessReply());
