@@ -374,8 +374,8 @@ private:
     }
 
     void onAnswered(Exchange& exchange) {
-        // What was cancelled before the head came was told by `onSent`; what is cancelled from here is told where it
-        // ends: as the next hop starts, or as the body is read.
+        // What ended the transfer before its head came was told by `onSent`; what ends it from here is told where it
+        // next goes on: as the next hop starts, or before each read of the body.
         exchange.alarm->headCame = true;
         const ResponseHead head = headOf(exchange.message.get());
         const auto location = head.headers.find("location");
