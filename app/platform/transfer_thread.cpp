@@ -43,6 +43,7 @@ const TransferError answeredTooMuch{"The server sent more than was asked for.", 
 const TransferError packedUnasked{"The server packed its answer in a form that was not asked for."};
 const TransferError unpackFailed{"The server's answer could not be unpacked."};
 const TransferError cutShort{"The server's answer was cut short."};
+const TransferError cancelled{"The transfer was cancelled."};
 
 Owned<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
     Owned<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
@@ -134,6 +135,7 @@ struct Alarm {
     GCancellable* cancellable = nullptr;
 
     ~Alarm() { setCancellable(nullptr); }
+    /// A hop that starts after this has rung learns of it by `rung`, which is set before the watchdog cancels.
     void setCancellable(GCancellable* current) {
         const std::scoped_lock lock(mutex);
         if (current)
@@ -141,10 +143,6 @@ struct Alarm {
         if (cancellable)
             g_object_unref(cancellable);
         cancellable = current;
-        // The watchdog may have rung between one hop's cancellable and the next's, as a redirect swaps them: the next
-        // hop is then cancelled here, rather than going out after its time has run out.
-        if (current && rung)
-            g_cancellable_cancel(current);
     }
 };
 
@@ -249,9 +247,7 @@ public:
 
     void cancel(Id id) {
         if (const auto found = exchanges_.find(id); found != exchanges_.end())
-            g_cancellable_cancel(found->second.cancellable.get());
-        // A paused transfer learns of it by its next read.
-        resume(id);
+            stop(found->second, cancelled);
     }
 
     std::atomic<Id> lastId = 0;
@@ -268,10 +264,11 @@ private:
         HttpRequest request;
         RedirectTrail trail;
         Owned<SoupMessage> message;
-        Owned<GCancellable> cancellable{g_cancellable_new()};
+        /// The hop's own: each hop has one.
+        Owned<GCancellable> cancellable;
         Owned<GInputStream> body;
         bool paused = false;
-        /// A send or a read is under way, and its callback is still to come.
+        /// A send or a read is under way, and its callback is still to come; or the next hop's start.
         bool waiting = false;
         /// How the transfer is to end, once what is under way has been cancelled.
         std::optional<TransferError> verdict;
@@ -312,11 +309,17 @@ private:
         g_main_context_pop_thread_default(context_);
     }
 
+    /// Every hop starts here, and goes out only if nothing has ended the transfer: its caller's cancel or its deadline.
     void send(Exchange& exchange) {
+        exchange.waiting = false;
         exchange.message = messageFor(exchange.request, options_.unpacks);
         if (!exchange.message)
             return finish(exchange, {"The address cannot be fetched."});
+        exchange.cancellable.reset(g_cancellable_new());
         exchange.alarm->setCancellable(exchange.cancellable.get());
+        // After the watchdog may see this hop's cancellable: if it rings later still, it cancels it.
+        if (const auto ended = cancelledAs(exchange))
+            return finish(exchange, *ended);
         const int hop = ++exchange.alarm->hop;
         exchange.alarm->headCame = false;
         // Its head must come within two windows of the pace rule.
@@ -339,7 +342,7 @@ private:
     }
 
     /// From the watchdog's thread, once it has cancelled what was under way: a transfer that waits for nothing, as
-    /// one that its reader paused, ends here.
+    /// one that its reader paused, ends here. One that waits for its next hop ends as that hop would start.
     void overdue(Id id) {
         post([this, id] {
             if (const auto found = exchanges_.find(id); found != exchanges_.end() && !found->second.waiting)
@@ -347,14 +350,12 @@ private:
         });
     }
 
-    /// How a transfer that was cancelled is to end: by the watchdog, or by its caller.
+    /// How a transfer that was cancelled is to end: by its caller or a rule of its own, or by the watchdog.
     static std::optional<TransferError> cancelledAs(const Exchange& exchange) {
         if (exchange.verdict)
             return exchange.verdict;
         if (exchange.alarm->rung)
             return stoppedAnswering;
-        if (g_cancellable_is_cancelled(exchange.cancellable.get()))
-            return TransferError{"The transfer was cancelled."};
         return std::nullopt;
     }
 
@@ -373,10 +374,9 @@ private:
     }
 
     void onAnswered(Exchange& exchange) {
+        // What ended the transfer before its head came was told by `onSent`; what ends it from here is told where it
+        // next goes on: as the next hop starts, or before each read of the body.
         exchange.alarm->headCame = true;
-        // A cancel that came after the head would otherwise be lost with its cancellable on the way to a redirect.
-        if (const auto ended = cancelledAs(exchange))
-            return finish(exchange, *ended);
         const ResponseHead head = headOf(exchange.message.get());
         const auto location = head.headers.find("location");
         if (location != head.headers.end()) {
@@ -384,9 +384,15 @@ private:
                 // The answer's own body is not read: the connection goes with it.
                 g_cancellable_cancel(exchange.cancellable.get());
                 exchange.body.reset();
-                exchange.cancellable.reset(g_cancellable_new());
                 exchange.request = std::move(*next);
-                return send(exchange);
+                if (exchange.handlers.onRedirect)
+                    exchange.handlers.onRedirect(head);
+                // From a task of its own, after whatever was posted as this hop ended.
+                exchange.waiting = true;
+                return post([this, id = exchange.id] {
+                    if (const auto found = exchanges_.find(id); found != exchanges_.end())
+                        send(found->second);
+                });
             }
         }
         const bool hasBody = exchange.request.method != "HEAD";
@@ -477,7 +483,8 @@ private:
     void stop(Exchange& exchange, const TransferError& error) {
         if (!exchange.waiting)
             return finish(exchange, error);
-        exchange.verdict = error;
+        if (!exchange.verdict)
+            exchange.verdict = error;
         exchange.pace.stop();
         g_cancellable_cancel(exchange.cancellable.get());
     }

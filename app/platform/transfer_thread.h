@@ -50,6 +50,9 @@ struct TransferHandlers {
     std::function<Flow(std::string_view)> onData;
     /// Called once, however the transfer ends.
     std::function<void(const TransferError&)> onEnd;
+    /// May be empty. Told of each redirect that is followed, with its head, before the next hop starts: what is asked
+    /// of the transfer from here, such as a cancel, is honoured before that hop goes out.
+    std::function<void(const ResponseHead&)> onRedirect;
 };
 
 class TransferThread {

@@ -231,6 +231,9 @@ void BoundedReply::onInnerFinished() {
         passingHop_ = false;
         setUrl(next.url());
         emit redirected(next.url());
+        // Whoever was told may have ended the answer there: the next hop then never goes out.
+        if (isFinished())
+            return;
         return sendHop(next, nullptr);
     }
     innerFinished_ = true;

@@ -321,6 +321,119 @@ TEST(Transfers, CountNoPauseOfTheReaderAgainstTheServer) {
     EXPECT_EQ(received, 8u << 16);
 }
 
+/// What a transfer's handlers saw, and how it ended.
+struct Outcome {
+    TransferError error;
+    bool headCame = false;
+    std::string body;
+    int redirects = 0;
+};
+
+/// Where a test acts on a transfer, with its id, where given: as it has started, on the test's thread; the rest on the
+/// transfer thread.
+struct Moments {
+    std::function<void(TransferThread::Id)> started;
+    std::function<void(TransferThread::Id)> redirect;
+    std::function<void(TransferThread::Id)> head;
+    std::function<void(TransferThread::Id)> data;
+    Flow afterHead = Flow::Continue;
+};
+
+Outcome transferTo(TransferThread& transfers, HttpRequest request, const Moments& at = {}) {
+    std::promise<TransferThread::Id> started;
+    const std::shared_future<TransferThread::Id> id = started.get_future().share();
+    const auto call = [&](const std::function<void(TransferThread::Id)>& moment) {
+        if (moment)
+            moment(id.get());
+    };
+    std::promise<void> ended;
+    Outcome outcome;
+    TransferHandlers handlers{.onHead =
+                                  [&](const ResponseHead&) {
+                                      outcome.headCame = true;
+                                      call(at.head);
+                                      return at.afterHead;
+                                  },
+                              .onData =
+                                  [&](std::string_view bytes) {
+                                      outcome.body += bytes;
+                                      call(at.data);
+                                      return Flow::Continue;
+                                  },
+                              .onEnd =
+                                  [&](const TransferError& error) {
+                                      outcome.error = error;
+                                      ended.set_value();
+                                  },
+                              .onRedirect =
+                                  [&](const ResponseHead& head) {
+                                      EXPECT_EQ(head.status, 302);
+                                      ++outcome.redirects;
+                                      call(at.redirect);
+                                  }};
+    started.set_value(transfers.start(std::move(request), std::move(handlers)));
+    call(at.started);
+    ended.get_future().get();
+    return outcome;
+}
+
+// A cancel, or a deadline, ends a transfer wherever it comes, and no hop goes out after it: the next hop of a
+// redirect starts after what was asked as the last one ended.
+TEST(Transfers, EndWhereverTheyAreCancelledOrOverdue) {
+    test::HttpServer server;
+    TransferThread transfers({});
+    server.on("GET", "/first", HttpReply{.status = 302, .headers = {{"Location", "/second"}}});
+    server.on("GET", "/second", HttpReply{"moved"});
+    server.on("GET", "/small", HttpReply{"fine"});
+    server.on("GET", "/endless", HttpReply{.drip = 20ms, .dropSize = 100, .withoutLength = true});
+    std::promise<TransferThread::Id> held;
+    const std::shared_future<TransferThread::Id> heldId = held.get_future().share();
+    server.on("GET", "/held", [&](const test::HttpRequest&) {
+        transfers.cancel(heldId.get());
+        std::this_thread::sleep_for(300ms);
+        return HttpReply{"late"};
+    });
+
+    const Outcome followed = transferTo(transfers, {.url = server.url("/first")});
+    EXPECT_FALSE(followed.error) << followed.error.message;
+    EXPECT_EQ(followed.body, "moved");
+    EXPECT_EQ(followed.redirects, 1);
+    ASSERT_EQ(server.requests("/second").size(), 1u);
+
+    const auto cancel = [&](TransferThread::Id id) { transfers.cancel(id); };
+    struct Case {
+        const char* name;
+        std::string path;
+        Moments at;
+        bool headCame = false;
+        std::chrono::seconds deadline{0};
+    };
+    const std::vector<Case> cases{
+        {"before the head", "/held", {.started = [&](TransferThread::Id id) { held.set_value(id); }}},
+        {"at a redirect", "/first", {.redirect = cancel}},
+        {"overdue at a redirect",
+         "/first",
+         {.redirect = [](TransferThread::Id) { std::this_thread::sleep_for(1500ms); }},
+         false,
+         1s},
+        {"paused", "/small", {.head = cancel, .afterHead = Flow::Pause}, true},
+        {"within the body", "/endless", {.data = cancel}, true},
+    };
+    for (const auto& [name, path, at, headCame, deadline] : cases) {
+        const auto began = std::chrono::steady_clock::now();
+        const Outcome outcome = transferTo(transfers, {.url = server.url(path), .deadline = deadline}, at);
+        EXPECT_EQ(outcome.error.timedOut, deadline.count() > 0) << name << ": " << outcome.error.message;
+        if (deadline.count() == 0) {
+            EXPECT_EQ(outcome.error.message, "The transfer was cancelled.") << name;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << name;
+        EXPECT_EQ(outcome.headCame, headCame) << name;
+        EXPECT_EQ(server.requests("/second").size(), 1u) << name << ": the next hop went out after its transfer ended";
+        const Outcome good = transferTo(transfers, {.url = server.url("/small")});
+        EXPECT_EQ(good.body, "fine") << name << ": " << good.error.message;
+    }
+}
+
 TEST(Downloads, AreBoundedTakenAsSentAndRedirected) {
     test::HttpServer server;
     server.on("GET", "/endless", test::endlessReply());

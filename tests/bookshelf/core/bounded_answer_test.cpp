@@ -316,6 +316,23 @@ TEST_F(BoundedAnswers, AGetFollowsEveryRedirectThatSendsItOnWithItsCredentialsOn
     EXPECT_EQ(elsewhere.requests().size(), 1);
 }
 
+// An answer ended as its redirect is told, as a caller that follows the hops may, sends no hop after it.
+TEST_F(BoundedAnswers, AnAnswerAbortedAtARedirectSendsNoFurtherHop) {
+    server.on("GET", "/moved", HttpReply::redirect("/feed/"));
+    server.on("GET", "/feed/", {.body = "<feed/>"});
+    QNetworkReply* reply = httpGet(address("/moved"));
+    QObject::connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
+    const HttpResponse aborted = fetch(reply);
+    EXPECT_EQ(aborted.status, HttpStatus::None);
+    EXPECT_TRUE(aborted.body.isEmpty());
+    // What a later hop would have brought has no time to come.
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() > 300; });
+    EXPECT_TRUE(server.requests("/feed/").empty());
+    EXPECT_EQ(fetch(httpGet(address("/moved"))).body, "<feed/>");
+}
+
 // Once a step has left https for plain http, no credential goes anywhere, back at its own origin either.
 TEST_F(BoundedAnswers, NoCredentialFollowsAStepFromHttpsToHttp) {
     const test::Nginx secure({.backend = server.url(""), .tls = true});
