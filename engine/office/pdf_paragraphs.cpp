@@ -167,13 +167,28 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     return lines;
 }
 
+/// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
+/// mostly does. A line that ends otherwise, with a word, a comma or a cut word, goes on with its paragraph.
+bool mayEndParagraph(const PdfBox& box) {
+    const std::string& text = box.text;
+    for (std::int32_t at = std::ssize(text); at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        const std::int8_t type = u_charType(code);
+        if (type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
+            continue;
+        return u_hasBinaryProperty(code, UCHAR_S_TERM);
+    }
+    return false;
+}
+
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
 /// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
 /// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
 /// does.
 class Spacing {
 public:
-    explicit Spacing(const std::vector<Line>& lines) : lines_(lines) {
+    Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : lines_(lines) {
         if (lines.size() < fewestLinesToJudge)
             return;
         std::vector<double> sizes;
@@ -198,17 +213,27 @@ public:
         std::ranges::sort(sorted);
         median_ = sorted[sorted.size() / 2];
 
-        std::vector<double> lineGaps;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (lineGap(i))
-                lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
-        }
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
-        // after each, have as many gaps between them as within them.
-        if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
-            usualLineGap_ = lineGaps[lineGaps.size() / 4];
+        // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
+        // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
+        // a paragraph, and tell the usual one.
+        std::vector<double> lineGaps;
+        std::vector<double> gapsWithinSentences;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (!lineGap(i))
+                continue;
+            lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
+            if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1]))
+                gapsWithinSentences.push_back(lineGaps.back());
         }
+        const auto lowestQuarter = [](std::vector<double>& gaps) {
+            std::ranges::nth_element(gaps, gaps.begin() + std::ssize(gaps) / 4);
+            return gaps[gaps.size() / 4];
+        };
+        if (!lineGaps.empty())
+            usualLineGap_ = lowestQuarter(lineGaps);
+        if (!gapsWithinSentences.empty())
+            usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
@@ -598,7 +623,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
-    const Spacing spacing(lines);
+    const Spacing spacing(boxes, lines);
     std::vector<bool> rowless = looseLines(lines);
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);

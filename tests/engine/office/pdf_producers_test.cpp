@@ -221,7 +221,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
 /// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
 /// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
-/// break between two words.
+/// break between two words. Paragraphs of a line, most of them as long as the line is, each stand apart from the next
+/// by the space after them alone, where most of the page's gaps are between paragraphs.
 TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
     const struct {
         const char* script;
@@ -231,6 +232,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
         {"chinese", {"保持", "批评", "他们"}, 0},
         {"japanese", {"読み上げソフト", "保たなければならない"}, 0},
         {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, 1},
+        {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, 0},
+        {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, 0},
     };
     for (const auto& [script, words, spacesAtLineEnds] : scripts) {
         std::string source = test::readFile(fixture("spaceless-" + std::string(script) + ".txt"));
