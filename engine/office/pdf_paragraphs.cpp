@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -81,6 +82,15 @@ bool widensSpace(char sign) {
     return std::string_view(".:;!?").find(sign) != std::string_view::npos;
 }
 
+/// Whether the text before `end` ends with such a sign, or with the number of a note set after it, as in "shore.12".
+bool endsWidened(std::string_view text, std::size_t end) {
+    std::size_t sign = end;
+    while (sign > 0 && text[sign - 1] >= '0' && text[sign - 1] <= '9')
+        --sign;
+    const bool noted = sign < end && sign >= 2 && std::isalpha(static_cast<unsigned char>(text[sign - 2]));
+    return sign > 0 && (sign == end || noted) && widensSpace(text[sign - 1]);
+}
+
 PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
     return rightToLeft ? PdfRect{-rect.right, rect.top, -rect.left, rect.bottom} : rect;
 }
@@ -104,7 +114,7 @@ void addCells(Line& line, const PdfBox& box) {
     for (const PdfBox::Word& shown : box.words) {
         end = std::min(box.text.find(' ', end + 1), box.text.size());
         Line::Cell word = alongLine(shown, line.rightToLeft);
-        word.widened = end > 0 && widensSpace(box.text[end - 1]);
+        word.widened = endsWidened(box.text, end);
         line.words.push_back(word);
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
@@ -180,6 +190,13 @@ bool mayEndParagraph(const PdfBox& box) {
         return u_hasBinaryProperty(code, UCHAR_S_TERM);
     }
     return false;
+}
+
+bool beginsInLowerCase(const PdfBox& box) {
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), code);
+    return code > 0 && u_islower(code);
 }
 
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
@@ -379,13 +396,33 @@ bool isSpreadEvenly(const Line& line) {
     return widest <= evenGaps * narrowest;
 }
 
-/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly, and from margin to margin
-/// with the line above or below, which is a plain line of the paragraph or loose itself.
-std::vector<bool> looseLines(const std::vector<Line>& lines) {
+/// Whether the line's words stand apart as cells only after the ends of its sentences, where a typesetter stretches the
+/// space of a loosely justified line the most: its other gaps are a paragraph's.
+bool isPartedAtSentencesAlone(const Line& line) {
+    if (line.cells.size() < 2)
+        return false;
+    for (std::size_t word = 1; word < line.words.size(); ++word) {
+        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * line.fontSize;
+        if (apart && !line.words[word - 1].widened)
+            return false;
+    }
+    return true;
+}
+
+/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly or parted at the ends of
+/// sentences alone, and from margin to margin with the line above or below, which is a plain line of the paragraph or
+/// loose itself. A line of two words, whose one gap tells nothing of evenness, is loose only where it goes on with the
+/// sentence of the line before in lower case, as a table's row seldom does.
+std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
     std::vector<bool> loose(lines.size(), false);
     std::vector<bool> spread;
-    for (const Line& line : lines)
-        spread.push_back(isSpreadEvenly(line));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const Line& line = lines[at];
+        const bool twoWords = line.words.size() == 2 && line.cells.size() == 2 && at > 0 &&
+                              !mayEndParagraph(boxes[lines[at - 1].endBox - 1]) &&
+                              beginsInLowerCase(boxes[line.firstBox]);
+        spread.push_back(twoWords || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
+    }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
@@ -624,7 +661,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
     const Spacing spacing(boxes, lines);
-    std::vector<bool> rowless = looseLines(lines);
+    const double textSize = textSizeOf(boxes);
+    std::vector<bool> rowless = looseLines(boxes, lines);
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     // While lines go on with an item of a list, where they go on.
@@ -636,7 +674,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));
-        const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
+        // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
+        // sentence of the line before.
+        const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                              mayEndParagraph(boxes[lines[line].endBox - 1]);
+        const bool runsOn =
+            !structured && runsOnFromColumn(lines, line) && (!spacing.hasWiderGap(line + 1) || finishes);
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own; so does one that runs another way across the
         // page, as a running head upright beside a text turned a quarter does, and the line after it.
@@ -645,9 +688,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
+        // The second line of a heading that hangs after its number, set as large as the first, goes on with it.
+        const bool hangsInHeading =
+            line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
+            lines[line].rect.left - lines[line - 1].rect.left > sameMargin(lines[line], lines[line - 1]);
         bool begins = false;
         if (structured || turns || resized)
             begins = true;
+        else if (hangsInHeading)
+            begins = spacing.hasWiderGap(line);
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);
         else if (runsOn)
