@@ -114,38 +114,36 @@ public:
         const PdfPage& page = pages_[index];
         const std::vector<PdfBox>& boxes = page.boxes;
         TextRun text{0, boxes.size()};
-        // Set apart from the text by more than the gap between its first lines, or its last ones; without two of them
-        // it cannot tell. The narrower of two gaps is the text's: a heading may follow its first line, or precede its
-        // last, with space around it.
+        // Set apart from the text by more than the gap between its first lines, or its last ones, or by more than a
+        // line's height from a page's one line of text. The narrower of two gaps is the text's: a heading may follow
+        // its first line, or precede its last, with space around it.
         const std::size_t headEnd = lineEnd(boxes, 0);
         if (headEnd < boxes.size()) {
+            double textGap = (1 - furnitureGap) * boxes[0].rect.height();
             const std::size_t nextEnd = lineEnd(boxes, headEnd);
             if (nextEnd < boxes.size()) {
-                double textGap = gapBetween(boxes, headEnd, nextEnd, nextEnd);
+                textGap = gapBetween(boxes, headEnd, nextEnd, nextEnd);
                 const std::size_t thirdEnd = lineEnd(boxes, nextEnd);
                 if (thirdEnd < boxes.size())
                     textGap = narrowerGap(textGap, gapBetween(boxes, nextEnd, thirdEnd, thirdEnd));
-                const bool apart =
-                    gapBetween(boxes, 0, headEnd, headEnd) - textGap > furnitureGap * boxes[0].rect.height();
-                if (isRunning(heads_, index, 0, headEnd, apart))
-                    text.first = headEnd;
-            } else if (isRunning(heads_, index, 0, headEnd, false)) {
-                text.first = headEnd;
             }
+            const bool apart = gapBetween(boxes, 0, headEnd, headEnd) - textGap > furnitureGap * boxes[0].rect.height();
+            if (isRunning(heads_, index, 0, headEnd, apart))
+                text.first = headEnd;
         }
         const std::size_t footStart = lineStart(boxes, boxes.size());
         if (footStart > text.first) {
             const std::size_t aboveStart = lineStart(boxes, footStart);
-            bool apart = false;
-            if (aboveStart > 0) {
+            double textGap = (1 - furnitureGap) * boxes[footStart].rect.height();
+            if (aboveStart > text.first) {
                 const std::size_t secondStart = lineStart(boxes, aboveStart);
-                double textGap = gapBetween(boxes, secondStart, aboveStart, aboveStart);
-                if (secondStart > 0)
+                textGap = gapBetween(boxes, secondStart, aboveStart, aboveStart);
+                if (secondStart > text.first)
                     textGap = narrowerGap(textGap,
                                           gapBetween(boxes, lineStart(boxes, secondStart), secondStart, secondStart));
-                apart = gapBetween(boxes, aboveStart, footStart, footStart) - textGap >
-                        furnitureGap * boxes[footStart].rect.height();
             }
+            const bool apart = gapBetween(boxes, aboveStart, footStart, footStart) - textGap >
+                               furnitureGap * boxes[footStart].rect.height();
             if (isRunning(feet_, index, footStart, boxes.size(), apart))
                 text.end = footStart;
         }

@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <iterator>
@@ -271,15 +272,24 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
-        const bool last = line + 1 == lines_.size() || !lineGap(line + 1);
+        // A line set in another size under it, as a note at the column's foot, is none of its column's.
+        const bool last = line + 1 == lines_.size() || !lineGap(line + 1) ||
+                          std::max(lines_[line].fontSize, lines_[line + 1].fontSize) >
+                              headingSize * std::min(lines_[line].fontSize, lines_[line + 1].fontSize);
         const bool backAfter =
             !last && std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
-        // The last line of its column has none after it: it begins a paragraph where the line before ends one short.
+        // The last line of its column has none after it: it begins a paragraph where the line before ends one short,
+        // or where it reaches as far as the line before, which stands at the margin of the line above it.
         const bool afterShortLine =
             last && line >= 2 && lineGap(line - 1) &&
             lines_[line - 1].rect.right < lines_[line - 2].rect.right - sameMargin(lines_[line - 1], lines_[line - 2]);
+        const bool fullUnderMargin =
+            last && line >= 2 && lineGap(line - 1) &&
+            std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
+                sameMargin(lines_[line], lines_[line - 1]) &&
+            std::abs(margin(line - 1) - margin(line - 2)) <= sameMargin(lines_[line - 1], lines_[line - 2]);
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               (backAfter || afterShortLine);
+               (backAfter || afterShortLine || fullUnderMargin);
     }
 
     bool isFarFromPrevious(std::size_t line) const {
@@ -437,19 +447,24 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
     return loose;
 }
 
-/// Whether the line reaches as far as the longest of the few lines above it in its column.
+/// Whether the line reaches as far as the few lines above it in its column: the longest of them, but for one that
+/// stands out past the other two, as a line that the typesetter could not fit in its column does.
 bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
     const Line& last = lines[line];
     const PdfRect& previous = last.rect;
-    double columnEnd = -INFINITY;
+    std::array<double, linesToMeasure> ends{};
+    std::size_t measured = 0;
     for (std::size_t above = line; above-- > 0 && above + linesToMeasure >= line;) {
         const PdfRect& upper = lines[above].rect;
         if (upper.left >= previous.right || upper.right <= previous.left ||
             upper.bottom > previous.top + previous.height() / 2)
             break;
-        columnEnd = std::max(columnEnd, upper.right);
+        ends[measured++] = upper.right;
     }
+    std::sort(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(measured));
+    const double columnEnd =
+        measured == 0 ? -INFINITY : ends[measured == linesToMeasure ? linesToMeasure / 2 : measured - 1];
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
@@ -578,7 +593,8 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
-/// far as a short line falls short.
+/// far as a short line falls short. The line may stand out past it where the line under it ends where the first does,
+/// as a line that the typesetter could not fit in its column does.
 bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& starts, std::size_t line) {
     if (line == 0 || !starts[lines[line - 1].firstBox])
         return false;
@@ -587,7 +603,9 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     const double tolerance = sameMargin(lines[line], lines[line - 1]);
     const bool backAtMargin =
         line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
-    return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
+    const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
+                          std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
+    return first.left - rect.left > tolerance && (first.right >= rect.right - tolerance || overfull) && backAtMargin;
 }
 
 } // namespace
@@ -654,7 +672,11 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
     if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
-    return endsFull(ending, end) && beginsAtMargin(beginning, start);
+    // A page of one line shows no margin of its own: it begins at that of the lines of the page before.
+    const bool atMargin = beginning.size() > 1 || ending.size() < 2
+                              ? beginsAtMargin(beginning, start)
+                              : std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
+    return endsFull(ending, end) && atMargin;
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {

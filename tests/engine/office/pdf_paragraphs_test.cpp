@@ -284,6 +284,8 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
 /// stand a quarter turn from their text, whether the text or its heads are drawn turned. Narrow columns of long words
 /// are set loose, some lines of two words and some parted most at a sentence's end; a paragraph's last line may stand
 /// atop a column before a wider gap, and a page whose running head names it alone may begin with one before a heading.
+/// Lines that the typesetter could not fit stand out past the margin; a page may hold a paragraph's last line alone, a
+/// column end in a paragraph's indented first line after a full line, or in one above the notes at its foot.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
     const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
     const std::pair<const char*, std::vector<const char*>> books[] = {
@@ -292,10 +294,13 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
           "para-latex-footnote-rotated-270.pdf"}},
         {"pages-latex-lscape.tex", {"pages-latex-lscape.pdf"}},
         {"pages-latex-pdflscape.tex", {"pages-latex-pdflscape.pdf"}},
+        {"pages-latex-pdflscape-overfull.tex", {"pages-latex-pdflscape-overfull.pdf"}},
+        {"pages-latex-pdflscape-one-line.tex", {"pages-latex-pdflscape-one-line.pdf"}},
         {"pages-xelatex-columns.tex", {"pages-xelatex-columns.pdf"}},
         {"pages-xelatex-turned.tex", {"pages-xelatex-turned.pdf"}},
         {"pages-xelatex-columns-loose.tex", {"pages-xelatex-columns-loose.pdf"}},
         {"pages-xelatex-columns-sections.tex", {"pages-xelatex-columns-sections.pdf"}},
+        {"pages-xelatex-columns-notes.tex", {"pages-xelatex-columns-notes.pdf"}},
         {"pages-writer.fodt", {"pages-writer.pdf"}},
         {"pages-writer-landscape.fodt", {"pages-writer-landscape.pdf", "pages-writer-landscape-rotated-270.pdf"}},
     };
