@@ -672,11 +672,18 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
     if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
-    // A page of one line shows no margin of its own: it begins at that of the lines of the page before.
-    const bool atMargin = beginning.size() > 1 || ending.size() < 2
-                              ? beginsAtMargin(beginning, start)
-                              : std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
-    return endsFull(ending, end) && atMargin;
+    // A page of one line shows no margin of its own: it begins at that of the lines of the page before, where they are
+    // justified, two of the lines above the last ending where it does.
+    if (beginning.size() == 1 && end >= 2) {
+        const auto endsAt = [&](std::size_t line, std::size_t other) {
+            return std::abs(ending[line].rect.right - ending[other].rect.right) <= sameMargin(a, a);
+        };
+        std::size_t sharing = 0;
+        for (std::size_t above = end; above-- > 0 && above + 3 >= end;)
+            sharing += endsAt(above, end) ? 1 : 0;
+        return sharing >= 2 && std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
+    }
+    return endsFull(ending, end) && beginsAtMargin(beginning, start);
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
