@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -88,7 +87,9 @@ bool endsWidened(std::string_view text, std::size_t end) {
     std::size_t sign = end;
     while (sign > 0 && text[sign - 1] >= '0' && text[sign - 1] <= '9')
         --sign;
-    const bool noted = sign < end && sign >= 2 && std::isalpha(static_cast<unsigned char>(text[sign - 2]));
+    // Not a decimal number's point, as in "3.14".
+    const bool noted =
+        sign < end && sign >= 2 && text[sign - 2] != ' ' && (text[sign - 2] < '0' || text[sign - 2] > '9');
     return sign > 0 && (sign == end || noted) && widensSpace(text[sign - 1]);
 }
 
