@@ -83,6 +83,12 @@ double gapBetween(const std::vector<PdfBox>& boxes, std::size_t first, std::size
     return boxes[next].rect.top - bottom;
 }
 
+/// The narrower of two gaps between lines of the text, where the second is one: a line that stands above the one
+/// before it begins the next column.
+double narrowerGap(double gap, double other) {
+    return other >= 0 ? std::min(gap, other) : gap;
+}
+
 /// The boxes of a page's text, between what it prints around it.
 struct TextRun {
     std::size_t first = 0;
@@ -108,24 +114,36 @@ public:
         const PdfPage& page = pages_[index];
         const std::vector<PdfBox>& boxes = page.boxes;
         TextRun text{0, boxes.size()};
-        // Set apart from the text by more than the gap between its first two lines, or its last two; without them it
-        // cannot tell.
+        // Set apart from the text by more than the gap between its first lines, or its last ones, or by more than a
+        // line's height from a page's one line of text. The narrower of two gaps is the text's: a heading may follow
+        // its first line, or precede its last, with space around it.
         const std::size_t headEnd = lineEnd(boxes, 0);
         if (headEnd < boxes.size()) {
+            double textGap = (1 - furnitureGap) * boxes[0].rect.height();
             const std::size_t nextEnd = lineEnd(boxes, headEnd);
-            const bool apart = nextEnd < boxes.size() &&
-                               gapBetween(boxes, 0, headEnd, headEnd) - gapBetween(boxes, headEnd, nextEnd, nextEnd) >
-                                   furnitureGap * boxes[0].rect.height();
+            if (nextEnd < boxes.size()) {
+                textGap = gapBetween(boxes, headEnd, nextEnd, nextEnd);
+                const std::size_t thirdEnd = lineEnd(boxes, nextEnd);
+                if (thirdEnd < boxes.size())
+                    textGap = narrowerGap(textGap, gapBetween(boxes, nextEnd, thirdEnd, thirdEnd));
+            }
+            const bool apart = gapBetween(boxes, 0, headEnd, headEnd) - textGap > furnitureGap * boxes[0].rect.height();
             if (isRunning(heads_, index, 0, headEnd, apart))
                 text.first = headEnd;
         }
         const std::size_t footStart = lineStart(boxes, boxes.size());
         if (footStart > text.first) {
             const std::size_t aboveStart = lineStart(boxes, footStart);
-            const bool apart =
-                aboveStart > 0 && gapBetween(boxes, aboveStart, footStart, footStart) -
-                                          gapBetween(boxes, lineStart(boxes, aboveStart), aboveStart, aboveStart) >
-                                      furnitureGap * boxes[footStart].rect.height();
+            double textGap = (1 - furnitureGap) * boxes[footStart].rect.height();
+            if (aboveStart > text.first) {
+                const std::size_t secondStart = lineStart(boxes, aboveStart);
+                textGap = gapBetween(boxes, secondStart, aboveStart, aboveStart);
+                if (secondStart > text.first)
+                    textGap = narrowerGap(textGap,
+                                          gapBetween(boxes, lineStart(boxes, secondStart), secondStart, secondStart));
+            }
+            const bool apart = gapBetween(boxes, aboveStart, footStart, footStart) - textGap >
+                               furnitureGap * boxes[footStart].rect.height();
             if (isRunning(feet_, index, footStart, boxes.size(), apart))
                 text.end = footStart;
         }

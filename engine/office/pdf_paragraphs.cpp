@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -81,6 +82,17 @@ bool widensSpace(char sign) {
     return std::string_view(".:;!?").find(sign) != std::string_view::npos;
 }
 
+/// Whether the text before `end` ends with such a sign, or with the number of a note set after it, as in "shore.12".
+bool endsWidened(std::string_view text, std::size_t end) {
+    std::size_t sign = end;
+    while (sign > 0 && text[sign - 1] >= '0' && text[sign - 1] <= '9')
+        --sign;
+    // Not a decimal number's point, as in "3.14".
+    const bool noted =
+        sign < end && sign >= 2 && text[sign - 2] != ' ' && (text[sign - 2] < '0' || text[sign - 2] > '9');
+    return sign > 0 && (sign == end || noted) && widensSpace(text[sign - 1]);
+}
+
 PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
     return rightToLeft ? PdfRect{-rect.right, rect.top, -rect.left, rect.bottom} : rect;
 }
@@ -104,7 +116,7 @@ void addCells(Line& line, const PdfBox& box) {
     for (const PdfBox::Word& shown : box.words) {
         end = std::min(box.text.find(' ', end + 1), box.text.size());
         Line::Cell word = alongLine(shown, line.rightToLeft);
-        word.widened = end > 0 && widensSpace(box.text[end - 1]);
+        word.widened = endsWidened(box.text, end);
         line.words.push_back(word);
         if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
@@ -167,13 +179,35 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     return lines;
 }
 
+/// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
+/// mostly does. A line that ends otherwise, with a word, a comma or a cut word, goes on with its paragraph.
+bool mayEndParagraph(const PdfBox& box) {
+    const std::string& text = box.text;
+    for (std::int32_t at = std::ssize(text); at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        const std::int8_t type = u_charType(code);
+        if (type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
+            continue;
+        return u_hasBinaryProperty(code, UCHAR_S_TERM);
+    }
+    return false;
+}
+
+bool beginsInLowerCase(const PdfBox& box) {
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), code);
+    return code > 0 && u_islower(code);
+}
+
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
 /// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
 /// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
 /// does.
 class Spacing {
 public:
-    explicit Spacing(const std::vector<Line>& lines) : lines_(lines) {
+    Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : lines_(lines) {
         if (lines.size() < fewestLinesToJudge)
             return;
         std::vector<double> sizes;
@@ -198,17 +232,27 @@ public:
         std::ranges::sort(sorted);
         median_ = sorted[sorted.size() / 2];
 
-        std::vector<double> lineGaps;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (lineGap(i))
-                lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
-        }
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
-        // after each, have as many gaps between them as within them.
-        if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
-            usualLineGap_ = lineGaps[lineGaps.size() / 4];
+        // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
+        // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
+        // a paragraph, and tell the usual one.
+        std::vector<double> lineGaps;
+        std::vector<double> gapsWithinSentences;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (!lineGap(i))
+                continue;
+            lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
+            if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1]))
+                gapsWithinSentences.push_back(lineGaps.back());
         }
+        const auto lowestQuarter = [](std::vector<double>& gaps) {
+            std::ranges::nth_element(gaps, gaps.begin() + std::ssize(gaps) / 4);
+            return gaps[gaps.size() / 4];
+        };
+        if (!lineGaps.empty())
+            usualLineGap_ = lowestQuarter(lineGaps);
+        if (!gapsWithinSentences.empty())
+            usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
@@ -229,15 +273,24 @@ public:
             return true;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
-        const bool last = line + 1 == lines_.size() || !lineGap(line + 1);
+        // A line set in another size under it, as a note at the column's foot, is none of its column's.
+        const bool last = line + 1 == lines_.size() || !lineGap(line + 1) ||
+                          std::max(lines_[line].fontSize, lines_[line + 1].fontSize) >
+                              headingSize * std::min(lines_[line].fontSize, lines_[line + 1].fontSize);
         const bool backAfter =
             !last && std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
-        // The last line of its column has none after it: it begins a paragraph where the line before ends one short.
+        // The last line of its column has none after it: it begins a paragraph where the line before ends one short,
+        // or where it reaches as far as the line before, which stands at the margin of the line above it.
         const bool afterShortLine =
             last && line >= 2 && lineGap(line - 1) &&
             lines_[line - 1].rect.right < lines_[line - 2].rect.right - sameMargin(lines_[line - 1], lines_[line - 2]);
+        const bool fullUnderMargin =
+            last && line >= 2 && lineGap(line - 1) &&
+            std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
+                sameMargin(lines_[line], lines_[line - 1]) &&
+            std::abs(margin(line - 1) - margin(line - 2)) <= sameMargin(lines_[line - 1], lines_[line - 2]);
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               (backAfter || afterShortLine);
+               (backAfter || afterShortLine || fullUnderMargin);
     }
 
     bool isFarFromPrevious(std::size_t line) const {
@@ -354,13 +407,33 @@ bool isSpreadEvenly(const Line& line) {
     return widest <= evenGaps * narrowest;
 }
 
-/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly, and from margin to margin
-/// with the line above or below, which is a plain line of the paragraph or loose itself.
-std::vector<bool> looseLines(const std::vector<Line>& lines) {
+/// Whether the line's words stand apart as cells only after the ends of its sentences, where a typesetter stretches the
+/// space of a loosely justified line the most: its other gaps are a paragraph's.
+bool isPartedAtSentencesAlone(const Line& line) {
+    if (line.cells.size() < 2)
+        return false;
+    for (std::size_t word = 1; word < line.words.size(); ++word) {
+        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * line.fontSize;
+        if (apart && !line.words[word - 1].widened)
+            return false;
+    }
+    return true;
+}
+
+/// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly or parted at the ends of
+/// sentences alone, and from margin to margin with the line above or below, which is a plain line of the paragraph or
+/// loose itself. A line of two words, whose one gap tells nothing of evenness, is loose only where it goes on with the
+/// sentence of the line before in lower case, as a table's row seldom does.
+std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
     std::vector<bool> loose(lines.size(), false);
     std::vector<bool> spread;
-    for (const Line& line : lines)
-        spread.push_back(isSpreadEvenly(line));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const Line& line = lines[at];
+        const bool twoWords = line.words.size() == 2 && line.cells.size() == 2 && at > 0 &&
+                              !mayEndParagraph(boxes[lines[at - 1].endBox - 1]) &&
+                              beginsInLowerCase(boxes[line.firstBox]);
+        spread.push_back(twoWords || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
+    }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
@@ -375,19 +448,24 @@ std::vector<bool> looseLines(const std::vector<Line>& lines) {
     return loose;
 }
 
-/// Whether the line reaches as far as the longest of the few lines above it in its column.
+/// Whether the line reaches as far as the few lines above it in its column: the longest of them, but for one that
+/// stands out past the other two, as a line that the typesetter could not fit in its column does.
 bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     constexpr std::size_t linesToMeasure = 3;
     const Line& last = lines[line];
     const PdfRect& previous = last.rect;
-    double columnEnd = -INFINITY;
+    std::array<double, linesToMeasure> ends{};
+    std::size_t measured = 0;
     for (std::size_t above = line; above-- > 0 && above + linesToMeasure >= line;) {
         const PdfRect& upper = lines[above].rect;
         if (upper.left >= previous.right || upper.right <= previous.left ||
             upper.bottom > previous.top + previous.height() / 2)
             break;
-        columnEnd = std::max(columnEnd, upper.right);
+        ends[measured++] = upper.right;
     }
+    std::sort(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(measured));
+    const double columnEnd =
+        measured == 0 ? -INFINITY : ends[measured == linesToMeasure ? linesToMeasure / 2 : measured - 1];
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
@@ -516,7 +594,8 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
 }
 
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
-/// far as a short line falls short.
+/// far as a short line falls short. The line may stand out past it where the line under it ends where the first does,
+/// as a line that the typesetter could not fit in its column does.
 bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& starts, std::size_t line) {
     if (line == 0 || !starts[lines[line - 1].firstBox])
         return false;
@@ -525,7 +604,9 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     const double tolerance = sameMargin(lines[line], lines[line - 1]);
     const bool backAtMargin =
         line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
-    return first.left - rect.left > tolerance && first.right >= rect.right - tolerance && backAtMargin;
+    const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
+                          std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
+    return first.left - rect.left > tolerance && (first.right >= rect.right - tolerance || overfull) && backAtMargin;
 }
 
 } // namespace
@@ -592,14 +673,26 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
     if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
+    // A page of one line shows no margin of its own: it begins at that of the lines of the page before, where they are
+    // justified, two of the lines above the last ending where it does.
+    if (beginning.size() == 1 && end >= 2) {
+        const auto endsAt = [&](std::size_t line, std::size_t other) {
+            return std::abs(ending[line].rect.right - ending[other].rect.right) <= sameMargin(a, a);
+        };
+        std::size_t sharing = 0;
+        for (std::size_t above = end; above-- > 0 && above + 3 >= end;)
+            sharing += endsAt(above, end) ? 1 : 0;
+        return sharing >= 2 && std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
+    }
     return endsFull(ending, end) && beginsAtMargin(beginning, start);
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
-    const Spacing spacing(lines);
-    std::vector<bool> rowless = looseLines(lines);
+    const Spacing spacing(boxes, lines);
+    const double textSize = textSizeOf(boxes);
+    std::vector<bool> rowless = looseLines(boxes, lines);
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     // While lines go on with an item of a list, where they go on.
@@ -611,7 +704,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));
-        const bool runsOn = !structured && runsOnFromColumn(lines, line) && !spacing.hasWiderGap(line + 1);
+        // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
+        // sentence of the line before.
+        const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                              mayEndParagraph(boxes[lines[line].endBox - 1]);
+        const bool runsOn =
+            !structured && runsOnFromColumn(lines, line) && (!spacing.hasWiderGap(line + 1) || finishes);
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own; so does one that runs another way across the
         // page, as a running head upright beside a text turned a quarter does, and the line after it.
@@ -620,9 +718,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
+        // The second line of a heading that hangs after its number, set as large as the first, goes on with it.
+        const bool hangsInHeading =
+            line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
+            lines[line].rect.left - lines[line - 1].rect.left > sameMargin(lines[line], lines[line - 1]);
         bool begins = false;
         if (structured || turns || resized)
             begins = true;
+        else if (hangsInHeading)
+            begins = spacing.hasWiderGap(line);
         else if (continuesItem)
             begins = spacing.hasWiderGap(line);
         else if (runsOn)

@@ -62,27 +62,39 @@ bool breaksBetweenLetters(char32_t character) {
     }
 }
 
-bool joinsAnotherScript(char32_t before, char32_t after) {
-    const auto other = [](char32_t character) {
-        return !isWrittenWithoutSpaces(character) && u_isalnum(static_cast<UChar32>(character));
-    };
-    return (partsNothingWithSpaces(before) && other(after)) || (other(before) && partsNothingWithSpaces(after));
+namespace {
+
+bool ofAnotherScript(char32_t character) {
+    return !isWrittenWithoutSpaces(character) && u_isalnum(static_cast<UChar32>(character));
 }
 
-int unspacedWeight(char32_t character) {
+} // namespace
+
+bool joinsAnotherScript(char32_t before, char32_t after) {
+    // The signs that stand with such a word or number, as "%" and "°" do, join as it does.
+    const auto withAnotherScript = [](char32_t character) {
+        return !isWrittenWithoutSpaces(character) && u_isgraph(static_cast<UChar32>(character));
+    };
+    return (partsNothingWithSpaces(before) && withAnotherScript(after)) ||
+           (withAnotherScript(before) && partsNothingWithSpaces(after));
+}
+
+int unspacedWeight(char32_t before, char32_t character) {
     if (partsNothingWithSpaces(character))
         return 1;
-    return !isWrittenWithoutSpaces(character) && u_isalnum(static_cast<UChar32>(character)) ? -1 : 0;
+    return ofAnotherScript(character) && !ofAnotherScript(before) ? -2 : 0;
 }
 
 bool isMostlyUnspaced(std::string_view text) {
     std::ptrdiff_t weight = 0;
     const auto length = static_cast<std::int32_t>(text.size());
+    char32_t before = U' ';
     for (std::int32_t at = 0; at < length;) {
         UChar32 character = 0;
         U8_NEXT(text.data(), at, length, character);
-        if (character > 0)
-            weight += unspacedWeight(static_cast<char32_t>(character));
+        const char32_t read = character > 0 ? static_cast<char32_t>(character) : U' ';
+        weight += unspacedWeight(before, read);
+        before = read;
     }
     return weight > 0;
 }

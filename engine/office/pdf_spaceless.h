@@ -31,13 +31,14 @@ inline bool partsNothingWithSpaces(char32_t character) {
     return isWrittenWithoutSpaces(character) && !partsPhrasesWithSpaces(character);
 }
 
-/// Whether one of the two characters is such a letter and the other a letter or a digit of another script, as a Latin
-/// word or a number among Chinese or Japanese.
+/// Whether one of the two characters is such a letter and the other a letter, a digit or a sign of another script, as
+/// at the ends of a Latin word or a number among Chinese or Japanese.
 bool joinsAnotherScript(char32_t before, char32_t after);
 
-/// For telling a line of Chinese or Japanese: 1 for such a letter, -1 for a letter or a digit of another script and 0
-/// for anything else. A line whose characters add up to more than 0 is one.
-int unspacedWeight(char32_t character);
+/// For telling a line of Chinese or Japanese, what the character weighs after the one before it: 1 for such a letter,
+/// -2 for the first letter or digit of a word or a number of another script, which weighs as a word of Chinese or
+/// Japanese of two letters does, and 0 for anything else. A line whose characters add up to more than 0 is one.
+int unspacedWeight(char32_t before, char32_t character);
 
 /// Whether a line of text in UTF-8 is one of Chinese or Japanese.
 bool isMostlyUnspaced(std::string_view text);

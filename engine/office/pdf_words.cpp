@@ -152,11 +152,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         narrowestSpace = undrawnSpace * drawnGaps[drawnGaps.size() / 2];
     }
 
-    // A line most of whose letters are Chinese or Japanese. Office suites set a Latin word or a number among them a
-    // fifth of a letter apart, without drawing a space there.
+    // A line most of whose letters are Chinese or Japanese, a Latin word or a number among them weighing as a word of
+    // theirs does. Office suites set such a word a fifth of a letter apart from them, without drawing a space there;
+    // XeLaTeX sets it a quarter of a letter apart, whether its source has a space there or not.
     std::ptrdiff_t spaceless = 0;
-    for (const PlacedUnit& unit : units)
-        spaceless += unspacedWeight(unit.letter);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool inWord = i > 0 && (units[i - 1].word == units[i].word ||
+                                      gaps[i - 1] < narrowestWordSpace * line.words[units[i].word].fontSize);
+        spaceless += unspacedWeight(inWord ? units[i - 1].letter : U' ', units[i].letter);
+    }
 
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];

@@ -56,7 +56,7 @@ std::vector<std::string> paragraphsOf(const std::filesystem::path& source) {
         // As LaTeX numbers the only table of a document.
         body = without(body, std::regex(R"(\\caption\{([^}]*)\})"), "\n\nTable 1: $1\n\n");
         body = without(body, std::regex(R"(\\item(\[([^\]]*)\])?|\\\\)"), "\n\n$2 ");
-        body = without(body, std::regex(R"(\\[a-z]+(\{[a-z]*\}|\[[^\]]*\])*|&)"));
+        body = without(body, std::regex(R"(\\[a-z]+(\{[a-z0-9]*\}|\[[^\]]*\])*|&)"));
         for (std::size_t at = 0; at < body.size();) {
             const std::size_t end = std::min(body.find("\n\n", at), body.size());
             paragraphs.push_back(body.substr(at, end - at));
@@ -278,9 +278,14 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
 /// Books over several pages with a running head atop each page, its number at the head or the foot and notes at the
 /// foot, set by pdfLaTeX, by XeLaTeX in two columns and by an office suite: each paragraph is one text, also where it
 /// runs on over a page's end, with the word cut there whole; each note, running head and page number is a text of its
-/// own, outside the paragraphs. So it is on pages that the file turns, whole books or every other page, each page
-/// measured in its own frame: a book turned reads as it does upright. So it is too on landscape pages whose running
-/// heads and numbers stand a quarter turn from their text, whether the text or its heads are drawn turned.
+/// own, outside the paragraphs, and each heading is one text, also where it hangs over two lines after its number with
+/// a word cut. So it is on pages that the file turns, whole books or every other page, each page measured in its own
+/// frame: a book turned reads as it does upright. So it is too on landscape pages whose running heads and numbers
+/// stand a quarter turn from their text, whether the text or its heads are drawn turned. Narrow columns of long words
+/// are set loose, some lines of two words and some parted most at a sentence's end; a paragraph's last line may stand
+/// atop a column before a wider gap, and a page whose running head names it alone may begin with one before a heading.
+/// Lines that the typesetter could not fit stand out past the margin; a page may hold a paragraph's last line alone, a
+/// column end in a paragraph's indented first line after a full line, or in one above the notes at its foot.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
     const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
     const std::pair<const char*, std::vector<const char*>> books[] = {
@@ -289,8 +294,13 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
           "para-latex-footnote-rotated-270.pdf"}},
         {"pages-latex-lscape.tex", {"pages-latex-lscape.pdf"}},
         {"pages-latex-pdflscape.tex", {"pages-latex-pdflscape.pdf"}},
+        {"pages-latex-pdflscape-overfull.tex", {"pages-latex-pdflscape-overfull.pdf"}},
+        {"pages-latex-pdflscape-one-line.tex", {"pages-latex-pdflscape-one-line.pdf"}},
         {"pages-xelatex-columns.tex", {"pages-xelatex-columns.pdf"}},
         {"pages-xelatex-turned.tex", {"pages-xelatex-turned.pdf"}},
+        {"pages-xelatex-columns-loose.tex", {"pages-xelatex-columns-loose.pdf"}},
+        {"pages-xelatex-columns-sections.tex", {"pages-xelatex-columns-sections.pdf"}},
+        {"pages-xelatex-columns-notes.tex", {"pages-xelatex-columns-notes.pdf"}},
         {"pages-writer.fodt", {"pages-writer.pdf"}},
         {"pages-writer-landscape.fodt", {"pages-writer-landscape.pdf", "pages-writer-landscape-rotated-270.pdf"}},
     };
@@ -331,6 +341,17 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
                 EXPECT_THAT(unspaced,
                             testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
                     << file << ": " << notes[index];
+            // As LaTeX numbers the sections of a document without chapters, from where the source sets their count.
+            const std::string written = test::readFile(source);
+            std::smatch counted;
+            int section = std::regex_search(written, counted, std::regex(R"(\\setcounter\{section\}\{([0-9]+)\})"))
+                              ? std::stoi(counted[1])
+                              : 0;
+            const std::regex heading(R"(\\section\{([^}]*)\})");
+            const bool chapters = written.find("\\chapter") != std::string::npos;
+            for (auto match = std::sregex_iterator(written.begin(), written.end(), heading);
+                 !chapters && match != std::sregex_iterator(); ++match)
+                EXPECT_THAT(texts(), testing::Contains(std::to_string(++section) + ' ' + (*match)[1].str())) << file;
             // Each text is a paragraph, a note, a heading, or what a page prints around its text: a few words.
             constexpr std::size_t mostWordsAroundText = 6;
             const auto longTexts = std::ranges::count_if(

@@ -221,7 +221,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
 /// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
 /// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
-/// break between two words.
+/// break between two words. Paragraphs of a line, most of them as long as the line is, each stand apart from the next
+/// by the space after them alone, where most of the page's gaps are between paragraphs.
 TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
     const struct {
         const char* script;
@@ -231,6 +232,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
         {"chinese", {"保持", "批评", "他们"}, 0},
         {"japanese", {"読み上げソフト", "保たなければならない"}, 0},
         {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, 1},
+        {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, 0},
+        {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, 0},
     };
     for (const auto& [script, words, spacesAtLineEnds] : scripts) {
         std::string source = test::readFile(fixture("spaceless-" + std::string(script) + ".txt"));
@@ -257,23 +260,32 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
 }
 
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
-/// letters beside them without drawing a space, also where a line breaks between them: only the spaces that the file
-/// draws, between two Latin words, are read, so that "第3章" and "Open Library的" are found as they are written. On a
-/// justified English line, the letters of a Chinese word are spread apart as its words are, and go on without a space.
+/// letters beside them without drawing a space, also where a line breaks between them, and XeLaTeX a quarter of a
+/// letter, as it sets them whether its source has a space there or not: only the spaces that the office suite draws,
+/// and the gaps between two Latin words, are read, so that "第3章", "70%的" and "Open Library的" are found as they are
+/// written, also on a line of more Latin letters than Chinese ones. On a justified English line, the letters of a
+/// Chinese word are spread apart as its words are, and go on without a space; the Chinese words stand apart from the
+/// English ones.
 TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddingSpacesAroundThem) {
     std::string source = test::readFile(fixture("spaceless-mixed.txt"));
     while (source.ends_with('\n'))
         source.pop_back();
-    ASSERT_TRUE(load("spaceless-mixed-writer.pdf", test::readFile(fixture("spaceless-mixed-writer.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += (read.empty() ? "" : "\n") + text;
-    const SpacesRead spaces = spacesRead(source, read);
-    EXPECT_THAT(spaces.added, testing::IsEmpty());
-    EXPECT_EQ(spaces.missing, 0);
-    for (const char* words :
-         {"第3章", "PDF文件", "Open Library的", "1.5倍", "DAISY図書", "3秒", "meet 漢字 everywhere"})
-        EXPECT_EQ(countOf(read, words), countOf(source, words)) << words;
+    for (const char* producer : {"writer", "xelatex"}) {
+        const std::string name = "spaceless-mixed-" + std::string(producer) + ".pdf";
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        // The page's number, a text of its own.
+        if (read.ends_with("\n1"))
+            read.resize(read.size() - 2);
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name;
+        for (const char* words : {"第3章", "PDF文件", "EPUB电子书", "Open Library的", "70%的", "1.5倍", "DAISY図書",
+                                  "3秒", "meet 漢字 everywhere"})
+            EXPECT_EQ(countOf(read, words), countOf(source, words)) << name << ": " << words;
+    }
 }
 
 /// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
