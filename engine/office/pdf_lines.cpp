@@ -79,6 +79,8 @@ struct DrawnLine {
     /// Of a line at an angle, the direction from each word to the next, in radians from the right clockwise on the
     /// page. Poppler takes each glyph of such a line for a word.
     std::optional<double> slant;
+    /// Of a level line of Arabic script, from the top of its highest word to the bottom of its lowest.
+    std::optional<PdfRect> band;
 };
 
 /// From the middle of one box to that of the other, in radians clockwise on the page.
@@ -140,17 +142,27 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
-/// Two words of Arabic script in one size, upright, whose boxes share most of the height of the thinner.
-bool sharesBand(const DrawnWord& previous, const DrawnWord& next) {
-    const PdfWord& first = *previous.word;
-    const PdfWord& second = *next.word;
-    const double size = second.fontSize;
-    if (first.rotation != 0 || second.rotation != 0 || std::abs(first.fontSize - size) > sameSizeShare * size ||
-        !isArabicLetter(first.characters.front().code) || !isArabicLetter(second.characters.front().code))
-        return false;
-    const PdfRect& a = previous.extent;
-    const PdfRect& b = next.extent;
+/// A level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its left end.
+bool inArabicBand(const DrawnWord& word) {
+    return word.word->rotation == 0 && std::ranges::any_of(word.word->characters, [](const PdfCharacter& character) {
+               return isArabicLetter(character.code);
+           });
+}
+
+/// Whether the box of a level word of Arabic script shares most of the height of the thinner of the two.
+bool sharesBand(const PdfRect& a, const PdfRect& b) {
     return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= sharedBand * std::min(a.height(), b.height());
+}
+
+/// A word of Arabic script, upright and in the size of the one before it, that shares most of the height of the
+/// thinner with the one before it, or with the band of the line's words so far: a word may start high where the next
+/// one ends low, each on its own slope, and both lie within the band.
+bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const double size = next.word->fontSize;
+    if (!inArabicBand(previous) || !inArabicBand(next) ||
+        std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
 /// Within a line its words are level with each other, or, on a vertical one, one below the other.
@@ -167,7 +179,7 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
     // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
     // baseline, nor a line at an angle.
-    if (!line.slant && sharesBand(previous, next))
+    if (!line.slant && sharesBand(line, previous, next))
         return true;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
@@ -364,6 +376,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         line.words.clear();
         line.downward = false;
         line.slant.reset();
+        line.band.reset();
     };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -381,7 +394,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         if (count == 0 || !continues(room[count - 1], word))
             startLine();
-        room[count - 1].words.push_back(word);
+        DrawnLine& line = room[count - 1];
+        line.words.push_back(word);
+        if (inArabicBand(word))
+            line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
     }
     const std::span<DrawnLine> found(room.data(), count);
 
