@@ -235,8 +235,8 @@ public:
         }
     }
 
-    /// Whether one stands in the gap between two words of a line, or at its edges.
-    bool between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+    /// One that stands in the gap between two words of a line, or at its edges; none where none does.
+    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         const double low = upright ? std::min(a.top, b.top) : std::min(a.left, b.left);
@@ -254,9 +254,9 @@ public:
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
             if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end))
-                return true;
+                return &*space;
         }
-        return false;
+        return nullptr;
     }
 
     /// Whether one begins right after the end of a word, within the slack, on its line.
@@ -334,6 +334,9 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
+    // The space drawn in the gap before the word, and how far its middle stands from the gap's.
+    const PdfRect* spaceBefore = nullptr;
+    double spaceBeforeOff = 0;
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         const DrawnWord& word = line.words[at];
         PdfLineWord& along =
@@ -348,9 +351,27 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
-            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
+            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize) != nullptr;
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
+            // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
+            // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the
+            // space on both sides.
+            const double off = space ? std::abs((space->startAlong(rotation) + space->endAlong(rotation)) -
+                                                (word.extent.endAlong(rotation) + next.extent.startAlong(rotation)))
+                                     : 0;
+            if (space && space == spaceBefore && off < spaceBeforeOff) {
+                PdfLineWord& before = words[at - 1];
+                const DrawnWord& drawnBefore = line.words[at - 1];
+                before.spaceDrawn = false;
+                before.spaceAfter = word.extent.startAlong(rotation) - drawnBefore.extent.endAlong(rotation) >
+                                    widestGapInWord * drawnBefore.word->fontSize;
+            } else if (space && space == spaceBefore) {
+                space = nullptr;
+            }
+            spaceBefore = space;
+            spaceBeforeOff = off;
+            along.spaceDrawn = space != nullptr;
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
             along.glyphAcross = rotation == 0 && !line.slant && gap > 0 && advances.across(word.extent, next.extent);
         }
