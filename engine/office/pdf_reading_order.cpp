@@ -433,6 +433,39 @@ struct Place {
     double end;
 };
 
+/// Whether two letters stand stacked along their line: the middle of the narrower lies within the stretch of the
+/// wider, and where they stand tells nothing of which comes first.
+bool standStacked(const Place& a, const Place& b) {
+    const bool aNarrower = a.end - a.start < b.end - b.start;
+    const Place& narrower = aNarrower ? a : b;
+    const Place& wider = aNarrower ? b : a;
+    const double middle = (narrower.start + narrower.end) / 2;
+    return middle > wider.start && middle < wider.end;
+}
+
+/// Nastaliq stacks the letters of a word, one over the end of the next, as a hamza's yeh over a yeh barree. Of the
+/// units in `order`, as they stand along the line, two neighbours of Arabic script that stand stacked and that the
+/// file draws one right after the other (`drawn`, the units in the order of drawing) are put in that order, in the
+/// direction in which the file draws most of the line: the text map tells their order where their places do not.
+template <class PlaceOf>
+void keepDrawnOrderWhereStacked(std::vector<std::size_t>& order, const std::vector<Unit>& units,
+                                const std::vector<std::size_t>& drawn, const PlaceOf& placeOf) {
+    std::vector<std::size_t> rank(units.size());
+    for (std::size_t at = 0; at < drawn.size(); ++at)
+        rank[drawn[at]] = at;
+    std::ptrdiff_t forwards = 0;
+    for (std::size_t at = 1; at < order.size(); ++at)
+        forwards += rank[order[at]] > rank[order[at - 1]] ? 1 : -1;
+    for (std::size_t at = 1; forwards != 0 && at < order.size(); ++at) {
+        const std::size_t left = order[at - 1];
+        const std::size_t right = order[at];
+        const bool againstTheDrawing = forwards > 0 ? rank[left] == rank[right] + 1 : rank[right] == rank[left] + 1;
+        if (againstTheDrawing && isArabicLetter(units[left].base()) && isArabicLetter(units[right].base()) &&
+            standStacked(placeOf(left), placeOf(right)))
+            std::swap(order[at - 1], order[at]);
+    }
+}
+
 /// Sorts the units in the order in which they stand, as some files give right-to-left letters in another order, and
 /// gives the place of each. A letter drawn without a width, where a font or a producer puts the whole advance of a
 /// cluster on another glyph, tells nothing by where it stands: it keeps its place in the order of drawing, next to the
@@ -522,6 +555,7 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
         return std::pair(sorted[a].key, sorted[a].step) < std::pair(sorted[b].key, sorted[b].step);
     });
+    keepDrawnOrderWhereStacked(order, units, drawn, [&](std::size_t i) { return sorted[i].place; });
     std::vector<Unit> inOrder;
     std::vector<Place> places;
     inOrder.reserve(units.size());
