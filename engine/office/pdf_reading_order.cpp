@@ -342,18 +342,38 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         const char32_t code = units[mark].characters.front().code;
         return code == U'\u05B9' || code == U'\u05BA';
     };
-    // Whether the file gives the marks of the line after the letters that they stand over, as most of those given
-    // between two right-to-left letters stand nearer the one before: then each is the letter's that the text map
-    // puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may.
-    std::ptrdiff_t givenAfterTheirLetters = 0;
-    for (const std::size_t i : marks) {
-        const auto [before, after] = drawnBeside[i];
-        if (before == none || after == none)
+    // A mark follows its letter in the text, as Unicode orders them: the text map gives it after its letter where the
+    // file draws the line's right-to-left letters from the right end, as they are read, and before it where the file
+    // draws them from the left, as they stand, the text map turned about. Then each mark is the letter's that the text
+    // map puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may, and
+    // whatever offset the marks of the line seem to stand at. Where the order of drawing tells nothing, as on a line of
+    // a letter or two, most of the marks given between two letters tell it by the one that they stand nearer.
+    std::ptrdiff_t drawnLeftwards = 0;
+    std::ptrdiff_t steps = 0;
+    for (std::size_t step = 0, last = none; step < drawn.size(); ++step) {
+        const std::size_t j = drawn[step];
+        if (units[j].onlyMarks() || !isRightToLeft(units[j].base()))
             continue;
-        const double at = middle(units[i].box);
-        const auto fromBefore = distance(before, at, atLeftEnd(i));
-        const auto fromAfter = distance(after, at, atLeftEnd(i));
-        givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+        // Letters drawn without a width at one point tell nothing.
+        if (const double along = middle(units[j].box) - middle(units[last == none ? j : last].box); along != 0) {
+            drawnLeftwards += along < 0 ? 1 : -1;
+            ++steps;
+        }
+        last = j;
+    }
+    std::ptrdiff_t givenAfterTheirLetters = 0;
+    if (steps > 1 && 2 * std::abs(drawnLeftwards) > steps) {
+        givenAfterTheirLetters = drawnLeftwards;
+    } else {
+        for (const std::size_t i : marks) {
+            const auto [before, after] = drawnBeside[i];
+            if (before == none || after == none)
+                continue;
+            const double at = middle(units[i].box);
+            const auto fromBefore = distance(before, at, atLeftEnd(i));
+            const auto fromAfter = distance(after, at, atLeftEnd(i));
+            givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+        }
     }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
@@ -375,8 +395,10 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         }
         // There the point at which the file draws the mark tells, not where the line's ink offset sets it, which the
         // few marks of a short line may set wrongly.
-        if (const std::size_t letter = drawnBeside[i].first;
-            host == none && givenAfterTheirLetters > 0 && letter != none &&
+        if (const std::size_t letter = givenAfterTheirLetters > 0   ? drawnBeside[i].first
+                                       : givenAfterTheirLetters < 0 ? drawnBeside[i].second
+                                                                    : none;
+            host == none && letter != none &&
             std::max({startOf(units[letter].box, rotation) - at, at - endOf(units[letter].box, rotation), 0.0}) <=
                 line.words[units[i].word].fontSize / 2)
             host = letter;

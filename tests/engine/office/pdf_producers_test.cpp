@@ -332,15 +332,16 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
-/// Pointed Hebrew with its accents, each mark read with the letter that it stands over: a browser gives each letter
-/// with its marks as one text in the place of glyphs that it draws back over the letter, a mark first, raised within
-/// a final kaf; Pango draws each mark where its ink stands, after the letter that the text map puts it after; XeLaTeX
-/// draws each after its letter, the accents at either end of it, and gives no text for some signs. The share of the
-/// text's grapheme clusters read in order; the browser's words whole, as it writes them.
+/// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
+/// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
+/// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
+/// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, the accents at
+/// either end of it, and gives no text for the stops and commas, which its font lacks. The share of the
+/// text's grapheme clusters read in order; the words whole, as they are written, where all are read in order.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     const std::string written = test::readFile(fixture("order-hebrew.txt"));
     for (const auto& [name, share] :
-         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 0.97}, {"order-hebrew-xelatex", 0.72}}) {
+         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 1.0}, {"order-hebrew-xelatex", 0.96}}) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
