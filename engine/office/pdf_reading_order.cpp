@@ -148,10 +148,11 @@ void loosenMarks(std::vector<Unit>& units) {
     const auto loose = [](const PdfCharacter& character) {
         return isMark(character.code) && !character.continuesGlyph;
     };
-    // A sign such as a comma carries no mark: one that Poppler gives with it belongs to the letter before.
+    // A sign such as a comma carries no mark, nor does a glyph whose text the file does not give, which Poppler reads
+    // as U+FFFD: one that Poppler gives with it belongs to a letter beside it.
     const auto hasLooseMark = [&](const Unit& unit) {
         const auto base = static_cast<UChar32>(unit.base());
-        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base)) &&
+        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base) || base == 0xFFFD) &&
                std::ranges::any_of(unit.characters.begin() + 1, unit.characters.end(), loose);
     };
     if (std::ranges::none_of(units, hasLooseMark))

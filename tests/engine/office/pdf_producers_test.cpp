@@ -336,12 +336,12 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 /// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
 /// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
 /// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, the accents at
-/// either end of it, and gives no text for the stops and commas, which its font lacks. The share of the
+/// either end of it, and draws a glyph without text for the stops and commas that its font lacks. The share of the
 /// text's grapheme clusters read in order; the words whole, as they are written, where all are read in order.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     const std::string written = test::readFile(fixture("order-hebrew.txt"));
     for (const auto& [name, share] :
-         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 1.0}, {"order-hebrew-xelatex", 0.96}}) {
+         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 1.0}, {"order-hebrew-xelatex", 0.97}}) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
