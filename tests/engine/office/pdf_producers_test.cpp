@@ -386,15 +386,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
 /// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
 /// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
-/// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map.
-/// Pango and Chromium still part a word or two where their letters stand apart.
+/// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
+/// a letter raised into the line above takes none of the spaces drawn there.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    for (const auto& [name, share] :
-         {std::pair{"lines-pango-urdu", 0.97}, {"lines-chromium-urdu", 0.98}, {"lines-writer-urdu", 1.0}}) {
-        const std::vector<std::string> words = read(name);
+    for (const char* name : {"lines-pango-urdu", "lines-chromium-urdu", "lines-writer-urdu"}) {
+        EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
-        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
     }
 }
 
