@@ -63,13 +63,19 @@ bool isMark(char32_t code) {
 }
 
 /// Poppler parts a word before a vowel sign or a mark that the file draws away from the pen, as Devanagari sets
-/// them; it still belongs to the letter drawn before it, wherever it stands.
+/// them; it still belongs to the letter drawn before it, wherever it stands. Marks that begin a word of right-to-left
+/// letters are those of its first letter, drawn before it by a file that draws its line from the left, as XeLaTeX
+/// draws pointed Hebrew: the reading order finds the letter of each.
 bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& extent) {
+    if (!isMark(next.characters.front().code))
+        return false;
+    const auto letter = std::ranges::find_if(next.characters, [](const PdfCharacter& c) { return !isMark(c.code); });
+    if (letter != next.characters.end() && isRightToLeft(letter->code))
+        return false;
     const PdfRect& a = word.extent;
     const double size = word.word->fontSize;
-    return isMark(next.characters.front().code) && next.rotation == word.word->rotation &&
-           extent.left < a.right + size && extent.right > a.left - size && extent.top < a.bottom + size &&
-           extent.bottom > a.top - size;
+    return next.rotation == word.word->rotation && extent.left < a.right + size && extent.right > a.left - size &&
+           extent.top < a.bottom + size && extent.bottom > a.top - size;
 }
 
 struct DrawnLine {

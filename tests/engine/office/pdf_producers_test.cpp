@@ -335,19 +335,26 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
 /// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
 /// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
-/// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, the accents at
-/// either end of it, and draws a glyph without text for the stops and commas that its font lacks. The share of the
-/// text's grapheme clusters read in order; the words whole, as they are written, where all are read in order.
+/// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, which Poppler
+/// may take for the start of the letter's word, the accents at either end of it, and draws a glyph without text for
+/// the stops and commas that its font lacks. The shares of the text's grapheme clusters and of its words read in
+/// order; the words whole, as they are written, where all clusters are read in order.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     const std::string written = test::readFile(fixture("order-hebrew.txt"));
-    for (const auto& [name, share] :
-         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 1.0}, {"order-hebrew-xelatex", 0.97}}) {
+    // The words that end in a stop or a comma XeLaTeX gives no text for are not read whole.
+    const struct {
+        const char* name;
+        double share;
+        double words;
+    } files[] = {{"order-hebrew-chromium", 1, 1}, {"order-hebrew-pango", 1, 1}, {"order-hebrew-xelatex", 0.97, 0.88}};
+    for (const auto& [name, share, words] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
         for (const std::string& text : texts())
             read += (read.empty() ? "" : "\n") + text.substr(text.starts_with(' ') ? 1 : 0);
         EXPECT_GE(shareInOrder(clustersOf(written), clustersOf(read)), share) << name << ": " << read;
+        EXPECT_GE(shareInOrder(wordsOf(written), wordsOf(read)), words) << name << ": " << read;
         if (share == 1) {
             EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
         }
