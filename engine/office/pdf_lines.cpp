@@ -56,6 +56,9 @@ struct DrawnWord {
     std::size_t pieces = 1;
     /// Its place in its line in the order of drawing.
     std::size_t drawn = 0;
+    /// Whether it is a level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its
+    /// left end.
+    bool arabic = false;
 };
 
 bool isMark(char32_t code) {
@@ -148,10 +151,10 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
-/// A level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its left end.
-bool inArabicBand(const DrawnWord& word) {
-    return word.word->rotation == 0 && std::ranges::any_of(word.word->characters, [](const PdfCharacter& character) {
-               return isArabicLetter(character.code);
+bool inArabicBand(const PdfWord& word) {
+    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone.
+    return word.rotation == 0 && std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
+               return character.code >= U'\u0600' && isArabicLetter(character.code);
            });
 }
 
@@ -165,8 +168,7 @@ bool sharesBand(const PdfRect& a, const PdfRect& b) {
 /// one ends low, each on its own slope, and both lie within the band.
 bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
     const double size = next.word->fontSize;
-    if (!inArabicBand(previous) || !inArabicBand(next) ||
-        std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+    if (!previous.arabic || !next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
         return false;
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
@@ -412,7 +414,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        const DrawnWord word{&drawn[at], extent(drawn[at])};
+        const DrawnWord word{.word = &drawn[at], .extent = extent(drawn[at]), .arabic = inArabicBand(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
@@ -427,7 +429,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             startLine();
         DrawnLine& line = room[count - 1];
         line.words.push_back(word);
-        if (inArabicBand(word))
+        if (word.arabic)
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
     }
     const std::span<DrawnLine> found(room.data(), count);
