@@ -56,6 +56,9 @@ struct DrawnWord {
     std::size_t pieces = 1;
     /// Its place in its line in the order of drawing.
     std::size_t drawn = 0;
+    /// Whether it is a level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its
+    /// left end.
+    bool arabic = false;
 };
 
 bool isMark(char32_t code) {
@@ -63,13 +66,19 @@ bool isMark(char32_t code) {
 }
 
 /// Poppler parts a word before a vowel sign or a mark that the file draws away from the pen, as Devanagari sets
-/// them; it still belongs to the letter drawn before it, wherever it stands.
+/// them; it still belongs to the letter drawn before it, wherever it stands. Marks that begin a word of right-to-left
+/// letters are those of its first letter, drawn before it by a file that draws its line from the left, as XeLaTeX
+/// draws pointed Hebrew: the reading order finds the letter of each.
 bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& extent) {
+    if (!isMark(next.characters.front().code))
+        return false;
+    const auto letter = std::ranges::find_if(next.characters, [](const PdfCharacter& c) { return !isMark(c.code); });
+    if (letter != next.characters.end() && isRightToLeft(letter->code))
+        return false;
     const PdfRect& a = word.extent;
     const double size = word.word->fontSize;
-    return isMark(next.characters.front().code) && next.rotation == word.word->rotation &&
-           extent.left < a.right + size && extent.right > a.left - size && extent.top < a.bottom + size &&
-           extent.bottom > a.top - size;
+    return next.rotation == word.word->rotation && extent.left < a.right + size && extent.right > a.left - size &&
+           extent.top < a.bottom + size && extent.bottom > a.top - size;
 }
 
 struct DrawnLine {
@@ -79,6 +88,8 @@ struct DrawnLine {
     /// Of a line at an angle, the direction from each word to the next, in radians from the right clockwise on the
     /// page. Poppler takes each glyph of such a line for a word.
     std::optional<double> slant;
+    /// Of a level line of Arabic script, from the top of its highest word to the bottom of its lowest.
+    std::optional<PdfRect> band;
 };
 
 /// From the middle of one box to that of the other, in radians clockwise on the page.
@@ -140,17 +151,26 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
-/// Two words of Arabic script in one size, upright, whose boxes share most of the height of the thinner.
-bool sharesBand(const DrawnWord& previous, const DrawnWord& next) {
-    const PdfWord& first = *previous.word;
-    const PdfWord& second = *next.word;
-    const double size = second.fontSize;
-    if (first.rotation != 0 || second.rotation != 0 || std::abs(first.fontSize - size) > sameSizeShare * size ||
-        !isArabicLetter(first.characters.front().code) || !isArabicLetter(second.characters.front().code))
-        return false;
-    const PdfRect& a = previous.extent;
-    const PdfRect& b = next.extent;
+bool inArabicBand(const PdfWord& word) {
+    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone.
+    return word.rotation == 0 && std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
+               return character.code >= U'\u0600' && isArabicLetter(character.code);
+           });
+}
+
+/// Whether the box of a level word of Arabic script shares most of the height of the thinner of the two.
+bool sharesBand(const PdfRect& a, const PdfRect& b) {
     return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= sharedBand * std::min(a.height(), b.height());
+}
+
+/// A word of Arabic script, upright and in the size of the one before it, that shares most of the height of the
+/// thinner with the one before it, or with the band of the line's words so far: a word may start high where the next
+/// one ends low, each on its own slope, and both lie within the band.
+bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const double size = next.word->fontSize;
+    if (!previous.arabic || !next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
 /// Within a line its words are level with each other, or, on a vertical one, one below the other.
@@ -167,7 +187,7 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
     // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
     // baseline, nor a line at an angle.
-    if (!line.slant && sharesBand(previous, next))
+    if (!line.slant && sharesBand(line, previous, next))
         return true;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
@@ -223,11 +243,15 @@ public:
         }
     }
 
-    /// Whether one stands in the gap between two words of a line, or at its edges.
-    bool between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+    /// One that stands in the gap between two words of a line, or at its edges; none where none does.
+    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
-        const double low = upright ? std::min(a.top, b.top) : std::min(a.left, b.left);
+        // On a level line the baseline stands below the middles of its boxes, also of a glyph that Nastaliq raises
+        // into the line above, whose spaces stand there on their own baseline.
+        const double low = rotation == 0 ? std::min((a.top + a.bottom) / 2, (b.top + b.bottom) / 2)
+                           : upright     ? std::min(a.top, b.top)
+                                         : std::min(a.left, b.left);
         const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.
@@ -242,9 +266,9 @@ public:
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
             if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end))
-                return true;
+                return &*space;
         }
-        return false;
+        return nullptr;
     }
 
     /// Whether one begins right after the end of a word, within the slack, on its line.
@@ -322,6 +346,9 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
+    // The space drawn in the gap before the word, and how far its middle stands from the gap's.
+    const PdfRect* spaceBefore = nullptr;
+    double spaceBeforeOff = 0;
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         const DrawnWord& word = line.words[at];
         PdfLineWord& along =
@@ -336,9 +363,27 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            along.spaceDrawn = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
-            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
+            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize) != nullptr;
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
+            // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
+            // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the
+            // space on both sides.
+            const double off = space ? std::abs((space->startAlong(rotation) + space->endAlong(rotation)) -
+                                                (word.extent.endAlong(rotation) + next.extent.startAlong(rotation)))
+                                     : 0;
+            if (space && space == spaceBefore && off < spaceBeforeOff) {
+                PdfLineWord& before = words[at - 1];
+                const DrawnWord& drawnBefore = line.words[at - 1];
+                before.spaceDrawn = false;
+                before.spaceAfter = word.extent.startAlong(rotation) - drawnBefore.extent.endAlong(rotation) >
+                                    widestGapInWord * drawnBefore.word->fontSize;
+            } else if (space && space == spaceBefore) {
+                space = nullptr;
+            }
+            spaceBefore = space;
+            spaceBeforeOff = off;
+            along.spaceDrawn = space != nullptr;
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
             along.glyphAcross = rotation == 0 && !line.slant && gap > 0 && advances.across(word.extent, next.extent);
         }
@@ -364,11 +409,12 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         line.words.clear();
         line.downward = false;
         line.slant.reset();
+        line.band.reset();
     };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        const DrawnWord word{&drawn[at], extent(drawn[at])};
+        const DrawnWord word{.word = &drawn[at], .extent = extent(drawn[at]), .arabic = inArabicBand(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
@@ -381,7 +427,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         if (count == 0 || !continues(room[count - 1], word))
             startLine();
-        room[count - 1].words.push_back(word);
+        DrawnLine& line = room[count - 1];
+        line.words.push_back(word);
+        if (word.arabic)
+            line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
     }
     const std::span<DrawnLine> found(room.data(), count);
 

@@ -148,10 +148,11 @@ void loosenMarks(std::vector<Unit>& units) {
     const auto loose = [](const PdfCharacter& character) {
         return isMark(character.code) && !character.continuesGlyph;
     };
-    // A sign such as a comma carries no mark: one that Poppler gives with it belongs to the letter before.
+    // A sign such as a comma carries no mark, nor does a glyph whose text the file does not give, which Poppler reads
+    // as U+FFFD: one that Poppler gives with it belongs to a letter beside it.
     const auto hasLooseMark = [&](const Unit& unit) {
         const auto base = static_cast<UChar32>(unit.base());
-        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base)) &&
+        return !unit.onlyMarks() && (isRightToLeft(unit.base()) || u_ispunct(base) || base == 0xFFFD) &&
                std::ranges::any_of(unit.characters.begin() + 1, unit.characters.end(), loose);
     };
     if (std::ranges::none_of(units, hasLooseMark))
@@ -342,18 +343,38 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         const char32_t code = units[mark].characters.front().code;
         return code == U'\u05B9' || code == U'\u05BA';
     };
-    // Whether the file gives the marks of the line after the letters that they stand over, as most of those given
-    // between two right-to-left letters stand nearer the one before: then each is the letter's that the text map
-    // puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may.
-    std::ptrdiff_t givenAfterTheirLetters = 0;
-    for (const std::size_t i : marks) {
-        const auto [before, after] = drawnBeside[i];
-        if (before == none || after == none)
+    // A mark follows its letter in the text, as Unicode orders them: the text map gives it after its letter where the
+    // file draws the line's right-to-left letters from the right end, as they are read, and before it where the file
+    // draws them from the left, as they stand, the text map turned about. Then each mark is the letter's that the text
+    // map puts it after, even where its ink reaches the next letter, as an accent set at a letter's end may, and
+    // whatever offset the marks of the line seem to stand at. Where the order of drawing tells nothing, as on a line of
+    // a letter or two, most of the marks given between two letters tell it by the one that they stand nearer.
+    std::ptrdiff_t drawnLeftwards = 0;
+    std::ptrdiff_t steps = 0;
+    for (std::size_t step = 0, last = none; step < drawn.size(); ++step) {
+        const std::size_t j = drawn[step];
+        if (units[j].onlyMarks() || !isRightToLeft(units[j].base()))
             continue;
-        const double at = middle(units[i].box);
-        const auto fromBefore = distance(before, at, atLeftEnd(i));
-        const auto fromAfter = distance(after, at, atLeftEnd(i));
-        givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+        // Letters drawn without a width at one point tell nothing.
+        if (const double along = middle(units[j].box) - middle(units[last == none ? j : last].box); along != 0) {
+            drawnLeftwards += along < 0 ? 1 : -1;
+            ++steps;
+        }
+        last = j;
+    }
+    std::ptrdiff_t givenAfterTheirLetters = 0;
+    if (steps > 1 && 2 * std::abs(drawnLeftwards) > steps) {
+        givenAfterTheirLetters = drawnLeftwards;
+    } else {
+        for (const std::size_t i : marks) {
+            const auto [before, after] = drawnBeside[i];
+            if (before == none || after == none)
+                continue;
+            const double at = middle(units[i].box);
+            const auto fromBefore = distance(before, at, atLeftEnd(i));
+            const auto fromAfter = distance(after, at, atLeftEnd(i));
+            givenAfterTheirLetters += fromBefore < fromAfter ? 1 : fromAfter < fromBefore ? -1 : 0;
+        }
     }
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
@@ -375,8 +396,10 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         }
         // There the point at which the file draws the mark tells, not where the line's ink offset sets it, which the
         // few marks of a short line may set wrongly.
-        if (const std::size_t letter = drawnBeside[i].first;
-            host == none && givenAfterTheirLetters > 0 && letter != none &&
+        if (const std::size_t letter = givenAfterTheirLetters > 0   ? drawnBeside[i].first
+                                       : givenAfterTheirLetters < 0 ? drawnBeside[i].second
+                                                                    : none;
+            host == none && letter != none &&
             std::max({startOf(units[letter].box, rotation) - at, at - endOf(units[letter].box, rotation), 0.0}) <=
                 line.words[units[i].word].fontSize / 2)
             host = letter;
@@ -432,6 +455,39 @@ struct Place {
     double start;
     double end;
 };
+
+/// Whether two letters stand stacked along their line: the middle of the narrower lies within the stretch of the
+/// wider, and where they stand tells nothing of which comes first.
+bool standStacked(const Place& a, const Place& b) {
+    const bool aNarrower = a.end - a.start < b.end - b.start;
+    const Place& narrower = aNarrower ? a : b;
+    const Place& wider = aNarrower ? b : a;
+    const double middle = (narrower.start + narrower.end) / 2;
+    return middle > wider.start && middle < wider.end;
+}
+
+/// Nastaliq stacks the letters of a word, one over the end of the next, as a hamza's yeh over a yeh barree. Of the
+/// units in `order`, as they stand along the line, two neighbours of Arabic script that stand stacked and that the
+/// file draws one right after the other (`drawn`, the units in the order of drawing) are put in that order, in the
+/// direction in which the file draws most of the line: the text map tells their order where their places do not.
+template <class PlaceOf>
+void keepDrawnOrderWhereStacked(std::vector<std::size_t>& order, const std::vector<Unit>& units,
+                                const std::vector<std::size_t>& drawn, const PlaceOf& placeOf) {
+    std::vector<std::size_t> rank(units.size());
+    for (std::size_t at = 0; at < drawn.size(); ++at)
+        rank[drawn[at]] = at;
+    std::ptrdiff_t forwards = 0;
+    for (std::size_t at = 1; at < order.size(); ++at)
+        forwards += rank[order[at]] > rank[order[at - 1]] ? 1 : -1;
+    for (std::size_t at = 1; forwards != 0 && at < order.size(); ++at) {
+        const std::size_t left = order[at - 1];
+        const std::size_t right = order[at];
+        const bool againstTheDrawing = forwards > 0 ? rank[left] == rank[right] + 1 : rank[right] == rank[left] + 1;
+        if (againstTheDrawing && isArabicLetter(units[left].base()) && isArabicLetter(units[right].base()) &&
+            standStacked(placeOf(left), placeOf(right)))
+            std::swap(order[at - 1], order[at]);
+    }
+}
 
 /// Sorts the units in the order in which they stand, as some files give right-to-left letters in another order, and
 /// gives the place of each. A letter drawn without a width, where a font or a producer puts the whole advance of a
@@ -522,6 +578,7 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
         return std::pair(sorted[a].key, sorted[a].step) < std::pair(sorted[b].key, sorted[b].step);
     });
+    keepDrawnOrderWhereStacked(order, units, drawn, [&](std::size_t i) { return sorted[i].place; });
     std::vector<Unit> inOrder;
     std::vector<Place> places;
     inOrder.reserve(units.size());

@@ -206,6 +206,17 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
                 isRightToLeft(before.letter) != isRightToLeft(after.letter) && (first.spaceDrawn || second.spaceDrawn);
             continue;
         }
+        // Arabic script parts the pieces of a word after each letter that joins none after it, and Nastaliq sets them
+        // as far apart as its words: on a line whose file draws its spaces, only those part two of its letters.
+        // A letter drawn without a width, as the alef of a lam-alef may be, stands along the line where its letter
+        // does, and may come between the words that a space parts.
+        if (narrowestSpace && isArabicLetter(before.letter) && isArabicLetter(after.letter)) {
+            ends[i] = lastOf[before.word] == i && firstOf[after.word] == i + 1 && before.word < after.word &&
+                      std::any_of(line.words.begin() + static_cast<std::ptrdiff_t>(before.word),
+                                  line.words.begin() + static_cast<std::ptrdiff_t>(after.word),
+                                  [](const PdfLineWord& word) { return word.spaceDrawn; });
+            continue;
+        }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
         const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;

@@ -82,14 +82,16 @@ void loadAndStep(const std::string& pdf) {
 
 /// Letters of the kinds that the passes treat each in its own way: Latin, digits and signs, hyphens, bullets,
 /// Hebrew and its points and accents, Arabic and its vowel signs, presentation forms and ligatures, vowel signs and
-/// medials drawn before their consonant with the parts of vowels drawn after it, and a few that no file should give.
-constexpr std::array<char32_t, 60> letters{
-    U'a',      U'e',      U'n',      U'R',          U'0',      U'7',      U'.',      U',',      U'-',      U'(',
-    U'\u00AD', U'\u2010', U'\u2022', U'\u25AA',     U'\u25E6', U'\u05D0', U'\u05D1', U'\u05E9', U'\u05B0', U'\u05B4',
-    U'\u05BC', U'\u05C1', U'\u0627', U'\u0644',     U'\u0628', U'\u064A', U'\u064E', U'\u0650', U'\u0651', U'\u0640',
-    U'\uFE91', U'\uFEFB', U'\uFDF2', U'\uFB2A',     U'\u0301', U'\u0915', U'\u093F', U'\u4E00', U'\uFFFD', U' ',
-    U'\t',     U'\0',     U'\uFFFF', U'\U0010FFFF', U'\u200F', U'\u202E', U'f',      U'i',      U'\u05A5', U'\u09C7',
-    U'\u0995', U'\u09BE', U'\u09CD', U'\u1031',     U'\u103C', U'\u1000', U'\u1038', U'\u17C1', U'\u17D2', U'\u179A'};
+/// medials drawn before their consonant with the parts of vowels drawn after it, Urdu's yeh barree and the Arabic
+/// comma, and a few that no file should give.
+constexpr std::array<char32_t, 62> letters{
+    U'a',      U'e',      U'n',      U'R',      U'0',      U'7',      U'.',      U',',          U'-',
+    U'(',      U'\u00AD', U'\u2010', U'\u2022', U'\u25AA', U'\u25E6', U'\u05D0', U'\u05D1',     U'\u05E9',
+    U'\u05B0', U'\u05B4', U'\u05BC', U'\u05C1', U'\u0627', U'\u0644', U'\u0628', U'\u064A',     U'\u064E',
+    U'\u0650', U'\u0651', U'\u0640', U'\uFE91', U'\uFEFB', U'\uFDF2', U'\uFB2A', U'\u0301',     U'\u0915',
+    U'\u093F', U'\u4E00', U'\uFFFD', U' ',      U'\t',     U'\0',     U'\uFFFF', U'\U0010FFFF', U'\u200F',
+    U'\u202E', U'f',      U'i',      U'\u05A5', U'\u09C7', U'\u0995', U'\u09BE', U'\u09CD',     U'\u1031',
+    U'\u103C', U'\u1000', U'\u1038', U'\u17C1', U'\u17D2', U'\u179A', U'\u06D2', U'\u060C'};
 
 /// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size.
 class GlyphReader {

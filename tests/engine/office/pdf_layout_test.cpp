@@ -166,6 +166,37 @@ TEST(PdfWords, KeepTheSpacesThatTheFileDrawsOrThatTheirGapsLeave) {
     EXPECT_THAT(linesShown(pdf), ElementsAreArray({"tight words here", "example apart", "שלו םולש"}));
 }
 
+/// A space drawn beside a word narrower than the reach of a space, as Nastaliq draws a letter that begins a word within
+/// the advance of the one after it, parts only the gap whose middle stands nearer its own: after the narrow word, or
+/// before it.
+TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
+    const auto word = [](const char* letters, double left, double right) {
+        platform::PdfWord drawn{.fontSize = 10};
+        for (const char* letter = letters; *letter; ++letter)
+            drawn.characters.push_back({static_cast<char32_t>(*letter), {left, 100, right, 110}});
+        return drawn;
+    };
+    const struct {
+        double narrowLeft;
+        double nextLeft;
+        platform::PdfRect space;
+        bool before;
+        bool after;
+    } cases[] = {
+        {22, 25, {22, 108, 24, 108}, false, true},
+        {21, 30, {21, 108, 23, 108}, true, false},
+    };
+    for (const auto& [narrowLeft, nextLeft, space, before, after] : cases) {
+        const std::vector<PdfLine> lines =
+            linesOf({word("ab", 0, 20), word("c", narrowLeft, narrowLeft + 1), word("de", nextLeft, nextLeft + 20)},
+                    {space}, {});
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].words.size(), 3u);
+        EXPECT_EQ(lines[0].words[0].spaceDrawn, before) << narrowLeft;
+        EXPECT_EQ(lines[0].words[1].spaceDrawn, after) << narrowLeft;
+    }
+}
+
 /// Poppler leaves out of its words a glyph drawn off the page, whose letters then are not those of the glyphs drawn:
 /// no letter is taken for the further letter of a glyph that it does not belong to.
 TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {

@@ -344,21 +344,29 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
-/// Pointed Hebrew with its accents, each mark read with the letter that it stands over: a browser gives each letter
-/// with its marks as one text in the place of glyphs that it draws back over the letter, a mark first, raised within
-/// a final kaf; Pango draws each mark where its ink stands, after the letter that the text map puts it after; XeLaTeX
-/// draws each after its letter, the accents at either end of it, and gives no text for some signs. The share of the
-/// text's grapheme clusters read in order; the browser's words whole, as it writes them.
+/// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
+/// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
+/// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
+/// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, which Poppler
+/// may take for the start of the letter's word, the accents at either end of it, and draws a glyph without text for
+/// the stops and commas that its font lacks. The shares of the text's grapheme clusters and of its words read in
+/// order; the words whole, as they are written, where all clusters are read in order.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
     const std::string written = test::readFile(fixture("order-hebrew.txt"));
-    for (const auto& [name, share] :
-         {std::pair{"order-hebrew-chromium", 1.0}, {"order-hebrew-pango", 0.97}, {"order-hebrew-xelatex", 0.72}}) {
+    // The words that end in a stop or a comma XeLaTeX gives no text for are not read whole.
+    const struct {
+        const char* name;
+        double share;
+        double words;
+    } files[] = {{"order-hebrew-chromium", 1, 1}, {"order-hebrew-pango", 1, 1}, {"order-hebrew-xelatex", 0.97, 0.88}};
+    for (const auto& [name, share, words] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
         for (const std::string& text : texts())
             read += (read.empty() ? "" : "\n") + text.substr(text.starts_with(' ') ? 1 : 0);
         EXPECT_GE(shareInOrder(clustersOf(written), clustersOf(read)), share) << name << ": " << read;
+        EXPECT_GE(shareInOrder(wordsOf(written), wordsOf(read)), words) << name << ": " << read;
         if (share == 1) {
             EXPECT_THAT(spacesRead(written, read).added, testing::IsEmpty()) << name;
         }
@@ -394,15 +402,16 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     }
 }
 
-/// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango and Chromium:
-/// each line is the band that its glyphs share, and each paragraph a text. Some words are still parted where their
-/// letters stand apart.
+/// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
+/// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
+/// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
+/// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
+/// a letter raised into the line above takes none of the spaces drawn there.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    for (const auto& [name, share] : {std::pair{"lines-pango-urdu", 0.9}, {"lines-chromium-urdu", 0.8}}) {
-        const std::vector<std::string> words = read(name);
+    for (const char* name : {"lines-pango-urdu", "lines-chromium-urdu", "lines-writer-urdu"}) {
+        EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
-        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
     }
 }
 
