@@ -408,12 +408,14 @@ TEST_P(TextSettingsBesideThePage, LeaveTheLitSentenceInSightAsTheTextChanges) {
     for (int line = 1; line <= 60; ++line)
         lines += "<p>Line " + std::to_string(line) + " of the page.</p>";
     open({.fileType = FileType::Text, .id = "lines", .title = "Lines", .text = test::xhtmlOf(lines)});
-    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length >= 60", "true"));
+    // Once the page has done what it does as it starts, which brings the lit word into view.
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length >= 60 && performance.now() > 1000", "true"));
     // The last sentence that is read where it stands, the lowest in the window, where the sheet would stand.
     evaluate("window.lit = [...document.querySelectorAll('.sentence')].filter((sentence) =>"
              " sentence.getBoundingClientRect().bottom + SCROLL_MARGIN < innerHeight).pop();"
              " moveReadingPositionTo(lit);");
-    ASSERT_TRUE(pageGives("sentenceHighlight.element === lit && scrollY", "0"));
+    // Once its first word is lit too, which comes a moment later.
+    ASSERT_TRUE(pageGives("sentenceHighlight.element === lit && lit.contains(" + word + ") && scrollY", "0"));
     const int pageHeight = pageView().get_allocated_height();
 
     openTextSettings();
