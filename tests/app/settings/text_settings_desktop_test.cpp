@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/scale.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/treeview.h>
 #include <ust/meta.h>
@@ -25,7 +26,12 @@ namespace lq {
 namespace {
 
 using test::eventually;
-using TextSettingsScreen = OpenBook;
+class TextSettingsScreen : public OpenBook {
+protected:
+    /// Every control of the sheet, sliders and switches among them, marks the keyboard's focus at 3:1,
+    /// measured from the screen, also where the sheet scrolls it to its edge.
+    void everyControlMarksItsFocusAtThreeToOne();
+};
 
 const std::string paragraph = "getComputedStyle(document.querySelector('p'))";
 const std::string page = "getComputedStyle(document.documentElement)";
@@ -247,9 +253,37 @@ bool marksItsFocusIn(Gtk::Window& window, Gtk::Widget& focus, const test::Runnin
     return marked;
 }
 
-// Every control of the sheet, sliders and switches among them, marks the keyboard's focus at 3:1, measured from the
-// screen.
+/// Whether a switch's focus ring, which reaches this far beyond the switch, lies within the list that scrolls it into
+/// view. The theme's faint shadows may reach past it.
+constexpr int switchRingReach = 4;
+
+bool ringIsWithinItsList(Gtk::Widget& control) {
+    auto* const list = dynamic_cast<Gtk::ScrolledWindow*>(control.get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+    if (!list)
+        return true;
+    const Gtk::Border margin = control.get_style_context()->get_margin(control.get_state_flags());
+    const int reach = switchRingReach;
+    int x = 0;
+    int y = 0;
+    return control.translate_coordinates(*list, margin.get_left() - reach, margin.get_top() - reach, x, y) && x >= 0 &&
+           y >= 0 &&
+           x + control.get_allocated_width() - margin.get_left() - margin.get_right() + 2 * reach <=
+               list->get_allocated_width() &&
+           y + control.get_allocated_height() - margin.get_top() - margin.get_bottom() + 2 * reach <=
+               list->get_allocated_height();
+}
+
 TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOne) {
+    everyControlMarksItsFocusAtThreeToOne();
+}
+
+// On a small screen at twice the scale the sheet shows a few rows at a time, and each control comes to its edge.
+TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOneOnASmallScreenAtTwiceTheScale) {
+    if (test::onScreen(1024, 768, 2))
+        everyControlMarksItsFocusAtThreeToOne();
+}
+
+void TextSettingsScreen::everyControlMarksItsFocusAtThreeToOne() {
     openText();
     openTextSettings();
     Gtk::Window& sheet = LQRouter::instance().frontWindow();
@@ -267,7 +301,9 @@ TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOne) {
         seen.push_back(focus);
         slider |= dynamic_cast<Gtk::Scale*>(focus) != nullptr;
         toggle |= dynamic_cast<Gtk::Switch*>(focus) != nullptr;
-        if (!marksItsFocusIn(sheet, *focus, screenAreaOf(*focus)))
+        // A switch's ring lies outside it, where the sheet's edge would cut it off.
+        const bool ringCut = dynamic_cast<Gtk::Switch*>(focus) && !ringIsWithinItsList(*focus);
+        if (!marksItsFocusIn(sheet, *focus, screenAreaOf(*focus)) || ringCut)
             unmarked.push_back(focus->get_accessible()->get_name());
         test::outputOf({"xdotool", "key", "Tab"});
         ASSERT_TRUE(eventually([&] { return sheet.get_focus() != focus; }));
