@@ -162,6 +162,7 @@ void LQBookVC::setupWebView() {
                      if (std::exchange(size, {area.get_width(), area.get_height()}) != size)
                          resized_.start(200ms, command([this] { webView_.evaluate("didReorient();"); }));
                  });
+    forLife_.add(notifications().pageCovered, [this](const auto& covered) { keepPageClearOf(covered); });
     // The focus that enters the book goes on from the reading position.
     forLife_.add(
         view.signal_focus(),
@@ -321,6 +322,33 @@ void LQBookVC::observeNotifications() {
                         LQAlert::showOK(LocalizedString("reader-speech_failed_title"),
                                         LocalizedString("reader-speech_failed_msg"));
                     }));
+}
+
+void LQBookVC::keepPageClearOf(const std::optional<WindowArea>& covered) {
+    // The page's whole area, before any of it was given up.
+    int x = 0;
+    int y = 0;
+    if (!contentView_.translate_coordinates(*get_toplevel(), 0, 0, x, y))
+        return;
+    const int top = y - contentView_.get_margin_top();
+    const int bottom = y + contentView_.get_allocated_height() + contentView_.get_margin_bottom();
+    int below = 0;
+    int above = 0;
+    if (covered && covered->x < x + contentView_.get_allocated_width() && covered->x + covered->width > x) {
+        const int coveredTop = std::max(top, covered->y);
+        const int coveredBottom = std::min(bottom, covered->y + covered->height);
+        // The page keeps to the larger free part, as much of it as the view can do with.
+        int least = 0;
+        int natural = 0;
+        webView_.widget().get_preferred_height(least, natural);
+        const int most = std::max(0, bottom - top - least);
+        if (coveredTop < coveredBottom && coveredTop - top >= bottom - coveredBottom)
+            below = std::min(most, bottom - coveredTop);
+        else if (coveredTop < coveredBottom)
+            above = std::min(most, coveredBottom - top);
+    }
+    contentView_.set_margin_top(above);
+    contentView_.set_margin_bottom(below);
 }
 
 void LQBookVC::loadResource() {

@@ -44,6 +44,8 @@ private:
     void showLoadedImagePDFAlert();
     void focusBook();
     void updateWebViewModes();
+    /// Gives the page the larger part of its area that a sheet over it leaves free, or all of it again.
+    void keepPageClearOf(const std::optional<WindowArea>& covered);
     /// Whether this screen's book is the open one. Until then the engine must be left alone.
     bool isLoaded() const { return owner_ == this && reader_.isBookLoaded(); }
     /// Wraps a command so that it runs only while this screen exists and its book is loaded.

@@ -3,6 +3,7 @@
 
 #include "settings/settings_sheet.h"
 #include "settings/text_settings_model.h"
+#include "shell/below_the_page.h"
 
 namespace lq {
 
@@ -17,7 +18,8 @@ private:
     void willDismiss() override { viewModel_.save(); }
 
     LQTextSettingsViewModel viewModel_;
-    /// Themes are not stored, only their colours: this is the one picked here, while those colours stand.
+    /// The page shows each change beside the sheet.
+    BelowThePage besidePage_{*this};
 };
 
 } // namespace lq

@@ -5,6 +5,7 @@
 #include <sigc++/signal.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,14 @@
 namespace lq {
 
 struct Book;
+
+/// A part of the main window, in its own coordinates.
+struct WindowArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 struct Notifications {
     using Event = sigc::signal<void()>;
@@ -39,6 +48,8 @@ struct Notifications {
     /// A sheet has opened over the screen, or closed.
     Event enteredModal;
     Event returnedFromModal;
+    /// A sheet whose changes show on the page stands over this part of the main window; nothing once it has closed.
+    sigc::signal<void(std::optional<WindowArea>)> pageCovered;
 
     /// Around the side menu.
     Event LQWillShowMenuNotification;

@@ -1,6 +1,7 @@
 #include "shell/router.h"
 
 #include "platform/folders.h"
+#include "platform/table_cell_headers.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/window_size.h"
@@ -58,6 +59,7 @@ LQRouter::LQRouter() {
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     fitFirstSize(window_, {1000, 760});
     keepWindowsWithinTheScreen();
+    answerHeaderCellsOfListCells();
     window_.set_icon_name("lumenquill");
     updateTitle();
 }

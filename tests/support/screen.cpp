@@ -11,10 +11,12 @@
 
 namespace test {
 
-bool onScreen(int width, int height) {
+bool onScreen(int width, int height, int scale) {
     const std::string wanted = std::to_string(width) + 'x' + std::to_string(height);
+    const std::string wantedScale = std::to_string(scale);
     const char* const screen = std::getenv("LQ_TEST_SCREEN");
-    if (screen && screen == wanted)
+    const char* const drawnAt = std::getenv("GDK_SCALE");
+    if (screen && screen == wanted && (drawnAt ? drawnAt : "1") == wantedScale)
         return true;
     const char* const desktop = std::getenv("LQ_TEST_DESKTOP_SCRIPT");
     if (!desktop) {
@@ -27,12 +29,13 @@ bool onScreen(int width, int height) {
     const pid_t child = fork();
     if (child == 0) {
         setenv("LQ_TEST_SCREEN", wanted.c_str(), 1);
+        setenv("GDK_SCALE", wantedScale.c_str(), 1);
         execl(desktop, desktop, program.c_str(), filter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     EXPECT_TRUE(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << test.name() << " on a screen of " << wanted << " ended with status " << status;
+        << test.name() << " on a screen of " << wanted << " at the scale " << scale << " ended with status " << status;
     return false;
 }
 

@@ -96,4 +96,8 @@ function ust_setShowAltText_internal(isShown) {
     $(".alttext, aside").css(isShown === "true" ? shown : { display: "none" });
 }
 
-function didReorient() {}
+// The page has more room or less, as when a sheet beside it takes part of the window: what is being read stays in sight.
+function didReorient() {
+    if (leadingHighlight().element) updateHighlight_fragment();
+    else bringIntoView(sentenceHighlight.element);
+}

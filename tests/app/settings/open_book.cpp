@@ -130,6 +130,13 @@ Cairo::RefPtr<Cairo::ImageSurface> OpenBook::pageShot() {
     return pixels;
 }
 
+Gtk::Widget& OpenBook::pageView() {
+    GtkWidget* const view = webView();
+    if (!view)
+        throw std::runtime_error("No page is shown");
+    return *Glib::wrap(view);
+}
+
 Gtk::Widget& OpenBook::control(const std::string& name) {
     if (!test::eventually([&] { return offers(name); }))
         throw std::runtime_error("No control is named " + name);

@@ -28,6 +28,8 @@ protected:
     static std::string viewBackground();
     /// What the web view shows of the page now, one pixel to a pixel of the page.
     static Cairo::RefPtr<Cairo::ImageSurface> pageShot();
+    /// The web view that shows the page. Throws when there is none.
+    static Gtk::Widget& pageView();
 
     /// The shown control of the front window whose spoken name begins so. Throws when there is none.
     Gtk::Widget& control(const std::string& name);

@@ -8,21 +8,30 @@
 #include "settings/text_settings_model.h"
 #include "shell/router.h"
 #include "support/book_builder.h"
+#include "support/screen.h"
 
 #include <datasync/reader_settings.h>
 #include <gmock/gmock.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/scale.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/treeview.h>
 #include <ust/meta.h>
 #include <ust/navigation.h>
 
+#include <sstream>
+
 namespace lq {
 namespace {
 
 using test::eventually;
-using TextSettingsScreen = OpenBook;
+class TextSettingsScreen : public OpenBook {
+protected:
+    /// Every control of the sheet, sliders and switches among them, marks the keyboard's focus at 3:1,
+    /// measured from the screen, also where the sheet scrolls it to its edge.
+    void everyControlMarksItsFocusAtThreeToOne();
+};
 
 const std::string paragraph = "getComputedStyle(document.querySelector('p'))";
 const std::string page = "getComputedStyle(document.documentElement)";
@@ -244,9 +253,37 @@ bool marksItsFocusIn(Gtk::Window& window, Gtk::Widget& focus, const test::Runnin
     return marked;
 }
 
-// Every control of the sheet, sliders and switches among them, marks the keyboard's focus at 3:1, measured from the
-// screen.
+/// Whether a switch's focus ring, which reaches this far beyond the switch, lies within the list that scrolls it into
+/// view. The theme's faint shadows may reach past it.
+constexpr int switchRingReach = 4;
+
+bool ringIsWithinItsList(Gtk::Widget& control) {
+    auto* const list = dynamic_cast<Gtk::ScrolledWindow*>(control.get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+    if (!list)
+        return true;
+    const Gtk::Border margin = control.get_style_context()->get_margin(control.get_state_flags());
+    const int reach = switchRingReach;
+    int x = 0;
+    int y = 0;
+    return control.translate_coordinates(*list, margin.get_left() - reach, margin.get_top() - reach, x, y) && x >= 0 &&
+           y >= 0 &&
+           x + control.get_allocated_width() - margin.get_left() - margin.get_right() + 2 * reach <=
+               list->get_allocated_width() &&
+           y + control.get_allocated_height() - margin.get_top() - margin.get_bottom() + 2 * reach <=
+               list->get_allocated_height();
+}
+
 TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOne) {
+    everyControlMarksItsFocusAtThreeToOne();
+}
+
+// On a small screen at twice the scale the sheet shows a few rows at a time, and each control comes to its edge.
+TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOneOnASmallScreenAtTwiceTheScale) {
+    if (test::onScreen(1024, 768, 2))
+        everyControlMarksItsFocusAtThreeToOne();
+}
+
+void TextSettingsScreen::everyControlMarksItsFocusAtThreeToOne() {
     openText();
     openTextSettings();
     Gtk::Window& sheet = LQRouter::instance().frontWindow();
@@ -264,7 +301,9 @@ TEST_F(TextSettingsScreen, EveryControlMarksItsFocusAtThreeToOne) {
         seen.push_back(focus);
         slider |= dynamic_cast<Gtk::Scale*>(focus) != nullptr;
         toggle |= dynamic_cast<Gtk::Switch*>(focus) != nullptr;
-        if (!marksItsFocusIn(sheet, *focus, screenAreaOf(*focus)))
+        // A switch's ring lies outside it, where the sheet's edge would cut it off.
+        const bool ringCut = dynamic_cast<Gtk::Switch*>(focus) && !ringIsWithinItsList(*focus);
+        if (!marksItsFocusIn(sheet, *focus, screenAreaOf(*focus)) || ringCut)
             unmarked.push_back(focus->get_accessible()->get_name());
         test::outputOf({"xdotool", "key", "Tab"});
         ASSERT_TRUE(eventually([&] { return sheet.get_focus() != focus; }));
@@ -309,6 +348,137 @@ TEST_F(TextSettingsScreen, TheCursorsRowOfATableMarksItsFocusAtThreeToOne) {
     const test::RunningApp::Area row{originX, originY + y, table->get_allocated_width(), cell.get_height()};
     EXPECT_TRUE(marksItsFocusIn(LQRouter::instance().frontWindow(), *table, row));
 }
+
+/// A box on the screen, in the desktop's coordinates.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool meets(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << box.left << ',' << box.top << '-' << box.right << ',' << box.bottom;
+}
+
+Box frameOf(Gtk::Window& window) {
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(window.get_window()->gobj(), &framed);
+    return {framed.x, framed.y, framed.x + framed.width, framed.y + framed.height};
+}
+
+Box placeOf(Gtk::Widget& widget) {
+    int x = 0;
+    int y = 0;
+    widget.get_window()->get_origin(x, y);
+    const Gtk::Allocation area = widget.get_allocation();
+    if (!widget.get_has_window()) {
+        x += area.get_x();
+        y += area.get_y();
+    }
+    return {x, y, x + area.get_width(), y + area.get_height()};
+}
+
+/// What the screen shows at this point, as the page says a colour.
+std::string shownAt(int x, int y) {
+    const Glib::RefPtr<Gdk::Pixbuf> shot = Gdk::Pixbuf::create(Gdk::Window::get_default_root_window(), x, y, 1, 1);
+    const guint8* pixel = shot->get_pixels();
+    return "rgb(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ')';
+}
+
+/// A screen's size, and the scale that the desktop draws at.
+using Screen = std::tuple<int, int, int>;
+
+class TextSettingsBesideThePage : public OpenBook, public testing::WithParamInterface<Screen> {
+protected:
+    /// Whether the sentence being read is on the screen, not under the sheet: all of it, or where it is taller than
+    /// the page's view its first line, or the start of that line where the line is taller still. The box is measured
+    /// as the page lays it out, and its colour as the screen shows it.
+    testing::AssertionResult litSentenceIsInSight() {
+        const Box page = placeOf(pageView());
+        const Box sheet = frameOf(LQRouter::instance().frontWindow());
+        if (page.meets(sheet))
+            return testing::AssertionFailure() << "the page " << page << " is under the sheet " << sheet;
+        std::istringstream answer(
+            evaluate("(() => { const sentence = sentenceHighlight.element; const line = sentence.getClientRects()[0];"
+                     " return [sentence.getBoundingClientRect(), line].flatMap((box) =>"
+                     " [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' ')"
+                     " + ' ' + getComputedStyle(sentence).backgroundColor; })()"));
+        Box whole;
+        Box line;
+        std::string colour;
+        answer >> whole.left >> whole.top >> whole.right >> whole.bottom >> line.left >> line.top >> line.right >>
+            line.bottom;
+        std::getline(answer >> std::ws, colour);
+        if (!answer && colour.empty())
+            return testing::AssertionFailure() << "nothing is lit";
+        // The page keeps what it brings into view this far from the edge.
+        constexpr int margin = 20;
+        const int room = page.bottom - page.top - 2 * margin;
+        Box lit = whole.bottom - whole.top <= room ? whole : line;
+        lit = {page.left + lit.left, page.top + lit.top, page.left + lit.right, page.top + lit.bottom};
+        const bool fits = lit.bottom - lit.top <= room;
+        if (lit.top < page.top || lit.top >= page.bottom || (fits && lit.bottom > page.bottom) ||
+            lit.left < page.left || lit.right > page.right)
+            return testing::AssertionFailure() << "the lit sentence " << lit << " is outside the page " << page;
+        // Within the highlight's rim above the letters.
+        const std::string shown = shownAt((lit.left + lit.right) / 2, lit.top + 1);
+        if (shown != colour)
+            return testing::AssertionFailure()
+                   << "the screen shows " << shown << " where the highlight, " << colour << ", stands";
+        return testing::AssertionSuccess();
+    }
+};
+
+// Text Settings share the screen with the page that they change, so that a reader who needs large text sees each
+// change on the sentence being read: the sheet takes the lower part of the window, and the page the rest.
+TEST_P(TextSettingsBesideThePage, LeaveTheLitSentenceInSightAsTheTextChanges) {
+    const auto [screenWidth, screenHeight, scale] = GetParam();
+    if (!test::onScreen(screenWidth, screenHeight, scale))
+        return;
+    std::string lines;
+    for (int line = 1; line <= 60; ++line)
+        lines += "<p>Line " + std::to_string(line) + " of the page.</p>";
+    open({.fileType = FileType::Text, .id = "lines", .title = "Lines", .text = test::xhtmlOf(lines)});
+    // Once the page has done what it does as it starts, which brings the lit word into view.
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length >= 60 && performance.now() > 1000", "true"));
+    // The last sentence that is read where it stands, the lowest in the window, where the sheet would stand.
+    evaluate("window.lit = [...document.querySelectorAll('.sentence')].filter((sentence) =>"
+             " sentence.getBoundingClientRect().bottom + SCROLL_MARGIN < innerHeight).pop();"
+             " moveReadingPositionTo(lit);");
+    // Once its first word is lit too, which comes a moment later.
+    ASSERT_TRUE(pageGives("sentenceHighlight.element === lit && lit.contains(" + word + ") && scrollY", "0"));
+    const int pageHeight = pageView().get_allocated_height();
+
+    openTextSettings();
+    EXPECT_TRUE(eventually([&] { return litSentenceIsInSight(); })) << litSentenceIsInSight().message();
+    for (const double size : {300.0, 1000.0}) {
+        slide("Text size", size);
+        ASSERT_TRUE(pageGives(page + ".fontSize", std::to_string(static_cast<int>(size * 16 / 100)) + "px"));
+        EXPECT_TRUE(eventually([&] { return litSentenceIsInSight(); }))
+            << size << "%: " << litSentenceIsInSight().message();
+    }
+    // The keys stay in the sheet.
+    EXPECT_TRUE(control("Text size").has_focus());
+
+    // Closed, it gives the page back its room.
+    closeSheet();
+    EXPECT_TRUE(eventually([&] { return pageView().get_allocated_height() == pageHeight; }))
+        << pageView().get_allocated_height() << " of " << pageHeight;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TextSettingsBesideThePage,
+                         testing::Values(Screen{1280, 900, 1}, Screen{1024, 768, 1}, Screen{800, 600, 1},
+                                         Screen{1280, 900, 2}, Screen{1024, 768, 2}, Screen{800, 600, 2}),
+                         [](const auto& screen) {
+                             return std::to_string(std::get<0>(screen.param)) + 'x' +
+                                    std::to_string(std::get<1>(screen.param)) + "at" +
+                                    std::to_string(std::get<2>(screen.param));
+                         });
 
 TEST(TextSettingsByKeyboard, SurviveARestart) {
     const test::TempFolder folder;

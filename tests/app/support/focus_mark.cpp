@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <numbers>
 
 namespace test {
@@ -17,9 +18,11 @@ std::vector<Rgb> pixelsOf(const RunningApp::Area& area) {
     const int channels = gdk_pixbuf_get_n_channels(shot);
     const int stride = gdk_pixbuf_get_rowstride(shot);
     const guchar* bytes = gdk_pixbuf_read_pixels(shot);
+    // At a scale of the desktop the shot has that many pixels to each of the area's: one of them stands for them.
+    const int scale = std::max(1, gdk_pixbuf_get_width(shot) / std::max(1, area.width));
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
-            const guchar* pixel = bytes + y * stride + x * channels;
+            const guchar* pixel = bytes + y * scale * stride + x * scale * channels;
             pixels.push_back({pixel[0], pixel[1], pixel[2]});
         }
     }

@@ -1,0 +1,133 @@
+#include "shell/below_the_page.h"
+
+#include "shell/notifications.h"
+#include "shell/router.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+// Last, as its macros would clash with names above.
+#include <gdk/gdkx.h>
+
+namespace lq {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Where `window` stands with its frame, in the desktop's coordinates; none where the desktop does not tell where
+/// windows stand, as Wayland's does not, and where it is not shown.
+std::optional<GdkRectangle> frameOf(Gtk::Window& window) {
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
+    if (!shown || !window.get_mapped() || !GDK_IS_X11_DISPLAY(gdk_window_get_display(shown)))
+        return std::nullopt;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(shown, &framed);
+    return framed;
+}
+
+/// Where what `window` holds stands, without its frame.
+std::optional<GdkRectangle> contentOf(Gtk::Window& window) {
+    if (!frameOf(window))
+        return std::nullopt;
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
+    GdkRectangle content{0, 0, gdk_window_get_width(shown), gdk_window_get_height(shown)};
+    gdk_window_get_origin(shown, &content.x, &content.y);
+    return content;
+}
+
+std::optional<GdkRectangle> workAreaOf(Gtk::Window& window) {
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
+    GdkMonitor* const monitor =
+        shown ? gdk_display_get_monitor_at_window(gdk_window_get_display(shown), shown) : nullptr;
+    if (!monitor)
+        return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+} // namespace
+
+BelowThePage::BelowThePage(Gtk::Window& sheet) : sheet_(sheet) {
+    // The first size, as the frame is not known before the sheet shows. A sheet smaller than half keeps its size.
+    sheet.signal_show().connect(
+        [this] {
+            int least = 0;
+            int natural = 0;
+            sheet_.get_preferred_height(least, natural);
+            sheet_.set_default_size(-1, std::min(natural, LQRouter::instance().window().get_height() / 2));
+        },
+        false);
+    sheet.signal_map_event().connect([this](GdkEventAny*) {
+        place();
+        return false;
+    });
+    // The window manager may place the sheet elsewhere, or the reader move it; the page keeps clear of where it is.
+    sheet.signal_configure_event().connect(
+        [this](GdkEventConfigure*) {
+            settle_.start(50ms, [this] {
+                place();
+                tellWhereItStands();
+            });
+            return false;
+        },
+        false);
+    sheet.signal_hide().connect([this] { uncover(); });
+}
+
+BelowThePage::~BelowThePage() {
+    uncover();
+}
+
+void BelowThePage::place() {
+    Gtk::Window& main = LQRouter::instance().window();
+    const std::optional<GdkRectangle> framed = frameOf(sheet_);
+    const std::optional<GdkRectangle> content = contentOf(main);
+    if (!framed || !content)
+        return;
+    int width = 0;
+    int height = 0;
+    sheet_.get_size(width, height);
+    const int frameWidth = framed->width - width;
+    const int frameHeight = framed->height - height;
+    if (const int most = content->height / 2 - frameHeight; height > most) {
+        int least = 0;
+        int natural = 0;
+        sheet_.get_preferred_height(least, natural);
+        if (const int fitted = std::max(least, most); fitted < height) {
+            sheet_.resize(width, fitted);
+            height = fitted;
+        }
+    }
+    // Centred on the main window, its frame's foot on the main window's, within the screen.
+    int x = content->x + (content->width - (width + frameWidth)) / 2;
+    int y = content->y + content->height - (height + frameHeight);
+    if (const std::optional<GdkRectangle> area = workAreaOf(main)) {
+        x = std::max(area->x, std::min(x, area->x + area->width - (width + frameWidth)));
+        y = std::max(area->y, std::min(y, area->y + area->height - (height + frameHeight)));
+    }
+    int atX = 0;
+    int atY = 0;
+    sheet_.get_position(atX, atY);
+    if (std::abs(atX - x) > 1 || std::abs(atY - y) > 1)
+        sheet_.move(x, y);
+}
+
+void BelowThePage::tellWhereItStands() {
+    const std::optional<GdkRectangle> framed = frameOf(sheet_);
+    const std::optional<GdkRectangle> content = contentOf(LQRouter::instance().window());
+    if (!framed || !content || !sheet_.is_visible())
+        return;
+    covers_ = true;
+    notifications().pageCovered(
+        WindowArea{framed->x - content->x, framed->y - content->y, framed->width, framed->height});
+}
+
+void BelowThePage::uncover() {
+    settle_.stop();
+    if (std::exchange(covers_, false))
+        notifications().pageCovered(std::nullopt);
+}
+
+} // namespace lq

@@ -1,0 +1,31 @@
+/// Keeps a sheet whose changes show on the page, such as the text settings, from hiding the page: the sheet stands over
+/// the lower half of the main window at most, and the screen below hears where it stands, so that it can give the page
+/// the rest and keep what is being read in sight. Owned by the sheet, on the main thread.
+#pragma once
+
+#include "platform/main_thread.h"
+
+#include <gtkmm/window.h>
+
+namespace lq {
+
+class BelowThePage {
+public:
+    /// Before `sheet` is shown. Until it hides, `notifications().pageCovered` follows where it stands.
+    explicit BelowThePage(Gtk::Window& sheet);
+    ~BelowThePage();
+    BelowThePage(const BelowThePage&) = delete;
+    BelowThePage& operator=(const BelowThePage&) = delete;
+
+private:
+    /// Makes the sheet, frame and all, no taller than half the main window, and sets it on its bottom edge.
+    void place();
+    void tellWhereItStands();
+    void uncover();
+
+    Gtk::Window& sheet_;
+    Timer settle_;
+    bool covers_ = false;
+};
+
+} // namespace lq
