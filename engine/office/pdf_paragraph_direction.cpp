@@ -19,6 +19,13 @@ constexpr double sameEdge = 0.5;
 constexpr double otherEdge = 1;
 /// How far below or above the line before it the next line of its paragraph stands at most, in line heights.
 constexpr double furthestLine = 2;
+/// How far apart, in the line's font size, the ends of two lines of a justified paragraph lie at most: a justified
+/// line reaches its margins but for the rounding of the file's numbers.
+constexpr double justifiedEdge = 0.15;
+/// How far a paragraph's first line is indented at most, and how much shorter than a full line its last line is at
+/// least where that tells the side that it is set against, in the line's font size: a last line that ends within an
+/// indent of the margin may be the first line of the next paragraph, indented on the other side.
+constexpr double widestIndent = 3;
 /// How much larger or smaller than the line before it the next line of its paragraph is set at most, as a part of
 /// the larger size: a heading or a footnote differs by more.
 constexpr double sameSize = 0.15;
@@ -130,6 +137,82 @@ bool setFromTheRightTogether(const Told& a, const Told& b) {
            std::abs(a.extent.left - b.extent.left) >= otherEdge * size;
 }
 
+/// Whether two lines stand one above the other in a column with both of their ends in line, as the lines of a
+/// justified paragraph do.
+bool justifiedTogether(const Told& a, const Told& b) {
+    const double size = std::max(a.size, b.size);
+    return mayShareParagraph(a, b) && std::abs(a.extent.right - b.extent.right) <= justifiedEdge * size &&
+           std::abs(a.extent.left - b.extent.left) <= justifiedEdge * size;
+}
+
+/// The side that a short line under a justified one stands against, as the last line of a paragraph stands against
+/// the side where its lines begin.
+LineDirection sideSetAgainst(const Told& full, const Told& last) {
+    if (!mayShareParagraph(full, last))
+        return LineDirection::Unknown;
+    const double size = std::max(full.size, last.size);
+    const double leftGap = last.extent.left - full.extent.left;
+    const double rightGap = full.extent.right - last.extent.right;
+    if (std::abs(leftGap) <= sameEdge * size && rightGap > widestIndent * size)
+        return LineDirection::FromTheLeft;
+    if (std::abs(rightGap) <= sameEdge * size && leftGap > widestIndent * size)
+        return LineDirection::FromTheRight;
+    return LineDirection::Unknown;
+}
+
+/// Whether a line over a justified one is the first line of its paragraph, which reads in the direction given: in
+/// line with it at the side where its lines end, and indented a little at the other.
+bool indentedOver(const Told& first, const Told& full, LineDirection direction) {
+    if (!mayShareParagraph(first, full))
+        return false;
+    const double size = std::max(first.size, full.size);
+    const bool fromTheRight = direction == LineDirection::FromTheRight;
+    const double endGap = fromTheRight ? first.extent.left - full.extent.left : full.extent.right - first.extent.right;
+    const double indent = fromTheRight ? full.extent.right - first.extent.right : first.extent.left - full.extent.left;
+    return std::abs(endGap) <= sameEdge * size && indent > sameEdge * size && indent <= widestIndent * size;
+}
+
+/// Gives each justified paragraph the direction that its lines tell, to every line of it, whichever letters the line
+/// holds: its last line stands against the side where its lines begin, and a stop at a line's end stands at the side
+/// where they end. Where they disagree, or nothing tells, its lines are left as they are.
+void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std::optional<Told>>& told) {
+    const auto together = [&](std::size_t at) {
+        return at + 1 < lines.size() && told[at] && told[at + 1] && justifiedTogether(*told[at], *told[at + 1]);
+    };
+    for (std::size_t start = 0; start < lines.size();) {
+        if (!together(start)) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start + 1;
+        while (together(end))
+            ++end;
+        std::size_t last = end;
+        LineDirection direction = LineDirection::Unknown;
+        if (end + 1 < lines.size() && told[end + 1]) {
+            direction = sideSetAgainst(*told[end], *told[end + 1]);
+            if (direction != LineDirection::Unknown)
+                last = end + 1;
+        }
+        bool agree = true;
+        for (std::size_t at = start; at <= last; ++at) {
+            const LineDirection stop = told[at]->stop;
+            if (stop != LineDirection::Unknown && direction != LineDirection::Unknown && stop != direction)
+                agree = false;
+            else if (stop != LineDirection::Unknown)
+                direction = stop;
+        }
+        if (agree && direction != LineDirection::Unknown) {
+            const std::size_t first =
+                start > 0 && told[start - 1] && indentedOver(*told[start - 1], *told[start], direction) ? start - 1
+                                                                                                        : start;
+            for (std::size_t at = first; at <= last; ++at)
+                lines[at].paragraph = direction;
+        }
+        start = last + 1;
+    }
+}
+
 } // namespace
 
 void markParagraphDirections(std::vector<PdfLine>& lines) {
@@ -176,6 +259,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                 lines[at].paragraph = LineDirection::FromTheRight;
         }
     }
+    markJustifiedParagraphs(lines, told);
 }
 
 } // namespace ust
