@@ -22,9 +22,9 @@ constexpr double furthestLine = 2;
 /// How far apart, in the line's font size, the ends of two lines of a justified paragraph lie at most: a justified
 /// line reaches its margins but for the rounding of the file's numbers.
 constexpr double justifiedEdge = 0.15;
-/// How far a paragraph's first line is indented at most, and how much shorter than a full line its last line is at
-/// least where that tells the side that it is set against, in the line's font size: a last line that ends within an
-/// indent of the margin may be the first line of the next paragraph, indented on the other side.
+/// How far a paragraph's first line is indented at most, in the line's font size: a line under a justified one that
+/// ends within an indent of the margin may be the first line of the next paragraph, indented on the other side, as
+/// well as the last line of its own.
 constexpr double widestIndent = 3;
 /// How much larger or smaller than the line before it the next line of its paragraph is set at most, as a part of
 /// the larger size: a heading or a footnote differs by more.
@@ -146,16 +146,20 @@ bool justifiedTogether(const Told& a, const Told& b) {
 }
 
 /// The side that a short line under a justified one stands against, as the last line of a paragraph stands against
-/// the side where its lines begin.
+/// the side where its lines begin. A line that ends within an indent of the margin is taken for a last line only
+/// where a sentence ends there.
 LineDirection sideSetAgainst(const Told& full, const Told& last) {
     if (!mayShareParagraph(full, last))
         return LineDirection::Unknown;
     const double size = std::max(full.size, last.size);
+    const auto shortBy = [&](double gap, LineDirection side) {
+        return gap > widestIndent * size || (gap > otherEdge * size && last.stop == side);
+    };
     const double leftGap = last.extent.left - full.extent.left;
     const double rightGap = full.extent.right - last.extent.right;
-    if (std::abs(leftGap) <= sameEdge * size && rightGap > widestIndent * size)
+    if (std::abs(leftGap) <= sameEdge * size && shortBy(rightGap, LineDirection::FromTheLeft))
         return LineDirection::FromTheLeft;
-    if (std::abs(rightGap) <= sameEdge * size && leftGap > widestIndent * size)
+    if (std::abs(rightGap) <= sameEdge * size && shortBy(leftGap, LineDirection::FromTheRight))
         return LineDirection::FromTheRight;
     return LineDirection::Unknown;
 }
@@ -172,9 +176,9 @@ bool indentedOver(const Told& first, const Told& full, LineDirection direction) 
     return std::abs(endGap) <= sameEdge * size && indent > sameEdge * size && indent <= widestIndent * size;
 }
 
-/// Gives each justified paragraph the direction that its lines tell, to every line of it, whichever letters the line
-/// holds: its last line stands against the side where its lines begin, and a stop at a line's end stands at the side
-/// where they end. Where they disagree, or nothing tells, its lines are left as they are.
+/// Gives each justified paragraph the direction that its last line tells, standing against the side where its lines
+/// begin, to every line of it, whichever letters the line holds. Where its last line is full, or on the next page, its
+/// lines are left to tell their own.
 void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std::optional<Told>>& told) {
     const auto together = [&](std::size_t at) {
         return at + 1 < lines.size() && told[at] && told[at + 1] && justifiedTogether(*told[at], *told[at + 1]);
@@ -194,15 +198,7 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             if (direction != LineDirection::Unknown)
                 last = end + 1;
         }
-        bool agree = true;
-        for (std::size_t at = start; at <= last; ++at) {
-            const LineDirection stop = told[at]->stop;
-            if (stop != LineDirection::Unknown && direction != LineDirection::Unknown && stop != direction)
-                agree = false;
-            else if (stop != LineDirection::Unknown)
-                direction = stop;
-        }
-        if (agree && direction != LineDirection::Unknown) {
+        if (direction != LineDirection::Unknown) {
             const std::size_t first =
                 start > 0 && told[start - 1] && indentedOver(*told[start - 1], *told[start], direction) ? start - 1
                                                                                                         : start;

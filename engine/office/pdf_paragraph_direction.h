@@ -14,6 +14,8 @@ namespace ust {
 /// Where no stop tells, a line that holds right-to-left letters reads from the right where it stands in a column under
 /// or over a line of its paragraph that reads from the right, and shares its right edge but not its left, as the lines
 /// of a paragraph set from the right do.
+/// A justified paragraph, whose lines share both ends, reads towards the side that its short last line does not stand
+/// against: every line of it, and its first line indented from its start, reads so whichever letters it holds.
 void markParagraphDirections(std::vector<PdfLine>& lines);
 
 } // namespace ust

@@ -435,5 +435,35 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
     }
 }
 
+/// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
+/// Hebrew or Arabic phrases, as Pango, Chromium and LuaLaTeX set them: a line of one script, or of both without a stop
+/// at its end, reads in the direction of its paragraph, which the side that its last line stands against tells, and
+/// parts none of it. Each paragraph is a text, whose grapheme clusters are those of its source in order.
+TEST_F(PdfProducers, ReadEachJustifiedParagraphInItsOwnDirectionWhateverItsLinesHold) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-chromium", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-lualatex", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-pango", "para-mixed-arabic.txt"},
+        {"para-mixed-arabic-chromium", "para-mixed-arabic.txt"},
+        {"para-mixed-english-pango", "para-mixed-english.txt"},
+        {"para-mixed-english-chromium", "para-mixed-english.txt"},
+        {"para-mixed-english-lualatex", "para-mixed-english.txt"},
+    };
+    for (const auto& [name, sourceName] : files) {
+        std::vector<std::string> source;
+        std::istringstream lines(test::readFile(fixture(sourceName)));
+        for (std::string line; std::getline(lines, line);)
+            source.push_back(line);
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        EXPECT_EQ(read.size(), source.size()) << name << ": " << testing::PrintToString(read);
+        for (std::size_t at = 0; at < std::min(read.size(), source.size()); ++at) {
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(source[at])) << name << ": " << read[at];
+            EXPECT_THAT(spacesRead(source[at], read[at]).added, testing::IsEmpty()) << name << ": " << read[at];
+        }
+    }
+}
+
 } // namespace
 } // namespace ust
