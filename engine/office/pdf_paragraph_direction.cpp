@@ -164,18 +164,6 @@ LineDirection sideSetAgainst(const Told& full, const Told& last) {
     return LineDirection::Unknown;
 }
 
-/// Whether a line over a justified one is the first line of its paragraph, which reads in the direction given: in
-/// line with it at the side where its lines end, and indented a little at the other.
-bool indentedOver(const Told& first, const Told& full, LineDirection direction) {
-    if (!mayShareParagraph(first, full))
-        return false;
-    const double size = std::max(first.size, full.size);
-    const bool fromTheRight = direction == LineDirection::FromTheRight;
-    const double endGap = fromTheRight ? first.extent.left - full.extent.left : full.extent.right - first.extent.right;
-    const double indent = fromTheRight ? full.extent.right - first.extent.right : first.extent.left - full.extent.left;
-    return std::abs(endGap) <= sameEdge * size && indent > sameEdge * size && indent <= widestIndent * size;
-}
-
 /// Gives each justified paragraph the direction that its last line tells, standing against the side where its lines
 /// begin, to every line of it, whichever letters the line holds. Where its last line is full, or on the next page, its
 /// lines are left to tell their own.
@@ -199,10 +187,7 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
                 last = end + 1;
         }
         if (direction != LineDirection::Unknown) {
-            const std::size_t first =
-                start > 0 && told[start - 1] && indentedOver(*told[start - 1], *told[start], direction) ? start - 1
-                                                                                                        : start;
-            for (std::size_t at = first; at <= last; ++at)
+            for (std::size_t at = start; at <= last; ++at)
                 lines[at].paragraph = direction;
         }
         start = last + 1;

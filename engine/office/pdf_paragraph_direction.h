@@ -15,7 +15,7 @@ namespace ust {
 /// or over a line of its paragraph that reads from the right, and shares its right edge but not its left, as the lines
 /// of a paragraph set from the right do.
 /// A justified paragraph, whose lines share both ends, reads towards the side that its short last line does not stand
-/// against: every line of it, and its first line indented from its start, reads so whichever letters it holds.
+/// against: every line of it reads so, whichever letters it holds.
 void markParagraphDirections(std::vector<PdfLine>& lines);
 
 } // namespace ust
