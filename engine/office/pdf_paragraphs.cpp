@@ -199,24 +199,38 @@ public:
         median_ = sorted[sorted.size() / 2];
 
         std::vector<double> lineGaps;
+        std::vector<double> bottomSteps;
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (lineGap(i))
+            if (lineGap(i)) {
                 lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
+                bottomSteps.push_back(lines[i].lettersBottom - lines[i - 1].lettersBottom);
+            }
         }
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
-        // after each, have as many gaps between them as within them.
+        // after each, have as many gaps between them as within them. So is the step from one line to the next.
+        const auto lowQuarter = [](std::vector<double>& values) {
+            std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
+            return values[values.size() / 4];
+        };
         if (!lineGaps.empty()) {
-            std::ranges::nth_element(lineGaps, lineGaps.begin() + std::ssize(lineGaps) / 4);
-            usualLineGap_ = lineGaps[lineGaps.size() / 4];
+            usualLineGap_ = lowQuarter(lineGaps);
+            usualBottomStep_ = lowQuarter(bottomSteps);
         }
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
     /// between their marks tells it: a typesetter pushes a line down for the tall marks of its own or of the line
     /// before, which leaves its letters further apart.
+    /// The bottoms of its letters step down further than usual from the line before as well, as space between the
+    /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
+    /// font's beside a Hebrew one's, only their tops do.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
-        return gap && usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_;
+        const double wider = widerLineGap * averageHeight_;
+        if (!gap || !usualLineGap_ || *gap - *usualLineGap_ <= wider)
+            return false;
+        const Line& previous = lines_[line - 1];
+        return lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
@@ -280,6 +294,8 @@ private:
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;
+    /// From the bottoms of one line's letters to the next's.
+    double usualBottomStep_ = 0;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {

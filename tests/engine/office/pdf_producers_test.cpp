@@ -436,18 +436,21 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 }
 
 /// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
-/// Hebrew or Arabic phrases, as Pango, Chromium and LuaLaTeX set them: a line of one script, or of both without a stop
-/// at its end, reads in the direction of its paragraph, which the side that its last line stands against tells, and
-/// parts none of it. Each paragraph is a text, whose grapheme clusters are those of its source in order.
+/// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX and LuaLaTeX set them: a line of one script, or of both
+/// without a stop at its end, reads in the direction of its paragraph, which the side that its last line stands against
+/// tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than the Hebrew
+/// font's on the same step. Each paragraph is a text, whose grapheme clusters are those of its source in order.
 TEST_F(PdfProducers, ReadEachJustifiedParagraphInItsOwnDirectionWhateverItsLinesHold) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-xelatex", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-lualatex", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-pango", "para-mixed-arabic.txt"},
         {"para-mixed-arabic-chromium", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango", "para-mixed-english.txt"},
         {"para-mixed-english-chromium", "para-mixed-english.txt"},
+        {"para-mixed-english-xelatex", "para-mixed-english.txt"},
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
