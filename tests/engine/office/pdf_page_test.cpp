@@ -78,11 +78,41 @@ TEST(PdfPage, KeepsTheRunsOfALineInOneBoxInEveryFontSize) {
     }
 }
 
-/// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does.
+/// Lines of words in the order in which they stand, from the left, each character as above; a Hebrew word's letters
+/// in the order in which they are read, from its right end.
+platform::PdfPageText leftToRightLines(const std::vector<std::vector<std::u32string>>& lines) {
+    platform::PdfPageText text{.width = 300, .height = 200};
+    double top = 90;
+    for (const std::vector<std::u32string>& line : lines) {
+        double left = 50;
+        for (const std::u32string& shown : line) {
+            platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+            const bool hebrew = shown.front() >= 0x0590;
+            for (std::size_t at = 0; at < shown.size(); ++at) {
+                const double from = left + 6 * static_cast<double>(hebrew ? shown.size() - 1 - at : at);
+                word.characters.push_back({shown[at], {from, top, from + 6, top + 10}});
+            }
+            left += 6 * static_cast<double>(shown.size()) + 4;
+        }
+        top += 14;
+    }
+    return text;
+}
+
+/// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does, and so does
+/// a line of the other script alone where a phrase of its script runs on into it from the line beside.
 TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {
     const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
     for (const auto& [middle, paragraphs] : {std::pair{std::u32string(U"2024."), 1u}, {U"Hello", 3u}}) {
         const PdfPage page = PdfPageBuilder().build(0, rightToLeftLines({{shalom, shalom}, {middle}, {shalom}}));
+        EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
+    }
+    // A Hebrew line in an English paragraph, which the stop of the line under it tells: after a Hebrew word there,
+    // and before an English one.
+    const std::vector<std::u32string> lastLines[] = {{shalom, U"is", U"peace."}, {U"Peace", shalom, U"too."}};
+    for (const auto& [last, paragraphs] : {std::pair{lastLines[0], 1u}, {lastLines[1], 3u}}) {
+        const PdfPage page =
+            PdfPageBuilder().build(0, leftToRightLines({{U"Hello", U"world"}, {shalom, shalom}, last}));
         EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
     }
 }

@@ -439,8 +439,10 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 /// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX and LuaLaTeX set them: a line of one script, or of both
 /// without a stop at its end, reads in the direction of its paragraph, which the side that its last line stands against
 /// tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than the Hebrew
-/// font's on the same step. Each paragraph is a text, whose grapheme clusters are those of its source in order.
-TEST_F(PdfProducers, ReadEachJustifiedParagraphInItsOwnDirectionWhateverItsLinesHold) {
+/// font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where a phrase
+/// of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its source in
+/// order.
+TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium", "para-mixed-hebrew.txt"},
@@ -452,6 +454,12 @@ TEST_F(PdfProducers, ReadEachJustifiedParagraphInItsOwnDirectionWhateverItsLines
         {"para-mixed-english-chromium", "para-mixed-english.txt"},
         {"para-mixed-english-xelatex", "para-mixed-english.txt"},
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
+        // The same set ragged, flush with the side where each paragraph's lines begin.
+        {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
+        {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
+        {"para-mixed-english-chromium-ragged", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
