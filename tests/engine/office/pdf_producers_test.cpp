@@ -436,12 +436,12 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 }
 
 /// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
-/// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX and LuaLaTeX set them: a line of one script, or of both
-/// without a stop at its end, reads in the direction of its paragraph, which the side that its last line stands against
-/// tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than the Hebrew
-/// font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where a phrase
-/// of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its source in
-/// order.
+/// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX, LuaLaTeX and an office suite set them: a line of one script,
+/// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
+/// stands against tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than
+/// the Hebrew font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where
+/// a phrase of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its
+/// source in order.
 TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
@@ -454,6 +454,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-english-chromium", "para-mixed-english.txt"},
         {"para-mixed-english-xelatex", "para-mixed-english.txt"},
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
+        {"para-mixed-hebrew-writer", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
         // The same set ragged, flush with the side where each paragraph's lines begin.
         {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
