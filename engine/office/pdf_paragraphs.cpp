@@ -112,6 +112,22 @@ void addCells(Line& line, const PdfBox& box) {
     }
 }
 
+/// A line whose words are read in another order than that in which they stand, as a run of the other direction is,
+/// has its cells made again from its words in the order in which they stand: the words of the run, read from its far
+/// end, would otherwise leave a gap before it.
+void joinCellsOutOfOrder(Line& line) {
+    if (line.rotation != 0 || std::ranges::is_sorted(line.words, {}, &Line::Cell::left))
+        return;
+    std::vector<Line::Cell> words = line.words;
+    std::ranges::sort(words, {}, &Line::Cell::left);
+    line.cells.clear();
+    for (const Line::Cell& word : words) {
+        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * line.fontSize)
+            line.cells.push_back({word.left, word.right});
+        line.cells.back().right = std::max(line.cells.back().right, word.right);
+    }
+}
+
 bool level(const PdfRect& a, const PdfRect& b) {
     const double overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     return overlap > std::min(a.height(), b.height()) / 2;
@@ -164,6 +180,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         }
         addCells(lines.back(), boxes[i]);
     }
+    for (Line& line : lines)
+        joinCellsOutOfOrder(line);
     return lines;
 }
 

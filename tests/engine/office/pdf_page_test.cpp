@@ -99,6 +99,17 @@ platform::PdfPageText leftToRightLines(const std::vector<std::vector<std::u32str
     return text;
 }
 
+/// Lines of an English paragraph whose Hebrew phrases begin in one column are no rows of a table: a phrase of the
+/// other direction, read from its far end, leaves no gap before it.
+TEST(PdfPage, TakesNoLinesWithPhrasesOfTheOtherDirectionForTheRowsOfATable) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const PdfPage page = PdfPageBuilder().build(0, leftToRightLines({{U"The", U"word", shalom, shalom, shalom},
+                                                                     {U"The", U"word", shalom, shalom, shalom},
+                                                                     {shalom, U"is", U"peace."}}));
+    ASSERT_EQ(page.paragraphs.size(), 1u) << page.textOf(page.paragraphs[0]);
+    EXPECT_TRUE(page.textOf(page.paragraphs[0]).starts_with(" The word")) << page.textOf(page.paragraphs[0]);
+}
+
 /// Lines of words as they stand from the left, a Hebrew word's letters as they are read, from its right end, each
 /// character as above: every line but the last justified between 50 and 250, the last flush right, as a justified
 /// paragraph set from the right is.
@@ -133,8 +144,8 @@ TEST(PdfPage, ReadsEachLineOfAJustifiedParagraphInTheDirectionOfItsLastLine) {
     const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
     const PdfPage page =
         PdfPageBuilder().build(0, justifiedFromTheRight({{U"Hello", U"world", U"again", U"and", U"again", shalom},
-                                                         {U"more", U"English", U"words", U"here"},
-                                                         {shalom, shalom, U"and", U"more"},
+                                                         {U"more", U"English", U"words", U"are", U"here", U"too"},
+                                                         {shalom, shalom, shalom, U"and", U"more", U"words"},
                                                          {shalom, shalom}}));
     ASSERT_EQ(page.paragraphs.size(), 1u) << page.textOf(page.paragraphs[0]);
     EXPECT_TRUE(page.textOf(page.paragraphs[0]).starts_with(" \u05E9\u05DC\u05D5\u05DD Hello world"))
