@@ -742,7 +742,15 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     std::vector<Shown> shown;
     std::u16string standIns;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        standIns += standIn(units[i].base());
+        // A hyphen at the end of a left-to-right word, before a space or the line's end, reads with the word, as
+        // one that a typesetter adds where it breaks the word at the line's end does, though the word stands in a
+        // line that reads from the right. One between a letter of each direction keeps its own.
+        const char32_t base = units[i].base();
+        const bool hyphen = base == U'-' || base == U'\u2010' || base == U'\u00AD';
+        const bool endsWord = i + 1 == units.size() || (i < ends.size() && ends[i]);
+        standIns += hyphen && endsWord && !standIns.empty() && u_charDirection(standIns.back()) == U_LEFT_TO_RIGHT
+                        ? u'a'
+                        : standIn(base);
         shown.push_back({i, false});
         if (i < ends.size() && ends[i]) {
             standIns += u' ';

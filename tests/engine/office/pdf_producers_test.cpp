@@ -478,5 +478,19 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     }
 }
 
+/// A Hebrew paragraph whose English phrase XeLaTeX and LuaLaTeX break at a line's end inside a word, the hyphen that
+/// they add standing at the word's end beside the Hebrew words of its line: the hyphen ends the line's text, and the
+/// word is read whole.
+TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole) {
+    for (const char* name : {"para-cut-hebrew-xelatex", "para-cut-hebrew-lualatex"}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), 1u) << name << ": " << testing::PrintToString(read);
+        EXPECT_NE(read[0].find("will be closed for renovation during the whole month"), std::string::npos)
+            << name << ": " << read[0];
+        EXPECT_EQ(read[0].find('-'), std::string::npos) << name << ": " << read[0];
+    }
+}
+
 } // namespace
 } // namespace ust
