@@ -19,6 +19,13 @@ constexpr double sameEdge = 0.5;
 constexpr double otherEdge = 1;
 /// How far below or above the line before it the next line of its paragraph stands at most, in line heights.
 constexpr double furthestLine = 2;
+/// How far apart, in the line's font size, the ends of two lines of a justified paragraph lie at most: a justified
+/// line reaches its margins but for the rounding of the file's numbers.
+constexpr double justifiedEdge = 0.15;
+/// How far a paragraph's first line is indented at most, in the line's font size: a line under a justified one that
+/// ends within an indent of the margin may be the first line of the next paragraph, indented on the other side, as
+/// well as the last line of its own.
+constexpr double widestIndent = 3;
 /// How much larger or smaller than the line before it the next line of its paragraph is set at most, as a part of
 /// the larger size: a heading or a footnote differs by more.
 constexpr double sameSize = 0.15;
@@ -35,6 +42,9 @@ struct Told {
     bool holdsLeftToRight = false;
     /// Its letters at both of its ends are right-to-left ones, or the file draws it from its right end.
     bool readsFromTheRight = false;
+    /// The directions of its letters nearest to its left and to its right end.
+    Strong atLeft = Strong::None;
+    Strong atRight = Strong::None;
     /// Which way its paragraph reads, as a stop after a letter at one of its ends tells: a sentence that ends a
     /// paragraph, or a line within it, ends at the side where the paragraph's lines end.
     LineDirection stop = LineDirection::Unknown;
@@ -104,6 +114,8 @@ std::optional<Told> toldBy(const PdfLine& line) {
             }
         }
     }
+    told.atLeft = leftmost;
+    told.atRight = rightmost;
     told.readsFromTheRight =
         told.holdsRightToLeft &&
         (drawnFromTheRight(line) || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
@@ -122,12 +134,73 @@ bool mayShareParagraph(const Told& a, const Told& b) {
     return inColumn && near && std::abs(a.size - b.size) <= sameSize * std::max(a.size, b.size);
 }
 
-/// Whether two lines stand one above the other in a column, right-aligned, as lines of a paragraph set from the
-/// right do, and not aligned on the left as those of a justified one are.
-bool setFromTheRightTogether(const Told& a, const Told& b) {
+/// Whether two lines stand one above the other in a column, aligned at the side where lines of that direction begin,
+/// as lines of a paragraph set ragged do, and, unless `eitherEnd`, not aligned at the other side as those of a
+/// justified one are.
+bool setTogether(const Told& a, const Told& b, LineDirection direction, bool eitherEnd = false) {
     const double size = std::max(a.size, b.size);
-    return mayShareParagraph(a, b) && std::abs(a.extent.right - b.extent.right) <= sameEdge * size &&
-           std::abs(a.extent.left - b.extent.left) >= otherEdge * size;
+    const double rights = std::abs(a.extent.right - b.extent.right);
+    const double lefts = std::abs(a.extent.left - b.extent.left);
+    const bool fromTheRight = direction == LineDirection::FromTheRight;
+    return mayShareParagraph(a, b) && (fromTheRight ? rights : lefts) <= sameEdge * size &&
+           (eitherEnd || (fromTheRight ? lefts : rights) >= otherEdge * size);
+}
+
+/// Whether two lines stand one above the other in a column with both of their ends in line, as the lines of a
+/// justified paragraph do.
+bool justifiedTogether(const Told& a, const Told& b) {
+    const double size = std::max(a.size, b.size);
+    return mayShareParagraph(a, b) && std::abs(a.extent.right - b.extent.right) <= justifiedEdge * size &&
+           std::abs(a.extent.left - b.extent.left) <= justifiedEdge * size;
+}
+
+/// The side that a short line under a justified one stands against, as the last line of a paragraph stands against
+/// the side where its lines begin. A line that ends within an indent of the margin is taken for a last line only
+/// where a sentence ends there.
+LineDirection sideSetAgainst(const Told& full, const Told& last) {
+    if (!mayShareParagraph(full, last))
+        return LineDirection::Unknown;
+    const double size = std::max(full.size, last.size);
+    const auto shortBy = [&](double gap, LineDirection side) {
+        return gap > widestIndent * size || (gap > otherEdge * size && last.stop == side);
+    };
+    const double leftGap = last.extent.left - full.extent.left;
+    const double rightGap = full.extent.right - last.extent.right;
+    if (std::abs(leftGap) <= sameEdge * size && shortBy(rightGap, LineDirection::FromTheLeft))
+        return LineDirection::FromTheLeft;
+    if (std::abs(rightGap) <= sameEdge * size && shortBy(leftGap, LineDirection::FromTheRight))
+        return LineDirection::FromTheRight;
+    return LineDirection::Unknown;
+}
+
+/// Gives each justified paragraph the direction that its last line tells, standing against the side where its lines
+/// begin, to every line of it, whichever letters the line holds. Where its last line is full, or on the next page, its
+/// lines are left to tell their own.
+void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std::optional<Told>>& told) {
+    const auto together = [&](std::size_t at) {
+        return at + 1 < lines.size() && told[at] && told[at + 1] && justifiedTogether(*told[at], *told[at + 1]);
+    };
+    for (std::size_t start = 0; start < lines.size();) {
+        if (!together(start)) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start + 1;
+        while (together(end))
+            ++end;
+        std::size_t last = end;
+        LineDirection direction = LineDirection::Unknown;
+        if (end + 1 < lines.size() && told[end + 1]) {
+            direction = sideSetAgainst(*told[end], *told[end + 1]);
+            if (direction != LineDirection::Unknown)
+                last = end + 1;
+        }
+        if (direction != LineDirection::Unknown) {
+            for (std::size_t at = start; at <= last; ++at)
+                lines[at].paragraph = direction;
+        }
+        start = last + 1;
+    }
 }
 
 } // namespace
@@ -159,23 +232,47 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             lines[at].paragraph = below;
     }
 
+    // A line that its paragraph tells reads in its paragraph's direction; a line of right-to-left letters at both ends
+    // reads from the right where it tells nothing.
     const auto readsFromTheRight = [&](std::size_t at) {
-        return told[at] && told[at]->holdsRightToLeft &&
-               (told[at]->readsFromTheRight || lines[at].paragraph == LineDirection::FromTheRight);
+        return told[at] && (lines[at].paragraph == LineDirection::FromTheRight ||
+                            (told[at]->readsFromTheRight && lines[at].paragraph == LineDirection::Unknown));
+    };
+    const auto readsFromTheLeft = [&](std::size_t at) {
+        return told[at] && lines[at].paragraph == LineDirection::FromTheLeft;
     };
     // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A
-    // line that ends with a stop may end its paragraph, and tells nothing of the line under it.
+    // line that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of
+    // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
+    // line beside, so that it does not part its paragraph; it reads as its letters do.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
             const std::size_t beside = forward ? at - 1 : at + 1;
             const std::size_t above = std::min(at, beside);
-            if (told[at] && told[at]->holdsRightToLeft && lines[at].paragraph == LineDirection::Unknown &&
-                !told[at]->readsFromTheRight && readsFromTheRight(beside) &&
-                told[above]->stop == LineDirection::Unknown && setFromTheRightTogether(*told[at], *told[beside]))
+            if (!told[at] || !told[beside] || lines[at].paragraph != LineDirection::Unknown ||
+                told[above]->stop != LineDirection::Unknown)
+                continue;
+            const Told& line = *told[at];
+            const Told& next = *told[beside];
+            // Where the line beside ends towards this one, in a paragraph from the right and in one from the left.
+            const Strong towardsFromTheRight = forward ? next.atLeft : next.atRight;
+            const Strong towardsFromTheLeft = forward ? next.atRight : next.atLeft;
+            const bool mixed = line.holdsRightToLeft && line.holdsLeftToRight;
+            const bool leftToRightAlone = line.holdsLeftToRight && !line.holdsRightToLeft;
+            const bool rightToLeftAlone = line.holdsRightToLeft && !line.holdsLeftToRight;
+            if (mixed && !line.readsFromTheRight && readsFromTheRight(beside) &&
+                setTogether(line, next, LineDirection::FromTheRight))
                 lines[at].paragraph = LineDirection::FromTheRight;
+            else if (leftToRightAlone && towardsFromTheRight == Strong::LeftToRight && readsFromTheRight(beside) &&
+                     setTogether(line, next, LineDirection::FromTheRight, true))
+                lines[at].paragraph = LineDirection::FromTheRight;
+            else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
+                     setTogether(line, next, LineDirection::FromTheLeft, true))
+                lines[at].paragraph = LineDirection::FromTheLeft;
         }
     }
+    markJustifiedParagraphs(lines, told);
 }
 
 } // namespace ust

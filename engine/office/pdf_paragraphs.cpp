@@ -124,6 +124,22 @@ void addCells(Line& line, const PdfBox& box) {
     }
 }
 
+/// A line whose words are read in another order than that in which they stand, as a run of the other direction is,
+/// has its cells made again from its words in the order in which they stand: the words of the run, read from its far
+/// end, would otherwise leave a gap before it.
+void joinCellsOutOfOrder(Line& line) {
+    if (line.rotation != 0 || std::ranges::is_sorted(line.words, {}, &Line::Cell::left))
+        return;
+    std::vector<Line::Cell> words = line.words;
+    std::ranges::sort(words, {}, &Line::Cell::left);
+    line.cells.clear();
+    for (const Line::Cell& word : words) {
+        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * line.fontSize)
+            line.cells.push_back({word.left, word.right});
+        line.cells.back().right = std::max(line.cells.back().right, word.right);
+    }
+}
+
 bool level(const PdfRect& a, const PdfRect& b) {
     const double overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     return overlap > std::min(a.height(), b.height()) / 2;
@@ -176,6 +192,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         }
         addCells(lines.back(), boxes[i]);
     }
+    for (Line& line : lines)
+        joinCellsOutOfOrder(line);
     return lines;
 }
 
@@ -235,32 +253,48 @@ public:
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
         // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
         // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
-        // a paragraph, and tell the usual one.
+        // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
         std::vector<double> lineGaps;
+        std::vector<double> bottomSteps;
         std::vector<double> gapsWithinSentences;
+        std::vector<double> stepsWithinSentences;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             if (!lineGap(i))
                 continue;
             lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
-            if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1]))
+            bottomSteps.push_back(lines[i].lettersBottom - lines[i - 1].lettersBottom);
+            if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1])) {
                 gapsWithinSentences.push_back(lineGaps.back());
+                stepsWithinSentences.push_back(bottomSteps.back());
+            }
         }
-        const auto lowestQuarter = [](std::vector<double>& gaps) {
-            std::ranges::nth_element(gaps, gaps.begin() + std::ssize(gaps) / 4);
-            return gaps[gaps.size() / 4];
+        const auto lowestQuarter = [](std::vector<double>& values) {
+            std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
+            return values[values.size() / 4];
         };
-        if (!lineGaps.empty())
-            usualLineGap_ = lowestQuarter(lineGaps);
-        if (!gapsWithinSentences.empty())
+        if (lineGaps.empty())
+            return;
+        usualLineGap_ = lowestQuarter(lineGaps);
+        usualBottomStep_ = lowestQuarter(bottomSteps);
+        if (!gapsWithinSentences.empty()) {
             usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
+            usualBottomStep_ = std::min(usualBottomStep_, lowestQuarter(stepsWithinSentences));
+        }
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
     /// between their marks tells it: a typesetter pushes a line down for the tall marks of its own or of the line
     /// before, which leaves its letters further apart.
+    /// The bottoms of its letters step down further than usual from the line before as well, as space between the
+    /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
+    /// font's beside a Hebrew one's, only their tops do.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
-        return gap && usualLineGap_ && *gap - *usualLineGap_ > widerLineGap * averageHeight_;
+        const double wider = widerLineGap * averageHeight_;
+        if (!gap || !usualLineGap_ || *gap - *usualLineGap_ <= wider)
+            return false;
+        const Line& previous = lines_[line - 1];
+        return lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
@@ -333,6 +367,8 @@ private:
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;
+    /// From the bottoms of one line's letters to the next's.
+    double usualBottomStep_ = 0;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {

@@ -675,6 +675,14 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
 }
 
+/// Whether any of the units reads from the right, or is a number that reads with right-to-left letters.
+bool holdsRightToLeft(const std::u16string& shown) {
+    return std::ranges::any_of(shown, [](UChar unit) {
+        const UCharDirection direction = u_charDirection(unit);
+        return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
+    });
+}
+
 /// Turns units in the order in which they stand into the order in which they are read, in the direction given where it
 /// is known. Otherwise the line is read in the direction of its first strong letter; where either direction would give
 /// text that begins with a letter of its own direction, the direction of most of the letters wins, a tie going left to
@@ -684,11 +692,11 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (std::ranges::none_of(shown, [](UChar unit) {
-            const UCharDirection direction = u_charDirection(unit);
-            return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
-        }))
+    if (!holdsRightToLeft(shown)) {
+        // A line of left-to-right letters alone reads as it stands, in a paragraph of either direction.
+        readFromTheRight = known == LineDirection::FromTheRight;
         return order;
+    }
 
     std::optional<std::vector<int32_t>> chosen;
     std::vector<int32_t> candidates[2];
@@ -752,8 +760,10 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     *readFromTheRight = false;
     if (line.words.empty())
         return;
-    if (isPlain(line))
+    if (isPlain(line)) {
+        *readFromTheRight = line.paragraph == LineDirection::FromTheRight;
         return plainReadingOrder(line, read);
+    }
     const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
     if (units.empty())
@@ -789,7 +799,15 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     std::vector<Shown> shown;
     std::u16string standIns;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        standIns += standIn(units[i].base());
+        // A hyphen at the end of a left-to-right word, before a space or the line's end, reads with the word, as
+        // one that a typesetter adds where it breaks the word at the line's end does, though the word stands in a
+        // line that reads from the right. One between a letter of each direction keeps its own.
+        const char32_t base = units[i].base();
+        const bool hyphen = base == U'-' || base == U'\u2010' || base == U'\u00AD';
+        const bool endsWord = i + 1 == units.size() || (i < ends.size() && ends[i]);
+        standIns += hyphen && endsWord && !standIns.empty() && u_charDirection(standIns.back()) == U_LEFT_TO_RIGHT
+                        ? u'a'
+                        : standIn(base);
         shown.push_back({i, false});
         if (i < ends.size() && ends[i]) {
             standIns += u' ';
@@ -799,7 +817,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
 
     // A line that the file draws from its right end reads from the right, where its paragraph tells nothing.
     LineDirection known = line.paragraph;
-    if (known == LineDirection::Unknown && drawnFromTheRight(line))
+    if (known == LineDirection::Unknown && holdsRightToLeft(standIns) && drawnFromTheRight(line))
         known = LineDirection::FromTheRight;
     for (const std::size_t index : readingOrderOf(standIns, known, *readFromTheRight)) {
         const Unit& unit = units[shown[index].unit];

@@ -78,11 +78,94 @@ TEST(PdfPage, KeepsTheRunsOfALineInOneBoxInEveryFontSize) {
     }
 }
 
-/// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does.
+/// Lines of words in the order in which they stand, from the left, each character as above; a Hebrew word's letters
+/// in the order in which they are read, from its right end.
+platform::PdfPageText leftToRightLines(const std::vector<std::vector<std::u32string>>& lines) {
+    platform::PdfPageText text{.width = 300, .height = 200};
+    double top = 90;
+    for (const std::vector<std::u32string>& line : lines) {
+        double left = 50;
+        for (const std::u32string& shown : line) {
+            platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+            const bool hebrew = shown.front() >= 0x0590;
+            for (std::size_t at = 0; at < shown.size(); ++at) {
+                const double from = left + 6 * static_cast<double>(hebrew ? shown.size() - 1 - at : at);
+                word.characters.push_back({shown[at], {from, top, from + 6, top + 10}});
+            }
+            left += 6 * static_cast<double>(shown.size()) + 4;
+        }
+        top += 14;
+    }
+    return text;
+}
+
+/// Lines of an English paragraph whose Hebrew phrases begin in one column are no rows of a table: a phrase of the
+/// other direction, read from its far end, leaves no gap before it.
+TEST(PdfPage, TakesNoLinesWithPhrasesOfTheOtherDirectionForTheRowsOfATable) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const PdfPage page = PdfPageBuilder().build(0, leftToRightLines({{U"The", U"word", shalom, shalom, shalom},
+                                                                     {U"The", U"word", shalom, shalom, shalom},
+                                                                     {shalom, U"is", U"peace."}}));
+    ASSERT_EQ(page.paragraphs.size(), 1u) << page.textOf(page.paragraphs[0]);
+    EXPECT_TRUE(page.textOf(page.paragraphs[0]).starts_with(" The word")) << page.textOf(page.paragraphs[0]);
+}
+
+/// Lines of words as they stand from the left, a Hebrew word's letters as they are read, from its right end, each
+/// character as above: every line but the last justified between 50 and 250, the last flush right, as a justified
+/// paragraph set from the right is.
+platform::PdfPageText justifiedFromTheRight(const std::vector<std::vector<std::u32string>>& lines) {
+    platform::PdfPageText text{.width = 300, .height = 200};
+    double top = 90;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const std::vector<std::u32string>& line = lines[at];
+        double letters = 0;
+        for (const std::u32string& shown : line)
+            letters += 6 * static_cast<double>(shown.size());
+        const bool last = at + 1 == lines.size();
+        const double gap = last ? 4 : (200 - letters) / static_cast<double>(line.size() - 1);
+        double left = last ? 250 - letters - gap * static_cast<double>(line.size() - 1) : 50;
+        for (const std::u32string& shown : line) {
+            platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+            const bool hebrew = shown.front() >= 0x0590;
+            for (std::size_t letter = 0; letter < shown.size(); ++letter) {
+                const double from = left + 6 * static_cast<double>(hebrew ? shown.size() - 1 - letter : letter);
+                word.characters.push_back({shown[letter], {from, top, from + 6, top + 10}});
+            }
+            left += 6 * static_cast<double>(shown.size()) + gap;
+        }
+        top += 14;
+    }
+    return text;
+}
+
+/// A justified paragraph set from the right, whose short last line stands against the right: its first line, of one
+/// Hebrew word before many English ones, reads from the right as the rest of it does, nothing else telling it.
+TEST(PdfPage, ReadsEachLineOfAJustifiedParagraphInTheDirectionOfItsLastLine) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const PdfPage page =
+        PdfPageBuilder().build(0, justifiedFromTheRight({{U"Hello", U"world", U"again", U"and", U"again", shalom},
+                                                         {U"more", U"English", U"words", U"are", U"here", U"too"},
+                                                         {shalom, shalom, shalom, U"and", U"more", U"words"},
+                                                         {shalom, shalom}}));
+    ASSERT_EQ(page.paragraphs.size(), 1u) << page.textOf(page.paragraphs[0]);
+    EXPECT_TRUE(page.textOf(page.paragraphs[0]).starts_with(" \u05E9\u05DC\u05D5\u05DD Hello world"))
+        << page.textOf(page.paragraphs[0]);
+}
+
+/// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does, and so does
+/// a line of the other script alone where a phrase of its script runs on into it from the line beside.
 TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {
     const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
     for (const auto& [middle, paragraphs] : {std::pair{std::u32string(U"2024."), 1u}, {U"Hello", 3u}}) {
         const PdfPage page = PdfPageBuilder().build(0, rightToLeftLines({{shalom, shalom}, {middle}, {shalom}}));
+        EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
+    }
+    // A Hebrew line in an English paragraph, which the stop of the line under it tells: after a Hebrew word there,
+    // and before an English one.
+    const std::vector<std::u32string> lastLines[] = {{shalom, U"is", U"peace."}, {U"Peace", shalom, U"too."}};
+    for (const auto& [last, paragraphs] : {std::pair{lastLines[0], 1u}, {lastLines[1], 3u}}) {
+        const PdfPage page =
+            PdfPageBuilder().build(0, leftToRightLines({{U"Hello", U"world"}, {shalom, shalom}, last}));
         EXPECT_EQ(page.paragraphs.size(), paragraphs) << page.textOf(page.paragraphs[0]);
     }
 }

@@ -456,5 +456,62 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
     }
 }
 
+/// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
+/// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX, LuaLaTeX and an office suite set them: a line of one script,
+/// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
+/// stands against tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than
+/// the Hebrew font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where
+/// a phrase of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its
+/// source in order.
+TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-chromium", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-xelatex", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-lualatex", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-pango", "para-mixed-arabic.txt"},
+        {"para-mixed-arabic-chromium", "para-mixed-arabic.txt"},
+        {"para-mixed-english-pango", "para-mixed-english.txt"},
+        {"para-mixed-english-chromium", "para-mixed-english.txt"},
+        {"para-mixed-english-xelatex", "para-mixed-english.txt"},
+        {"para-mixed-english-lualatex", "para-mixed-english.txt"},
+        {"para-mixed-hebrew-writer", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
+        // The same set ragged, flush with the side where each paragraph's lines begin.
+        {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
+        {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
+        {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
+        {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
+        {"para-mixed-english-chromium-ragged", "para-mixed-english.txt"},
+    };
+    for (const auto& [name, sourceName] : files) {
+        std::vector<std::string> source;
+        std::istringstream lines(test::readFile(fixture(sourceName)));
+        for (std::string line; std::getline(lines, line);)
+            source.push_back(line);
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        EXPECT_EQ(read.size(), source.size()) << name << ": " << testing::PrintToString(read);
+        for (std::size_t at = 0; at < std::min(read.size(), source.size()); ++at) {
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(source[at])) << name << ": " << read[at];
+            EXPECT_THAT(spacesRead(source[at], read[at]).added, testing::IsEmpty()) << name << ": " << read[at];
+        }
+    }
+}
+
+/// A Hebrew paragraph whose English phrase XeLaTeX and LuaLaTeX break at a line's end inside a word, the hyphen that
+/// they add standing at the word's end beside the Hebrew words of its line: the hyphen ends the line's text, and the
+/// word is read whole.
+TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole) {
+    for (const char* name : {"para-cut-hebrew-xelatex", "para-cut-hebrew-lualatex"}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), 1u) << name << ": " << testing::PrintToString(read);
+        EXPECT_NE(read[0].find("will be closed for renovation during the whole month"), std::string::npos)
+            << name << ": " << read[0];
+        EXPECT_EQ(read[0].find('-'), std::string::npos) << name << ": " << read[0];
+    }
+}
+
 } // namespace
 } // namespace ust
