@@ -157,6 +157,8 @@ void LQBookVC::setupWebView() {
         if (isLoaded())
             reader_.pages.evalJS(message);
     });
+    // A window held back at the start for this book shows with its page.
+    webView_.pageLoaded.connect([] { LQRouter::instance().showHeldWindow(); });
     webView_.contextMenuWillShow.connect(command([this] { startPlay(false); }));
     // A key that comes before the page has put the focus and the caret at the reading position would act elsewhere,
     // or be undone as they come: it waits for them, as from the start it waits for the first page.

@@ -497,6 +497,26 @@ TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysI
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTheFirstKey) {
+    const test::Epub epub{.title = "Towns",
+                          .chapters = {"<h1>Towns</h1><p>Atlanta is the capital.</p><p>Savannah is "
+                                       "the oldest.</p>"}};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    // The reader presses a key as soon as the window comes.
+    ASSERT_TRUE(eventually([&] { return !activations_.empty(); }, 30s));
+    app.press("Down");
+    // The window comes with the book in it: My Books, which the book takes the place of, is never heard.
+    EXPECT_EQ(describe(activations_.front().get()).name, "Towns – Lumenquill");
+    // The key waits for the page to put the focus and the caret at the reading position, and no longer.
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }, 10s)) << focused().name;
+    EXPECT_TRUE(eventually([&] { return caretText() == "Atlanta is the capital."; }, 1s)) << caretText();
+    // And the page, taking the focus to the reading position, does not pull the caret back there.
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(caretText(), "Atlanta is the capital.");
+    EXPECT_EQ(timesFocused(Node{ATSPI_ROLE_PUSH_BUTTON, "Add a Book", true}), 0);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
