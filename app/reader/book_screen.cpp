@@ -157,8 +157,6 @@ void LQBookVC::setupWebView() {
         if (isLoaded())
             reader_.pages.evalJS(message);
     });
-    // A window held back at the start for this book shows with its page.
-    webView_.pageLoaded.connect([] { LQRouter::instance().showHeldWindow(); });
     webView_.contextMenuWillShow.connect(command([this] { startPlay(false); }));
     // A key that comes before the page has put the focus and the caret at the reading position would act elsewhere,
     // or be undone as they come: it waits for them, as from the start it waits for the first page.
@@ -199,8 +197,11 @@ void LQBookVC::viewWillAppear() {
 
 void LQBookVC::viewDidAppear() {
     LQReadingTimeHelper::instance().readingTimePassiveStart();
-    if (!isLoaded())
-        return webView_.widget().grab_focus();
+    if (!isLoaded()) {
+        // A window held back at the start for this book shows with it, and its keys wait for the page.
+        webView_.widget().grab_focus();
+        return LQRouter::instance().showHeldWindow();
+    }
     reader_.audioEngine.startSession();
     reader_.settings.setupSkippability();
     reader_.settings.setLexicon();
