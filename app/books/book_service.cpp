@@ -140,6 +140,7 @@ void LQBookService::importNextWaiting() {
     if (const int left = batch_.handed - batch_.added; left > 0)
         told += ' ' + counted("import-not_added_count", left);
     batch_ = {};
+    LQRouter::instance().showHeldWindow();
     LQRouter::instance().hud().announce(told);
     notifications().onImportBookFinished();
 }
@@ -245,6 +246,7 @@ void LQBookService::finish(const Book& imported) {
     if (batch_.handed > 1)
         return;
     if (!book || !import.autoOpen) {
+        LQRouter::instance().showHeldWindow();
         LQRouter::instance().hud().announce(LocalizedString("import-added") + ' ' + imported.title);
         notifications().onImportBookFinished();
         return;

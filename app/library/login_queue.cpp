@@ -62,6 +62,15 @@ void logIn(LibraryPtr library, std::optional<Credentials> credentials, bool reme
     queue.add({std::move(library), std::move(credentials), remember, std::move(done)});
 }
 
+std::string shownUserName(const std::string& userName) {
+    return userName == tokenUserName ? "" : userName;
+}
+
+std::string signingInDetails(const std::string& libraryName, const std::string& userName) {
+    const std::string shown = shownUserName(userName);
+    return shown.empty() ? libraryName : libraryName + " \n" + shown;
+}
+
 void showLoginFailure(const std::string& reason) {
     const std::string text = trimmed(reason);
     LQAlert::showOK(LocalizedString("general-login-error-title"),

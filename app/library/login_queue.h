@@ -22,4 +22,9 @@ void logIn(LibraryPtr library, std::optional<Credentials> credentials, bool reme
 
 void showLoginFailure(const std::string& reason);
 
+/// The user name to show: the one that the reader gave, and none for a token, whose mark stands in its place.
+std::string shownUserName(const std::string& userName);
+/// What the waiting notice of a login says under its title: the library's name, and the user name to show.
+std::string signingInDetails(const std::string& libraryName, const std::string& userName);
+
 } // namespace lq

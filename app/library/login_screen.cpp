@@ -80,7 +80,7 @@ void LQLoginVC::loginPressed() {
             LocalizedString(token ? "general-login-token_empty" : "general-login-login_fields_empty"));
     }
     const unsigned attempt = ++attempts_;
-    beginWait("general-login-logging_in", token ? content_->name : content_->name + " \n" + typed.user, [this] {
+    beginWait("general-login-logging_in", signingInDetails(content_->name, typed.user), [this] {
         ++attempts_;
         passField_.grab_focus();
     });

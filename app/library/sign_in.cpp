@@ -53,7 +53,7 @@ void signInAgainInTheBrowser(LibraryPtr library, sigc::slot<void()> signedIn) {
 void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentials, bool remember,
                         sigc::slot<void()> signedIn, Source source = Source::Remembered) {
     const Attempt attempt = Gio::Cancellable::create();
-    showLoggingIn(credentials ? library->name : library->name + " \n" + library->userName, attempt);
+    showLoggingIn(credentials ? library->name : signingInDetails(library->name, library->userName), attempt);
     logIn(library, credentials, remember, [library, signedIn, source, attempt](const LoginResult& result) {
         if (attempt->is_cancelled())
             return;
@@ -157,8 +157,8 @@ void logoutPressed(LibraryPtr library) {
     std::string question = LocalizedString("general-login-logout_msg");
     if (const std::size_t place = question.find("%s"); place != question.npos)
         question.replace(place, 2, library->name);
-    if (!usesOAuth && !library->userName.empty())
-        question += '\n' + library->userName;
+    if (const std::string user = shownUserName(library->userName); !usesOAuth && !user.empty())
+        question += '\n' + user;
     const auto leave = [library, usesOAuth] {
         if (usesOAuth)
             showMyBooks();

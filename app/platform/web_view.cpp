@@ -1,5 +1,7 @@
 #include "platform/web_view.h"
 
+#include "platform/main_thread.h"
+
 #include <giomm/simpleaction.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +11,8 @@
 
 namespace lq {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr char scheme[] = "lumenquill";
 constexpr char baseAddress[] = "lumenquill://resources/";
@@ -118,14 +122,19 @@ public:
         g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
         // Before every other handler, and after the view's own.
         for (const char* signal : {"key-press-event", "key-release-event"}) {
+            g_signal_connect_swapped(view, signal, G_CALLBACK(holdKey), this);
             g_signal_connect_swapped(view, signal, G_CALLBACK(noteKey), this);
             g_signal_connect_data(view, signal, G_CALLBACK(recoverKey), this, nullptr,
                                   GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
         }
+        g_signal_connect_swapped(view, "focus-out-event", G_CALLBACK(onFocusOut), this);
         selectionAction->signal_activate().connect([this](const Glib::VariantBase&) { onSelectionAction(); });
     }
 
     ~Impl() {
+        keysWait.stop();
+        for (GdkEvent* key : std::exchange(heldKeys, {}))
+            gdk_event_free(key);
         g_cancellable_cancel(cancellable.get());
         g_signal_handlers_disconnect_by_data(content(), this);
         g_signal_handlers_disconnect_by_data(view, this);
@@ -165,6 +174,23 @@ public:
                                             cancellable.get(), finish, new Completion(std::move(done)));
     }
 
+    /// Keys held for a page that is loading wait for it to load, and then as long as they were to wait for it.
+    void awaitKeys() {
+        constexpr auto pageLoadsWithin = 10s;
+        keysWait.start(loading || page.empty() ? pageLoadsWithin + keysPatience : keysPatience,
+                       [this] { releaseKeys(); });
+    }
+
+    /// In the order they came, as if they came now.
+    void releaseKeys() {
+        keysWait.stop();
+        holdingKeys = false;
+        for (GdkEvent* key : std::exchange(heldKeys, {})) {
+            gtk_widget_event(GTK_WIDGET(view), key);
+            gdk_event_free(key);
+        }
+    }
+
     void applyScrolling() {
         run(scrolling ? "document.documentElement.style.removeProperty('overflow');"
                       : "document.documentElement.style.setProperty('overflow', 'hidden');",
@@ -182,6 +208,10 @@ public:
     bool navigationExpected = false;
     bool scrolling = true;
     std::vector<std::pair<std::string, Completion>> waitingScripts;
+    bool holdingKeys = false;
+    std::chrono::milliseconds keysPatience{};
+    std::vector<GdkEvent*> heldKeys;
+    Timer keysWait;
     std::string selectionTitle;
     std::function<void()> onSelectionAction;
     const Glib::RefPtr<Gio::SimpleAction> selectionAction = Gio::SimpleAction::create("selection");
@@ -208,6 +238,25 @@ private:
         if (seenKeys.size() == keysRemembered)
             seenKeys.pop_front();
         return seenKeys.emplace_back(event.type, event.time, event.hardware_keycode, 0);
+    }
+
+    static gboolean holdKey(Impl* self, GdkEventKey* event) {
+        // A reader who types on and on is not kept waiting for more than the view can hold.
+        constexpr std::size_t mostHeld = 64;
+        if (!self->holdingKeys)
+            return false;
+        if (self->heldKeys.size() == mostHeld)
+            self->releaseKeys();
+        else
+            self->heldKeys.push_back(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+        return self->holdingKeys;
+    }
+
+    /// Keys that were held for the page were meant for it, before whatever took the focus away.
+    static gboolean onFocusOut(Impl* self, GdkEventFocus*) {
+        if (self->holdingKeys)
+            self->releaseKeys();
+        return false;
     }
 
     static gboolean noteKey(Impl* self, GdkEventKey* event) {
@@ -252,6 +301,8 @@ private:
             self->applyScrolling();
         for (auto& [script, done] : std::exchange(self->waitingScripts, {}))
             self->run(script, std::move(done));
+        if (self->holdingKeys)
+            self->awaitKeys();
         self->owner.pageLoaded();
     }
 
@@ -292,6 +343,16 @@ void WebView::load(std::string html) {
     impl_->page = std::move(html);
     impl_->waitingScripts.clear();
     impl_->startLoad();
+}
+
+void WebView::holdKeys(std::chrono::milliseconds patience) {
+    impl_->holdingKeys = true;
+    impl_->keysPatience = patience;
+    impl_->awaitKeys();
+}
+
+void WebView::releaseKeys() {
+    impl_->releaseKeys();
 }
 
 void WebView::evaluate(std::string script, std::function<void(const std::string&)> done) {

@@ -4,6 +4,7 @@
 
 #include <gtkmm/widget.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,12 @@ public:
     /// Scripts wait for a page that is still loading, and are dropped with the page they were meant for. `done` gets a
     /// result that is a text, and is not called otherwise.
     void evaluate(std::string script, std::function<void(const std::string&)> done = {});
+
+    /// Keys that come for the page from now on wait, in their order, until `releaseKeys`, or until `patience` has
+    /// passed since the page that is loading, if any, has loaded: for a page that is still putting the reader's place
+    /// in order, where they would act elsewhere. The focus that leaves the view releases them.
+    void holdKeys(std::chrono::milliseconds patience);
+    void releaseKeys();
 
     /// Runs at the end of every page loaded from now on.
     void addUserScript(const std::string& source);

@@ -30,6 +30,10 @@ namespace {
 
 constexpr auto relayoutAfterSwitch = 2s;
 constexpr auto soundMissingHint = 4s;
+/// The page says when it has put the focus and the caret at the reading position, which a screen reader has it do
+/// within a second of the page or of the window's coming.
+constexpr char focusPlacedMessage[] = "ust_focusPlaced";
+constexpr auto pageFocusesWithin = 3s;
 
 void failToLoadBook() {
     LQRouter::instance().returnToKeptScreens();
@@ -148,11 +152,18 @@ void LQBookVC::setupWebView() {
     setBackground(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()));
     forLife_.add(reader_.settings.backgroundChanged, setBackground);
     webView_.messageReceived.connect([this](const std::vector<std::string>& message) {
+        if (message == std::vector<std::string>{focusPlacedMessage})
+            return webView_.releaseKeys();
         if (isLoaded())
             reader_.pages.evalJS(message);
     });
     webView_.contextMenuWillShow.connect(command([this] { startPlay(false); }));
-    forLife_.add(reader_.pages.bookBufferSignal, [this](const std::string& page) {
+    // A key that comes before the page has put the focus and the caret at the reading position would act elsewhere,
+    // or be undone as they come: it waits for them, as from the start it waits for the first page.
+    const auto holdKeys = [this] { webView_.holdKeys(ScreenReader::instance().isRunning() ? pageFocusesWithin : 0ms); };
+    holdKeys();
+    forLife_.add(reader_.pages.bookBufferSignal, [this, holdKeys](const std::string& page) {
+        holdKeys();
         webView_.load(page);
         doUpdatePlayPauseState();
     });
@@ -187,8 +198,11 @@ void LQBookVC::viewWillAppear() {
 
 void LQBookVC::viewDidAppear() {
     LQReadingTimeHelper::instance().readingTimePassiveStart();
-    if (!isLoaded())
-        return webView_.widget().grab_focus();
+    if (!isLoaded()) {
+        // A window held back at the start for this book shows with it, and its keys wait for the page.
+        webView_.widget().grab_focus();
+        return LQRouter::instance().showHeldWindow();
+    }
     reader_.audioEngine.startSession();
     reader_.settings.setupSkippability();
     reader_.settings.setLexicon();

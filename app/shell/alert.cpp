@@ -81,6 +81,8 @@ void present(Gtk::MessageDialog& shown, std::vector<Button> buttons, bool isList
     });
     *id = queue().request({.show =
                                [dialog] {
+                                   // An alert stands over the window it speaks of, which shows first.
+                                   LQRouter::instance().showHeldWindow();
                                    // The window in front may have changed while the alert was held back.
                                    dialog->set_transient_for(LQRouter::instance().frontWindow());
                                    dialog->present();

@@ -69,6 +69,21 @@ Gtk::Window& LQRouter::frontWindow() {
     return modal && GTK_IS_DIALOG(modal) ? *Glib::wrap(GTK_WINDOW(modal)) : window_;
 }
 
+void LQRouter::present() {
+    windowHeldBack_.stop();
+    window_.present();
+}
+
+void LQRouter::holdWindowBack(std::chrono::milliseconds atMost) {
+    if (!window_.get_visible())
+        windowHeldBack_.start(atMost, [this] { present(); });
+}
+
+void LQRouter::showHeldWindow() {
+    if (windowHeldBack_.isRunning())
+        present();
+}
+
 void LQRouter::showFirstLevel(Screen screen) {
     keptCount_ = 0;
     change(0, std::move(screen));

@@ -1,6 +1,7 @@
 /// The main window: which screen it shows, its menu bar and its side menu. It belongs to the main thread.
 #pragma once
 
+#include "platform/main_thread.h"
 #include "shell/base_view_controller.h"
 #include "shell/hud.h"
 #include "shell/menu.h"
@@ -21,6 +22,14 @@ public:
     Gtk::Window& window() { return window_; }
     /// The sheet or alert in front, or else the main window.
     Gtk::Window& frontWindow();
+    /// Shows the main window in front.
+    void present();
+    /// For a book handed over at the start: the window stays hidden until the book shows in it, so that a screen reader
+    /// hears the book first and not the screen that it takes the place of. It shows at `showHeldWindow`, before any
+    /// alert or sheet, or once `atMost` has passed.
+    void holdWindowBack(std::chrono::milliseconds atMost);
+    /// Shows the window if it is held back, and does nothing otherwise: a window already shown is not pulled in front.
+    void showHeldWindow();
     Hud& hud() { return hud_; }
 
     /// Replaces all screens.
@@ -54,6 +63,7 @@ private:
     void updateTitle();
 
     Gtk::Window window_;
+    Timer windowHeldBack_;
     Gtk::MenuBar menuBar_;
     Glib::RefPtr<Gtk::AccelGroup> keys_ = Gtk::AccelGroup::create();
     MenuEntries defaultMenus_;

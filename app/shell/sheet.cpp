@@ -53,6 +53,7 @@ Sheet::Sheet(const std::string& title) : Gtk::Dialog(title, LQRouter::instance()
 }
 
 void Sheet::present(std::unique_ptr<Sheet> sheet) {
+    LQRouter::instance().showHeldWindow();
     openSheets().push_back(sheet.get());
     if (openSheets().size() == 1)
         notifications().enteredModal();

@@ -8,6 +8,7 @@
 #include "office/docx_render_hints.h"
 #include "office/docx_spans.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ust {
@@ -56,6 +57,11 @@ private:
     const DocxRenderHints* hints_;
     DocxRenderHints plain_;
 };
+
+bool holdsWords(std::string_view content, std::size_t from, std::size_t to) {
+    to = std::min(to, content.size());
+    return from < to && std::ranges::any_of(content.substr(from, to - from), [](char c) { return !isSpace(c); });
+}
 
 /// A numbered list starts again when its numbering changes. Bullets need no such care.
 bool belongTogether(const DocxListFacts& a, const DocxListFacts& b) {
@@ -142,6 +148,9 @@ private:
         std::size_t pictures = 0;
         std::size_t links = 0;
         std::size_t start = 0;
+        // A picture starts a line of its own, and so does its description, but no empty line comes before either: the
+        // caret stops at an empty line, which says nothing.
+        bool atLineStart = true;
         for (const DocxInline& piece : hints.inlines) {
             const std::size_t from = std::exchange(start, piece.end);
             if (from == piece.end ? from < begin || from >= end : piece.end <= begin || from >= end) {
@@ -152,26 +161,37 @@ private:
             switch (piece.kind) {
             case DocxInline::Kind::Text:
                 writeFormatted(piece);
+                atLineStart = false;
                 break;
             case DocxInline::Kind::Tab:
                 // The gap is drawn before the tab's space, so that it encloses none of the sentence.
                 page_ << R"(<span style="padding-left: 5em;"></span>)";
                 writeFormatted(piece);
+                atLineStart = false;
                 break;
             case DocxInline::Kind::Break:
                 spans_.writeUpTo(piece.end);
                 page_ << "<br/>";
+                atLineStart = true;
                 break;
-            case DocxInline::Kind::Picture:
+            case DocxInline::Kind::Picture: {
                 // The first picture stands for the text, which has no span of its own when it has no words.
                 spans_.closeSpans();
-                writePicture(hints.pictures[pictures], pictures == 0 ? text.id() : partId(text, "picture", pictures));
+                const bool shown =
+                    writePicture(hints.pictures[pictures],
+                                 pictures == 0 ? text.id() : partId(text, "picture", pictures), atLineStart);
                 ++pictures;
-                page_ << "<em>";
+                const bool described =
+                    holdsWords(text.content, std::max(from, begin), std::min<std::size_t>(piece.end, end));
+                if (described)
+                    page_ << "<em>";
                 spans_.writeUpTo(piece.end);
                 spans_.closeSpans();
-                page_ << "</em><br />";
+                if (described)
+                    page_ << "</em><br />";
+                atLineStart = atLineStart || shown || described;
                 break;
+            }
             case DocxInline::Kind::Link:
                 writeLink(hints.links[links], partId(text, "link", links));
                 ++links;
@@ -201,17 +221,21 @@ private:
         }
     }
 
-    void writePicture(const DocxPicture& picture, const std::string& id) {
+    /// Whether there was a picture to show.
+    bool writePicture(const DocxPicture& picture, const std::string& id, bool atLineStart) {
         if (!picture.file)
-            return;
+            return false;
         ustLog(LogLevel::Error, "writeHtml", "Found image at: %s", picture.file->href.c_str());
         // The manifest has the kind of relationship where other books have a media type.
         const std::string mediaType = getMediaTypeFromExtension(toLower(picture.file->href));
-        page_ << "<br/><span";
+        if (!atLineStart)
+            page_ << "<br/>";
+        page_ << "<span";
         page_.attribute("id", id).attribute("class", "img_span") << ">";
         writeImage(page_, document_, picture.description, picture.file->href, mediaType.empty() ? "image" : mediaType,
                    "/>");
         page_ << "</span><br />";
+        return true;
     }
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes.

@@ -254,12 +254,18 @@ function placeCaretAt(element) {
     });
 }
 
+// The host holds the keys for a new page until it has put the focus and the caret at the reading position, where a key
+// that came first would act elsewhere or be undone.
+function tellFocusPlaced() {
+    sendCommand("ust_focusPlaced");
+}
+
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
 // has already seen the caret.
 function focusForScreenReader(element) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
-    if (!element) return;
+    if (!element) return tellFocusPlaced();
     // While the keys are elsewhere, as on the play button, the screen reader would read each move of the caret as a
     // letter of the text there.
     if (!document.hasFocus()) {
@@ -267,7 +273,7 @@ function focusForScreenReader(element) {
         return;
     }
     waitingForFocus = null;
-    if (element === sentForScreenReader) return;
+    if (element === sentForScreenReader) return tellFocusPlaced();
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
@@ -278,7 +284,10 @@ function focusForScreenReader(element) {
         lendRole(element);
         setTimeout(() => {
             element.focus({ preventScroll: true });
-            setTimeout(() => placeCaretAt(element), caretFollowsMs);
+            setTimeout(() => {
+                placeCaretAt(element);
+                tellFocusPlaced();
+            }, caretFollowsMs);
         }, roleSettlesMs);
     };
     // The screen reader passes over a focus on the object where it already is, as it is when the keys come back from a
@@ -292,9 +301,11 @@ function focusForScreenReader(element) {
 // hears no key at all. While the book plays, the new page takes the focus without a word: on a bare element, which the
 // screen reader passes over, as the book itself says where it is.
 function keepFocusOn(element) {
-    if (!element || !document.hasFocus() || (document.activeElement && document.activeElement !== document.body)) return;
-    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
-    element.focus({ preventScroll: true });
+    if (element && document.hasFocus() && (!document.activeElement || document.activeElement === document.body)) {
+        if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+        element.focus({ preventScroll: true });
+    }
+    tellFocusPlaced();
 }
 
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,

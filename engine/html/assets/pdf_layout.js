@@ -223,7 +223,7 @@ class PdfLayout {
             this.sentence.moveTo(null);
             this.word.moveTo(null);
             this.wordRest.moveTo(null);
-            if (box) focusForScreenReader(document.getElementById(`${box.parId}#${box.id}`));
+            focusForScreenReader(box && document.getElementById(`${box.parId}#${box.id}`));
         }, SCREEN_READER_FOCUS_DELAY_MS);
     }
 

@@ -6,8 +6,11 @@
 
 #include <glibmm/miscutils.h>
 
+#include <atomic>
+
 namespace {
 
+using namespace std::chrono_literals;
 using namespace test;
 
 /// Libraries whose passwords are remembered go away for a while, and come back.
@@ -290,10 +293,15 @@ TEST_F(KeyboardReaderTest, ACatalogueThatTakesATokenAsksForItAndSaysWhatTheCatal
     addLibrary({"Closed Catalogue", "external/opds2", away.url("/opds/"), books});
     configuration += "opds_reachability_url=" + server.url("/reachable") + '\n';
     server.on("GET", "/reachable", HttpReply{});
-    server.on("GET", "/opds/", [](const HttpRequest& request) {
+    // Held back once the token is remembered, so that the sign-in's waiting notice can be read.
+    const auto remembered = std::make_shared<std::atomic<bool>>(false);
+    server.on("GET", "/opds/", [remembered](const HttpRequest& request) {
         if (request.header("Authorization") != "Bearer good")
             return HttpReply::withStatus(401);
-        return HttpReply{R"({"publications":[]})"};
+        HttpReply reply{R"({"publications":[]})"};
+        if (*remembered)
+            reply.delay = 3s;
+        return reply;
     });
     start();
 
@@ -321,6 +329,18 @@ TEST_F(KeyboardReaderTest, ACatalogueThatTakesATokenAsksForItAndSaysWhatTheCatal
     see("Search this library");
     EXPECT_EQ(server.requests("/opds/").back().header("Authorization"), "Bearer good");
     EXPECT_EQ(log().find("good"), std::string::npos);
+
+    // Next time, the remembered token signs in under the library's name, with no mark of the token shown or said.
+    *remembered = true;
+    start();
+    chooseFromSideMenu("Open Catalogue");
+    see("Signing in");
+    EXPECT_TRUE(isShowing("Open Catalogue"));
+    EXPECT_FALSE(isShowing("SET_TOKEN"));
+    // The notice is said once it has stood for a moment.
+    eventually([] { return false; }, 1500ms);
+    EXPECT_FALSE(isShowing("SET_TOKEN"));
+    see("Search this library");
 }
 
 } // namespace

@@ -497,6 +497,26 @@ TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysI
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTheFirstKey) {
+    const test::Epub epub{.title = "Towns",
+                          .chapters = {"<h1>Towns</h1><p>Atlanta is the capital.</p><p>Savannah is "
+                                       "the oldest.</p>"}};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    // The reader presses a key as soon as the window comes.
+    ASSERT_TRUE(eventually([&] { return !activations_.empty(); }, 30s));
+    app.press("Down");
+    // The window comes with the book in it: My Books, which the book takes the place of, is never heard.
+    EXPECT_EQ(describe(activations_.front().get()).name, "Towns – Lumenquill");
+    // The key waits for the page to put the focus and the caret at the reading position, and no longer.
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }, 10s)) << focused().name;
+    EXPECT_TRUE(eventually([&] { return caretText() == "Atlanta is the capital."; }, 1s)) << caretText();
+    // And the page, taking the focus to the reading position, does not pull the caret back there.
+    eventually([] { return false; }, 2s);
+    EXPECT_EQ(caretText(), "Atlanta is the capital.");
+    EXPECT_EQ(timesFocused(Node{ATSPI_ROLE_PUSH_BUTTON, "Add a Book", true}), 0);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
@@ -1030,6 +1050,42 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
     eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "After the page."; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, EachLineDownPastAPictureInAWordDocumentSaysSomething) {
+    const auto paragraph = [](const std::string& content) { return "<w:p>" + content + "</w:p>"; };
+    const auto text = [](const std::string& words) { return "<w:r><w:t>" + words + "</w:t></w:r>"; };
+    // As a converter writes a picture without a description, alone in its paragraph.
+    const std::string picture = "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr=''/><a:graphic>"
+                                "<a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
+                                "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string word = test::BookFiles{
+        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
+                                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
+                                "</Types>"},
+        {"word/document.xml", "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+                              "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships' "
+                              "xmlns:wp='http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing' "
+                              "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
+                              "xmlns:pic='http://schemas.openxmlformats.org/drawingml/2006/picture'><w:body>" +
+                                  paragraph(text("Before the picture.")) + paragraph(picture) +
+                                  paragraph(text("After the picture.")) + "</w:body></w:document>"},
+        {"word/_rels/document.xml.rels",
+         "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship "
+         "Id='rId9' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/image' "
+         "Target='media/picture.png'/></Relationships>"},
+        {"word/media/picture.png",
+         test::blackPng(40, 40)}}.zipped();
+    RunningApp app(folder.write("picture.docx", word));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
+    eventually([] { return false; }, 1s);
+    // A line with nothing on it, before the picture or after it, would be silent.
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine().find("\uFFFC") != std::string::npos; }, 5s)) << caretLine();
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretText();
     EXPECT_TRUE(app.quit());
 }
 
