@@ -349,6 +349,87 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     EXPECT_FALSE(app->shows("Beta, Ann Author"));
 }
 
+// In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
+// where side by side they would not fit, and the keyboard scrolls its words.
+TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    importEpub("Beta", "Ann Author");
+    importEpub("Alpha", "Ann Author");
+    std::filesystem::path alpha;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+        if (entry.path().filename().native().ends_with("Alpha.epub"))
+            alpha = entry.path();
+    }
+    ASSERT_FALSE(alpha.empty());
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    // Tab goes round the alert, from its default button on; the view of its words has no name.
+    const auto tabRound = [&](const std::vector<std::string>& buttons, RunningApp::Area& words) {
+        std::map<std::string, RunningApp::Area> met;
+        for (int press = 0; press < 2 * std::ssize(buttons) + 2; ++press) {
+            std::optional<RunningApp::FocusInView> focused;
+            ASSERT_TRUE(eventually([&] { return (focused = app->placeOfFocus()).has_value(); }));
+            met[focused->name] = focused->focus;
+            app->press("Tab");
+            eventually([] { return false; }, std::chrono::milliseconds(300));
+        }
+        for (const std::string& button : buttons) {
+            ASSERT_TRUE(met.contains(button)) << button;
+            // It can be read and pressed: the middle half of it, where its label stands, is on the screen.
+            const RunningApp::Area& area = met[button];
+            const RunningApp::Area middle{area.x + area.width / 4, area.y + area.height / 4, area.width / 2,
+                                          area.height / 2};
+            EXPECT_TRUE(screen.contains(middle))
+                << button << " at " << area.x << ',' << area.y << ' ' << area.width << 'x' << area.height;
+        }
+        ASSERT_TRUE(met.contains(""));
+        words = met[""].within(screen);
+    };
+    RunningApp::Area words;
+
+    // The file now holds the other book.
+    std::filesystem::copy_file(folder / "Beta.epub", alpha, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Home");
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("It now holds another book, which is already in My Books."));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    ASSERT_NO_FATAL_FAILURE(tabRound({"OK", "Open Book"}, words));
+    app->press("Escape");
+    ASSERT_TRUE(comesToFront("My Books"));
+
+    // The file is gone.
+    std::filesystem::remove(alpha);
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+    app->press("Home");
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("The file of this book is missing"));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    ASSERT_NO_FATAL_FAILURE(tabRound({"Cancel", "Remove Book", "Find the File…"}, words));
+    for (int press = 0; press < 8 && app->placeOfFocus() && !app->placeOfFocus()->name.empty(); ++press)
+        app->press("Tab");
+    // Once the view is drawn with its focus, each key moves it on.
+    const auto settled = [&] {
+        std::vector<test::Rgb> shown = test::pixelsOf(words);
+        for (int look = 0; look < 10; ++look) {
+            eventually([] { return false; }, std::chrono::milliseconds(300));
+            if (shown == std::exchange(shown, test::pixelsOf(words)))
+                break;
+        }
+        return shown;
+    };
+    for (const char* key : {"Down", "Page_Down"}) {
+        const std::vector<test::Rgb> before = settled();
+        app->press(key);
+        EXPECT_TRUE(eventually([&] { return test::pixelsOf(words) != before; }, std::chrono::seconds(5)))
+            << "the words stay where they were after " << key;
+    }
+    app->press("Escape");
+    unsetenv("GDK_DPI_SCALE");
+}
+
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
     start();
     const auto epub = [&](const std::string& title) {
