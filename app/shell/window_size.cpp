@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace lq {
 namespace {
@@ -51,6 +52,19 @@ WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
     const int width = std::max(least.width, std::min(natural, roomWidth));
     gtk_widget_get_preferred_height_for_width(GTK_WIDGET(window), width, &least.height, &natural);
     return least;
+}
+
+/// The texts of the labels within `widget`, in their order, each after a space.
+void appendLabelsOf(GtkWidget* widget, std::string& text) {
+    if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+        text += text.empty() ? "" : " ";
+        text += gtk_label_get_text(GTK_LABEL(widget));
+    } else if (GTK_IS_CONTAINER(widget)) {
+        GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* each = children; each; each = each->next)
+            appendLabelsOf(static_cast<GtkWidget*>(each->data), text);
+        g_list_free(children);
+    }
 }
 
 /// Moves a dialog's view that scrolls by the arrow keys, once Tab has brought the focus to it, as the toolkit moves it
@@ -113,6 +127,11 @@ void scrollContentOf(GtkWindow* window) {
     g_list_free(children);
     gtk_box_pack_start(area, scrolled, TRUE, TRUE, 0);
     gtk_box_reorder_child(area, scrolled, 0);
+    // A screen reader says of an alert only the words that are in sight as it comes, and of the view that Tab reaches
+    // its name: the view is named by all its words.
+    std::string words;
+    appendLabelsOf(moved, words);
+    atk_object_set_name(gtk_widget_get_accessible(scrolled), words.c_str());
 }
 
 /// Sets a dialog's buttons one above another, where side by side they are wider than `room`: in large text a row of

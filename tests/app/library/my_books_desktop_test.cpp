@@ -363,8 +363,10 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
     }
     ASSERT_FALSE(alpha.empty());
     const RunningApp::Area screen{0, 0, 1280, 900};
-    // Tab goes round the alert, from its default button on; the view of its words has no name.
-    const auto tabRound = [&](const std::vector<std::string>& buttons, RunningApp::Area& words) {
+    // Tab goes round the alert, from its default button on, and comes to the view of its words, which is named by all
+    // of them: a screen reader says only those in sight as the alert comes.
+    const auto tabRound = [&](const std::vector<std::string>& buttons, const std::string& message,
+                              RunningApp::Area& words) {
         std::map<std::string, RunningApp::Area> met;
         for (int press = 0; press < 2 * std::ssize(buttons) + 2; ++press) {
             std::optional<RunningApp::FocusInView> focused;
@@ -382,8 +384,10 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
             EXPECT_TRUE(screen.contains(middle))
                 << button << " at " << area.x << ',' << area.y << ' ' << area.width << 'x' << area.height;
         }
-        ASSERT_TRUE(met.contains(""));
-        words = met[""].within(screen);
+        const auto view = std::ranges::find_if(
+            met, [&](const auto& named) { return named.first.find(message) != std::string::npos; });
+        ASSERT_NE(view, met.end()) << "no view is named by " << message;
+        words = view->second.within(screen);
     };
     RunningApp::Area words;
 
@@ -394,7 +398,8 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
     app->press("Return");
     ASSERT_TRUE(app->comesToShow("It now holds another book, which is already in My Books."));
     ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
-    ASSERT_NO_FATAL_FAILURE(tabRound({"OK", "Open Book"}, words));
+    ASSERT_NO_FATAL_FAILURE(
+        tabRound({"OK", "Open Book"}, "It now holds another book, which is already in My Books.", words));
     app->press("Escape");
     ASSERT_TRUE(comesToFront("My Books"));
 
@@ -407,8 +412,9 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
     app->press("Return");
     ASSERT_TRUE(app->comesToShow("The file of this book is missing"));
     ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
-    ASSERT_NO_FATAL_FAILURE(tabRound({"Cancel", "Remove Book", "Find the File…"}, words));
-    for (int press = 0; press < 8 && app->placeOfFocus() && !app->placeOfFocus()->name.empty(); ++press)
+    ASSERT_NO_FATAL_FAILURE(tabRound({"Cancel", "Remove Book", "Find the File…"},
+                                     "It was moved or removed from the folder of your books.", words));
+    for (int press = 0; press < 8 && app->placeOfFocus() && !app->placeOfFocus()->name.starts_with("The file"); ++press)
         app->press("Tab");
     // Once the view is drawn with its focus, each key moves it on.
     const auto settled = [&] {
