@@ -1,3 +1,4 @@
+#include "app/support/contrast.h"
 #include "app/support/desktop_entries.h"
 #include "app/support/focus_mark.h"
 #include "app/support/running_app.h"
@@ -15,6 +16,27 @@ namespace {
 
 using test::eventually;
 using test::RunningApp;
+
+/// How far into the line of a book's row that gives its format the text reaches, from where the row's texts begin, in
+/// pixels: the row is five and a half lines of its text high, and that line its third.
+int reachOfFormatLine(const RunningApp::Area& row) {
+    const int line = row.height * 2 / 11;
+    const int step = line + line / 6;
+    const RunningApp::Area band{row.x + 5 * line, row.y + line / 2 + 2 * step, row.width - 8 * line, line};
+    const std::vector<test::Rgb> pixels = test::pixelsOf(band);
+    if (pixels.size() != static_cast<std::size_t>(band.width) * band.height)
+        return -1;
+    // The row's background, where no text reaches.
+    const test::Rgb background = pixels[static_cast<std::size_t>(band.width) * (band.height / 2) + band.width - 1];
+    int reach = 0;
+    for (int y = 0; y < band.height; ++y) {
+        for (int x = reach; x < band.width; ++x) {
+            if (test::contrast(pixels[static_cast<std::size_t>(y) * band.width + x], background) > 1.5)
+                reach = x + 1;
+        }
+    }
+    return reach;
+}
 
 class MyBooks : public testing::Test {
 protected:
@@ -307,6 +329,18 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     ASSERT_TRUE(app->quit());
     start();
     ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+    // The row shows it in words too, beside the warning's icon: its line of the format reaches well past Beta's "EPUB".
+    std::optional<RunningApp::FocusInView> alphaRow;
+    std::optional<RunningApp::FocusInView> betaRow;
+    ASSERT_TRUE(eventually([&] { return (alphaRow = app->placeOfFocus()) && alphaRow->name.starts_with("Alpha"); }));
+    app->press("Down");
+    ASSERT_TRUE(eventually([&] { return (betaRow = app->placeOfFocus()) && betaRow->name.starts_with("Beta"); }));
+    app->press("Up");
+    ASSERT_TRUE(eventually([&] { return app->placeOfFocus() && app->placeOfFocus()->name.starts_with("Alpha"); }));
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    const int betaReach = reachOfFormatLine(betaRow->focus);
+    EXPECT_GT(betaReach, 0);
+    EXPECT_GT(reachOfFormatLine(alphaRow->focus), 3 * betaReach);
 
     // The reader finds the file again, which is that book, and it opens.
     app->press("Return");
