@@ -64,6 +64,16 @@ protected:
         importAndClose(folder.write(title + ".epub", epub.files().zipped()), "So begins " + title);
     }
 
+    /// The library's copies of an imported file, which keep its name at their end.
+    static std::vector<std::filesystem::path> copiesOf(const std::string& fileName) {
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+            if (entry.path().filename().native().ends_with(fileName))
+                copies.push_back(entry.path());
+        }
+        return copies;
+    }
+
     void expectAlert(const std::string& text) {
         ASSERT_TRUE(app->comesToShow(text));
         ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
@@ -268,11 +278,7 @@ TEST_F(MyBooks, ABookWhoseFileNowHoldsAnotherIsToldSoOnceAndStaysOnTheShelf) {
     start();
     importEpub("Alpha", "Ann Author");
     // Another program, or the reader, puts another book in the place of the library's copy.
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
-        if (entry.path().filename().native().ends_with("Alpha.epub"))
-            copies.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
     ASSERT_EQ(copies.size(), 1u);
     const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
     const std::string betaFile = beta.files().zipped();
@@ -312,11 +318,7 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     // One book of two, which is a book gone rather than a disk.
     importEpub("Beta", "Ann Author");
     importEpub("Alpha", "Ann Author");
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
-        if (entry.path().filename().native().ends_with("Alpha.epub"))
-            copies.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
     ASSERT_EQ(copies.size(), 1u);
 
     // Removed while it is read, and then the program started again.
@@ -390,12 +392,9 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
     start();
     importEpub("Beta", "Ann Author");
     importEpub("Alpha", "Ann Author");
-    std::filesystem::path alpha;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
-        if (entry.path().filename().native().ends_with("Alpha.epub"))
-            alpha = entry.path();
-    }
-    ASSERT_FALSE(alpha.empty());
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
+    ASSERT_EQ(copies.size(), 1u);
+    const std::filesystem::path& alpha = copies.front();
     const RunningApp::Area screen{0, 0, 1280, 900};
     // Tab goes round the alert, from its default button on, and comes to the view of its words, which is named by all
     // of them: a screen reader says only those in sight as the alert comes.
