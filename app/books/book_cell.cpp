@@ -70,6 +70,9 @@ BookCell rowFor(const Book& book, bool withSize) {
         spokenInformation = joined({line, withBookTime(time, false, true)});
     }
     cell.spoken = joined({book.title, book.author, statusOf(cell.place), spokenInformation});
+    // The warning's icon alone is easily missed, and says nothing to whoever does not know it.
+    if (cell.place == Place::Missing)
+        cell.information = joined({LocalizedString("myBooks-file_missing_shown"), cell.information});
     return cell;
 }
 
@@ -81,6 +84,8 @@ BookCell tileFor(const Book& book) {
     const bool hasStatus =
         cell.place == Place::OnDevice || cell.place == Place::InCloud || cell.place == Place::Missing;
     cell.spoken = joined({book.title, book.author, hasStatus ? statusOf(cell.place) : ""});
+    if (cell.place == Place::Missing)
+        cell.information = LocalizedString("myBooks-file_missing_shown");
     return cell;
 }
 

@@ -11,7 +11,8 @@ struct BookCell {
 
     /// All that a screen reader says.
     std::string spoken;
-    /// Format, size and playing time. A tile has none.
+    /// Format, size and playing time, after a warning that the book's file is missing where it is. A tile has only
+    /// that warning, which it shows in place of the author.
     std::string information;
     Place place = Place::Unmarked;
     /// Marks a book that has not been read.

@@ -208,7 +208,8 @@ void BookRenderer::drawTile(Painter& painter, int width) const {
     painter.cover(book_, 0, 0, width, coverHeight);
     const int y = coverHeight + line / 4;
     painter.text(book_->title, 0, y, width, true, 2);
-    painter.text(download_ ? downloadStatusText(*download_) : book_->author, 0, y + 2 * line, width);
+    const std::string& under = cell_.information.empty() ? book_->author : cell_.information;
+    painter.text(download_ ? downloadStatusText(*download_) : under, 0, y + 2 * line, width);
     const int barX = drawBadges(painter, 0, y + 13 * line / 4);
     if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
         painter.bar(*fraction, download_.has_value(), barX, y + 13 * line / 4, width - barX);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace lq {
 namespace {
@@ -42,13 +43,39 @@ WindowSize frameOf(GtkWindow* window) {
     return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
 }
 
-/// The least size that `window`'s content asks for.
-WindowSize leastSizeOf(GtkWindow* window) {
+/// The least size that `window`'s content asks for, its height at the width that it can have within `roomWidth`:
+/// text that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
+WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
     WindowSize least;
     int natural = 0;
     gtk_widget_get_preferred_width(GTK_WIDGET(window), &least.width, &natural);
-    gtk_widget_get_preferred_height(GTK_WIDGET(window), &least.height, &natural);
+    const int width = std::max(least.width, std::min(natural, roomWidth));
+    gtk_widget_get_preferred_height_for_width(GTK_WIDGET(window), width, &least.height, &natural);
     return least;
+}
+
+/// The texts of the labels within `widget`, in their order, each after a space.
+void appendLabelsOf(GtkWidget* widget, std::string& text) {
+    if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+        text += text.empty() ? "" : " ";
+        text += gtk_label_get_text(GTK_LABEL(widget));
+    } else if (GTK_IS_CONTAINER(widget)) {
+        GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* each = children; each; each = each->next)
+            appendLabelsOf(static_cast<GtkWidget*>(each->data), text);
+        g_list_free(children);
+    }
+}
+
+/// Moves a dialog's view that scrolls by the arrow keys, once Tab has brought the focus to it, as the toolkit moves it
+/// by the page keys, Home and End: the arrows would take the focus on to a button instead.
+gboolean scrollByArrow(GtkWidget* scrolled, GdkEventKey* key, gpointer) {
+    if (key->keyval != GDK_KEY_Up && key->keyval != GDK_KEY_Down)
+        return FALSE;
+    GtkAdjustment* const place = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    const double step = gtk_adjustment_get_step_increment(place);
+    gtk_adjustment_set_value(place, gtk_adjustment_get_value(place) + (key->keyval == GDK_KEY_Up ? -step : step));
+    return TRUE;
 }
 
 /// Puts what `window` holds into a view that scrolls, so that the window can be smaller than its content: the
@@ -70,6 +97,9 @@ void scrollContentOf(GtkWindow* window) {
         g_object_unref(content);
         return;
     }
+    // A dialog's words, as an alert's, take no focus of their own: the view does, so that the keyboard can read on.
+    gtk_widget_set_can_focus(scrolled, TRUE);
+    g_signal_connect(scrolled, "key-press-event", G_CALLBACK(scrollByArrow), nullptr);
     // A dialog's content area holds its button row too, at its end.
     GtkBox* const area = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(window)));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -97,6 +127,29 @@ void scrollContentOf(GtkWindow* window) {
     g_list_free(children);
     gtk_box_pack_start(area, scrolled, TRUE, TRUE, 0);
     gtk_box_reorder_child(area, scrolled, 0);
+    // A screen reader says of an alert only the words that are in sight as it comes, and of the view that Tab reaches
+    // its name: the view is named by all its words.
+    std::string words;
+    appendLabelsOf(moved, words);
+    atk_object_set_name(gtk_widget_get_accessible(scrolled), words.c_str());
+}
+
+/// Sets a dialog's buttons one above another, where side by side they are wider than `room`: in large text a row of
+/// three is wider than the screen, and no view that scrolls may hold them, since they must stay in sight.
+void stackButtonsOf(GtkWindow* window, int room) {
+    if (!GTK_IS_DIALOG(window))
+        return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(window));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!buttons || !GTK_IS_ORIENTABLE(buttons) ||
+        gtk_orientable_get_orientation(GTK_ORIENTABLE(buttons)) != GTK_ORIENTATION_HORIZONTAL)
+        return;
+    int least = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_width(buttons, &least, &natural);
+    if (least > room)
+        gtk_orientable_set_orientation(GTK_ORIENTABLE(buttons), GTK_ORIENTATION_VERTICAL);
 }
 
 /// Makes `window` no larger than its work area, and moves it, frame and all, within it.
@@ -106,7 +159,9 @@ void fitWithinWorkArea(GtkWindow* window) {
         return;
     const WindowSize frame = frameOf(window);
     const WindowSize room = sizeWithin({area->width, area->height}, {area->width, area->height}, frame);
-    if (const WindowSize least = leastSizeOf(window); least.width > room.width || least.height > room.height)
+    stackButtonsOf(window, room.width);
+    if (const WindowSize least = leastSizeOf(window, room.width);
+        least.width > room.width || least.height > room.height)
         scrollContentOf(window);
     WindowSize size;
     gtk_window_get_size(window, &size.width, &size.height);

@@ -21,11 +21,11 @@ namespace {
 
 constexpr std::int64_t mib = 1 << 20;
 
-/// The least of three forked runs, in time and in peak, of a work that succeeds each time.
-test::ForkedRun leastOf(const std::function<bool()>& work) {
+/// The least of three runs, in time and in peak, of a work that succeeds each time.
+test::ForkedRun leastOf(const std::function<test::ForkedRun()>& measure) {
     test::ForkedRun least;
     for (int run = 0; run < 3; ++run) {
-        const test::ForkedRun next = test::runForked(work);
+        const test::ForkedRun next = measure();
         if (!next.succeeded)
             return {};
         least = run == 0
@@ -35,27 +35,51 @@ test::ForkedRun leastOf(const std::function<bool()>& work) {
     return least;
 }
 
+/// Of a work that this program measures in a process forked from it, which only reads.
+test::ForkedRun leastOf(const std::function<bool()>& work) {
+    return leastOf([&] { return test::runForked(work); });
+}
+
+/// Of a book's load or layout, each in a copy of this program started for it alone: the heap that the rows before it
+/// left would move its peak.
+test::ForkedRun leastOf(const char* work, const std::vector<std::string>& arguments) {
+    return leastOf([&] { return test::runFresh(work, arguments); });
+}
+
+/// Loads the book of the first argument as the application loads it, which ends with the load's code of the second,
+/// and opens where the third says.
+bool loadsAsExpected(const std::vector<std::string>& arguments) {
+    test::installUrlCoder();
+    const bool loaded = ust_reader_load(arguments.at(0).c_str(), nullptr);
+    const bool asExpected =
+        ust_reader_load_errors_getLatest() == std::stoi(arguments.at(1)) && loaded == (arguments.at(2) == "opens");
+    ust_reader_free_document();
+    return asExpected;
+}
+
+/// Loads the book of the first argument, divides it into pages and shows its first, as the application opens it, a
+/// page of at least as many bytes as the second says.
+bool laysOut(const std::vector<std::string>& arguments) {
+    test::installUrlCoder();
+    test::PageHost host;
+    host.load(arguments.at(0));
+    host.layOut();
+    return host.body().size() >= std::stoul(arguments.at(1));
+}
+
+[[maybe_unused]] const bool named = test::nameWork("load", loadsAsExpected) && test::nameWork("lay out", laysOut);
+
 /// A book loaded as the application loads it, which ends with the load's code `expected`, refused where it is that a
 /// book is too large unless `opens` says otherwise.
 test::ForkedRun load(const std::string& path, int expected, std::optional<bool> opens = std::nullopt) {
-    return leastOf([&] {
-        const bool loaded = ust_reader_load(path.c_str(), nullptr);
-        const bool asExpected = ust_reader_load_errors_getLatest() == expected &&
-                                loaded == opens.value_or(expected != Err_TooLargeForMemory);
-        ust_reader_free_document();
-        return asExpected;
-    });
+    return leastOf("load", {path, std::to_string(expected),
+                            opens.value_or(expected != Err_TooLargeForMemory) ? "opens" : "is refused"});
 }
 
 /// A book loaded, divided into pages and showing its first, as the application opens it, a page of at least
 /// `shortestPage` bytes.
 test::ForkedRun loadAndLayOut(const std::string& path, std::size_t shortestPage = 1000) {
-    return leastOf([&] {
-        test::PageHost host;
-        host.load(path);
-        host.layOut();
-        return host.body().size() >= shortestPage;
-    });
+    return leastOf("lay out", {path, std::to_string(shortestPage)});
 }
 
 /// A run that did not end as it should fails its goal.
@@ -118,7 +142,6 @@ test::BookFiles wordDocument(const std::string& body) {
 } // namespace
 
 LQ_GOAL(FileBounds) {
-    test::installUrlCoder();
     const test::TempFolder folder;
 
     // A spine that names one chapter a million times, in some fifty kilobytes, against reading its package alone.

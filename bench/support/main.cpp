@@ -1,6 +1,7 @@
 // Runs a program's goals and prints each figure beside its limit. The exit status says whether all were met.
 
 #include "support/goal.h"
+#include "support/process_memory.h"
 
 #include <cstdio>
 
@@ -39,6 +40,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (test::servesFreshRun(argc, argv))
+        return 0;
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

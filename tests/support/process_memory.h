@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace test {
 
@@ -36,5 +38,21 @@ struct ForkedRun {
     std::int64_t peak = 0;
 };
 ForkedRun runForked(const std::function<bool()>& work);
+
+/// A work that a program can be started again to run alone: its arguments are all it is given.
+using NamedWork = bool (*)(const std::vector<std::string>& arguments);
+
+/// Makes a work known by its name to the copies of this program that runFresh starts. Call it as a static is
+/// initialised, so that every copy knows the same works.
+bool nameWork(const char* name, NamedWork work);
+
+/// What a named work took in a copy of this program started for it alone. Unlike a forked run, whose allocator starts
+/// with the heap and the settings that the works before it left, which move its peak by a third either way, its peak
+/// is that of the work on its own. Fails where the work fails or the copy does not report.
+ForkedRun runFresh(const std::string& name, const std::vector<std::string>& arguments);
+
+/// Where runFresh started this program, runs the work that it names, reports and returns true; otherwise does nothing
+/// and returns false. A program that names works calls it first thing in main.
+bool servesFreshRun(int argc, char** argv);
 
 } // namespace test

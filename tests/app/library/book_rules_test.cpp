@@ -95,7 +95,12 @@ TEST(BookCell, SaysTitleAuthorStatusAndFormatAndShowsEitherStarOrProgress) {
     const BookCell missing = rowFor(bookWith({{epub, "/books/Emma.epub", false, 1'500'000}}), false);
     EXPECT_EQ(missing.spoken, "Emma, Jane Austen, its file is missing, EPUB");
     EXPECT_EQ(missing.place, BookCell::Place::Missing);
-    EXPECT_EQ(tileFor(bookWith({{epub, "/books/Emma.epub"}})).spoken, "Emma, Jane Austen, its file is missing");
+    // And shows it in words beside the warning's icon, the tile in place of the author.
+    EXPECT_EQ(missing.information, "Its file is missing, EPUB");
+    const BookCell missingTile = tileFor(bookWith({{epub, "/books/Emma.epub"}}));
+    EXPECT_EQ(missingTile.spoken, "Emma, Jane Austen, its file is missing");
+    EXPECT_EQ(missingTile.information, "Its file is missing");
+    EXPECT_EQ(tileFor(bookWith({{epub, "a", true}})).information, "");
     EXPECT_EQ(rowFor(bookWith({{epub, "/books/Emma.epub"}, {epub, "/books/Emma0000.epub", true}}), false).place,
               BookCell::Place::OnDevice);
 }

@@ -1,3 +1,4 @@
+#include "app/support/contrast.h"
 #include "app/support/desktop_entries.h"
 #include "app/support/focus_mark.h"
 #include "app/support/running_app.h"
@@ -15,6 +16,27 @@ namespace {
 
 using test::eventually;
 using test::RunningApp;
+
+/// How far into the line of a book's row that gives its format the text reaches, from where the row's texts begin, in
+/// pixels: the row is five and a half lines of its text high, and that line its third.
+int reachOfFormatLine(const RunningApp::Area& row) {
+    const int line = row.height * 2 / 11;
+    const int step = line + line / 6;
+    const RunningApp::Area band{row.x + 5 * line, row.y + line / 2 + 2 * step, row.width - 8 * line, line};
+    const std::vector<test::Rgb> pixels = test::pixelsOf(band);
+    if (pixels.size() != static_cast<std::size_t>(band.width) * band.height)
+        return -1;
+    // The row's background, where no text reaches.
+    const test::Rgb background = pixels[static_cast<std::size_t>(band.width) * (band.height / 2) + band.width - 1];
+    int reach = 0;
+    for (int y = 0; y < band.height; ++y) {
+        for (int x = reach; x < band.width; ++x) {
+            if (test::contrast(pixels[static_cast<std::size_t>(y) * band.width + x], background) > 1.5)
+                reach = x + 1;
+        }
+    }
+    return reach;
+}
 
 class MyBooks : public testing::Test {
 protected:
@@ -40,6 +62,16 @@ protected:
     void importEpub(const std::string& title, const std::string& author) {
         const test::Epub epub{.title = title, .author = author, .chapters = {"<p>So begins " + title + "</p>"}};
         importAndClose(folder.write(title + ".epub", epub.files().zipped()), "So begins " + title);
+    }
+
+    /// The library's copies of an imported file, which keep its name at their end.
+    static std::vector<std::filesystem::path> copiesOf(const std::string& fileName) {
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
+            if (entry.path().filename().native().ends_with(fileName))
+                copies.push_back(entry.path());
+        }
+        return copies;
     }
 
     void expectAlert(const std::string& text) {
@@ -246,11 +278,7 @@ TEST_F(MyBooks, ABookWhoseFileNowHoldsAnotherIsToldSoOnceAndStaysOnTheShelf) {
     start();
     importEpub("Alpha", "Ann Author");
     // Another program, or the reader, puts another book in the place of the library's copy.
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
-        if (entry.path().filename().native().ends_with("Alpha.epub"))
-            copies.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
     ASSERT_EQ(copies.size(), 1u);
     const test::Epub beta{.title = "Beta", .author = "Ann Author", .chapters = {"<p>So begins Beta</p>"}};
     const std::string betaFile = beta.files().zipped();
@@ -290,11 +318,7 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     // One book of two, which is a book gone rather than a disk.
     importEpub("Beta", "Ann Author");
     importEpub("Alpha", "Ann Author");
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Glib::get_home_dir())) {
-        if (entry.path().filename().native().ends_with("Alpha.epub"))
-            copies.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
     ASSERT_EQ(copies.size(), 1u);
 
     // Removed while it is read, and then the program started again.
@@ -307,6 +331,18 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     ASSERT_TRUE(app->quit());
     start();
     ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+    // The row shows it in words too, beside the warning's icon: its line of the format reaches well past Beta's "EPUB".
+    std::optional<RunningApp::FocusInView> alphaRow;
+    std::optional<RunningApp::FocusInView> betaRow;
+    ASSERT_TRUE(eventually([&] { return (alphaRow = app->placeOfFocus()) && alphaRow->name.starts_with("Alpha"); }));
+    app->press("Down");
+    ASSERT_TRUE(eventually([&] { return (betaRow = app->placeOfFocus()) && betaRow->name.starts_with("Beta"); }));
+    app->press("Up");
+    ASSERT_TRUE(eventually([&] { return app->placeOfFocus() && app->placeOfFocus()->name.starts_with("Alpha"); }));
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    const int betaReach = reachOfFormatLine(betaRow->focus);
+    EXPECT_GT(betaReach, 0);
+    EXPECT_GT(reachOfFormatLine(alphaRow->focus), 3 * betaReach);
 
     // The reader finds the file again, which is that book, and it opens.
     app->press("Return");
@@ -347,6 +383,90 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     start();
     ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
     EXPECT_FALSE(app->shows("Beta, Ann Author"));
+}
+
+// In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
+// where side by side they would not fit, and the keyboard scrolls its words.
+TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    importEpub("Beta", "Ann Author");
+    importEpub("Alpha", "Ann Author");
+    const std::vector<std::filesystem::path> copies = copiesOf("Alpha.epub");
+    ASSERT_EQ(copies.size(), 1u);
+    const std::filesystem::path& alpha = copies.front();
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    // Tab goes round the alert, from its default button on, and comes to the view of its words, which is named by all
+    // of them: a screen reader says only those in sight as the alert comes.
+    const auto tabRound = [&](const std::vector<std::string>& buttons, const std::string& message,
+                              RunningApp::Area& words) {
+        std::map<std::string, RunningApp::Area> met;
+        for (int press = 0; press < 2 * std::ssize(buttons) + 2; ++press) {
+            std::optional<RunningApp::FocusInView> focused;
+            ASSERT_TRUE(eventually([&] { return (focused = app->placeOfFocus()).has_value(); }));
+            met[focused->name] = focused->focus;
+            app->press("Tab");
+            eventually([] { return false; }, std::chrono::milliseconds(300));
+        }
+        for (const std::string& button : buttons) {
+            ASSERT_TRUE(met.contains(button)) << button;
+            // It can be read and pressed: the middle half of it, where its label stands, is on the screen.
+            const RunningApp::Area& area = met[button];
+            const RunningApp::Area middle{area.x + area.width / 4, area.y + area.height / 4, area.width / 2,
+                                          area.height / 2};
+            EXPECT_TRUE(screen.contains(middle))
+                << button << " at " << area.x << ',' << area.y << ' ' << area.width << 'x' << area.height;
+        }
+        const auto view = std::ranges::find_if(
+            met, [&](const auto& named) { return named.first.find(message) != std::string::npos; });
+        ASSERT_NE(view, met.end()) << "no view is named by " << message;
+        words = view->second.within(screen);
+    };
+    RunningApp::Area words;
+
+    // The file now holds the other book.
+    std::filesystem::copy_file(folder / "Beta.epub", alpha, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, on this device"));
+    app->press("Home");
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("It now holds another book, which is already in My Books."));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    ASSERT_NO_FATAL_FAILURE(
+        tabRound({"OK", "Open Book"}, "It now holds another book, which is already in My Books.", words));
+    app->press("Escape");
+    ASSERT_TRUE(comesToFront("My Books"));
+
+    // The file is gone.
+    std::filesystem::remove(alpha);
+    ASSERT_TRUE(app->quit());
+    start();
+    ASSERT_TRUE(app->comesToShow("Alpha, Ann Author, its file is missing"));
+    app->press("Home");
+    app->press("Return");
+    ASSERT_TRUE(app->comesToShow("The file of this book is missing"));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    ASSERT_NO_FATAL_FAILURE(tabRound({"Cancel", "Remove Book", "Find the File…"},
+                                     "It was moved or removed from the folder of your books.", words));
+    for (int press = 0; press < 8 && app->placeOfFocus() && !app->placeOfFocus()->name.starts_with("The file"); ++press)
+        app->press("Tab");
+    // Once the view is drawn with its focus, each key moves it on.
+    const auto settled = [&] {
+        std::vector<test::Rgb> shown = test::pixelsOf(words);
+        for (int look = 0; look < 10; ++look) {
+            eventually([] { return false; }, std::chrono::milliseconds(300));
+            if (shown == std::exchange(shown, test::pixelsOf(words)))
+                break;
+        }
+        return shown;
+    };
+    for (const char* key : {"Down", "Page_Down"}) {
+        const std::vector<test::Rgb> before = settled();
+        app->press(key);
+        EXPECT_TRUE(eventually([&] { return test::pixelsOf(words) != before; }, std::chrono::seconds(5)))
+            << "the words stay where they were after " << key;
+    }
+    app->press("Escape");
+    unsetenv("GDK_DPI_SCALE");
 }
 
 TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {

@@ -312,7 +312,8 @@ std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     Owned<AtspiAccessible> view(found ? static_cast<AtspiAccessible*>(g_object_ref(found)) : nullptr);
     const Owned<AtspiAccessible> node(found);
     constexpr AtspiRole lists[] = {ATSPI_ROLE_TABLE,    ATSPI_ROLE_TREE_TABLE,   ATSPI_ROLE_LIST,
-                                   ATSPI_ROLE_LIST_BOX, ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_FRAME};
+                                   ATSPI_ROLE_LIST_BOX, ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_FRAME,
+                                   ATSPI_ROLE_DIALOG,   ATSPI_ROLE_ALERT};
     while (view && (view.get() == node.get() ||
                     std::ranges::find(lists, atspi_accessible_get_role(view.get(), nullptr)) == std::end(lists)))
         view.reset(atspi_accessible_get_parent(view.get(), nullptr));

@@ -2,6 +2,7 @@
 /// For `*_desktop_test.cpp`.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,13 @@ public:
         bool contains(const Area& other) const {
             return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
                    other.y + other.height <= y + height;
+        }
+        /// What lies within both.
+        Area within(const Area& other) const {
+            const int left = std::max(x, other.x);
+            const int top = std::max(y, other.y);
+            return {left, top, std::max(0, std::min(x + width, other.x + other.width) - left),
+                    std::max(0, std::min(y + height, other.y + other.height) - top)};
         }
     };
     struct FocusInView {
