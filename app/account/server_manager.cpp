@@ -1,6 +1,7 @@
 #include "account/server_manager.h"
 
 #include "account/identity.h"
+#include "library/oauth_utils.h"
 #include "platform/configuration.h"
 #include "platform/http.h"
 
@@ -41,9 +42,11 @@ std::string groupNameIn(const std::string& json) {
 
 } // namespace
 
-void registerUserReferenceLibraryLoginWithCP(const std::string& providerId, const std::string& userName) {
-    if (!providerId.empty() && !userName.empty())
-        report("userreference", jsonOf({{"category", "library_login"}, {"name", providerId}, {"value", userName}}));
+void registerUserReferenceLibraryLoginWithCP(const LQContentProviderWrap& library) {
+    const std::string userName = LQOAuthUtils::readerNameOf(library);
+    if (library.id.empty() || userName.empty())
+        return g_message("Skpping registering Library Login User Reference as Content Provider was nil.");
+    report("userreference", jsonOf({{"category", "library_login"}, {"name", library.id}, {"value", userName}}));
 }
 
 void registerFailedBook(const std::string& json) {

@@ -6,9 +6,15 @@
 #include <optional>
 #include <string>
 
+namespace lq {
+struct LQContentProviderWrap;
+}
+
 namespace lq::LQServerManager {
 
-void registerUserReferenceLibraryLoginWithCP(const std::string& providerId, const std::string& userName);
+/// Reports a sign-in to the library under the name that the reader is known by there. Nothing is sent without one: a
+/// token is a credential of the library alone.
+void registerUserReferenceLibraryLoginWithCP(const LQContentProviderWrap& library);
 void registerFailedBook(const std::string& json);
 void saveVoiceDownloaded();
 

@@ -47,7 +47,7 @@ private:
             start(logins_.front());
         const LibraryPtr library = latestRecordOf(ended.library);
         if (!failure)
-            LQServerManager::registerUserReferenceLibraryLoginWithCP(library->id, library->userName);
+            LQServerManager::registerUserReferenceLibraryLoginWithCP(*library);
         ended.done({library, failure});
     }
 

@@ -84,9 +84,13 @@ oauth::Client clientOf(const Library& library) {
     };
 }
 
+/// The tokens under the names that a library's settings give them.
+NamedValues tokensByName(const oauth::Tokens& tokens) {
+    return {{"idToken", tokens.idToken}, {"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken}};
+}
+
 std::string getValueFromResponse(const oauth::Tokens& tokens, const std::string& name, const std::string& fallback) {
-    const NamedValues named{
-        {"idToken", tokens.idToken}, {"accessToken", tokens.accessToken}, {"refreshToken", tokens.refreshToken}};
+    const NamedValues named = tokensByName(tokens);
     const std::string& value = named.find(name) ? *named.find(name) : name;
     return value.empty() ? fallback : value;
 }
@@ -111,6 +115,12 @@ Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& l
     const std::string password = setting("oauth2_password_token", library);
     return {getValueFromResponse(tokens, setting("oauth2_username_token", library), tokenUserName),
             getValueFromResponse(tokens, password.empty() ? "accessToken" : password, "")};
+}
+
+std::string readerNameOf(const Library& library) {
+    const std::string source = setting("oauth2_username_token", library);
+    const bool fromTokens = contentProviderHasOAuthLogin(library) && tokensByName({}).find(source);
+    return fromTokens || library.userName == tokenUserName ? "" : library.userName;
 }
 
 void getNewTokensUsingRefresh(LibraryPtr library, std::function<void(const Refresh&)> done,

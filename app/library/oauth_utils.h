@@ -27,6 +27,10 @@ oauth::AuthorizationRequest getAuthRequestForContentProvider(const Library& libr
 
 /// What the bookshelf engine's login takes.
 Credentials getTokenResponseValues(const oauth::Tokens& tokens, const Library& library);
+/// The name that the reader is known by at the library, which may be shown and reported. Empty when the library knows
+/// them by a token alone: a sign-in with a token has `tokenUserName`, and an OAuth sign-in whose user name is taken
+/// from the token answer has a credential.
+std::string readerNameOf(const Library& library);
 /// What a refresh came to.
 struct Refresh {
     /// None without a refresh token, and when the library gives no new tokens.

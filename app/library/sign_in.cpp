@@ -5,6 +5,7 @@
 #include "library/library_routes.h"
 #include "library/login_queue.h"
 #include "library/login_screen.h"
+#include "library/oauth_utils.h"
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/router.h"
@@ -53,7 +54,8 @@ void signInAgainInTheBrowser(LibraryPtr library, sigc::slot<void()> signedIn) {
 void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentials, bool remember,
                         sigc::slot<void()> signedIn, Source source = Source::Remembered) {
     const Attempt attempt = Gio::Cancellable::create();
-    showLoggingIn(credentials ? library->name : signingInDetails(library->name, library->userName), attempt);
+    showLoggingIn(credentials ? library->name : signingInDetails(library->name, LQOAuthUtils::readerNameOf(*library)),
+                  attempt);
     logIn(library, credentials, remember, [library, signedIn, source, attempt](const LoginResult& result) {
         if (attempt->is_cancelled())
             return;
