@@ -407,13 +407,16 @@ protected:
             evaluate("(() => { const sentence = sentenceHighlight.element; const line = sentence.getClientRects()[0];"
                      " return [sentence.getBoundingClientRect(), line].flatMap((box) =>"
                      " [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' ')"
-                     " + ' ' + getComputedStyle(sentence).backgroundColor; })()"));
+                     " + ' ' + getComputedStyle(sentence).backgroundColor + '|'"
+                     " + getComputedStyle(wordHighlight.element ?? sentence).backgroundColor; })()"));
         Box whole;
         Box line;
         std::string colour;
+        std::string wordColour;
         answer >> whole.left >> whole.top >> whole.right >> whole.bottom >> line.left >> line.top >> line.right >>
             line.bottom;
-        std::getline(answer >> std::ws, colour);
+        std::getline(answer >> std::ws, colour, '|');
+        std::getline(answer, wordColour);
         if (!answer && colour.empty())
             return testing::AssertionFailure() << "nothing is lit";
         // The page keeps what it brings into view this far from the edge.
@@ -425,9 +428,9 @@ protected:
         if (lit.top < page.top || lit.top >= page.bottom || (fits && lit.bottom > page.bottom) ||
             lit.left < page.left || lit.right > page.right)
             return testing::AssertionFailure() << "the lit sentence " << lit << " is outside the page " << page;
-        // Within the highlight's rim above the letters.
+        // Within the highlight's rim above the letters, where the lit word may stand as the text grows.
         const std::string shown = shownAt((lit.left + lit.right) / 2, lit.top + 1);
-        if (shown != colour)
+        if (shown != colour && shown != wordColour)
             return testing::AssertionFailure()
                    << "the screen shows " << shown << " where the highlight, " << colour << ", stands";
         return testing::AssertionSuccess();
