@@ -505,6 +505,23 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
+/// The narrowest gap between two words that stand side by side on the line, as the line's own space is where its words
+/// are set as closely as its font's spaces allow, or nothing where it has one word.
+std::optional<double> narrowestSpaceOf(const Line& line) {
+    if (line.words.size() < 2)
+        return std::nullopt;
+    std::vector<Line::Cell> words = line.words;
+    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
+        std::ranges::sort(words, {}, &Line::Cell::left);
+    std::optional<double> narrowest;
+    for (std::size_t at = 1; at < words.size(); ++at) {
+        const double gap = words[at].left - words[at - 1].right;
+        if (gap > 0 && (!narrowest || gap < *narrowest))
+            narrowest = gap;
+    }
+    return narrowest;
+}
+
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
 /// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
 /// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
@@ -554,7 +571,10 @@ std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const s
         width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
         return margin - shown.rect.right >= width;
     }
-    return margin - shown.rect.right >= width + narrowestWordSpace * next.fontSize;
+    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
+    // that only just did not fit seem to fit.
+    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
+    return margin - shown.rect.right >= width + space;
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
