@@ -569,8 +569,11 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
             margin = std::max(margin, lines[at].rect.right);
     }
     // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room
-    // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph.
-    const bool underAtItsStart = std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
+    // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph. Nor
+    // does it tell a paragraph's end from lines of a list or a verse, which a line of their own ends: it shows room
+    // only after a sentence's end.
+    const bool underAtItsStart = mayEndParagraph(boxes[shown.endBox - 1]) &&
+                                 std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
     const double belowMargin = underAtItsStart ? next.rect.right - sameMargin(next, shown) : -INFINITY;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
