@@ -505,13 +505,39 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
     return previous.right >= columnEnd - sameMargin(last, last);
 }
 
+/// The narrowest gap between two words that stand side by side on the line, as the line's own space is where its words
+/// are set as closely as its font's spaces allow, or nothing where it has one word.
+std::optional<double> narrowestSpaceOf(const Line& line) {
+    if (line.words.size() < 2)
+        return std::nullopt;
+    std::vector<Line::Cell> words = line.words;
+    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
+        std::ranges::sort(words, {}, &Line::Cell::left);
+    std::optional<double> narrowest;
+    for (std::size_t at = 1; at < words.size(); ++at) {
+        const double gap = words[at].left - words[at - 1].right;
+        if (gap > 0 && (!narrowest || gap < *narrowest))
+            narrowest = gap;
+    }
+    return narrowest;
+}
+
+/// What the room that a line leaves before the margin of its column would have held.
+struct RoomForNextWord {
+    /// Whether it would have held the next line's first word, the margin taken from the lines above.
+    bool left;
+    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
+    /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
+    bool shownBelow;
+};
+
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
 /// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
 /// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
 /// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on.
 /// Nothing where no line stands under it in its column.
-std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                          std::size_t line) {
+std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                                                     std::size_t line) {
     if (line + 1 >= lines.size())
         return std::nullopt;
     const Line& shown = lines[line];
@@ -519,7 +545,7 @@ std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const s
     if (next.words.empty())
         return std::nullopt;
     if (boxes[shown.endBox - 1].end != PdfBox::End::Plain)
-        return false;
+        return RoomForNextWord{false, false};
     // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
     const auto follows = [&](std::size_t above, std::size_t below) {
@@ -542,6 +568,13 @@ std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const s
         if (!indented)
             margin = std::max(margin, lines[at].rect.right);
     }
+    // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room
+    // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph. Nor
+    // does it tell a paragraph's end from lines of a list or a verse, which a line of their own ends: it shows room
+    // only after a sentence's end.
+    const bool underAtItsStart = mayEndParagraph(boxes[shown.endBox - 1]) &&
+                                 std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
+    const double belowMargin = underAtItsStart ? next.rect.right - sameMargin(next, shown) : -INFINITY;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
     double width = word.right - word.left;
@@ -552,9 +585,12 @@ std::optional<bool> leavesRoomForNextWord(std::span<const PdfBox> boxes, const s
     if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
         const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
         width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
-        return margin - shown.rect.right >= width;
+        return RoomForNextWord{margin - shown.rect.right >= width, false};
     }
-    return margin - shown.rect.right >= width + narrowestWordSpace * next.fontSize;
+    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
+    // that only just did not fit seem to fit.
+    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
+    return RoomForNextWord{margin - shown.rect.right >= width + space, belowMargin - shown.rect.right >= width + space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -775,9 +811,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
         // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
-        // the lines stand, as in a script of long words.
-        const std::optional<bool> roomForNextWord = leavesRoomForNextWord(boxes, lines, line);
-        const bool endsShort = lines.size() >= fewestLinesToJudge && roomForNextWord.value_or(false);
+        // the lines stand, as in a script of long words; on a page of fewer, where the line under it shows its room.
+        const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line);
+        const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
+        const bool endsShort = room && (lines.size() >= fewestLinesToJudge ? room->left : room->shownBelow);
         justBroke = !begins && !continuesItem && !full && !runsOn &&
                     (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         if (item)

@@ -456,6 +456,24 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
     }
 }
 
+/// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
+/// margin above them: the first ends short, and the longer line under it, begun where it begins, shows the room that
+/// it left for the next word.
+TEST_F(PdfProducers, EndAParagraphWhoseRoomTheLongerLineUnderItShows) {
+    read("lines-xelatex-pointed");
+    const std::vector<std::string> read = texts();
+    std::istringstream lines(test::readFile(fixture("lines-xelatex-pointed.txt")));
+    std::string first;
+    std::string second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    ASSERT_GE(read.size(), 2u) << testing::PrintToString(read);
+    EXPECT_EQ(clustersOf(read[0]), clustersOf(first)) << read[0];
+    const std::vector<std::string> next = clustersOf(read[1]);
+    const std::vector<std::string> written = clustersOf(second);
+    EXPECT_TRUE(std::ranges::equal(std::span(next).first(std::min(next.size(), written.size())), written)) << read[1];
+}
+
 /// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
 /// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX, LuaLaTeX and an office suite set them: a line of one script,
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
@@ -479,6 +497,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
         // The same set ragged, flush with the side where each paragraph's lines begin.
         {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
+        // Set wider, a line ends as far short as the next line's first word and the narrowest space a font may set.
+        {"para-mixed-hebrew-pango-ragged-wide", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
