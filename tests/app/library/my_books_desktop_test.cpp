@@ -410,11 +410,9 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
         }
         for (const std::string& button : buttons) {
             ASSERT_TRUE(met.contains(button)) << button;
-            // It can be read and pressed: the middle half of it, where its label stands, is on the screen.
+            // It can be read and pressed: the whole of it is on the screen.
             const RunningApp::Area& area = met[button];
-            const RunningApp::Area middle{area.x + area.width / 4, area.y + area.height / 4, area.width / 2,
-                                          area.height / 2};
-            EXPECT_TRUE(screen.contains(middle))
+            EXPECT_TRUE(screen.contains(area))
                 << button << " at " << area.x << ',' << area.y << ' ' << area.width << 'x' << area.height;
         }
         const auto view = std::ranges::find_if(
