@@ -48,6 +48,14 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
                     showCursor();
             },
             true);
+        // A row is as high as its texts need at the list's width: the rows are measured again when that changes.
+        each->signal_size_allocate().connect(
+            [this](const Gtk::Allocation& allocation) {
+                if (const int height = BookRenderer::rowHeight(table_, allocation.get_width());
+                    &table_ == &view() && std::exchange(rowHeight_, height) != height)
+                    column_.queue_resize();
+            },
+            true);
         each->signal_scroll_event().connect_notify([this](GdkEventScroll*) { followsCursor_ = false; }, false);
         each->signal_popup_menu().connect([this] {
             showContextMenu(nullptr);
@@ -244,13 +252,17 @@ bool BookList::onClick(GdkEventButton* event) {
     const int x = static_cast<int>(event->x);
     const int y = static_cast<int>(event->y);
     Gtk::TreePath path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cellX = 0;
+    int cellY = 0;
     if (event->type != GDK_BUTTON_PRESS ||
-        !(isGrid_ ? grid_.get_item_at_pos(x, y, path) : table_.get_path_at_pos(x, y, path)))
+        !(isGrid_ ? grid_.get_item_at_pos(x, y, path) : table_.get_path_at_pos(x, y, path, column, cellX, cellY)))
         return false;
     const auto* const click = reinterpret_cast<GdkEvent*>(event);
-    const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : table_.get_allocated_width() - x;
+    const int width = table_.get_allocated_width();
+    const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : width - x;
     const bool wantsMenu = gdk_event_triggers_context_menu(click);
-    if (!wantsMenu && (isGrid_ || fromEnd > BookRenderer::buttonWidth(table_)))
+    if (!wantsMenu && (isGrid_ || !BookRenderer::pressesButton(table_, fromEnd, cellY, width)))
         return false;
 
     setCursor(path[0]);

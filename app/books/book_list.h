@@ -67,6 +67,8 @@ private:
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};
     BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
     Gtk::TreeViewColumn column_;
+    /// The height of each row at the list's width, once it has one.
+    int rowHeight_ = 0;
     Gtk::TreeView table_;
     Gtk::IconView grid_;
     std::unique_ptr<Gtk::Menu> contextMenu_;
