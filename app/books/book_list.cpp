@@ -24,6 +24,10 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     table_.set_fixed_height_mode();
     table_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
     table_.set_activate_on_single_click();
+    // After the view has scrolled to the row, as far as it scrolls.
+    table_.signal_cursor_changed().connect([this] {
+        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BookList::showTopOfCursorRow), Glib::PRIORITY_LOW);
+    });
     table_.signal_row_activated().connect(
         [this](const Gtk::TreePath& path, auto*) { bookChosen(BookPtr(books_.at(path[0]))); });
 
@@ -169,8 +173,29 @@ void BookList::showCursor() {
     const Gtk::TreePath path(std::to_string(*row));
     if (isGrid_)
         grid_.scroll_to_path(path, false, 0, 0);
+    else if (rowIsTallerThanTheList())
+        table_.scroll_to_row(path, 0);
     else
         table_.scroll_to_row(path);
+}
+
+bool BookList::rowIsTallerThanTheList() {
+    Gdk::Rectangle visible;
+    table_.get_visible_rect(visible);
+    return rowHeight_ > visible.get_height();
+}
+
+void BookList::showTopOfCursorRow() {
+    const std::optional<std::size_t> row = cursor();
+    if (!row || isGrid_)
+        return;
+    const Gtk::TreePath path(std::to_string(*row));
+    Gdk::Rectangle cell;
+    table_.get_background_area(path, column_, cell);
+    // A row taller than the list, as in large text, is shown from its top, where its title is: moving down, the view
+    // would show its end.
+    if (rowIsTallerThanTheList() && cell.get_y() != 0)
+        table_.scroll_to_row(path, 0);
 }
 
 BookPtr BookList::currentBook() const {

@@ -51,6 +51,8 @@ private:
     void setCursor(std::size_t row);
     /// Scrolls as little as shows the whole row under the cursor.
     void showCursor();
+    void showTopOfCursorRow();
+    bool rowIsTallerThanTheList();
     void refreshRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);

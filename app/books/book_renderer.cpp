@@ -75,10 +75,11 @@ RowLayout rowLayout(int line, int width) {
     layout.authorY = layout.margin + 3 * line + line / 6;
     layout.informationY = layout.authorY + 2 * line + line / 6;
     layout.badgesY = layout.informationY + step;
-    layout.button = {width - layout.margin - iconSize, layout.badgesY - line / 4, iconSize, iconSize};
+    // The badges and the progress take the width of the texts, and the button has a line of its own below them.
+    layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
     layout.height =
-        std::max(layout.badgesY + iconSize, layout.cover.get_y() + layout.cover.get_height()) + layout.margin;
-    const int targetY = layout.badgesY - line / 2;
+        std::max(layout.button.get_y() + iconSize, layout.cover.get_y() + layout.cover.get_height()) + layout.margin;
+    const int targetY = layout.button.get_y() - line / 4;
     layout.buttonTarget = {width - 3 * line, targetY, 3 * line, layout.height - targetY};
     return layout;
 }
@@ -259,9 +260,9 @@ void BookRenderer::drawRow(Painter& painter, int width) const {
     painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines);
     painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
     const int barX = drawBadges(painter, x, layout.badgesY);
-    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
-        painter.bar(*fraction, download_ || cell_.synced, barX, layout.badgesY,
-                    std::min(12 * line, std::min(x + textWidth, layout.button.get_x() - layout.margin) - barX));
+    const int barWidth = std::min(12 * line, x + textWidth - barX);
+    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress; fraction && barWidth >= line)
+        painter.bar(*fraction, download_ || cell_.synced, barX, layout.badgesY, barWidth);
     painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", layout.button.get_x(),
                  layout.button.get_y(), layout.button.get_width());
 }
