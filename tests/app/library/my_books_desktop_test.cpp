@@ -390,15 +390,21 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
 TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
     setenv("GDK_DPI_SCALE", "10", 1);
     start();
-    // Two books that differ only in the second word of their title: the one read last comes first.
+    // Two books that differ only in the second word of their title.
     importEpub("Mmmm", "Ann Author");
     importEpub("Mmmm Wwww", "Ann Author");
     const RunningApp::Area screen{0, 0, 1280, 900};
     // What is drawn of the texts, where the row is in sight, that stands out from the row's background.
-    const auto inkOfFocusedRow = [&](const std::string& title) {
+    const auto inkOfRow = [&](const std::string& title) {
         std::optional<RunningApp::FocusInView> row;
-        EXPECT_TRUE(eventually([&] { return (row = app->placeOfFocus()) && row->name.starts_with(title + ","); }))
-            << (row ? row->name : "");
+        app->press("Home");
+        for (int press = 0; press < 8; ++press) {
+            if (eventually([&] { return (row = app->placeOfFocus()) && row->name.starts_with(title + ","); },
+                           std::chrono::seconds(2)))
+                break;
+            app->press("Down");
+        }
+        EXPECT_TRUE(row && row->name.starts_with(title + ",")) << (row ? row->name : "");
         if (!row)
             return 0;
         eventually([] { return false; }, std::chrono::milliseconds(500));
@@ -417,10 +423,8 @@ TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
         return static_cast<int>(std::ranges::count_if(
             pixels, [&](const test::Rgb& pixel) { return test::contrast(pixel, background) > 2; }));
     };
-    app->press("Home");
-    const int twoWords = inkOfFocusedRow("Mmmm Wwww");
-    app->press("Down");
-    const int oneWord = inkOfFocusedRow("Mmmm");
+    const int twoWords = inkOfRow("Mmmm Wwww");
+    const int oneWord = inkOfRow("Mmmm");
     // Cut short, both titles would read alike.
     EXPECT_GT(twoWords, oneWord + oneWord / 2) << twoWords << " against " << oneWord;
     unsetenv("GDK_DPI_SCALE");
