@@ -24,6 +24,10 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     table_.set_fixed_height_mode();
     table_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);
     table_.set_activate_on_single_click();
+    // After the view has scrolled to the row, as far as it scrolls.
+    table_.signal_cursor_changed().connect([this] {
+        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BookList::showTopOfCursorRow), Glib::PRIORITY_LOW);
+    });
     table_.signal_row_activated().connect(
         [this](const Gtk::TreePath& path, auto*) { bookChosen(BookPtr(books_.at(path[0]))); });
 
@@ -46,6 +50,14 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
             [this](const Gtk::Allocation&) {
                 if (followsCursor_)
                     showCursor();
+            },
+            true);
+        // A row is as high as its texts need at the list's width: the rows are measured again when that changes.
+        each->signal_size_allocate().connect(
+            [this](const Gtk::Allocation& allocation) {
+                if (const int height = BookRenderer::rowHeight(table_, allocation.get_width());
+                    &table_ == &view() && std::exchange(rowHeight_, height) != height)
+                    column_.queue_resize();
             },
             true);
         each->signal_scroll_event().connect_notify([this](GdkEventScroll*) { followsCursor_ = false; }, false);
@@ -161,8 +173,29 @@ void BookList::showCursor() {
     const Gtk::TreePath path(std::to_string(*row));
     if (isGrid_)
         grid_.scroll_to_path(path, false, 0, 0);
+    else if (rowIsTallerThanTheList())
+        table_.scroll_to_row(path, 0);
     else
         table_.scroll_to_row(path);
+}
+
+bool BookList::rowIsTallerThanTheList() {
+    Gdk::Rectangle visible;
+    table_.get_visible_rect(visible);
+    return rowHeight_ > visible.get_height();
+}
+
+void BookList::showTopOfCursorRow() {
+    const std::optional<std::size_t> row = cursor();
+    if (!row || isGrid_)
+        return;
+    const Gtk::TreePath path(std::to_string(*row));
+    Gdk::Rectangle cell;
+    table_.get_background_area(path, column_, cell);
+    // A row taller than the list, as in large text, is shown from its top, where its title is: moving down, the view
+    // would show its end.
+    if (rowIsTallerThanTheList() && cell.get_y() != 0)
+        table_.scroll_to_row(path, 0);
 }
 
 BookPtr BookList::currentBook() const {
@@ -244,13 +277,17 @@ bool BookList::onClick(GdkEventButton* event) {
     const int x = static_cast<int>(event->x);
     const int y = static_cast<int>(event->y);
     Gtk::TreePath path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cellX = 0;
+    int cellY = 0;
     if (event->type != GDK_BUTTON_PRESS ||
-        !(isGrid_ ? grid_.get_item_at_pos(x, y, path) : table_.get_path_at_pos(x, y, path)))
+        !(isGrid_ ? grid_.get_item_at_pos(x, y, path) : table_.get_path_at_pos(x, y, path, column, cellX, cellY)))
         return false;
     const auto* const click = reinterpret_cast<GdkEvent*>(event);
-    const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : table_.get_allocated_width() - x;
+    const int width = table_.get_allocated_width();
+    const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : width - x;
     const bool wantsMenu = gdk_event_triggers_context_menu(click);
-    if (!wantsMenu && (isGrid_ || fromEnd > BookRenderer::buttonWidth(table_)))
+    if (!wantsMenu && (isGrid_ || !BookRenderer::pressesButton(table_, fromEnd, cellY, width)))
         return false;
 
     setCursor(path[0]);

@@ -51,6 +51,8 @@ private:
     void setCursor(std::size_t row);
     /// Scrolls as little as shows the whole row under the cursor.
     void showCursor();
+    void showTopOfCursorRow();
+    bool rowIsTallerThanTheList();
     void refreshRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
@@ -67,6 +69,8 @@ private:
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};
     BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
     Gtk::TreeViewColumn column_;
+    /// The height of each row at the list's width, once it has one.
+    int rowHeight_ = 0;
     Gtk::TreeView table_;
     Gtk::IconView grid_;
     std::unique_ptr<Gtk::Menu> contextMenu_;

@@ -24,6 +24,65 @@ int lineHeight(Gtk::Widget& view) {
 constexpr int rowLines = 5;
 constexpr int tileLines = 14;
 constexpr int tileWidthInLines = 9;
+/// The least width of a row, in lines: in the largest text the screen is hardly wider.
+constexpr int rowLeastWidthInLines = 4;
+/// A row narrower than this, in lines, as in large text, gives its title and author more lines, its cover less room
+/// and its button a place below the texts.
+constexpr int wideRowLines = 20;
+
+/// Where a row shows each of its parts, in the row's own coordinates, left to right.
+struct RowLayout {
+    int line = 0;
+    int margin = 0;
+    Gdk::Rectangle cover;
+    int textX = 0;
+    int textWidth = 0;
+    int titleLines = 1;
+    int authorLines = 1;
+    int authorY = 0;
+    int informationY = 0;
+    int badgesY = 0;
+    /// The button's icon, and the part of the row where a click presses it.
+    Gdk::Rectangle button;
+    Gdk::Rectangle buttonTarget;
+    int height = 0;
+};
+
+RowLayout rowLayout(int line, int width) {
+    RowLayout layout;
+    layout.line = line;
+    layout.margin = line / 2;
+    const int step = line + line / 6;
+    const int iconSize = 3 * line / 2;
+    if (width >= wideRowLines * line) {
+        layout.cover = {layout.margin, layout.margin, 7 * line / 2, 9 * line / 2};
+        layout.textX = layout.cover.get_width() + 3 * layout.margin;
+        layout.textWidth = width - layout.textX - 3 * line;
+        layout.authorY = layout.margin + step;
+        layout.informationY = layout.margin + 2 * step;
+        layout.badgesY = layout.margin + 3 * step;
+        layout.button = {width - 9 * line / 4, 2 * line, iconSize, iconSize};
+        layout.height = (rowLines * 2 + 1) * line / 2;
+        layout.buttonTarget = {width - 3 * line, 0, 3 * line, layout.height};
+        return layout;
+    }
+    const int coverWidth = std::min(7 * line / 2, width / 6);
+    layout.cover = {layout.margin, layout.margin, coverWidth, coverWidth * 9 / 7};
+    layout.textX = coverWidth + 2 * layout.margin;
+    layout.textWidth = std::max(line, width - layout.textX - layout.margin);
+    layout.titleLines = 3;
+    layout.authorLines = 2;
+    layout.authorY = layout.margin + 3 * line + line / 6;
+    layout.informationY = layout.authorY + 2 * line + line / 6;
+    layout.badgesY = layout.informationY + step;
+    // The badges and the progress take the width of the texts, and the button has a line of its own below them.
+    layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
+    layout.height =
+        std::max(layout.button.get_y() + iconSize, layout.cover.get_y() + layout.cover.get_height()) + layout.margin;
+    const int targetY = layout.button.get_y() - line / 4;
+    layout.buttonTarget = {width - 3 * line, targetY, 3 * line, layout.height - targetY};
+    return layout;
+}
 
 const char* iconFor(BookCell::Place place) {
     switch (place) {
@@ -156,16 +215,25 @@ BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
                                                                GdkRectangle* aligned) { *aligned = *cell; };
 }
 
-int BookRenderer::buttonWidth(Gtk::Widget& view) {
-    return 3 * lineHeight(view);
+bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) {
+    const Gdk::Rectangle target = rowLayout(lineHeight(view), width).buttonTarget;
+    return width - fromEnd >= target.get_x() && y >= target.get_y();
+}
+
+int BookRenderer::rowHeight(Gtk::Widget& view, int width) {
+    return rowLayout(lineHeight(view), width).height;
 }
 
 void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
-    minimum = natural = tileWidthInLines * lineHeight(view);
+    natural = tileWidthInLines * lineHeight(view);
+    minimum = shape_ == Shape::Row ? rowLeastWidthInLines * lineHeight(view) : natural;
 }
 
 void BookRenderer::get_preferred_height_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
-    minimum = natural = ((shape_ == Shape::Row ? rowLines : tileLines) * 2 + 1) * lineHeight(view) / 2;
+    // A list asks a row's height for the row's least width, not for the width that it has: the row is as high as
+    // it is drawn at the width of the list.
+    minimum = natural =
+        shape_ == Shape::Row ? rowHeight(view, view.get_allocated_width()) : (tileLines * 2 + 1) * lineHeight(view) / 2;
 }
 
 void BookRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& view, int, int& minimum, int& natural) const {
@@ -182,24 +250,21 @@ void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk
 }
 
 void BookRenderer::drawRow(Painter& painter, int width) const {
+    const RowLayout layout = rowLayout(painter.line, width);
     const int line = painter.line;
-    const int margin = line / 2;
-    const int coverWidth = 7 * line / 2;
-    const int coverHeight = 9 * line / 2;
-    painter.cover(book_, margin, margin, coverWidth, coverHeight);
-
-    const int x = coverWidth + 3 * margin;
-    const int textWidth = width - x - 3 * line;
-    const int step = line + line / 6;
-    painter.text(book_->title, x, margin, textWidth, true);
-    painter.text(book_->author, x, margin + step, textWidth);
-    painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, margin + 2 * step, textWidth);
-    const int barX = drawBadges(painter, x, margin + 3 * step);
-    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
-        painter.bar(*fraction, download_ || cell_.synced, barX, margin + 3 * step,
-                    std::min(12 * line, x + textWidth - barX));
-    painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", width - 9 * line / 4, 2 * line,
-                 3 * line / 2);
+    painter.cover(book_, layout.cover.get_x(), layout.cover.get_y(), layout.cover.get_width(),
+                  layout.cover.get_height());
+    const int x = layout.textX;
+    const int textWidth = layout.textWidth;
+    painter.text(book_->title, x, layout.margin, textWidth, true, layout.titleLines);
+    painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines);
+    painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
+    const int barX = drawBadges(painter, x, layout.badgesY);
+    const int barWidth = std::min(12 * line, x + textWidth - barX);
+    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress; fraction && barWidth >= line)
+        painter.bar(*fraction, download_ || cell_.synced, barX, layout.badgesY, barWidth);
+    painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", layout.button.get_x(),
+                 layout.button.get_y(), layout.button.get_width());
 }
 
 void BookRenderer::drawTile(Painter& painter, int width) const {

@@ -19,8 +19,11 @@ public:
 
     void confogureCellWith(BookPtr book, bool withSize);
 
-    /// The width of the button at a row's end, which opens the details or aborts a download.
-    static int buttonWidth(Gtk::Widget& view);
+    /// Whether a click in a row of `width`, `fromEnd` from the row's end and `y` below its top, presses the button
+    /// that opens the details or aborts a download.
+    static bool pressesButton(Gtk::Widget& view, int fromEnd, int y, int width);
+    /// The height of a row in a list of `width`.
+    static int rowHeight(Gtk::Widget& view, int width);
 
 private:
     void get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const override;

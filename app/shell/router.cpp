@@ -8,6 +8,9 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
+#include <gtkmm/settings.h>
+
+#include <sstream>
 
 namespace lq {
 namespace {
@@ -39,6 +42,40 @@ void loadTheme() {
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, showFocusIn, nullptr, nullptr);
 }
 
+/// The share of the screen's height that a line of a bar's text may take at most.
+constexpr int barLinesInTheScreen = 14;
+
+/// Bounds the text of the window's bars, its menu bar, each screen's title bar and a screen's search field, so that in
+/// the largest text they leave most of the window to what a screen lists: at ten times the size the three would take
+/// three quarters of the screen. The menus that open from them, and all else, keep the reader's size.
+void boundBarText(Gtk::Window& window) {
+    static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
+        auto provider = Gtk::CssProvider::create();
+        Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        return provider;
+    }();
+    const Glib::RefPtr<Gdk::Display> display = window.get_display();
+    Glib::RefPtr<Gdk::Monitor> monitor = display->get_primary_monitor();
+    if (!monitor && display->get_n_monitors() > 0)
+        monitor = display->get_monitor(0);
+    Gdk::Rectangle area;
+    if (monitor)
+        monitor->get_workarea(area);
+    int width = 0;
+    int line = 0;
+    window.create_pango_layout("Xg")->get_pixel_size(width, line);
+    const int most = area.get_height() / barLinesInTheScreen;
+    std::string rule = " ";
+    if (most > 0 && line > most) {
+        std::ostringstream size;
+        size.imbue(std::locale::classic());
+        size << "menubar, .navigation-bar, .search-field { font-size: " << 1.0 * most / line << "em; }";
+        rule = size.str();
+    }
+    bound->load_from_data(rule);
+}
+
 } // namespace
 
 LQRouter& LQRouter::instance() {
@@ -58,6 +95,9 @@ LQRouter::LQRouter() {
     window_.add_accel_group(keys_);
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     fitFirstSize(window_, {1000, 760});
+    boundBarText(window_);
+    window_.get_settings()->property_gtk_font_name().signal_changed().connect([this] { boundBarText(window_); });
+    window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
     window_.set_icon_name("lumenquill");

@@ -166,6 +166,11 @@ void fitWithinWorkArea(GtkWindow* window) {
     WindowSize size;
     gtk_window_get_size(window, &size.width, &size.height);
     const WindowSize fitted = sizeWithin(size, {area->width, area->height}, frame);
+    // A window that may not be resized, as an alert, is as large as its content would like, whatever size it is
+    // asked to be: one larger than the work area is let be resized, or a window manager holds it at the screen's
+    // size and its frame, or its last button, is cut off.
+    if (fitted != size && !gtk_window_get_resizable(window))
+        gtk_window_set_resizable(window, TRUE);
     if (fitted != size)
         gtk_window_resize(window, fitted.width, fitted.height);
     if (!gtk_widget_get_mapped(GTK_WIDGET(window)))

@@ -385,6 +385,51 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
     EXPECT_FALSE(app->shows("Beta, Ann Author"));
 }
 
+// In text ten times its size the window's bars leave most of the screen to the list, the focused book's row is in
+// sight, and its title takes more lines rather than being cut short.
+TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    // Two books that differ only in the second word of their title.
+    importEpub("Mmmm", "Ann Author");
+    importEpub("Mmmm Wwww", "Ann Author");
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    // What is drawn of the texts, where the row is in sight, that stands out from the row's background.
+    const auto inkOfRow = [&](const std::string& title) {
+        std::optional<RunningApp::FocusInView> row;
+        app->press("Home");
+        for (int press = 0; press < 8; ++press) {
+            if (eventually([&] { return (row = app->placeOfFocus()) && row->name.starts_with(title + ","); },
+                           std::chrono::seconds(2)))
+                break;
+            app->press("Down");
+        }
+        EXPECT_TRUE(row && row->name.starts_with(title + ",")) << (row ? row->name : "");
+        if (!row)
+            return 0;
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_GE(row->view.within(screen).height, screen.height / 2)
+            << "the list is " << row->view.height << " px high at " << row->view.y;
+        EXPECT_EQ(row->view.within(screen).width, row->view.width) << "the list is wider than the screen";
+        EXPECT_GE(row->focus.y, row->view.y) << "the top of the row is out of sight";
+        // Where the texts are, past the cover at the row's start.
+        RunningApp::Area shown = row->focus.within(row->view).within(screen);
+        shown.x += shown.width * 7 / 25;
+        shown.width -= shown.width * 7 / 25;
+        const std::vector<test::Rgb> pixels = test::pixelsOf(shown);
+        if (pixels.size() != static_cast<std::size_t>(shown.width) * shown.height || pixels.empty())
+            return 0;
+        const test::Rgb background = pixels[static_cast<std::size_t>(shown.width) * 2 + shown.width - 3];
+        return static_cast<int>(std::ranges::count_if(
+            pixels, [&](const test::Rgb& pixel) { return test::contrast(pixel, background) > 2; }));
+    };
+    const int twoWords = inkOfRow("Mmmm Wwww");
+    const int oneWord = inkOfRow("Mmmm");
+    // Cut short, both titles would read alike.
+    EXPECT_GT(twoWords, oneWord + oneWord / 2) << twoWords << " against " << oneWord;
+    unsetenv("GDK_DPI_SCALE");
+}
+
 // In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
 // where side by side they would not fit, and the keyboard scrolls its words.
 TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
@@ -410,11 +455,9 @@ TEST_F(MyBooks, TheAlertsOfAMissingOrChangedFileFitTheScreenInTheLargestText) {
         }
         for (const std::string& button : buttons) {
             ASSERT_TRUE(met.contains(button)) << button;
-            // It can be read and pressed: the middle half of it, where its label stands, is on the screen.
+            // It can be read and pressed: the whole of it is on the screen.
             const RunningApp::Area& area = met[button];
-            const RunningApp::Area middle{area.x + area.width / 4, area.y + area.height / 4, area.width / 2,
-                                          area.height / 2};
-            EXPECT_TRUE(screen.contains(middle))
+            EXPECT_TRUE(screen.contains(area))
                 << button << " at " << area.x << ',' << area.y << ' ' << area.width << 'x' << area.height;
         }
         const auto view = std::ranges::find_if(
