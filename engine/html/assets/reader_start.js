@@ -52,10 +52,7 @@ function silenceUndescribedPictures() {
     const shown = "img, svg:not(.silentPicture), object, video, canvas, iframe, .formula";
     for (const frame of document.querySelectorAll(".silentPicture")) {
         const line = frame.closest("p, div, li, figure, dd, dt, blockquote");
-        if (line && !/\S/.test(line.textContent) && !line.querySelector(shown)) {
-            line.setAttribute("aria-hidden", "true");
-            line.classList.add("silentLine");
-        }
+        if (line && !/\S/.test(line.textContent) && !line.querySelector(shown)) line.classList.add("silentLine");
     }
 }
 

@@ -1072,8 +1072,9 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
                               "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
                               "xmlns:pic='http://schemas.openxmlformats.org/drawingml/2006/picture'><w:body>" +
                                   paragraph(text("Before the picture.")) + paragraph(picture("")) +
-                                  paragraph(text("After the picture.")) + paragraph(picture("A black square")) +
-                                  "</w:body></w:document>"},
+                                  paragraph(text("After the picture.")) +
+                                  paragraph(text("In a line ") + picture("") + text(" of words.")) +
+                                  paragraph(picture("A black square")) + "</w:body></w:document>"},
         {"word/_rels/document.xml.rels",
          "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship "
          "Id='rId9' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/image' "
@@ -1084,7 +1085,7 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
     ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
     eventually([] { return false; }, 1s);
     // A stand-in for the picture would be read as an unnamed object, and a line that held nothing else would be a
-    // stop where nothing is said.
+    // stop where nothing is said. Within a line of words, the picture is no object of the page either.
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretLine();
     EXPECT_EQ(caretLine().find("\uFFFC"), std::string::npos) << caretLine();
