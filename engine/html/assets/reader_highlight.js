@@ -69,7 +69,7 @@ function elementById(id) {
 }
 
 function unpaint(elements) {
-    $(elements).css({ backgroundColor: "", color: "" }).find("img").css("box-shadow", "");
+    $(elements).css({ backgroundColor: "", color: "" }).find("img, .silentPicture").css("box-shadow", "");
 }
 
 // The highlight that focus lines and scrolling follow.
@@ -123,7 +123,7 @@ function highlightId(id) {
     if (sentenceHighlight.isOn) {
         sentenceHighlight.paint();
         $(element).css("border-radius", "10px");
-        $(element).find("img").css("box-shadow", `0px 0px 20px 10px ${sentenceHighlight.backgroundColor}`);
+        $(element).find("img, .silentPicture").css("box-shadow", `0px 0px 20px 10px ${sentenceHighlight.backgroundColor}`);
         highlightFormulaOf(element);
     }
 

@@ -20,9 +20,46 @@ function fillRepeatedPictures() {
     }
 }
 
+/// A picture whose description is empty is passed over in silence, as its empty alt means. The web view still leaves a
+/// stand-in for such a picture in its paragraph's text, which a screen reader reads as an unnamed object; a drawing
+/// hidden from the screen reader leaves none, and the caret moves past it as it moves past a picture. A picture with a
+/// description stays as it is and is read by it.
+function silenceUndescribedPictures() {
+    const drawing = "http://www.w3.org/2000/svg";
+    for (const picture of document.querySelectorAll('img[alt=""]')) {
+        const frame = document.createElementNS(drawing, "svg");
+        for (const name of ["id", "class", "style"])
+            if (picture.hasAttribute(name)) frame.setAttribute(name, picture.getAttribute(name));
+        frame.classList.add("silentPicture");
+        frame.setAttribute("aria-hidden", "true");
+        const image = document.createElementNS(drawing, "image");
+        image.setAttribute("href", picture.getAttribute("src") ?? "");
+        image.setAttribute("width", "100%");
+        image.setAttribute("height", "100%");
+        frame.append(image);
+        const size = () => {
+            const width = picture.getAttribute("width") ?? picture.naturalWidth;
+            const height = picture.getAttribute("height") ?? picture.naturalHeight;
+            frame.setAttribute("viewBox", `0 0 ${picture.naturalWidth} ${picture.naturalHeight}`);
+            frame.setAttribute("width", width);
+            frame.setAttribute("height", height);
+        };
+        if (picture.complete) size();
+        else picture.addEventListener("load", size, { once: true });
+        picture.replaceWith(frame);
+    }
+    // A line that holds nothing else would still be a stop where the caret rests and nothing is said.
+    const shown = "img, svg:not(.silentPicture), object, video, canvas, iframe, .formula";
+    for (const frame of document.querySelectorAll(".silentPicture")) {
+        const line = frame.closest("p, div, li, figure, dd, dt, blockquote");
+        if (line && !/\S/.test(line.textContent) && !line.querySelector(shown)) line.classList.add("silentLine");
+    }
+}
+
 $(() => {
     markFocus();
     fillRepeatedPictures();
+    silenceUndescribedPictures();
     setUpFormulas();
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();

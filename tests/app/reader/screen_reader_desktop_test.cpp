@@ -1053,13 +1053,15 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, EachLineDownPastAPictureInAWordDocumentSaysSomething) {
+TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWithOneIsNamed) {
     const auto paragraph = [](const std::string& content) { return "<w:p>" + content + "</w:p>"; };
     const auto text = [](const std::string& words) { return "<w:r><w:t>" + words + "</w:t></w:r>"; };
-    // As a converter writes a picture without a description, alone in its paragraph.
-    const std::string picture = "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr=''/><a:graphic>"
-                                "<a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
-                                "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    // As a converter writes a picture, alone in its paragraph.
+    const auto picture = [](const std::string& description) {
+        return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr='" + description +
+               "'/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
     const std::string word = test::BookFiles{
         {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
                                 "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
@@ -1069,8 +1071,10 @@ TEST_F(WithScreenReader, EachLineDownPastAPictureInAWordDocumentSaysSomething) {
                               "xmlns:wp='http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing' "
                               "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
                               "xmlns:pic='http://schemas.openxmlformats.org/drawingml/2006/picture'><w:body>" +
-                                  paragraph(text("Before the picture.")) + paragraph(picture) +
-                                  paragraph(text("After the picture.")) + "</w:body></w:document>"},
+                                  paragraph(text("Before the picture.")) + paragraph(picture("")) +
+                                  paragraph(text("After the picture.")) +
+                                  paragraph(text("In a line ") + picture("") + text(" of words.")) +
+                                  paragraph(picture("A black square")) + "</w:body></w:document>"},
         {"word/_rels/document.xml.rels",
          "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship "
          "Id='rId9' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/image' "
@@ -1080,12 +1084,13 @@ TEST_F(WithScreenReader, EachLineDownPastAPictureInAWordDocumentSaysSomething) {
     RunningApp app(folder.write("picture.docx", word));
     ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
     eventually([] { return false; }, 1s);
-    // A line with nothing on it, before the picture or after it, would be silent.
+    // A stand-in for the picture would be read as an unnamed object, and a line that held nothing else would be a
+    // stop where nothing is said. Within a line of words, the picture is no object of the page either.
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretLine().find("\uFFFC") != std::string::npos; }, 5s)) << caretLine();
-    eventually([] { return false; }, 1s);
-    app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretText();
+    EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretLine();
+    EXPECT_EQ(caretLine().find("\uFFFC"), std::string::npos) << caretLine();
+    const Owned<AtspiAccessible> described(findInPage(app, ATSPI_ROLE_IMAGE));
+    EXPECT_EQ(describe(described.get()).name, "A black square");
     EXPECT_TRUE(app.quit());
 }
 
