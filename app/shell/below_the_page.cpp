@@ -2,6 +2,7 @@
 
 #include "shell/notifications.h"
 #include "shell/router.h"
+#include "shell/window_size.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,17 +35,6 @@ std::optional<GdkRectangle> contentOf(Gtk::Window& window) {
     GdkRectangle content{0, 0, gdk_window_get_width(shown), gdk_window_get_height(shown)};
     gdk_window_get_origin(shown, &content.x, &content.y);
     return content;
-}
-
-std::optional<GdkRectangle> workAreaOf(Gtk::Window& window) {
-    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
-    GdkMonitor* const monitor =
-        shown ? gdk_display_get_monitor_at_window(gdk_window_get_display(shown), shown) : nullptr;
-    if (!monitor)
-        return std::nullopt;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    return area;
 }
 
 } // namespace
@@ -103,7 +93,7 @@ void BelowThePage::place() {
     // Centred on the main window, its frame's foot on the main window's, within the screen.
     int x = content->x + (content->width - (width + frameWidth)) / 2;
     int y = content->y + content->height - (height + frameHeight);
-    if (const std::optional<GdkRectangle> area = workAreaOf(main)) {
+    if (const std::optional<GdkRectangle> area = workAreaOf(main.gobj())) {
         x = std::max(area->x, std::min(x, area->x + area->width - (width + frameWidth)));
         y = std::max(area->y, std::min(y, area->y + area->height - (height + frameHeight)));
     }

@@ -55,17 +55,11 @@ void boundBarText(Gtk::Window& window) {
                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
         return provider;
     }();
-    const Glib::RefPtr<Gdk::Display> display = window.get_display();
-    Glib::RefPtr<Gdk::Monitor> monitor = display->get_primary_monitor();
-    if (!monitor && display->get_n_monitors() > 0)
-        monitor = display->get_monitor(0);
-    Gdk::Rectangle area;
-    if (monitor)
-        monitor->get_workarea(area);
+    const std::optional<GdkRectangle> area = workAreaOf(window.gobj());
     int width = 0;
     int line = 0;
     window.create_pango_layout("Xg")->get_pixel_size(width, line);
-    const int most = area.get_height() / barLinesInTheScreen;
+    const int most = (area ? area->height : 0) / barLinesInTheScreen;
     std::string rule = " ";
     if (most > 0 && line > most) {
         std::ostringstream size;

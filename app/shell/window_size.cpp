@@ -13,24 +13,6 @@ namespace {
 /// What a window manager's frame commonly takes: a title bar and thin borders.
 constexpr WindowSize usualFrame{8, 40};
 
-/// The work area of the monitor that shows most of `window`, in the window's pixels.
-std::optional<GdkRectangle> workAreaOf(GtkWindow* window) {
-    GdkDisplay* const display = gtk_widget_get_display(GTK_WIDGET(window));
-    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
-    GdkMonitor* monitor = shown ? gdk_display_get_monitor_at_window(display, shown) : nullptr;
-    if (!monitor)
-        monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0)
-        monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor)
-        return std::nullopt;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    if (area.width <= 0 || area.height <= 0)
-        return std::nullopt;
-    return area;
-}
-
 /// What the window manager's frame adds around `window`, once it has one.
 WindowSize frameOf(GtkWindow* window) {
     GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
@@ -208,22 +190,32 @@ gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointe
 
 } // namespace
 
+std::optional<GdkRectangle> workAreaOf(GtkWindow* window) {
+    GdkDisplay* const display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkMonitor* monitor = shown ? gdk_display_get_monitor_at_window(display, shown) : nullptr;
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0)
+        return std::nullopt;
+    return area;
+}
+
 WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame) {
     const auto within = [](int want, int room, int taken) { return std::clamp(room - taken, 1, std::max(want, 1)); };
     return {within(wanted.width, workArea.width, frame.width), within(wanted.height, workArea.height, frame.height)};
 }
 
 void fitFirstSize(Gtk::Window& window, WindowSize wanted) {
-    const Glib::RefPtr<Gdk::Display> display = window.get_display();
-    Glib::RefPtr<Gdk::Monitor> monitor = display->get_primary_monitor();
-    if (!monitor && display->get_n_monitors() > 0)
-        monitor = display->get_monitor(0);
-    Gdk::Rectangle area;
-    if (monitor)
-        monitor->get_workarea(area);
     // The work area is told in the window's pixels, which the desktop's scale makes larger.
-    const WindowSize first =
-        area.get_width() > 0 ? sizeWithin(wanted, {area.get_width(), area.get_height()}, usualFrame) : wanted;
+    const std::optional<GdkRectangle> area = workAreaOf(window.gobj());
+    const WindowSize first = area ? sizeWithin(wanted, {area->width, area->height}, usualFrame) : wanted;
     window.set_default_size(first.width, first.height);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtkmm/window.h>
 
+#include <optional>
+
 namespace lq {
 
 struct WindowSize {
@@ -15,6 +17,10 @@ struct WindowSize {
 /// The size of a window that would be `wanted`, within `workArea` once its frame, which the window manager adds
 /// around it, is counted.
 WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame);
+
+/// The work area of the monitor that shows most of `window`, or of the display's first monitor before it shows, in the
+/// window's pixels: the screen less its panels.
+std::optional<GdkRectangle> workAreaOf(GtkWindow* window);
 
 /// Shows the window first at `wanted`, or smaller where the monitor's work area is smaller, at any scale of the
 /// desktop.
