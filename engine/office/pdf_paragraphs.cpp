@@ -797,9 +797,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         bool begins = false;
         if (structured || turns || resized)
             begins = true;
-        else if (hangsInHeading)
-            begins = spacing.hasWiderGap(line);
-        else if (continuesItem)
+        else if (hangsInHeading || continuesItem)
             begins = spacing.hasWiderGap(line);
         else if (runsOn)
             begins = false;
