@@ -151,10 +151,10 @@ void fitWithinWorkArea(GtkWindow* window) {
     // A window that may not be resized, as an alert, is as large as its content would like, whatever size it is
     // asked to be: one larger than the work area is let be resized, or a window manager holds it at the screen's
     // size and its frame, or its last button, is cut off.
-    if (fitted != size && !gtk_window_get_resizable(window))
+    if (fitted != size) {
         gtk_window_set_resizable(window, TRUE);
-    if (fitted != size)
         gtk_window_resize(window, fitted.width, fitted.height);
+    }
     if (!gtk_widget_get_mapped(GTK_WIDGET(window)))
         return;
     // The toolkit will not make a window smaller than its content needs; what is left over hangs off the far side.
