@@ -68,7 +68,7 @@ TEST(UserReference, ReportsTheNameAReaderIsKnownByAndNeverATokenOrTheMarker) {
         settings.emplace_back("oauth2_username_token", source);
         return settings;
     };
-    // Those that send nothing come first, so that one sent wrongly is in before the last of the rest.
+    // Those that send nothing go first, so that one sent wrongly is, as a rule, in before the last of the rest.
     const std::vector<LibraryPtr> refused{
         signedIn("oauth-id", withUserFrom("idToken")),
         signedIn("oauth-access", {{"oauth2_login", "1"},
@@ -91,10 +91,14 @@ TEST(UserReference, ReportsTheNameAReaderIsKnownByAndNeverATokenOrTheMarker) {
         for (const LibraryPtr& library : libraries)
             LQServerManager::registerUserReferenceLibraryLoginWithCP(*library);
 
+    // Each goes on a connection of its own, so they come in any order: until every one that is to come has come.
     ASSERT_TRUE(test::eventually([&] {
         const auto sent = account.requests();
-        return std::ranges::any_of(
-            sent, [](const auto& request) { return request.body.find("literal") != std::string::npos; });
+        return std::ranges::all_of(reported, [&](const LibraryPtr& library) {
+            return std::ranges::any_of(sent, [&](const auto& request) {
+                return request.body.find('"' + library->id + '"') != std::string::npos;
+            });
+        });
     }));
     std::vector<std::string> references;
     for (const test::HttpRequest& request : account.requests()) {
