@@ -499,6 +499,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
         // Set wider, a line ends as far short as the next line's first word and the narrowest space a font may set.
         {"para-mixed-hebrew-pango-ragged-wide", "para-mixed-hebrew.txt"},
+        // Set narrower, a paragraph's last line ends near where two lines around it end, short of the margin.
+        {"para-mixed-hebrew-pango-ragged-narrow", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
