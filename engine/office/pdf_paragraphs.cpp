@@ -823,12 +823,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
         // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
-        // the lines stand, as in a script of long words; on a page of fewer, where the line under it shows its room.
+        // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
+        // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
+        // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
         const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line);
         const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
-        const bool endsShort = room && (lines.size() >= fewestLinesToJudge ? room->left : room->shownBelow);
-        justBroke = !begins && !continuesItem && !full && !runsOn &&
-                    (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
+        const bool endsItsOwn = begins ? room && room->shownBelow
+                                       : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        justBroke = !continuesItem && !full && !runsOn && endsItsOwn;
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

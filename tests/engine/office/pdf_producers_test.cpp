@@ -495,6 +495,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
         {"para-mixed-hebrew-writer", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
+        // Paragraphs of a line or two from the right, each a sentence, the first lines of the page short under longer
+        // ones begun where they begin.
+        {"lines-hebrew-latin", "lines-hebrew-latin.txt"},
         // The same set ragged, flush with the side where each paragraph's lines begin.
         {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
         // Set wider, a line ends as far short as the next line's first word and the narrowest space a font may set.
@@ -509,8 +512,10 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
-        for (std::string line; std::getline(lines, line);)
-            source.push_back(line);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty())
+                source.push_back(line);
+        }
         EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
         const std::vector<std::string> read = texts();
         EXPECT_EQ(read.size(), source.size()) << name << ": " << testing::PrintToString(read);
