@@ -495,6 +495,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
         {"para-mixed-hebrew-writer", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
+        // An English sentence set from the left after a Hebrew paragraph, its last line a Hebrew word and its stop.
+        {"lines-pango-hebrew-narrow", "lines-pango-hebrew.txt"},
         // Paragraphs of a line or two from the right, each a sentence, the first lines of the page short under longer
         // ones begun where they begin.
         {"lines-hebrew-latin", "lines-hebrew-latin.txt"},
