@@ -231,6 +231,24 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         if (told[at]->holdsRightToLeft && told[at]->holdsLeftToRight)
             lines[at].paragraph = below;
     }
+    // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
+    // does that ends an English sentence on the line under its English words, reads in that direction where the line
+    // above it goes on with the sentence in that direction's letters, in line with it at the side where they begin.
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        if (!told[at] || !told[at - 1] || told[at - 1]->stop != LineDirection::Unknown)
+            continue;
+        const Told& line = *told[at];
+        const Told& above = *told[at - 1];
+        const bool fromTheLeft = line.stop == LineDirection::FromTheLeft;
+        const bool againstItsLetters = line.stop != LineDirection::Unknown &&
+                                       line.holdsRightToLeft != line.holdsLeftToRight &&
+                                       line.holdsRightToLeft == fromTheLeft;
+        const bool aboveReadsSo = lines[at - 1].paragraph == line.stop ||
+                                  (lines[at - 1].paragraph == LineDirection::Unknown &&
+                                   above.holdsLeftToRight == fromTheLeft && above.holdsRightToLeft != fromTheLeft);
+        if (againstItsLetters && aboveReadsSo && setTogether(above, line, line.stop, true))
+            lines[at].paragraph = line.stop;
+    }
 
     // A line that its paragraph tells reads in its paragraph's direction; a line of right-to-left letters at both ends
     // reads from the right where it tells nothing.

@@ -38,6 +38,9 @@ constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
 constexpr std::size_t linesToMeasure = 8;
+/// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
+/// reaches its margin but for the rounding of the file's numbers.
+constexpr double justifiedEnd = 0.05;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -561,6 +564,17 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     std::size_t first = line;
     while (first > 0 && first + linesToMeasure > line && follows(first - 1, first))
         --first;
+    // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
+    // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.
+    std::size_t sharingItsEnd = 0;
+    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure && sharingItsEnd < 2; ++at) {
+        if (at > line + 1 && !follows(at - 1, at))
+            break;
+        if (at != line && std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
+            ++sharingItsEnd;
+    }
+    if (sharingItsEnd == 2)
+        return RoomForNextWord{false, false};
     double margin = shown.rect.right;
     for (std::size_t at = first; at < line; ++at) {
         const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
@@ -809,12 +823,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
         // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
-        // the lines stand, as in a script of long words; on a page of fewer, where the line under it shows its room.
+        // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
+        // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
+        // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
         const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line);
         const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
-        const bool endsShort = room && (lines.size() >= fewestLinesToJudge ? room->left : room->shownBelow);
-        justBroke = !begins && !continuesItem && !full && !runsOn &&
-                    (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
+        const bool endsItsOwn = begins ? room && room->shownBelow
+                                       : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        justBroke = !continuesItem && !full && !runsOn && endsItsOwn;
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

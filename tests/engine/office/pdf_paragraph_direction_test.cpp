@@ -88,11 +88,12 @@ namespace {
 
 /// A Hebrew paragraph that a layout sets from the left, as it sets every paragraph, beside an English one: its lines
 /// hold the letters of one script and read from the right as they do, though its stop stands at its right end, so that
-/// it is a text of its own, in its own direction.
+/// it is a text of its own, in its own direction, also where its last line goes on from a line of Hebrew.
 TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
     const std::vector<std::string> paragraphs = {
         "שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
-        "English sentence with one עברית word inside it.", "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד."};
+        "English sentence with one עברית word inside it.",
+        "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה גם היא."};
     for (const PrintedAlignment alignment : {PrintedAlignment::Start, PrintedAlignment::End}) {
         test::PrintedPdf pdf;
         pdf.text(10, 10, 320, paragraphs[0] + '\n' + paragraphs[1] + '\n' + paragraphs[2],

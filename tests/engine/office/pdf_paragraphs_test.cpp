@@ -284,8 +284,9 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnIntoTheNextColumnAsOneText) {
 /// stand a quarter turn from their text, whether the text or its heads are drawn turned. Narrow columns of long words
 /// are set loose, some lines of two words and some parted most at a sentence's end; a paragraph's last line may stand
 /// atop a column before a wider gap, and a page whose running head names it alone may begin with one before a heading.
-/// Lines that the typesetter could not fit stand out past the margin; a page may hold a paragraph's last line alone, a
-/// column end in a paragraph's indented first line after a full line, or in one above the notes at its foot.
+/// Lines that the typesetter could not fit stand out past the margin, as a chapter's first three may above full lines
+/// that seem short beside them; a page may hold a paragraph's last line alone, a column end in a paragraph's indented
+/// first line after a full line, or in one above the notes at its foot.
 TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
     const std::regex note(R"(\\footnote\{([^}]*)\}|<text:note .*?<text:p[^>]*>(.*?)</text:p>.*?</text:note>)");
     const std::pair<const char*, std::vector<const char*>> books[] = {
@@ -296,6 +297,7 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
         {"pages-latex-pdflscape.tex", {"pages-latex-pdflscape.pdf"}},
         {"pages-latex-pdflscape-overfull.tex", {"pages-latex-pdflscape-overfull.pdf"}},
         {"pages-latex-pdflscape-one-line.tex", {"pages-latex-pdflscape-one-line.pdf"}},
+        {"pages-latex-pdflscape-chapter.tex", {"pages-latex-pdflscape-chapter.pdf"}},
         {"pages-xelatex-columns.tex", {"pages-xelatex-columns.pdf"}},
         {"pages-xelatex-turned.tex", {"pages-xelatex-turned.pdf"}},
         {"pages-xelatex-columns-loose.tex", {"pages-xelatex-columns-loose.pdf"}},

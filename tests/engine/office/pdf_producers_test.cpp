@@ -495,10 +495,17 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-english-lualatex", "para-mixed-english.txt"},
         {"para-mixed-hebrew-writer", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-writer", "para-mixed-arabic.txt"},
+        // An English sentence set from the left after a Hebrew paragraph, its last line a Hebrew word and its stop.
+        {"lines-pango-hebrew-narrow", "lines-pango-hebrew.txt"},
+        // Paragraphs of a line or two from the right, each a sentence, the first lines of the page short under longer
+        // ones begun where they begin.
+        {"lines-hebrew-latin", "lines-hebrew-latin.txt"},
         // The same set ragged, flush with the side where each paragraph's lines begin.
         {"para-mixed-hebrew-pango-ragged", "para-mixed-hebrew.txt"},
         // Set wider, a line ends as far short as the next line's first word and the narrowest space a font may set.
         {"para-mixed-hebrew-pango-ragged-wide", "para-mixed-hebrew.txt"},
+        // Set narrower, a paragraph's last line ends near where two lines around it end, short of the margin.
+        {"para-mixed-hebrew-pango-ragged-narrow", "para-mixed-hebrew.txt"},
         {"para-mixed-hebrew-chromium-ragged", "para-mixed-hebrew.txt"},
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
@@ -507,8 +514,10 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
-        for (std::string line; std::getline(lines, line);)
-            source.push_back(line);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty())
+                source.push_back(line);
+        }
         EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
         const std::vector<std::string> read = texts();
         EXPECT_EQ(read.size(), source.size()) << name << ": " << testing::PrintToString(read);
