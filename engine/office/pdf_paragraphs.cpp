@@ -212,6 +212,23 @@ bool mayEndParagraph(const PdfBox& box) {
     return false;
 }
 
+/// Whether the box begins with a letter that joins the next, as the first letter of most Arabic words does: the file
+/// gives its glyph the advance of its font, where its shaped form may reach far past it, as Nastaliq's initial letters
+/// reach past their boxes towards the line's start. Such a line may seem to begin short of its margin, and its first
+/// word to be narrower than it is.
+bool beginsJoined(const PdfBox& box) {
+    std::int32_t at = 0;
+    UChar32 first = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), first);
+    return first > 0 && u_getIntPropertyValue(first, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+}
+
+/// Whether the line that begins with the box `next` has a start too uncertain to part it from the line that ends with
+/// `last`, within its sentence: neither where it begins nor the width of its first word tells, only a wider gap.
+bool startsUncertainlyAfter(const PdfBox& last, const PdfBox& next) {
+    return beginsJoined(next) && !mayEndParagraph(last);
+}
+
 bool beginsInLowerCase(const PdfBox& box) {
     std::int32_t at = 0;
     UChar32 code = 0;
@@ -534,8 +551,8 @@ struct RoomForNextWord {
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
 /// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
 /// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
-/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on.
-/// Nothing where no line stands under it in its column.
+/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on;
+/// nor does one before a line whose start is uncertain. Nothing where no line stands under it in its column.
 std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
                                                      std::size_t line) {
     if (line + 1 >= lines.size())
@@ -544,7 +561,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     const Line& next = lines[line + 1];
     if (next.words.empty())
         return std::nullopt;
-    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain)
+    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
+        startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
         return RoomForNextWord{false, false};
     // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
@@ -794,6 +812,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool hangsInHeading =
             line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
             lines[line].rect.left - lines[line - 1].rect.left > sameMargin(lines[line], lines[line - 1]);
+        // Neither an indent nor where it stands against the line before sets off a line whose start is uncertain.
+        const bool startUncertain =
+            line > 0 && startsUncertainlyAfter(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
         bool begins = false;
         if (structured || turns || resized)
             begins = true;
@@ -802,8 +823,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         else if (runsOn)
             begins = false;
         else
-            begins = justBroke || (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
-                     spacing.isSetOff(line);
+            begins =
+                justBroke || (startUncertain ? spacing.hasWiderGap(line)
+                                             : (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
+                                                   spacing.isSetOff(line));
         // A full line is far from a first line that stands out, not short itself.
         const bool full =
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&

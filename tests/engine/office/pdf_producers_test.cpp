@@ -406,10 +406,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
 /// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
 /// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
-/// a letter raised into the line above takes none of the spaces drawn there.
+/// a letter raised into the line above takes none of the spaces drawn there. A word's first letter reaches further
+/// towards the line's start than its box, so that a line seems indented and its first word narrow, set narrower and in
+/// other sizes; only a sentence's end before it parts it from the line above.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    for (const char* name : {"lines-pango-urdu", "lines-chromium-urdu", "lines-writer-urdu"}) {
+    for (const char* name : {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt",
+                             "lines-pango-urdu-14pt", "lines-chromium-urdu", "lines-writer-urdu"}) {
         EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
