@@ -114,6 +114,23 @@ PdfBox::End endOf(char32_t last, char32_t beforeLast) {
     return hyphen ? PdfBox::End::Hyphen : PdfBox::End::Plain;
 }
 
+/// The foot that most of these letters share, as far apart as their rounding, of letters at most that tall.
+double commonFootOf(std::vector<double>& feet, double height) {
+    std::ranges::sort(feet);
+    const double tolerance = height / 50;
+    double common = feet.back();
+    std::size_t most = 0;
+    for (std::size_t first = 0, end = 0; first < feet.size(); ++first) {
+        while (end < feet.size() && feet[end] - feet[first] <= tolerance)
+            ++end;
+        if (end - first > most) {
+            most = end - first;
+            common = feet[first];
+        }
+    }
+    return common;
+}
+
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
@@ -122,6 +139,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     box.words.reserve(1 + static_cast<std::size_t>(std::ranges::count(run, U' ', &platform::PdfCharacter::code)));
     // Of its letters alone, without their marks.
     std::optional<PdfRect> letters;
+    thread_local std::vector<double> feet;
+    feet.clear();
     bool inWord = false;
     // Of those that it shows, and a space for one between them.
     char32_t last = 0;
@@ -153,8 +172,10 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
-        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
+        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
             letters = letters ? enclosing(*letters, rect) : rect;
+            feet.push_back(rect.bottom);
+        }
         // The plain forms are ASCII, a character each.
         if (!sign.empty()) {
             box.text += sign;
@@ -177,6 +198,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     if (letters) {
         box.marksAbove = static_cast<float>(letters->top - box.rect.top);
         box.marksBelow = static_cast<float>(box.rect.bottom - letters->bottom);
+        box.commonFootAbove = static_cast<float>(box.rect.bottom - commonFootOf(feet, letters->height()));
     }
     return box;
 }
@@ -236,6 +258,9 @@ void append(PdfBox& box, const PdfBox& more) {
         word.offset += box.length + space;
         box.words.push_back(word);
     }
+    // That of the longer part.
+    const double foot =
+        more.length > box.length ? more.rect.bottom - more.commonFootAbove : box.rect.bottom - box.commonFootAbove;
     box.length += space + more.length;
     const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
                           box.rect.right,
@@ -243,6 +268,7 @@ void append(PdfBox& box, const PdfBox& more) {
     box.rect = enclosing(box.rect, more.rect);
     box.marksAbove = static_cast<float>(letters.top - box.rect.top);
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
+    box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;

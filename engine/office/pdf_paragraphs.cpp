@@ -34,6 +34,9 @@ constexpr double evenSpacingTolerance = 0.05;
 /// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
 /// most.
 constexpr double widerLineGap = 0.25;
+/// As a part of the font size: how far below the foot that most of a line's letters share the lowest of them stands at
+/// least, where they stand at several heights.
+constexpr double unevenFeet = 0.2;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
@@ -62,6 +65,9 @@ struct Line {
     /// The top and the bottom of its letters, without their marks.
     double lettersTop;
     double lettersBottom;
+    /// The foot that most of the letters of its longest box share.
+    double foot;
+    std::uint32_t footLength;
     /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
@@ -166,6 +172,7 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         const bool upright = boxes[i].rotation == 0;
         const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
+        const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
         if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
             level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
             Line& line = lines.back();
@@ -175,6 +182,10 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
             line.lettersTop = std::min(line.lettersTop, lettersTop);
             line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
+            if (boxes[i].length > line.footLength) {
+                line.foot = foot;
+                line.footLength = boxes[i].length;
+            }
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
@@ -184,6 +195,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
                              shown,
                              lettersTop,
                              lettersBottom,
+                             foot,
+                             boxes[i].length,
                              alongLine(shown, rightToLeft),
                              boxes[i].fontSize,
                              {},
@@ -273,16 +286,20 @@ public:
         // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
         std::vector<double> lineGaps;
         std::vector<double> bottomSteps;
+        std::vector<double> footSteps;
         std::vector<double> gapsWithinSentences;
         std::vector<double> stepsWithinSentences;
+        std::vector<double> footStepsWithinSentences;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             if (!lineGap(i))
                 continue;
             lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
             bottomSteps.push_back(lines[i].lettersBottom - lines[i - 1].lettersBottom);
+            footSteps.push_back(lines[i].foot - lines[i - 1].foot);
             if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1])) {
                 gapsWithinSentences.push_back(lineGaps.back());
                 stepsWithinSentences.push_back(bottomSteps.back());
+                footStepsWithinSentences.push_back(footSteps.back());
             }
         }
         const auto lowestQuarter = [](std::vector<double>& values) {
@@ -293,9 +310,11 @@ public:
             return;
         usualLineGap_ = lowestQuarter(lineGaps);
         usualBottomStep_ = lowestQuarter(bottomSteps);
+        usualFootStep_ = lowestQuarter(footSteps);
         if (!gapsWithinSentences.empty()) {
             usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
             usualBottomStep_ = std::min(usualBottomStep_, lowestQuarter(stepsWithinSentences));
+            usualFootStep_ = std::min(usualFootStep_, lowestQuarter(footStepsWithinSentences));
         }
     }
 
@@ -305,13 +324,20 @@ public:
     /// The bottoms of its letters step down further than usual from the line before as well, as space between the
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
+    /// Where the letters of its words stand at several heights, as Nastaliq's do, their tops and bottoms step as
+    /// unevenly as their words: the foot that most of its letters share steps down further than usual.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
-        if (!gap || !usualLineGap_ || *gap - *usualLineGap_ <= wider)
+        if (!gap || !usualLineGap_)
             return false;
         const Line& previous = lines_[line - 1];
-        return lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
+        const auto uneven = [](const Line& at) { return at.lettersBottom - at.foot > unevenFeet * at.fontSize; };
+        if ((uneven(previous) || uneven(lines_[line])) &&
+            lines_[line].foot - previous.foot - usualFootStep_ > wider / 2)
+            return true;
+        return *gap - *usualLineGap_ > wider &&
+               lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
@@ -384,8 +410,9 @@ private:
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;
-    /// From the bottoms of one line's letters to the next's.
+    /// From the bottoms of one line's letters to the next's, and from the foot that most of them share.
     double usualBottomStep_ = 0;
+    double usualFootStep_ = 0;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {
