@@ -616,10 +616,14 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room
     // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph. Nor
     // does it tell a paragraph's end from lines of a list or a verse, which a line of their own ends: it shows room
-    // only after a sentence's end.
-    const bool underAtItsStart = mayEndParagraph(boxes[shown.endBox - 1]) &&
-                                 std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
-    const double belowMargin = underAtItsStart ? next.rect.right - sameMargin(next, shown) : -INFINITY;
+    // only after a sentence's end. Where the two end at one margin, as the lines of a paragraph set flush with the side
+    // where they end do, the room stands at its start.
+    const double tolerance = sameMargin(next, shown);
+    double roomBelow = -INFINITY;
+    if (mayEndParagraph(boxes[shown.endBox - 1]) && std::abs(next.rect.left - shown.rect.left) <= tolerance)
+        roomBelow = next.rect.right - tolerance - shown.rect.right;
+    else if (mayEndParagraph(boxes[shown.endBox - 1]) && std::abs(next.rect.right - shown.rect.right) <= tolerance)
+        roomBelow = shown.rect.left - next.rect.left - tolerance;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
     double width = word.right - word.left;
@@ -635,7 +639,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
     // that only just did not fit seem to fit.
     const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
-    return RoomForNextWord{margin - shown.rect.right >= width + space, belowMargin - shown.rect.right >= width + space};
+    return RoomForNextWord{margin - shown.rect.right >= width + space, roomBelow >= width + space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is

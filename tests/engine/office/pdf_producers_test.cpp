@@ -433,6 +433,25 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     }
 }
 
+/// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
+/// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
+/// file gives no text for its first page, which holds the start of the first paragraph.
+TEST_F(PdfProducers, ReadTheLastLineOfAParagraphSetFlushWithItsEndAsItsEnd) {
+    std::istringstream paragraphs(test::readFile(fixture("lines-urdu.txt")));
+    std::string first;
+    std::string second;
+    std::getline(paragraphs, first);
+    std::getline(paragraphs, second);
+    read("lines-writer-web-urdu");
+    const std::vector<std::string> texts = this->texts();
+    ASSERT_GE(texts.size(), 2u);
+    const std::vector<std::string> end = wordsOf(texts[0]);
+    const std::vector<std::string> whole = wordsOf(first);
+    EXPECT_THAT(end, testing::ElementsAreArray(whole.end() - static_cast<std::ptrdiff_t>(end.size()), whole.end()));
+    EXPECT_GE(end.size(), 5u);
+    EXPECT_TRUE(texts[1].starts_with(second.substr(0, second.find(" ہے"))));
+}
+
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
 /// where the end of each line stands as low as the start of the next: each line is read along its own baseline, and
 /// the page reads as the same page scanned straight does. Its boxes stand where the page shows their words.
