@@ -192,6 +192,12 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
         return true;
+    // The first two glyphs of a line of Nastaliq may step as steeply as a line at an angle: where the third does not
+    // go on in their direction but shares their band, the line is level after all.
+    if (line.slant && line.words.size() == 2 && sharesBand(line, previous, next)) {
+        line.slant.reset();
+        return true;
+    }
     if (line.slant)
         return false;
     const PdfRect& a = previous.extent;

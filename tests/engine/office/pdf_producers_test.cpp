@@ -406,7 +406,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
 /// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
 /// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
-/// a letter raised into the line above takes none of the spaces drawn there. A word's first letter reaches further
+/// a letter raised into the line above takes none of the spaces drawn there; a line's first two glyphs, stepping
+/// steeply, set no line at an angle where the third shares their band. A word's first letter reaches further
 /// towards the line's start than its box, so that a line seems indented and its first word narrow, set narrower and in
 /// other sizes; only a sentence's end before it parts it from the line above. Where the last line of a justified
 /// paragraph ends short of the margin by less than a word, the space after the paragraph parts it: the foot that most
@@ -418,7 +419,7 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::pair<const char*, std::size_t> files[] = {
         {"lines-pango-urdu", 0},       {"lines-pango-urdu-narrow", 0}, {"lines-pango-urdu-10pt", 0},
         {"lines-pango-urdu-14pt", 0},  {"lines-chromium-urdu", 0},     {"lines-writer-urdu", 0},
-        {"lines-writer-urdu-15pt", 1},
+        {"lines-writer-urdu-14pt", 0}, {"lines-writer-urdu-15pt", 1},
     };
     for (const auto& [name, cut] : files) {
         const std::vector<std::string> words = read(name);
