@@ -619,10 +619,11 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // only after a sentence's end. Where the two end at one margin, as the lines of a paragraph set flush with the side
     // where they end do, the room stands at its start.
     const double tolerance = sameMargin(next, shown);
+    const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
     double roomBelow = -INFINITY;
-    if (mayEndParagraph(boxes[shown.endBox - 1]) && std::abs(next.rect.left - shown.rect.left) <= tolerance)
+    if (afterSentence && std::abs(next.rect.left - shown.rect.left) <= tolerance)
         roomBelow = next.rect.right - tolerance - shown.rect.right;
-    else if (mayEndParagraph(boxes[shown.endBox - 1]) && std::abs(next.rect.right - shown.rect.right) <= tolerance)
+    else if (afterSentence && std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
