@@ -249,7 +249,9 @@ public:
         }
     }
 
-    /// One that stands in the gap between two words of a line, or at its edges; none where none does.
+    /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
+    /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
+    /// raised over the space between two words.
     const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
@@ -266,15 +268,19 @@ public:
         const double end =
             std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        const PdfRect* found = nullptr;
         for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
              space != spaces.end() && (*space).*across <= high; ++space) {
             // A space may also be stretched on into the next word, as some character recognition draws it.
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
-            if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end))
-                return &*space;
+            if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end)) {
+                if (space->endAlong(rotation) > spaceStart)
+                    return &*space;
+                found = found ? found : &*space;
+            }
         }
-        return nullptr;
+        return found;
     }
 
     /// Whether one begins right after the end of a word, within the slack, on its line.

@@ -404,32 +404,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
 /// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
-/// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
-/// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
-/// a letter raised into the line above takes none of the spaces drawn there; a line's first two glyphs, stepping
-/// steeply, set no line at an angle where the third shares their band. A word's first letter reaches further
-/// towards the line's start than its box, so that a line seems indented and its first word narrow, set narrower and in
-/// other sizes; only a sentence's end before it parts it from the line above. Where the last line of a justified
-/// paragraph ends short of the margin by less than a word, the space after the paragraph parts it: the foot that most
-/// of the letters of its lines share steps down further there, however unevenly their tops and bottoms do.
-/// The office suite's file in 15 pt still reads one word cut in two, whose first letter it draws narrower than the
-/// space beside it.
+/// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part; a
+/// letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map; a
+/// letter raised into the line above takes none of the spaces drawn there, nor does a second space drawn without an
+/// advance at its end part it from the rest of its word; a line's first two glyphs, stepping steeply, set no line at an
+/// angle where the third shares their band. A word's first letter reaches further towards the line's start than its
+/// box, so that a line seems indented and its first word narrow, set narrower and in other sizes; only a sentence's end
+/// before it parts it from the line above. Where the last line of a justified paragraph ends short of the margin by
+/// less than a word, the space after the paragraph parts it: the foot that most of the letters of its lines share steps
+/// down further there, however unevenly their tops and bottoms do.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    const std::pair<const char*, std::size_t> files[] = {
-        {"lines-pango-urdu", 0},       {"lines-pango-urdu-narrow", 0}, {"lines-pango-urdu-10pt", 0},
-        {"lines-pango-urdu-14pt", 0},  {"lines-chromium-urdu", 0},     {"lines-writer-urdu", 0},
-        {"lines-writer-urdu-14pt", 0}, {"lines-writer-urdu-15pt", 1},
-    };
-    for (const auto& [name, cut] : files) {
-        const std::vector<std::string> words = read(name);
-        if (cut == 0) {
-            EXPECT_EQ(words, source) << name;
-        }
-        EXPECT_EQ(words.size(), source.size() + cut) << name;
-        EXPECT_DOUBLE_EQ(shareInOrder(source, words),
-                         static_cast<double>(source.size() - cut) / static_cast<double>(source.size()))
-            << name;
+    for (const char* name :
+         {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt", "lines-pango-urdu-14pt",
+          "lines-chromium-urdu", "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
+        EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
 }
