@@ -192,6 +192,12 @@ bool continues(DrawnLine& line, const DrawnWord& next) {
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
         return true;
+    // The first two glyphs of a line of Nastaliq may step as steeply as a line at an angle: where the third does not
+    // go on in their direction but shares their band, the line is level after all.
+    if (line.slant && line.words.size() == 2 && sharesBand(line, previous, next)) {
+        line.slant.reset();
+        return true;
+    }
     if (line.slant)
         return false;
     const PdfRect& a = previous.extent;
@@ -243,7 +249,9 @@ public:
         }
     }
 
-    /// One that stands in the gap between two words of a line, or at its edges; none where none does.
+    /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
+    /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
+    /// raised over the space between two words.
     const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
@@ -260,15 +268,19 @@ public:
         const double end =
             std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
+        const PdfRect* found = nullptr;
         for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
              space != spaces.end() && (*space).*across <= high; ++space) {
             // A space may also be stretched on into the next word, as some character recognition draws it.
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
-            if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end))
-                return &*space;
+            if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end)) {
+                if (space->endAlong(rotation) > spaceStart)
+                    return &*space;
+                found = found ? found : &*space;
+            }
         }
-        return nullptr;
+        return found;
     }
 
     /// Whether one begins right after the end of a word, within the slack, on its line.

@@ -114,6 +114,35 @@ PdfBox::End endOf(char32_t last, char32_t beforeLast) {
     return hyphen ? PdfBox::End::Hyphen : PdfBox::End::Plain;
 }
 
+/// The foot that most of these letters share, as far apart as their rounding, of letters at most that tall.
+double commonFootOf(std::vector<double>& feet, double height) {
+    const double tolerance = height / 50;
+    // Most of the rest stand on one baseline, where more than half of the letters share a foot, found in two passes.
+    double candidate = feet.front();
+    std::size_t votes = 0;
+    for (const double foot : feet) {
+        if (votes == 0)
+            candidate = foot;
+        votes = votes == 0 || std::abs(foot - candidate) <= tolerance ? votes + 1 : votes - 1;
+    }
+    const auto sharing =
+        std::ranges::count_if(feet, [&](double foot) { return std::abs(foot - candidate) <= tolerance; });
+    if (2 * static_cast<std::size_t>(sharing) > feet.size())
+        return candidate;
+    std::ranges::sort(feet);
+    double common = feet.back();
+    std::size_t most = 0;
+    for (std::size_t first = 0, end = 0; first < feet.size(); ++first) {
+        while (end < feet.size() && feet[end] - feet[first] <= tolerance)
+            ++end;
+        if (end - first > most) {
+            most = end - first;
+            common = feet[first];
+        }
+    }
+    return common;
+}
+
 /// Without spaces at its ends or next to each other. It has no words when the run shows nothing.
 PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     PdfBox box;
@@ -122,6 +151,13 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     box.words.reserve(1 + static_cast<std::size_t>(std::ranges::count(run, U' ', &platform::PdfCharacter::code)));
     // Of its letters alone, without their marks.
     std::optional<PdfRect> letters;
+    // The feet of its letters, once they stand on more than one: most runs stand on one, which needs no room.
+    thread_local std::vector<double> footRoom;
+    std::vector<double>& feet = footRoom;
+    feet.clear();
+    double firstFoot = 0;
+    std::size_t onFirstFoot = 0;
+    bool oneFoot = true;
     bool inWord = false;
     // Of those that it shows, and a space for one between them.
     char32_t last = 0;
@@ -153,8 +189,18 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
-        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0)
+        if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
             letters = letters ? enclosing(*letters, rect) : rect;
+            if (oneFoot && (onFirstFoot == 0 || rect.bottom == firstFoot)) {
+                firstFoot = rect.bottom;
+                ++onFirstFoot;
+            } else {
+                if (oneFoot)
+                    feet.assign(onFirstFoot, firstFoot);
+                oneFoot = false;
+                feet.push_back(rect.bottom);
+            }
+        }
         // The plain forms are ASCII, a character each.
         if (!sign.empty()) {
             box.text += sign;
@@ -177,6 +223,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     if (letters) {
         box.marksAbove = static_cast<float>(letters->top - box.rect.top);
         box.marksBelow = static_cast<float>(box.rect.bottom - letters->bottom);
+        const double foot = oneFoot ? firstFoot : commonFootOf(feet, letters->height());
+        box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
     }
     return box;
 }
@@ -236,6 +284,9 @@ void append(PdfBox& box, const PdfBox& more) {
         word.offset += box.length + space;
         box.words.push_back(word);
     }
+    // That of the longer part.
+    const double foot =
+        more.length > box.length ? more.rect.bottom - more.commonFootAbove : box.rect.bottom - box.commonFootAbove;
     box.length += space + more.length;
     const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
                           box.rect.right,
@@ -243,6 +294,7 @@ void append(PdfBox& box, const PdfBox& more) {
     box.rect = enclosing(box.rect, more.rect);
     box.marksAbove = static_cast<float>(letters.top - box.rect.top);
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
+    box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;

@@ -50,6 +50,9 @@ struct PdfBox {
     /// marks stand tall is set further from the lines around it, and is no further from them for that.
     float marksAbove = 0;
     float marksBelow = 0;
+    /// How far above the bottom of `rect` the foot that most of its letters share stands, in points: the level of its
+    /// line, where the letters of a word stand at several heights, as Nastaliq steps its words down to the last.
+    float commonFootAbove = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;

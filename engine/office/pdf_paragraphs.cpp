@@ -34,6 +34,9 @@ constexpr double evenSpacingTolerance = 0.05;
 /// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
 /// most.
 constexpr double widerLineGap = 0.25;
+/// As a part of the font size: how far below the foot that most of a line's letters share the lowest of them stands at
+/// least, where they stand at several heights.
+constexpr double unevenFeet = 0.2;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
@@ -65,6 +68,9 @@ struct Line {
     /// The top and the bottom of its letters, without their marks.
     double lettersTop;
     double lettersBottom;
+    /// The foot that most of the letters of its longest box share.
+    double foot;
+    std::uint32_t footLength;
     /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
@@ -169,6 +175,7 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         const bool upright = boxes[i].rotation == 0;
         const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
+        const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
         if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
             level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
             Line& line = lines.back();
@@ -178,6 +185,10 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
             line.lettersTop = std::min(line.lettersTop, lettersTop);
             line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
+            if (boxes[i].length > line.footLength) {
+                line.foot = foot;
+                line.footLength = boxes[i].length;
+            }
         } else {
             const bool rightToLeft =
                 tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
@@ -187,6 +198,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
                              shown,
                              lettersTop,
                              lettersBottom,
+                             foot,
+                             boxes[i].length,
                              alongLine(shown, rightToLeft),
                              boxes[i].fontSize,
                              {},
@@ -213,6 +226,23 @@ bool mayEndParagraph(const PdfBox& box) {
         return u_hasBinaryProperty(code, UCHAR_S_TERM);
     }
     return false;
+}
+
+/// Whether the box begins with a letter that joins the next, as the first letter of most Arabic words does: the file
+/// gives its glyph the advance of its font, where its shaped form may reach far past it, as Nastaliq's initial letters
+/// reach past their boxes towards the line's start. Such a line may seem to begin short of its margin, and its first
+/// word to be narrower than it is.
+bool beginsJoined(const PdfBox& box) {
+    std::int32_t at = 0;
+    UChar32 first = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), first);
+    return first > 0 && u_getIntPropertyValue(first, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+}
+
+/// Whether the line that begins with the box `next` has a start too uncertain to part it from the line that ends with
+/// `last`, within its sentence: neither where it begins nor the width of its first word tells, only a wider gap.
+bool startsUncertainlyAfter(const PdfBox& last, const PdfBox& next) {
+    return beginsJoined(next) && !mayEndParagraph(last);
 }
 
 bool beginsInLowerCase(const PdfBox& box) {
@@ -259,16 +289,20 @@ public:
         // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
         std::vector<double> lineGaps;
         std::vector<double> bottomSteps;
+        std::vector<double> footSteps;
         std::vector<double> gapsWithinSentences;
         std::vector<double> stepsWithinSentences;
+        std::vector<double> footStepsWithinSentences;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             if (!lineGap(i))
                 continue;
             lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
             bottomSteps.push_back(lines[i].lettersBottom - lines[i - 1].lettersBottom);
+            footSteps.push_back(lines[i].foot - lines[i - 1].foot);
             if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1])) {
                 gapsWithinSentences.push_back(lineGaps.back());
                 stepsWithinSentences.push_back(bottomSteps.back());
+                footStepsWithinSentences.push_back(footSteps.back());
             }
         }
         const auto lowestQuarter = [](std::vector<double>& values) {
@@ -279,9 +313,11 @@ public:
             return;
         usualLineGap_ = lowestQuarter(lineGaps);
         usualBottomStep_ = lowestQuarter(bottomSteps);
+        usualFootStep_ = lowestQuarter(footSteps);
         if (!gapsWithinSentences.empty()) {
             usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
             usualBottomStep_ = std::min(usualBottomStep_, lowestQuarter(stepsWithinSentences));
+            usualFootStep_ = std::min(usualFootStep_, lowestQuarter(footStepsWithinSentences));
         }
     }
 
@@ -291,13 +327,20 @@ public:
     /// The bottoms of its letters step down further than usual from the line before as well, as space between the
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
+    /// Where the letters of its words stand at several heights, as Nastaliq's do, their tops and bottoms step as
+    /// unevenly as their words: the foot that most of its letters share steps down further than usual.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
-        if (!gap || !usualLineGap_ || *gap - *usualLineGap_ <= wider)
+        if (!gap || !usualLineGap_)
             return false;
         const Line& previous = lines_[line - 1];
-        return lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
+        const auto uneven = [](const Line& at) { return at.lettersBottom - at.foot > unevenFeet * at.fontSize; };
+        if ((uneven(previous) || uneven(lines_[line])) &&
+            lines_[line].foot - previous.foot - usualFootStep_ > wider / 2)
+            return true;
+        return *gap - *usualLineGap_ > wider &&
+               lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
@@ -370,8 +413,9 @@ private:
     double averageHeight_ = 0;
     double median_ = 0;
     std::optional<double> usualLineGap_;
-    /// From the bottoms of one line's letters to the next's.
+    /// From the bottoms of one line's letters to the next's, and from the foot that most of them share.
     double usualBottomStep_ = 0;
+    double usualFootStep_ = 0;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {
@@ -537,8 +581,8 @@ struct RoomForNextWord {
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
 /// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
 /// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
-/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on.
-/// Nothing where no line stands under it in its column.
+/// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on;
+/// nor does one before a line whose start is uncertain. Nothing where no line stands under it in its column.
 std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
                                                      std::size_t line) {
     if (line + 1 >= lines.size())
@@ -547,7 +591,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     const Line& next = lines[line + 1];
     if (next.words.empty())
         return std::nullopt;
-    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain)
+    if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
+        startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
         return RoomForNextWord{false, false};
     // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
@@ -585,10 +630,15 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room
     // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph. Nor
     // does it tell a paragraph's end from lines of a list or a verse, which a line of their own ends: it shows room
-    // only after a sentence's end.
-    const bool underAtItsStart = mayEndParagraph(boxes[shown.endBox - 1]) &&
-                                 std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
-    const double belowMargin = underAtItsStart ? next.rect.right - sameMargin(next, shown) : -INFINITY;
+    // only after a sentence's end. Where the two end at one margin, as the lines of a paragraph set flush with the side
+    // where they end do, the room stands at its start.
+    const double tolerance = sameMargin(next, shown);
+    const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
+    double roomBelow = -INFINITY;
+    if (afterSentence && std::abs(next.rect.left - shown.rect.left) <= tolerance)
+        roomBelow = next.rect.right - tolerance - shown.rect.right;
+    else if (afterSentence && std::abs(next.rect.right - shown.rect.right) <= tolerance)
+        roomBelow = shown.rect.left - next.rect.left - tolerance;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
     double width = word.right - word.left;
@@ -604,7 +654,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
     // that only just did not fit seem to fit.
     const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
-    return RoomForNextWord{margin - shown.rect.right >= width + space, belowMargin - shown.rect.right >= width + space};
+    return RoomForNextWord{margin - shown.rect.right >= width + space, roomBelow >= width + space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -808,6 +858,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool hangsInHeading =
             line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
             lines[line].rect.left - lines[line - 1].rect.left > sameMargin(lines[line], lines[line - 1]);
+        // Neither an indent nor where it stands against the line before sets off a line whose start is uncertain.
+        const bool startUncertain =
+            line > 0 && startsUncertainlyAfter(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
         bool begins = false;
         if (structured || turns || resized)
             begins = true;
@@ -816,8 +869,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         else if (runsOn)
             begins = false;
         else
-            begins = justBroke || (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
-                     spacing.isSetOff(line);
+            begins =
+                justBroke || (startUncertain ? spacing.hasWiderGap(line)
+                                             : (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
+                                                   spacing.isSetOff(line));
         // A full line is far from a first line that stands out, not short itself.
         const bool full =
             isSecondLine(lines, starts, line) && line + 1 < lines.size() &&

@@ -10,6 +10,13 @@ using test::Pdf;
 
 using PdfLines = test::PdfReading;
 
+/// The first four numbers of a text matrix that turns its text by that many degrees.
+std::string turnedBy(double degrees) {
+    const double turn = degrees * std::numbers::pi / 180;
+    return std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
+           std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
+}
+
 /// Lines that lie closer than their height, so that their boxes overlap, stay two lines each read whole.
 TEST_F(PdfLines, KeepsOverlappingLinesApart) {
     for (const double apart : {3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) {
@@ -22,9 +29,7 @@ TEST_F(PdfLines, KeepsOverlappingLinesApart) {
 /// Poppler takes each glyph of a line at an angle for a word of its own.
 TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
     for (const double degrees : {45.0, -45.0, 135.0, -135.0, 30.0, 60.0, 15.0, 8.0, 170.0}) {
-        const double turn = degrees * std::numbers::pi / 180;
-        const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
-                                   std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
+        const std::string matrix = turnedBy(degrees);
         EXPECT_EQ(read({.drawing = "BT/F 10 Tf " + matrix + " 300 400 Tm (some words at an angle) Tj ET"}),
                   "some words at an angle")
             << degrees;
@@ -35,15 +40,24 @@ TEST_F(PdfLines, ReadsALineAtAnAngleAsWholeWords) {
 /// lines beside it as they stand, though its glyphs outnumber their words.
 TEST_F(PdfLines, ReadsLevelLinesBesideALineAtAnAngle) {
     for (const double degrees : {8.0, -12.0}) {
-        const double turn = degrees * std::numbers::pi / 180;
-        const std::string matrix = std::to_string(std::cos(turn)) + ' ' + std::to_string(std::sin(turn)) + ' ' +
-                                   std::to_string(-std::sin(turn)) + ' ' + std::to_string(std::cos(turn));
+        const std::string matrix = turnedBy(degrees);
         EXPECT_EQ(read({.drawing = "BT/F 10 Tf 72 700 Td (Notice of the meeting) Tj 0 -12 Td (to be held in the hall) "
                                    "Tj ET BT/F 10 Tf " +
                                    matrix + " 200 500 Tm (APPROVED BY THE BOARD OF THE CLUB) Tj ET"}),
                   "Notice of the meeting to be held in the hall APPROVED BY THE BOARD OF THE CLUB")
             << degrees;
     }
+}
+
+/// A line of Arabic at an angle ends where a level word stands within the stretch of its glyphs, which shares their
+/// band but goes on in no direction of theirs.
+TEST_F(PdfLines, ReadsALevelWordAfterALineOfArabicAtAnAngleApart) {
+    const std::string matrix = turnedBy(30);
+    // Each word as it is shown, from the left.
+    const std::string drawing =
+        "BT/F 10 Tf " + matrix + " 300 400 Tm (" + test::encoded("\u064A\u0628\u064A\u0628\u064A\u0628\u0637") +
+        ") Tj ET BT/F 10 Tf 330 412 Td (" + test::encoded("\u064A\u0628\u064A\u0628\u062D") + ") Tj ET";
+    EXPECT_EQ(read({.drawing = drawing}), "\u0637\u0628\u064A\u0628\u064A\u0628\u064A \u062D\u0628\u064A\u0628\u064A");
 }
 
 } // namespace

@@ -395,6 +395,25 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
     }
 }
 
+/// On a page of a few lines set flush right, a paragraph's last line leaves its room at its start: where the line
+/// under it, ended where it ends, reaches past it by its first word, the sentence's end parts them, but a verse's line
+/// that ends within its sentence goes on.
+TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastLine) {
+    const auto flushRight = [](const std::vector<std::string>& lines) {
+        test::Pdf::Page page = pageOfLines(lines);
+        for (test::Pdf::Line& line : page.lines)
+            line.x = 400 - 6 * static_cast<double>(line.text.size());
+        return page;
+    };
+    ASSERT_TRUE(load({.pages = {flushRight({"The library opens at nine each day.", "Bring a card.",
+                                            "We lend books and maps to all readers."})}}));
+    EXPECT_THAT(texts(), ElementsAre("The library opens at nine each day. Bring a card.",
+                                     "We lend books and maps to all readers."));
+    ASSERT_TRUE(load({.pages = {flushRight({"Roses bloom on the garden wall,", "and a bird sings,",
+                                            "I listen all day long to its song."})}}));
+    EXPECT_EQ(texts().size(), 1u);
+}
+
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
 /// its letters: each paragraph with its first line indented, its words set a third of the font size further apart than
 /// its spaces. A line that begins a fifth of the font size from the margin, as one after a hanging quote mark, and one

@@ -404,15 +404,42 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
 /// an office suite: each line is the band that its glyphs share, though a word may begin high where the next ends low,
-/// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part;
-/// a letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map;
-/// a letter raised into the line above takes none of the spaces drawn there.
+/// and each paragraph a text. The pieces of a word stand as far apart as its words, which only the spaces drawn part; a
+/// letter stacked over the end of the next, as a hamza's yeh over a yeh barree, reads in the order of the text map; a
+/// letter raised into the line above takes none of the spaces drawn there, nor does a second space drawn without an
+/// advance at its end part it from the rest of its word; a line's first two glyphs, stepping steeply, set no line at an
+/// angle where the third shares their band. A word's first letter reaches further towards the line's start than its
+/// box, so that a line seems indented and its first word narrow, set narrower and in other sizes; only a sentence's end
+/// before it parts it from the line above. Where the last line of a justified paragraph ends short of the margin by
+/// less than a word, the space after the paragraph parts it: the foot that most of the letters of its lines share steps
+/// down further there, however unevenly their tops and bottoms do.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    for (const char* name : {"lines-pango-urdu", "lines-chromium-urdu", "lines-writer-urdu"}) {
+    for (const char* name :
+         {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt", "lines-pango-urdu-14pt",
+          "lines-chromium-urdu", "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
         EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
+}
+
+/// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
+/// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
+/// file gives no text for its first page, which holds the start of the first paragraph.
+TEST_F(PdfProducers, ReadTheLastLineOfAParagraphSetFlushWithItsEndAsItsEnd) {
+    std::istringstream paragraphs(test::readFile(fixture("lines-urdu.txt")));
+    std::string first;
+    std::string second;
+    std::getline(paragraphs, first);
+    std::getline(paragraphs, second);
+    read("lines-writer-web-urdu");
+    const std::vector<std::string> texts = this->texts();
+    ASSERT_GE(texts.size(), 2u);
+    const std::vector<std::string> end = wordsOf(texts[0]);
+    const std::vector<std::string> whole = wordsOf(first);
+    EXPECT_THAT(end, testing::ElementsAreArray(whole.end() - static_cast<std::ptrdiff_t>(end.size()), whole.end()));
+    EXPECT_GE(end.size(), 5u);
+    EXPECT_TRUE(texts[1].starts_with(second.substr(0, second.find(" ہے"))));
 }
 
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
