@@ -327,15 +327,19 @@ public:
     /// The bottoms of its letters step down further than usual from the line before as well, as space between the
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
-    /// Where the letters of its words stand at several heights, as Nastaliq's do, their tops and bottoms step as
-    /// unevenly as their words: the foot that most of its letters share steps down further than usual.
+    /// Where the letters of a line read from the right stand at several heights, as Nastaliq's do, their tops and
+    /// bottoms step as unevenly as their words: the foot that most of its letters share steps down further than usual.
+    /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
+    /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usualLineGap_)
             return false;
         const Line& previous = lines_[line - 1];
-        const auto uneven = [](const Line& at) { return at.lettersBottom - at.foot > unevenFeet * at.fontSize; };
+        const auto uneven = [](const Line& at) {
+            return at.rightToLeft && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
+        };
         if ((uneven(previous) || uneven(lines_[line])) &&
             lines_[line].foot - previous.foot - usualFootStep_ > wider / 2)
             return true;
@@ -618,8 +622,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         if (at != line && std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
             ++sharingItsEnd;
     }
-    if (sharingItsEnd == 2)
-        return RoomForNextWord{false, false};
+    // Lines set flush with the side where they end all end there: for them only the room at the start tells.
+    const bool reachesMargin = sharingItsEnd == 2;
     double margin = shown.rect.right;
     for (std::size_t at = first; at < line; ++at) {
         const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
@@ -635,9 +639,10 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     const double tolerance = sameMargin(next, shown);
     const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
     double roomBelow = -INFINITY;
-    if (afterSentence && std::abs(next.rect.left - shown.rect.left) <= tolerance)
+    if (afterSentence && !reachesMargin && std::abs(next.rect.left - shown.rect.left) <= tolerance)
         roomBelow = next.rect.right - tolerance - shown.rect.right;
-    else if (afterSentence && std::abs(next.rect.right - shown.rect.right) <= tolerance)
+    else if (afterSentence && lines.size() < fewestLinesToJudge &&
+             std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
     // A script written without spaces may break its line after the next one's first letter.
     const Line::Cell& word = next.words.front();
@@ -649,12 +654,12 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
         const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
         width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
-        return RoomForNextWord{margin - shown.rect.right >= width, false};
+        return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= width, false};
     }
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
     // that only just did not fit seem to fit.
     const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
-    return RoomForNextWord{margin - shown.rect.right >= width + space, roomBelow >= width + space};
+    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= width + space, roomBelow >= width + space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
