@@ -112,16 +112,24 @@ MenuEntries LQBookVC::navigationMenu() {
         if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
             bookmarkRemove(*uid);
     };
+    // A key pressed where its entry does not apply says so.
+    const auto telling = [this](const char* key) { return command([key] { tellReader(key); }); };
     MenuEntries bookmarkMenu{
         {LocalizedString("menu-navigation-add"),
          command([this] { bookMarkPressed(); }),
          {"<Control>b"},
-         whenMarked(false)},
-        {LocalizedString("menu-navigation-remove"), command(removeHere), {"<Control><Shift>b"}, whenMarked(true)},
+         whenMarked(false),
+         telling("reader-bookmark_here_already")},
+        {LocalizedString("menu-navigation-remove"),
+         command(removeHere),
+         {"<Control><Shift>b"},
+         whenMarked(true),
+         telling("reader-no_bookmark_here")},
         {LocalizedString("menu-navigation-edit"),
          overPage([this] { bookMarkPressed(); }),
          {"<Control><Alt>b"},
-         whenMarked(true)},
+         whenMarked(true),
+         telling("reader-no_bookmark_here")},
     };
     return {
         {LocalizedString("menu-navigation-playstop"),
@@ -165,10 +173,12 @@ MenuEntries LQBookVC::toolsMenu() {
         {LocalizedString("menu-tools-textsettings"), overPage([this] { settingsPressed(); }), {"F7"}},
         {LocalizedString("menu-tools-audiosettings"), overPage([this] { audioPressed(); }), {"F8"}},
     };
-    if (std::optional<MenuEntry> entry = switchEntry()) {
-        entry->keys = {"F9"};
-        entries.push_back(*entry);
-    }
+    // Where there is nothing to switch, the menu has no entry for it, and the key says why.
+    std::optional<MenuEntry> entry = switchEntry();
+    if (!entry)
+        entry = MenuEntry{.action = command([] { tellReader("reader-nothing_to_switch"); })};
+    entry->keys = {"F9"};
+    entries.push_back(*entry);
     return entries;
 }
 

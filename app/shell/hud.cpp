@@ -4,6 +4,9 @@
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
+#include <pangomm/attrlist.h>
+
+#include <algorithm>
 
 namespace lq {
 
@@ -28,6 +31,28 @@ std::chrono::milliseconds readingTimeOf(const Glib::ustring& text) {
     return toFind + perWord * static_cast<long>(words);
 }
 
+/// At the largest sizes a hint or the words of a wait may be wider or taller than the window, which would cut them off:
+/// they are drawn smaller until `shown`, the label or what holds it, fits.
+void fitWithin(Gtk::Label& words, const Gtk::Widget& shown, int width, int height) {
+    constexpr double step = 0.9;
+    constexpr double least = 0.05;
+    for (double scale = 1;; scale *= step) {
+        Pango::AttrList attributes;
+        Pango::Attribute scaled = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(scaled);
+        words.set_attributes(attributes);
+        int leastWidth = 0;
+        int naturalWidth = 0;
+        shown.get_preferred_width(leastWidth, naturalWidth);
+        int leastHeight = 0;
+        int naturalHeight = 0;
+        shown.get_preferred_height_for_width(std::clamp(naturalWidth, leastWidth, std::max(width, leastWidth)),
+                                             leastHeight, naturalHeight);
+        if ((leastWidth <= width && leastHeight <= height) || scale < least)
+            return;
+    }
+}
+
 } // namespace
 
 Hud::Hud() {
@@ -46,6 +71,8 @@ Hud::Hud() {
     hint_.set_halign(Gtk::ALIGN_CENTER);
     hint_.set_valign(Gtk::ALIGN_CENTER);
     hint_.set_line_wrap();
+    // A word longer than the window's width is broken rather than cut.
+    hint_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     setShown(hint_, false);
     add_overlay(hint_);
     set_overlay_pass_through(hint_, true);
@@ -58,6 +85,7 @@ void Hud::showProgress(const std::string& message, const std::string& details, s
         text += '\n' + LocalizedString("general-escape_cancels");
     progressText_.set_text(text);
     setShown(backdrop_, true);
+    fitWords();
     spinner_.start();
     progressAnnouncement_.start(1s, [this] { announce(progressText_.get_text()); });
 }
@@ -86,12 +114,30 @@ bool Hud::keyPressed(const GdkEventKey& event) {
 void Hud::showHint(const std::string& text, std::chrono::milliseconds duration) {
     hint_.set_text(text);
     hint_.show();
+    fitWords();
     hintEnd_.start(std::max(duration, readingTimeOf(text)), [this] { hint_.hide(); });
 }
 
 void Hud::tell(const std::string& text, std::chrono::milliseconds duration) {
     showHint(text, duration);
     announce(text);
+}
+
+void Hud::on_size_allocate(Gtk::Allocation& allocation) {
+    Gtk::Overlay::on_size_allocate(allocation);
+    // Fitting asks for a new size, which must not fit the words again.
+    if (allocation.get_width() != fittedWidth_ || allocation.get_height() != fittedHeight_)
+        fitWords();
+}
+
+void Hud::fitWords() {
+    fittedWidth_ = get_allocated_width();
+    fittedHeight_ = get_allocated_height();
+    if (fittedWidth_ <= 1 || fittedHeight_ <= 1)
+        return;
+    fitWithin(hint_, hint_, fittedWidth_, fittedHeight_);
+    if (Gtk::Widget* panel = backdrop_.get_center_widget())
+        fitWithin(progressText_, *panel, fittedWidth_, fittedHeight_);
 }
 
 void Hud::announce(const std::string& text) {

@@ -36,7 +36,13 @@ public:
     /// For both: the hint shows what a screen reader says, word for word.
     void tell(const std::string& text, std::chrono::milliseconds duration);
 
+protected:
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+
 private:
+    /// Draws the words smaller where they would not fit the window.
+    void fitWords();
+
     Gtk::Box backdrop_;
     Gtk::Spinner spinner_;
     Gtk::Label progressText_;
@@ -45,6 +51,9 @@ private:
 
     Gtk::Label hint_;
     Timer hintEnd_;
+    /// The size that the words were last fitted to.
+    int fittedWidth_ = 0;
+    int fittedHeight_ = 0;
 
     std::unique_ptr<Gtk::Box> announcement_;
     Timer announcementEnd_;

@@ -11,6 +11,8 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include <memory>
+
 namespace lq {
 namespace {
 
@@ -44,9 +46,11 @@ Gtk::MenuItem& makeItem(const MenuEntry& entry, bool mnemonic) {
 }
 
 void connectAction(Gtk::MenuShell& menu, Gtk::MenuItem& item, const MenuEntry& entry) {
-    item.signal_activate().connect([action = entry.action, isEnabled = entry.isEnabled] {
+    item.signal_activate().connect([action = entry.action, isEnabled = entry.isEnabled, refused = entry.refused] {
         if (!isEnabled || isEnabled())
             postToMainThread(action);
+        else if (refused)
+            postToMainThread(refused);
     });
     if (!entry.isEnabled)
         return;
@@ -56,10 +60,47 @@ void connectAction(Gtk::MenuShell& menu, Gtk::MenuItem& item, const MenuEntry& e
     menu.signal_unmap().connect(sigc::track_obj([&item] { item.set_sensitive(); }, item));
 }
 
+/// A key without an entry lasts as long as the menu that it was given with.
+void connectKeyAlone(Gtk::MenuShell& menu, const MenuEntry& entry, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
+    struct Connection {
+        Glib::RefPtr<Gtk::AccelGroup> keys;
+        std::vector<GClosure*> closures;
+    };
+    auto* connection = new Connection{keys, {}};
+    const auto run = +[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer action) {
+        postToMainThread(*static_cast<std::function<void()>*>(action));
+        return TRUE;
+    };
+    for (const std::string& text : entry.keys) {
+        const Gtk::AccelKey key(text);
+        GClosure* closure =
+            g_cclosure_new(G_CALLBACK(run), new std::function<void()>(entry.action),
+                           [](gpointer action, GClosure*) { delete static_cast<std::function<void()>*>(action); });
+        connection->closures.push_back(g_closure_ref(closure));
+        gtk_accel_group_connect(keys->gobj(), key.get_key(), static_cast<GdkModifierType>(key.get_mod()),
+                                GtkAccelFlags{}, closure);
+    }
+    g_object_weak_ref(
+        G_OBJECT(menu.gobj()),
+        [](gpointer data, GObject*) {
+            const std::unique_ptr<Connection> connection(static_cast<Connection*>(data));
+            for (GClosure* closure : connection->closures) {
+                gtk_accel_group_disconnect(connection->keys->gobj(), closure);
+                g_closure_unref(closure);
+            }
+        },
+        connection);
+}
+
 } // namespace
 
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
     for (const MenuEntry& entry : entries) {
+        if (entry.title.empty() && entry.action) {
+            if (keys)
+                connectKeyAlone(menu, entry, keys);
+            continue;
+        }
         Gtk::MenuItem& item = makeItem(entry, dynamic_cast<Gtk::MenuBar*>(&menu) != nullptr);
         if (entry.action)
             connectAction(menu, item, entry);

@@ -12,7 +12,7 @@
 
 namespace lq {
 
-/// An entry without a title is a separator.
+/// An entry without a title is a separator, or, with an action, a key that the menu does not show.
 struct MenuEntry {
     std::string title;
     std::function<void()> action;
@@ -20,6 +20,8 @@ struct MenuEntry {
     std::vector<std::string> keys;
     /// Asked whenever the menu opens or a key is pressed.
     std::function<bool()> isEnabled;
+    /// Runs in place of the action when the entry's key is pressed while it is disabled, to say why.
+    std::function<void()> refused;
     /// Makes the entry one of a choice.
     std::optional<bool> chosen;
     std::vector<MenuEntry> children;

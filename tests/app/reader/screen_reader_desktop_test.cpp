@@ -467,6 +467,20 @@ TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
     app.press("ctrl+b");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
     EXPECT_EQ(app.activeWindow(), book);
+    // A key that has nothing to do here says why: where the place has a bookmark or has none, and in a book that has
+    // no other view or voice, also from Book Navigation, which it closes.
+    for (const auto& [key, why] : {std::pair{"ctrl+b", "This place has a bookmark already. Ctrl+Alt+B edits its note."},
+                                   {"ctrl+shift+b", "Bookmark removed"},
+                                   {"ctrl+alt+b", "No bookmark here."},
+                                   {"alt+h", ""},
+                                   {"F9", "This book has no other view or voice to switch to."}}) {
+        app.press(key);
+        if (*why)
+            EXPECT_TRUE(eventually([&] { return announcement(app) == why; }, 5s)) << key << ": " << announcement(app);
+        else
+            EXPECT_TRUE(sheetComes("Book Navigation")) << app.activeWindow();
+    }
+    EXPECT_TRUE(sheetComes(book)) << app.activeWindow();
     app.press("F8");
     ASSERT_TRUE(sheetComes("Audio Settings"));
     app.press("F7");

@@ -2,6 +2,8 @@
 #include "app/support/running_app.h"
 #include "shell/placeholder_view.h"
 #include "shell/window_size.h"
+#include "support/book_builder.h"
+#include "support/folders.h"
 #include "support/screen.h"
 
 #include <gdkmm/display.h>
@@ -148,6 +150,31 @@ TEST(MainWindow, AsksForAFirstSizeWithinTheWorkAreaAtTwiceTheScale) {
     EXPECT_GT(height, 0);
     EXPECT_LT(height, area.get_height());
     unsetenv("GDK_SCALE");
+}
+
+TEST(MainWindow, AHintInTheLargestTextIsDrawnWholeWithinTheWindowAndNoSmallerThanItNeeds) {
+    setenv("GDK_DPI_SCALE", "10", 1);
+    const test::TempFolder folder;
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Corn grows in the valley."));
+    // A book with no other view or voice says so, in more lines than the window holds at this size: drawn smaller, but
+    // only as far as it must be, as it still stands more than a third of the window high.
+    const std::string hint = "This book has no other view or voice to switch to.";
+    app.press("F9");
+    std::optional<Placement> placed;
+    std::optional<RunningApp::Area> letters;
+    EXPECT_TRUE(eventually(
+        [&] {
+            placed = placementOf(app);
+            letters = app.placeOfLetters(hint);
+            return placed && letters && placed->window.contains(*letters) &&
+                   letters->height > placed->window.height / 3;
+        },
+        std::chrono::seconds(5)))
+        << (letters ? letters->y : 0) << "+" << (letters ? letters->height : 0) << " in "
+        << (placed ? placed->window.y : 0) << "+" << (placed ? placed->window.height : 0);
+    unsetenv("GDK_DPI_SCALE");
 }
 
 TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {

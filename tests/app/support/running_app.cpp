@@ -306,6 +306,13 @@ std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::strin
             g_free};
 }
 
+std::optional<RunningApp::Area> RunningApp::placeOfLetters(const std::string& text) const {
+    const auto place = placeOf(text, true);
+    if (!place)
+        return std::nullopt;
+    return Area{place->x, place->y, place->width, place->height};
+}
+
 std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });

@@ -93,6 +93,8 @@ public:
         Area focus;
         Area view;
     };
+    /// Where the letters of a shown text stand on the screen, drawn or not: those that its widget cuts off too.
+    std::optional<Area> placeOfLetters(const std::string& text) const;
     /// What has the focus and where it stands on the screen, and where the list or table around it does, or else its
     /// window; empty when nothing of the program has the focus.
     std::optional<FocusInView> placeOfFocus() const;
