@@ -533,5 +533,49 @@ TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole)
     }
 }
 
+/// Hebrew and Arabic with words in parentheses, square brackets and guillemets, and an English phrase with words in
+/// parentheses, as Pango, Chromium, an office suite, XeLaTeX and LuaLaTeX set them from the right: each bracket reads
+/// as the text writes it, where the text map gives the mirror image that the line shows in its place, as XeLaTeX does
+/// for all of them and LuaLaTeX for parentheses alone, and where it gives the text's own, but for the brackets within
+/// the English words, which the line shows as they are; the pair around the English words keeps to them where they end
+/// a line, and the stop after them, at the left end of the line under it, ends their sentence.
+TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
+    const std::vector<std::string> phrases = {
+        "(בדואר רגיל)",
+        "[בין השאר]",
+        "«הספרים יחכו לכם»",
+        "«עבודתם הטובה»,",
+        "(بالبريد العادي)",
+        "[من بين أمور أخرى]",
+        "«الكتب ستنتظركم»",
+        "«عملهم الجيد»،",
+        "the reading room (on the first floor) is open again.",
+        "(רומן) נקרא באנגלית the book (a",
+    };
+    const auto folded = [](const std::string& text) {
+        // LuaLaTeX's text map gives its ligatures as such.
+        std::string plain = text;
+        for (const auto& [ligature, letters] : {std::pair{"\uFB01", "fi"}, {"\uFB02", "fl"}}) {
+            for (std::size_t at = plain.find(ligature); at != std::string::npos; at = plain.find(ligature))
+                plain.replace(at, std::string_view(ligature).size(), letters);
+        }
+        return plain;
+    };
+    for (const char* producer : {"pango", "chromium", "writer", "xelatex", "lualatex"}) {
+        const std::string name = "mirrored-" + std::string(producer);
+        read(name);
+        const std::vector<std::string> read = texts();
+        EXPECT_EQ(read.size(), 5u) << name << ": " << testing::PrintToString(read);
+        std::string all;
+        for (const std::string& text : read)
+            all += folded(text) + '\n';
+        for (const std::string& phrase : phrases)
+            EXPECT_EQ(countOf(all, phrase), phrase.starts_with("the") ? 2u : 1u) << name << ": " << phrase << "\n"
+                                                                                 << all;
+    }
+    read("para-cut-hebrew-xelatex");
+    EXPECT_EQ(countOf(texts().at(0), "(בדואר רגיל)"), 1u) << texts().at(0);
+}
+
 } // namespace
 } // namespace ust
