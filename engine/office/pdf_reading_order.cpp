@@ -662,12 +662,16 @@ struct BidiCloser {
 /// direction, would be read on the far side of the run. Two brackets that pair as they stand, one in a left-to-right
 /// run and the other beside it, take the run's level. Whether any level changed.
 bool keepBracketsWithTheirRun(const std::u16string& shown, std::vector<UBiDiLevel>& levels) {
+    constexpr std::size_t deepestBrackets = 63;
     bool changed = false;
     std::vector<std::size_t> open;
     for (std::size_t at = 0; at < shown.size(); ++at) {
         const UChar32 unit = shown[at];
         const auto type = u_getIntPropertyValue(unit, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
         if (type == U_BPT_OPEN) {
+            // As the direct algorithm does (BD16), a line of more brackets left open is not paired further.
+            if (open.size() == deepestBrackets)
+                return changed;
             open.push_back(at);
             continue;
         }
