@@ -575,7 +575,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     const bool underAtItsStart = mayEndParagraph(boxes[shown.endBox - 1]) &&
                                  std::abs(next.rect.left - shown.rect.left) <= sameMargin(next, shown);
     const double belowMargin = underAtItsStart ? next.rect.right - sameMargin(next, shown) : -INFINITY;
-    // A script written without spaces may break its line after the next one's first letter.
+    // A script written without spaces may break its line within the next one's first run of letters: Chinese and
+    // Japanese after its first letter, Thai and its kin after its first word.
     const Line::Cell& word = next.words.front();
     double width = word.right - word.left;
     const PdfBox& after = boxes[next.firstBox];
@@ -583,8 +584,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     UChar32 letter = 0;
     U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
     if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
-        const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
-        width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
+        width *= shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' ')));
         return RoomForNextWord{margin - shown.rect.right >= width, false};
     }
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
