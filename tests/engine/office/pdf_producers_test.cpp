@@ -561,7 +561,7 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
         "«الكتب ستنتظركم»",
         "«عملهم الجيد»،",
         "the reading room (on the first floor) is open again.",
-        "(רומן) נקרא באנגלית the book (a",
+        "(רומן) נקרא באנגלית the book (a novel).",
     };
     const auto folded = [](const std::string& text) {
         // LuaLaTeX's text map gives its ligatures as such.
