@@ -547,9 +547,10 @@ TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole)
 /// Hebrew and Arabic with words in parentheses, square brackets and guillemets, and an English phrase with words in
 /// parentheses, as Pango, Chromium, an office suite, XeLaTeX and LuaLaTeX set them from the right: each bracket reads
 /// as the text writes it, where the text map gives the mirror image that the line shows in its place, as XeLaTeX does
-/// for all of them and LuaLaTeX for parentheses alone, and where it gives the text's own, but for the brackets within
-/// the English words, which the line shows as they are; the pair around the English words keeps to them where they end
-/// a line, and the stop after them, at the left end of the line under it, ends their sentence.
+/// for all of them and LuaLaTeX for parentheses alone, also on a line of both, and where it gives the text's own, but
+/// for the brackets within the English words, which the line shows as they are; the pair around the English words
+/// keeps to them where they end a line, and the stop after them, at the left end of the line under it, ends their
+/// sentence.
 TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     const std::vector<std::string> phrases = {
         "(בדואר רגיל)",
@@ -561,7 +562,7 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
         "«الكتب ستنتظركم»",
         "«عملهم الجيد»،",
         "the reading room (on the first floor) is open again.",
-        "(רומן) נקרא באנגלית the book (a novel).",
+        "ספר (רומן) [חדש] באנגלית the book (a novel).",
     };
     const auto folded = [](const std::string& text) {
         // LuaLaTeX's text map gives its ligatures as such.
