@@ -834,18 +834,28 @@ std::vector<char32_t> pairsGivenAsDrawn(const std::vector<std::pair<std::optiona
 /// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
 /// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
 /// opening bracket or a quote there begins the phrase.
-void endWithTheStopsAtTheLeft(std::vector<PdfCharacter>& read) {
+void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     const auto ends = [](const PdfCharacter& c) {
         const auto code = static_cast<UChar32>(c.code);
         return c.code == ' ' || u_charType(code) == U_END_PUNCTUATION ||
                (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
     };
     const auto first = std::ranges::find_if_not(read, ends);
-    if (first == read.begin() || first == read.end())
+    if (first == read.end())
         return;
     std::vector<PdfCharacter> stops(read.begin(), first);
     std::erase_if(stops, [](const PdfCharacter& c) { return c.code == ' '; });
     read.erase(read.begin(), first);
+    // So do the opening brackets at its right end, after its last letter, which begin its words there: no line ends
+    // after one (Unicode's line breaking, LB14).
+    const auto opens = [](const PdfCharacter& c) {
+        return c.code == ' ' || u_charType(static_cast<UChar32>(c.code)) == U_START_PUNCTUATION;
+    };
+    const auto last = std::find_if_not(read.rbegin(), read.rend(), opens).base();
+    std::vector<PdfCharacter> opening(last, read.end());
+    std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
+    read.erase(last, read.end());
+    read.insert(read.begin(), opening.rbegin(), opening.rend());
     read.insert(read.end(), stops.rbegin(), stops.rend());
 }
 
@@ -886,7 +896,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         *readFromTheRight = line.paragraph == LineDirection::FromTheRight;
         plainReadingOrder(line, read);
         if (*readFromTheRight)
-            endWithTheStopsAtTheLeft(read);
+            readTheEndsOfALineOfTheOtherDirection(read);
         return;
     }
     const int rotation = line.words.front().rotation;
@@ -974,7 +984,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         }
     }
     if (leftToRightAlone && *readFromTheRight)
-        endWithTheStopsAtTheLeft(read);
+        readTheEndsOfALineOfTheOtherDirection(read);
 }
 
 } // namespace ust

@@ -550,7 +550,7 @@ TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole)
 /// for all of them and LuaLaTeX for parentheses alone, also on a line of both, and where it gives the text's own, but
 /// for the brackets within the English words, which the line shows as they are; the pair around the English words
 /// keeps to them where they end a line, and the stop after them, at the left end of the line under it, ends their
-/// sentence.
+/// sentence, also where that line holds nothing else and ends the paragraph.
 TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     const std::vector<std::string> phrases = {
         "(בדואר רגיל)",
@@ -587,6 +587,13 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     }
     read("para-cut-hebrew-xelatex");
     EXPECT_EQ(countOf(texts().at(0), "(בדואר רגיל)"), 1u) << texts().at(0);
+    // A browser ends an Arabic paragraph with a line of English words in parentheses alone, its stop at the left end.
+    read("mirrored-end-chromium");
+    std::vector<std::string> source;
+    std::istringstream lines(test::readFile(fixture("mirrored-end.txt")));
+    for (std::string line; std::getline(lines, line);)
+        source.push_back(line);
+    EXPECT_EQ(texts(), source);
 }
 
 } // namespace
