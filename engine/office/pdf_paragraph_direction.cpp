@@ -3,7 +3,10 @@
 #include "office/letter_direction.h"
 #include "office/pdf_reading_order.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -52,23 +55,27 @@ struct Told {
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
 struct Ends {
-    const PdfCharacter* outermost = nullptr;
-    const PdfCharacter* next = nullptr;
+    std::array<const PdfCharacter*, 3> outermost = {};
 
     void take(const PdfCharacter& character, bool right) {
         const auto further = [right](const PdfCharacter& a, const PdfCharacter* b) {
             return !b || (right ? a.box.right > b->box.right : a.box.left < b->box.left);
         };
-        if (further(character, outermost)) {
-            next = outermost;
-            outermost = &character;
-        } else if (further(character, next)) {
-            next = &character;
-        }
+        const auto at = std::ranges::find_if(outermost, [&](const PdfCharacter* c) { return further(character, c); });
+        if (at == outermost.end())
+            return;
+        std::shift_right(at, outermost.end(), 1);
+        *at = &character;
     }
-    /// Whether a sentence ends there: a stop beside a letter.
+    /// Whether a sentence ends there: a stop beside a letter, or beside a bracket that closes the words before it,
+    /// which may show either way round.
     bool stops() const {
-        return outermost && next && isStop(outermost->code) && strongDirectionOf(next->code) != Strong::None;
+        if (!outermost[0] || !outermost[1] || !isStop(outermost[0]->code))
+            return false;
+        const bool bracket = u_getIntPropertyValue(static_cast<UChar32>(outermost[1]->code),
+                                                   UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+        const PdfCharacter* letter = bracket ? outermost[2] : outermost[1];
+        return letter && strongDirectionOf(letter->code) != Strong::None;
     }
 };
 
@@ -262,7 +269,9 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A
     // line that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of
     // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
-    // line beside, so that it does not part its paragraph; it reads as its letters do.
+    // line beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone
+    // under one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph
+    // sets the stop after an English phrase in parentheses.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -282,8 +291,9 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             if (mixed && !line.readsFromTheRight && readsFromTheRight(beside) &&
                 setTogether(line, next, LineDirection::FromTheRight))
                 lines[at].paragraph = LineDirection::FromTheRight;
-            else if (leftToRightAlone && towardsFromTheRight == Strong::LeftToRight && readsFromTheRight(beside) &&
-                     setTogether(line, next, LineDirection::FromTheRight, true))
+            else if (leftToRightAlone &&
+                     (towardsFromTheRight == Strong::LeftToRight || line.stop == LineDirection::FromTheRight) &&
+                     readsFromTheRight(beside) && setTogether(line, next, LineDirection::FromTheRight, true))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

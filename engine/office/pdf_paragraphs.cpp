@@ -644,7 +644,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    // A script written without spaces may break its line after the next one's first letter.
+    // A script written without spaces may break its line within the next one's first run of letters: Chinese and
+    // Japanese after its first letter, Thai and its kin after its first word.
     const Line::Cell& word = next.words.front();
     double width = word.right - word.left;
     const PdfBox& after = boxes[next.firstBox];
@@ -652,8 +653,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     UChar32 letter = 0;
     U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
     if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
-        const std::string_view firstWord = std::string_view(after.text).substr(0, after.text.find(' '));
-        width /= static_cast<double>(std::max<std::size_t>(1, utf8_bytePositionToCharacterPosition(firstWord)));
+        width *= shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' ')));
         return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= width, false};
     }
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace ust {
 namespace {
@@ -656,9 +657,46 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
+/// The inverse algorithm leaves out the rule that gives a pair of brackets one direction (Unicode's rule N0): a
+/// bracket that closes a phrase of left-to-right letters at the end of their run, next to letters of the other
+/// direction, would be read on the far side of the run. Two brackets that pair as they stand, one in a left-to-right
+/// run and the other beside it, take the run's level. Whether any level changed.
+bool keepBracketsWithTheirRun(const std::u16string& shown, std::vector<UBiDiLevel>& levels) {
+    constexpr std::size_t deepestBrackets = 63;
+    bool changed = false;
+    std::vector<std::size_t> open;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        const UChar32 unit = shown[at];
+        const auto type = u_getIntPropertyValue(unit, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+        if (type == U_BPT_OPEN) {
+            // As the direct algorithm does (BD16), a line of more brackets left open is not paired further.
+            if (open.size() == deepestBrackets)
+                return changed;
+            open.push_back(at);
+            continue;
+        }
+        if (type != U_BPT_CLOSE)
+            continue;
+        const auto opening = std::ranges::find_if(
+            open.rbegin(), open.rend(), [&](std::size_t o) { return u_getBidiPairedBracket(shown[o]) == unit; });
+        if (opening == open.rend())
+            continue;
+        const std::size_t first = *opening;
+        open.erase(std::prev(opening.base()), open.end());
+        if ((levels[first] & 1) == (levels[at] & 1))
+            continue;
+        const UBiDiLevel run = (levels[first] & 1) == 0 ? levels[first] : levels[at];
+        levels[first] = levels[at] = run;
+        changed = true;
+    }
+    return changed;
+}
+
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
-/// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell.
-std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel) {
+/// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell. `levels` are those of
+/// the units as they stand, odd where a unit is in a run that reads from the right.
+std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel,
+                                    std::vector<UBiDiLevel>& levels) {
     thread_local std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
     if (!bidi)
         return {};
@@ -672,7 +710,13 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     std::vector<int32_t> indexes(shown.size());
     if (U_SUCCESS(status) && ubidi_getResultLength(bidi.get()) == std::ssize(shown))
         ubidi_getVisualMap(bidi.get(), indexes.data(), &status);
-    return U_SUCCESS(status) ? indexes : std::vector<int32_t>();
+    const UBiDiLevel* given = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (U_FAILURE(status) || !given)
+        return {};
+    levels.assign(given, given + shown.size());
+    if (keepBracketsWithTheirRun(shown, levels))
+        ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), indexes.data());
+    return indexes;
 }
 
 /// Whether any of the units reads from the right, or is a number that reads with right-to-left letters.
@@ -686,9 +730,12 @@ bool holdsRightToLeft(const std::u16string& shown) {
 /// Turns units in the order in which they stand into the order in which they are read, in the direction given where it
 /// is known. Otherwise the line is read in the direction of its first strong letter; where either direction would give
 /// text that begins with a letter of its own direction, the direction of most of the letters wins, a tie going left to
-/// right. `readFromTheRight` tells which it chose.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirection known, bool& readFromTheRight) {
+/// right. `readFromTheRight` tells which it chose, and `fromTheRight` which units, as they stand, are in a run that
+/// reads from the right.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirection known, bool& readFromTheRight,
+                                        std::vector<bool>& fromTheRight) {
     readFromTheRight = false;
+    fromTheRight.assign(shown.size(), false);
     std::vector<std::size_t> order(shown.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -700,9 +747,10 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
 
     std::optional<std::vector<int32_t>> chosen;
     std::vector<int32_t> candidates[2];
+    std::vector<UBiDiLevel> levels[2];
     bool fits[2] = {};
     for (const UBiDiLevel level : {0, 1}) {
-        candidates[level] = readingIndexes(shown, level);
+        candidates[level] = readingIndexes(shown, level, levels[level]);
         if (candidates[level].size() != shown.size())
             return order;
         std::u16string read;
@@ -722,9 +770,93 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
         level = balance > 0 ? 1 : 0;
     }
     readFromTheRight = level == 1;
-    for (std::size_t i = 0; i < order.size(); ++i)
+    for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<std::size_t>(candidates[level][i]);
+        fromTheRight[i] = (levels[level][i] & 1) != 0;
+    }
     return order;
+}
+
+/// Of a character that a run read from the right shows as its mirror image (Unicode's rule L4), whether it opens
+/// what it encloses (1), closes it (-1), or neither (0): brackets, and the guillemets as the right-to-left scripts
+/// set them, «» opening with the left one.
+int enclosingSide(char32_t code) {
+    if (code == U'\u00AB' || code == U'\u2039')
+        return 1;
+    if (code == U'\u00BB' || code == U'\u203A')
+        return -1;
+    const auto type = u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+    return type == U_BPT_OPEN ? 1 : type == U_BPT_CLOSE ? -1 : 0;
+}
+
+/// Of each pair of mirrored characters, by the smaller of the two, whether the text map gives for those in runs read
+/// from the right the glyphs drawn there, as a closing parenthesis for an opening one, and not the characters that the
+/// text holds: some producers give the glyph's own character, and one may do so for some pairs and not for others.
+/// `read` holds the line's units and spaces in the order in which they are read, each a unit or none for a space,
+/// with whether it is in such a run; `baseOf` gives a unit's letter. The brackets tell: in a text an opening one
+/// stands before the first letter of a word and a closing one after its last, so a pair whose brackets, as the map
+/// gives them, stand the other way round on the line is given as drawn.
+template <class BaseOf>
+std::vector<char32_t> pairsGivenAsDrawn(const std::vector<std::pair<std::optional<std::size_t>, bool>>& read,
+                                        const BaseOf& baseOf) {
+    const auto letterAt = [&](std::size_t at) {
+        return at < read.size() && read[at].first && u_isalnum(static_cast<UChar32>(baseOf(*read[at].first)));
+    };
+    const auto breakAt = [&](std::size_t at) { return at >= read.size() || !read[at].first; };
+    std::vector<std::pair<char32_t, std::ptrdiff_t>> votes;
+    for (std::size_t at = 0; at < read.size(); ++at) {
+        if (!read[at].first || !read[at].second)
+            continue;
+        const char32_t code = baseOf(*read[at].first);
+        const int side = enclosingSide(code);
+        if (side == 0)
+            continue;
+        // Before a word, after a space or at the line's start; or after a word, before a space, a sign or the end.
+        const bool opensWord = letterAt(at + 1) && (at == 0 || breakAt(at - 1));
+        const bool endsWord = at > 0 && letterAt(at - 1) && !letterAt(at + 1);
+        if (opensWord == endsWord)
+            continue;
+        const char32_t pair = std::min(code, static_cast<char32_t>(u_charMirror(static_cast<UChar32>(code))));
+        auto found = std::ranges::find(votes, pair, &std::pair<char32_t, std::ptrdiff_t>::first);
+        if (found == votes.end())
+            found = votes.insert(votes.end(), {pair, 0});
+        found->second += opensWord ? -side : side;
+    }
+    std::vector<char32_t> drawn;
+    for (const auto& [pair, vote] : votes) {
+        if (vote > 0)
+            drawn.push_back(pair);
+    }
+    return drawn;
+}
+
+/// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
+/// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
+/// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
+/// opening bracket or a quote there begins the phrase.
+void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
+    const auto ends = [](const PdfCharacter& c) {
+        const auto code = static_cast<UChar32>(c.code);
+        return c.code == ' ' || u_charType(code) == U_END_PUNCTUATION ||
+               (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
+    };
+    const auto first = std::ranges::find_if_not(read, ends);
+    if (first == read.end())
+        return;
+    std::vector<PdfCharacter> stops(read.begin(), first);
+    std::erase_if(stops, [](const PdfCharacter& c) { return c.code == ' '; });
+    read.erase(read.begin(), first);
+    // So do the opening brackets at its right end, after its last letter, which begin its words there: no line ends
+    // after one (Unicode's line breaking, LB14).
+    const auto opens = [](const PdfCharacter& c) {
+        return c.code == ' ' || u_charType(static_cast<UChar32>(c.code)) == U_START_PUNCTUATION;
+    };
+    const auto last = std::find_if_not(read.rbegin(), read.rend(), opens).base();
+    std::vector<PdfCharacter> opening(last, read.end());
+    std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
+    read.erase(last, read.end());
+    read.insert(read.begin(), opening.rbegin(), opening.rend());
+    read.insert(read.end(), stops.rbegin(), stops.rend());
 }
 
 } // namespace
@@ -762,7 +894,10 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         return;
     if (isPlain(line)) {
         *readFromTheRight = line.paragraph == LineDirection::FromTheRight;
-        return plainReadingOrder(line, read);
+        plainReadingOrder(line, read);
+        if (*readFromTheRight)
+            readTheEndsOfALineOfTheOtherDirection(read);
+        return;
     }
     const int rotation = line.words.front().rotation;
     std::vector<Unit> units = unitsOf(line);
@@ -819,13 +954,37 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     LineDirection known = line.paragraph;
     if (known == LineDirection::Unknown && holdsRightToLeft(standIns) && drawnFromTheRight(line))
         known = LineDirection::FromTheRight;
-    for (const std::size_t index : readingOrderOf(standIns, known, *readFromTheRight)) {
-        const Unit& unit = units[shown[index].unit];
-        if (shown[index].space)
-            read.push_back({' ', unit.box});
-        else
-            read.insert(read.end(), unit.characters.begin(), unit.characters.end());
+    std::vector<bool> inRightToLeftRun;
+    const std::vector<std::size_t> order = readingOrderOf(standIns, known, *readFromTheRight, inRightToLeftRun);
+    const bool leftToRightAlone = !holdsRightToLeft(standIns);
+    // Unicode's rule L4 shows a mirrored character of a run that reads from the right as its mirror image, which some
+    // text maps give in its place: that is undone where the line's brackets show it.
+    std::vector<char32_t> givenAsDrawn;
+    if (std::ranges::any_of(units, [](const Unit& unit) { return u_isMirrored(static_cast<UChar32>(unit.base())); })) {
+        std::vector<std::pair<std::optional<std::size_t>, bool>> inOrder;
+        inOrder.reserve(order.size());
+        for (const std::size_t index : order)
+            inOrder.emplace_back(shown[index].space ? std::nullopt : std::optional(shown[index].unit),
+                                 inRightToLeftRun[index]);
+        givenAsDrawn = pairsGivenAsDrawn(inOrder, [&](std::size_t unit) { return units[unit].base(); });
     }
+    for (const std::size_t index : order) {
+        const Unit& unit = units[shown[index].unit];
+        if (shown[index].space) {
+            read.push_back({' ', unit.box});
+            continue;
+        }
+        read.insert(read.end(), unit.characters.begin(), unit.characters.end());
+        if (givenAsDrawn.empty() || !inRightToLeftRun[index])
+            continue;
+        for (auto character = read.end() - std::ssize(unit.characters); character != read.end(); ++character) {
+            const auto mirror = static_cast<char32_t>(u_charMirror(static_cast<UChar32>(character->code)));
+            if (std::ranges::find(givenAsDrawn, std::min(character->code, mirror)) != givenAsDrawn.end())
+                character->code = mirror;
+        }
+    }
+    if (leftToRightAlone && *readFromTheRight)
+        readTheEndsOfALineOfTheOtherDirection(read);
 }
 
 } // namespace ust

@@ -1,6 +1,7 @@
 /// The characters of a line of a PDF page in the order in which they are read: words apart where the page sets them
 /// apart, each letter with its vowel signs and marks, and right-to-left script in its own order, whether the file gave
-/// it in the order in which it stands on the page or in the order in which it is read.
+/// it in the order in which it stands on the page or in the order in which it is read, with its brackets as the text
+/// writes them where the file gives the mirror images that the line shows.
 #pragma once
 
 #include "office/pdf_lines.h"

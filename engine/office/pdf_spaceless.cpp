@@ -1,8 +1,12 @@
 #include "office/pdf_spaceless.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
+
+#include <memory>
 
 namespace ust {
 
@@ -97,6 +101,37 @@ bool isMostlyUnspaced(std::string_view text) {
         before = read;
     }
     return weight > 0;
+}
+
+double shareBeforeFirstBreak(std::string_view run) {
+    const auto length = static_cast<std::int32_t>(run.size());
+    struct Closer {
+        void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+    };
+    thread_local std::unique_ptr<UBreakIterator, Closer> lines;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!lines)
+        lines.reset(ubrk_open(UBRK_LINE, "", nullptr, 0, &status));
+    UText text = UTEXT_INITIALIZER;
+    utext_openUTF8(&text, run.data(), length, &status);
+    if (lines)
+        ubrk_setUText(lines.get(), &text, &status);
+    const std::int32_t firstBreak = U_SUCCESS(status) ? ubrk_following(lines.get(), 0) : UBRK_DONE;
+    utext_close(&text);
+    if (firstBreak == UBRK_DONE || firstBreak >= length)
+        return 1;
+    std::size_t before = 0;
+    std::size_t letters = 0;
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 character = 0;
+        U8_NEXT(run.data(), at, length, character);
+        if (character < 0 || (U_GET_GC_MASK(character) & U_GC_M_MASK) == 0) {
+            ++letters;
+            before += start < firstBreak ? 1 : 0;
+        }
+    }
+    return letters == 0 ? 1 : static_cast<double>(before) / static_cast<double>(letters);
 }
 
 } // namespace ust

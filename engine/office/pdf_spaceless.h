@@ -43,6 +43,11 @@ int unspacedWeight(char32_t before, char32_t character);
 /// Whether a line of text in UTF-8 is one of Chinese or Japanese.
 bool isMostlyUnspaced(std::string_view text);
 
+/// Of a run of such letters in UTF-8, the share of its letters, marks aside, that stand before the first place where
+/// Unicode's line breaking lets a line end: a line of Chinese or Japanese may end after almost any letter, one of
+/// Thai, Lao, Khmer or Myanmar only at the end of a word, which a dictionary finds. 1 where it may end nowhere within.
+double shareBeforeFirstBreak(std::string_view run);
+
 /// Whether a line that ends with `last` goes on with `next` without a space between them.
 inline bool joinsWithoutSpace(char32_t last, char32_t next) {
     return isWrittenWithoutSpaces(last) && isWrittenWithoutSpaces(next);

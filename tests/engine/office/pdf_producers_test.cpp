@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 #include <ust/load.h>
 
+#include <array>
 #include <sstream>
 
 namespace ust {
@@ -222,25 +223,35 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 /// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
 /// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
 /// break between two words. Paragraphs of a line, most of them as long as the line is, each stand apart from the next
-/// by the space after them alone, where most of the page's gaps are between paragraphs.
+/// by the space after them alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which
+/// breaks only where a word ends, ends short where the next line's first word would not have fitted, and goes on
+/// with its paragraph.
 TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
     const struct {
         const char* script;
         std::vector<std::string> words;
-        int spacesAtLineEnds;
+        /// Of the office suite's file and XeLaTeX's.
+        std::array<int, 2> spacesAtLineEnds;
+        /// The text, where it is not the script's own.
+        const char* text = nullptr;
     } scripts[] = {
-        {"chinese", {"保持", "批评", "他们"}, 0},
-        {"japanese", {"読み上げソフト", "保たなければならない"}, 0},
-        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, 1},
-        {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, 0},
-        {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, 0},
+        {"chinese", {"保持", "批评", "他们"}, {0, 0}},
+        {"japanese", {"読み上げソフト", "保たなければならない"}, {0, 0}},
+        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, {1, 1}},
+        {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, {0, 0}},
+        {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, {0, 0}},
+        // Justified, with Latin words and numbers among the letters; Thai also set ragged.
+        {"chinese-library", {"续借手续", "NVDA和Orca", "2000多本", "DAISY格式"}, {0, 0}},
+        {"japanese-library", {"読み上げソフト", "12冊", "PDFやEPUB"}, {0, 0}},
+        {"thai-library", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 0}},
+        {"thai-library-ragged", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 1}, "thai-library"},
     };
-    for (const auto& [script, words, spacesAtLineEnds] : scripts) {
-        std::string source = test::readFile(fixture("spaceless-" + std::string(script) + ".txt"));
+    for (const auto& [script, words, spacesAtLineEnds, text] : scripts) {
+        std::string source = test::readFile(fixture("spaceless-" + std::string(text ? text : script) + ".txt"));
         while (source.ends_with('\n'))
             source.pop_back();
-        for (const char* producer : {"writer", "xelatex"}) {
-            const std::string name = "spaceless-" + std::string(script) + '-' + producer;
+        for (const std::size_t producer : {0, 1}) {
+            const std::string name = "spaceless-" + std::string(script) + (producer == 0 ? "-writer" : "-xelatex");
             EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
             std::string read;
             for (const std::string& text : texts())
@@ -250,7 +261,7 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
                 read.resize(read.size() - 2);
             const SpacesRead spaces = spacesRead(source, read);
             EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
-            EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+            EXPECT_EQ(spaces.missing, spacesAtLineEnds[producer]) << name;
             // Each paragraph a text, parted by the space after it alone.
             EXPECT_EQ(std::ranges::count(read, '\n'), std::ranges::count(source, '\n')) << name;
             for (const std::string& word : words)
@@ -567,6 +578,58 @@ TEST_F(PdfProducers, ReadAnEnglishWordCutAtTheEndOfALineOfAHebrewParagraphWhole)
             << name << ": " << read[0];
         EXPECT_EQ(read[0].find('-'), std::string::npos) << name << ": " << read[0];
     }
+}
+
+/// Hebrew and Arabic with words in parentheses, square brackets and guillemets, and an English phrase with words in
+/// parentheses, as Pango, Chromium, an office suite, XeLaTeX and LuaLaTeX set them from the right: each bracket reads
+/// as the text writes it, where the text map gives the mirror image that the line shows in its place, as XeLaTeX does
+/// for all of them and LuaLaTeX for parentheses alone, also on a line of both, and where it gives the text's own, but
+/// for the brackets within the English words, which the line shows as they are; the pair around the English words
+/// keeps to them where they end a line, and the stop after them, at the left end of the line under it, ends their
+/// sentence, also where that line holds nothing else and ends the paragraph.
+TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
+    const std::vector<std::string> phrases = {
+        "(בדואר רגיל)",
+        "[בין השאר]",
+        "«הספרים יחכו לכם»",
+        "«עבודתם הטובה»,",
+        "(بالبريد العادي)",
+        "[من بين أمور أخرى]",
+        "«الكتب ستنتظركم»",
+        "«عملهم الجيد»،",
+        "the reading room (on the first floor) is open again.",
+        "ספר (רומן) [חדש] באנגלית the book (a novel).",
+    };
+    const auto folded = [](const std::string& text) {
+        // LuaLaTeX's text map gives its ligatures as such.
+        std::string plain = text;
+        for (const auto& [ligature, letters] : {std::pair{"\uFB01", "fi"}, {"\uFB02", "fl"}}) {
+            for (std::size_t at = plain.find(ligature); at != std::string::npos; at = plain.find(ligature))
+                plain.replace(at, std::string_view(ligature).size(), letters);
+        }
+        return plain;
+    };
+    for (const char* producer : {"pango", "chromium", "writer", "xelatex", "lualatex"}) {
+        const std::string name = "mirrored-" + std::string(producer);
+        read(name);
+        const std::vector<std::string> read = texts();
+        EXPECT_EQ(read.size(), 5u) << name << ": " << testing::PrintToString(read);
+        std::string all;
+        for (const std::string& text : read)
+            all += folded(text) + '\n';
+        for (const std::string& phrase : phrases)
+            EXPECT_EQ(countOf(all, phrase), phrase.starts_with("the") ? 2u : 1u) << name << ": " << phrase << "\n"
+                                                                                 << all;
+    }
+    read("para-cut-hebrew-xelatex");
+    EXPECT_EQ(countOf(texts().at(0), "(בדואר רגיל)"), 1u) << texts().at(0);
+    // A browser ends an Arabic paragraph with a line of English words in parentheses alone, its stop at the left end.
+    read("mirrored-end-chromium");
+    std::vector<std::string> source;
+    std::istringstream lines(test::readFile(fixture("mirrored-end.txt")));
+    for (std::string line; std::getline(lines, line);)
+        source.push_back(line);
+    EXPECT_EQ(texts(), source);
 }
 
 } // namespace

@@ -97,9 +97,10 @@ std::vector<PdfLine> paragraphOf(const std::vector<std::vector<std::u32string>>&
 /// A line that its letters leave open reads as its paragraph does. A stop after a letter at a line's end stands where
 /// the paragraph's lines end, and tells the lines above it in the paragraph: the first line of an English sentence that
 /// breaks after a Hebrew word reads from the left though it ends where the Hebrew lines above it end, and an English
-/// paragraph set from the right, its stop at the left, reads from the right. Where no stop tells, a line of a
-/// right-to-left paragraph that begins with English words reads from the right where it is set from the right under a
-/// line that reads from the right; a line of a paragraph set from the left keeps the direction of its first letter.
+/// paragraph set from the right, its stop at the left, reads from the right, its last line of English alone too, whose
+/// stop ends it. Where no stop tells, a line of a right-to-left paragraph that begins with English words reads from
+/// the right where it is set from the right under a line that reads from the right; a line of a paragraph set from the
+/// left keeps the direction of its first letter.
 TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesOfTheParagraph) {
     const std::vector<std::u32string> hebrew = {U"הרוש", U"הנושאר", U"לש", U"טסקטה"};
     const double right = 200;
@@ -121,7 +122,7 @@ TEST(PdfReadingOrder, TakesTheDirectionOfALinesParagraphFromTheLinesOfTheParagra
              {"English one עברית", "word inside it."}},
             {{hebrew, {U"תירבע", U"English", U"one"}, {U".word", U"inside", U"it"}},
              {right, right, right},
-             {"English one עברית", ".word inside it"}},
+             {"English one עברית", "word inside it."}},
         };
     int tried = 0;
     for (const auto& [words, rightEnds, read] : cases) {
