@@ -153,6 +153,33 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }
 
+/// German paragraphs with formulas among their words, as LaTeX sets them: a line that holds a union or an intersection
+/// with its limits beside it stands further from the lines around it, and the boxes of the formula's symbols reach
+/// below its letters, yet it goes on with its paragraph. Each paragraph is one text, whose words between its formulas
+/// read in their order.
+TEST_F(PdfParagraphs, ReadAParagraphWhoseFormulasSetItsLinesFurtherApartAsOneText) {
+    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-latex-formulas.tex";
+    std::filesystem::path printed = source;
+    printed.replace_extension(".pdf");
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    const std::vector<std::string> read = texts();
+    const std::vector<std::string> written = paragraphsOf(source);
+    ASSERT_EQ(read.size(), written.size()) << testing::PrintToString(read);
+    for (std::size_t at = 0; at < read.size(); ++at) {
+        std::istringstream between(written[at]);
+        std::size_t from = 0;
+        // Every other piece between the dollar signs is a formula.
+        for (std::string words, formula; std::getline(between, words, '$'); std::getline(between, formula, '$')) {
+            const std::size_t start = words.find_first_not_of(" \n");
+            if (start == std::string::npos)
+                continue;
+            words = words.substr(start, words.find_last_not_of(" \n") + 1 - start);
+            from = read[at].find(words, from);
+            ASSERT_NE(from, std::string::npos) << words << " in " << read[at];
+        }
+    }
+}
+
 /// The letters of a text without its marks and spaces, sorted: what a paragraph holds, whatever the order in which its
 /// marks are read.
 std::u32string lettersOf(const std::string& text) {
