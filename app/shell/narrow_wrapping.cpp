@@ -68,7 +68,7 @@ void NarrowWrapping::measure(int tableWidth) {
     if (tableWidth < narrowInLines * line) {
         // What the column leaves the cell, as the table lays out its cells: the same for every row.
         Gdk::Rectangle cell;
-        if (const auto rows = table_.get_model(); rows && !rows->children().empty())
+        if (const auto rows = table_.get_model(); table_.get_realized() && rows && !rows->children().empty())
             table_.get_cell_area(Gtk::TreePath("0"), column_, cell);
         room = std::max(line, cell.get_width() > 0 ? cell.get_width() : column_.get_width());
     }
