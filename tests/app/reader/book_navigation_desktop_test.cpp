@@ -47,4 +47,37 @@ TEST_F(BookNavigation, OpensAndClosesUnderAScreenReaderWithoutAComplaintFromTheT
     // The toolkit's complaints fail the test as it ends.
 }
 
+// In text ten times its size the sheet keeps within the screen: its tabs scroll, a heading takes
+// more lines, and the place on the pages' tab and the bookmarks' buttons wrap, where each made the sheet's content
+// wider than the screen and cut off what stood at its end.
+TEST_F(BookNavigation, InTheLargestTextKeepsItsTabsListsAndButtonsWithinTheScreen) {
+    const Epub epub{.chapters = {"<h1>Opening of the book</h1><p>Words of the book.</p>"}};
+    const auto book = folder.write("one.epub", epub.files().zipped());
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book.");
+    press("ctrl+b");
+    press("alt+h");
+    see("Close");
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    std::vector<std::string> met;
+    // Round the headings' tab and on to the bookmarks'.
+    for (const char* key : {"Tab", "Tab", "alt+b", "Tab", "Tab", "Tab", "Tab"}) {
+        std::optional<RunningApp::FocusInView> focus;
+        ASSERT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
+        eventually([] { return false; }, std::chrono::milliseconds(300));
+        focus = placeOfFocus();
+        ASSERT_TRUE(focus);
+        met.push_back(focus->name);
+        EXPECT_EQ(focus->focus.within(screen).width, focus->focus.width)
+            << focus->name << " at " << focus->focus.x << ' ' << focus->focus.width << " px wide";
+        EXPECT_EQ(focus->view.within(screen).width, focus->view.width) << focus->name << ": its view";
+        press(key);
+    }
+    for (const char* control : {"Close", "Edit Note", "Delete"})
+        EXPECT_TRUE(std::ranges::count(met, control) > 0) << control << " was never reached";
+}
+
 } // namespace
