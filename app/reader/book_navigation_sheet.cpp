@@ -140,8 +140,7 @@ void LQBookNavigationVC::addPages() {
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
     auto& place = *Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START);
-    place.set_line_wrap();
-    place.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(place);
     page.pack_start(place, Gtk::PACK_SHRINK);
     segmentControl_.append_page(page, LocalizedString("reader-pages"));
 }

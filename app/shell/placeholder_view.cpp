@@ -26,8 +26,7 @@ LQPlaceHolderView::LQPlaceHolderView() {
     // A word longer than the screen is wide, as in very large text, breaks between its letters rather than making the
     // window wider than the screen, even while another view is shown.
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
-        label->set_line_wrap();
-        label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+        wrapLines(*label);
         label->set_justify(Gtk::JUSTIFY_CENTER);
         column_.add(*label);
     }
@@ -54,8 +53,7 @@ void LQPlaceHolderView::setTitle(const std::string& title, const std::string& ic
 void LQPlaceHolderView::addAction(const std::string& title, std::function<void()> action) {
     action_.set_label(title);
     if (auto* label = dynamic_cast<Gtk::Label*>(action_.get_child())) {
-        label->set_line_wrap();
-        label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+        wrapLines(*label);
         label->set_justify(Gtk::JUSTIFY_CENTER);
     }
     action_.signal_clicked().connect(std::move(action));

@@ -12,12 +12,16 @@ namespace {
 Gtk::Label& wrappedLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
     label.set_xalign(0);
-    label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(label);
     return label;
 }
 
 } // namespace
+
+void wrapLines(Gtk::Label& label) {
+    label.set_line_wrap();
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+}
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
     if (widget.get_accessible()->get_name().raw() != name)

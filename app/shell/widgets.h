@@ -26,6 +26,10 @@ Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey,
 /// The same with a title.
 Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 
+/// Lets the label's text take more lines, broken between words and, where a word is wider than the room, as in very
+/// large text, within it: the label then never asks for more than a letter's width.
+void wrapLines(Gtk::Label& label);
+
 /// Wrapped texts that their container will own. A paragraph takes the focus, so that a screen reader can read it.
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
