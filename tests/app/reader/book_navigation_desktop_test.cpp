@@ -21,6 +21,16 @@ protected:
             atspi_event_listener_deregister_from_callback(heard, nullptr, kind, nullptr);
     }
 
+    /// Opens a book of one chapter in text ten times its size.
+    void readInTheLargestText(const std::string& chapter) {
+        const auto book = folder.write("one.epub", Epub{.chapters = {chapter}}.files().zipped());
+        setenv("GDK_DPI_SCALE", "10", 1);
+        start();
+        unsetenv("GDK_DPI_SCALE");
+        outputOf({buildFolder() / "bin/lumenquill", book});
+        seeContent("Words of the book");
+    }
+
     /// Tabs from the focus round a sheet, and gives the names of the controls met; each is wholly within the screen's
     /// width.
     std::vector<std::string> metWithinTheScreen(const std::vector<const char*>& keys,
@@ -68,17 +78,11 @@ TEST_F(BookNavigation, OpensAndClosesUnderAScreenReaderWithoutAComplaintFromTheT
     // The toolkit's complaints fail the test as it ends.
 }
 
-// In text ten times its size the sheet keeps within the screen: its tabs scroll, a heading takes
-// more lines, and the place on the pages' tab and the bookmarks' buttons wrap, where each made the sheet's content
-// wider than the screen and cut off what stood at its end.
+// In text ten times its size the sheet keeps within the screen: its tabs scroll, a heading takes more lines, and the
+// place on the pages' tab and the bookmarks' buttons wrap, where each made the sheet's content wider than the screen
+// and cut off what stood at its end.
 TEST_F(BookNavigation, InTheLargestTextKeepsItsTabsListsAndButtonsWithinTheScreen) {
-    const Epub epub{.chapters = {"<h1>Opening of the book</h1><p>Words of the book.</p>"}};
-    const auto book = folder.write("one.epub", epub.files().zipped());
-    setenv("GDK_DPI_SCALE", "10", 1);
-    start();
-    unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
-    seeContent("Words of the book.");
+    readInTheLargestText("<h1>Opening of the book</h1><p>Words of the book.</p>");
     press("ctrl+b");
     press("alt+h");
     see("Close");
@@ -93,13 +97,7 @@ TEST_F(BookNavigation, InTheLargestTextKeepsItsTabsListsAndButtonsWithinTheScree
 TEST_F(BookNavigation, TheSearchKeepsWithinTheScreenInTheLargestText) {
     if (!onScreen(1024, 768))
         return;
-    const Epub epub{.chapters = {"<p>Words of the book, and more words of the book.</p>"}};
-    const auto book = folder.write("one.epub", epub.files().zipped());
-    setenv("GDK_DPI_SCALE", "10", 1);
-    start();
-    unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
-    seeContent("Words of the book");
+    readInTheLargestText("<p>Words of the book, and more words of the book.</p>");
     press("ctrl+f");
     see("Close");
     enter("words");
