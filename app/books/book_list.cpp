@@ -73,9 +73,13 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
         // changes. Wide rows are all as high.
         each->signal_size_allocate().connect(
             [this](const Gtk::Allocation& allocation) {
+                if (&table_ != &view())
+                    return;
                 const int width = allocation.get_width();
                 const bool narrow = BookRenderer::isNarrow(table_, width);
-                if (&table_ != &view() || width == std::exchange(measuredWidth_, width) || !(narrow || isNarrow_))
+                // Before its first width the list measured its rows at none.
+                const int before = std::exchange(measuredWidth_, width);
+                if (width == before || (before > 0 && !narrow && !isNarrow_))
                     return;
                 isNarrow_ = narrow;
                 table_.set_fixed_height_mode(!narrow);
