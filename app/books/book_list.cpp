@@ -3,6 +3,7 @@
 #include "books/download_manager.h"
 #include "books/thumbnail_service.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/widgets.h"
 
 #include <span>
@@ -26,7 +27,12 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     table_.set_activate_on_single_click();
     // After the view has scrolled to the row, as far as it scrolls.
     table_.signal_cursor_changed().connect([this] {
-        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BookList::showTopOfCursorRow), Glib::PRIORITY_LOW);
+        Glib::signal_idle().connect_once(
+            [this] {
+                if (isNarrow_ && !isGrid_)
+                    showCursorRow(table_);
+            },
+            Glib::PRIORITY_LOW);
     });
     table_.signal_row_activated().connect(
         [this](const Gtk::TreePath& path, auto*) { bookChosen(BookPtr(books_.at(path[0]))); });
@@ -35,6 +41,17 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     grid_.set_cell_data_func(tileRenderer_, [this](const auto& row) { showRow(tileRenderer_, row); });
     grid_.set_selection_mode(Gtk::SELECTION_BROWSE);
     grid_.signal_selection_changed().connect([this] { nameSelectedTile(); });
+    // The grid scrolls to its cursor's tile, as little as it can, as it is laid out and as it takes the focus.
+    const auto showTileSoon = [this] {
+        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BookList::showTopOfTallTile), Glib::PRIORITY_LOW);
+    };
+    grid_.signal_size_allocate().connect([showTileSoon](const Gtk::Allocation&) { showTileSoon(); }, true);
+    grid_.signal_focus_in_event().connect(
+        [showTileSoon](GdkEventFocus*) {
+            showTileSoon();
+            return false;
+        },
+        true);
     grid_.set_item_padding(groupSpacing);
     grid_.set_activate_on_single_click();
     grid_.signal_item_activated().connect(
@@ -52,12 +69,21 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
                     showCursor();
             },
             true);
-        // A row is as high as its texts need at the list's width: the rows are measured again when that changes.
+        // A narrow row is as high as its own texts need at the list's width: the rows are measured again when that
+        // changes. Wide rows are all as high.
         each->signal_size_allocate().connect(
             [this](const Gtk::Allocation& allocation) {
-                if (const int height = BookRenderer::rowHeight(table_, allocation.get_width());
-                    &table_ == &view() && std::exchange(rowHeight_, height) != height)
-                    column_.queue_resize();
+                if (&table_ != &view())
+                    return;
+                const int width = allocation.get_width();
+                const bool narrow = BookRenderer::isNarrow(table_, width);
+                // Before its first width the list measured its rows at none.
+                const int before = std::exchange(measuredWidth_, width);
+                if (width == before || (before > 0 && !narrow && !isNarrow_))
+                    return;
+                isNarrow_ = narrow;
+                table_.set_fixed_height_mode(!narrow);
+                column_.queue_resize();
             },
             true);
         each->signal_scroll_event().connect_notify([this](GdkEventScroll*) { followsCursor_ = false; }, false);
@@ -67,6 +93,22 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
         });
         each->show();
     }
+    // A narrow grid, as in large text, keeps each tile within the room that it shows, so that a tile is no wider than
+    // the screen and its texts are in sight.
+    signal_size_allocate().connect(
+        [this](const Gtk::Allocation& allocation) {
+            const int frame = 2 * (grid_.get_margin() + grid_.get_item_padding());
+            const Gdk::Rectangle room =
+                BookRenderer::isNarrow(grid_, allocation.get_width())
+                    ? Gdk::Rectangle(0, 0, allocation.get_width() - frame, allocation.get_height() - frame)
+                    : Gdk::Rectangle();
+            if (room != tileRoom_) {
+                tileRoom_ = room;
+                tileRenderer_.setRoom(room.get_width(), room.get_height());
+                grid_.queue_resize();
+            }
+        },
+        true);
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     set_can_focus(false);
     add(table_);
@@ -92,6 +134,8 @@ void BookList::showRow(BookRenderer& renderer, const Gtk::TreeModel::const_itera
 
 /// A tile has only a text, and Orca says only its name.
 void BookList::nameSelectedTile() {
+    // After the grid has scrolled to the tile, as far as it scrolls.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BookList::showTopOfTallTile), Glib::PRIORITY_LOW);
     for (const Gtk::TreePath& path : grid_.get_selected_items()) {
         if (const auto tile = grid_.get_accessible()->get_accessible_child(path[0]))
             tile->set_name(tileFor(*books_.at(path[0])).spoken);
@@ -172,30 +216,41 @@ void BookList::showCursor() {
         return;
     const Gtk::TreePath path(std::to_string(*row));
     if (isGrid_)
-        grid_.scroll_to_path(path, false, 0, 0);
-    else if (rowIsTallerThanTheList())
+        grid_.scroll_to_path(path, tileIsTallerThanTheList(), 0, 0);
+    else if (rowIsTallerThanTheList(path))
         table_.scroll_to_row(path, 0);
     else
         table_.scroll_to_row(path);
 }
 
-bool BookList::rowIsTallerThanTheList() {
+bool BookList::rowIsTallerThanTheList(const Gtk::TreePath& path) {
     Gdk::Rectangle visible;
     table_.get_visible_rect(visible);
-    return rowHeight_ > visible.get_height();
+    Gdk::Rectangle row;
+    table_.get_background_area(path, column_, row);
+    return row.get_height() > visible.get_height();
 }
 
-void BookList::showTopOfCursorRow() {
-    const std::optional<std::size_t> row = cursor();
-    if (!row || isGrid_)
+bool BookList::tileIsTallerThanTheList() {
+    int least = 0;
+    int natural = 0;
+    tileRenderer_.get_preferred_height(grid_, least, natural);
+    return tileRoom_.get_height() > 0 && least > tileRoom_.get_height();
+}
+
+/// A tile taller than the list, as in large text, is shown from its top, where its title is: moving down or on, the
+/// grid would show its end.
+void BookList::showTopOfTallTile() {
+    const std::optional<std::size_t> tile = cursor();
+    if (!isGrid_ || !tile || !tileIsTallerThanTheList())
         return;
-    const Gtk::TreePath path(std::to_string(*row));
-    Gdk::Rectangle cell;
-    table_.get_background_area(path, column_, cell);
-    // A row taller than the list, as in large text, is shown from its top, where its title is: moving down, the view
-    // would show its end.
-    if (rowIsTallerThanTheList() && cell.get_y() != 0)
-        table_.scroll_to_row(path, 0);
+    Gdk::Rectangle shown;
+    Gtk::TreePath path(std::to_string(*tile));
+    // In the grid's own coordinates, from the top of what it shows, where the first tile is below the grid's margin.
+    const int top = grid_.get_margin() + grid_.get_item_padding();
+    if (gtk_icon_view_get_cell_rect(grid_.gobj(), path.gobj(), nullptr, shown.gobj()) &&
+        (shown.get_y() < 0 || shown.get_y() > top))
+        grid_.scroll_to_path(path, true, 0, 0);
 }
 
 BookPtr BookList::currentBook() const {
@@ -287,7 +342,9 @@ bool BookList::onClick(GdkEventButton* event) {
     const int width = table_.get_allocated_width();
     const int fromEnd = get_direction() == Gtk::TEXT_DIR_RTL ? x : width - x;
     const bool wantsMenu = gdk_event_triggers_context_menu(click);
-    if (!wantsMenu && (isGrid_ || !BookRenderer::pressesButton(table_, fromEnd, cellY, width)))
+    if (!isGrid_)
+        showRow(rowRenderer_, rows_->get_iter(path));
+    if (!wantsMenu && (isGrid_ || !rowRenderer_.pressesButton(table_, fromEnd, cellY, width)))
         return false;
 
     setCursor(path[0]);

@@ -51,8 +51,9 @@ private:
     void setCursor(std::size_t row);
     /// Scrolls as little as shows the whole row under the cursor.
     void showCursor();
-    void showTopOfCursorRow();
-    bool rowIsTallerThanTheList();
+    bool rowIsTallerThanTheList(const Gtk::TreePath& path);
+    bool tileIsTallerThanTheList();
+    void showTopOfTallTile();
     void refreshRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
@@ -69,8 +70,11 @@ private:
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};
     BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
     Gtk::TreeViewColumn column_;
-    /// The height of each row at the list's width, once it has one.
-    int rowHeight_ = 0;
+    /// The list's width as its rows were last measured, and whether its rows were narrow then.
+    int measuredWidth_ = 0;
+    bool isNarrow_ = false;
+    /// What a narrow grid shows, which its tiles keep within; empty in a wide one.
+    Gdk::Rectangle tileRoom_;
     Gtk::TreeView table_;
     Gtk::IconView grid_;
     std::unique_ptr<Gtk::Menu> contextMenu_;

@@ -5,30 +5,12 @@
 #include "books/thumbnail_service.h"
 #include "library/book_facts.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
 namespace lq {
-
-namespace {
-
-/// Everything is measured in lines of the view's text, so that it grows with the reader's font.
-int lineHeight(Gtk::Widget& view) {
-    int width = 0;
-    int height = 0;
-    view.create_pango_layout("Xg")->get_pixel_size(width, height);
-    return height;
-}
-
-constexpr int rowLines = 5;
-constexpr int tileLines = 14;
-constexpr int tileWidthInLines = 9;
-/// The least width of a row, in lines: in the largest text the screen is hardly wider.
-constexpr int rowLeastWidthInLines = 4;
-/// A row narrower than this, in lines, as in large text, gives its title and author more lines, its cover less room
-/// and its button a place below the texts.
-constexpr int wideRowLines = 20;
 
 /// Where a row shows each of its parts, in the row's own coordinates, left to right.
 struct RowLayout {
@@ -48,13 +30,49 @@ struct RowLayout {
     int height = 0;
 };
 
-RowLayout rowLayout(int line, int width) {
+namespace {
+
+/// Everything is measured in lines of the view's text, so that it grows with the reader's font.
+constexpr int rowLines = 5;
+constexpr int tileWidthInLines = 9;
+/// A tile's cover, at its largest, and its texts under it.
+constexpr int tileCoverLines = 10;
+constexpr int tileTextsHalfLines = 9;
+/// The least width of a row, in lines: in the largest text the screen is hardly wider.
+constexpr int rowLeastWidthInLines = 4;
+/// In a narrow row, as in large text, the most lines of a title and of an author.
+constexpr int narrowTitleLines = 3;
+constexpr int narrowAuthorLines = 2;
+
+/// A text as a row or a tile draws it: `lines` at most, cut short after the last.
+Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& text, int width, bool bold, int lines) {
+    const auto layout = view.create_pango_layout(text);
+    Pango::FontDescription font = layout->get_context()->get_font_description();
+    font.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+    layout->set_font_description(font);
+    layout->set_single_paragraph_mode();
+    layout->set_ellipsize(Pango::ELLIPSIZE_END);
+    layout->set_wrap(Pango::WRAP_WORD_CHAR);
+    layout->set_width(std::max(width, lineHeightOf(view)) * Pango::SCALE);
+    layout->set_height(-lines);
+    return layout;
+}
+
+/// How many lines the text takes, within `most`.
+int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, int most) {
+    return text.empty() ? 0 : textLayout(view, text, width, bold, most)->get_line_count();
+}
+
+/// A wide row has a line for each text. A narrow one gives its title and author the lines that they take, up to a few,
+/// one under the other from near its top, so that both are in sight in a list of a few lines: `lines` counts them at
+/// the width of the texts.
+RowLayout rowLayout(int line, int width, const std::function<std::pair<int, int>(int textWidth)>& lines) {
     RowLayout layout;
     layout.line = line;
     layout.margin = line / 2;
     const int step = line + line / 6;
     const int iconSize = 3 * line / 2;
-    if (width >= wideRowLines * line) {
+    if (width >= narrowInLines * line) {
         layout.cover = {layout.margin, layout.margin, 7 * line / 2, 9 * line / 2};
         layout.textX = layout.cover.get_width() + 3 * layout.margin;
         layout.textWidth = width - layout.textX - 3 * line;
@@ -67,18 +85,17 @@ RowLayout rowLayout(int line, int width) {
         return layout;
     }
     const int coverWidth = std::min(7 * line / 2, width / 6);
-    layout.cover = {layout.margin, layout.margin, coverWidth, coverWidth * 9 / 7};
+    const int top = line / 6;
+    layout.cover = {layout.margin, top, coverWidth, coverWidth * 9 / 7};
     layout.textX = coverWidth + 2 * layout.margin;
     layout.textWidth = std::max(line, width - layout.textX - layout.margin);
-    layout.titleLines = 3;
-    layout.authorLines = 2;
-    layout.authorY = layout.margin + 3 * line + line / 6;
-    layout.informationY = layout.authorY + 2 * line + line / 6;
+    std::tie(layout.titleLines, layout.authorLines) = lines(layout.textWidth);
+    layout.authorY = top + std::max(1, layout.titleLines) * line;
+    layout.informationY = layout.authorY + layout.authorLines * line + line / 6;
     layout.badgesY = layout.informationY + step;
     // The badges and the progress take the width of the texts, and the button has a line of its own below them.
     layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
-    layout.height =
-        std::max(layout.button.get_y() + iconSize, layout.cover.get_y() + layout.cover.get_height()) + layout.margin;
+    layout.height = std::max(layout.button.get_y() + iconSize, layout.cover.get_y() + layout.cover.get_height()) + top;
     const int targetY = layout.button.get_y() - line / 4;
     layout.buttonTarget = {width - 3 * line, targetY, 3 * line, layout.height - targetY};
     return layout;
@@ -118,7 +135,7 @@ Glib::RefPtr<Gdk::Pixbuf> coverOf(const BookPtr& book, int width, int height) {
 class BookRenderer::Painter {
 public:
     Painter(Cairo::RefPtr<Cairo::Context> canvas, Gtk::Widget& view, const Gdk::Rectangle& area, Gtk::StateFlags state)
-        : line(lineHeight(view)), canvas_(std::move(canvas)), view_(view), area_(area) {
+        : line(lineHeightOf(view)), canvas_(std::move(canvas)), view_(view), area_(area) {
         const auto style = view.get_style_context();
         style->context_save();
         style->set_state(state);
@@ -127,15 +144,7 @@ public:
     }
 
     void text(const std::string& text, int x, int y, int width, bool bold = false, int lines = 1) {
-        const auto layout = view_.create_pango_layout(text);
-        Pango::FontDescription font = layout->get_context()->get_font_description();
-        font.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
-        layout->set_font_description(font);
-        layout->set_single_paragraph_mode();
-        layout->set_ellipsize(Pango::ELLIPSIZE_END);
-        layout->set_wrap(Pango::WRAP_WORD_CHAR);
-        layout->set_width(std::max(width, line) * Pango::SCALE);
-        layout->set_height(-lines);
+        const auto layout = textLayout(view_, text, width, bold, lines);
         Gdk::Cairo::set_source_rgba(canvas_, colour_);
         canvas_->move_to(left(x, width), area_.get_y() + y);
         layout->show_in_cairo_context(canvas_);
@@ -215,25 +224,35 @@ BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
                                                                GdkRectangle* aligned) { *aligned = *cell; };
 }
 
-bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) {
-    const Gdk::Rectangle target = rowLayout(lineHeight(view), width).buttonTarget;
+RowLayout BookRenderer::layoutRow(Gtk::Widget& view, int width) const {
+    return rowLayout(lineHeightOf(view), width, [&](int textWidth) {
+        return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines),
+                         linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines)};
+    });
+}
+
+bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) const {
+    const Gdk::Rectangle target = layoutRow(view, width).buttonTarget;
     return width - fromEnd >= target.get_x() && y >= target.get_y();
 }
 
-int BookRenderer::rowHeight(Gtk::Widget& view, int width) {
-    return rowLayout(lineHeight(view), width).height;
+bool BookRenderer::isNarrow(Gtk::Widget& view, int width) {
+    return width < narrowInLines * lineHeightOf(view);
 }
 
 void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
-    natural = tileWidthInLines * lineHeight(view);
-    minimum = shape_ == Shape::Row ? rowLeastWidthInLines * lineHeight(view) : natural;
+    natural = tileWidthInLines * lineHeightOf(view);
+    if (shape_ == Shape::Tile && room_.get_width() > 0)
+        natural = std::min(natural, room_.get_width());
+    minimum = shape_ == Shape::Row ? rowLeastWidthInLines * lineHeightOf(view) : natural;
 }
 
 void BookRenderer::get_preferred_height_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
     // A list asks a row's height for the row's least width, not for the width that it has: the row is as high as
     // it is drawn at the width of the list.
-    minimum = natural =
-        shape_ == Shape::Row ? rowHeight(view, view.get_allocated_width()) : (tileLines * 2 + 1) * lineHeight(view) / 2;
+    minimum = natural = shape_ == Shape::Row
+                            ? layoutRow(view, view.get_allocated_width()).height
+                            : tileCoverHeight(lineHeightOf(view)) + tileTextsHalfLines * lineHeightOf(view) / 2;
 }
 
 void BookRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& view, int, int& minimum, int& natural) const {
@@ -244,13 +263,13 @@ void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk
                                 const Gdk::Rectangle& area, Gtk::CellRendererState state) {
     Painter painter(canvas, view, area, get_state(view, state));
     if (shape_ == Shape::Row)
-        drawRow(painter, area.get_width());
+        drawRow(painter, view, area.get_width());
     else
         drawTile(painter, area.get_width());
 }
 
-void BookRenderer::drawRow(Painter& painter, int width) const {
-    const RowLayout layout = rowLayout(painter.line, width);
+void BookRenderer::drawRow(Painter& painter, Gtk::Widget& view, int width) const {
+    const RowLayout layout = layoutRow(view, width);
     const int line = painter.line;
     painter.cover(book_, layout.cover.get_x(), layout.cover.get_y(), layout.cover.get_width(),
                   layout.cover.get_height());
@@ -267,10 +286,23 @@ void BookRenderer::drawRow(Painter& painter, int width) const {
                  layout.button.get_y(), layout.button.get_width());
 }
 
+void BookRenderer::setRoom(int width, int height) {
+    room_ = {0, 0, width, height};
+}
+
+int BookRenderer::tileCoverHeight(int line) const {
+    if (room_.get_height() <= 0)
+        return tileCoverLines * line;
+    // The texts under the cover come first; a cover of less than a line would show nothing of it.
+    const int left = std::min(tileCoverLines * line, room_.get_height() - tileTextsHalfLines * line / 2);
+    return left >= line ? left : 0;
+}
+
 void BookRenderer::drawTile(Painter& painter, int width) const {
     const int line = painter.line;
-    const int coverHeight = 10 * line;
-    painter.cover(book_, 0, 0, width, coverHeight);
+    const int coverHeight = tileCoverHeight(line);
+    if (coverHeight > 0)
+        painter.cover(book_, 0, 0, width, coverHeight);
     const int y = coverHeight + line / 4;
     painter.text(book_->title, 0, y, width, true, 2);
     const std::string& under = cell_.information.empty() ? book_->author : cell_.information;

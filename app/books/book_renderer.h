@@ -11,6 +11,8 @@ namespace lq {
 /// The book's cover or, until there is one, its placeholder, as large as fits the box.
 Glib::RefPtr<Gdk::Pixbuf> coverOf(const BookPtr& book, int width, int height);
 
+struct RowLayout;
+
 class BookRenderer final : public Gtk::CellRendererText {
 public:
     enum class Shape { Row, Tile };
@@ -19,11 +21,14 @@ public:
 
     void confogureCellWith(BookPtr book, bool withSize);
 
-    /// Whether a click in a row of `width`, `fromEnd` from the row's end and `y` below its top, presses the button
-    /// that opens the details or aborts a download.
-    static bool pressesButton(Gtk::Widget& view, int fromEnd, int y, int width);
-    /// The height of a row in a list of `width`.
-    static int rowHeight(Gtk::Widget& view, int width);
+    /// Whether a click in the row of the configured book, of `width`, `fromEnd` from the row's end and `y` below its
+    /// top, presses the button that opens the details or aborts a download.
+    bool pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) const;
+    /// Whether a list of `width` is narrow, as in large text: its rows then take more lines, each as many as its
+    /// texts need.
+    static bool isNarrow(Gtk::Widget& view, int width);
+    /// The room that a narrow grid shows, within which a tile keeps, its cover yielding to its texts; none elsewhere.
+    void setRoom(int width, int height);
 
 private:
     void get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const override;
@@ -33,8 +38,10 @@ private:
                       const Gdk::Rectangle& area, Gtk::CellRendererState state) override;
 
     class Painter;
-    void drawRow(Painter& painter, int width) const;
+    RowLayout layoutRow(Gtk::Widget& view, int width) const;
+    void drawRow(Painter& painter, Gtk::Widget& view, int width) const;
     void drawTile(Painter& painter, int width) const;
+    int tileCoverHeight(int line) const;
     /// Returns where the last badge ends.
     int drawBadges(Painter& painter, int x, int y) const;
 
@@ -42,6 +49,7 @@ private:
     BookPtr book_;
     BookCell cell_;
     std::optional<double> download_;
+    Gdk::Rectangle room_;
 };
 
 } // namespace lq

@@ -48,7 +48,9 @@ void LQManageLibrariesVC::buildTable() {
     table_.append_column("", toggle);
     table_.get_column(0)->add_attribute(toggle.property_active(), enabledColumn_);
     table_.append_column("", nameColumn_);
-    table_.get_column(1)->set_expand();
+    Gtk::TreeViewColumn& names = *table_.get_column(1);
+    names.set_expand();
+    nameWrapping_.emplace(table_, names, *static_cast<Gtk::CellRendererText*>(names.get_first_cell()));
     table_.append_column("", bannerColumn_);
 
     table_.set_headers_visible(false);

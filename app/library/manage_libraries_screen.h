@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/banner.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/placeholder_view.h"
 #include "shell/waiting_screen.h"
 
@@ -34,6 +35,7 @@ private:
     sigc::trackable listing_;
     Gtk::ScrolledWindow scroller_;
     Gtk::TreeView table_;
+    std::optional<NarrowWrapping> nameWrapping_;
     LQPlaceHolderView placeholder_;
 };
 

@@ -46,6 +46,9 @@ LQBookNavigationVC::LQBookNavigationVC()
     if (reader_.source().fileType != FileType::Issue)
         addNotes();
     setAccessibleName(segmentControl_, LocalizedString("reader-book_navigation"));
+    // Tabs that do not fit side by side, as in very large text, scroll rather than make the sheet wider than the
+    // screen.
+    segmentControl_.set_scrollable();
     get_content_area()->pack_start(segmentControl_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
     useListSize();
@@ -136,7 +139,9 @@ void LQBookNavigationVC::addPages() {
     pages_.set_no_show_all(pageLabels_.empty());
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
-    page.pack_start(*Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START), Gtk::PACK_SHRINK);
+    auto& place = *Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START);
+    wrapLines(place);
+    page.pack_start(place, Gtk::PACK_SHRINK);
     segmentControl_.append_page(page, LocalizedString("reader-pages"));
 }
 
@@ -173,6 +178,7 @@ void LQBookNavigationVC::addNotes() {
     auto& buttons = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     buttons.add(editButton_);
     buttons.add(deleteButton_);
+    stackWhenNarrow(buttons);
     Gtk::Box& page = pageOf(notes_);
     page.pack_end(buttons, Gtk::PACK_SHRINK);
     page.reorder_child(buttons, 0);

@@ -25,7 +25,6 @@ EntryList::EntryList(const std::string& name) {
     Gtk::TreeModelColumnRecord columns;
     columns.add(indexColumn_);
     rows_ = Gtk::ListStore::create(columns);
-    renderer_.property_ellipsize() = Pango::ELLIPSIZE_END;
     renderer_.property_ypad() = controlSpacing;
     column_.pack_start(renderer_);
     column_.set_cell_data_func(renderer_, [this](Gtk::CellRenderer*, const auto& row) { showRow(row); });
@@ -72,6 +71,7 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     renderer_.property_text() = text;
     renderer_.property_attributes() = attributes;
     renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
+    wrapping_.fitCell();
 }
 
 std::optional<std::size_t> EntryList::cursor() const {

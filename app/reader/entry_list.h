@@ -1,6 +1,8 @@
 /// A list of places in the book: each a line of text, with a line of details below it. It belongs to the main thread.
 #pragma once
 
+#include "shell/narrow_wrapping.h"
+
 #include <functional>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
@@ -45,6 +47,7 @@ private:
     Gtk::CellRendererText renderer_;
     Gtk::TreeViewColumn column_;
     Gtk::TreeView view_;
+    NarrowWrapping wrapping_{view_, column_, renderer_};
 };
 
 } // namespace lq

@@ -56,6 +56,8 @@ LQSearchInBookTableViewController::LQSearchInBookTableViewController()
         notifications().setAutoPlay();
     });
     get_content_area()->pack_start(searchBar_, Gtk::PACK_SHRINK);
+    // In very large text the count of places found takes more lines rather than widening the sheet.
+    wrapLines(status_);
     get_content_area()->pack_start(status_, Gtk::PACK_SHRINK);
     get_content_area()->pack_start(hits_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);

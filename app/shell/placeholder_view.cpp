@@ -23,8 +23,10 @@ LQPlaceHolderView::LQPlaceHolderView() {
     // brings the explanation under it along.
     title_.get_accessible()->set_role(Atk::ROLE_HEADING);
     makeFocusable(title_);
+    // A word longer than the screen is wide, as in very large text, breaks between its letters rather than making the
+    // window wider than the screen, even while another view is shown.
     for (Gtk::Label* label : {&title_, &extraInfo_}) {
-        label->set_line_wrap();
+        wrapLines(*label);
         label->set_justify(Gtk::JUSTIFY_CENTER);
         column_.add(*label);
     }
@@ -50,6 +52,10 @@ void LQPlaceHolderView::setTitle(const std::string& title, const std::string& ic
 
 void LQPlaceHolderView::addAction(const std::string& title, std::function<void()> action) {
     action_.set_label(title);
+    if (auto* label = dynamic_cast<Gtk::Label*>(action_.get_child())) {
+        wrapLines(*label);
+        label->set_justify(Gtk::JUSTIFY_CENTER);
+    }
     action_.signal_clicked().connect(std::move(action));
     setShown(action_, true);
     title_.set_selectable(false);

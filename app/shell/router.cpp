@@ -45,9 +45,11 @@ void loadTheme() {
 /// The share of the screen's height that a line of a bar's text may take at most.
 constexpr int barLinesInTheScreen = 14;
 
-/// Bounds the text of the window's bars, its menu bar, each screen's title bar and a screen's search field, so that in
-/// the largest text they leave most of the window to what a screen lists: at ten times the size the three would take
-/// three quarters of the screen. The menus that open from them, and all else, keep the reader's size.
+/// Bounds the text of the window's bars, its menu bar, each screen's title bar, a screen's search field and its bar of
+/// controls, as the reading screen's, so that in the largest text they leave most of the window to what a screen
+/// lists: at ten times the size the three would take three quarters of the screen, and the reading position's
+/// percentage made the window wider than a smaller screen. The menus that open from them, and all else, keep the
+/// reader's size.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -64,7 +66,7 @@ void boundBarText(Gtk::Window& window) {
     if (most > 0 && line > most) {
         std::ostringstream size;
         size.imbue(std::locale::classic());
-        size << "menubar, .navigation-bar, .search-field { font-size: " << 1.0 * most / line << "em; }";
+        size << "menubar, .navigation-bar, .search-field, .control-bar { font-size: " << 1.0 * most / line << "em; }";
         rule = size.str();
     }
     bound->load_from_data(rule);

@@ -23,9 +23,9 @@ TextList::TextList(const std::string& name) {
 
     auto& text = *Gtk::make_managed<Gtk::CellRendererText>();
     text.set_padding(groupSpacing, groupSpacing);
-    text.property_ellipsize() = Pango::ELLIPSIZE_END;
     table_.set_model(store_);
     table_.append_column("", text);
+    wrapping_.emplace(table_, *table_.get_column(0), text);
     table_.get_column(0)->add_attribute(text.property_markup(), markupColumn_);
     table_.set_search_column(titleColumn_);
     table_.set_headers_visible(false);

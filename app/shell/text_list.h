@@ -1,6 +1,8 @@
 /// A list whose rows are a title and, under it, a line of detail. It belongs to the main thread.
 #pragma once
 
+#include "shell/narrow_wrapping.h"
+
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
@@ -40,6 +42,7 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> markupColumn_;
     Glib::RefPtr<Gtk::ListStore> store_;
     Gtk::TreeView table_;
+    std::optional<NarrowWrapping> wrapping_;
 };
 
 } // namespace lq

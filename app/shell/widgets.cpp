@@ -12,12 +12,16 @@ namespace {
 Gtk::Label& wrappedLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
     label.set_xalign(0);
-    label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(label);
     return label;
 }
 
 } // namespace
+
+void wrapLines(Gtk::Label& label) {
+    label.set_line_wrap();
+    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+}
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
     if (widget.get_accessible()->get_name().raw() != name)
@@ -102,6 +106,28 @@ void selectWithFocus(Gtk::ListBox& list) {
 
 void announcePicked(Gtk::ListBoxRow& row) {
     LQRouter::instance().hud().announce(row.get_accessible()->get_name());
+}
+
+void stackWhenNarrow(Gtk::Box& row) {
+    row.signal_parent_changed().connect([&row](Gtk::Widget*) {
+        if (Gtk::Widget* container = row.get_parent()) {
+            container->signal_size_allocate().connect([&row](const Gtk::Allocation& room) {
+                // The width that the controls take side by side, whichever way they stand now.
+                int sideBySide = 0;
+                for (Gtk::Widget* control : row.get_children()) {
+                    int least = 0;
+                    int natural = 0;
+                    if (control->get_visible())
+                        control->get_preferred_width(least, natural);
+                    sideBySide += least + (sideBySide > 0 ? row.get_spacing() : 0);
+                }
+                const auto orientation =
+                    sideBySide > room.get_width() ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL;
+                if (row.get_orientation() != orientation)
+                    row.set_orientation(orientation);
+            });
+        }
+    });
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

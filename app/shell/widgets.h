@@ -1,6 +1,7 @@
 /// Small helpers for building screens from stock widgets. They belong to the main thread.
 #pragma once
 
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
@@ -25,6 +26,10 @@ Gtk::Button& iconButton(const std::string& iconName, const std::string& nameKey,
 /// The same with a title.
 Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 
+/// Lets the label's text take more lines, broken between words and, where a word is wider than the room, as in very
+/// large text, within it: the label then never asks for more than a letter's width.
+void wrapLines(Gtk::Label& label);
+
 /// Wrapped texts that their container will own. A paragraph takes the focus, so that a screen reader can read it.
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
@@ -39,6 +44,10 @@ void selectWithFocus(Gtk::ListBox& list);
 
 /// The focus stays on a row that is picked in place, and a screen reader would not say the row's new name.
 void announcePicked(Gtk::ListBoxRow& row);
+
+/// Sets a row of controls one above another while side by side they would be wider than the room that its container
+/// gives, as in very large text, so that none is cut off at the screen's edge.
+void stackWhenNarrow(Gtk::Box& row);
 
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);

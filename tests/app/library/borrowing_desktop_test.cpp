@@ -48,6 +48,37 @@ TEST_F(Borrowing, ManageLibrariesMarksTheFocusedRowApartFromTheSelection) {
     EXPECT_TRUE(marksItsFocus(pixelsOf(around(row)), focused, row)) << placeOfFocus()->name;
 }
 
+// In text ten times its size a library's name takes more lines rather than running off the screen: of two names that
+// differ only in their last word, the longer draws clearly more where it is in sight.
+TEST_F(Borrowing, InTheLargestTextALibrarysNameTakesMoreLines) {
+    // In this order in the list, by their names as in the provider list.
+    for (const char* name : {"Town Library Library Iiii", "Town Library Library Mmmm"})
+        addLibrary({name, "external/opds2", server.url("/"), categoryJson("", "", {}, {})});
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    chooseFromSideMenu("Manage Libraries");
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    // What is drawn of the focused row where it is in sight, once the row has moved on from `after`.
+    const auto inkOfRow = [&](int after) {
+        std::optional<RunningApp::FocusInView> focus;
+        EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()) && focus->focus.y != after; }));
+        eventually([] { return false; }, 500ms);
+        focus = placeOfFocus();
+        if (!focus)
+            return std::pair{0, after};
+        EXPECT_EQ(focus->view.within(screen).width, focus->view.width) << "the list is wider than the screen";
+        EXPECT_GE(focus->focus.y, focus->view.y) << "the top of the row is out of sight";
+        const RunningApp::Area row{focus->view.x, focus->focus.y, focus->view.width, focus->focus.height};
+        return std::pair{inkOf(row.within(focus->view).within(screen)), focus->focus.y};
+    };
+    press("Home");
+    const auto [wide, first] = inkOfRow(-1);
+    press("Down");
+    const auto [narrow, second] = inkOfRow(first);
+    EXPECT_GT(narrow, wide + wide / 10) << narrow << " against " << wide;
+}
+
 TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {
     server.on("GET", "/about", HttpReply{"Books for everyone."});
     addCatalogue({{"url_textonly", server.url("/about")}, {"website", "file:///etc/passwd"}}, false);

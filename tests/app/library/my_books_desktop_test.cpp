@@ -4,6 +4,7 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
+#include "support/screen.h"
 
 #include <csignal>
 #include <glibmm/miscutils.h>
@@ -386,14 +387,22 @@ TEST_F(MyBooks, ABookWhoseFileWentMissingSaysSoAndOpensAgainOnceItsFileIsFound) 
 }
 
 // In text ten times its size the window's bars leave most of the screen to the list, the focused book's row is in
-// sight, and its title takes more lines rather than being cut short.
+// sight, and its title takes more lines rather than being cut short. Its author follows under the title's last line,
+// in sight with it.
 TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
     setenv("GDK_DPI_SCALE", "10", 1);
     start();
-    // Two books that differ only in the second word of their title.
-    importEpub("Mmmm", "Ann Author");
-    importEpub("Mmmm Wwww", "Ann Author");
+    // Two books that differ only in the second word of their title, by an author who draws next to nothing, and the
+    // longer title by another.
+    importEpub("Mmmm", "I");
+    importEpub("Mmmm Wwww", "I");
+    importEpub("Mmmm Wwww", "Wwww Wwww");
     const RunningApp::Area screen{0, 0, 1280, 900};
+    struct Ink {
+        /// In the upper part of the row that is in sight, where two lines of a title are.
+        int top = 0;
+        int all = 0;
+    };
     // What is drawn of the texts, where the row is in sight, that stands out from the row's background.
     const auto inkOfRow = [&](const std::string& title) {
         std::optional<RunningApp::FocusInView> row;
@@ -406,8 +415,11 @@ TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
         }
         EXPECT_TRUE(row && row->name.starts_with(title + ",")) << (row ? row->name : "");
         if (!row)
-            return 0;
+            return Ink{};
         eventually([] { return false; }, std::chrono::milliseconds(500));
+        // Where the row stands once the list has laid it out.
+        if (!(row = app->placeOfFocus()))
+            return Ink{};
         EXPECT_GE(row->view.within(screen).height, screen.height / 2)
             << "the list is " << row->view.height << " px high at " << row->view.y;
         EXPECT_EQ(row->view.within(screen).width, row->view.width) << "the list is wider than the screen";
@@ -416,19 +428,75 @@ TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
         RunningApp::Area shown = row->focus.within(row->view).within(screen);
         shown.x += shown.width * 7 / 25;
         shown.width -= shown.width * 7 / 25;
-        const std::vector<test::Rgb> pixels = test::pixelsOf(shown);
-        if (pixels.size() != static_cast<std::size_t>(shown.width) * shown.height || pixels.empty())
-            return 0;
-        const test::Rgb background = pixels[static_cast<std::size_t>(shown.width) * 2 + shown.width - 3];
-        return static_cast<int>(std::ranges::count_if(
-            pixels, [&](const test::Rgb& pixel) { return test::contrast(pixel, background) > 2; }));
+        RunningApp::Area top = shown;
+        top.height = row->view.height * 13 / 20;
+        return Ink{test::inkOf(top.within(shown)), test::inkOf(shown)};
     };
-    const int twoWords = inkOfRow("Mmmm Wwww");
-    const int oneWord = inkOfRow("Mmmm");
+    const Ink twoWords = inkOfRow("Mmmm Wwww, I");
+    const Ink oneWord = inkOfRow("Mmmm, I");
     // Cut short, both titles would read alike.
-    EXPECT_GT(twoWords, oneWord + oneWord / 2) << twoWords << " against " << oneWord;
+    EXPECT_GT(twoWords.top, oneWord.top + oneWord.top / 2) << twoWords.top << " against " << oneWord.top;
+    // Out of sight, both authors would look alike: the one seen draws at least half as much as the title's "Wwww".
+    const Ink withAuthor = inkOfRow("Mmmm Wwww, Wwww Wwww");
+    EXPECT_GT(withAuthor.all, twoWords.all + (twoWords.top - oneWord.top) / 2)
+        << withAuthor.all << " against " << twoWords.all;
     unsetenv("GDK_DPI_SCALE");
 }
+
+class MyBooksOnScreen : public MyBooks, public testing::WithParamInterface<std::pair<int, int>> {};
+
+// In text ten times its size, on a smaller screen, My Books is no wider than the screen, as a list and as a grid: a
+// word of a view that is not shown, wider than the screen, widened the window's content, and a tile was as wide as nine
+// lines. A tile taller than the list is shown from its top, with its title.
+TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
+    const auto [width, height] = GetParam();
+    if (!test::onScreen(width, height))
+        return;
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    importEpub("Mmmm", "Ann Author");
+    importEpub("Wwww", "Ann Author");
+    const RunningApp::Area screen{0, 0, width, height};
+    // The book that has the focus, once it is another than `before`.
+    std::string before = "none";
+    const auto inSight = [&](const char* shape) {
+        std::optional<RunningApp::FocusInView> book;
+        ASSERT_TRUE(eventually([&] {
+            return (book = app->placeOfFocus()) && book->name.find(", Ann Author") != std::string::npos &&
+                   !book->name.starts_with(before);
+        })) << shape
+            << ": " << (book ? book->name : "");
+        before = book->name.substr(0, book->name.find(','));
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        ASSERT_TRUE((book = app->placeOfFocus()));
+        const std::string where = std::string(shape) + " at " + std::to_string(book->focus.x) + ',' +
+                                  std::to_string(book->focus.y) + ' ' + std::to_string(book->focus.width) + 'x' +
+                                  std::to_string(book->focus.height);
+        EXPECT_EQ(book->view.within(screen).width, book->view.width) << where << ": the list is wider than the screen";
+        EXPECT_EQ(book->focus.within(screen).width, book->focus.width)
+            << where << ": the book is wider than the screen";
+        EXPECT_GE(book->focus.y, book->view.y) << where << ": the top of the book is out of sight";
+        // Its title, at the list's top. A grid tells where its tiles stood before it scrolled.
+        RunningApp::Area top = book->view.within(screen);
+        top.height /= 2;
+        EXPECT_GT(test::inkOf(top), top.width * top.height / 50) << where << ": nothing is drawn at its top";
+    };
+    app->press("Home");
+    inSight("list");
+    app->press("Down");
+    inSight("list");
+    app->press("ctrl+g");
+    app->press("Home");
+    inSight("grid");
+    app->press("Down");
+    inSight("grid");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen, testing::Values(std::pair{1024, 768}, std::pair{800, 600}),
+                         [](const auto& screen) {
+                             return std::to_string(screen.param.first) + 'x' + std::to_string(screen.param.second);
+                         });
 
 // In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
 // where side by side they would not fit, and the keyboard scrolls its words.

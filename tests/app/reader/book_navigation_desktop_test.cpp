@@ -1,5 +1,6 @@
 #include "app/support/keyboard_reader.h"
 #include "support/book_builder.h"
+#include "support/screen.h"
 
 #include <atspi/atspi.h>
 
@@ -18,6 +19,36 @@ protected:
     ~BookNavigation() override {
         for (const char* kind : events)
             atspi_event_listener_deregister_from_callback(heard, nullptr, kind, nullptr);
+    }
+
+    /// Opens a book of one chapter in text ten times its size.
+    void readInTheLargestText(const std::string& chapter) {
+        const auto book = folder.write("one.epub", Epub{.chapters = {chapter}}.files().zipped());
+        setenv("GDK_DPI_SCALE", "10", 1);
+        start();
+        unsetenv("GDK_DPI_SCALE");
+        outputOf({buildFolder() / "bin/lumenquill", book});
+        seeContent("Words of the book");
+    }
+
+    /// Tabs from the focus round a sheet, and gives the names of the controls met; each is wholly within the screen's
+    /// width.
+    std::vector<std::string> metWithinTheScreen(const std::vector<const char*>& keys,
+                                                RunningApp::Area screen = {0, 0, 1280, 900}) {
+        std::vector<std::string> met;
+        for (const char* key : keys) {
+            std::optional<RunningApp::FocusInView> focus;
+            EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
+            eventually([] { return false; }, std::chrono::milliseconds(300));
+            if (!(focus = placeOfFocus()))
+                break;
+            met.push_back(focus->name);
+            EXPECT_EQ(focus->focus.within(screen).width, focus->focus.width)
+                << focus->name << " at " << focus->focus.x << ' ' << focus->focus.width << " px wide";
+            EXPECT_EQ(focus->view.within(screen).width, focus->view.width) << focus->name << ": its view";
+            press(key);
+        }
+        return met;
     }
 
 private:
@@ -45,6 +76,33 @@ TEST_F(BookNavigation, OpensAndClosesUnderAScreenReaderWithoutAComplaintFromTheT
         seeNo("Level 1, 4%");
     }
     // The toolkit's complaints fail the test as it ends.
+}
+
+// In text ten times its size the sheet keeps within the screen: its tabs scroll, a heading takes more lines, and the
+// place on the pages' tab and the bookmarks' buttons wrap, where each made the sheet's content wider than the screen
+// and cut off what stood at its end.
+TEST_F(BookNavigation, InTheLargestTextKeepsItsTabsListsAndButtonsWithinTheScreen) {
+    readInTheLargestText("<h1>Opening of the book</h1><p>Words of the book.</p>");
+    press("ctrl+b");
+    press("alt+h");
+    see("Close");
+    // Round the headings' tab and on to the bookmarks'.
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "alt+b", "Tab", "Tab", "Tab", "Tab"});
+    for (const char* control : {"Close", "Edit Note", "Delete"})
+        EXPECT_TRUE(std::ranges::count(met, control) > 0) << control << " was never reached";
+}
+
+// The same holds for the search on a smaller screen: the count of the places found wraps, where it made the sheet
+// wider than the screen.
+TEST_F(BookNavigation, TheSearchKeepsWithinTheScreenInTheLargestText) {
+    if (!onScreen(1024, 768))
+        return;
+    readInTheLargestText("<p>Words of the book, and more words of the book.</p>");
+    press("ctrl+f");
+    see("Close");
+    enter("words");
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, {0, 0, 1024, 768});
+    EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
 
 } // namespace

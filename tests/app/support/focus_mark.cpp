@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <map>
 #include <numbers>
 
 namespace test {
@@ -28,6 +29,18 @@ std::vector<Rgb> pixelsOf(const RunningApp::Area& area) {
     }
     g_object_unref(shot);
     return pixels;
+}
+
+int inkOf(const RunningApp::Area& area) {
+    const std::vector<Rgb> pixels = pixelsOf(area);
+    if (pixels.empty())
+        return 0;
+    std::map<Rgb, int> counts;
+    for (const Rgb& pixel : pixels)
+        ++counts[pixel];
+    const Rgb background = std::ranges::max_element(counts, {}, &std::pair<const Rgb, int>::second)->first;
+    return static_cast<int>(
+        std::ranges::count_if(pixels, [&](const Rgb& pixel) { return contrast(pixel, background) > 2; }));
 }
 
 RunningApp::Area around(const RunningApp::Area& control) {

@@ -12,6 +12,10 @@ namespace test {
 /// The screen's pixels in the area, each as red, green and blue; none where the screen cannot be read.
 std::vector<Rgb> pixelsOf(const RunningApp::Area& area);
 
+/// How many pixels of the area stand out at 2:1 from its background, its commonest colour: how much is drawn there,
+/// as of a text. Where more words of a text are in sight, more is drawn.
+int inkOf(const RunningApp::Area& area);
+
 /// The area around a control where its mark may lie.
 RunningApp::Area around(const RunningApp::Area& control);
 

@@ -153,7 +153,10 @@ std::string categoryJson(const std::string& name, const std::string& filter,
 
 void KeyboardReaderTest::TearDown() {
     quit();
-    EXPECT_THAT(log(), testing::Not(testing::ContainsRegex("CRITICAL|Sanitizer|runtime error")));
+    // A test that ran again on a screen of its own started no program here.
+    if (std::filesystem::exists(folder / "log")) {
+        EXPECT_THAT(log(), testing::Not(testing::ContainsRegex("CRITICAL|Sanitizer|runtime error")));
+    }
 }
 
 void KeyboardReaderTest::addLibrary(const Library& library) {

@@ -1,0 +1,98 @@
+#include "shell/narrow_wrapping.h"
+
+namespace lq {
+
+int lineHeightOf(Gtk::Widget& widget) {
+    int width = 0;
+    int height = 0;
+    widget.create_pango_layout("Xg")->get_pixel_size(width, height);
+    return height;
+}
+
+void showCursorRow(Gtk::TreeView& table) {
+    Gtk::TreePath path;
+    Gtk::TreeViewColumn* column = nullptr;
+    table.get_cursor(path, column);
+    if (path.empty())
+        return;
+    Gdk::Rectangle visible;
+    table.get_visible_rect(visible);
+    Gdk::Rectangle row;
+    table.get_background_area(path, *table.get_column(0), row);
+    if (row.get_height() > visible.get_height()) {
+        if (row.get_y() != 0)
+            table.scroll_to_row(path, 0);
+    } else if (row.get_y() < 0 || row.get_y() + row.get_height() > visible.get_height()) {
+        table.scroll_to_row(path);
+    }
+}
+
+NarrowWrapping::NarrowWrapping(Gtk::TreeView& table, Gtk::TreeViewColumn& column, Gtk::CellRendererText& text)
+    : table_(table), column_(column), text_(text) {
+    // Cut short, a text asks for little width, so that a table of long names never makes the window wider than the
+    // screen before it knows its width.
+    text_.property_ellipsize() = Pango::ELLIPSIZE_END;
+    text_.property_wrap_mode() = Pango::WRAP_WORD_CHAR;
+    table_.signal_size_allocate().connect([this](const Gtk::Allocation& given) { measure(given.get_width()); }, true);
+    // After the table has scrolled to the row, as far as it scrolls.
+    table_.signal_cursor_changed().connect([this] {
+        if (isNarrow())
+            showCursorRowSoon();
+    });
+}
+
+void NarrowWrapping::showCursorRowSoon() {
+    if (showing_.connected())
+        return;
+    showing_ = Glib::signal_idle().connect(
+        [this] {
+            showCursorRow(table_);
+            return false;
+        },
+        Glib::PRIORITY_LOW);
+}
+
+void NarrowWrapping::measure(int tableWidth) {
+    // The rows are measured again after the width changes, one by one, and the cursor row would be left where its
+    // old height put it: each time the table's height changes, the cursor row is brought back into view.
+    if (const Glib::RefPtr<Gtk::Adjustment> scrolling = table_.get_vadjustment(); scrolling != heights_) {
+        heightsChanged_.disconnect();
+        heights_ = scrolling;
+        heightsChanged_ = heights_->signal_changed().connect([this] {
+            if (isNarrow())
+                showCursorRowSoon();
+        });
+    }
+    const int line = lineHeightOf(table_);
+    int room = 0;
+    if (tableWidth < narrowInLines * line) {
+        // What the column leaves the cell, as the table lays out its cells: the same for every row.
+        Gdk::Rectangle cell;
+        if (const auto rows = table_.get_model(); table_.get_realized() && rows && !rows->children().empty())
+            table_.get_cell_area(Gtk::TreePath("0"), column_, cell);
+        room = std::max(line, cell.get_width() > 0 ? cell.get_width() : column_.get_width());
+    }
+    const int was = std::exchange(room_, room);
+    if (was == room)
+        return;
+    if (was == 0)
+        fixedHeights_ = table_.get_fixed_height_mode();
+    if (fixedHeights_)
+        table_.set_fixed_height_mode(room == 0);
+    fitCell();
+    column_.queue_resize();
+}
+
+NarrowWrapping::~NarrowWrapping() {
+    heightsChanged_.disconnect();
+    showing_.disconnect();
+}
+
+void NarrowWrapping::fitCell() {
+    const int padding = text_.property_xpad();
+    // Wrapped words are all shown; a one-line text is cut short rather than widening the table.
+    text_.property_ellipsize() = isNarrow() ? Pango::ELLIPSIZE_NONE : Pango::ELLIPSIZE_END;
+    text_.property_wrap_width() = isNarrow() ? std::max(1, room_ - 2 * padding) : -1;
+}
+
+} // namespace lq

@@ -1,0 +1,50 @@
+/// Lets the text cell of a table take more lines where the table is narrow in lines of its text, as in very large
+/// text: its words wrap at the column's width and each row is as high as they need, where a wider table keeps the cell
+/// to one line, cut short at its end. Nothing is then cut off at the table's edge, and ordinary sizes look as before.
+/// The table's owner owns this too, and the main thread calls it.
+#pragma once
+
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/treeview.h>
+
+namespace lq {
+
+/// A table or list narrower than this many lines of its text is narrow, and lays its texts out in more lines.
+constexpr int narrowInLines = 20;
+
+/// The height of a line of the widget's text.
+int lineHeightOf(Gtk::Widget& widget);
+
+/// Brings the table's cursor row into view: a row taller than the table from its top, where its text begins, as a
+/// table would show its end after a move down; another as a little scrolling shows whole.
+void showCursorRow(Gtk::TreeView& table);
+
+class NarrowWrapping final {
+public:
+    /// The column holds the cell alone.
+    NarrowWrapping(Gtk::TreeView& table, Gtk::TreeViewColumn& column, Gtk::CellRendererText& text);
+    ~NarrowWrapping();
+    NarrowWrapping(const NarrowWrapping&) = delete;
+    NarrowWrapping& operator=(const NarrowWrapping&) = delete;
+
+    /// For a cell data function that sets the cell's padding row by row: fits its lines to what that leaves.
+    void fitCell();
+    bool isNarrow() const { return room_ > 0; }
+
+private:
+    void measure(int tableWidth);
+    void showCursorRowSoon();
+
+    Gtk::TreeView& table_;
+    Gtk::TreeViewColumn& column_;
+    Gtk::CellRendererText& text_;
+    /// A table that keeps each row as high as the first does so again once it is wide.
+    bool fixedHeights_ = false;
+    Glib::RefPtr<Gtk::Adjustment> heights_;
+    sigc::connection heightsChanged_;
+    sigc::connection showing_;
+    /// The width within the column's cell in a narrow table, or 0.
+    int room_ = 0;
+};
+
+} // namespace lq
