@@ -1404,3 +1404,53 @@ TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTh
         EXPECT_TRUE(app.quit());
     }
 }
+
+TEST_F(WithScreenReader, KeysRightAfterAStepWithinThePageGoOnFromTheStepsPlaceAndOtherKeysNeverWait) {
+    std::string chapter = "<h1>Towns</h1><p>Opening words.</p>";
+    std::string contents = "<li><a href='ch1.xhtml'>Towns</a><ol>";
+    std::string pages;
+    constexpr int parts = 6;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string n = std::to_string(part);
+        chapter += "<h2 id='part" + n + "'>Part " + n + "</h2><p id='first" + n + "'>First of " + n +
+                   ".</p><p>Second of " + n + ".</p><p>Third of " + n + ".</p>";
+        contents += "<li><a href='ch1.xhtml#part" + n + "'>Part " + n + "</a></li>";
+        pages += "<li><a href='ch1.xhtml#first" + n + "'>" + n + "</a></li>";
+    }
+    const test::Epub epub{.chapters = {chapter}, .contents = contents + "</ol></li>", .pages = pages};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    eventually([] { return false; }, 1500ms);
+    // The page focuses the step's place, and then puts the caret there: a key in between would act on the old place,
+    // or be undone. A caret pulled back comes late.
+    const auto downsLeadTo = [&](const std::string& line, const std::string& pause) {
+        EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << pause << ": " << caretText();
+        eventually([] { return false; }, 1500ms);
+        EXPECT_EQ(caretText(), line) << pause;
+    };
+    int part = 0;
+    for (const char* pause : {"0", "0.05", "0.1", "0.2"}) {
+        const std::string n = std::to_string(++part);
+        test::outputOf({"xdotool", "key", "ctrl+Down", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Second of " + n + ".", pause);
+    }
+    // With the place in order, a key goes to the page at once.
+    app.press("ctrl+Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Part 5"; }, 5s)) << caretText();
+    eventually([] { return false; }, 300ms);
+    const auto pressed = std::chrono::steady_clock::now();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "First of 5."; }, 5s)) << caretText();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
+    // A place chosen in a window over the page is put in order once the keys are back.
+    for (const auto& [page, pause] : {std::pair{"6", "0"}, {"2", "0.1"}}) {
+        app.press("ctrl+g");
+        ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+        app.type(page);
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
+        test::outputOf({"xdotool", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Third of " + std::string(page) + ".", pause);
+    }
+    EXPECT_TRUE(app.quit());
+}
