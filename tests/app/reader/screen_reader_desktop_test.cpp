@@ -1405,8 +1405,8 @@ TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTh
     }
 }
 
-TEST_F(WithScreenReader, KeysRightAfterAStepWithinThePageGoOnFromTheStepsPlaceAndOtherKeysNeverWait) {
-    std::string chapter = "<h1>Towns</h1><p>Opening words.</p>";
+TEST_F(WithScreenReader, KeysRightAfterAJumpWithinThePageGoOnFromItsPlaceAndOtherKeysNeverWait) {
+    std::string chapter = "<h1>Towns</h1><p>See <a href='#part3'>the third part</a> below.</p>";
     std::string contents = "<li><a href='ch1.xhtml'>Towns</a><ol>";
     std::string pages;
     constexpr int parts = 6;
@@ -1451,6 +1451,20 @@ TEST_F(WithScreenReader, KeysRightAfterAStepWithinThePageGoOnFromTheStepsPlaceAn
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
         test::outputOf({"xdotool", "sleep", pause, "key", "Down", "Down"});
         downsLeadTo("Third of " + std::string(page) + ".", pause);
+    }
+    // A link followed within the page, with the caret on it as a screen reader's key for the next link puts it.
+    for (const char* pause : {"0", "0.1"}) {
+        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        ASSERT_TRUE(link);
+        const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
+        const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        ASSERT_TRUE(hyperlink && text);
+        ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), atspi_hyperlink_get_start_index(hyperlink.get(), nullptr),
+                                                nullptr));
+        eventually([] { return false; }, 1500ms);
+        test::outputOf({"xdotool", "key", "Return", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Second of 3.", pause);
     }
     EXPECT_TRUE(app.quit());
 }
