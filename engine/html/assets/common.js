@@ -87,7 +87,7 @@ function enterTableAt(element) {
     table.focus({ preventScroll: true });
     ownCaret = { node, offset };
     getSelection().collapse(node, offset);
-    beginPlacement();
+    beginOwnPlacement();
     setTimeout(() => focusForScreenReader(element), tableIsToldMs);
 }
 
@@ -262,6 +262,12 @@ let placementsOnTheirWay = 0;
 
 function beginPlacement() {
     ++placementsOnTheirWay;
+}
+
+// One that the page makes of itself, which the host learns of only now.
+function beginOwnPlacement() {
+    beginPlacement();
+    sendCommand("ust_focusComing");
 }
 
 function endPlacement() {

@@ -107,6 +107,18 @@ protected:
         return label ? describe(label.get()).name : "";
     }
 
+    /// As a screen reader's key for the next link does: the caret goes to the page's first link within its paragraph,
+    /// where the page's own caret lies in the blank before it.
+    static bool putCaretOnFirstLink(const RunningApp& app) {
+        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
+        const Owned<AtspiHyperlink> hyperlink(link ? atspi_accessible_get_hyperlink(link.get()) : nullptr);
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        return hyperlink && text &&
+               atspi_text_set_caret_offset(text.get(), atspi_hyperlink_get_start_index(hyperlink.get(), nullptr),
+                                           nullptr);
+    }
+
     /// The position slider's value, in per cent; -1 while none is shown.
     double sliderValue(const RunningApp& app) const {
         const Owned<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
@@ -957,16 +969,7 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     RunningApp app(folder.write("rivers.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Rivers"; }));
     eventually([] { return false; }, 1s);
-    // As a screen reader's key for the next link does: the caret goes to the link within its paragraph, where the
-    // page's own caret lies in the blank before it.
-    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-    ASSERT_TRUE(link);
-    const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
-    const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
-    const Owned<AtspiText> paragraphText(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
-    ASSERT_TRUE(hyperlink && paragraphText);
-    ASSERT_TRUE(atspi_text_set_caret_offset(paragraphText.get(),
-                                            atspi_hyperlink_get_start_index(hyperlink.get(), nullptr), nullptr));
+    ASSERT_TRUE(putCaretOnFirstLink(app));
     eventually([] { return false; }, 1s);
     history_.clear();
     app.press("Return");
@@ -1452,19 +1455,36 @@ TEST_F(WithScreenReader, KeysRightAfterAJumpWithinThePageGoOnFromItsPlaceAndOthe
         test::outputOf({"xdotool", "sleep", pause, "key", "Down", "Down"});
         downsLeadTo("Third of " + std::string(page) + ".", pause);
     }
-    // A link followed within the page, with the caret on it as a screen reader's key for the next link puts it.
+    // A link followed within the page.
     for (const char* pause : {"0", "0.1"}) {
-        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-        ASSERT_TRUE(link);
-        const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
-        const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
-        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
-        ASSERT_TRUE(hyperlink && text);
-        ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), atspi_hyperlink_get_start_index(hyperlink.get(), nullptr),
-                                                nullptr));
+        ASSERT_TRUE(putCaretOnFirstLink(app));
         eventually([] { return false; }, 1500ms);
         test::outputOf({"xdotool", "key", "Return", "sleep", pause, "key", "Down", "Down"});
         downsLeadTo("Second of 3.", pause);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTableIsTold) {
+    const std::vector<std::string> pauses = {"0.2", "0.3", "0.45"};
+    std::string chapter;
+    for (std::size_t table = 0; table < pauses.size(); ++table) {
+        const std::string n = std::to_string(table + 1);
+        chapter += "<p>Before " + n + ".</p><table><tr><td>Left " + n + "</td><td>Right " + n + "</td></tr></table>";
+    }
+    const test::Epub epub{.chapters = {chapter + "<p>After.</p>"}};
+    RunningApp app(folder.write("tables.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before 1."; }));
+    for (std::size_t table = 0; table < pauses.size(); ++table) {
+        const std::string right = "Right " + std::to_string(table + 1);
+        eventually([] { return false; }, 1500ms);
+        // The table takes the focus a moment after the caret has come into it, and then its cell.
+        test::outputOf({"xdotool", "key", "Down", "sleep", pauses[table], "key", "Down"});
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(right); }, 5s)) << pauses[table] << caretLine();
+        eventually([] { return false; }, 1500ms);
+        EXPECT_TRUE(caretLine().starts_with(right)) << pauses[table] << ": " << caretLine();
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretLine().starts_with("Before") || caretLine() == "After."; }, 5s));
     }
     EXPECT_TRUE(app.quit());
 }
