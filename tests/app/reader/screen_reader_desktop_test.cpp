@@ -896,6 +896,19 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     ASSERT_TRUE(eventually([&] { return app.player("status") != "Playing"; }));
     EXPECT_TRUE(eventually([&] { return caretText() == "Closing" || caretText() == "A high tone"; }, 5s))
         << caretText();
+    // A key pressed as it stops goes on from there, and is not undone as the caret comes.
+    eventually([] { return false; }, 1500ms);
+    if (caretText() != "Closing")
+        app.press("Up");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Closing"; }, 5s)) << caretText();
+    eventually([] { return false; }, 1500ms);
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    eventually([] { return false; }, 1s);
+    test::outputOf({"xdotool", "key", "ctrl+space", "sleep", "0.1", "key", "Down"});
+    EXPECT_TRUE(eventually([&] { return caretText() == "A high tone"; }, 5s)) << caretText();
+    eventually([] { return false; }, 1500ms);
+    EXPECT_EQ(caretText(), "A high tone");
     EXPECT_TRUE(app.quit());
 }
 
