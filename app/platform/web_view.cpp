@@ -127,6 +127,7 @@ public:
             g_signal_connect_data(view, signal, G_CALLBACK(recoverKey), this, nullptr,
                                   GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
         }
+        g_signal_connect_swapped(view, "focus-in-event", G_CALLBACK(onFocusIn), this);
         g_signal_connect_swapped(view, "focus-out-event", G_CALLBACK(onFocusOut), this);
         selectionAction->signal_activate().connect([this](const Glib::VariantBase&) { onSelectionAction(); });
     }
@@ -174,6 +175,11 @@ public:
                                             cancellable.get(), finish, new Completion(std::move(done)));
     }
 
+    void holdKeys() {
+        holdingKeys = true;
+        awaitKeys();
+    }
+
     /// Keys held for a page that is loading wait for it to load, and then as long as they were to wait for it.
     void awaitKeys() {
         constexpr auto pageLoadsWithin = 10s;
@@ -181,8 +187,13 @@ public:
                        [this] { releaseKeys(); });
     }
 
-    /// In the order they came, as if they came now.
     void releaseKeys() {
+        pageWantsKeysHeld = false;
+        giveHeldKeys();
+    }
+
+    /// In the order they came, as if they came now.
+    void giveHeldKeys() {
         keysWait.stop();
         holdingKeys = false;
         for (GdkEvent* key : std::exchange(heldKeys, {})) {
@@ -209,6 +220,8 @@ public:
     bool scrolling = true;
     std::vector<std::pair<std::string, Completion>> waitingScripts;
     bool holdingKeys = false;
+    /// Until the page has said that its place is in order.
+    bool pageWantsKeysHeld = false;
     std::chrono::milliseconds keysPatience{};
     std::vector<GdkEvent*> heldKeys;
     Timer keysWait;
@@ -255,7 +268,13 @@ private:
     /// Keys that were held for the page were meant for it, before whatever took the focus away.
     static gboolean onFocusOut(Impl* self, GdkEventFocus*) {
         if (self->holdingKeys)
-            self->releaseKeys();
+            self->giveHeldKeys();
+        return false;
+    }
+
+    static gboolean onFocusIn(Impl* self, GdkEventFocus*) {
+        if (self->pageWantsKeysHeld)
+            self->holdKeys();
         return false;
     }
 
@@ -346,9 +365,11 @@ void WebView::load(std::string html) {
 }
 
 void WebView::holdKeys(std::chrono::milliseconds patience) {
-    impl_->holdingKeys = true;
+    impl_->pageWantsKeysHeld = true;
     impl_->keysPatience = patience;
-    impl_->awaitKeys();
+    // Keys that cannot come now wait from when the focus is back.
+    if (impl_->loading || impl_->page.empty() || widget().has_focus())
+        impl_->holdKeys();
 }
 
 void WebView::releaseKeys() {

@@ -30,7 +30,9 @@ public:
 
     /// Keys that come for the page from now on wait, in their order, until `releaseKeys`, or until `patience` has
     /// passed since the page that is loading, if any, has loaded: for a page that is still putting the reader's place
-    /// in order, where they would act elsewhere. The focus that leaves the view releases them.
+    /// in order, where they would act elsewhere. The focus that leaves the view releases them, and those that come
+    /// once it is back wait again until `releaseKeys`, with the same patience, as for a place chosen in a window over
+    /// the page. The patience runs only while the keys can come.
     void holdKeys(std::chrono::milliseconds patience);
     void releaseKeys();
 

@@ -20,7 +20,6 @@
 #include <ust/load.h>
 #include <ust/playback.h>
 #include <ust/position.h>
-#include <ust/renderer.h>
 
 namespace lq {
 
@@ -31,7 +30,8 @@ namespace {
 constexpr auto relayoutAfterSwitch = 2s;
 constexpr auto soundMissingHint = 4s;
 /// The page says when it has put the focus and the caret at the reading position, which a screen reader has it do
-/// within a second of the page or of the window's coming.
+/// within a second of the page, of the step or of the window's coming; and when it moves them of itself.
+constexpr char focusComingMessage[] = "ust_focusComing";
 constexpr char focusPlacedMessage[] = "ust_focusPlaced";
 constexpr auto pageFocusesWithin = 3s;
 
@@ -151,17 +151,21 @@ void LQBookVC::setupWebView() {
     const auto setBackground = [this](const Colour& colour) { webView_.setBackground(Gdk::RGBA(colour.hex())); };
     setBackground(Colour::fromRgb(datasync_lq_settings_getBackgroundColor()));
     forLife_.add(reader_.settings.backgroundChanged, setBackground);
-    webView_.messageReceived.connect([this](const std::vector<std::string>& message) {
+    // A key that comes before the page has put the focus and the caret at the reading position would act elsewhere,
+    // or be undone as they come: it waits for them, as from the start it waits for the first page, and after a step
+    // within the page.
+    const auto holdKeys = [this] { webView_.holdKeys(ScreenReader::instance().isRunning() ? pageFocusesWithin : 0ms); };
+    holdKeys();
+    webView_.messageReceived.connect([this, holdKeys](const std::vector<std::string>& message) {
+        if (message == std::vector<std::string>{focusComingMessage})
+            return holdKeys();
         if (message == std::vector<std::string>{focusPlacedMessage})
             return webView_.releaseKeys();
         if (isLoaded())
             reader_.pages.evalJS(message);
     });
     webView_.contextMenuWillShow.connect(command([this] { startPlay(false); }));
-    // A key that comes before the page has put the focus and the caret at the reading position would act elsewhere,
-    // or be undone as they come: it waits for them, as from the start it waits for the first page.
-    const auto holdKeys = [this] { webView_.holdKeys(ScreenReader::instance().isRunning() ? pageFocusesWithin : 0ms); };
-    holdKeys();
+    forLife_.add(reader_.pages.focusComing, holdKeys);
     forLife_.add(reader_.pages.bookBufferSignal, [this, holdKeys](const std::string& page) {
         holdKeys();
         webView_.load(page);
@@ -178,8 +182,8 @@ void LQBookVC::setupWebView() {
     forLife_.add(
         view.signal_focus(),
         [this, &view](Gtk::DirectionType) {
-            if (!view.is_focus() && isLoaded() && ScreenReader::instance().isRunning())
-                ust_reader_renderer_focusScreenReader(true);
+            if (!view.is_focus() && isLoaded())
+                reader_.pages.onFocusEntering();
             return false;
         },
         false);

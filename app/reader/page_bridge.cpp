@@ -235,9 +235,16 @@ void PageBridge::onAfterNavigation() {
     if (!module_.isBookLoaded() || !ScreenReader::instance().isRunning())
         return;
     if (module_.audioEngine.isPlaying())
-        sendScript("keepFocusForScreenReader();");
-    else
-        ust_reader_renderer_focusScreenReader(false);
+        return sendScript("keepFocusForScreenReader();");
+    focusComing();
+    ust_reader_renderer_focusScreenReader(false);
+}
+
+void PageBridge::onFocusEntering() {
+    if (!module_.isBookLoaded() || !ScreenReader::instance().isRunning())
+        return;
+    focusComing();
+    ust_reader_renderer_focusScreenReader(true);
 }
 
 void PageBridge::holdCaretAfterPagingKey() {

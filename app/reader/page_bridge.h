@@ -36,6 +36,8 @@ public:
 
     /// Brings a running screen reader to the reading position.
     void onAfterNavigation();
+    /// The same for the focus that comes into the page from a control beside it: from the top of the page.
+    void onFocusEntering();
     /// After a step taken by a paging key: a screen reader takes a caret that moves then for a scroll, and would read
     /// its line over the step's text. Tells the page that the step may bring too.
     void holdCaretAfterPagingKey();
@@ -46,6 +48,8 @@ public:
     sigc::signal<void(const std::string&)> scriptSignal;
     /// A page has been on show for long enough that automatic playback may start.
     sigc::signal<void()> pageSettled;
+    /// The page is asked to put the focus and the caret at the reading position. It says when they are there.
+    sigc::signal<void()> focusComing;
 
 private:
     static void loadResourceCallback(const char* guid);

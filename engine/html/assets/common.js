@@ -87,6 +87,7 @@ function enterTableAt(element) {
     table.focus({ preventScroll: true });
     ownCaret = { node, offset };
     getSelection().collapse(node, offset);
+    beginOwnPlacement();
     setTimeout(() => focusForScreenReader(element), tableIsToldMs);
 }
 
@@ -254,26 +255,42 @@ function placeCaretAt(element) {
     });
 }
 
-// The host holds the keys for a new page until it has put the focus and the caret at the reading position, where a key
-// that came first would act elsewhere or be undone.
-function tellFocusPlaced() {
-    sendCommand("ust_focusPlaced");
+// The host holds the reader's keys while the page puts the focus and the caret at a new place, where a key that came
+// first would act on the old place or be undone: each placement counts from when it is asked for until the caret is
+// there, one that waits for the keys to come back too, and the host hears once none is left.
+let placementsOnTheirWay = 0;
+
+function beginPlacement() {
+    ++placementsOnTheirWay;
+}
+
+// One that the page makes of itself, which the host learns of only now.
+function beginOwnPlacement() {
+    beginPlacement();
+    sendCommand("ust_focusComing");
+}
+
+function endPlacement() {
+    placementsOnTheirWay = Math.max(placementsOnTheirWay - 1, 0);
+    if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
 }
 
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
-// has already seen the caret.
+// has already seen the caret. Ends the placement that the caller began.
 function focusForScreenReader(element) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
-    if (!element) return tellFocusPlaced();
+    if (!element) return endPlacement();
     // While the keys are elsewhere, as on the play button, the screen reader would read each move of the caret as a
-    // letter of the text there.
+    // letter of the text there. A place that waits so takes the place of one that waited before.
     if (!document.hasFocus()) {
+        if (waitingForFocus) endPlacement();
         waitingForFocus = element;
         return;
     }
+    if (waitingForFocus) endPlacement();
     waitingForFocus = null;
-    if (element === sentForScreenReader) return tellFocusPlaced();
+    if (element === sentForScreenReader) return endPlacement();
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
     if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
@@ -286,7 +303,7 @@ function focusForScreenReader(element) {
             element.focus({ preventScroll: true });
             setTimeout(() => {
                 placeCaretAt(element);
-                tellFocusPlaced();
+                endPlacement();
             }, caretFollowsMs);
         }, roleSettlesMs);
     };
@@ -299,23 +316,26 @@ function focusForScreenReader(element) {
 
 // A page that takes the place of one that held the focus leaves the screen reader on an object that has gone, where it
 // hears no key at all. While the book plays, the new page takes the focus without a word: on a bare element, which the
-// screen reader passes over, as the book itself says where it is.
+// screen reader passes over, as the book itself says where it is. Ends the placement that the caller began.
 function keepFocusOn(element) {
     if (element && document.hasFocus() && (!document.activeElement || document.activeElement === document.body)) {
         if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
         element.focus({ preventScroll: true });
     }
-    tellFocusPlaced();
+    endPlacement();
 }
 
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
 // unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
+// The host holds the keys that come back while a place waits: with none left on its way, it hears so.
 window.addEventListener("focus", () => {
     const hostSendsMs = SCREEN_READER_FOCUS_DELAY_MS + 200;
     setTimeout(() => {
         const waiting = waitingForFocus;
         waitingForFocus = null;
         if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
+        else if (waiting) endPlacement();
+        else if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
     }, hostSendsMs);
 });
 

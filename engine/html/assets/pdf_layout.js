@@ -218,6 +218,7 @@ class PdfLayout {
     }
 
     focusCurrentBox() {
+        beginPlacement();
         setTimeout(() => {
             const box = this.focusedBox;
             this.sentence.moveTo(null);

@@ -43,10 +43,13 @@ function showBookmark(boxId, remove, uid) {
 }
 
 function focusCurrentElementForScreenReader() {
-    pdfLayout?.focusCurrentBox();
+    if (pdfLayout) return pdfLayout.focusCurrentBox();
+    beginPlacement();
+    endPlacement();
 }
 
 function keepFocusForScreenReader() {
+    beginPlacement();
     setTimeout(() => keepFocusOn(document.querySelector("[id*='#']")), SCREEN_READER_FOCUS_DELAY_MS);
 }
 

@@ -165,6 +165,7 @@ function moveVoiceOverFocus() {
 }
 
 function focusChapterForScreenReader() {
+    beginPlacement();
     focusForScreenReader(document.querySelector(".heading"));
 }
 
@@ -180,10 +181,12 @@ function standInFor(hidden) {
 }
 
 function keepFocusForScreenReader() {
+    beginPlacement();
     setTimeout(() => keepFocusOn(sentenceHighlight.element ?? standInFor(highlightTarget)), SCREEN_READER_FOCUS_DELAY_MS);
 }
 
 function focusCurrentElementForScreenReader() {
+    beginPlacement();
     setTimeout(() => {
         const current = sentenceHighlight.element ?? standInFor(highlightTarget);
         bringIntoView(current);

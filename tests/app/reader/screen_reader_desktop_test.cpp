@@ -107,6 +107,18 @@ protected:
         return label ? describe(label.get()).name : "";
     }
 
+    /// As a screen reader's key for the next link does: the caret goes to the page's first link within its paragraph,
+    /// where the page's own caret lies in the blank before it.
+    static bool putCaretOnFirstLink(const RunningApp& app) {
+        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
+        const Owned<AtspiHyperlink> hyperlink(link ? atspi_accessible_get_hyperlink(link.get()) : nullptr);
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        return hyperlink && text &&
+               atspi_text_set_caret_offset(text.get(), atspi_hyperlink_get_start_index(hyperlink.get(), nullptr),
+                                           nullptr);
+    }
+
     /// The position slider's value, in per cent; -1 while none is shown.
     double sliderValue(const RunningApp& app) const {
         const Owned<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
@@ -898,6 +910,19 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     ASSERT_TRUE(eventually([&] { return app.player("status") != "Playing"; }));
     EXPECT_TRUE(eventually([&] { return caretText() == "Closing" || caretText() == "A high tone"; }, 5s))
         << caretText();
+    // A key pressed as it stops goes on from there, and is not undone as the caret comes.
+    eventually([] { return false; }, 1500ms);
+    if (caretText() != "Closing")
+        app.press("Up");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Closing"; }, 5s)) << caretText();
+    eventually([] { return false; }, 1500ms);
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    eventually([] { return false; }, 1s);
+    test::outputOf({"xdotool", "key", "ctrl+space", "sleep", "0.1", "key", "Down"});
+    EXPECT_TRUE(eventually([&] { return caretText() == "A high tone"; }, 5s)) << caretText();
+    eventually([] { return false; }, 1500ms);
+    EXPECT_EQ(caretText(), "A high tone");
     EXPECT_TRUE(app.quit());
 }
 
@@ -971,16 +996,7 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     RunningApp app(folder.write("rivers.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Rivers"; }));
     eventually([] { return false; }, 1s);
-    // As a screen reader's key for the next link does: the caret goes to the link within its paragraph, where the
-    // page's own caret lies in the blank before it.
-    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-    ASSERT_TRUE(link);
-    const Owned<AtspiAccessible> paragraph(atspi_accessible_get_parent(link.get(), nullptr));
-    const Owned<AtspiHyperlink> hyperlink(atspi_accessible_get_hyperlink(link.get()));
-    const Owned<AtspiText> paragraphText(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
-    ASSERT_TRUE(hyperlink && paragraphText);
-    ASSERT_TRUE(atspi_text_set_caret_offset(paragraphText.get(),
-                                            atspi_hyperlink_get_start_index(hyperlink.get(), nullptr), nullptr));
+    ASSERT_TRUE(putCaretOnFirstLink(app));
     eventually([] { return false; }, 1s);
     history_.clear();
     app.press("Return");
@@ -1417,4 +1433,85 @@ TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTh
         EXPECT_TRUE(history_.empty());
         EXPECT_TRUE(app.quit());
     }
+}
+
+TEST_F(WithScreenReader, KeysRightAfterAJumpWithinThePageGoOnFromItsPlaceAndOtherKeysNeverWait) {
+    std::string chapter = "<h1>Towns</h1><p>See <a href='#part3'>the third part</a> below.</p>";
+    std::string contents = "<li><a href='ch1.xhtml'>Towns</a><ol>";
+    std::string pages;
+    constexpr int parts = 6;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string n = std::to_string(part);
+        chapter += "<h2 id='part" + n + "'>Part " + n + "</h2><p id='first" + n + "'>First of " + n +
+                   ".</p><p>Second of " + n + ".</p><p>Third of " + n + ".</p>";
+        contents += "<li><a href='ch1.xhtml#part" + n + "'>Part " + n + "</a></li>";
+        pages += "<li><a href='ch1.xhtml#first" + n + "'>" + n + "</a></li>";
+    }
+    const test::Epub epub{.chapters = {chapter}, .contents = contents + "</ol></li>", .pages = pages};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    eventually([] { return false; }, 1500ms);
+    // The page focuses the step's place, and then puts the caret there: a key in between would act on the old place,
+    // or be undone. A caret pulled back comes late.
+    const auto downsLeadTo = [&](const std::string& line, const std::string& pause) {
+        EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << pause << ": " << caretText();
+        eventually([] { return false; }, 1500ms);
+        EXPECT_EQ(caretText(), line) << pause;
+    };
+    int part = 0;
+    for (const char* pause : {"0", "0.05", "0.1", "0.2"}) {
+        const std::string n = std::to_string(++part);
+        test::outputOf({"xdotool", "key", "ctrl+Down", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Second of " + n + ".", pause);
+    }
+    // With the place in order, a key goes to the page at once.
+    app.press("ctrl+Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "Part 5"; }, 5s)) << caretText();
+    eventually([] { return false; }, 300ms);
+    const auto pressed = std::chrono::steady_clock::now();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == "First of 5."; }, 5s)) << caretText();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
+    // A place chosen in a window over the page is put in order once the keys are back.
+    for (const auto& [page, pause] : {std::pair{"6", "0"}, {"2", "0.1"}}) {
+        app.press("ctrl+g");
+        ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+        app.type(page);
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
+        test::outputOf({"xdotool", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Third of " + std::string(page) + ".", pause);
+    }
+    // A link followed within the page.
+    for (const char* pause : {"0", "0.1"}) {
+        ASSERT_TRUE(putCaretOnFirstLink(app));
+        eventually([] { return false; }, 1500ms);
+        test::outputOf({"xdotool", "key", "Return", "sleep", pause, "key", "Down", "Down"});
+        downsLeadTo("Second of 3.", pause);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTableIsTold) {
+    const std::vector<std::string> pauses = {"0.2", "0.3", "0.45"};
+    std::string chapter;
+    for (std::size_t table = 0; table < pauses.size(); ++table) {
+        const std::string n = std::to_string(table + 1);
+        chapter += "<p>Before " + n + ".</p><table><tr><td>Left " + n + "</td><td>Right " + n + "</td></tr></table>";
+    }
+    const test::Epub epub{.chapters = {chapter + "<p>After.</p>"}};
+    RunningApp app(folder.write("tables.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before 1."; }));
+    for (std::size_t table = 0; table < pauses.size(); ++table) {
+        const std::string right = "Right " + std::to_string(table + 1);
+        eventually([] { return false; }, 1500ms);
+        // The table takes the focus a moment after the caret has come into it, and then its cell.
+        test::outputOf({"xdotool", "key", "Down", "sleep", pauses[table], "key", "Down"});
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(right); }, 5s)) << pauses[table] << caretLine();
+        eventually([] { return false; }, 1500ms);
+        EXPECT_TRUE(caretLine().starts_with(right)) << pauses[table] << ": " << caretLine();
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretLine().starts_with("Before") || caretLine() == "After."; }, 5s));
+    }
+    EXPECT_TRUE(app.quit());
 }
