@@ -154,9 +154,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
 
     // A line most of whose letters are Chinese or Japanese, a Latin word or a number among them weighing as a word of
     // theirs does. Office suites set such a word a fifth of a letter apart from them, without drawing a space there;
-    // XeLaTeX sets it a quarter of a letter apart, whether its source has a space there or not.
+    // XeLaTeX sets it a quarter of a letter apart, whether its source has a space there or not. Only such a letter
+    // weighs for it, so a line without one, as most are, is none.
     std::ptrdiff_t spaceless = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool holdsUnspaced =
+        std::ranges::any_of(units, [](const PlacedUnit& unit) { return partsNothingWithSpaces(unit.letter); });
+    for (std::size_t i = 0; holdsUnspaced && i < units.size(); ++i) {
         const bool inWord = i > 0 && (units[i - 1].word == units[i].word ||
                                       gaps[i - 1] < narrowestWordSpace * line.words[units[i].word].fontSize);
         spaceless += unspacedWeight(inWord ? units[i - 1].letter : U' ', units[i].letter);
