@@ -233,14 +233,4 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     }
 }
 
-double startOf(const PdfRect& box, int rotation) {
-    const double start = box.startAlong(rotation);
-    return std::isfinite(start) ? start : 0;
-}
-
-double endOf(const PdfRect& box, int rotation) {
-    const double end = box.endAlong(rotation);
-    return std::isfinite(end) ? end : 0;
-}
-
 } // namespace ust
