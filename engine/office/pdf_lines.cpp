@@ -301,6 +301,12 @@ public:
         };
         if (!std::ranges::is_sorted(advances_, byRowAndStart))
             std::ranges::sort(advances_, byRowAndStart);
+        // A page has some tens of rows and thousands of glyphs: each gap between two words is looked up among the rows.
+        for (std::size_t at = 0; at < advances_.size(); ++at) {
+            if (at == 0 || advances_[at].top != advances_[at - 1].top)
+                rowStarts_.push_back(at);
+        }
+        rowStarts_.push_back(advances_.size());
     }
 
     /// Whether the advance of one reaches across the middle of the gap between two words of a level line. The
@@ -312,24 +318,27 @@ public:
         const double middle = (a.right + b.left) / 2;
         const double low = std::max((a.top + a.bottom) / 2, (b.top + b.bottom) / 2);
         const double high = std::min(a.bottom, b.bottom);
-        auto row = std::ranges::lower_bound(advances_, low, {}, &PdfRect::top);
-        for (int rows = 0; row != advances_.end() && row->top <= high && rows < mostRows; ++rows) {
-            const double top = row->top;
-            const auto rowEnd = std::ranges::upper_bound(row, advances_.end(), top, {}, &PdfRect::top);
+        const auto lastRow = std::prev(rowStarts_.end());
+        const auto topOf = [&](std::size_t start) { return advances_[start].top; };
+        auto row = std::ranges::lower_bound(rowStarts_.begin(), lastRow, low, {}, topOf);
+        for (int rows = 0; row != lastRow && topOf(*row) <= high && rows < mostRows; ++row, ++rows) {
+            const auto start = advances_.begin() + static_cast<std::ptrdiff_t>(*row);
+            const auto end = advances_.begin() + static_cast<std::ptrdiff_t>(*std::next(row));
             // The last few that begin before the middle: a mark drawn back over its letter begins within it.
-            auto glyph = std::ranges::upper_bound(row, rowEnd, middle, {}, &PdfRect::left);
-            for (int back = 0; glyph != row && back < glyphsBack; ++back) {
+            auto glyph = std::ranges::upper_bound(start, end, middle, {}, &PdfRect::left);
+            for (int back = 0; glyph != start && back < glyphsBack; ++back) {
                 --glyph;
                 if (glyph->right >= middle)
                     return true;
             }
-            row = rowEnd;
         }
         return false;
     }
 
 private:
     std::vector<PdfRect> advances_;
+    /// Where each run of those of one row begins, and the end of the last.
+    std::vector<std::size_t> rowStarts_;
 };
 
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
