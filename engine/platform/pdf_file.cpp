@@ -128,8 +128,11 @@ public:
         float slope = 0;
     };
 
-    /// `glyphs` is only room to note them in, kept from page to page.
-    explicit WordReader(std::vector<Glyph>& glyphs) : TextOutputDev(nullptr, false, 0, true, false), glyphs_(glyphs) {}
+    WordReader() : TextOutputDev(nullptr, false, 0, true, false) {}
+
+    /// Whether the page ended within a text that the file gives in the place of glyphs, before its end: Poppler would
+    /// still take the next page's glyphs for it.
+    bool withinReplacement() const { return replacement_.has_value(); }
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
@@ -404,7 +407,8 @@ private:
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
-    std::vector<Glyph>& glyphs_;
+    /// Kept from page to page, as its room is.
+    std::vector<Glyph> glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
@@ -427,9 +431,7 @@ std::vector<std::vector<PdfCharacter>>& characterRooms() {
     return rooms;
 }
 
-void readWords(PDFDoc& document, int index, PdfPageText& text) {
-    thread_local std::vector<WordReader::Glyph> glyphs;
-    WordReader reader(glyphs);
+void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& text) {
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> found = reader.makeWordList();
     std::vector<PdfWord>& words = text.words;
@@ -550,8 +552,18 @@ void keepCharacterRoom(std::vector<PdfCharacter> room) {
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {
+    return PdfPageReader(*this).read(index);
+}
+
+class PdfPageReader::Words : public WordReader {};
+
+PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_) {}
+
+PdfPageReader::~PdfPageReader() = default;
+
+std::optional<PdfPageText> PdfPageReader::read(int index) {
     PDFDoc& document = *opened_->document;
-    if (index < 0 || index >= pageCount() || !document.getPage(index + 1))
+    if (index < 0 || index >= document.getNumPages() || !document.getPage(index + 1))
         return std::nullopt;
     PdfPageText text;
     if (GooString label; document.getCatalog()->indexToLabel(index, &label))
@@ -559,7 +571,12 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     const bool turned = document.getPageRotate(index + 1) % 180 != 0;
     text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
-    readWords(document, index, text);
+    if (!words_)
+        words_ = std::make_unique<Words>();
+    readWords(document, index, *words_, text);
+    // Poppler would give the next page's glyphs to a text that the page began in their place and never ended.
+    if (words_->withinReplacement())
+        words_.reset();
     return text;
 }
 

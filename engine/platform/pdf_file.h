@@ -135,6 +135,8 @@ struct Bitmap {
     std::vector<std::uint8_t> pixels;
 };
 
+class PdfPageReader;
+
 class PdfFile {
 public:
     enum class Failure { NeedsPassword, UnknownSecurity, Unreadable };
@@ -145,7 +147,7 @@ public:
     static std::variant<PdfFile, Failure> openContents(std::string contents, const std::string& password);
 
     int pageCount() const;
-    /// Nothing for a page that cannot be loaded.
+    /// Nothing for a page that cannot be loaded. A reading of many pages reads them through one `PdfPageReader`.
     std::optional<PdfPageText> readPage(int index) const;
     /// Each entry before its children.
     std::vector<PdfOutlineEntry> outline() const;
@@ -157,12 +159,33 @@ public:
     std::string language() const;
 
 private:
+    friend PdfPageReader;
     struct Opened;
     explicit PdfFile(std::shared_ptr<Opened> opened) : opened_(std::move(opened)) {}
     template <class Open>
     static std::variant<PdfFile, Failure> openWith(const std::string& password, Open open);
 
     std::shared_ptr<Opened> opened_;
+};
+
+/// Reads the text of a file's pages one after another through one of Poppler's readers of words, as Poppler's own
+/// tools do: it keeps what it read of a page until the next page begins, which takes that room again, where a reader
+/// for each page gave it all back to the heap and took it anew. One thread at a time; it holds the file open.
+class PdfPageReader {
+public:
+    explicit PdfPageReader(const PdfFile& file);
+    ~PdfPageReader();
+    PdfPageReader(const PdfPageReader&) = delete;
+    PdfPageReader& operator=(const PdfPageReader&) = delete;
+
+    /// Nothing for a page that cannot be loaded.
+    std::optional<PdfPageText> read(int index);
+
+private:
+    class Words;
+
+    std::shared_ptr<PdfFile::Opened> opened_;
+    std::unique_ptr<Words> words_;
 };
 
 } // namespace ust::platform
