@@ -229,10 +229,12 @@ public:
     }
 
     /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
-    std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
-    std::vector<PdfRect> takeTextless() { return std::move(textless_); }
-    std::vector<PdfRect> takeAdvances() { return std::move(advances_); }
-    std::vector<PdfDot> takeDots() { return std::move(dots_); }
+    /// Each list keeps room for as many on the next page, as pages are mostly alike: the room is taken while Poppler
+    /// still holds what it read of this page, not while it reads the next into the room that it gave back.
+    std::vector<PdfRect> takeSpaces() { return takeKeepingRoom(spaces_); }
+    std::vector<PdfRect> takeTextless() { return takeKeepingRoom(textless_); }
+    std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
+    std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -292,6 +294,13 @@ public:
     }
 
 private:
+    template <class Place>
+    static std::vector<Place> takeKeepingRoom(std::vector<Place>& places) {
+        std::vector<Place> taken = std::move(places);
+        places.reserve(taken.size());
+        return taken;
+    }
+
     /// Where the glyphs drawn in the place of a text stand.
     struct Drawn {
         PdfRect extent;
