@@ -241,6 +241,8 @@ public:
             byColumn_ = byRow_;
             std::ranges::sort(byColumn_, {}, &PdfRect::left);
         }
+        rowStarts_ = startsOfRuns(byRow_, &PdfRect::top);
+        columnStarts_ = startsOfRuns(byColumn_, &PdfRect::left);
     }
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does.
@@ -260,8 +262,7 @@ public:
         const double end =
             std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
-        for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
-             space != spaces.end() && (*space).*across <= high; ++space) {
+        for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
             // A space may also be stretched on into the next word, as some character recognition draws it.
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
@@ -279,8 +280,7 @@ public:
         const double high = upright ? a.bottom : a.right;
         const double end = a.endAlong(rotation);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
-        for (auto space = std::ranges::lower_bound(spaces, low - size, {}, across);
-             space != spaces.end() && (*space).*across <= high; ++space) {
+        for (auto space = firstFrom(low - size, upright); space != spaces.end() && (*space).*across <= high; ++space) {
             if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
                 return true;
         }
@@ -288,8 +288,34 @@ public:
     }
 
 private:
+    using Place = double PdfRect::*;
+
+    /// Where each run of glyphs that stand at one place across their lines begins, and the end of the last.
+    static std::vector<std::size_t> startsOfRuns(const std::vector<PdfRect>& glyphs, Place across) {
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < glyphs.size(); ++at) {
+            if (at == 0 || glyphs[at].*across != glyphs[at - 1].*across)
+                starts.push_back(at);
+        }
+        starts.push_back(glyphs.size());
+        return starts;
+    }
+
+    /// The first that stands at `from` or further across the lines, found among the runs: a page's glyphs stand in
+    /// some tens of rows.
+    std::vector<PdfRect>::const_iterator firstFrom(double from, bool upright) const {
+        const std::vector<PdfRect>& glyphs = upright ? byRow_ : byColumn_;
+        const std::vector<std::size_t>& starts = upright ? rowStarts_ : columnStarts_;
+        const Place across = upright ? &PdfRect::top : &PdfRect::left;
+        const auto run = std::ranges::lower_bound(starts.begin(), std::prev(starts.end()), from, {},
+                                                  [&](std::size_t start) { return glyphs[start].*across; });
+        return glyphs.begin() + static_cast<std::ptrdiff_t>(*run);
+    }
+
     std::vector<PdfRect> byRow_;
     std::vector<PdfRect> byColumn_;
+    std::vector<std::size_t> rowStarts_;
+    std::vector<std::size_t> columnStarts_;
 };
 
 /// The advances of the glyphs that the file draws, found by where they stand along a level line.
