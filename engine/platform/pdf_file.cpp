@@ -128,11 +128,25 @@ public:
         float slope = 0;
     };
 
-    WordReader() : TextOutputDev(nullptr, false, 0, true, false) {}
+    /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
+    struct Rooms {
+        std::vector<PdfRect> spaces;
+        std::vector<PdfRect> textless;
+        std::vector<PdfRect> advances;
+        std::vector<PdfDot> dots;
+        std::vector<Glyph> glyphs;
+    };
 
-    /// Whether the page ended within a text that the file gives in the place of glyphs, before its end: Poppler would
-    /// still take the next page's glyphs for it.
-    bool withinReplacement() const { return replacement_.has_value(); }
+    /// Takes the room of its lists from `rooms`, and gives it back as it goes.
+    explicit WordReader(Rooms& rooms)
+        : TextOutputDev(nullptr, false, 0, true, false), rooms_(rooms), spaces_(std::move(rooms.spaces)),
+          textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
+          glyphs_(std::move(rooms.glyphs)) {}
+    ~WordReader() override {
+        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_), std::move(dots_), std::move(glyphs_)};
+    }
+    WordReader(const WordReader&) = delete;
+    WordReader& operator=(const WordReader&) = delete;
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
@@ -230,7 +244,8 @@ public:
 
     /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
     /// Each list keeps room for as many on the next page, as pages are mostly alike: the room is taken while Poppler
-    /// still holds what it read of this page, not while it reads the next into the room that it gave back.
+    /// still holds what it read of this page, not while it reads the next into the room that it gave back, which
+    /// the lists growing glyph by glyph merged.
     std::vector<PdfRect> takeSpaces() { return takeKeepingRoom(spaces_); }
     std::vector<PdfRect> takeTextless() { return takeKeepingRoom(textless_); }
     std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
@@ -412,11 +427,11 @@ private:
     }
 
     int position_ = 0;
+    Rooms& rooms_;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
-    /// Kept from page to page, as its room is.
     std::vector<Glyph> glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
@@ -564,9 +579,9 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     return PdfPageReader(*this).read(index);
 }
 
-class PdfPageReader::Words : public WordReader {};
+class PdfPageReader::Rooms : public WordReader::Rooms {};
 
-PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_) {}
+PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_), rooms_(std::make_unique<Rooms>()) {}
 
 PdfPageReader::~PdfPageReader() = default;
 
@@ -580,12 +595,10 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
     const bool turned = document.getPageRotate(index + 1) % 180 != 0;
     text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
-    if (!words_)
-        words_ = std::make_unique<Words>();
-    readWords(document, index, *words_, text);
-    // Poppler would give the next page's glyphs to a text that the page began in their place and never ended.
-    if (words_->withinReplacement())
-        words_.reset();
+    // Poppler's reader of a page is made for it, and gives back what it read as soon as the page's words are taken,
+    // while they are still at hand in the processor's caches.
+    WordReader reader(*rooms_);
+    readWords(document, index, reader, text);
     return text;
 }
 

@@ -168,9 +168,9 @@ private:
     std::shared_ptr<Opened> opened_;
 };
 
-/// Reads the text of a file's pages one after another through one of Poppler's readers of words, as Poppler's own
-/// tools do: it keeps what it read of a page until the next page begins, which takes that room again, where a reader
-/// for each page gave it all back to the heap and took it anew. One thread at a time; it holds the file open.
+/// Reads the text of a file's pages one after another, keeping from page to page the room of the lists that a page's
+/// glyphs are noted in: a page takes as much as the one before, before Poppler gives back what it read of that one.
+/// One thread at a time; it holds the file open.
 class PdfPageReader {
 public:
     explicit PdfPageReader(const PdfFile& file);
@@ -182,10 +182,10 @@ public:
     std::optional<PdfPageText> read(int index);
 
 private:
-    class Words;
+    class Rooms;
 
     std::shared_ptr<PdfFile::Opened> opened_;
-    std::unique_ptr<Words> words_;
+    std::unique_ptr<Rooms> rooms_;
 };
 
 } // namespace ust::platform

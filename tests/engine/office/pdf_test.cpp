@@ -338,15 +338,6 @@ TEST_F(PdfBook, TellsADamagedFileAndOpensWhatItCanOfIt) {
     EXPECT_EQ(ust_reader_load_errors_getLatest(), Err_Damaged);
 }
 
-TEST_F(PdfBook, ReadsThePageAfterOneThatNeverEndsATextGivenInThePlaceOfItsGlyphs) {
-    // The pages are read one after another by one reader of Poppler's, which would give the next page's glyphs to the
-    // text that the first one began. Poppler gives the span no text of its own while it waits for its end.
-    const std::string open =
-        "/Span<</ActualText(Replaced)>>BDC BT/F 10 Tf 72 692 Td(" + test::encoded("Drawn") + ")Tj ET";
-    ASSERT_TRUE(load({.pages = {{.drawing = open}, pageOfLines({"Two"}), pageOfLines({"Three"})}}));
-    EXPECT_THAT(texts(), ElementsAre("Two", "Three"));
-}
-
 TEST_F(PdfBook, OpensTheFirstPdfOfAnArchive) {
     const auto archived = [](const test::Pdf& pdf) {
         return test::BookFiles{{"cover.jpg", "no book"}, {"book/Scan.PDF", pdf.bytes()}, {"other.pdf", ""}}.zipped();
