@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace ust {
@@ -41,8 +42,11 @@ constexpr double sameSize = 0.05;
 /// least, in the font's size, that parts them where the file draws no space: as wide as an ideograph.
 constexpr double fullWidth = 1.0;
 
-/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
+/// The value that stands at that part of the values once sorted. `work` is only room to sort them in. The font sizes
+/// of a line's words are mostly one, and need no sorting.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
+    if (!values.empty() && std::ranges::adjacent_find(values, std::ranges::not_equal_to{}) == values.end())
+        return values.front();
     work.assign(values.begin(), values.end());
     const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
     std::ranges::nth_element(work, at);
