@@ -247,6 +247,9 @@ public:
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does.
     const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+        // Most pages draw no glyph without text, and their lines' gaps are not measured against it.
+        if (byRow_.empty())
+            return nullptr;
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         // On a level line the baseline stands below the middles of its boxes, also of a glyph that Nastaliq raises
