@@ -247,12 +247,17 @@ public:
             byColumn_ = byRow_;
             std::ranges::sort(byColumn_, {}, &PdfRect::left);
         }
+        rowStarts_ = startsOfRuns(byRow_, &PdfRect::top);
+        columnStarts_ = startsOfRuns(byColumn_, &PdfRect::left);
     }
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
     /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
     /// raised over the space between two words.
     const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+        // Most pages draw no glyph without text, and their lines' gaps are not measured against it.
+        if (byRow_.empty())
+            return nullptr;
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         // On a level line the baseline stands below the middles of its boxes, also of a glyph that Nastaliq raises
@@ -269,8 +274,7 @@ public:
             std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
         const PdfRect* found = nullptr;
-        for (auto space = std::ranges::lower_bound(spaces, low, {}, across);
-             space != spaces.end() && (*space).*across <= high; ++space) {
+        for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
             // A space may also be stretched on into the next word, as some character recognition draws it.
             const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
             const double spaceStart = space->startAlong(rotation);
@@ -291,8 +295,7 @@ public:
         const double high = upright ? a.bottom : a.right;
         const double end = a.endAlong(rotation);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
-        for (auto space = std::ranges::lower_bound(spaces, low - size, {}, across);
-             space != spaces.end() && (*space).*across <= high; ++space) {
+        for (auto space = firstFrom(low - size, upright); space != spaces.end() && (*space).*across <= high; ++space) {
             if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
                 return true;
         }
@@ -300,8 +303,34 @@ public:
     }
 
 private:
+    using Place = double PdfRect::*;
+
+    /// Where each run of glyphs that stand at one place across their lines begins, and the end of the last.
+    static std::vector<std::size_t> startsOfRuns(const std::vector<PdfRect>& glyphs, Place across) {
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < glyphs.size(); ++at) {
+            if (at == 0 || glyphs[at].*across != glyphs[at - 1].*across)
+                starts.push_back(at);
+        }
+        starts.push_back(glyphs.size());
+        return starts;
+    }
+
+    /// The first that stands at `from` or further across the lines, found among the runs: a page's glyphs stand in
+    /// some tens of rows.
+    std::vector<PdfRect>::const_iterator firstFrom(double from, bool upright) const {
+        const std::vector<PdfRect>& glyphs = upright ? byRow_ : byColumn_;
+        const std::vector<std::size_t>& starts = upright ? rowStarts_ : columnStarts_;
+        const Place across = upright ? &PdfRect::top : &PdfRect::left;
+        const auto run = std::ranges::lower_bound(starts.begin(), std::prev(starts.end()), from, {},
+                                                  [&](std::size_t start) { return glyphs[start].*across; });
+        return glyphs.begin() + static_cast<std::ptrdiff_t>(*run);
+    }
+
     std::vector<PdfRect> byRow_;
     std::vector<PdfRect> byColumn_;
+    std::vector<std::size_t> rowStarts_;
+    std::vector<std::size_t> columnStarts_;
 };
 
 /// The advances of the glyphs that the file draws, found by where they stand along a level line.
@@ -313,6 +342,12 @@ public:
         };
         if (!std::ranges::is_sorted(advances_, byRowAndStart))
             std::ranges::sort(advances_, byRowAndStart);
+        // A page has some tens of rows and thousands of glyphs: each gap between two words is looked up among the rows.
+        for (std::size_t at = 0; at < advances_.size(); ++at) {
+            if (at == 0 || advances_[at].top != advances_[at - 1].top)
+                rowStarts_.push_back(at);
+        }
+        rowStarts_.push_back(advances_.size());
     }
 
     /// Whether the advance of one reaches across the middle of the gap between two words of a level line. The
@@ -324,24 +359,27 @@ public:
         const double middle = (a.right + b.left) / 2;
         const double low = std::max((a.top + a.bottom) / 2, (b.top + b.bottom) / 2);
         const double high = std::min(a.bottom, b.bottom);
-        auto row = std::ranges::lower_bound(advances_, low, {}, &PdfRect::top);
-        for (int rows = 0; row != advances_.end() && row->top <= high && rows < mostRows; ++rows) {
-            const double top = row->top;
-            const auto rowEnd = std::ranges::upper_bound(row, advances_.end(), top, {}, &PdfRect::top);
+        const auto lastRow = std::prev(rowStarts_.end());
+        const auto topOf = [&](std::size_t start) { return advances_[start].top; };
+        auto row = std::ranges::lower_bound(rowStarts_.begin(), lastRow, low, {}, topOf);
+        for (int rows = 0; row != lastRow && topOf(*row) <= high && rows < mostRows; ++row, ++rows) {
+            const auto start = advances_.begin() + static_cast<std::ptrdiff_t>(*row);
+            const auto end = advances_.begin() + static_cast<std::ptrdiff_t>(*std::next(row));
             // The last few that begin before the middle: a mark drawn back over its letter begins within it.
-            auto glyph = std::ranges::upper_bound(row, rowEnd, middle, {}, &PdfRect::left);
-            for (int back = 0; glyph != row && back < glyphsBack; ++back) {
+            auto glyph = std::ranges::upper_bound(start, end, middle, {}, &PdfRect::left);
+            for (int back = 0; glyph != start && back < glyphsBack; ++back) {
                 --glyph;
                 if (glyph->right >= middle)
                     return true;
             }
-            row = rowEnd;
         }
         return false;
     }
 
 private:
     std::vector<PdfRect> advances_;
+    /// Where each run of those of one row begins, and the end of the last.
+    std::vector<std::size_t> rowStarts_;
 };
 
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file

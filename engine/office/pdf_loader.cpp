@@ -95,9 +95,10 @@ std::variant<OpenedPdf, LoadError> openPdf(const std::string& path, const std::s
 /// damage, such as the outline, may be lost.
 std::vector<PdfPage> readPages(const PdfFile& file, bool whole) {
     PdfPageBuilder builder;
+    platform::PdfPageReader reader(file);
     const int count = file.pageCount();
     for (int index = 0; index < count; ++index) {
-        if (auto text = file.readPage(index))
+        if (auto text = reader.read(index))
             builder.add(index, std::move(*text));
     }
     std::vector<PdfPage> pages = builder.finish();

@@ -125,25 +125,15 @@ public:
                 return false;
         }
         const std::uint64_t code = codeKey(place.code);
-        for (const std::int64_t x : {place.lowX, place.highX}) {
-            const std::uint64_t column = code ^ xKey(x);
-            for (const std::int64_t y : {place.lowY, place.highY}) {
-                const std::uint64_t key = column ^ yKey(y);
-                std::size_t atPlace = 0;
-                for (std::uint32_t at = heads_[headOf(key)]; at != none && atPlace < mostAtOnePlace;
-                     at = noted_[at].next) {
-                    const Noted& noted = noted_[at];
-                    if (noted.key != key)
-                        continue;
-                    if (isCopy(glyph, {noted.word, noted.first, noted.end}))
-                        return true;
-                    ++atPlace;
-                }
-                if (place.lowY == place.highY)
-                    break;
+        const std::uint64_t columns[] = {code ^ xKey(place.lowX), code ^ xKey(place.highX)};
+        const std::uint64_t rows[] = {yKey(place.lowY), yKey(place.highY)};
+        const std::size_t columnCount = place.lowX == place.highX ? 1 : 2;
+        const std::size_t rowCount = place.lowY == place.highY ? 1 : 2;
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            for (std::size_t row = 0; row < rowCount; ++row) {
+                if (holdsCopy(glyph, columns[column] ^ rows[row]))
+                    return true;
             }
-            if (place.lowX == place.highX)
-                break;
         }
         return false;
     }
@@ -188,6 +178,20 @@ private:
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
+
+    /// Whether a copy of the glyph is among the last few noted under the key.
+    bool holdsCopy(const Glyph& glyph, std::uint64_t key) const {
+        std::size_t atPlace = 0;
+        for (std::uint32_t at = heads_[headOf(key)]; at != none && atPlace < mostAtOnePlace; at = noted_[at].next) {
+            const Noted& noted = noted_[at];
+            if (noted.key != key)
+                continue;
+            if (isCopy(glyph, {noted.word, noted.first, noted.end}))
+                return true;
+            ++atPlace;
+        }
+        return false;
+    }
 
     static bool isCopy(const Glyph& glyph, const Glyph& earlier) {
         const PdfCharacter& a = glyph.character();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace ust {
@@ -41,8 +42,11 @@ constexpr double sameSize = 0.05;
 /// least, in the font's size, that parts them where the file draws no space: as wide as an ideograph.
 constexpr double fullWidth = 1.0;
 
-/// The value that stands at that part of the values once sorted. `work` is only room to sort them in.
+/// The value that stands at that part of the values once sorted. `work` is only room to sort them in. The font sizes
+/// of a line's words are mostly one, and need no sorting.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
+    if (!values.empty() && std::ranges::adjacent_find(values, std::ranges::not_equal_to{}) == values.end())
+        return values.front();
     work.assign(values.begin(), values.end());
     const auto at = work.begin() + static_cast<std::ptrdiff_t>(work.size() * part / parts);
     std::ranges::nth_element(work, at);
@@ -154,9 +158,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
 
     // A line most of whose letters are Chinese or Japanese, a Latin word or a number among them weighing as a word of
     // theirs does. Office suites set such a word a fifth of a letter apart from them, without drawing a space there;
-    // XeLaTeX sets it a quarter of a letter apart, whether its source has a space there or not.
+    // XeLaTeX sets it a quarter of a letter apart, whether its source has a space there or not. Only such a letter
+    // weighs for it, so a line without one, as most are, is none.
     std::ptrdiff_t spaceless = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool holdsUnspaced =
+        std::ranges::any_of(units, [](const PlacedUnit& unit) { return partsNothingWithSpaces(unit.letter); });
+    for (std::size_t i = 0; holdsUnspaced && i < units.size(); ++i) {
         const bool inWord = i > 0 && (units[i - 1].word == units[i].word ||
                                       gaps[i - 1] < narrowestWordSpace * line.words[units[i].word].fontSize);
         spaceless += unspacedWeight(inWord ? units[i - 1].letter : U' ', units[i].letter);
@@ -228,16 +235,6 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             spaced || drawn ||
             (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
     }
-}
-
-double startOf(const PdfRect& box, int rotation) {
-    const double start = box.startAlong(rotation);
-    return std::isfinite(start) ? start : 0;
-}
-
-double endOf(const PdfRect& box, int rotation) {
-    const double end = box.endAlong(rotation);
-    return std::isfinite(end) ? end : 0;
 }
 
 } // namespace ust

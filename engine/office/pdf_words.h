@@ -6,6 +6,8 @@
 
 #include "office/pdf_lines.h"
 
+#include <cmath>
+
 namespace ust {
 
 /// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
@@ -13,9 +15,15 @@ namespace ust {
 constexpr double narrowestWordSpace = 0.2;
 
 /// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
-/// place.
-double startOf(const platform::PdfRect& box, int rotation);
-double endOf(const platform::PdfRect& box, int rotation);
+/// place. Each pass over a line's characters asks it of every one.
+inline double startOf(const platform::PdfRect& box, int rotation) {
+    const double start = box.startAlong(rotation);
+    return std::isfinite(start) ? start : 0;
+}
+inline double endOf(const platform::PdfRect& box, int rotation) {
+    const double end = box.endAlong(rotation);
+    return std::isfinite(end) ? end : 0;
+}
 
 /// What the reader takes as one character, where it stands along its line.
 struct PlacedUnit {

@@ -128,8 +128,25 @@ public:
         float slope = 0;
     };
 
-    /// `glyphs` is only room to note them in, kept from page to page.
-    explicit WordReader(std::vector<Glyph>& glyphs) : TextOutputDev(nullptr, false, 0, true, false), glyphs_(glyphs) {}
+    /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
+    struct Rooms {
+        std::vector<PdfRect> spaces;
+        std::vector<PdfRect> textless;
+        std::vector<PdfRect> advances;
+        std::vector<PdfDot> dots;
+        std::vector<Glyph> glyphs;
+    };
+
+    /// Takes the room of its lists from `rooms`, and gives it back as it goes.
+    explicit WordReader(Rooms& rooms)
+        : TextOutputDev(nullptr, false, 0, true, false), rooms_(rooms), spaces_(std::move(rooms.spaces)),
+          textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
+          glyphs_(std::move(rooms.glyphs)) {}
+    ~WordReader() override {
+        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_), std::move(dots_), std::move(glyphs_)};
+    }
+    WordReader(const WordReader&) = delete;
+    WordReader& operator=(const WordReader&) = delete;
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
@@ -226,10 +243,13 @@ public:
     }
 
     /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
-    std::vector<PdfRect> takeSpaces() { return std::move(spaces_); }
-    std::vector<PdfRect> takeTextless() { return std::move(textless_); }
-    std::vector<PdfRect> takeAdvances() { return std::move(advances_); }
-    std::vector<PdfDot> takeDots() { return std::move(dots_); }
+    /// Each list keeps room for as many on the next page, as pages are mostly alike: the room is taken while Poppler
+    /// still holds what it read of this page, not while it reads the next into the room that it gave back, which
+    /// the lists growing glyph by glyph merged.
+    std::vector<PdfRect> takeSpaces() { return takeKeepingRoom(spaces_); }
+    std::vector<PdfRect> takeTextless() { return takeKeepingRoom(textless_); }
+    std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
+    std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -289,6 +309,13 @@ public:
     }
 
 private:
+    template <class Place>
+    static std::vector<Place> takeKeepingRoom(std::vector<Place>& places) {
+        std::vector<Place> taken = std::move(places);
+        places.reserve(taken.size());
+        return taken;
+    }
+
     /// Where the glyphs drawn in the place of a text stand.
     struct Drawn {
         PdfRect extent;
@@ -400,11 +427,12 @@ private:
     }
 
     int position_ = 0;
+    Rooms& rooms_;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
-    std::vector<Glyph>& glyphs_;
+    std::vector<Glyph> glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
@@ -427,9 +455,7 @@ std::vector<std::vector<PdfCharacter>>& characterRooms() {
     return rooms;
 }
 
-void readWords(PDFDoc& document, int index, PdfPageText& text) {
-    thread_local std::vector<WordReader::Glyph> glyphs;
-    WordReader reader(glyphs);
+void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& text) {
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> found = reader.makeWordList();
     std::vector<PdfWord>& words = text.words;
@@ -550,8 +576,18 @@ void keepCharacterRoom(std::vector<PdfCharacter> room) {
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {
+    return PdfPageReader(*this).read(index);
+}
+
+class PdfPageReader::Rooms : public WordReader::Rooms {};
+
+PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_), rooms_(std::make_unique<Rooms>()) {}
+
+PdfPageReader::~PdfPageReader() = default;
+
+std::optional<PdfPageText> PdfPageReader::read(int index) {
     PDFDoc& document = *opened_->document;
-    if (index < 0 || index >= pageCount() || !document.getPage(index + 1))
+    if (index < 0 || index >= document.getNumPages() || !document.getPage(index + 1))
         return std::nullopt;
     PdfPageText text;
     if (GooString label; document.getCatalog()->indexToLabel(index, &label))
@@ -559,7 +595,10 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
     const bool turned = document.getPageRotate(index + 1) % 180 != 0;
     text.width = turned ? document.getPageCropHeight(index + 1) : document.getPageCropWidth(index + 1);
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
-    readWords(document, index, text);
+    // Poppler's reader of a page is made for it, and gives back what it read as soon as the page's words are taken,
+    // while they are still at hand in the processor's caches.
+    WordReader reader(*rooms_);
+    readWords(document, index, reader, text);
     return text;
 }
 

@@ -135,6 +135,8 @@ struct Bitmap {
     std::vector<std::uint8_t> pixels;
 };
 
+class PdfPageReader;
+
 class PdfFile {
 public:
     enum class Failure { NeedsPassword, UnknownSecurity, Unreadable };
@@ -145,7 +147,7 @@ public:
     static std::variant<PdfFile, Failure> openContents(std::string contents, const std::string& password);
 
     int pageCount() const;
-    /// Nothing for a page that cannot be loaded.
+    /// Nothing for a page that cannot be loaded. A reading of many pages reads them through one `PdfPageReader`.
     std::optional<PdfPageText> readPage(int index) const;
     /// Each entry before its children.
     std::vector<PdfOutlineEntry> outline() const;
@@ -157,12 +159,33 @@ public:
     std::string language() const;
 
 private:
+    friend PdfPageReader;
     struct Opened;
     explicit PdfFile(std::shared_ptr<Opened> opened) : opened_(std::move(opened)) {}
     template <class Open>
     static std::variant<PdfFile, Failure> openWith(const std::string& password, Open open);
 
     std::shared_ptr<Opened> opened_;
+};
+
+/// Reads the text of a file's pages one after another, keeping from page to page the room of the lists that a page's
+/// glyphs are noted in: a page takes as much as the one before, before Poppler gives back what it read of that one.
+/// One thread at a time; it holds the file open.
+class PdfPageReader {
+public:
+    explicit PdfPageReader(const PdfFile& file);
+    ~PdfPageReader();
+    PdfPageReader(const PdfPageReader&) = delete;
+    PdfPageReader& operator=(const PdfPageReader&) = delete;
+
+    /// Nothing for a page that cannot be loaded.
+    std::optional<PdfPageText> read(int index);
+
+private:
+    class Rooms;
+
+    std::shared_ptr<PdfFile::Opened> opened_;
+    std::unique_ptr<Rooms> rooms_;
 };
 
 } // namespace ust::platform
