@@ -1121,7 +1121,8 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     test::Epub epub{.chapters = {"<p>Before the picture.</p><p><img src='picture.png' alt='A black square'/></p>"
                                  "<p>After the picture.</p><p><svg xmlns='http://www.w3.org/2000/svg' role='img' "
                                  "aria-label='A drawn square' width='40' height='40'><rect width='40' height='40'/>"
-                                 "</svg></p><p>The end.</p>"},
+                                 "</svg></p><p><img src='picture.png' alt='A small square'/> begins a line of "
+                                 "words.</p><p>The end.</p>"},
                     .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
     test::BookFiles epubFiles = epub.files();
     epubFiles["OEBPS/picture.png"] = png;
@@ -1136,11 +1137,12 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
         {wordText("Before the picture."), wordPicture("A black square"), wordText("After the picture.")});
     folder.write("picture.png", png);
     // The pictures of the first have no caption under them; the others show their description in a line below.
-    for (const auto& [file, pictures] : {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
-                                                   std::vector<std::string>{"A black square", "A drawn square"}},
-                                         {folder.write("pictures.xml", dtbook), {"A black square"}},
-                                         {folder.write("pictures.html", html), {"A black square"}},
-                                         {folder.write("pictures.docx", word), {"A black square"}}}) {
+    for (const auto& [file, pictures] :
+         {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
+                    std::vector<std::string>{"A black square", "A drawn square", "A small square"}},
+          {folder.write("pictures.xml", dtbook), {"A black square"}},
+          {folder.write("pictures.html", html), {"A black square"}},
+          {folder.write("pictures.docx", word), {"A black square"}}}) {
         RunningApp app(file);
         ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; })) << file;
         eventually([] { return false; }, 1s);
@@ -1154,7 +1156,7 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
             EXPECT_EQ(pictureAtCaret(), picture) << file << ": " << caretLine();
             const int caretMoves = caretMoves_;
             app.press("Down");
-            EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret().empty(); }, 5s))
+            EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret() != picture; }, 5s))
                 << file << ": " << picture << ": " << caretLine();
         }
         EXPECT_TRUE(app.quit());
