@@ -188,9 +188,10 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
     };
     if (element.name == "img") {
         writeImageTag(page_, document_, source_, element);
-        page_ << R"(<p class="alttext">)";
+        // A paragraph would end the paragraph that holds the picture: the words after it would stand in none.
+        page_ << R"(<span class="alttext">)";
         writeCaption(element.attributes["alt"]);
-        page_ << "</p>";
+        page_ << "</span>";
         return true;
     }
     if (element.name != "object" || element.attributes["type"] != pdfMediaType)

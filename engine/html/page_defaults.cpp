@@ -167,7 +167,7 @@ std::string settingsStyle(const LayoutOptions& options) {
     declare("background-color", layoutOption_BackgroundColor, "");
     style << "}\n" << assets::controlsStyle;
     if (options[layoutOption_ShowAltText] == "false")
-        style << "p.alttext{ display: none; }\naside{ display: none; }\n";
+        style << ".alttext{ display: none; }\naside{ display: none; }\n";
     style << ".overlay { position: absolute; z-index: 100; " << styleValue(options[layoutOption_OverlayCSS]) << " }";
     return style.take();
 }

@@ -56,10 +56,20 @@ function silenceUndescribedPictures() {
     }
 }
 
+/// The web view gives a caret that stands before a picture to the picture, which holds no text, and tells a screen
+/// reader nothing of it: a line that begins with a picture would be passed in silence, and the key that came there
+/// lost. A word joiner, which takes no room and is not heard, holds that caret in the picture's line, which the screen
+/// reader then reads with the picture's description. It is given as the page loads: the marks that the page adds
+/// later are named by what they do, and a joiner would become part of that name.
+function giveNamedPicturesALine() {
+    for (const picture of document.querySelectorAll('img:not([alt=""]), [role=img]')) picture.before("\u2060");
+}
+
 $(() => {
     markFocus();
     fillRepeatedPictures();
     silenceUndescribedPictures();
+    giveNamedPicturesALine();
     setUpFormulas();
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();

@@ -99,6 +99,18 @@ protected:
         return line;
     }
 
+    /// The description of the picture in the caret's line, as a screen reader names it; empty for a line without one.
+    std::string pictureAtCaret() const {
+        if (caretLine().find("\uFFFC") == std::string::npos)
+            return {};
+        for (int index = 0, count = atspi_accessible_get_child_count(caret_.get(), nullptr); index < count; ++index) {
+            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(caret_.get(), index, nullptr));
+            if (child && atspi_accessible_get_role(child.get(), nullptr) == ATSPI_ROLE_IMAGE)
+                return describe(child.get()).name;
+        }
+        return {};
+    }
+
     /// What the application last announced; empty when it announces nothing now.
     std::string announcement(const RunningApp& app) const {
         const Owned<AtspiAccessible> notification(find(app, ATSPI_ROLE_NOTIFICATION));
@@ -1083,16 +1095,12 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWithOneIsNamed) {
-    const auto paragraph = [](const std::string& content) { return "<w:p>" + content + "</w:p>"; };
-    const auto text = [](const std::string& words) { return "<w:r><w:t>" + words + "</w:t></w:r>"; };
-    // As a converter writes a picture, alone in its paragraph.
-    const auto picture = [](const std::string& description) {
-        return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr='" + description +
-               "'/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
-               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
-    };
-    const std::string word = test::BookFiles{
+/// A Word document of these paragraphs, whose pictures show one black square.
+std::string wordWithPictures(std::initializer_list<std::string> paragraphs) {
+    std::string body;
+    for (const std::string& paragraph : paragraphs)
+        body += "<w:p>" + paragraph + "</w:p>";
+    return test::BookFiles{
         {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
                                 "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
                                 "</Types>"},
@@ -1101,16 +1109,30 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
                               "xmlns:wp='http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing' "
                               "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
                               "xmlns:pic='http://schemas.openxmlformats.org/drawingml/2006/picture'><w:body>" +
-                                  paragraph(text("Before the picture.")) + paragraph(picture("")) +
-                                  paragraph(text("After the picture.")) +
-                                  paragraph(text("In a line ") + picture("") + text(" of words.")) +
-                                  paragraph(picture("A black square")) + "</w:body></w:document>"},
+                                  body + "</w:body></w:document>"},
         {"word/_rels/document.xml.rels",
          "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'><Relationship "
          "Id='rId9' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/image' "
          "Target='media/picture.png'/></Relationships>"},
-        {"word/media/picture.png",
-         test::blackPng(40, 40)}}.zipped();
+        {"word/media/picture.png", test::blackPng(40, 40)}}
+        .zipped();
+}
+
+std::string wordText(const std::string& words) {
+    return "<w:r><w:t>" + words + "</w:t></w:r>";
+}
+
+/// As a converter writes a picture.
+std::string wordPicture(const std::string& description) {
+    return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr='" + description +
+           "'/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
+           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWithOneIsNamed) {
+    const std::string word = wordWithPictures(
+        {wordText("Before the picture."), wordPicture(""), wordText("After the picture."),
+         wordText("In a line ") + wordPicture("") + wordText(" of words."), wordPicture("A black square")});
     RunningApp app(folder.write("picture.docx", word));
     ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
     eventually([] { return false; }, 1s);
@@ -1122,6 +1144,53 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
     const Owned<AtspiAccessible> described(findInPage(app, ATSPI_ROLE_IMAGE));
     EXPECT_EQ(describe(described.get()).name, "A black square");
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTheNextGoesOn) {
+    const std::string png = test::blackPng(40, 40);
+    test::Epub epub{.chapters = {"<p>Before the picture.</p><p><img src='picture.png' alt='A black square'/></p>"
+                                 "<p>After the picture.</p><p><svg xmlns='http://www.w3.org/2000/svg' role='img' "
+                                 "aria-label='A drawn square' width='40' height='40'><rect width='40' height='40'/>"
+                                 "</svg></p><p><img src='picture.png' alt='A small square'/> begins a line of "
+                                 "words.</p><p>The end.</p>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles epubFiles = epub.files();
+    epubFiles["OEBPS/picture.png"] = png;
+    const std::string dtbook = "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
+                               "<meta name='dc:Title' content='Pictures'/></head><book><bodymatter><level1>"
+                               "<p>Before the picture.</p><imggroup><img src='picture.png' alt='A black square'/>"
+                               "</imggroup><p>After the picture.</p></level1></bodymatter></book></dtbook>";
+    const std::string html = "<!DOCTYPE html><html><head><title>Pictures</title></head><body><p>Before the picture."
+                             "</p><p><img src='picture.png' alt='A black square'></p><p>After the picture.</p>"
+                             "</body></html>";
+    const std::string word = wordWithPictures(
+        {wordText("Before the picture."), wordPicture("A black square"), wordText("After the picture.")});
+    folder.write("picture.png", png);
+    // The pictures of the first have no caption under them; the others show their description in a line below.
+    for (const auto& [file, pictures] :
+         {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
+                    std::vector<std::string>{"A black square", "A drawn square", "A small square"}},
+          {folder.write("pictures.xml", dtbook), {"A black square"}},
+          {folder.write("pictures.html", html), {"A black square"}},
+          {folder.write("pictures.docx", word), {"A black square"}}}) {
+        RunningApp app(file);
+        ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; })) << file;
+        eventually([] { return false; }, 1s);
+        // A caret before the picture, which holds no text, would move unheard, and the key would be lost.
+        for (const std::string& picture : pictures) {
+            for (int steps = 0; steps < 3 && pictureAtCaret() != picture; ++steps) {
+                const int caretMoves = caretMoves_;
+                app.press("Down");
+                EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << file << ": " << picture;
+            }
+            EXPECT_EQ(pictureAtCaret(), picture) << file << ": " << caretLine();
+            const int caretMoves = caretMoves_;
+            app.press("Down");
+            EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret() != picture; }, 5s))
+                << file << ": " << picture << ": " << caretLine();
+        }
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {

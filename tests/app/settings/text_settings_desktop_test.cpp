@@ -148,7 +148,7 @@ TEST_F(TextSettingsScreen, AltTextCentringAndFocusLinesReachThePage) {
     ASSERT_TRUE(pageGives("document.body.textContent.includes('Paragraph 40')", "true"));
     openTextSettings();
 
-    const std::string altText = "getComputedStyle(document.querySelector('p.alttext')).display";
+    const std::string altText = "getComputedStyle(document.querySelector('.alttext')).display";
     EXPECT_TRUE(pageGives(altText, "none"));
     press("Show image descriptions");
     EXPECT_TRUE(pageGives(altText, "block"));
