@@ -178,14 +178,17 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 
 /// German paragraphs with formulas among their words, as LaTeX sets them: a line that holds a union or an intersection
 /// with its limits beside it stands further from the lines around it, and the boxes of the formula's symbols reach
-/// below its letters, yet it goes on with its paragraph; a fraction in the text, whose numerator stands over its
-/// denominator in small print, and a binomial coefficient stand in their lines, not as a line running down the page.
-/// Paragraphs parted by an indent alone or by space between them (`parskip`), by equations displayed between them,
-/// and a footnote, stay apart. Each paragraph is one text of its own, whose words between its formulas read in their
-/// order; a displayed equation may be read as texts of its own between them.
+/// below its letters, yet it goes on with its paragraph; where many lines hold such formulas, whose lines stand as
+/// close as the typesetter may set them, two plain lines the usual step apart go on with theirs, and sentences of a
+/// line each, parted by space, stay apart where only a paragraph's lines beside them hold formulas; a fraction in the
+/// text, whose numerator stands over its denominator in small print, and a binomial coefficient stand in their lines,
+/// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
+/// equations displayed between them, and a footnote, stay apart. Each paragraph is one text of its own, whose words
+/// between its formulas read in their order; a displayed equation may be read as texts of its own between them.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
-    for (const char* name : {"para-latex-formulas.tex", "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
-                             "para-lualatex-fractions.tex"}) {
+    for (const char* name :
+         {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
+          "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
