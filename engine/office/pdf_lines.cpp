@@ -37,6 +37,9 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
+/// How large, as a part of the print of the line that they stand in, a fraction's numerator and denominator are set at
+/// most: TeX sets those of a fraction in the text in its script size, seven or eight tenths of the text's.
+constexpr double fractionSize = 0.85;
 /// How many lines, and words of a line, the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
@@ -151,6 +154,20 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
            std::abs(above.word->fontSize - size) < size / 4;
 }
 
+/// Whether the word stands level with the two glyphs set one over the other, close before them (or after them) on a
+/// line of larger print: the two are then a fraction's numerator and denominator in that line, as TeX sets `\frac` and
+/// `\binom` among the words of a paragraph, and no line that runs down the page.
+bool isFractionBeside(const PdfRect& over, const PdfRect& under, double size, const PdfWord& word, const PdfRect& rect,
+                      bool before) {
+    if (word.rotation != 0 || size >= fractionSize * word.fontSize)
+        return false;
+    const double left = std::min(over.left, under.left);
+    const double right = std::max(over.right, under.right);
+    const double gap = before ? left - rect.right : rect.left - right;
+    const bool level = rect.top < under.bottom && rect.bottom > over.top;
+    return level && gap > -size / 4 && gap < word.fontSize;
+}
+
 bool inArabicBand(const PdfWord& word) {
     // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone.
     return word.rotation == 0 && std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
@@ -173,14 +190,23 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
-/// Within a line its words are level with each other, or, on a vertical one, one below the other.
-bool continues(DrawnLine& line, const DrawnWord& next) {
+/// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
+/// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
+/// drawn `after` them.
+bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, const PdfWord* after) {
     const DrawnWord& previous = line.words.back();
     const auto glyph = [](const DrawnWord& word) {
         return word.word->rotation == 0 && word.word->characters.size() == 1;
     };
+    const auto isFraction = [&] {
+        const double size = std::max(previous.word->fontSize, next.word->fontSize);
+        const DrawnWord* last = before && !before->downward && !before->slant ? &before->words.back() : nullptr;
+        return (last && isFractionBeside(previous.extent, next.extent, size, *last->word, last->extent, true)) ||
+               (after && !after->characters.empty() &&
+                isFractionBeside(previous.extent, next.extent, size, *after, extent(*after), false));
+    };
     if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
-        standsBelow(previous, next))
+        standsBelow(previous, next) && (line.downward || !isFraction()))
         return line.downward = true;
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
@@ -475,7 +501,9 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
                 continue;
             }
         }
-        if (count == 0 || !continues(room[count - 1], word))
+        const DrawnLine* before = count > 1 ? &room[count - 2] : nullptr;
+        const PdfWord* after = at + 1 < drawn.size() ? &drawn[at + 1] : nullptr;
+        if (count == 0 || !continues(room[count - 1], word, before, after))
             startLine();
         DrawnLine& line = room[count - 1];
         line.words.push_back(word);

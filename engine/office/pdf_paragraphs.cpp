@@ -37,6 +37,9 @@ constexpr double widerLineGap = 0.25;
 /// As a part of the font size: how far below the foot that most of a line's letters share the lowest of them stands at
 /// least, where they stand at several heights.
 constexpr double unevenFeet = 0.2;
+/// As a part of the font size: how much further than those of most lines the letters of a line reach above or below
+/// their foot at least, where a formula's tall symbols stretch it: an index or an exponent reaches less far.
+constexpr double stretchedLetters = 0.3;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
@@ -252,6 +255,39 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
+/// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
+/// letters that reach much further above or below their foot than those of most lines: a line read from the left
+/// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
+/// Nastaliq's do, and its gaps are told apart otherwise.
+struct PlainLetters {
+    double height;
+    std::vector<bool> stretched;
+};
+
+PlainLetters plainLettersOf(const std::vector<Line>& lines) {
+    std::vector<double> above;
+    std::vector<double> below;
+    std::vector<double> heights;
+    for (const Line& line : lines) {
+        const double size = line.fontSize > 0 ? line.fontSize : 1;
+        above.push_back((line.foot - line.lettersTop) / size);
+        below.push_back((line.lettersBottom - line.foot) / size);
+        heights.push_back(above.back() + below.back());
+    }
+    // Most lines are plain, or a quarter of them at least.
+    const auto lowestQuarter = [](std::vector<double> values) {
+        std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
+        return values[values.size() / 4];
+    };
+    const double plainAbove = lowestQuarter(above);
+    const double plainBelow = lowestQuarter(below);
+    PlainLetters plain{lowestQuarter(heights), {}};
+    for (std::size_t at = 0; at < lines.size(); ++at)
+        plain.stretched.push_back(!lines[at].rightToLeft && (above[at] - plainAbove > stretchedLetters ||
+                                                             below[at] - plainBelow > stretchedLetters));
+    return plain;
+}
+
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
 /// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
 /// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
@@ -287,37 +323,23 @@ public:
         // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
         // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
         // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
-        std::vector<double> lineGaps;
-        std::vector<double> bottomSteps;
-        std::vector<double> footSteps;
-        std::vector<double> gapsWithinSentences;
-        std::vector<double> stepsWithinSentences;
-        std::vector<double> footStepsWithinSentences;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (!lineGap(i))
-                continue;
-            lineGaps.push_back(lines[i].lettersTop - lines[i - 1].lettersBottom);
-            bottomSteps.push_back(lines[i].lettersBottom - lines[i - 1].lettersBottom);
-            footSteps.push_back(lines[i].foot - lines[i - 1].foot);
-            if (!mayEndParagraph(boxes[lines[i - 1].endBox - 1])) {
-                gapsWithinSentences.push_back(lineGaps.back());
-                stepsWithinSentences.push_back(bottomSteps.back());
-                footStepsWithinSentences.push_back(footSteps.back());
-            }
-        }
-        const auto lowestQuarter = [](std::vector<double>& values) {
-            std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
-            return values[values.size() / 4];
-        };
-        if (lineGaps.empty())
-            return;
-        usualLineGap_ = lowestQuarter(lineGaps);
-        usualBottomStep_ = lowestQuarter(bottomSteps);
-        usualFootStep_ = lowestQuarter(footSteps);
-        if (!gapsWithinSentences.empty()) {
-            usualLineGap_ = std::min(*usualLineGap_, lowestQuarter(gapsWithinSentences));
-            usualBottomStep_ = std::min(usualBottomStep_, lowestQuarter(stepsWithinSentences));
-            usualFootStep_ = std::min(usualFootStep_, lowestQuarter(footStepsWithinSentences));
+        usual_ = usualSpacing(boxes, [](std::size_t) { return true; });
+        // Where a line holds letters that reach far past those of most lines above or below their foot, as a
+        // formula's big operators with their limits, tall brackets and fractions do, the typesetter sets the lines
+        // around it as close to it as it may, and the boxes of a formula's symbols may reach far past their ink: the
+        // gaps beside such lines tell nothing of those between plain lines of the text's size, which have their own.
+        const PlainLetters plain = plainLettersOf(lines);
+        stretched_ = plain.stretched;
+        plainUsual_ = usualSpacing(boxes, [&](std::size_t line) { return isPlainPair(line); });
+        // Where most plain lines are paragraphs of their own, parted by space, most of their gaps are between
+        // paragraphs: the gap is no wider than plain lines leave at the usual step between the feet of the text's
+        // lines, which lines stretched by formulas only widen.
+        const Usual sized =
+            usualSpacing(boxes, [&](std::size_t line) { return inTextSize(line - 1) && inTextSize(line); });
+        if (plainUsual_.lineGap && sized.lineGap) {
+            const double textSize = unit_ * unitsInFontSize;
+            plainUsual_.lineGap = std::min(*plainUsual_.lineGap, sized.footStep - plain.height * textSize);
+            plainUsual_.bottomStep = std::min(plainUsual_.bottomStep, sized.footStep);
         }
     }
 
@@ -334,17 +356,20 @@ public:
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
-        if (!gap || !usualLineGap_)
+        if (!gap || !usual_.lineGap)
             return false;
         const Line& previous = lines_[line - 1];
         const auto uneven = [](const Line& at) {
             return at.rightToLeft && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
         };
         if ((uneven(previous) || uneven(lines_[line])) &&
-            lines_[line].foot - previous.foot - usualFootStep_ > wider / 2)
+            lines_[line].foot - previous.foot - usual_.footStep > wider / 2)
             return true;
-        return *gap - *usualLineGap_ > wider &&
-               lines_[line].lettersBottom - previous.lettersBottom - usualBottomStep_ > wider / 2;
+        // Between plain lines the gaps of plain lines tell; beside a stretched line, whose symbols' boxes may reach
+        // far past their ink, those of all lines.
+        const Usual& usual = plainUsual_.lineGap && isPlainPair(line) ? plainUsual_ : usual_;
+        return *gap - *usual.lineGap > wider &&
+               lines_[line].lettersBottom - previous.lettersBottom - usual.bottomStep > wider / 2;
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
@@ -395,6 +420,61 @@ public:
     }
 
 private:
+    /// The usual gap between the letters of two lines that follow each other, and the steps between their bottoms and
+    /// between their feet: none where no line follows another.
+    struct Usual {
+        std::optional<double> lineGap;
+        double bottomStep = 0;
+        double footStep = 0;
+    };
+
+    /// Of the lines that `counts`, each with the line before it.
+    template <class Counts>
+    Usual usualSpacing(std::span<const PdfBox> boxes, const Counts& counts) const {
+        std::vector<double> lineGaps;
+        std::vector<double> bottomSteps;
+        std::vector<double> footSteps;
+        std::vector<double> gapsWithinSentences;
+        std::vector<double> stepsWithinSentences;
+        std::vector<double> footStepsWithinSentences;
+        for (std::size_t i = 1; i < lines_.size(); ++i) {
+            if (!lineGap(i) || !counts(i))
+                continue;
+            lineGaps.push_back(lines_[i].lettersTop - lines_[i - 1].lettersBottom);
+            bottomSteps.push_back(lines_[i].lettersBottom - lines_[i - 1].lettersBottom);
+            footSteps.push_back(lines_[i].foot - lines_[i - 1].foot);
+            if (!mayEndParagraph(boxes[lines_[i - 1].endBox - 1])) {
+                gapsWithinSentences.push_back(lineGaps.back());
+                stepsWithinSentences.push_back(bottomSteps.back());
+                footStepsWithinSentences.push_back(footSteps.back());
+            }
+        }
+        const auto lowestQuarter = [](std::vector<double>& values) {
+            std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
+            return values[values.size() / 4];
+        };
+        if (lineGaps.empty())
+            return {};
+        Usual usual{lowestQuarter(lineGaps), lowestQuarter(bottomSteps), lowestQuarter(footSteps)};
+        if (!gapsWithinSentences.empty()) {
+            usual.lineGap = std::min(*usual.lineGap, lowestQuarter(gapsWithinSentences));
+            usual.bottomStep = std::min(usual.bottomStep, lowestQuarter(stepsWithinSentences));
+            usual.footStep = std::min(usual.footStep, lowestQuarter(footStepsWithinSentences));
+        }
+        return usual;
+    }
+
+    /// Whether neither the line nor the one before it is stretched, and both are set in the page's text size, as two
+    /// lines of a paragraph of plain text are; the limits of a big operator are set smaller.
+    bool isPlainPair(std::size_t line) const {
+        return !stretched_[line - 1] && !stretched_[line] && inTextSize(line - 1) && inTextSize(line);
+    }
+
+    bool inTextSize(std::size_t line) const {
+        const double textSize = unit_ * unitsInFontSize;
+        return std::max(lines_[line].fontSize, textSize) <= headingSize * std::min(lines_[line].fontSize, textSize);
+    }
+
     /// Rounded down to whole units.
     double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
 
@@ -416,10 +496,10 @@ private:
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
-    std::optional<double> usualLineGap_;
-    /// From the bottoms of one line's letters to the next's, and from the foot that most of them share.
-    double usualBottomStep_ = 0;
-    double usualFootStep_ = 0;
+    /// Of all its lines, and of plain lines alone.
+    Usual usual_;
+    Usual plainUsual_;
+    std::vector<bool> stretched_;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {

@@ -153,29 +153,69 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }
 
+/// The paragraphs of a LaTeX document with formulas, as prose: parted by empty lines, and by the equations displayed
+/// among them, which stand apart, and each footnote a paragraph after them all, at the foot of its page.
+std::vector<std::string> proseOf(const std::filesystem::path& source) {
+    const std::string text = test::readFile(source);
+    const std::size_t begin = text.find("\\begin{document}") + 16;
+    std::string body = text.substr(begin, text.find("\\end{document}") - begin);
+    std::vector<std::string> notes;
+    const std::regex note(R"(\\footnote\{([^}]*)\})");
+    for (auto match = std::sregex_iterator(body.begin(), body.end(), note); match != std::sregex_iterator(); ++match)
+        notes.push_back((*match)[1]);
+    body = without(body, note, "");
+    body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
+    std::vector<std::string> paragraphs;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t end = std::min(body.find("\n\n", at), body.size());
+        if (body.find_first_not_of(" \n", at) < end)
+            paragraphs.push_back(body.substr(at, end - at));
+        at = end + 2;
+    }
+    std::ranges::move(notes, std::back_inserter(paragraphs));
+    return paragraphs;
+}
+
 /// German paragraphs with formulas among their words, as LaTeX sets them: a line that holds a union or an intersection
 /// with its limits beside it stands further from the lines around it, and the boxes of the formula's symbols reach
-/// below its letters, yet it goes on with its paragraph. Each paragraph is one text, whose words between its formulas
-/// read in their order.
-TEST_F(PdfParagraphs, ReadAParagraphWhoseFormulasSetItsLinesFurtherApartAsOneText) {
-    const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf/para-latex-formulas.tex";
-    std::filesystem::path printed = source;
-    printed.replace_extension(".pdf");
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    const std::vector<std::string> read = texts();
-    const std::vector<std::string> written = paragraphsOf(source);
-    ASSERT_EQ(read.size(), written.size()) << testing::PrintToString(read);
-    for (std::size_t at = 0; at < read.size(); ++at) {
-        std::istringstream between(written[at]);
-        std::size_t from = 0;
-        // Every other piece between the dollar signs is a formula.
-        for (std::string words, formula; std::getline(between, words, '$'); std::getline(between, formula, '$')) {
-            const std::size_t start = words.find_first_not_of(" \n");
-            if (start == std::string::npos)
-                continue;
-            words = words.substr(start, words.find_last_not_of(" \n") + 1 - start);
-            from = read[at].find(words, from);
-            ASSERT_NE(from, std::string::npos) << words << " in " << read[at];
+/// below its letters, yet it goes on with its paragraph; where many lines hold such formulas, whose lines stand as
+/// close as the typesetter may set them, two plain lines the usual step apart go on with theirs, and sentences of a
+/// line each, parted by space, stay apart where only a paragraph's lines beside them hold formulas; a fraction in the
+/// text, whose numerator stands over its denominator in small print, and a binomial coefficient stand in their lines,
+/// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
+/// equations displayed between them, and a footnote, stay apart. Each paragraph is one text of its own, whose words
+/// between its formulas read in their order; a displayed equation may be read as texts of its own between them.
+TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
+    for (const char* name :
+         {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
+          "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex"}) {
+        const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
+        std::filesystem::path printed = source;
+        printed.replace_extension(".pdf");
+        ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed))) << name;
+        const std::vector<std::string> read = texts();
+        std::size_t text = 0;
+        for (const std::string& paragraph : proseOf(source)) {
+            // Every other piece between the dollar signs is a formula.
+            std::vector<std::string> pieces;
+            std::istringstream between(paragraph);
+            for (std::string words, formula; std::getline(between, words, '$'); std::getline(between, formula, '$')) {
+                const std::size_t start = words.find_first_not_of(" \n");
+                if (start != std::string::npos)
+                    pieces.push_back(words.substr(start, words.find_last_not_of(" \n") + 1 - start));
+            }
+            const auto holds = [&](const std::string& candidate) {
+                std::size_t from = 0;
+                return std::ranges::all_of(pieces, [&](const std::string& piece) {
+                    from = candidate.find(piece, from);
+                    return from != std::string::npos;
+                });
+            };
+            while (text < read.size() && !holds(read[text]))
+                ++text;
+            ASSERT_LT(text, read.size()) << name << ": no text holds " << paragraph << " in "
+                                         << testing::PrintToString(read);
+            ++text;
         }
     }
 }
