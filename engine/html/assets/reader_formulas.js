@@ -32,6 +32,11 @@ function askForNextFormulaName() {
         formulaAskedFor.id);
 }
 
+// The MathML that draws a formula.
+function drawingOf(formula) {
+    return formula.querySelector(".formulaDrawing")?.shadowRoot?.querySelector("math") ?? null;
+}
+
 // The words that a screen reader reads in the formula's place.
 function wordsOfFormula(formula) {
     return formula.querySelector(".formulaWords");
@@ -46,6 +51,11 @@ function ust_nameFormula(id, words) {
     askForNextFormulaName();
 }
 
+// The page's style of a formula, which does not reach within the drawing.
+const drawingStyle = Object.assign(document.createElement("style"), {
+    textContent: "math { border-radius: 10px; padding-top: 5px; padding-bottom: 5px; }",
+});
+
 function setUpFormulas() {
     let count = 0;
     for (const words of document.querySelectorAll(".mathAlt")) {
@@ -54,15 +64,19 @@ function setUpFormulas() {
         const formula = document.createElement("span");
         formula.className = "formula";
         formula.id = `ust_formula${count++}`;
-        // Its text is its words, and its MathML is drawn as a picture, which has no text of its own.
+        // Its text is its words, and its MathML is drawn apart from the page's text: a screen reader takes the text of
+        // a line from what the page draws, hidden or not, and an object within the line, even a picture, breaks it up
+        // where the reader reads from the middle of it. The words take no room, and the caret passes over the drawing.
         const spoken = document.createElement("span");
         spoken.className = "formulaWords";
         spoken.textContent = words.textContent.replace(/\s+/g, " ").trim();
         const drawn = document.createElement("span");
-        drawn.setAttribute("role", "img");
+        drawn.className = "formulaDrawing";
+        drawn.setAttribute("aria-hidden", "true");
         if (math.getAttribute("display") === "block") formula.classList.add("block");
         math.before(formula);
-        drawn.append(math);
+        const apart = drawn.attachShadow({ mode: "open" });
+        apart.append(drawingStyle.cloneNode(true), math);
         formula.append(spoken, drawn);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }

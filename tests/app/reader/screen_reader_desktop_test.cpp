@@ -71,6 +71,7 @@ protected:
             std::chrono::seconds(5));
     }
     AtspiAccessible* focusedObject() const { return focus_.get(); }
+    AtspiAccessible* caretObject() const { return caret_.get(); }
 
     std::string caretText() const {
         if (!caret_)
@@ -901,7 +902,7 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnPastIt) {
+TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretIsAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
     const test::Epub epub{
         .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
@@ -912,15 +913,13 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnP
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // A screen reader that reads a line reads the text of each object within it, and passes over a picture's name:
-    // the formula's spoken form is text of its line, and what draws it is a picture without a text or a name, and
-    // without the pieces of its MathML.
-    const auto pictures = [&] {
-        std::vector<std::pair<std::string, int>> found;
+    // A screen reader reads a line from wherever the caret lands in it, and an object within the line breaks that up:
+    // a formula is its spoken form in the text of its line, and what draws it is no object, nor text, of the page.
+    const auto objects = [&] {
+        int found = 0;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
-            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE)
-                found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
+            found += atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE;
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
                 const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
                 if (child)
@@ -931,19 +930,22 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnP
             walk(walk, page.get());
         return found;
     };
-    const std::vector<std::pair<std::string, int>> drawn{{"", 0}, {"", 0}, {"", 0}};
-    EXPECT_TRUE(eventually([&] { return pictures() == drawn; }, 10s)) << testing::PrintToString(pictures());
-    const auto read = [&] {
-        std::string text = caretText();
-        for (std::size_t object; (object = text.find("\uFFFC")) != std::string::npos;)
-            text.erase(object, std::string_view("\uFFFC").size());
-        return text;
-    };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    EXPECT_TRUE(
-        eventually([&] { return read() == "In the x y -plane a line is y equals m x plus b , with a slope."; }, 5s))
-        << read();
+    const std::string line = "In the x y -plane a line is y equals m x plus b , with a slope.";
+    EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
+    EXPECT_EQ(objects(), 0);
+    // From within the line, and within the words of a formula, as the screen reader asks for it.
+    const Owned<AtspiText> text(atspi_accessible_get_text_iface(caretObject()));
+    ASSERT_TRUE(text);
+    for (const char* from : {"line is", "equals", "with"}) {
+        const auto offset = static_cast<int>(line.find(from));
+        AtspiTextRange* range =
+            atspi_text_get_text_at_offset(text.get(), offset, ATSPI_TEXT_BOUNDARY_LINE_START, nullptr);
+        EXPECT_EQ(range ? std::string(range->content) : "", line) << from;
+        if (range)
+            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, range);
+    }
 
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
