@@ -77,7 +77,9 @@ function setUpFormulas() {
         math.before(formula);
         const apart = drawn.attachShadow({ mode: "open" });
         apart.append(drawingStyle.cloneNode(true), math);
-        formula.append(spoken, drawn);
+        // The caret that comes down to a line from farther along the line above lands on what is nearest below it,
+        // and stays put where that is the drawing: the words after it are the nearest place to stop from there.
+        formula.append(drawn, spoken);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }
     // Only a screen reader hears the names, and the engine takes a while for each.

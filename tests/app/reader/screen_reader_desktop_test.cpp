@@ -909,7 +909,8 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
                      "</math></span>-plane a line is <math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi>"
                      "</math>, with a slope.</p><math display='block'><mtable><mtr><mtd><mn>2</mn><mi>x</mi></mtd><mtd>"
                      "<mo>=</mo><mn>1</mn></mtd><mtd><mspace width='2em'/></mtd></mtr></mtable></math>"
-                     "<p>The next paragraph.</p>"}};
+                     "<p>The next paragraph.</p><p>So the proof of the theorem ends with its mark<br/>. "
+                     "<math><mi>□</mi></math></p>"}};
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
@@ -946,7 +947,6 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
         if (range)
             g_boxed_free(ATSPI_TYPE_TEXT_RANGE, range);
     }
-
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
     app.player("play");
@@ -957,6 +957,23 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     EXPECT_THAT(said, testing::IsSupersetOf({" x y", " y equals m x plus b", " 2 x equals 1"}));
     EXPECT_THAT(said, testing::Contains(testing::HasSubstr("The next paragraph.")));
     EXPECT_EQ(std::ranges::count(said, " x y"), 1);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ALineOfLittleButAFormulaIsReachedFromTheFarEndOfTheLineAbove) {
+    // As a proof ends, with its mark.
+    const test::Epub epub{.chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
+                                       "<math><mi>\u25A1</mi></math></p><p>After the proof.</p>"}};
+    RunningApp app(folder.write("proof.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Proof"; }));
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return caretLine().starts_with("So the proof"); }, 5s)) << caretLine();
+    // The caret stands above the formula's drawing, which it passes over, and comes to the formula's words.
+    app.press("End");
+    eventually([] { return false; }, 500ms);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine().starts_with(". "); }, 3s)) << caretLine();
     EXPECT_TRUE(app.quit());
 }
 
