@@ -53,7 +53,8 @@ function ust_nameFormula(id, words) {
 
 // The page's style of a formula, which does not reach within the drawing.
 const drawingStyle = Object.assign(document.createElement("style"), {
-    textContent: "math { border-radius: 10px; padding-top: 5px; padding-bottom: 5px; }",
+    textContent: `math { border-radius: 10px; padding-top: 5px; padding-bottom: 5px;
+        -webkit-user-select: none; user-select: none; }`,
 });
 
 function setUpFormulas() {
@@ -76,9 +77,10 @@ function setUpFormulas() {
         if (math.getAttribute("display") === "block") formula.classList.add("block");
         math.before(formula);
         const apart = drawn.attachShadow({ mode: "open" });
-        apart.append(drawingStyle.cloneNode(true), math);
+        apart.append(drawingStyle.cloneNode(true), math, "\u200B");
         // The caret that comes down to a line from farther along the line above lands on what is nearest below it,
-        // and stays put where that is the drawing: the words after it are the nearest place to stop from there.
+        // and stays put where that has no place to stop: the drawing ends in one, and the words after it are the
+        // nearest from farther along still.
         formula.append(drawn, spoken);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }

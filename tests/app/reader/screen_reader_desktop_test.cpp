@@ -960,20 +960,32 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ALineOfLittleButAFormulaIsReachedFromTheFarEndOfTheLineAbove) {
-    // As a proof ends, with its mark.
+TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
+    // As a proof ends, with its mark; and a wide formula under the far end of the line above.
     const test::Epub epub{.chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
-                                       "<math><mi>\u25A1</mi></math></p><p>After the proof.</p>"}};
+                                       "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
+                                       "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
+                                       "<p>After the proof.</p>"}};
     RunningApp app(folder.write("proof.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Proof"; }));
     eventually([] { return false; }, 1s);
-    app.press("Down");
-    ASSERT_TRUE(eventually([&] { return caretLine().starts_with("So the proof"); }, 5s)) << caretLine();
-    // The caret stands above the formula's drawing, which it passes over, and comes to the formula's words.
+    // From the far end of the line above, where the caret stands over the formula's drawing, which has no place of
+    // its own in the text that a screen reader reads.
+    for (const auto& [above, below] : {std::pair{"So the proof", ". "}, {"Then a formula", "of "}}) {
+        for (int presses = 0; presses < 4 && !caretLine().starts_with(above); ++presses) {
+            app.press("Down");
+            eventually([&] { return caretLine().starts_with(above); }, 1s);
+        }
+        ASSERT_THAT(caretLine(), testing::StartsWith(above));
+        app.press("End");
+        eventually([] { return false; }, 500ms);
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(below); }, 3s)) << above << ": " << caretLine();
+    }
     app.press("End");
     eventually([] { return false; }, 500ms);
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretLine().starts_with(". "); }, 3s)) << caretLine();
+    EXPECT_TRUE(eventually([&] { return caretLine() == "After the proof."; }, 3s)) << caretLine();
     EXPECT_TRUE(app.quit());
 }
 
