@@ -32,6 +32,11 @@ function askForNextFormulaName() {
         formulaAskedFor.id);
 }
 
+// The MathML that draws a formula.
+function drawingOf(formula) {
+    return formula.querySelector(".formulaDrawing")?.shadowRoot?.querySelector("math") ?? null;
+}
+
 // The words that a screen reader reads in the formula's place.
 function wordsOfFormula(formula) {
     return formula.querySelector(".formulaWords");
@@ -46,6 +51,12 @@ function ust_nameFormula(id, words) {
     askForNextFormulaName();
 }
 
+// The page's style of a formula, which does not reach within the drawing.
+const drawingStyle = Object.assign(document.createElement("style"), {
+    textContent: `math { border-radius: 10px; padding-top: 5px; padding-bottom: 5px;
+        -webkit-user-select: none; user-select: none; }`,
+});
+
 function setUpFormulas() {
     let count = 0;
     for (const words of document.querySelectorAll(".mathAlt")) {
@@ -54,16 +65,23 @@ function setUpFormulas() {
         const formula = document.createElement("span");
         formula.className = "formula";
         formula.id = `ust_formula${count++}`;
-        // Its text is its words, and its MathML is drawn as a picture, which has no text of its own.
+        // Its text is its words, and its MathML is drawn apart from the page's text: a screen reader takes the text of
+        // a line from what the page draws, hidden or not, and an object within the line, even a picture, breaks it up
+        // where the reader reads from the middle of it. The words take no room, and the caret passes over the drawing.
         const spoken = document.createElement("span");
         spoken.className = "formulaWords";
         spoken.textContent = words.textContent.replace(/\s+/g, " ").trim();
         const drawn = document.createElement("span");
-        drawn.setAttribute("role", "img");
+        drawn.className = "formulaDrawing";
+        drawn.setAttribute("aria-hidden", "true");
         if (math.getAttribute("display") === "block") formula.classList.add("block");
         math.before(formula);
-        drawn.append(math);
-        formula.append(spoken, drawn);
+        const apart = drawn.attachShadow({ mode: "open" });
+        apart.append(drawingStyle.cloneNode(true), math, "\u200B");
+        // The caret that comes down to a line from farther along the line above lands on what is nearest below it,
+        // and stays put where that has no place to stop: the drawing ends in one, and the words after it are the
+        // nearest from farther along still.
+        formula.append(drawn, spoken);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }
     // Only a screen reader hears the names, and the engine takes a while for each.

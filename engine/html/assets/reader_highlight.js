@@ -93,7 +93,7 @@ function leaveSentence() {
 // A formula is read through its hidden spoken form, which follows it.
 function highlightFormulaOf(element) {
     const before = element?.closest(".mathAlt")?.previousElementSibling;
-    const formula = before?.matches(".formula") ? before.querySelector("math") : before;
+    const formula = before?.matches(".formula") ? drawingOf(before) : before;
     if (formula?.localName !== "math") return;
     $.reader.mathElement = $(formula);
     sentenceHighlight.paint([formula]);

@@ -71,6 +71,7 @@ protected:
             std::chrono::seconds(5));
     }
     AtspiAccessible* focusedObject() const { return focus_.get(); }
+    AtspiAccessible* caretObject() const { return caret_.get(); }
 
     std::string caretText() const {
         if (!caret_)
@@ -938,26 +939,25 @@ TEST_F(WithScreenReader, TheKeyThatPlaysAndPausesLeavesTheFocusAndIsSilentInTheT
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnPastIt) {
+TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretIsAndPlayingGoesOnPastIt) {
     // As a converter from TeX writes them: within a word, within a sentence, and set apart as a table of one row.
     const test::Epub epub{
         .chapters = {"<h1>Lines</h1><p>In the <span><math alttext='Alternative text not available'><mi>x</mi><mi>y</mi>"
                      "</math></span>-plane a line is <math><mi>y</mi><mo>=</mo><mi>m</mi><mi>x</mi><mo>+</mo><mi>b</mi>"
                      "</math>, with a slope.</p><math display='block'><mtable><mtr><mtd><mn>2</mn><mi>x</mi></mtd><mtd>"
                      "<mo>=</mo><mn>1</mn></mtd><mtd><mspace width='2em'/></mtd></mtr></mtable></math>"
-                     "<p>The next paragraph.</p>"}};
+                     "<p>The next paragraph.</p><p>So the proof of the theorem ends with its mark<br/>. "
+                     "<math><mi>□</mi></math></p>"}};
     RunningApp app(folder.write("lines.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Lines"; }));
 
-    // A screen reader that reads a line reads the text of each object within it, and passes over a picture's name:
-    // the formula's spoken form is text of its line, and what draws it is a picture without a text or a name, and
-    // without the pieces of its MathML.
-    const auto pictures = [&] {
-        std::vector<std::pair<std::string, int>> found;
+    // A screen reader reads a line from wherever the caret lands in it, and an object within the line breaks that up:
+    // a formula is its spoken form in the text of its line, and what draws it is no object, nor text, of the page.
+    const auto objects = [&] {
+        int found = 0;
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
-            if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE)
-                found.emplace_back(describe(node).name, atspi_accessible_get_child_count(node, nullptr));
+            found += atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE;
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
                 const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
                 if (child)
@@ -968,20 +968,22 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnP
             walk(walk, page.get());
         return found;
     };
-    const std::vector<std::pair<std::string, int>> drawn{{"", 0}, {"", 0}, {"", 0}};
-    EXPECT_TRUE(eventually([&] { return pictures() == drawn; }, 10s)) << testing::PrintToString(pictures());
-    const auto read = [&] {
-        std::string text = caretText();
-        for (std::size_t object; (object = text.find("\uFFFC")) != std::string::npos;)
-            text.erase(object, std::string_view("\uFFFC").size());
-        return text;
-    };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    EXPECT_TRUE(
-        eventually([&] { return read() == "In the x y -plane a line is y equals m x plus b , with a slope."; }, 5s))
-        << read();
-
+    const std::string line = "In the x y -plane a line is y equals m x plus b , with a slope.";
+    EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
+    EXPECT_EQ(objects(), 0);
+    // From within the line, and within the words of a formula, as the screen reader asks for it.
+    const Owned<AtspiText> text(atspi_accessible_get_text_iface(caretObject()));
+    ASSERT_TRUE(text);
+    for (const char* from : {"line is", "equals", "with"}) {
+        const auto offset = static_cast<int>(line.find(from));
+        AtspiTextRange* range =
+            atspi_text_get_text_at_offset(text.get(), offset, ATSPI_TEXT_BOUNDARY_LINE_START, nullptr);
+        EXPECT_EQ(range ? std::string(range->content) : "", line) << from;
+        if (range)
+            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, range);
+    }
     // Played from the start, each formula is said once in words, and the playing goes on to the end.
     const test::SynthesiserLog log;
     app.player("play");
@@ -992,6 +994,35 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormAndPlayingGoesOnP
     EXPECT_THAT(said, testing::IsSupersetOf({" x y", " y equals m x plus b", " 2 x equals 1"}));
     EXPECT_THAT(said, testing::Contains(testing::HasSubstr("The next paragraph.")));
     EXPECT_EQ(std::ranges::count(said, " x y"), 1);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
+    // As a proof ends, with its mark; and a wide formula under the far end of the line above.
+    const test::Epub epub{.chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
+                                       "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
+                                       "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
+                                       "<p>After the proof.</p>"}};
+    RunningApp app(folder.write("proof.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Proof"; }));
+    eventually([] { return false; }, 1s);
+    // From the far end of the line above, where the caret stands over the formula's drawing, which has no place of
+    // its own in the text that a screen reader reads.
+    for (const auto& [above, below] : {std::pair{"So the proof", ". "}, {"Then a formula", "of "}}) {
+        for (int presses = 0; presses < 4 && !caretLine().starts_with(above); ++presses) {
+            app.press("Down");
+            eventually([&] { return caretLine().starts_with(above); }, 1s);
+        }
+        ASSERT_THAT(caretLine(), testing::StartsWith(above));
+        app.press("End");
+        eventually([] { return false; }, 500ms);
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(below); }, 3s)) << above << ": " << caretLine();
+    }
+    app.press("End");
+    eventually([] { return false; }, 500ms);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine() == "After the proof."; }, 3s)) << caretLine();
     EXPECT_TRUE(app.quit());
 }
 

@@ -156,12 +156,13 @@ TEST_F(ReaderPage, TablesNotesPicturesAndFormulasShow) {
              // The page carries the picture once, and the script shows it again.
              "$('img[alt=Again]')[0].naturalWidth === 90 && $('img[alt=Again]')[0].hasAttribute('data-picture-of')",
              "$('image')[0].href.baseVal.startsWith('data:image/png;base64,') && $('image')[0].getBBox().width === 20",
-             "$('mi')[0].getBoundingClientRect().bottom <= $('mn')[0].getBoundingClientRect().top",
+             "$(drawingOf($('.formula')[0])).find('mi')[0].getBoundingClientRect().bottom <= "
+             "$(drawingOf($('.formula')[0])).find('mn')[0].getBoundingClientRect().top",
          })
         EXPECT_EQ(page.evaluate(check), "true") << check;
 
-    page.click("$('mi')[0]");
-    EXPECT_TRUE(page.becomes("$('math')[0].style.backgroundColor === 'yellow'"));
+    page.click("$(drawingOf($('.formula')[0])).find('mi')[0]");
+    EXPECT_TRUE(page.becomes("drawingOf($('.formula')[0]).style.backgroundColor === 'yellow'"));
 }
 
 TEST_F(ReaderPage, FocusLinesCoverThePageAndMoveByKeyAndWheel) {
