@@ -214,7 +214,7 @@ function startAtWord(element) {
     }
 }
 
-// Where the focus has put the caret already, moving it again would have the screen reader read the line once more.
+// Where the screen reader has put the caret on the focus already, moving it again would have it read the line once more.
 function caretIsAtStartOf(element) {
     const selection = getSelection();
     const node = selection.focusNode;
@@ -238,13 +238,32 @@ function holdCaretAfterPagingKey() {
     caretWaitsUntil = performance.now() + stepArrivesMs;
 }
 
-function placeCaretAt(element) {
+// A caret at the element or within it, which goes to the screen reader with the element's focus, at times just
+// before it: the screen reader then takes the caret for the focus, and passes over the focus in silence. Such a caret
+// leaves until the focus has been told; null where there is none.
+function takeCaretFrom(element) {
+    const selection = getSelection();
+    const whole = document.createRange();
+    whole.selectNode(element);
+    if (!selection.rangeCount || !whole.isPointInRange(selection.focusNode, selection.focusOffset)) return null;
+    const caret = { node: selection.focusNode, offset: selection.focusOffset };
+    selection.removeAllRanges();
+    return caret;
+}
+
+// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back.
+function placeCaretAt(element, found) {
     $(document).off(".caretWaits");
     if (performance.now() >= caretWaitsUntil) {
         caretIsAtStartOf(element) || moveCaretTo(element);
         return;
     }
     caretWaitsUntil = 0;
+    // Where it was, unless it has moved meanwhile.
+    if (found?.node.isConnected && !getSelection().rangeCount) {
+        ownCaret = found;
+        getSelection().collapse(found.node, found.offset);
+    }
     const { focusNode: node, focusOffset: offset } = getSelection();
     $(document).on("keydown.caretWaits", (event) => {
         // Only a key that moves the caret from where it is.
@@ -300,9 +319,10 @@ function focusForScreenReader(element) {
     const lendAndFocus = () => {
         lendRole(element);
         setTimeout(() => {
+            const found = takeCaretFrom(element);
             element.focus({ preventScroll: true });
             setTimeout(() => {
-                placeCaretAt(element);
+                placeCaretAt(element, found);
                 endPlacement();
             }, caretFollowsMs);
         }, roleSettlesMs);

@@ -197,10 +197,17 @@ private:
             test.caret_.reset(g_object_ref(event->source));
             test.caretOffset_ = event->detail1;
             ++test.caretMoves_;
+            test.arrivals_.push_back({.isFocus = false, .object = Owned<AtspiAccessible>(g_object_ref(event->source))});
         } else if (event->detail1 > 0) {
             test.focus_.reset(g_object_ref(event->source));
             // Asking about it here would let other events in meanwhile.
             test.history_.emplace_back(g_object_ref(event->source));
+            const std::size_t arrival = test.arrivals_.size();
+            test.arrivals_.push_back({.isFocus = true, .object = Owned<AtspiAccessible>(g_object_ref(event->source))});
+            // A screen reader asks where the caret is as the focus comes. Events that come in meanwhile follow this
+            // one.
+            if (const Owned<AtspiText> text(atspi_accessible_get_text_iface(event->source)); text)
+                test.arrivals_[arrival].caretOffset = atspi_text_get_caret_offset(text.get(), nullptr);
         }
         g_boxed_free(ATSPI_TYPE_EVENT, event);
     }
@@ -210,6 +217,15 @@ private:
     int caretOffset_ = 0;
 
 protected:
+    /// A focus or a caret that came to an object.
+    struct Arrival {
+        bool isFocus = false;
+        Owned<AtspiAccessible> object;
+        /// For a focus, where the caret was within the object as it came; -1 when outside.
+        int caretOffset = -1;
+    };
+    /// Every focus and every move of the caret, in order.
+    std::vector<Arrival> arrivals_;
     /// Every focus, in order.
     std::vector<Owned<AtspiAccessible>> history_;
     /// Every window that became active, in order.
@@ -444,6 +460,41 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     // Escape in the text goes back to the screen that the book was opened from.
     app.press("Escape");
     EXPECT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << app.activeWindow();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheTextThatTheKeysComeBackToTakesTheFocusBeforeTheCaret) {
+    const std::string sentence = "Corn grows in the valley.";
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>" + sentence + "</p><p>Wheat grows on the hills.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    eventually([] { return false; }, 1s);
+    // The reading position follows the caret, which stays in the sentence while the keys are elsewhere.
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return caretText() == sentence; }, 5s)) << caretText();
+    eventually([] { return false; }, 1s);
+    // A caret that comes to the object before its focus has the screen reader take it for the focus, and the focus
+    // that follows is passed over in silence.
+    const auto comesBack = [&](const std::vector<const char*>& keys, const std::string& from) {
+        for (const char* key : keys)
+            app.press(key);
+        ASSERT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LIST_ITEM; }, 5s)) << from;
+        eventually([] { return false; }, 500ms);
+        arrivals_.clear();
+        app.press("F6");
+        ASSERT_TRUE(focusComesTo(sentence)) << from << ": " << focused().name;
+        EXPECT_TRUE(eventually([&] { return caretText() == sentence; }, 5s)) << from << ": " << caretText();
+        AtspiAccessible* spoken = focusedObject();
+        const auto first =
+            std::ranges::find_if(arrivals_, [&](const Arrival& arrival) { return arrival.object.get() == spoken; });
+        ASSERT_NE(first, arrivals_.end()) << from;
+        EXPECT_TRUE(first->isFocus) << from << ": the caret came first";
+        EXPECT_EQ(first->caretOffset, -1) << from << ": the caret was within the object as the focus came";
+        eventually([] { return false; }, 1s);
+    };
+    comesBack({"Tab"}, "the position slider");
+    comesBack({"Tab", "Tab"}, "the Book Navigation button");
+    comesBack({"Tab", "Tab"}, "the Book Navigation button");
     EXPECT_TRUE(app.quit());
 }
 
