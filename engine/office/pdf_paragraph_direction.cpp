@@ -249,7 +249,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     }
     // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
     // does that ends an English sentence on the line under its English words, reads in that direction where the line
-    // above it goes on with the sentence in that direction's letters, in line with it at the side where they begin.
+    // above it goes on with the sentence in that direction's letters, at the side where they begin: in line with it, or
+    // out beyond it by an indent, as under a paragraph's first line.
     for (std::size_t at = 1; at < lines.size(); ++at) {
         if (!told[at] || !told[at - 1] || told[at - 1]->stop != LineDirection::Unknown)
             continue;
@@ -262,7 +263,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         const bool aboveReadsSo = lines[at - 1].paragraph == line.stop ||
                                   (lines[at - 1].paragraph == LineDirection::Unknown &&
                                    above.holdsLeftToRight == fromTheLeft && above.holdsRightToLeft != fromTheLeft);
-        if (againstItsLetters && aboveReadsSo && setTogether(above, line, line.stop, true))
+        if (againstItsLetters && aboveReadsSo && beginsUnder(above, line, line.stop))
             lines[at].paragraph = line.stop;
     }
 
