@@ -153,6 +153,15 @@ bool setTogether(const Told& a, const Told& b, LineDirection direction, bool eit
            (eitherEnd || (fromTheRight ? lefts : rights) >= otherEdge * size);
 }
 
+/// Whether the second line, under the first, begins at the side where lines of that direction begin, in line with the
+/// first or out beyond it by no more than an indent, as a paragraph's second line stands under its indented first.
+bool beginsUnder(const Told& above, const Told& line, LineDirection direction) {
+    const double size = std::max(above.size, line.size);
+    const double beyond = direction == LineDirection::FromTheRight ? line.extent.right - above.extent.right
+                                                                   : above.extent.left - line.extent.left;
+    return mayShareParagraph(above, line) && beyond >= -sameEdge * size && beyond <= widestIndent * size;
+}
+
 /// Whether two lines stand one above the other in a column with both of their ends in line, as the lines of a
 /// justified paragraph do.
 bool justifiedTogether(const Told& a, const Told& b) {
@@ -240,7 +249,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     }
     // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
     // does that ends an English sentence on the line under its English words, reads in that direction where the line
-    // above it goes on with the sentence in that direction's letters, in line with it at the side where they begin.
+    // above it goes on with the sentence in that direction's letters, at the side where they begin: in line with it, or
+    // out beyond it by an indent, as under a paragraph's first line.
     for (std::size_t at = 1; at < lines.size(); ++at) {
         if (!told[at] || !told[at - 1] || told[at - 1]->stop != LineDirection::Unknown)
             continue;
@@ -253,7 +263,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         const bool aboveReadsSo = lines[at - 1].paragraph == line.stop ||
                                   (lines[at - 1].paragraph == LineDirection::Unknown &&
                                    above.holdsLeftToRight == fromTheLeft && above.holdsRightToLeft != fromTheLeft);
-        if (againstItsLetters && aboveReadsSo && setTogether(above, line, line.stop, true))
+        if (againstItsLetters && aboveReadsSo && beginsUnder(above, line, line.stop))
             lines[at].paragraph = line.stop;
     }
 
@@ -271,7 +281,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
     // line beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone
     // under one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph
-    // sets the stop after an English phrase in parentheses.
+    // sets the stop after an English phrase in parentheses, also under the paragraph's first line indented.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -291,9 +301,12 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             if (mixed && !line.readsFromTheRight && readsFromTheRight(beside) &&
                 setTogether(line, next, LineDirection::FromTheRight))
                 lines[at].paragraph = LineDirection::FromTheRight;
-            else if (leftToRightAlone &&
-                     (towardsFromTheRight == Strong::LeftToRight || line.stop == LineDirection::FromTheRight) &&
-                     readsFromTheRight(beside) && setTogether(line, next, LineDirection::FromTheRight, true))
+            else if (leftToRightAlone && readsFromTheRight(beside) &&
+                     ((towardsFromTheRight == Strong::LeftToRight &&
+                       setTogether(line, next, LineDirection::FromTheRight, true)) ||
+                      (line.stop == LineDirection::FromTheRight &&
+                       (forward ? beginsUnder(next, line, LineDirection::FromTheRight)
+                                : setTogether(line, next, LineDirection::FromTheRight, true)))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

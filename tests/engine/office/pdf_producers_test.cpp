@@ -623,13 +623,21 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     }
     read("para-cut-hebrew-xelatex");
     EXPECT_EQ(countOf(texts().at(0), "(בדואר רגיל)"), 1u) << texts().at(0);
-    // A browser ends an Arabic paragraph with a line of English words in parentheses alone, its stop at the left end.
-    read("mirrored-end-chromium");
-    std::vector<std::string> source;
-    std::istringstream lines(test::readFile(fixture("mirrored-end.txt")));
-    for (std::string line; std::getline(lines, line);)
-        source.push_back(line);
-    EXPECT_EQ(texts(), source);
+    // A browser ends an Arabic paragraph with a line of English words in parentheses alone, its stop at the left end;
+    // TeX so ends a Hebrew paragraph of two lines, under its first line, indented, and an English one with a line of
+    // Hebrew words alone, its stop at the right end.
+    for (const auto& [name, sourceName] : {std::pair{"mirrored-end-chromium", "mirrored-end.txt"},
+                                           {"mirrored-end-xelatex", "mirrored-end-tex.txt"},
+                                           {"mirrored-end-lualatex", "mirrored-end-tex.txt"},
+                                           {"mirrored-end-english-xelatex", "mirrored-end-english.txt"},
+                                           {"mirrored-end-english-lualatex", "mirrored-end-english.txt"}}) {
+        read(name);
+        std::vector<std::string> source;
+        std::istringstream lines(test::readFile(fixture(sourceName)));
+        for (std::string line; std::getline(lines, line);)
+            source.push_back(line);
+        EXPECT_EQ(texts(), source) << name;
+    }
 }
 
 } // namespace
