@@ -485,6 +485,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const std::span<DrawnLine> found(room.data(), count);
 
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
+    const bool spacesDrawn = !drawnSpaces.empty();
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
     const DrawnGlyphs textless(std::move(drawnTextless), across);
     const DrawnAdvances advances(std::move(drawnAdvances));
@@ -498,6 +499,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         lines.push_back(
             alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless, advances));
+        lines.back().spacesDrawnOnPage = spacesDrawn;
         capital = nullptr;
     }
     // What a page of many lines, or a line of many words, took is not kept for the next.
