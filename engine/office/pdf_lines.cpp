@@ -27,6 +27,11 @@ constexpr double baselineSlack = 0.15;
 /// How much of the height of the thinner of two words of Arabic script that stand on different baselines their boxes
 /// share at least, where they stand on one line.
 constexpr double sharedBand = 2.0 / 3;
+/// How far apart two glyphs drawn one after the other stand at most along their line where they touch, as a part of
+/// the font size.
+constexpr double touchingGap = 0.05;
+/// How many characters a word that the text map gives in another script amid Arabic letters holds at most.
+constexpr std::size_t mostStrayLetters = 2;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
 /// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
@@ -190,6 +195,26 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
+/// A text map may give a letter of another script for a piece of a glyph of Arabic script, as an office suite does for
+/// some of the pieces that it draws a Nastaliq letter in. Such a stray piece, or the letter after it, goes on with a
+/// level line of Arabic script where it touches the glyph before it along the line and lies mostly within the line's
+/// band: a word of another script stands apart from the Arabic ones by a space.
+bool continuesPastStray(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const auto stray = [](const DrawnWord& word) {
+        return !word.arabic && word.pieces == 1 && word.word->characters.size() <= mostStrayLetters;
+    };
+    const double size = next.word->fontSize;
+    if (!line.band || (previous.arabic && next.arabic) || !(stray(previous) || stray(next)) ||
+        !(previous.arabic || stray(previous)) || !(next.arabic || stray(next)) || next.word->rotation != 0 ||
+        previous.word->rotation != 0 || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const PdfRect& band = *line.band;
+    return std::max(b.left - a.right, a.left - b.right) <= touchingGap * size &&
+           std::min(band.bottom, b.bottom) - std::max(band.top, b.top) > b.height() / 2;
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
 /// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
 /// drawn `after` them.
@@ -213,7 +238,7 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
     // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
     // baseline, nor a line at an angle.
-    if (!line.slant && sharesBand(line, previous, next))
+    if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next)))
         return true;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
@@ -513,6 +538,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const std::span<DrawnLine> found(room.data(), count);
 
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
+    const bool spacesDrawn = !drawnSpaces.empty();
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
     const DrawnGlyphs textless(std::move(drawnTextless), across);
     const DrawnAdvances advances(std::move(drawnAdvances));
@@ -526,6 +552,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         lines.push_back(
             alongLine(found[at], capital ? *capital : std::vector<PdfCharacter>{}, spaces, textless, advances));
+        lines.back().spacesDrawnOnPage = spacesDrawn;
         capital = nullptr;
     }
     // What a page of many lines, or a line of many words, took is not kept for the next.

@@ -40,6 +40,8 @@ struct PdfLine {
     LineDirection paragraph = LineDirection::Unknown;
     /// Whether the file draws a space after its last word, as a producer that breaks a line at a space may.
     bool spaceDrawnAtEnd = false;
+    /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
+    bool spacesDrawnOnPage = false;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the

@@ -216,8 +216,10 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // Arabic script parts the pieces of a word after each letter that joins none after it, and Nastaliq sets them
         // as far apart as its words: on a line whose file draws its spaces, only those part two of its letters.
         // A letter drawn without a width, as the alef of a lam-alef may be, stands along the line where its letter
-        // does, and may come between the words that a space parts.
-        if (narrowestSpace && isArabicLetter(before.letter) && isArabicLetter(after.letter)) {
+        // does, and may come between the words that a space parts. A line of one word, as the last of a paragraph may
+        // be, draws none, where the file draws them on the rest of its page.
+        if ((narrowestSpace || line.spacesDrawnOnPage) && isArabicLetter(before.letter) &&
+            isArabicLetter(after.letter)) {
             ends[i] = lastOf[before.word] == i && firstOf[after.word] == i + 1 && before.word < after.word &&
                       std::any_of(line.words.begin() + static_cast<std::ptrdiff_t>(before.word),
                                   line.words.begin() + static_cast<std::ptrdiff_t>(after.word),

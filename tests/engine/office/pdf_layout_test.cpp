@@ -197,6 +197,22 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
     }
 }
 
+/// A text map may give a Latin letter for a piece of a Nastaliq letter, set off the baseline of the Arabic glyphs
+/// around it: touching the glyph before it, it and the letter after it go on with the line; a space's width apart, it
+/// is a word of its own that stands on a baseline of its own.
+TEST(PdfWords, KeepAStrayLatinPieceOfAnArabicWordOnItsLine) {
+    const auto glyph = [](char32_t letter, double left, double top) {
+        return platform::PdfWord{.characters = {{letter, {left, top, left + 5, top + 13}}}, .fontSize = 10};
+    };
+    for (const double gap : {0.0, 3.0}) {
+        const std::vector<PdfLine> lines =
+            linesOf({glyph(U'\u0645', 0, 100), glyph(U'\u062A', 5, 101), glyph(U'a', 10 + gap, 97),
+                     glyph(U'\u0633', 15 + gap, 96), glyph(U'\u0627', 20 + gap, 100)},
+                    {}, {});
+        EXPECT_EQ(lines.size() == 1, gap == 0) << gap;
+    }
+}
+
 /// Poppler leaves out of its words a glyph drawn off the page, whose letters then are not those of the glyphs drawn:
 /// no letter is taken for the further letter of a glyph that it does not belong to.
 TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
