@@ -2,6 +2,7 @@
 
 #include "reader/reader_module.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/picker.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -51,10 +52,11 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
         if (const bool stacked = stacksIn(given.get_width() - 2 * static_cast<int>(form_.get_border_width()));
             stacked != stacked_)
             arrange(stacked);
-        keepARowInSight();
         showFocusedRowSoon();
     });
     signal_set_focus().connect(sigc::hide([this] { showFocusedRowSoon(); }));
+    // The view shrinks as the sheet is fitted to the screen, though the form keeps its size.
+    scroller_.get_vadjustment()->signal_changed().connect([this] { showFocusedRowSoon(); });
     get_content_area()->pack_start(scroller_);
     // Before the sheet first takes its size, which would otherwise be wider than the screen, and the sheet's content
     // then scroll sideways.
@@ -118,6 +120,11 @@ void SettingsSheet::keepARowInSight() {
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
     int least = tallest + 2 * static_cast<int>(form_.get_border_width());
+    // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
+    // small screen the page keeps its room beside the sheet.
+    if (const int shown = scroller_.get_allocated_height();
+        scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
+        return;
     if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
         int sheet = 0;
         int natural = 0;
@@ -133,6 +140,7 @@ void SettingsSheet::showFocusedRowSoon() {
     if (!showingFocus_.connected())
         showingFocus_ = Glib::signal_idle().connect(sigc::track_obj(
                                                         [this] {
+                                                            keepARowInSight();
                                                             showFocusedRow();
                                                             return false;
                                                         },

@@ -58,7 +58,8 @@ private:
     /// Whether the names stand above their controls in a form of this width.
     bool stacksIn(int width) const;
     void arrange(bool stacked);
-    /// Lets the sheet be no lower than its tallest control, so that the focused one is seen whole.
+    /// Lets a sheet too low for its tallest control, as in very large text, be as high as that, so that the focused
+    /// one is seen whole.
     void keepARowInSight();
     /// Scrolls the row that has the focus into view, its name too where both fit: in very large text the toolkit's
     /// scrolling brings a control in a taller row only partly into view, or not at all as the sheet opens.

@@ -70,21 +70,31 @@ protected:
         return met;
     }
 
-    /// Whether the name stands above its control, which has the focus, and the control takes most of the sheet's
-    /// width; or else beside it, on its left.
+    /// Whether the name comes to stand above its control, which has the focus, and the control to take most of the
+    /// sheet's width; or else beside it, on its left.
     void seeNameOfFocus(const std::string& name) {
-        const RunningApp::FocusInView focus = settledFocus();
-        const std::optional<RunningApp::Area> letters = placeOfLetters(name + ':');
-        ASSERT_TRUE(focus.name.starts_with(name)) << focus.name;
-        ASSERT_TRUE(letters) << name;
-        if (inLargeText()) {
-            EXPECT_LE(letters->y + letters->height, focus.focus.y) << name << " is not above its control";
-            EXPECT_GT(focus.focus.width, focus.view.width / 2)
-                << name << ": the control is " << focus.focus.width << " px wide in a sheet of " << focus.view.width;
-        } else {
-            EXPECT_LE(letters->x + letters->width, focus.focus.x) << name << " is not beside its control";
-            EXPECT_LT(letters->y, focus.focus.y + focus.focus.height) << name << " is not beside its control";
-        }
+        std::string wrong;
+        const bool placed = eventually(
+            [&] {
+                const std::optional<RunningApp::FocusInView> focus = placeOfFocus();
+                const std::optional<RunningApp::Area> letters = placeOfLetters(name + ':');
+                if (!focus || !letters || !focus->name.starts_with(name))
+                    return (wrong = "no " + name + " with the focus").empty();
+                const RunningApp::Area& control = focus->focus;
+                if (inLargeText() && letters->y + letters->height > control.y)
+                    wrong = name + " is not above its control";
+                else if (inLargeText() && control.width <= focus->view.width / 2)
+                    wrong = name + ": the control is " + std::to_string(control.width) + " px wide in a sheet of " +
+                            std::to_string(focus->view.width);
+                else if (!inLargeText() &&
+                         (letters->x + letters->width > control.x || letters->y >= control.y + control.height))
+                    wrong = name + " is not beside its control";
+                else
+                    wrong.clear();
+                return wrong.empty();
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(placed) << wrong;
     }
 
     RunningApp::Area screen;
