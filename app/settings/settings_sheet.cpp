@@ -24,11 +24,26 @@ void wrapTitle(Gtk::Button& button) {
     }
 }
 
+/// Lets the wrapping labels within `widget` break a word wider than the room too, as in very large text, where the
+/// longest word would otherwise make the form wider than the screen.
+void breakLongWords(Gtk::Widget& widget, bool within) {
+    // A button's title breaks a long word in any case.
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget);
+        label && label->get_line_wrap() && !dynamic_cast<Gtk::Button*>(label->get_parent())) {
+        const auto mode = within ? Pango::WRAP_WORD_CHAR : Pango::WRAP_WORD;
+        if (label->get_line_wrap_mode() != mode)
+            label->set_line_wrap_mode(mode);
+    } else if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children())
+            breakLongWords(*child, within);
+    }
+}
+
 } // namespace
 
 Gtk::Label& wrappingLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
-    wrapLines(label);
+    label.set_line_wrap();
     label.set_max_width_chars(30);
     label.set_xalign(0);
     return label;
@@ -48,32 +63,18 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     scroller_.set_max_content_height(LQRouter::instance().window().get_height() * 3 / 4);
     scroller_.add(form_);
     form_.set_focus_vadjustment(scroller_.get_vadjustment());
-    form_.signal_size_allocate().connect([this](const Gtk::Allocation& given) {
-        if (const bool stacked = stacksIn(given.get_width() - 2 * static_cast<int>(form_.get_border_width()));
-            stacked != stacked_)
-            arrange(stacked);
+    form_.signal_size_allocate().connect(sigc::hide([this] {
+        arrangeForTheScreen();
         showFocusedRowSoon();
-    });
+    }));
     signal_set_focus().connect(sigc::hide([this] { showFocusedRowSoon(); }));
     // The view shrinks as the sheet is fitted to the screen, though the form keeps its size.
     scroller_.get_vadjustment()->signal_changed().connect([this] { showFocusedRowSoon(); });
     get_content_area()->pack_start(scroller_);
-    // Before the sheet first takes its size, which would otherwise be wider than the screen, and the sheet's content
-    // then scroll sideways.
-    signal_show().connect(
-        [this] {
-            const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
-            if (!area)
-                return;
-            int least = 0;
-            int sheet = 0;
-            int form = 0;
-            get_preferred_width(least, sheet);
-            form_.get_preferred_width(least, form);
-            const int border = 2 * static_cast<int>(form_.get_border_width());
-            arrange(stacksIn(area->width - usualFrame.width - (sheet - form) - border));
-        },
-        false);
+    // By the screen's width, before the sheet first takes its size, which would otherwise be wider than the screen,
+    // and the sheet's content then scroll sideways, and again as what the rows hold changes. A form that a sheet
+    // narrower than the screen squeezes keeps its names beside their controls, wrapping them.
+    signal_show().connect([this] { arrangeForTheScreen(); }, false);
     add_button(LocalizedString(closeKey), Gtk::RESPONSE_CLOSE);
 }
 
@@ -92,6 +93,20 @@ void SettingsSheet::addWideRow(Gtk::Widget& widget) {
     form_.add(widget);
     rows_.push_back({nullptr, widget});
     arrange(stacked_);
+}
+
+void SettingsSheet::arrangeForTheScreen() {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    if (!area)
+        return;
+    int least = 0;
+    int sheet = 0;
+    int form = 0;
+    get_preferred_width(least, sheet);
+    form_.get_preferred_width(least, form);
+    const int border = 2 * static_cast<int>(form_.get_border_width());
+    if (const bool stacked = stacksIn(area->width - usualFrame.width - (sheet - form) - border); stacked != stacked_)
+        arrange(stacked);
 }
 
 bool SettingsSheet::stacksIn(int width) const {
@@ -184,6 +199,9 @@ void SettingsSheet::arrange(bool stacked) {
             form_.child_property_width(widget) = width;
     };
     for (const Row& row : rows_) {
+        if (row.name)
+            breakLongWords(*row.name, stacked);
+        breakLongWords(row.control, stacked);
         if (!row.name) {
             place(row.control, 0, top++, 2);
         } else if (stacked) {
@@ -227,7 +245,7 @@ Gtk::Button& SettingsSheet::addField(const std::string& nameKey, std::function<s
     // A long value, such as a voice's name, wraps rather than lose its end in large text.
     auto& value = *Gtk::make_managed<Gtk::Label>();
     value.set_xalign(0);
-    wrapLines(value);
+    value.set_line_wrap();
     value.set_max_width_chars(24);
     auto& content = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     content.pack_end(value);

@@ -57,6 +57,7 @@ private:
     };
     /// Whether the names stand above their controls in a form of this width.
     bool stacksIn(int width) const;
+    void arrangeForTheScreen();
     void arrange(bool stacked);
     /// Lets a sheet too low for its tallest control, as in very large text, be as high as that, so that the focused
     /// one is seen whole.
