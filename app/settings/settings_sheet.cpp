@@ -2,13 +2,44 @@
 
 #include "reader/reader_module.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/picker.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
+#include "shell/window_size.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/switch.h>
 
+#include <algorithm>
+
 namespace lq {
+namespace {
+
+/// A button's title in very large text takes more lines rather than make the sheet wider than the screen.
+void wrapTitle(Gtk::Button& button) {
+    if (auto* title = dynamic_cast<Gtk::Label*>(button.get_child())) {
+        wrapLines(*title);
+        title->set_justify(Gtk::JUSTIFY_CENTER);
+    }
+}
+
+/// Lets the wrapping labels within `widget` break a word wider than the room too, as in very large text, where the
+/// longest word would otherwise make the form wider than the screen.
+void breakLongWords(Gtk::Widget& widget, bool within) {
+    // A button's title breaks a long word in any case.
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget);
+        label && label->get_line_wrap() && !dynamic_cast<Gtk::Button*>(label->get_parent())) {
+        const auto mode = within ? Pango::WRAP_WORD_CHAR : Pango::WRAP_WORD;
+        if (label->get_line_wrap_mode() != mode)
+            label->set_line_wrap_mode(mode);
+    } else if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children())
+            breakLongWords(*child, within);
+    }
+}
+
+} // namespace
 
 Gtk::Label& wrappingLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
@@ -32,20 +63,160 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     scroller_.set_max_content_height(LQRouter::instance().window().get_height() * 3 / 4);
     scroller_.add(form_);
     form_.set_focus_vadjustment(scroller_.get_vadjustment());
+    form_.signal_size_allocate().connect(sigc::hide([this] {
+        arrangeForTheScreen();
+        showFocusedRowSoon();
+    }));
+    signal_set_focus().connect(sigc::hide([this] { showFocusedRowSoon(); }));
+    // The view shrinks as the sheet is fitted to the screen, though the form keeps its size.
+    scroller_.get_vadjustment()->signal_changed().connect([this] { showFocusedRowSoon(); });
     get_content_area()->pack_start(scroller_);
+    // By the screen's width, before the sheet first takes its size, which would otherwise be wider than the screen,
+    // and the sheet's content then scroll sideways, and again as what the rows hold changes. A form that a sheet
+    // narrower than the screen squeezes keeps its names beside their controls, wrapping them.
+    signal_show().connect([this] { arrangeForTheScreen(); }, false);
     add_button(LocalizedString(closeKey), Gtk::RESPONSE_CLOSE);
 }
 
 void SettingsSheet::addRow(const std::string& nameKey, Gtk::Widget& control) {
     control.set_hexpand();
     control.set_valign(Gtk::ALIGN_CENTER);
-    form_.attach(wrappingLabel(LocalizedString(nameKey) + ':'), 0, rowCount_);
-    form_.attach(control, 1, rowCount_++);
+    Gtk::Label& name = wrappingLabel(LocalizedString(nameKey) + ':');
+    form_.add(name);
+    form_.add(control);
+    rows_.push_back({&name, control});
+    arrange(stacked_);
 }
 
 void SettingsSheet::addWideRow(Gtk::Widget& widget) {
     widget.set_hexpand();
-    form_.attach(widget, 0, rowCount_++, 2);
+    form_.add(widget);
+    rows_.push_back({nullptr, widget});
+    arrange(stacked_);
+}
+
+void SettingsSheet::arrangeForTheScreen() {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    if (!area)
+        return;
+    int least = 0;
+    int sheet = 0;
+    int form = 0;
+    get_preferred_width(least, sheet);
+    form_.get_preferred_width(least, form);
+    const int border = 2 * static_cast<int>(form_.get_border_width());
+    if (const bool stacked = stacksIn(area->width - usualFrame.width - (sheet - form) - border); stacked != stacked_)
+        arrange(stacked);
+}
+
+bool SettingsSheet::stacksIn(int width) const {
+    // The widths that the two columns take side by side, whichever way the rows stand now. A wrapping name asks for
+    // little, and would wrap a letter to a line beside a control that took the rest.
+    int names = 0;
+    int controls = 0;
+    for (const Row& row : rows_) {
+        if (!row.name || !row.control.get_visible())
+            continue;
+        int least = 0;
+        int natural = 0;
+        row.name->get_preferred_width(least, natural);
+        names = std::max(names, natural);
+        row.control.get_preferred_width(least, natural);
+        controls = std::max(controls, least);
+    }
+    return names > 0 && names + static_cast<int>(form_.get_column_spacing()) + controls > width;
+}
+
+void SettingsSheet::keepARowInSight() {
+    int tallest = 0;
+    for (const Row& row : rows_) {
+        if (row.control.get_visible())
+            tallest = std::max(tallest, row.control.get_allocated_height());
+    }
+    // Within the screen, with what the sheet holds beside the form, such as its Close button.
+    int least = tallest + 2 * static_cast<int>(form_.get_border_width());
+    // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
+    // small screen the page keeps its room beside the sheet.
+    if (const int shown = scroller_.get_allocated_height();
+        scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
+        return;
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
+        int sheet = 0;
+        int natural = 0;
+        get_preferred_height(sheet, natural);
+        least = std::min(least, area->height - usualFrame.height - (sheet - scroller_.get_min_content_height()));
+    }
+    least = std::max(0, std::min(least, scroller_.get_max_content_height()));
+    if (least != scroller_.get_min_content_height())
+        scroller_.set_min_content_height(least);
+}
+
+void SettingsSheet::showFocusedRowSoon() {
+    if (!showingFocus_.connected())
+        showingFocus_ = Glib::signal_idle().connect(sigc::track_obj(
+                                                        [this] {
+                                                            keepARowInSight();
+                                                            showFocusedRow();
+                                                            return false;
+                                                        },
+                                                        *this),
+                                                    Glib::PRIORITY_LOW);
+}
+
+void SettingsSheet::showFocusedRow() {
+    Gtk::Widget* const focus = get_focus();
+    const auto row = std::ranges::find_if(
+        rows_, [focus](const Row& row) { return focus && (focus == &row.control || focus->is_ancestor(row.control)); });
+    if (row == rows_.end())
+        return;
+    const Gtk::Allocation control = row->control.get_allocation();
+    int top = control.get_y();
+    const int bottom = control.get_y() + control.get_height();
+    if (row->name && row->name->get_visible())
+        top = std::min(top, row->name->get_allocation().get_y());
+    const Glib::RefPtr<Gtk::Adjustment> scrolling = scroller_.get_vadjustment();
+    const double shown = scrolling->get_page_size();
+    if (bottom - top > shown)
+        top = control.get_y();
+    double at = scrolling->get_value();
+    if (bottom - top > shown || top < at)
+        at = top;
+    else if (bottom > at + shown)
+        at = bottom - shown;
+    if (at != scrolling->get_value())
+        scrolling->set_value(at);
+}
+
+void SettingsSheet::arrange(bool stacked) {
+    stacked_ = stacked;
+    int top = 0;
+    const auto place = [this](Gtk::Widget& widget, int left, int top, int width) {
+        if (form_.child_property_left_attach(widget) != left)
+            form_.child_property_left_attach(widget) = left;
+        if (form_.child_property_top_attach(widget) != top)
+            form_.child_property_top_attach(widget) = top;
+        if (form_.child_property_width(widget) != width)
+            form_.child_property_width(widget) = width;
+    };
+    for (const Row& row : rows_) {
+        if (row.name)
+            breakLongWords(*row.name, stacked);
+        breakLongWords(row.control, stacked);
+        if (!row.name) {
+            place(row.control, 0, top++, 2);
+        } else if (stacked) {
+            place(*row.name, 0, top++, 2);
+            place(row.control, 0, top++, 2);
+            // The track takes the whole width, and its value stands below it.
+            if (auto* slider = dynamic_cast<StepSlider*>(&row.control))
+                slider->set_orientation(Gtk::ORIENTATION_VERTICAL);
+        } else {
+            place(*row.name, 0, top, 1);
+            place(row.control, 1, top++, 1);
+            if (auto* slider = dynamic_cast<StepSlider*>(&row.control))
+                slider->set_orientation(Gtk::ORIENTATION_HORIZONTAL);
+        }
+    }
 }
 
 void SettingsSheet::addSlider(const std::string& nameKey, SliderValues values, std::function<int()> get,
@@ -113,21 +284,26 @@ void SettingsSheet::addPicker(const std::string& nameKey, std::function<std::vec
 
 Gtk::Button& SettingsSheet::addButton(const std::string& titleKey, std::function<void()> action) {
     Gtk::Button& button = textButton(LocalizedString(titleKey), std::move(action));
+    wrapTitle(button);
     addWideRow(button);
     return button;
 }
 
 void SettingsSheet::addButtons(std::initializer_list<Gtk::Button*> buttons) {
     auto& line = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
-    for (Gtk::Button* button : buttons)
+    for (Gtk::Button* button : buttons) {
+        wrapTitle(*button);
         line.pack_start(*button);
+    }
+    stackWhenNarrow(line);
     addWideRow(line);
 }
 
 void SettingsSheet::showLastRowWhile(std::function<bool()> condition) {
-    keepCurrent([this, row = rowCount_ - 1, condition = std::move(condition)] {
-        for (const int column : {0, 1})
-            setShown(*form_.get_child_at(column, row), condition());
+    keepCurrent([row = rows_.back(), condition = std::move(condition)] {
+        if (row.name)
+            setShown(*row.name, condition());
+        setShown(row.control, condition());
     });
 }
 

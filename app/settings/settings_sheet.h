@@ -16,6 +16,8 @@ protected:
     /// Every name that ends in "Key" is a localisation key.
     explicit SettingsSheet(const std::string& title, const std::string& closeKey = "general-close");
 
+    /// The name stands beside its control, or above it where side by side they would be wider than the form, as in
+    /// very large text. Every named row of the form stands the same way.
     void addRow(const std::string& nameKey, Gtk::Widget& control);
     void addWideRow(Gtk::Widget& widget);
 
@@ -48,9 +50,28 @@ protected:
     void stopSamplesOnLeaving();
 
 private:
+    struct Row {
+        /// None for a wide row.
+        Gtk::Widget* name;
+        Gtk::Widget& control;
+    };
+    /// Whether the names stand above their controls in a form of this width.
+    bool stacksIn(int width) const;
+    void arrangeForTheScreen();
+    void arrange(bool stacked);
+    /// Lets a sheet too low for its tallest control, as in very large text, be as high as that, so that the focused
+    /// one is seen whole.
+    void keepARowInSight();
+    /// Scrolls the row that has the focus into view, its name too where both fit: in very large text the toolkit's
+    /// scrolling brings a control in a taller row only partly into view, or not at all as the sheet opens.
+    void showFocusedRow();
+    void showFocusedRowSoon();
+
     Gtk::ScrolledWindow scroller_;
     Gtk::Grid form_;
-    int rowCount_ = 0;
+    std::vector<Row> rows_;
+    bool stacked_ = false;
+    sigc::connection showingFocus_;
     std::vector<std::function<void()>> updates_;
     sigc::connection focusOnMap_;
 };

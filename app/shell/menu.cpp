@@ -1,7 +1,9 @@
 #include "shell/menu.h"
 
 #include "platform/main_thread.h"
+#include "shell/router.h"
 #include "shell/widgets.h"
+#include "shell/window_size.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -92,6 +94,50 @@ void connectKeyAlone(Gtk::MenuShell& menu, const MenuEntry& entry, const Glib::R
         connection);
 }
 
+/// The label that shows the entry's title.
+Gtk::Label* titleOf(Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+        return label;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children())
+            if (Gtk::Label* label = titleOf(*child))
+                return label;
+    }
+    return nullptr;
+}
+
+/// In very large text an entry's title would be cut off at the screen's edge: the menu takes the screen's width, and a
+/// title too long for it takes more lines, broken between words. Once the menu shows, as a hidden one has no size.
+void fitToTheScreen(Gtk::Menu& menu) {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    int least = 0;
+    int menuWidth = 0;
+    menu.get_preferred_width(least, menuWidth);
+    if (!area || menuWidth <= area->width)
+        return;
+    std::vector<std::pair<Gtk::MenuItem*, int>> items;
+    int widest = 0;
+    for (Gtk::Widget* child : menu.get_children()) {
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item && item->get_visible()) {
+            int natural = 0;
+            item->get_preferred_width(least, natural);
+            items.emplace_back(item, natural);
+            widest = std::max(widest, natural);
+        }
+    }
+    // What the menu takes around its entries, and each entry around its title.
+    const int room = area->width - (menuWidth - widest);
+    for (const auto& [item, width] : items) {
+        Gtk::Label* title = titleOf(*item);
+        if (!title || width <= room)
+            continue;
+        int natural = 0;
+        title->get_preferred_width(least, natural);
+        wrapLines(*title);
+        title->set_size_request(std::max(1, room - (width - natural)), -1);
+    }
+}
+
 } // namespace
 
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
@@ -112,6 +158,7 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
         if (!entry.children.empty()) {
             auto& submenu = *Gtk::make_managed<Gtk::Menu>();
             fillMenu(submenu, entry.children, keys);
+            submenu.signal_show().connect([&submenu] { fitToTheScreen(submenu); });
             item.set_submenu(submenu);
         }
         menu.append(item);
@@ -123,6 +170,7 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
                      std::function<void()> closed) {
     auto* menu = new Gtk::Menu;
     fillMenu(*menu, entries);
+    menu->signal_show().connect([menu] { fitToTheScreen(*menu); });
     setAccessibleName(*menu, title);
     menu->signal_deactivate().connect([menu, closed = std::move(closed)] {
         if (closed)

@@ -10,9 +10,6 @@
 namespace lq {
 namespace {
 
-/// What a window manager's frame commonly takes: a title bar and thin borders.
-constexpr WindowSize usualFrame{8, 40};
-
 /// What the window manager's frame adds around `window`, once it has one.
 WindowSize frameOf(GtkWindow* window) {
     GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));

@@ -14,6 +14,9 @@ struct WindowSize {
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
+/// What a window manager's frame commonly takes: a title bar and thin borders.
+constexpr WindowSize usualFrame{8, 40};
+
 /// The size of a window that would be `wanted`, within `workArea` once its frame, which the window manager adds
 /// around it, is counted.
 WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame);

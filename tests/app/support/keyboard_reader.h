@@ -46,6 +46,7 @@ protected:
     void press(const std::string& key) { app_->press(key); }
     /// What has the focus and where, as the running program shows it.
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
+    std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.

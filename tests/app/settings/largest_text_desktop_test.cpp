@@ -1,0 +1,136 @@
+#include "app/support/keyboard_reader.h"
+#include "support/book_builder.h"
+#include "support/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using namespace test;
+
+/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
+using Screen = std::tuple<int, int, int, int>;
+
+class LargestText : public KeyboardReaderTest, public testing::WithParamInterface<Screen> {
+protected:
+    /// On the screen of the parameter, in the text size of the parameter, with a book of one chapter open. False where
+    /// the test runs on a screen of its own instead.
+    bool readOnTheScreen() {
+        const auto [width, height, scale, textScale] = GetParam();
+        if (!onScreen(width, height, scale))
+            return false;
+        // What the program's windows may take, in its pixels.
+        screen = {0, 0, width / scale, height / scale};
+        const auto book = folder.write(
+            "one.epub",
+            Epub{.title = "Reading Aloud", .author = "Michael Williamson", .chapters = {"<p>Words of the book.</p>"}}
+                .files()
+                .zipped());
+        setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+        start();
+        unsetenv("GDK_DPI_SCALE");
+        outputOf({buildFolder() / "bin/lumenquill", book});
+        seeContent("Words of the book");
+        return true;
+    }
+    bool inLargeText() const { return std::get<3>(GetParam()) > 1; }
+
+    /// Where the focus stands once it has settled.
+    RunningApp::FocusInView settledFocus() {
+        std::optional<RunningApp::FocusInView> focus;
+        EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
+        eventually([] { return false; }, std::chrono::milliseconds(300));
+        if (const auto settled = placeOfFocus())
+            return *settled;
+        return focus.value_or(RunningApp::FocusInView{});
+    }
+
+    /// Tabs round the sheet that has the keys until Close, and checks that each control met, and the sheet, are on the
+    /// screen. Gives the names met.
+    std::vector<std::string> tabRoundTheSheet() {
+        std::vector<std::string> met;
+        for (int control = 0; control < 20; ++control) {
+            const RunningApp::FocusInView focus = settledFocus();
+            met.push_back(focus.name);
+            // A control taller than the screen, as a voice's long name in very large text, shows its start.
+            RunningApp::Area shown = focus.focus;
+            shown.height = std::min(shown.height, screen.height - std::max(0, shown.y));
+            EXPECT_TRUE(screen.contains(shown)) << focus.name << " at " << focus.focus.x << ',' << focus.focus.y << ' '
+                                                << focus.focus.width << 'x' << focus.focus.height;
+            EXPECT_TRUE(screen.contains(focus.view))
+                << focus.name << ": the sheet at " << focus.view.x << ',' << focus.view.y << ' ' << focus.view.width
+                << 'x' << focus.view.height;
+            if (focus.name == "Close")
+                break;
+            press("Tab");
+        }
+        return met;
+    }
+
+    /// Whether the name comes to stand above its control, which has the focus, and the control to take most of the
+    /// sheet's width; or else beside it, on its left.
+    void seeNameOfFocus(const std::string& name) {
+        std::string wrong;
+        const bool placed = eventually(
+            [&] {
+                const std::optional<RunningApp::FocusInView> focus = placeOfFocus();
+                const std::optional<RunningApp::Area> letters = placeOfLetters(name + ':');
+                if (!focus || !letters || !focus->name.starts_with(name))
+                    return (wrong = "no " + name + " with the focus").empty();
+                const RunningApp::Area& control = focus->focus;
+                if (inLargeText() && letters->y + letters->height > control.y)
+                    wrong = name + " is not above its control";
+                else if (inLargeText() && control.width <= focus->view.width / 2)
+                    wrong = name + ": the control is " + std::to_string(control.width) + " px wide in a sheet of " +
+                            std::to_string(focus->view.width);
+                else if (!inLargeText() &&
+                         (letters->x + letters->width > control.x || letters->y >= control.y + control.height))
+                    wrong = name + " is not beside its control";
+                else
+                    wrong.clear();
+                return wrong.empty();
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(placed) << wrong;
+    }
+
+    RunningApp::Area screen;
+};
+
+// In text ten times its size on a small screen, side by side a setting's name and its control are wider than the
+// screen: the sheet ran off the screen's edge with its Close button, a slider was squeezed to a sliver and the voice's
+// name cut short. Each name stands above its control instead, and every control is reached within the screen; in
+// ordinary text the names keep beside their controls.
+TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsControl) {
+    if (!readOnTheScreen())
+        return;
+    press("F7");
+    seeFocusOn("Text size");
+    seeNameOfFocus("Text size");
+    std::vector<std::string> met = tabRoundTheSheet();
+    EXPECT_EQ(met.back(), "Close");
+    press("Escape");
+    seeNo("Reset to Defaults");
+
+    // The voice's name is shown whole, not cut short to its first letters.
+    press("F8");
+    seeFocusOn("Speech rate");
+    press("Tab");
+    seeFocusOn("Voice: ");
+    seeNameOfFocus("Voice");
+    met = tabRoundTheSheet();
+    EXPECT_EQ(met.back(), "Close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) {
+                             const Screen& on = screen.param;
+                             return std::to_string(std::get<0>(on)) + 'x' + std::to_string(std::get<1>(on)) + "at" +
+                                    std::to_string(std::get<2>(on)) + "Text" + std::to_string(std::get<3>(on));
+                         });
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "app/support/gtk_main.h"
+#include "app/support/running_app.h"
+#include "shell/menu.h"
+#include "shell/router.h"
+#include "support/screen.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/settings.h>
+
+#include <tuple>
+
+namespace lq {
+namespace {
+
+/// The label within a menu's entry.
+Gtk::Label* titleWithin(Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+        return label;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children())
+            if (Gtk::Label* label = titleWithin(*child))
+                return label;
+    }
+    return nullptr;
+}
+
+/// The menu that shows now, if any.
+Gtk::Menu* shownMenu() {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        if (auto* menu = dynamic_cast<Gtk::Menu*>(window->get_child()); menu && menu->get_mapped())
+            return menu;
+    return nullptr;
+}
+
+/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
+using Screen = std::tuple<int, int, int, int>;
+
+class MenuOnScreen : public testing::TestWithParam<Screen> {
+protected:
+    const test::GtkMain gtk_;
+};
+
+// In very large text a menu's entries, such as the side menu's book to read on with its author, were cut off at the
+// screen's right edge, or, wrapped at every letter, took a line to each word and more than the screen's height. The
+// menu takes the screen's width, and a title longer than that wraps between words; in ordinary text nothing changes.
+TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const int usualDpi = settings->property_gtk_xft_dpi();
+    settings->property_gtk_xft_dpi() = usualDpi * textScale;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.show();
+    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+
+    const std::string lastRead = "Continue reading Reading Aloud\nMichael Williamson";
+    const Glib::RefPtr<Gdk::Pixbuf> cover = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 32, 48);
+    cover->fill(0x336699ff);
+    const MenuEntries entries{{.title = lastRead, .action = [] {}, .picture = cover},
+                              {},
+                              {"My Books", [] {}},
+                              {"My Newspapers", [] {}},
+                              {"Manage Libraries", [] {}}};
+    showActionSheet(main, "Menu", entries);
+    Gtk::Menu* menu = nullptr;
+    ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
+    // Once it has its size.
+    test::eventually([] { return false; }, std::chrono::milliseconds(500));
+
+    const int screenWidth = width / scale;
+    int menuX = 0;
+    int menuY = 0;
+    menu->get_toplevel()->get_window()->get_origin(menuX, menuY);
+    EXPECT_LE(menuX + menu->get_allocated_width(), screenWidth);
+    for (Gtk::Widget* child : menu->get_children()) {
+        Gtk::Label* title = titleWithin(*child);
+        if (!title)
+            continue;
+        int lineWidth = 0;
+        int linesHeight = 0;
+        title->get_layout()->get_pixel_size(lineWidth, linesHeight);
+        const std::string text = title->get_text();
+        // Every letter is within the title's room, and the room within the screen.
+        EXPECT_LE(lineWidth, title->get_allocated_width()) << text << " is cut off";
+        int x = 0;
+        int y = 0;
+        title->translate_coordinates(*menu->get_toplevel(), 0, 0, x, y);
+        EXPECT_LE(menuX + x + title->get_allocated_width(), screenWidth) << text;
+        if (textScale == 1) {
+            EXPECT_EQ(title->get_layout()->get_line_count(), text == lastRead ? 2 : 1) << text;
+        } else if (text == lastRead) {
+            // The title takes the menu's width, and breaks a line within a word only where the word is wider than
+            // that: the line before is full.
+            EXPECT_GT(title->get_allocated_width(), screenWidth / 2) << text;
+            const Glib::RefPtr<Pango::Layout> layout = title->get_layout();
+            const int count = layout->get_line_count();
+            const int lineHeight = linesHeight / count;
+            for (int line = 1; line < count; ++line) {
+                const int start = layout->get_line(line)->get_start_index();
+                if (text[start - 1] == ' ' || text[start - 1] == '\n')
+                    continue;
+                Pango::Rectangle ink;
+                Pango::Rectangle before;
+                layout->get_line(line - 1)->get_pixel_extents(ink, before);
+                EXPECT_GT(before.get_width(), title->get_allocated_width() - lineHeight)
+                    << "line " << line << " of " << text << " starts within a word that would fit a line";
+            }
+        }
+    }
+    menu->deactivate();
+    settings->property_gtk_xft_dpi() = usualDpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) {
+                             const Screen& on = screen.param;
+                             return std::to_string(std::get<0>(on)) + 'x' + std::to_string(std::get<1>(on)) + "at" +
+                                    std::to_string(std::get<2>(on)) + "Text" + std::to_string(std::get<3>(on));
+                         });
+
+} // namespace
+} // namespace lq
