@@ -16,6 +16,18 @@
 #include <memory>
 
 namespace lq {
+
+Gtk::Label* titleOf(Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+        return label;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children())
+            if (Gtk::Label* label = titleOf(*child))
+                return label;
+    }
+    return nullptr;
+}
+
 namespace {
 
 Gtk::MenuItem& pictureItem(const MenuEntry& entry) {
@@ -92,18 +104,6 @@ void connectKeyAlone(Gtk::MenuShell& menu, const MenuEntry& entry, const Glib::R
             }
         },
         connection);
-}
-
-/// The label that shows the entry's title.
-Gtk::Label* titleOf(Gtk::Widget& widget) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
-        return label;
-    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-        for (Gtk::Widget* child : container->get_children())
-            if (Gtk::Label* label = titleOf(*child))
-                return label;
-    }
-    return nullptr;
 }
 
 /// In very large text an entry's title would be cut off at the screen's edge: the menu takes the screen's width, and a

@@ -3,6 +3,7 @@
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/accelgroup.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 
 #include <functional>
@@ -38,5 +39,8 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
 /// Offers the entries in a menu that hangs from `anchor`. `closed` comes before the chosen entry's action.
 void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,
                      std::function<void()> closed = {});
+
+/// The label within a menu's entry that shows its title; none where the entry has no title.
+Gtk::Label* titleOf(Gtk::Widget& entry);
 
 } // namespace lq

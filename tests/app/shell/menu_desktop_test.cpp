@@ -15,18 +15,6 @@
 namespace lq {
 namespace {
 
-/// The label within a menu's entry.
-Gtk::Label* titleWithin(Gtk::Widget& widget) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
-        return label;
-    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-        for (Gtk::Widget* child : container->get_children())
-            if (Gtk::Label* label = titleWithin(*child))
-                return label;
-    }
-    return nullptr;
-}
-
 /// The menu that shows now, if any.
 Gtk::Menu* shownMenu() {
     for (Gtk::Window* window : Gtk::Window::list_toplevels())
@@ -77,7 +65,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
     menu->get_toplevel()->get_window()->get_origin(menuX, menuY);
     EXPECT_LE(menuX + menu->get_allocated_width(), screenWidth);
     for (Gtk::Widget* child : menu->get_children()) {
-        Gtk::Label* title = titleWithin(*child);
+        Gtk::Label* title = titleOf(*child);
         if (!title)
             continue;
         int lineWidth = 0;
