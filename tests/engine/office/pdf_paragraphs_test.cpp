@@ -479,6 +479,14 @@ TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastL
     ASSERT_TRUE(load({.pages = {flushRight({"Roses bloom on the garden wall,", "and a bird sings,",
                                             "I listen all day long to its song."})}}));
     EXPECT_EQ(texts().size(), 1u);
+    // A justified paragraph's lines end at one margin too, but its first line's indent is no room for a word: on a page
+    // of lines enough to judge its spacing, a first line that ends its sentence goes on with its paragraph.
+    ASSERT_TRUE(
+        load({.pages = {flushRight(
+                  {"The new library opened its doors at last.", "A crowd of readers came in from the rain and",
+                   "sat down with the books they had waited for,", "and the staff went round with tea and cakes,",
+                   "while the rain fell on the roof all morning,", "until the sun came out over the wet squares."})}}));
+    EXPECT_EQ(texts().size(), 1u) << testing::PrintToString(texts());
 }
 
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
