@@ -307,20 +307,20 @@ public:
         for (const Line& line : lines)
             averageHeight_ += line.rect.height();
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
-        // A page of fewer lines shows their usual spacing too seldom to judge it: only their indents tell.
-        if (lines.size() < fewestLinesToJudge)
-            return;
-
-        // The middle of its letters, without their marks: a note's number set over a line lifts it little.
-        const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            const PdfRect& a = lines[i - 1].rect;
-            const PdfRect& b = lines[i].rect;
-            distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
+        // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
+        // lines of one paragraph is still the narrowest.
+        if (lines.size() >= fewestLinesToJudge) {
+            // The middle of its letters, without their marks: a note's number set over a line lifts it little.
+            const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                const PdfRect& a = lines[i - 1].rect;
+                const PdfRect& b = lines[i].rect;
+                distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
+            }
+            std::vector<double> sorted = distances_;
+            std::ranges::sort(sorted);
+            median_ = sorted[sorted.size() / 2];
         }
-        std::vector<double> sorted = distances_;
-        std::ranges::sort(sorted);
-        median_ = sorted[sorted.size() / 2];
 
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
         // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
@@ -357,7 +357,7 @@ public:
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
-        const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
+        const auto gap = line == 0 ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap)
             return false;
@@ -376,16 +376,16 @@ public:
     }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is. On a
-    /// page of too few lines to judge its spacing, that indent sets a line off only after a line that ends short, as a
-    /// paragraph's last line does, and a short line before the last line of the page only where it begins no further
-    /// in than the line above it: the lines of a centred title stand in from each other, and may end short of each
-    /// other.
+    /// page of too few lines to judge their distances, that indent sets a line off only after a line that ends short,
+    /// as a paragraph's last line does, and a short line before the last line of the page only where it begins no
+    /// further in than the line above it: the lines of a centred title stand in from each other, and may end short of
+    /// each other.
     bool isSetOff(std::size_t line) const {
         if (line == 0 || !lineGap(line))
             return false;
         if (hasWiderGap(line))
             return true;
-        const bool judged = !distances_.empty();
+        const bool judged = lines_.size() >= fewestLinesToJudge;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
             return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
