@@ -401,9 +401,11 @@ public:
         const bool backAfter = !last && sameMarginAs(line + 1, line - 1) &&
                                (judged || endsShortOf(line - 1, line) || endsShortOf(line - 1, line + 1));
         // The last line of its column has none after it: it begins a paragraph where the line before ends one short,
-        // or where it reaches as far as the line before, which stands at the margin of the line above it.
+        // or where it reaches as far as the line before, which stands at the margin of the line above it. On a page of
+        // a few lines, a line after a short one begins a paragraph whatever follows it, as a paragraph of one line
+        // does before the indented first line of the next.
         const bool afterShortLine =
-            last && line >= 2 && lineGap(line - 1) && endsShortOf(line - 1, line - 2) &&
+            (last || !judged) && line >= 2 && lineGap(line - 1) && endsShortOf(line - 1, line - 2) &&
             (judged || margin(line - 1) <= margin(line - 2) + sameMargin(lines_[line - 1], lines_[line - 2]));
         const bool fullUnderMargin = last && line >= 2 && lineGap(line - 1) &&
                                      std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
