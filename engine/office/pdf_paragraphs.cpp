@@ -295,7 +295,7 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
 class Spacing {
 public:
     Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : lines_(lines) {
-        if (lines.size() < fewestLinesToJudge)
+        if (lines.empty())
             return;
         std::vector<double> sizes;
         for (const Line& line : lines)
@@ -307,17 +307,20 @@ public:
         for (const Line& line : lines)
             averageHeight_ += line.rect.height();
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
-
-        // The middle of its letters, without their marks: a note's number set over a line lifts it little.
-        const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            const PdfRect& a = lines[i - 1].rect;
-            const PdfRect& b = lines[i].rect;
-            distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
+        // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
+        // lines of one paragraph is still the narrowest.
+        if (lines.size() >= fewestLinesToJudge) {
+            // The middle of its letters, without their marks: a note's number set over a line lifts it little.
+            const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                const PdfRect& a = lines[i - 1].rect;
+                const PdfRect& b = lines[i].rect;
+                distances_.push_back(inUnits(std::hypot(level(lines[i - 1]) - level(lines[i]), a.right - b.right)));
+            }
+            std::vector<double> sorted = distances_;
+            std::ranges::sort(sorted);
+            median_ = sorted[sorted.size() / 2];
         }
-        std::vector<double> sorted = distances_;
-        std::ranges::sort(sorted);
-        median_ = sorted[sorted.size() / 2];
 
         // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
         // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
@@ -354,7 +357,7 @@ public:
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
-        const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
+        const auto gap = line == 0 ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap)
             return false;
@@ -372,32 +375,42 @@ public:
                lines_[line].lettersBottom - previous.lettersBottom - usual.bottomStep > wider / 2;
     }
 
-    /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
+    /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is. On a
+    /// page of too few lines to judge their distances, that indent sets a line off only after a line that ends short,
+    /// as a paragraph's last line does, and a short line before the last line of the page only where it begins no
+    /// further in than the line above it: the lines of a centred title stand in from each other, and may end short of
+    /// each other.
     bool isSetOff(std::size_t line) const {
-        if (distances_.empty() || line == 0)
-            return false;
-        if (!lineGap(line))
+        if (line == 0 || !lineGap(line))
             return false;
         if (hasWiderGap(line))
             return true;
+        const bool judged = lines_.size() >= fewestLinesToJudge;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
+        const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
+            return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
+        };
+        const auto endsShortOf = [&](std::size_t shorter, std::size_t longer) {
+            return lines_[shorter].rect.right < lines_[longer].rect.right - sameMargin(lines_[shorter], lines_[longer]);
+        };
         const double indent = margin(line) - margin(line - 1);
         // A line set in another size under it, as a note at the column's foot, is none of its column's.
         const bool last = line + 1 == lines_.size() || !lineGap(line + 1) ||
                           std::max(lines_[line].fontSize, lines_[line + 1].fontSize) >
                               headingSize * std::min(lines_[line].fontSize, lines_[line + 1].fontSize);
-        const bool backAfter =
-            !last && std::abs(margin(line + 1) - margin(line - 1)) <= sameMargin(lines_[line + 1], lines_[line - 1]);
+        const bool backAfter = !last && sameMarginAs(line + 1, line - 1) &&
+                               (judged || endsShortOf(line - 1, line) || endsShortOf(line - 1, line + 1));
         // The last line of its column has none after it: it begins a paragraph where the line before ends one short,
-        // or where it reaches as far as the line before, which stands at the margin of the line above it.
+        // or where it reaches as far as the line before, which stands at the margin of the line above it. On a page of
+        // a few lines, a line after a short one begins a paragraph whatever follows it, as a paragraph of one line
+        // does before the indented first line of the next.
         const bool afterShortLine =
-            last && line >= 2 && lineGap(line - 1) &&
-            lines_[line - 1].rect.right < lines_[line - 2].rect.right - sameMargin(lines_[line - 1], lines_[line - 2]);
-        const bool fullUnderMargin =
-            last && line >= 2 && lineGap(line - 1) &&
-            std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
-                sameMargin(lines_[line], lines_[line - 1]) &&
-            std::abs(margin(line - 1) - margin(line - 2)) <= sameMargin(lines_[line - 1], lines_[line - 2]);
+            (last || !judged) && line >= 2 && lineGap(line - 1) && endsShortOf(line - 1, line - 2) &&
+            (judged || margin(line - 1) <= margin(line - 2) + sameMargin(lines_[line - 1], lines_[line - 2]));
+        const bool fullUnderMargin = last && line >= 2 && lineGap(line - 1) &&
+                                     std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
+                                         sameMargin(lines_[line], lines_[line - 1]) &&
+                                     sameMarginAs(line - 1, line - 2);
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                (backAfter || afterShortLine || fullUnderMargin);
     }

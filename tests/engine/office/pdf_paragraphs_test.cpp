@@ -123,32 +123,48 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines; English paragraphs of three lines. Japanese set in
     // vertical lines, each to the left of the one before, its paragraphs parted by the room after their last lines
-    // alone or by a wider gap.
-    for (const char* name : {"para-latex.tex",
-                             "para-latex-structure.tex",
-                             "hyphen-latex.tex",
-                             "para-groff.ms",
-                             "para-writer.fodt",
-                             "para-xelatex-rtl.tex",
-                             "para-lualatex-rtl.tex",
-                             "lines-pango-english-in-hebrew.txt",
-                             "lines-pango-mixed-right.txt",
-                             "spaceless-chinese-writer.fodt",
-                             "spaceless-japanese-writer.fodt",
-                             "spaceless-chinese-writer-fullwidth.fodt",
-                             "para-pango-georgian.txt",
-                             "para-chromium-georgian.html",
-                             "para-pango-tamil.txt",
-                             "para-chromium-tamil.html",
-                             "para-chromium-english.html",
-                             "para-pango-japanese-vertical.txt",
-                             "para-chromium-japanese-vertical.html",
-                             "hyphen-writer-de.fodt"}) {
+    // alone or by a wider gap. Pages of a few lines, too few to show their spacing, whose paragraphs are parted by
+    // their first lines' indents alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages
+    // of one title centred over a few lines, whose lines stand in from each other, and of one paragraph whose lines
+    // hang after its first.
+    const struct {
+        const char* source;
+        /// Where the file was not printed from a source of its own name.
+        const char* printed = nullptr;
+    } files[] = {{"para-latex.tex"},
+                 {"para-latex-structure.tex"},
+                 {"hyphen-latex.tex"},
+                 {"para-groff.ms"},
+                 {"para-writer.fodt"},
+                 {"para-xelatex-rtl.tex"},
+                 {"para-lualatex-rtl.tex"},
+                 {"lines-pango-english-in-hebrew.txt"},
+                 {"lines-pango-mixed-right.txt"},
+                 {"spaceless-chinese-writer.fodt"},
+                 {"spaceless-japanese-writer.fodt"},
+                 {"spaceless-chinese-writer-fullwidth.fodt"},
+                 {"para-pango-georgian.txt"},
+                 {"para-chromium-georgian.html"},
+                 {"para-pango-tamil.txt"},
+                 {"para-chromium-tamil.html"},
+                 {"para-chromium-english.html"},
+                 {"para-pango-japanese-vertical.txt"},
+                 {"para-chromium-japanese-vertical.html"},
+                 {"para-latex-few-lines.tex"},
+                 {"para-few-lines-hebrew.tex", "para-xelatex-few-lines-hebrew.pdf"},
+                 {"para-few-lines-hebrew.tex", "para-lualatex-few-lines-hebrew.pdf"},
+                 {"para-writer-few-lines.fodt"},
+                 {"para-chromium-few-lines.html"},
+                 {"hyphen-writer-de.fodt"}};
+    for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
-        printed.replace_extension(".pdf");
+        if (printedName)
+            printed.replace_filename(printedName);
+        else
+            printed.replace_extension(".pdf");
         ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-        EXPECT_EQ(wordsOf(texts()), wordsOf(paragraphsOf(source))) << name;
+        EXPECT_EQ(wordsOf(texts()), wordsOf(paragraphsOf(source))) << printed.filename();
     }
     EXPECT_THAT(headings(), ElementsAre("1:Das ehemalige Dampfschiff")) << "the first line stands for the file";
 }

@@ -434,33 +434,40 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
         EXPECT_EQ(texts().size(), 3u) << name;
     }
     // In 10 and 11 pt the office suite's text map gives a Latin letter for some pieces of a letter, drawn within its
-    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's.
+    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's. Their
+    // second pages hold a few lines, too few to judge their distances: the wider gap before the last paragraph parts
+    // it.
     for (const auto& [name, share] : {std::pair{"lines-writer-urdu-11pt", 1.0}, {"lines-writer-urdu-10pt", 0.97}}) {
         std::vector<std::string> words = read(name);
         for (std::string& word : words)
             std::erase(word, 'a');
         EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
         EXPECT_LE(words.size(), source.size() * 1.02) << name;
+        EXPECT_EQ(texts().size(), 3u) << name;
     }
 }
 
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
 /// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
-/// file gives no text for its first page, which holds the start of the first paragraph.
+/// file gives no text for its first page, which holds the start of the first paragraph; its second page holds four
+/// lines, too few to judge their distances, and the wider gap before the last paragraph's one line parts it.
 TEST_F(PdfProducers, ReadTheLastLineOfAParagraphSetFlushWithItsEndAsItsEnd) {
     std::istringstream paragraphs(test::readFile(fixture("lines-urdu.txt")));
     std::string first;
     std::string second;
+    std::string third;
     std::getline(paragraphs, first);
     std::getline(paragraphs, second);
+    std::getline(paragraphs, third);
     read("lines-writer-web-urdu");
     const std::vector<std::string> texts = this->texts();
-    ASSERT_GE(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u) << testing::PrintToString(texts);
     const std::vector<std::string> end = wordsOf(texts[0]);
     const std::vector<std::string> whole = wordsOf(first);
     EXPECT_THAT(end, testing::ElementsAreArray(whole.end() - static_cast<std::ptrdiff_t>(end.size()), whole.end()));
     EXPECT_GE(end.size(), 5u);
     EXPECT_TRUE(texts[1].starts_with(second.substr(0, second.find(" ہے"))));
+    EXPECT_EQ(clustersOf(texts[2]), clustersOf(third));
 }
 
 /// A page scanned askew, whose hidden text layer the character recognition set on baselines 1.5 degrees from level,
