@@ -796,14 +796,33 @@ struct ItemMargin {
     }
 };
 
+/// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
+/// with a number, at its margin, begins with the next number, as "b)" comes after "a)", and none between them stands
+/// out to the left of it.
+bool beginsNumberedList(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    const std::string_view number = firstWordOf(boxes[lines[line].firstBox]);
+    for (std::size_t next = line + 1; next < lines.size() && next <= line + linesToMeasure; ++next) {
+        const Line& below = lines[next];
+        if (below.rotation != lines[line].rotation || below.rightToLeft != lines[line].rightToLeft ||
+            std::abs(below.fontSize - lines[line].fontSize) > sameMargin(below, lines[line]) ||
+            below.rect.left < lines[line].rect.left - sameMargin(below, lines[line]))
+            return false;
+        if (isLabelled(boxes, below))
+            return std::abs(below.rect.left - lines[line].rect.left) <= sameMargin(below, lines[line]) &&
+                   isNextEnumerator(number, firstWordOf(boxes[below.firstBox]));
+    }
+    return false;
+}
+
 /// The margin of an item's text, if the line begins an item. A number begins one where a sentence or another item ends
-/// before it, not where a sentence that goes on over lines holds it.
+/// before it, or where the next item's number follows it, as a list begins after a head that ends no sentence; not
+/// where a sentence that goes on over lines holds it.
 std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
                                        std::size_t line, bool afterItem) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
-    if (!isLabelled(boxes, lines[line]) ||
-        (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1])))
+    if (!isLabelled(boxes, lines[line]) || (!box.bulleted && first > 0 && !afterItem &&
+                                            !endsSentence(boxes[first - 1]) && !beginsNumberedList(boxes, lines, line)))
         return std::nullopt;
     if (box.words.size() < 2 && lines[line].cells.size() < 2)
         return std::nullopt;

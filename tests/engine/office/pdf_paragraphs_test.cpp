@@ -3,6 +3,7 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
 #include "office/pdf.h"
+#include "office/pdf_list_markers.h"
 #include "office/pdf_page.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
@@ -218,6 +219,27 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
             ++text;
         }
     }
+}
+
+/// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,
+/// whose single "i", "v" and "x" may be either.
+TEST(PdfListNumbers, FollowInTheirForm) {
+    for (auto [before, after] : {std::pair{"a)", "b)"},
+                                 {"9.", "10."},
+                                 {"(iii)", "(iv)"},
+                                 {"iv.", "v."},
+                                 {"h)", "i)"},
+                                 {"i)", "ii)"},
+                                 {"ix)", "x)"}})
+        EXPECT_TRUE(isNextEnumerator(before, after)) << before << " " << after;
+    for (auto [before, after] : {std::pair{"a)", "c)"},
+                                 {"b)", "a)"},
+                                 {"1.", "2)"},
+                                 {"(a)", "b)"},
+                                 {"2.", "2."},
+                                 {"ii)", "iv)"},
+                                 {"a)", "word"}})
+        EXPECT_FALSE(isNextEnumerator(before, after)) << before << " " << after;
 }
 
 /// The letters of a text without its marks and spaces, sorted: what a paragraph holds, whatever the order in which its
