@@ -796,6 +796,19 @@ struct ItemMargin {
     }
 };
 
+/// Whether the line below stands right under it, in its column, the size of its print and its direction.
+bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
+    if (line + 1 >= lines.size())
+        return false;
+    const Line& a = lines[line];
+    const Line& b = lines[line + 1];
+    const double gap = b.rect.top - a.rect.bottom;
+    const double height = std::max(a.rect.height(), b.rect.height());
+    return a.rotation == b.rotation && a.rightToLeft == b.rightToLeft && a.rect.left < b.rect.right &&
+           b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
+           std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
+}
+
 /// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
 /// with a number, at its margin, begins with the next number, as "b)" comes after "a)", and none between them stands
 /// out to the left of it.
@@ -814,15 +827,25 @@ bool beginsNumberedList(std::span<const PdfBox> boxes, const std::vector<Line>& 
     return false;
 }
 
+/// Whether the line stands indented under a line that begins with no number or sign, as the first item of a list set
+/// under its head does: a sentence that goes on over lines goes on at its margin.
+bool indentedUnderHead(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || !standsUnder(lines, line - 1) || isLabelled(boxes, lines[line - 1]))
+        return false;
+    const double indent = lines[line].rect.left - lines[line - 1].rect.left;
+    return indent > sameMargin(lines[line], lines[line - 1]) && indent <= widestIndent * lines[line].fontSize;
+}
+
 /// The margin of an item's text, if the line begins an item. A number begins one where a sentence or another item ends
-/// before it, or where the next item's number follows it, as a list begins after a head that ends no sentence; not
-/// where a sentence that goes on over lines holds it.
+/// before it, where the next item's number follows it, or where it stands indented under a head, as a list begins
+/// after a head that ends no sentence; not where a sentence that goes on over lines holds it.
 std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
                                        std::size_t line, bool afterItem) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
-    if (!isLabelled(boxes, lines[line]) || (!box.bulleted && first > 0 && !afterItem &&
-                                            !endsSentence(boxes[first - 1]) && !beginsNumberedList(boxes, lines, line)))
+    if (!isLabelled(boxes, lines[line]) ||
+        (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1]) &&
+         !beginsNumberedList(boxes, lines, line) && !indentedUnderHead(boxes, lines, line)))
         return std::nullopt;
     if (box.words.size() < 2 && lines[line].cells.size() < 2)
         return std::nullopt;
@@ -849,23 +872,9 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     return first.left - rect.left > tolerance && (first.right >= rect.right - tolerance || overfull) && backAtMargin;
 }
 
-/// Whether the line below stands right under it, in its column, the size of its print and its direction.
-bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
-    if (line + 1 >= lines.size())
-        return false;
-    const Line& a = lines[line];
-    const Line& b = lines[line + 1];
-    const double gap = b.rect.top - a.rect.bottom;
-    const double height = std::max(a.rect.height(), b.rect.height());
-    return a.rotation == b.rotation && a.rightToLeft == b.rightToLeft && a.rect.left < b.rect.right &&
-           b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
-           std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
-}
-
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
-/// line under it, which is indented from it, as the line after that is, or an item of a list. A list's items under a
-/// head stand apart from it.
+/// line under it, which is indented from it, as the line after that is, or an item of a list.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
     if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
         return false;
@@ -877,7 +886,7 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
                              std::abs(lines[line + 2].rect.left - body.rect.left) <= tolerance ||
                              isLabelled(boxes, lines[line + 2]);
     return indent > tolerance && indent <= widestIndent * head.fontSize &&
-           head.rect.right < body.rect.right - tolerance && blockGoesOn && !isLabelled(boxes, body);
+           head.rect.right < body.rect.right - tolerance && blockGoesOn;
 }
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no

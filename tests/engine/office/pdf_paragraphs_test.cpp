@@ -168,8 +168,8 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
     // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
-    body = without(body, std::regex(R"(\s*\\begin\{(block|items)\}\s*)"));
-    body = without(body, std::regex(R"(\s*\\end\{(block|items)\})"), "");
+    body = without(body, std::regex(R"(\s*\\begin\{(block|items|steps)\}\s*)"));
+    body = without(body, std::regex(R"(\s*\\end\{(block|items|steps)\})"), "");
     body = without(body, std::regex(R"(\\item\[([^\]]*)\])"), "\n\n$1");
     std::vector<std::string> paragraphs;
     for (std::size_t at = 0; at < body.size();) {
@@ -191,9 +191,9 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
 /// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
 /// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block;
-/// the items of a list set close under a head that ends no sentence stand apart from it and from each other. Each
-/// paragraph is one text of its own, whose words between its formulas read in their order; a displayed equation may be
-/// read as texts of its own between them.
+/// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
+/// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
+/// a displayed equation may be read as texts of its own between them.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name : {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
                              "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
