@@ -184,6 +184,44 @@ bool isEnumerator(std::string_view word) {
            (word.size() <= longestRomanNumber && all([](char c) { return c == 'i' || c == 'v' || c == 'x'; }));
 }
 
+bool isNextEnumerator(std::string_view before, std::string_view after) {
+    if (!isEnumerator(before) || !isEnumerator(after) || before.back() != after.back() ||
+        (before.front() == '(') != (after.front() == '('))
+        return false;
+    const auto inside = [](std::string_view word) {
+        word.remove_suffix(1);
+        return word.front() == '(' ? word.substr(1) : word;
+    };
+    const std::string_view a = inside(before);
+    const std::string_view b = inside(after);
+    const auto number = [](std::string_view digits) {
+        int value = 0;
+        for (const char digit : digits) {
+            if (digit < '0' || digit > '9')
+                return -1;
+            value = value * 10 + (digit - '0');
+        }
+        return value;
+    };
+    // The numbers of a list in small Roman numerals go no further than four of their letters.
+    const auto roman = [](std::string_view letters) {
+        const auto digit = [](char letter) { return letter == 'i' ? 1 : letter == 'v' ? 5 : letter == 'x' ? 10 : 0; };
+        int value = 0;
+        for (std::size_t at = 0; at < letters.size(); ++at) {
+            const int here = digit(letters[at]);
+            if (here == 0)
+                return -1;
+            value += at + 1 < letters.size() && here < digit(letters[at + 1]) ? -here : here;
+        }
+        return value;
+    };
+    if (number(a) >= 0 && number(b) >= 0)
+        return number(b) == number(a) + 1;
+    // A single "i", "v" or "x" may be a letter or a number: either way it may go on.
+    const bool letters = a.size() == 1 && b.size() == 1 && b[0] == a[0] + 1;
+    return letters || (roman(a) > 0 && roman(b) == roman(a) + 1);
+}
+
 void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfDot>& dots) {
     std::vector<bool> markers(lines.size(), false);
     bool anyMarker = false;

@@ -15,6 +15,10 @@ bool isListBullet(char32_t character);
 /// A number that marks an item of a list, such as "3.", "12)", "b)", "(iv)".
 bool isEnumerator(std::string_view word);
 
+/// Whether the number `after` marks the item that comes next after the one that `before` marks, as "b)" after "a)",
+/// "10." after "9." and "(iv)" after "(iii)", in the same form.
+bool isNextEnumerator(std::string_view before, std::string_view after);
+
 /// Moves each line that holds a sign or a number alone into the line that it stands level with and just before, or
 /// just after, and gives each such line that a dot stands before a bullet of its own, as the dot looks: "•", "▪" or
 /// "◦". `dots` are the shapes of the page about as wide as they are high.

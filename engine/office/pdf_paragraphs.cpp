@@ -809,14 +809,56 @@ struct ItemMargin {
     }
 };
 
+/// Whether the line below stands right under it, in its column, the size of its print and its direction.
+bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
+    if (line + 1 >= lines.size())
+        return false;
+    const Line& a = lines[line];
+    const Line& b = lines[line + 1];
+    const double gap = b.rect.top - a.rect.bottom;
+    const double height = std::max(a.rect.height(), b.rect.height());
+    return a.rotation == b.rotation && a.rightToLeft == b.rightToLeft && a.rect.left < b.rect.right &&
+           b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
+           std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
+}
+
+/// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
+/// with a number, at its margin, begins with the next number, as "b)" comes after "a)", and none between them stands
+/// out to the left of it.
+bool beginsNumberedList(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    const std::string_view number = firstWordOf(boxes[lines[line].firstBox]);
+    for (std::size_t next = line + 1; next < lines.size() && next <= line + linesToMeasure; ++next) {
+        const Line& below = lines[next];
+        if (below.rotation != lines[line].rotation || below.rightToLeft != lines[line].rightToLeft ||
+            std::abs(below.fontSize - lines[line].fontSize) > sameMargin(below, lines[line]) ||
+            below.rect.left < lines[line].rect.left - sameMargin(below, lines[line]))
+            return false;
+        if (isLabelled(boxes, below))
+            return std::abs(below.rect.left - lines[line].rect.left) <= sameMargin(below, lines[line]) &&
+                   isNextEnumerator(number, firstWordOf(boxes[below.firstBox]));
+    }
+    return false;
+}
+
+/// Whether the line stands indented under a line that begins with no number or sign, as the first item of a list set
+/// under its head does: a sentence that goes on over lines goes on at its margin.
+bool indentedUnderHead(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || !standsUnder(lines, line - 1) || isLabelled(boxes, lines[line - 1]))
+        return false;
+    const double indent = lines[line].rect.left - lines[line - 1].rect.left;
+    return indent > sameMargin(lines[line], lines[line - 1]) && indent <= widestIndent * lines[line].fontSize;
+}
+
 /// The margin of an item's text, if the line begins an item. A number begins one where a sentence or another item ends
-/// before it, not where a sentence that goes on over lines holds it.
+/// before it, where the next item's number follows it, or where it stands indented under a head, as a list begins
+/// after a head that ends no sentence; not where a sentence that goes on over lines holds it.
 std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
                                        std::size_t line, bool afterItem) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
     if (!isLabelled(boxes, lines[line]) ||
-        (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1])))
+        (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1]) &&
+         !beginsNumberedList(boxes, lines, line) && !indentedUnderHead(boxes, lines, line)))
         return std::nullopt;
     if (box.words.size() < 2 && lines[line].cells.size() < 2)
         return std::nullopt;
@@ -841,6 +883,40 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
                           std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
     return first.left - rect.left > tolerance && (first.right >= rect.right - tolerance || overfull) && backAtMargin;
+}
+
+/// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
+/// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
+/// line under it, which is indented from it, as the line after that is, or an item of a list.
+bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
+        return false;
+    const Line& head = lines[line];
+    const Line& body = lines[line + 1];
+    const double tolerance = sameMargin(head, body);
+    const double indent = body.rect.left - head.rect.left;
+    const bool blockGoesOn = !standsUnder(lines, line + 1) ||
+                             std::abs(lines[line + 2].rect.left - body.rect.left) <= tolerance ||
+                             isLabelled(boxes, lines[line + 2]);
+    return indent > tolerance && indent <= widestIndent * head.fontSize &&
+           head.rect.right < body.rect.right - tolerance && blockGoesOn;
+}
+
+/// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
+/// sentence: it begins at the same margin, in lower case. A typesetter may set such a line further down for a tall
+/// symbol in it, and the lines around it may be as far apart as a page's figures and formulas set them.
+bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                        double widestLine) {
+    if (line == 0 || !standsUnder(lines, line - 1))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    const PdfBox& last = boxes[above.endBox - 1];
+    // A line of a figure or a table stands short of most of the page's lines.
+    const bool wide = 2 * above.rect.width() >= widestLine;
+    return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) && endsFull(lines, line - 1) &&
+           std::abs(shown.rect.left - above.rect.left) <= sameMargin(shown, above) &&
+           beginsInLowerCase(boxes[shown.firstBox]);
 }
 
 } // namespace
@@ -929,10 +1005,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> rowless = looseLines(boxes, lines);
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
+    double widestLine = 0;
+    for (const Line& line : lines)
+        widestLine = std::max(widestLine, line.rect.width());
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
     ItemMargin itemMargin{};
     bool justBroke = false;
+    bool underHead = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
@@ -959,12 +1039,16 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // Neither an indent nor where it stands against the line before sets off a line whose start is uncertain.
         const bool startUncertain =
             line > 0 && startsUncertainlyAfter(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
+        // A head on a line of its own begins the paragraph of the block under it, after a sentence's end, and that
+        // block goes on with it.
+        const bool head = !structured && headsIndentedBlock(boxes, lines, line);
+        const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
         bool begins = false;
-        if (structured || turns || resized)
+        if (structured || turns || resized || (head && afterSentence))
             begins = true;
-        else if (hangsInHeading || continuesItem)
+        else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn)
+        else if (runsOn || goesOnWithSentence(boxes, lines, line, widestLine))
             begins = false;
         else
             begins =
@@ -984,7 +1068,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
         const bool endsItsOwn = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
-        justBroke = !continuesItem && !full && !runsOn && endsItsOwn;
+        justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
+        underHead = head;
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

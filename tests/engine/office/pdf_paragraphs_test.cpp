@@ -3,6 +3,7 @@
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
 #include "office/pdf.h"
+#include "office/pdf_list_markers.h"
 #include "office/pdf_page.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
@@ -181,6 +182,11 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
         notes.push_back((*match)[1]);
     body = without(body, note, "");
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
+    // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
+    body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
+    body = without(body, std::regex(R"(\s*\\begin\{(block|items|steps)\}\s*)"));
+    body = without(body, std::regex(R"(\s*\\end\{(block|items|steps)\})"), "");
+    body = without(body, std::regex(R"(\\item\[([^\]]*)\])"), "\n\n$1");
     std::vector<std::string> paragraphs;
     for (std::size_t at = 0; at < body.size();) {
         const std::size_t end = std::min(body.find("\n\n", at), body.size());
@@ -199,12 +205,15 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// line each, parted by space, stay apart where only a paragraph's lines beside them hold formulas; a fraction in the
 /// text, whose numerator stands over its denominator in small print, and a binomial coefficient stand in their lines,
 /// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
-/// equations displayed between them, and a footnote, stay apart. Each paragraph is one text of its own, whose words
-/// between its formulas read in their order; a displayed equation may be read as texts of its own between them.
+/// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
+/// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block;
+/// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
+/// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
+/// a displayed equation may be read as texts of its own between them.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
-    for (const char* name :
-         {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
-          "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex"}) {
+    for (const char* name : {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
+                             "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
+                             "para-lualatex-fractions.tex", "para-latex-heads.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
@@ -234,6 +243,27 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
             ++text;
         }
     }
+}
+
+/// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,
+/// whose single "i", "v" and "x" may be either.
+TEST(PdfListNumbers, FollowInTheirForm) {
+    for (auto [before, after] : {std::pair{"a)", "b)"},
+                                 {"9.", "10."},
+                                 {"(iii)", "(iv)"},
+                                 {"iv.", "v."},
+                                 {"h)", "i)"},
+                                 {"i)", "ii)"},
+                                 {"ix)", "x)"}})
+        EXPECT_TRUE(isNextEnumerator(before, after)) << before << " " << after;
+    for (auto [before, after] : {std::pair{"a)", "c)"},
+                                 {"b)", "a)"},
+                                 {"1.", "2)"},
+                                 {"(a)", "b)"},
+                                 {"2.", "2."},
+                                 {"ii)", "iv)"},
+                                 {"a)", "word"}})
+        EXPECT_FALSE(isNextEnumerator(before, after)) << before << " " << after;
 }
 
 /// The letters of a text without its marks and spaces, sorted: what a paragraph holds, whatever the order in which its
