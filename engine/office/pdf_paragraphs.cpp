@@ -295,7 +295,7 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
 class Spacing {
 public:
     Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : lines_(lines) {
-        if (lines.size() < fewestLinesToJudge)
+        if (lines.size() < 2)
             return;
         std::vector<double> sizes;
         for (const Line& line : lines)
@@ -308,6 +308,17 @@ public:
             averageHeight_ += line.rect.height();
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
 
+        // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
+        // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
+        // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
+        // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
+        usual_ = usualSpacing(boxes, [](std::size_t) { return true; });
+        // A page of a few lines tells too little of how its lines lie for the rest; but where its letters stand at
+        // several heights, the steps of their feet still tell the usual one.
+        fewLines_ = lines.size() < fewestLinesToJudge;
+        if (fewLines_)
+            return;
+
         // The middle of its letters, without their marks: a note's number set over a line lifts it little.
         const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
         for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -319,11 +330,6 @@ public:
         std::ranges::sort(sorted);
         median_ = sorted[sorted.size() / 2];
 
-        // The gap between the letters of a paragraph's lines is the narrower: paragraphs of two lines, parted by space
-        // after each, have as many gaps between them as within them. Where most paragraphs are a line long, as a list
-        // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
-        // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
-        usual_ = usualSpacing(boxes, [](std::size_t) { return true; });
         // Where a line holds letters that reach far past those of most lines above or below their foot, as a
         // formula's big operators with their limits, tall brackets and fractions do, the typesetter sets the lines
         // around it as close to it as it may, and the boxes of a formula's symbols may reach far past their ink: the
@@ -350,11 +356,12 @@ public:
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
     /// Where the letters of a line read from the right stand at several heights, as Nastaliq's do, their tops and
-    /// bottoms step as unevenly as their words: the foot that most of its letters share steps down further than usual.
+    /// bottoms step as unevenly as their words: the foot that most of its letters share steps down further than usual,
+    /// also on a page of a few lines.
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
-        const auto gap = line == 0 || distances_.empty() ? std::nullopt : lineGap(line);
+        const auto gap = line == 0 ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap)
             return false;
@@ -365,6 +372,8 @@ public:
         if ((uneven(previous) || uneven(lines_[line])) &&
             lines_[line].foot - previous.foot - usual_.footStep > wider / 2)
             return true;
+        if (fewLines_)
+            return false;
         // Between plain lines the gaps of plain lines tell; beside a stretched line, whose symbols' boxes may reach
         // far past their ink, those of all lines.
         const Usual& usual = plainUsual_.lineGap && isPlainPair(line) ? plainUsual_ : usual_;
@@ -374,12 +383,12 @@ public:
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is.
     bool isSetOff(std::size_t line) const {
-        if (distances_.empty() || line == 0)
-            return false;
-        if (!lineGap(line))
+        if (line == 0 || !lineGap(line))
             return false;
         if (hasWiderGap(line))
             return true;
+        if (fewLines_)
+            return false;
         const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
         const double indent = margin(line) - margin(line - 1);
         // A line set in another size under it, as a note at the column's foot, is none of its column's.
@@ -496,6 +505,8 @@ private:
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
+    /// Whether it has too few lines to tell how they lie but by the feet of their letters.
+    bool fewLines_ = true;
     /// Of all its lines, and of plain lines alone.
     Usual usual_;
     Usual plainUsual_;
