@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -57,50 +58,92 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
 
 /// Where the glyphs drawn before on the page stand, in cells of a part of their font's size, so that a copy is looked
 /// for only beside its place, however long before it the glyph was drawn: a shadow or a stroke may be drawn over a
-/// whole block after it.
+/// whole block after it. Glyphs of the sizes within a factor of two share one grid, so that a copy drawn a little
+/// larger or smaller than the glyph it repeats stands in the cells of that glyph, or in those of the next grid where
+/// the two sizes lie on either side of a power of two.
 class Drawn {
 public:
-    /// The cell of a glyph's start, and those that a copy of it may stand in.
-    struct Place {
-        bool valid = false;
-        char32_t code = 0;
-        std::int64_t x = 0;
-        std::int64_t y = 0;
+    /// The grid of the sizes from a power of two to the next, which that power names.
+    struct Grid {
+        int octave = 0;
+        double perCell = 0;
+    };
+
+    /// The cells that a copy of a glyph may stand in, in one grid.
+    struct Cells {
+        int octave = 0;
         std::int64_t lowX = 0;
         std::int64_t highX = 0;
         std::int64_t lowY = 0;
         std::int64_t highY = 0;
     };
 
-    /// How a glyph's place is measured, the same for each glyph of a word: in cells as wide as twice the reach of a
-    /// copy, so that one is looked for in at most two cells each way.
-    struct Scale {
-        double size;
-        double perCell;
-        double reach;
+    /// The cell of a glyph's start in the grid of its size, and those that a copy of it may stand in.
+    struct Place {
+        bool valid = false;
+        char32_t code = 0;
+        int octave = 0;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::array<Cells, 2> near{};
+        std::size_t grids = 0;
     };
+
+    /// How a glyph's place is measured, the same for each glyph of a word: the grid of its size, and the grids of the
+    /// sizes that a copy of it may be drawn in.
+    struct Scale {
+        double size = 0;
+        double reach = 0;
+        Grid own;
+        std::array<Grid, 2> near{};
+        std::size_t grids = 0;
+    };
+
+    static Grid gridOf(int octave) {
+        // As wide as twice the reach of a copy of the largest size of the grid, so that a copy is looked for in at
+        // most two cells each way.
+        const double largest = std::ldexp(1.0, octave + 1) / (1 - nearestOffset);
+        return {octave, 1 / (2 * nearestOffset * largest)};
+    }
 
     static Scale scaleOf(const PdfWord& word) {
         const double size = word.fontSize;
-        return {size, 1 / (2 * nearestOffset * size), nearestOffset * size};
+        Scale scale{size, nearestOffset * size, {}, {}, 0};
+        if (!(size > 0) || !std::isfinite(size))
+            return scale;
+        scale.own = gridOf(std::ilogb(size));
+        // The copy test takes sizes that differ by at most its share of the later glyph's.
+        const int smallest = std::ilogb((1 - nearestOffset) * size);
+        const int largest = std::ilogb((1 + nearestOffset) * size);
+        for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave)
+            scale.near[scale.grids++] = gridOf(octave);
+        return scale;
     }
 
     static Place placeOf(const Glyph& glyph, const Scale& scale) {
         const PdfCharacter& character = glyph.character();
         const double x = character.box.left;
         const double y = character.box.bottom;
-        const double perCell = scale.perCell;
-        if (!(scale.size > 0) || !std::isfinite(x * perCell) || !std::isfinite(y * perCell) ||
-            std::abs(x * perCell) > farthestCell || std::abs(y * perCell) > farthestCell)
+        const double reach = scale.reach;
+        const auto within = [&](const Grid& grid) {
+            const double far = (std::max(std::abs(x), std::abs(y)) + reach) * grid.perCell;
+            return grid.perCell > 0 && std::isfinite(far) && far <= farthestCell;
+        };
+        if (!(scale.size > 0) || !within(scale.own) ||
+            !std::all_of(scale.near.begin(), scale.near.begin() + static_cast<std::ptrdiff_t>(scale.grids), within))
             return {};
         // The floor, of a value that the bound above keeps far within the integers.
-        const auto cell = [&](double at) {
-            const auto whole = static_cast<std::int64_t>(at * perCell);
-            return static_cast<double>(whole) > at * perCell ? whole - 1 : whole;
+        const auto cell = [](double at, const Grid& grid) {
+            const auto whole = static_cast<std::int64_t>(at * grid.perCell);
+            return static_cast<double>(whole) > at * grid.perCell ? whole - 1 : whole;
         };
-        const double reach = scale.reach;
-        return {true,           character.code, cell(x), cell(y), cell(x - reach), cell(x + reach), cell(y - reach),
-                cell(y + reach)};
+        Place place{true, character.code, scale.own.octave, cell(x, scale.own), cell(y, scale.own), {}, scale.grids};
+        for (std::size_t at = 0; at < scale.grids; ++at) {
+            const Grid& grid = scale.near[at];
+            place.near[at] = {grid.octave, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
+                              cell(y + reach, grid)};
+        }
+        return place;
     }
 
     /// Of a new page of at most so many glyphs.
@@ -120,19 +163,22 @@ public:
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
         if (withoutWidth(glyph)) {
-            const auto last = lastWithoutWidth_.find(keyOf(0, place.x, place.y));
+            const auto last = lastWithoutWidth_.find(keyOf(0, place.octave, place.x, place.y));
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
-        const std::uint64_t code = codeKey(place.code);
-        const std::uint64_t columns[] = {code ^ xKey(place.lowX), code ^ xKey(place.highX)};
-        const std::uint64_t rows[] = {yKey(place.lowY), yKey(place.highY)};
-        const std::size_t columnCount = place.lowX == place.highX ? 1 : 2;
-        const std::size_t rowCount = place.lowY == place.highY ? 1 : 2;
-        for (std::size_t column = 0; column < columnCount; ++column) {
-            for (std::size_t row = 0; row < rowCount; ++row) {
-                if (holdsCopy(glyph, columns[column] ^ rows[row]))
-                    return true;
+        for (std::size_t grid = 0; grid < place.grids; ++grid) {
+            const Cells& cells = place.near[grid];
+            const std::uint64_t code = codeKey(place.code) ^ octaveKey(cells.octave);
+            const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
+            const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
+            const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
+            const std::size_t rowCount = cells.lowY == cells.highY ? 1 : 2;
+            for (std::size_t column = 0; column < columnCount; ++column) {
+                for (std::size_t row = 0; row < rowCount; ++row) {
+                    if (holdsCopy(glyph, columns[column] ^ rows[row]))
+                        return true;
+                }
             }
         }
         return false;
@@ -143,8 +189,8 @@ public:
         if (!place.valid)
             return;
         if (withoutWidth(glyph))
-            lastWithoutWidth_[keyOf(0, place.x, place.y)] = place.code;
-        const std::uint64_t key = keyOf(place.code, place.x, place.y);
+            lastWithoutWidth_[keyOf(0, place.octave, place.x, place.y)] = place.code;
+        const std::uint64_t key = keyOf(place.code, place.octave, place.x, place.y);
         std::uint32_t& head = heads_[headOf(key)];
         noted_.push_back(
             {key, glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), head});
@@ -173,8 +219,11 @@ private:
     static std::uint64_t codeKey(char32_t code) { return static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull; }
     static std::uint64_t xKey(std::int64_t x) { return static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full; }
     static std::uint64_t yKey(std::int64_t y) { return static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull; }
-    static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
-        return codeKey(code) ^ xKey(x) ^ yKey(y);
+    static std::uint64_t octaveKey(int octave) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(octave)) * 0x27D4EB2F165667C5ull;
+    }
+    static std::uint64_t keyOf(char32_t code, int octave, std::int64_t x, std::int64_t y) {
+        return codeKey(code) ^ octaveKey(octave) ^ xKey(x) ^ yKey(y);
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }

@@ -179,6 +179,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
     const std::pair<const char*, double> files[] = {
         // A heading with a shadow, which draws each word twice; a heading whose letters are spaced out.
         {"lines-shadow-spaced", 1},
+        // Words that TeX draws twice from one place, in sizes up to a twelfth apart, as a shadow drawn larger is.
+        {"lines-latex-redrawn-sizes", 1},
         // Headings whose letters are spaced out, some so widely that a word stands alone on its line.
         {"lines-spaced-capitals", 1},
         // Justified Arabic, whose words are stretched by kashida drawn within them.
