@@ -438,13 +438,14 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
         EXPECT_EQ(texts().size(), 3u) << name;
     }
     // In 10 and 11 pt the office suite's text map gives a Latin letter for some pieces of a letter, drawn within its
-    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's.
-    for (const auto& [name, share] : {std::pair{"lines-writer-urdu-11pt", 1.0}, {"lines-writer-urdu-10pt", 0.97}}) {
+    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's. Its
+    // boxes are shorter than Nastaliq's letters: a line's first glyphs share little of theirs with the one that steps
+    // up after them, which stays on their line.
+    for (const char* name : {"lines-writer-urdu-11pt", "lines-writer-urdu-10pt"}) {
         std::vector<std::string> words = read(name);
         for (std::string& word : words)
             std::erase(word, 'a');
-        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
-        EXPECT_LE(words.size(), source.size() * 1.02) << name;
+        EXPECT_EQ(words, source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
 }
