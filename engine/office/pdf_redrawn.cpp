@@ -63,15 +63,16 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
 /// the two sizes lie on either side of a power of two.
 class Drawn {
 public:
-    /// The grid of the sizes from a power of two to the next, which that power names.
+    /// The grid of the sizes from one power of two to the next.
     struct Grid {
-        int octave = 0;
         double perCell = 0;
+        /// What the keys of its cells are told apart from those of other grids by.
+        std::uint64_t salt = 0;
     };
 
     /// The cells that a copy of a glyph may stand in, in one grid.
     struct Cells {
-        int octave = 0;
+        std::uint64_t salt = 0;
         std::int64_t lowX = 0;
         std::int64_t highX = 0;
         std::int64_t lowY = 0;
@@ -82,10 +83,10 @@ public:
     struct Place {
         bool valid = false;
         char32_t code = 0;
-        int octave = 0;
+        std::uint64_t salt = 0;
         std::int64_t x = 0;
         std::int64_t y = 0;
-        std::array<Cells, 2> near{};
+        std::array<Cells, 2> near;
         std::size_t grids = 0;
     };
 
@@ -94,6 +95,9 @@ public:
     struct Scale {
         double size = 0;
         double reach = 0;
+        /// How far from the page's corner a glyph stands at most for its cells to be counted in each grid, in points:
+        /// none where the size is none.
+        double farthest = -1;
         Grid own;
         std::array<Grid, 2> near{};
         std::size_t grids = 0;
@@ -103,12 +107,13 @@ public:
         // As wide as twice the reach of a copy of the largest size of the grid, so that a copy is looked for in at
         // most two cells each way.
         const double largest = std::ldexp(1.0, octave + 1) / (1 - nearestOffset);
-        return {octave, 1 / (2 * nearestOffset * largest)};
+        return {1 / (2 * nearestOffset * largest),
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(octave)) * 0x27D4EB2F165667C5ull};
     }
 
     static Scale scaleOf(const PdfWord& word) {
         const double size = word.fontSize;
-        Scale scale{size, nearestOffset * size, {}, {}, 0};
+        Scale scale{size, nearestOffset * size, -1, {}, {}, 0};
         if (!(size > 0) || !std::isfinite(size))
             return scale;
         scale.own = gridOf(std::ilogb(size));
@@ -117,6 +122,9 @@ public:
         const int largest = std::ilogb((1 + nearestOffset) * size);
         for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave)
             scale.near[scale.grids++] = gridOf(octave);
+        // The grid of the smallest sizes has the most cells.
+        if (scale.near[scale.grids - 1].perCell > 0)
+            scale.farthest = farthestCell / scale.near[0].perCell - scale.reach;
         return scale;
     }
 
@@ -124,23 +132,25 @@ public:
         const PdfCharacter& character = glyph.character();
         const double x = character.box.left;
         const double y = character.box.bottom;
-        const double reach = scale.reach;
-        const auto within = [&](const Grid& grid) {
-            const double far = (std::max(std::abs(x), std::abs(y)) + reach) * grid.perCell;
-            return grid.perCell > 0 && std::isfinite(far) && far <= farthestCell;
-        };
-        if (!(scale.size > 0) || !within(scale.own) ||
-            !std::all_of(scale.near.begin(), scale.near.begin() + static_cast<std::ptrdiff_t>(scale.grids), within))
-            return {};
+        // One place, returned in its own room.
+        Place place;
+        if (!(std::abs(x) <= scale.farthest && std::abs(y) <= scale.farthest))
+            return place;
         // The floor, of a value that the bound above keeps far within the integers.
         const auto cell = [](double at, const Grid& grid) {
             const auto whole = static_cast<std::int64_t>(at * grid.perCell);
             return static_cast<double>(whole) > at * grid.perCell ? whole - 1 : whole;
         };
-        Place place{true, character.code, scale.own.octave, cell(x, scale.own), cell(y, scale.own), {}, scale.grids};
+        const double reach = scale.reach;
+        place.valid = true;
+        place.code = character.code;
+        place.salt = scale.own.salt;
+        place.x = cell(x, scale.own);
+        place.y = cell(y, scale.own);
+        place.grids = scale.grids;
         for (std::size_t at = 0; at < scale.grids; ++at) {
             const Grid& grid = scale.near[at];
-            place.near[at] = {grid.octave, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
+            place.near[at] = {grid.salt, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
                               cell(y + reach, grid)};
         }
         return place;
@@ -163,13 +173,13 @@ public:
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
         if (withoutWidth(glyph)) {
-            const auto last = lastWithoutWidth_.find(keyOf(0, place.octave, place.x, place.y));
+            const auto last = lastWithoutWidth_.find(keyOf(0, place.salt, place.x, place.y));
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
         for (std::size_t grid = 0; grid < place.grids; ++grid) {
             const Cells& cells = place.near[grid];
-            const std::uint64_t code = codeKey(place.code) ^ octaveKey(cells.octave);
+            const std::uint64_t code = codeKey(place.code) ^ cells.salt;
             const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
             const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
             const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
@@ -189,8 +199,8 @@ public:
         if (!place.valid)
             return;
         if (withoutWidth(glyph))
-            lastWithoutWidth_[keyOf(0, place.octave, place.x, place.y)] = place.code;
-        const std::uint64_t key = keyOf(place.code, place.octave, place.x, place.y);
+            lastWithoutWidth_[keyOf(0, place.salt, place.x, place.y)] = place.code;
+        const std::uint64_t key = keyOf(place.code, place.salt, place.x, place.y);
         std::uint32_t& head = heads_[headOf(key)];
         noted_.push_back(
             {key, glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), head});
@@ -219,11 +229,8 @@ private:
     static std::uint64_t codeKey(char32_t code) { return static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull; }
     static std::uint64_t xKey(std::int64_t x) { return static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full; }
     static std::uint64_t yKey(std::int64_t y) { return static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull; }
-    static std::uint64_t octaveKey(int octave) {
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(octave)) * 0x27D4EB2F165667C5ull;
-    }
-    static std::uint64_t keyOf(char32_t code, int octave, std::int64_t x, std::int64_t y) {
-        return codeKey(code) ^ octaveKey(octave) ^ xKey(x) ^ yKey(y);
+    static std::uint64_t keyOf(char32_t code, std::uint64_t salt, std::int64_t x, std::int64_t y) {
+        return codeKey(code) ^ salt ^ xKey(x) ^ yKey(y);
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
@@ -273,8 +280,11 @@ void dropRedrawn(std::vector<PdfWord>& words) {
     // The glyphs that stay are noted where they stand once the copies before them in their word are gone, which only
     // moves glyphs towards the start of their word.
     bool dropped = false;
+    // Most words are set in the size of the one before; a word without a size takes the scale of none.
+    Drawn::Scale scale;
     for (PdfWord& word : words) {
-        const Drawn::Scale scale = Drawn::scaleOf(word);
+        if (word.fontSize != scale.size)
+            scale = Drawn::scaleOf(word);
         std::size_t kept = 0;
         for (std::size_t first = 0; first < word.characters.size();) {
             const std::size_t end = glyphEnd(word, first);
