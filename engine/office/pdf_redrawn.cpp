@@ -72,22 +72,24 @@ public:
 
     /// The cells that a copy of a glyph may stand in, in one grid.
     struct Cells {
-        std::uint64_t salt = 0;
-        std::int64_t lowX = 0;
-        std::int64_t highX = 0;
-        std::int64_t lowY = 0;
-        std::int64_t highY = 0;
+        std::uint64_t salt;
+        std::int64_t lowX;
+        std::int64_t highX;
+        std::int64_t lowY;
+        std::int64_t highY;
     };
 
     /// The cell of a glyph's start in the grid of its size, and those that a copy of it may stand in.
     struct Place {
-        bool valid = false;
-        char32_t code = 0;
-        std::uint64_t salt = 0;
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        std::array<Cells, 2> near;
-        std::size_t grids = 0;
+        bool valid;
+        char32_t code;
+        std::uint64_t salt;
+        std::int64_t x;
+        std::int64_t y;
+        /// In the grid of the smallest sizes that a copy may have, and in the next where they reach it.
+        Cells near;
+        Cells nextNear;
+        bool two;
     };
 
     /// How a glyph's place is measured, the same for each glyph of a word: the grid of its size, and the grids of the
@@ -132,9 +134,10 @@ public:
         const PdfCharacter& character = glyph.character();
         const double x = character.box.left;
         const double y = character.box.bottom;
-        // One place, returned in its own room.
+        // One place, returned in its own room, whose fields are set where it is valid.
         Place place;
-        if (!(std::abs(x) <= scale.farthest && std::abs(y) <= scale.farthest))
+        place.valid = std::abs(x) <= scale.farthest && std::abs(y) <= scale.farthest;
+        if (!place.valid)
             return place;
         // The floor, of a value that the bound above keeps far within the integers.
         const auto cell = [](double at, const Grid& grid) {
@@ -147,12 +150,14 @@ public:
         place.salt = scale.own.salt;
         place.x = cell(x, scale.own);
         place.y = cell(y, scale.own);
-        place.grids = scale.grids;
-        for (std::size_t at = 0; at < scale.grids; ++at) {
-            const Grid& grid = scale.near[at];
-            place.near[at] = {grid.salt, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
-                              cell(y + reach, grid)};
-        }
+        const auto cellsIn = [&](const Grid& grid) {
+            return Cells{grid.salt, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
+                         cell(y + reach, grid)};
+        };
+        place.near = cellsIn(scale.near[0]);
+        place.two = scale.grids > 1;
+        if (place.two)
+            place.nextNear = cellsIn(scale.near[1]);
         return place;
     }
 
@@ -177,21 +182,8 @@ public:
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
-        for (std::size_t grid = 0; grid < place.grids; ++grid) {
-            const Cells& cells = place.near[grid];
-            const std::uint64_t code = codeKey(place.code) ^ cells.salt;
-            const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
-            const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
-            const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
-            const std::size_t rowCount = cells.lowY == cells.highY ? 1 : 2;
-            for (std::size_t column = 0; column < columnCount; ++column) {
-                for (std::size_t row = 0; row < rowCount; ++row) {
-                    if (holdsCopy(glyph, columns[column] ^ rows[row]))
-                        return true;
-                }
-            }
-        }
-        return false;
+        return holdsCopyIn(glyph, place.code, place.near) ||
+               (place.two && holdsCopyIn(glyph, place.code, place.nextNear));
     }
 
     /// The glyph last looked at, where it stays.
@@ -234,6 +226,22 @@ private:
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
+
+    /// Whether a copy of the glyph is noted in one of the cells.
+    bool holdsCopyIn(const Glyph& glyph, char32_t letter, const Cells& cells) const {
+        const std::uint64_t code = codeKey(letter) ^ cells.salt;
+        const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
+        const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
+        const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
+        const std::size_t rowCount = cells.lowY == cells.highY ? 1 : 2;
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            for (std::size_t row = 0; row < rowCount; ++row) {
+                if (holdsCopy(glyph, columns[column] ^ rows[row]))
+                    return true;
+            }
+        }
+        return false;
+    }
 
     /// Whether a copy of the glyph is among the last few noted under the key.
     bool holdsCopy(const Glyph& glyph, std::uint64_t key) const {
