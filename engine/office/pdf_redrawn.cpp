@@ -105,10 +105,21 @@ public:
         std::size_t grids = 0;
     };
 
+    /// The power of two at or below a size, as std::ilogb gives it, read from the bits of a normal number: a page
+    /// changes its size often, as a formula's letters do.
+    static int octaveOf(double size) {
+        const auto exponent = static_cast<int>((std::bit_cast<std::uint64_t>(size) >> 52) & 0x7FF);
+        return exponent > 0 && exponent < 0x7FF ? exponent - 1023 : std::ilogb(size);
+    }
+
     static Grid gridOf(int octave) {
         // As wide as twice the reach of a copy of the largest size of the grid, so that a copy is looked for in at
         // most two cells each way.
-        const double largest = std::ldexp(1.0, octave + 1) / (1 - nearestOffset);
+        const int above = octave + 1;
+        const double power = above > -1023 && above < 1024
+                                 ? std::bit_cast<double>(static_cast<std::uint64_t>(above + 1023) << 52)
+                                 : std::ldexp(1.0, above);
+        const double largest = power / (1 - nearestOffset);
         return {1 / (2 * nearestOffset * largest),
                 static_cast<std::uint64_t>(static_cast<std::int64_t>(octave)) * 0x27D4EB2F165667C5ull};
     }
@@ -118,12 +129,17 @@ public:
         Scale scale{size, nearestOffset * size, -1, {}, {}, 0};
         if (!(size > 0) || !std::isfinite(size))
             return scale;
-        scale.own = gridOf(std::ilogb(size));
-        // The copy test takes sizes that differ by at most its share of the later glyph's.
-        const int smallest = std::ilogb((1 - nearestOffset) * size);
-        const int largest = std::ilogb((1 + nearestOffset) * size);
-        for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave)
-            scale.near[scale.grids++] = gridOf(octave);
+        // The copy test takes sizes that differ by at most its share of the later glyph's, which lie in the glyph's
+        // own grid and at most one beside it.
+        const int own = octaveOf(size);
+        const int smallest = octaveOf((1 - nearestOffset) * size);
+        const int largest = octaveOf((1 + nearestOffset) * size);
+        for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave) {
+            scale.near[scale.grids] = gridOf(octave);
+            if (octave == own)
+                scale.own = scale.near[scale.grids];
+            ++scale.grids;
+        }
         // The grid of the smallest sizes has the most cells.
         if (scale.near[scale.grids - 1].perCell > 0)
             scale.farthest = farthestCell / scale.near[0].perCell - scale.reach;
