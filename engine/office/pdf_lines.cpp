@@ -98,6 +98,8 @@ struct DrawnLine {
     std::optional<double> slant;
     /// Of a level line of Arabic script, from the top of its highest word to the bottom of its lowest.
     std::optional<PdfRect> band;
+    /// The highest bottom of the words of its band, where the baseline of the highest of them stands.
+    double highestFoot = 0;
 };
 
 /// From the middle of one box to that of the other, in radians clockwise on the page.
@@ -195,6 +197,23 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
+/// A word of Arabic script in the size of the one before it, close beside it along the line, whose foot stands less
+/// than the font size above the highest foot of the line's band: Nastaliq's words rise from their ends towards their
+/// starts, and a producer that gives each glyph the box of a usual font's height, shorter than Nastaliq's own, has a
+/// glyph that steps up from the first few of a line share less of its box with them than the band asks. The next line
+/// stands below, and the one above at least a font size higher, as lines are set.
+bool risesFromBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const double size = next.word->fontSize;
+    if (!line.band || !previous.arabic || !next.arabic ||
+        std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const double apart = std::max(b.left - a.right, a.left - b.right);
+    const double rise = line.highestFoot - b.bottom;
+    return apart < size && rise > 0 && rise < size;
+}
+
 /// A text map may give a letter of another script for a piece of a glyph of Arabic script, as an office suite does for
 /// some of the pieces that it draws a Nastaliq letter in. Such a stray piece, or the letter after it, goes on with a
 /// level line of Arabic script where it touches the glyph before it along the line and lies mostly within the line's
@@ -251,6 +270,9 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     }
     if (line.slant)
         return false;
+    // Where its first glyphs tell no line at an angle, a glyph may step up from the band of a level line.
+    if (risesFromBand(line, previous, next))
+        return true;
     const PdfRect& a = previous.extent;
     const PdfRect& b = next.extent;
     const bool upright = next.word->rotation % 2 == 0;
@@ -532,8 +554,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             startLine();
         DrawnLine& line = room[count - 1];
         line.words.push_back(word);
-        if (word.arabic)
+        if (word.arabic) {
+            line.highestFoot = line.band ? std::min(line.highestFoot, word.extent.bottom) : word.extent.bottom;
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
+        }
     }
     const std::span<DrawnLine> found(room.data(), count);
 

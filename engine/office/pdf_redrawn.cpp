@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -57,50 +58,123 @@ bool sameLetters(const Glyph& a, const Glyph& b) {
 
 /// Where the glyphs drawn before on the page stand, in cells of a part of their font's size, so that a copy is looked
 /// for only beside its place, however long before it the glyph was drawn: a shadow or a stroke may be drawn over a
-/// whole block after it.
+/// whole block after it. Glyphs of the sizes within a factor of two share one grid, so that a copy drawn a little
+/// larger or smaller than the glyph it repeats stands in the cells of that glyph, or in those of the next grid where
+/// the two sizes lie on either side of a power of two.
 class Drawn {
 public:
-    /// The cell of a glyph's start, and those that a copy of it may stand in.
-    struct Place {
-        bool valid = false;
-        char32_t code = 0;
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        std::int64_t lowX = 0;
-        std::int64_t highX = 0;
-        std::int64_t lowY = 0;
-        std::int64_t highY = 0;
+    /// The grid of the sizes from one power of two to the next.
+    struct Grid {
+        double perCell = 0;
+        /// What the keys of its cells are told apart from those of other grids by.
+        std::uint64_t salt = 0;
     };
 
-    /// How a glyph's place is measured, the same for each glyph of a word: in cells as wide as twice the reach of a
-    /// copy, so that one is looked for in at most two cells each way.
-    struct Scale {
-        double size;
-        double perCell;
-        double reach;
+    /// The cells that a copy of a glyph may stand in, in one grid.
+    struct Cells {
+        std::uint64_t salt;
+        std::int64_t lowX;
+        std::int64_t highX;
+        std::int64_t lowY;
+        std::int64_t highY;
     };
+
+    /// The cell of a glyph's start in the grid of its size, and those that a copy of it may stand in.
+    struct Place {
+        bool valid;
+        char32_t code;
+        std::uint64_t salt;
+        std::int64_t x;
+        std::int64_t y;
+        /// In the grid of the smallest sizes that a copy may have, and in the next where they reach it.
+        Cells near;
+        Cells nextNear;
+        bool two;
+    };
+
+    /// How a glyph's place is measured, the same for each glyph of a word: the grid of its size, and the grids of the
+    /// sizes that a copy of it may be drawn in.
+    struct Scale {
+        double size = 0;
+        double reach = 0;
+        /// How far from the page's corner a glyph stands at most for its cells to be counted in each grid, in points:
+        /// none where the size is none.
+        double farthest = -1;
+        Grid own;
+        std::array<Grid, 2> near{};
+        std::size_t grids = 0;
+    };
+
+    /// The power of two at or below a size, as std::ilogb gives it, read from the bits of a normal number: a page
+    /// changes its size often, as a formula's letters do.
+    static int octaveOf(double size) {
+        const auto exponent = static_cast<int>((std::bit_cast<std::uint64_t>(size) >> 52) & 0x7FF);
+        return exponent > 0 && exponent < 0x7FF ? exponent - 1023 : std::ilogb(size);
+    }
+
+    static Grid gridOf(int octave) {
+        // As wide as twice the reach of a copy of the largest size of the grid, so that a copy is looked for in at
+        // most two cells each way.
+        const int above = octave + 1;
+        const double power = above > -1023 && above < 1024
+                                 ? std::bit_cast<double>(static_cast<std::uint64_t>(above + 1023) << 52)
+                                 : std::ldexp(1.0, above);
+        const double largest = power / (1 - nearestOffset);
+        return {1 / (2 * nearestOffset * largest),
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(octave)) * 0x27D4EB2F165667C5ull};
+    }
 
     static Scale scaleOf(const PdfWord& word) {
         const double size = word.fontSize;
-        return {size, 1 / (2 * nearestOffset * size), nearestOffset * size};
+        Scale scale{size, nearestOffset * size, -1, {}, {}, 0};
+        if (!(size > 0) || !std::isfinite(size))
+            return scale;
+        // The copy test takes sizes that differ by at most its share of the later glyph's, which lie in the glyph's
+        // own grid and at most one beside it.
+        const int own = octaveOf(size);
+        const int smallest = octaveOf((1 - nearestOffset) * size);
+        const int largest = octaveOf((1 + nearestOffset) * size);
+        for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave) {
+            scale.near[scale.grids] = gridOf(octave);
+            if (octave == own)
+                scale.own = scale.near[scale.grids];
+            ++scale.grids;
+        }
+        // The grid of the smallest sizes has the most cells.
+        if (scale.near[scale.grids - 1].perCell > 0)
+            scale.farthest = farthestCell / scale.near[0].perCell - scale.reach;
+        return scale;
     }
 
     static Place placeOf(const Glyph& glyph, const Scale& scale) {
         const PdfCharacter& character = glyph.character();
         const double x = character.box.left;
         const double y = character.box.bottom;
-        const double perCell = scale.perCell;
-        if (!(scale.size > 0) || !std::isfinite(x * perCell) || !std::isfinite(y * perCell) ||
-            std::abs(x * perCell) > farthestCell || std::abs(y * perCell) > farthestCell)
-            return {};
+        // One place, returned in its own room, whose fields are set where it is valid.
+        Place place;
+        place.valid = std::abs(x) <= scale.farthest && std::abs(y) <= scale.farthest;
+        if (!place.valid)
+            return place;
         // The floor, of a value that the bound above keeps far within the integers.
-        const auto cell = [&](double at) {
-            const auto whole = static_cast<std::int64_t>(at * perCell);
-            return static_cast<double>(whole) > at * perCell ? whole - 1 : whole;
+        const auto cell = [](double at, const Grid& grid) {
+            const auto whole = static_cast<std::int64_t>(at * grid.perCell);
+            return static_cast<double>(whole) > at * grid.perCell ? whole - 1 : whole;
         };
         const double reach = scale.reach;
-        return {true,           character.code, cell(x), cell(y), cell(x - reach), cell(x + reach), cell(y - reach),
-                cell(y + reach)};
+        place.valid = true;
+        place.code = character.code;
+        place.salt = scale.own.salt;
+        place.x = cell(x, scale.own);
+        place.y = cell(y, scale.own);
+        const auto cellsIn = [&](const Grid& grid) {
+            return Cells{grid.salt, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
+                         cell(y + reach, grid)};
+        };
+        place.near = cellsIn(scale.near[0]);
+        place.two = scale.grids > 1;
+        if (place.two)
+            place.nextNear = cellsIn(scale.near[1]);
+        return place;
     }
 
     /// Of a new page of at most so many glyphs.
@@ -120,22 +194,12 @@ public:
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
         if (withoutWidth(glyph)) {
-            const auto last = lastWithoutWidth_.find(keyOf(0, place.x, place.y));
+            const auto last = lastWithoutWidth_.find(keyOf(0, place.salt, place.x, place.y));
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
-        const std::uint64_t code = codeKey(place.code);
-        const std::uint64_t columns[] = {code ^ xKey(place.lowX), code ^ xKey(place.highX)};
-        const std::uint64_t rows[] = {yKey(place.lowY), yKey(place.highY)};
-        const std::size_t columnCount = place.lowX == place.highX ? 1 : 2;
-        const std::size_t rowCount = place.lowY == place.highY ? 1 : 2;
-        for (std::size_t column = 0; column < columnCount; ++column) {
-            for (std::size_t row = 0; row < rowCount; ++row) {
-                if (holdsCopy(glyph, columns[column] ^ rows[row]))
-                    return true;
-            }
-        }
-        return false;
+        return holdsCopyIn(glyph, place.code, place.near) ||
+               (place.two && holdsCopyIn(glyph, place.code, place.nextNear));
     }
 
     /// The glyph last looked at, where it stays.
@@ -143,8 +207,8 @@ public:
         if (!place.valid)
             return;
         if (withoutWidth(glyph))
-            lastWithoutWidth_[keyOf(0, place.x, place.y)] = place.code;
-        const std::uint64_t key = keyOf(place.code, place.x, place.y);
+            lastWithoutWidth_[keyOf(0, place.salt, place.x, place.y)] = place.code;
+        const std::uint64_t key = keyOf(place.code, place.salt, place.x, place.y);
         std::uint32_t& head = heads_[headOf(key)];
         noted_.push_back(
             {key, glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), head});
@@ -173,11 +237,27 @@ private:
     static std::uint64_t codeKey(char32_t code) { return static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull; }
     static std::uint64_t xKey(std::int64_t x) { return static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full; }
     static std::uint64_t yKey(std::int64_t y) { return static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull; }
-    static std::uint64_t keyOf(char32_t code, std::int64_t x, std::int64_t y) {
-        return codeKey(code) ^ xKey(x) ^ yKey(y);
+    static std::uint64_t keyOf(char32_t code, std::uint64_t salt, std::int64_t x, std::int64_t y) {
+        return codeKey(code) ^ salt ^ xKey(x) ^ yKey(y);
     }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
+
+    /// Whether a copy of the glyph is noted in one of the cells.
+    bool holdsCopyIn(const Glyph& glyph, char32_t letter, const Cells& cells) const {
+        const std::uint64_t code = codeKey(letter) ^ cells.salt;
+        const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
+        const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
+        const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
+        const std::size_t rowCount = cells.lowY == cells.highY ? 1 : 2;
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            for (std::size_t row = 0; row < rowCount; ++row) {
+                if (holdsCopy(glyph, columns[column] ^ rows[row]))
+                    return true;
+            }
+        }
+        return false;
+    }
 
     /// Whether a copy of the glyph is among the last few noted under the key.
     bool holdsCopy(const Glyph& glyph, std::uint64_t key) const {
@@ -224,8 +304,11 @@ void dropRedrawn(std::vector<PdfWord>& words) {
     // The glyphs that stay are noted where they stand once the copies before them in their word are gone, which only
     // moves glyphs towards the start of their word.
     bool dropped = false;
+    // Most words are set in the size of the one before; a word without a size takes the scale of none.
+    Drawn::Scale scale;
     for (PdfWord& word : words) {
-        const Drawn::Scale scale = Drawn::scaleOf(word);
+        if (word.fontSize != scale.size)
+            scale = Drawn::scaleOf(word);
         std::size_t kept = 0;
         for (std::size_t first = 0; first < word.characters.size();) {
             const std::size_t end = glyphEnd(word, first);

@@ -60,5 +60,25 @@ TEST_F(PdfLines, ReadsALevelWordAfterALineOfArabicAtAnAngleApart) {
     EXPECT_EQ(read({.drawing = drawing}), "\u0637\u0628\u064A\u0628\u064A\u0628\u064A \u062D\u0628\u064A\u0628\u064A");
 }
 
+/// A glyph of Arabic script that steps up from the first glyphs of a line, drawn from the left as an office suite draws
+/// Nastaliq, goes on with their line where it stands less than a font size above their feet, close beside them, though
+/// its box shares little of theirs; one a font size above, one below them or one further along is of another line.
+TEST_F(PdfLines, ReadsAGlyphThatStepsUpFromALinesFirstGlyphsOnTheirLine) {
+    const auto glyph = [](double x, double y, const char* letter) {
+        return "BT/F 10 Tf " + std::to_string(x) + ' ' + std::to_string(y) + " Td (" + test::encoded(letter) +
+               ") Tj ET ";
+    };
+    const std::tuple<double, double, bool> cases[] = {
+        {312, 5.5, true}, {312, 8, true}, {312, 10.5, false}, {312, -5.5, false}, {324, 5.5, false}};
+    for (const auto& [x, rise, oneLine] : cases) {
+        const std::string drawing = glyph(300, 400, "\u0628") + glyph(306, 400.5, "\u064A") +
+                                    glyph(x, 400 + rise, "\u062D") + glyph(x + 6, 400 + rise, "\u0637");
+        // Read from the right as one line, the two words parted where they stand apart.
+        const std::string text = read({.drawing = drawing});
+        EXPECT_EQ(text == "\u0637\u062D\u064A\u0628" || text == "\u0637\u062D \u064A\u0628", oneLine)
+            << x << ' ' << rise << ": " << text;
+    }
+}
+
 } // namespace
 } // namespace ust

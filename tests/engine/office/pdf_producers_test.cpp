@@ -179,6 +179,8 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
     const std::pair<const char*, double> files[] = {
         // A heading with a shadow, which draws each word twice; a heading whose letters are spaced out.
         {"lines-shadow-spaced", 1},
+        // Words that TeX draws twice from one place, in sizes up to a twelfth apart, as a shadow drawn larger is.
+        {"lines-latex-redrawn-sizes", 1},
         // Headings whose letters are spaced out, some so widely that a word stands alone on its line.
         {"lines-spaced-capitals", 1},
         // Justified Arabic, whose words are stretched by kashida drawn within them.
@@ -423,26 +425,28 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// box, so that a line seems indented and its first word narrow, set narrower and in other sizes; only a sentence's end
 /// before it parts it from the line above. Where the last line of a justified paragraph ends short of the margin by
 /// less than a word, the space after the paragraph parts it: the foot that most of the letters of its lines share steps
-/// down further there, however unevenly their tops and bottoms do. A paragraph's last line of one word draws no space,
-/// yet only the spaces drawn on the rest of the page part its pieces.
+/// down further there, however unevenly their tops and bottoms do, also on a page of five lines, in small print or
+/// wide. A paragraph's last line of one word draws no space, yet only the spaces drawn on the rest of the page part its
+/// pieces.
 TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
-    for (const char* name : {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt",
-                             "lines-pango-urdu-14pt", "lines-pango-urdu-11pt-narrow", "lines-chromium-urdu",
-                             "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
+    for (const char* name :
+         {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt", "lines-pango-urdu-14pt",
+          "lines-pango-urdu-11pt-narrow", "lines-chromium-urdu", "lines-chromium-urdu-wide", "lines-writer-urdu",
+          "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
         EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
     // In 10 and 11 pt the office suite's text map gives a Latin letter for some pieces of a letter, drawn within its
-    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's. Their
-    // second pages hold a few lines, too few to judge their distances: the wider gap before the last paragraph parts
-    // it.
-    for (const auto& [name, share] : {std::pair{"lines-writer-urdu-11pt", 1.0}, {"lines-writer-urdu-10pt", 0.97}}) {
+    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's. Its
+    // boxes are shorter than Nastaliq's letters: a line's first glyphs share little of theirs with the one that steps
+    // up after them, which stays on their line. Their second pages hold a few lines, too few to judge their
+    // distances: the wider gap before the last paragraph parts it.
+    for (const char* name : {"lines-writer-urdu-11pt", "lines-writer-urdu-10pt"}) {
         std::vector<std::string> words = read(name);
         for (std::string& word : words)
             std::erase(word, 'a');
-        EXPECT_GE(shareInOrder(source, words), share) << name << ": " << testing::PrintToString(words);
-        EXPECT_LE(words.size(), source.size() * 1.02) << name;
+        EXPECT_EQ(words, source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
 }
