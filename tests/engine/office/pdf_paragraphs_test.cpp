@@ -123,7 +123,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines; English paragraphs of three lines. Japanese set in
     // vertical lines, each to the left of the one before, its paragraphs parted by the room after their last lines
-    // alone or by a wider gap.
+    // alone or by a wider gap. A Hebrew paragraph whose last line ends a sentence in English words, full or as good
+    // as full, and an Arabic one after it, then a Hebrew one again, whose line after a sentence's end begins with
+    // Arabic words. The German one comes last, as the file whose first line heads it.
     for (const char* name : {"para-latex.tex",
                              "para-latex-structure.tex",
                              "hyphen-latex.tex",
@@ -143,6 +145,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                              "para-chromium-english.html",
                              "para-pango-japanese-vertical.txt",
                              "para-chromium-japanese-vertical.html",
+                             "para-pango-hebrew-arabic.txt",
                              "hyphen-writer-de.fodt"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
