@@ -31,14 +31,15 @@ void ScriptCounts::add(std::string_view text) {
     constexpr std::size_t fewestLetters = 2;
     std::vector<UScriptCode> word;
     const auto count = [&] {
-        if (word.size() >= fewestLetters) {
-            for (const UScriptCode script : word) {
-                const auto found = std::ranges::find(counts_, script, &std::pair<UScriptCode, std::size_t>::first);
-                if (found == counts_.end())
-                    counts_.emplace_back(script, 1);
-                else
-                    ++found->second;
-            }
+        for (std::size_t at = 0, end = 0; word.size() >= fewestLetters && at < word.size(); at = end) {
+            end = at + 1;
+            while (end < word.size() && word[end] == word[at])
+                ++end;
+            const auto found = std::ranges::find(counts_, word[at], &std::pair<UScriptCode, std::size_t>::first);
+            if (found == counts_.end())
+                counts_.emplace_back(word[at], end - at);
+            else
+                found->second += end - at;
         }
         word.clear();
     };
@@ -47,7 +48,12 @@ void ScriptCounts::add(std::string_view text) {
         U8_NEXT(text.data(), at, std::ssize(text), code);
         if (code == ' ')
             count();
-        if (code < 0 || !u_isalpha(code))
+        if (code < 0x80) {
+            if ((code | 0x20) >= 'a' && (code | 0x20) <= 'z')
+                word.push_back(USCRIPT_LATIN);
+            continue;
+        }
+        if (!u_isalpha(code))
             continue;
         const UScriptCode script = scriptOf(code);
         if (script != USCRIPT_INVALID_CODE && script != USCRIPT_COMMON && script != USCRIPT_INHERITED)
