@@ -728,20 +728,21 @@ std::optional<UBiDiLevel> levelOfATurnedPair(const std::u16string& shown, std::s
 
 /// Of two brackets that pair as they stand, one in a run of each direction, the level that they take. Around
 /// right-to-left letters alone, that of the run that reads from the right, as the direct algorithm gives such a pair
-/// the direction of the letters before it, unless the file draws the pair as left-to-right text around them: it draws
-/// right-to-left words from the right, as they are read, and the opening bracket before the letters that it encloses.
-/// Otherwise that of the left-to-right run: a bracket that closes a phrase of left-to-right letters at the end of their
-/// run, next to letters of the other direction, would be read on the far side of the run. `drawnFromTheRight` is
-/// found once for the line.
+/// the direction of the letters before it, unless the line shows that they are left-to-right text around them: where
+/// it shows another pair turned about (`textsOwn`), its text map gives the text's own characters, which such a run
+/// would show turned about too; or where the file draws right-to-left words from the right, as they are read, and the
+/// opening bracket before the letters that it encloses. Otherwise that of the left-to-right run: a bracket that closes
+/// a phrase of left-to-right letters at the end of their run, next to letters of the other direction, would be read on
+/// the far side of the run. `drawnFromTheRight` is found once for the line.
 std::optional<UBiDiLevel> levelOfAPairAsItStands(const std::u16string& shown, std::size_t first, std::size_t last,
                                                  const std::vector<std::size_t>& drawnAt,
-                                                 const std::vector<UBiDiLevel>& levels,
+                                                 const std::vector<UBiDiLevel>& levels, bool textsOwn,
                                                  std::optional<bool>& drawnFromTheRight) {
     if ((levels[first] & 1) == (levels[last] & 1))
         return std::nullopt;
     const UBiDiLevel leftToRight = (levels[first] & 1) == 0 ? levels[first] : levels[last];
     const UBiDiLevel rightToLeft = (levels[first] & 1) != 0 ? levels[first] : levels[last];
-    if (directionBetween(shown, first, last) != Strong::RightToLeft)
+    if (textsOwn || directionBetween(shown, first, last) != Strong::RightToLeft)
         return leftToRight;
     if (!drawnFromTheRight)
         drawnFromTheRight = rightToLeftDrawnFromTheRight(shown, drawnAt);
@@ -761,6 +762,7 @@ bool keepBracketsWithTheirRun(const std::u16string& shown, const std::vector<std
     constexpr std::size_t deepestBrackets = 63;
     bool changed = false;
     std::vector<bool> paired(shown.size());
+    bool textsOwn = false;
     std::optional<bool> drawnFromTheRight;
     for (const bool turnedAbout : {true, false}) {
         const auto opens = turnedAbout ? U_BPT_CLOSE : U_BPT_OPEN;
@@ -786,10 +788,11 @@ bool keepBracketsWithTheirRun(const std::u16string& shown, const std::vector<std
             open.erase(std::prev(opening.base()), open.end());
             const std::optional<UBiDiLevel> level =
                 turnedAbout ? levelOfATurnedPair(shown, first, at, levels)
-                            : levelOfAPairAsItStands(shown, first, at, drawnAt, levels, drawnFromTheRight);
+                            : levelOfAPairAsItStands(shown, first, at, drawnAt, levels, textsOwn, drawnFromTheRight);
             if (!level)
                 continue;
             paired[first] = paired[at] = true;
+            textsOwn = textsOwn || turnedAbout;
             if (levels[first] == *level && levels[at] == *level)
                 continue;
             levels[first] = levels[at] = *level;
