@@ -1,6 +1,7 @@
 #include "office/pdf_paragraphs.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_line_scripts.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
@@ -1008,6 +1009,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     double widestLine = 0;
     for (const Line& line : lines)
         widestLine = std::max(widestLine, line.rect.width());
+    // The scripts of the letters of each line, and of the lines of the paragraph so far.
+    std::vector<ScriptCounts> scripts(lines.size());
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
+            scripts[line].add(boxes[box].text);
+    }
+    ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
     ItemMargin itemMargin{};
@@ -1029,6 +1037,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // page, as a running head upright beside a text turned a quarter does, and the line after it.
         const bool turns = line > 0 && (lines[line].rightToLeft != lines[line - 1].rightToLeft ||
                                         lines[line].rotation != lines[line - 1].rotation);
+        // Nor does a line mostly in another script than the paragraph's lines so far go on after a sentence's end, as
+        // a paragraph in Arabic after one in Hebrew whose last line is full: a quotation seldom begins a line.
+        const bool changesScript = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
@@ -1044,7 +1056,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
         bool begins = false;
-        if (structured || turns || resized || (head && afterSentence))
+        if (structured || turns || changesScript || resized || (head && afterSentence))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
@@ -1074,6 +1086,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
             itemMargin = *item;
         inItem = item || continuesItem;
         starts[lines[line].firstBox] = begins || line == 0;
+        if (begins)
+            paragraphScripts = {};
+        paragraphScripts.add(scripts[line]);
     }
     return starts;
 }

@@ -38,6 +38,8 @@ struct Unit {
     PdfRect box;
     /// In the line, of its first character.
     std::size_t word;
+    /// Its place in the order in which the file draws the line's units.
+    std::size_t drawnAt = 0;
 
     char32_t base() const {
         const auto found = std::ranges::find_if(characters, [](const PdfCharacter& c) { return !isMark(c.code); });
@@ -524,6 +526,8 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
     for (std::size_t i = 0; i < drawn.size(); ++i)
         drawn[i] = i;
     std::ranges::stable_sort(drawn, {}, [&](std::size_t i) { return line.words[units[i].word].drawn; });
+    for (std::size_t at = 0; at < drawn.size(); ++at)
+        units[drawn[at]].drawnAt = at;
     const auto goesOn = [&](std::size_t previous, std::size_t next) {
         const std::size_t a = units[previous].word;
         const std::size_t b = units[next].word;
@@ -657,46 +661,155 @@ struct BidiCloser {
     void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
 
-/// The inverse algorithm leaves out the rule that gives a pair of brackets one direction (Unicode's rule N0): a
-/// bracket that closes a phrase of left-to-right letters at the end of their run, next to letters of the other
-/// direction, would be read on the far side of the run. Two brackets that pair as they stand, one in a left-to-right
-/// run and the other beside it, take the run's level. Whether any level changed.
-bool keepBracketsWithTheirRun(const std::u16string& shown, std::vector<UBiDiLevel>& levels) {
+/// The one direction of the letters that stand between two units of a line, none where they are of both or of none.
+Strong directionBetween(const std::u16string& shown, std::size_t first, std::size_t last) {
+    Strong found = Strong::None;
+    for (std::size_t at = first + 1; at < last; ++at) {
+        const Strong strong = strongDirectionOf(shown[at]);
+        if (strong != Strong::None && found != Strong::None && strong != found)
+            return Strong::None;
+        found = strong == Strong::None ? found : strong;
+    }
+    return found;
+}
+
+/// Whether the file draws the right-to-left words of a line from their right ends, as they are read: of two of their
+/// letters side by side, mostly the one on the right first.
+bool rightToLeftDrawnFromTheRight(const std::u16string& shown, const std::vector<std::size_t>& drawnAt) {
+    std::ptrdiff_t balance = 0;
+    for (std::size_t at = 1; at < shown.size(); ++at) {
+        if (isRightToLeft(shown[at - 1]) && isRightToLeft(shown[at]))
+            balance += drawnAt[at] < drawnAt[at - 1] ? 1 : -1;
+    }
+    return balance > 0;
+}
+
+/// The spaces and signs beside a bracket whose level changed take the level that it and the letter beyond them give
+/// them (Unicode's rules N1 and N2): the lower of the two, or of the bracket's and the paragraph's at the line's end.
+void levelTheNeutralsBeside(std::size_t bracket, const std::u16string& shown, UBiDiLevel paragraphLevel,
+                            std::vector<UBiDiLevel>& levels) {
+    const auto neutral = [&](std::size_t at) {
+        const UCharDirection direction = u_charDirection(shown[at]);
+        return (direction == U_WHITE_SPACE_NEUTRAL || direction == U_OTHER_NEUTRAL ||
+                direction == U_COMMON_NUMBER_SEPARATOR) &&
+               u_getIntPropertyValue(shown[at], UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_NONE;
+    };
+    for (const std::ptrdiff_t step : {-1, 1}) {
+        auto beyond = static_cast<std::ptrdiff_t>(bracket) + step;
+        while (beyond >= 0 && beyond < std::ssize(shown) && neutral(static_cast<std::size_t>(beyond)))
+            beyond += step;
+        const bool inLine = beyond >= 0 && beyond < std::ssize(shown);
+        const UBiDiLevel level =
+            std::min(levels[bracket], inLine ? levels[static_cast<std::size_t>(beyond)] : paragraphLevel);
+        for (auto at = static_cast<std::ptrdiff_t>(bracket) + step; at != beyond; at += step)
+            levels[static_cast<std::size_t>(at)] = level;
+    }
+}
+
+/// Of two brackets that pair as the text writes them, shown turned about where a run read from the right holds them
+/// and the file gives the text's own characters, the level that they take: that of the right-to-left letters alone
+/// that they enclose, touching them; or where they enclose left-to-right letters alone, and one stands in a run read
+/// from the right, that run's. None where they may be two pairs' halves, as in "(see below) שלום (and more)".
+std::optional<UBiDiLevel> levelOfATurnedPair(const std::u16string& shown, std::size_t first, std::size_t last,
+                                             const std::vector<UBiDiLevel>& levels) {
+    const auto touches = [&](std::size_t at) { return u_charDirection(shown[at]) != U_WHITE_SPACE_NEUTRAL; };
+    if (!touches(first + 1) || !touches(last - 1))
+        return std::nullopt;
+    const Strong enclosed = directionBetween(shown, first, last);
+    if (enclosed == Strong::RightToLeft) {
+        const auto letter = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(),
+                                         [](UChar unit) { return isRightToLeft(unit); });
+        return levels[static_cast<std::size_t>(letter - shown.begin())];
+    }
+    if (enclosed == Strong::LeftToRight && (levels[first] & 1) != (levels[last] & 1))
+        return (levels[first] & 1) != 0 ? levels[first] : levels[last];
+    return std::nullopt;
+}
+
+/// Of two brackets that pair as they stand, one in a run of each direction, the level that they take. Around
+/// right-to-left letters alone, that of the run that reads from the right, as the direct algorithm gives such a pair
+/// the direction of the letters before it, unless the line shows that they are left-to-right text around them: where
+/// it shows another pair turned about (`textsOwn`), its text map gives the text's own characters, which such a run
+/// would show turned about too; or where the file draws right-to-left words from the right, as they are read, and the
+/// opening bracket before the letters that it encloses. Otherwise that of the left-to-right run: a bracket that closes
+/// a phrase of left-to-right letters at the end of their run, next to letters of the other direction, would be read on
+/// the far side of the run. `drawnFromTheRight` is found once for the line.
+std::optional<UBiDiLevel> levelOfAPairAsItStands(const std::u16string& shown, std::size_t first, std::size_t last,
+                                                 const std::vector<std::size_t>& drawnAt,
+                                                 const std::vector<UBiDiLevel>& levels, bool textsOwn,
+                                                 std::optional<bool>& drawnFromTheRight) {
+    if ((levels[first] & 1) == (levels[last] & 1))
+        return std::nullopt;
+    const UBiDiLevel leftToRight = (levels[first] & 1) == 0 ? levels[first] : levels[last];
+    const UBiDiLevel rightToLeft = (levels[first] & 1) != 0 ? levels[first] : levels[last];
+    if (textsOwn || directionBetween(shown, first, last) != Strong::RightToLeft)
+        return leftToRight;
+    if (!drawnFromTheRight)
+        drawnFromTheRight = rightToLeftDrawnFromTheRight(shown, drawnAt);
+    std::size_t firstDrawn = std::numeric_limits<std::size_t>::max();
+    for (std::size_t inside = first + 1; inside < last; ++inside)
+        firstDrawn = isRightToLeft(shown[inside]) ? std::min(firstDrawn, drawnAt[inside]) : firstDrawn;
+    return *drawnFromTheRight && drawnAt[first] < firstDrawn ? leftToRight : rightToLeft;
+}
+
+/// The inverse algorithm leaves out the rule that gives a pair of brackets one direction (Unicode's rule N0), and
+/// would read the two brackets of a pair that stand at the edge of a run of the other direction in different runs, or
+/// a pair that a run read from the right shows turned about outside it. Pairs of either kind take one level, the
+/// turned ones first, and the spaces and signs beside them follow. `drawnAt` tells where the file draws each unit.
+/// Whether any level changed.
+bool keepBracketsWithTheirRun(const std::u16string& shown, const std::vector<std::size_t>& drawnAt,
+                              UBiDiLevel paragraphLevel, std::vector<UBiDiLevel>& levels) {
     constexpr std::size_t deepestBrackets = 63;
     bool changed = false;
-    std::vector<std::size_t> open;
-    for (std::size_t at = 0; at < shown.size(); ++at) {
-        const UChar32 unit = shown[at];
-        const auto type = u_getIntPropertyValue(unit, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
-        if (type == U_BPT_OPEN) {
-            // As the direct algorithm does (BD16), a line of more brackets left open is not paired further.
-            if (open.size() == deepestBrackets)
-                return changed;
-            open.push_back(at);
-            continue;
+    std::vector<bool> paired(shown.size());
+    bool textsOwn = false;
+    std::optional<bool> drawnFromTheRight;
+    for (const bool turnedAbout : {true, false}) {
+        const auto opens = turnedAbout ? U_BPT_CLOSE : U_BPT_OPEN;
+        const auto closes = turnedAbout ? U_BPT_OPEN : U_BPT_CLOSE;
+        std::vector<std::size_t> open;
+        for (std::size_t at = 0; at < shown.size(); ++at) {
+            const UChar32 unit = shown[at];
+            const auto type = paired[at] ? U_BPT_NONE : u_getIntPropertyValue(unit, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+            if (type == opens) {
+                // As the direct algorithm does (BD16), a line of more brackets left open is not paired further.
+                if (open.size() == deepestBrackets)
+                    break;
+                open.push_back(at);
+                continue;
+            }
+            if (type != closes)
+                continue;
+            const auto opening = std::ranges::find_if(
+                open.rbegin(), open.rend(), [&](std::size_t o) { return u_getBidiPairedBracket(shown[o]) == unit; });
+            if (opening == open.rend())
+                continue;
+            const std::size_t first = *opening;
+            open.erase(std::prev(opening.base()), open.end());
+            const std::optional<UBiDiLevel> level =
+                turnedAbout ? levelOfATurnedPair(shown, first, at, levels)
+                            : levelOfAPairAsItStands(shown, first, at, drawnAt, levels, textsOwn, drawnFromTheRight);
+            if (!level)
+                continue;
+            paired[first] = paired[at] = true;
+            textsOwn = textsOwn || turnedAbout;
+            if (levels[first] == *level && levels[at] == *level)
+                continue;
+            levels[first] = levels[at] = *level;
+            levelTheNeutralsBeside(first, shown, paragraphLevel, levels);
+            levelTheNeutralsBeside(at, shown, paragraphLevel, levels);
+            changed = true;
         }
-        if (type != U_BPT_CLOSE)
-            continue;
-        const auto opening = std::ranges::find_if(
-            open.rbegin(), open.rend(), [&](std::size_t o) { return u_getBidiPairedBracket(shown[o]) == unit; });
-        if (opening == open.rend())
-            continue;
-        const std::size_t first = *opening;
-        open.erase(std::prev(opening.base()), open.end());
-        if ((levels[first] & 1) == (levels[at] & 1))
-            continue;
-        const UBiDiLevel run = (levels[first] & 1) == 0 ? levels[first] : levels[at];
-        levels[first] = levels[at] = run;
-        changed = true;
     }
     return changed;
 }
 
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell. `levels` are those of
-/// the units as they stand, odd where a unit is in a run that reads from the right.
-std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel paragraphLevel,
-                                    std::vector<UBiDiLevel>& levels) {
+/// the units as they stand, odd where a unit is in a run that reads from the right; `drawnAt` where the file draws
+/// each.
+std::vector<int32_t> readingIndexes(const std::u16string& shown, const std::vector<std::size_t>& drawnAt,
+                                    UBiDiLevel paragraphLevel, std::vector<UBiDiLevel>& levels) {
     thread_local std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
     if (!bidi)
         return {};
@@ -714,7 +827,7 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, UBiDiLevel para
     if (U_FAILURE(status) || !given)
         return {};
     levels.assign(given, given + shown.size());
-    if (keepBracketsWithTheirRun(shown, levels))
+    if (keepBracketsWithTheirRun(shown, drawnAt, paragraphLevel, levels))
         ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), indexes.data());
     return indexes;
 }
@@ -731,9 +844,9 @@ bool holdsRightToLeft(const std::u16string& shown) {
 /// is known. Otherwise the line is read in the direction of its first strong letter; where either direction would give
 /// text that begins with a letter of its own direction, the direction of most of the letters wins, a tie going left to
 /// right. `readFromTheRight` tells which it chose, and `fromTheRight` which units, as they stand, are in a run that
-/// reads from the right.
-std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirection known, bool& readFromTheRight,
-                                        std::vector<bool>& fromTheRight) {
+/// reads from the right. `drawnAt` tells where the file draws each unit.
+std::vector<std::size_t> readingOrderOf(const std::u16string& shown, const std::vector<std::size_t>& drawnAt,
+                                        LineDirection known, bool& readFromTheRight, std::vector<bool>& fromTheRight) {
     readFromTheRight = false;
     fromTheRight.assign(shown.size(), false);
     std::vector<std::size_t> order(shown.size());
@@ -750,7 +863,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, LineDirecti
     std::vector<UBiDiLevel> levels[2];
     bool fits[2] = {};
     for (const UBiDiLevel level : {0, 1}) {
-        candidates[level] = readingIndexes(shown, level, levels[level]);
+        candidates[level] = readingIndexes(shown, drawnAt, level, levels[level]);
         if (candidates[level].size() != shown.size())
             return order;
         std::u16string read;
@@ -933,6 +1046,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     };
     std::vector<Shown> shown;
     std::u16string standIns;
+    std::vector<std::size_t> drawnAt;
     for (std::size_t i = 0; i < units.size(); ++i) {
         // A hyphen at the end of a left-to-right word, before a space or the line's end, reads with the word, as
         // one that a typesetter adds where it breaks the word at the line's end does, though the word stands in a
@@ -944,9 +1058,11 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
                         ? u'a'
                         : standIn(base);
         shown.push_back({i, false});
+        drawnAt.push_back(units[i].drawnAt);
         if (i < ends.size() && ends[i]) {
             standIns += u' ';
             shown.push_back({i, true});
+            drawnAt.push_back(units[i].drawnAt);
         }
     }
 
@@ -955,7 +1071,8 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     if (known == LineDirection::Unknown && holdsRightToLeft(standIns) && drawnFromTheRight(line))
         known = LineDirection::FromTheRight;
     std::vector<bool> inRightToLeftRun;
-    const std::vector<std::size_t> order = readingOrderOf(standIns, known, *readFromTheRight, inRightToLeftRun);
+    const std::vector<std::size_t> order =
+        readingOrderOf(standIns, drawnAt, known, *readFromTheRight, inRightToLeftRun);
     const bool leftToRightAlone = !holdsRightToLeft(standIns);
     // Unicode's rule L4 shows a mirrored character of a run that reads from the right as its mirror image, which some
     // text maps give in its place: that is undone where the line's brackets show it.

@@ -127,7 +127,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // alone or by a wider gap. Pages of a few lines, too few to show their spacing, whose paragraphs are parted by
     // their first lines' indents alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages
     // of one title centred over a few lines, whose lines stand in from each other, and of one paragraph whose lines
-    // hang after its first.
+    // hang after its first. A Hebrew paragraph whose last line ends a sentence in English words, full or as good as
+    // full, and an Arabic one after it, then a Hebrew one again, whose line after a sentence's end begins with Arabic
+    // words. The German one comes last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -156,6 +158,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-few-lines-hebrew.tex", "para-lualatex-few-lines-hebrew.pdf"},
                  {"para-writer-few-lines.fodt"},
                  {"para-chromium-few-lines.html"},
+                 {"para-pango-hebrew-arabic.txt"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;

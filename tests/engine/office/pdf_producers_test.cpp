@@ -646,12 +646,19 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     EXPECT_EQ(countOf(texts().at(0), "(בדואר רגיל)"), 1u) << texts().at(0);
     // A browser ends an Arabic paragraph with a line of English words in parentheses alone, its stop at the left end;
     // TeX so ends a Hebrew paragraph of two lines, under its first line, indented, and an English one with a line of
-    // Hebrew words alone, its stop at the right end.
+    // Hebrew words alone, its stop at the right end. A Hebrew phrase in an English line, and an English one in a
+    // Hebrew line, that ends or begins in words in parentheses keeps them where the text has them, whether the file
+    // gives the brackets as drawn or as written, draws the phrase from either end, or sets it alone at a line's start.
     for (const auto& [name, sourceName] : {std::pair{"mirrored-end-chromium", "mirrored-end.txt"},
                                            {"mirrored-end-xelatex", "mirrored-end-tex.txt"},
                                            {"mirrored-end-lualatex", "mirrored-end-tex.txt"},
                                            {"mirrored-end-english-xelatex", "mirrored-end-english.txt"},
-                                           {"mirrored-end-english-lualatex", "mirrored-end-english.txt"}}) {
+                                           {"mirrored-end-english-lualatex", "mirrored-end-english.txt"},
+                                           {"mirrored-inline-pango", "mirrored-inline.txt"},
+                                           {"mirrored-inline-chromium", "mirrored-inline.txt"},
+                                           {"mirrored-inline-writer", "mirrored-inline.txt"},
+                                           {"mirrored-inline-xelatex", "mirrored-inline.txt"},
+                                           {"mirrored-inline-lualatex", "mirrored-inline.txt"}}) {
         read(name);
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
