@@ -432,9 +432,38 @@ window.addEventListener("focus", () => {
         waitingForFocus = null;
         if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
         else if (waiting) endPlacement();
-        else if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
+        else if (placementsOnTheirWay === 0 && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
     }, hostSendsMs);
 });
+
+// Keys that come back to the text, as when an alert, a dialog or a settings sheet closes, find the caret where it was,
+// which the screen reader passes over in silence: the text there takes the focus, and is read, with the caret where it
+// is, so that the screen reader goes on from there. False where there is no such text.
+function tellPlaceOfCaret() {
+    const roleSettlesMs = 100;
+    const selection = getSelection();
+    const { focusNode: node, focusOffset: offset } = selection;
+    const element = node instanceof Text ? node.parentElement : null;
+    if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
+    const hasRole = element !== elementWithLentRole && element.hasAttribute("role");
+    if (hasRole || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return false;
+    beginPlacement();
+    sentForScreenReader = element;
+    // Only a change of focus is heard, and only on an object that the screen reader does not stand on already.
+    if (document.activeElement === element) element.blur();
+    takeBackRole();
+    setTimeout(() => {
+        lendRole(element);
+        setTimeout(() => {
+            if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+            element.focus({ preventScroll: true });
+            ownCaret = { node, offset };
+            getSelection().collapse(node, offset);
+            endPlacement();
+        }, roleSettlesMs);
+    }, roleSettlesMs);
+    return true;
+}
 
 function setDoFocus(value) {
     $.reader.doFocus = isTrue(value);

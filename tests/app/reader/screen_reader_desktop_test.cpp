@@ -416,8 +416,13 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         return eventually([&] { return caretLine() != before; }, 5s) ? caretLine() : "";
     };
     ASSERT_EQ(nextLine().substr(0, 13), "The principal");
-    // The page lets go of the focus before the window opens, and takes it again once the window has closed.
-    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT}, {"alt+b", ATSPI_ROLE_DIALOG}}) {
+    // The page lets go of the focus before the window opens, and takes it again once the window has closed: the
+    // sentence at the caret takes the focus, which the screen reader reads, with the caret still where it was, as the
+    // caret that comes back alone is passed over in silence.
+    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT},
+                                    {"alt+b", ATSPI_ROLE_DIALOG},
+                                    {"F7", ATSPI_ROLE_DIALOG},
+                                    {"F8", ATSPI_ROLE_DIALOG}}) {
         const std::string line = caretLine();
         const std::size_t shown = activations_.size();
         app.press(key);
@@ -426,8 +431,18 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         })) << key;
         // A screen reader says an alert by its name, and then its texts: without a name it says "alert" alone.
         EXPECT_FALSE(describe(activations_.back().get()).name.empty()) << key;
+        eventually([] { return false; }, 500ms);
+        arrivals_.clear();
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        const auto told = std::ranges::find_if(arrivals_, [&](const Arrival& arrival) {
+            return arrival.isFocus && arrival.object.get() == focusedObject();
+        });
+        ASSERT_NE(told, arrivals_.end()) << key;
+        EXPECT_NE(told->caretOffset, -1) << key << ": the caret had left the sentence as its focus came";
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(arrivals_.end() - told, 1) << key << ": the caret moved after the focus";
         const std::string after = nextLine();
         EXPECT_FALSE(after.empty() || after == line || after.starts_with("Farming")) << key << ": " << after;
     }
