@@ -44,6 +44,7 @@ protected:
     std::string log() const { return readFile(folder / "log"); }
 
     void press(const std::string& key) { app_->press(key); }
+    void type(const std::string& text) { app_->type(text); }
     /// What has the focus and where, as the running program shows it.
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
