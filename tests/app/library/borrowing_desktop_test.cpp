@@ -2,7 +2,6 @@
 #include "app/support/focus_mark.h"
 #include "support/book_builder.h"
 
-#include <atspi/atspi.h>
 #include <giomm/appinfo.h>
 #include <giomm/init.h>
 #include <glibmm/miscutils.h>
@@ -17,26 +16,6 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::Not;
 using Borrowing = CatalogueTest;
-
-/// How often the focus comes to an object of a name, from now on.
-class FocusCount {
-public:
-    FocusCount() { atspi_event_listener_register_from_callback(follow, this, nullptr, kind, nullptr); }
-    ~FocusCount() { atspi_event_listener_deregister_from_callback(follow, this, kind, nullptr); }
-    long of(const std::string& name) const { return std::ranges::count(names_, name); }
-
-private:
-    static constexpr char kind[] = "object:state-changed:focused";
-    static void follow(AtspiEvent* event, void* self) {
-        if (event->detail1 > 0) {
-            char* name = atspi_accessible_get_name(event->source, nullptr);
-            static_cast<FocusCount*>(self)->names_.emplace_back(name ? name : "");
-            g_free(name);
-        }
-        g_boxed_free(ATSPI_TYPE_EVENT, event);
-    }
-    std::vector<std::string> names_;
-};
 
 TEST_F(Borrowing, WithoutAProviderListManageLibrariesSaysSoAndWhy) {
     start();
@@ -413,11 +392,11 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     // The field to fill in takes the focus once the alert has been closed, and not also before it opens: a screen
     // reader would say the field, the alert, and the field again.
     for (const auto& [field, why] : {std::pair{"User name", "Please enter your user name"}, {"Password", "Unknown"}}) {
-        std::optional<FocusCount> focus;
+        std::optional<EventNames> focus;
         if (std::string_view(field) == "User name") {
             moveTo("Sign In", "Tab");
             std::this_thread::sleep_for(500ms);
-            focus.emplace();
+            focus.emplace("object:state-changed:focused");
             press("Return");
         } else {
             seeFocusOn("User name");
@@ -425,11 +404,11 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
             seeFocusOn(field);
             type("guess");
             std::this_thread::sleep_for(500ms);
-            focus.emplace();
+            focus.emplace("object:state-changed:focused");
             press("Return");
         }
         see(why);
-        EXPECT_EQ(focus->of(field), 0) << field;
+        EXPECT_EQ(focus->count(field), 0) << field;
         acknowledge(why);
         seeFocusOn(field);
     }

@@ -6,6 +6,7 @@
 #include "support/folders.h"
 #include "support/http_server.h"
 
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -87,6 +88,23 @@ private:
 
     std::string providerList_;
     std::optional<RunningApp> app_;
+};
+
+/// The names of the objects that events of a kind came from, such as "object:state-changed:focused", from now on.
+class EventNames {
+public:
+    explicit EventNames(std::string kind);
+    ~EventNames();
+    EventNames(const EventNames&) = delete;
+    EventNames& operator=(const EventNames&) = delete;
+
+    long count(const std::string& name) const;
+
+private:
+    static void follow(AtspiEvent* event, void* self);
+
+    std::string kind_;
+    std::vector<std::string> names_;
 };
 
 } // namespace test
