@@ -445,9 +445,11 @@ function tellPlaceOfCaret() {
     const { focusNode: node, focusOffset: offset } = selection;
     const element = node instanceof Text ? node.parentElement : null;
     if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
+    // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
+    if (sentForScreenReader) return false;
     const hasRole = element !== elementWithLentRole && element.hasAttribute("role");
     if (hasRole || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return false;
-    beginPlacement();
+    beginOwnPlacement();
     sentForScreenReader = element;
     // Only a change of focus is heard, and only on an object that the screen reader does not stand on already.
     if (document.activeElement === element) element.blur();
