@@ -71,10 +71,11 @@ std::string signingInDetails(const std::string& libraryName, const std::string& 
     return shown.empty() ? libraryName : libraryName + " \n" + shown;
 }
 
-void showLoginFailure(const std::string& reason) {
+void showLoginFailure(const std::string& reason, std::function<void()> dismissed) {
     const std::string text = trimmed(reason);
-    LQAlert::showOK(LocalizedString("general-login-error-title"),
-                    text.empty() ? LocalizedString("general-login-try_again") : text);
+    LQAlert::show(LocalizedString("general-login-error-title"),
+                  text.empty() ? LocalizedString("general-login-try_again") : text,
+                  {{"general-ok", std::move(dismissed)}});
 }
 
 } // namespace lq

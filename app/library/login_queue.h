@@ -7,6 +7,8 @@
 
 #include <sigc++/slot.h>
 
+#include <functional>
+
 namespace lq {
 
 struct LoginResult {
@@ -20,7 +22,9 @@ struct LoginResult {
 void logIn(LibraryPtr library, std::optional<Credentials> credentials, bool remember,
            sigc::slot<void(const LoginResult&)> done);
 
-void showLoginFailure(const std::string& reason);
+/// `dismissed` runs once the reader has closed the alert, as to give a field the focus: given before, the field would
+/// be heard twice, once as the alert opens over it and again as the keys come back to it.
+void showLoginFailure(const std::string& reason, std::function<void()> dismissed = {});
 
 /// The user name to show: the one that the reader gave, and none for a token, whose mark stands in its place.
 std::string shownUserName(const std::string& userName);

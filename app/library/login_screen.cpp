@@ -74,10 +74,10 @@ void LQLoginVC::loginPressed() {
     if (isWaiting())
         return;
     if (token ? typed.password.empty() : typed.user.empty()) {
-        (token ? passField_ : loginField_).grab_focus();
-        return LQAlert::showOK(
-            LocalizedString("general-warning"),
-            LocalizedString(token ? "general-login-token_empty" : "general-login-login_fields_empty"));
+        Gtk::Entry& empty = token ? passField_ : loginField_;
+        return LQAlert::show(LocalizedString("general-warning"),
+                             LocalizedString(token ? "general-login-token_empty" : "general-login-login_fields_empty"),
+                             {{"general-ok", whileShown([&empty] { empty.grab_focus(); })}});
     }
     const unsigned attempt = ++attempts_;
     beginWait("general-login-logging_in", signingInDetails(content_->name, typed.user), [this] {
@@ -93,11 +93,11 @@ void LQLoginVC::loginPressed() {
 void LQLoginVC::onResult(const LoginResult& result, const Credentials& sent) {
     endWait();
     if (result.failure) {
-        passField_.grab_focus();
+        const auto retry = whileShown([this] { passField_.grab_focus(); });
         // A catalogue turns a token down by its status alone, which speaks of no user name or password.
         if (content_->signsInWithToken && result.failure->refused)
-            return showLoginFailure(LocalizedString("general-login-token_refused"));
-        return showLoginFailure(result.failure->reason);
+            return showLoginFailure(LocalizedString("general-login-token_refused"), retry);
+        return showLoginFailure(result.failure->reason, retry);
     }
     storeCredentials(content_->id, sent);
     exitToView_();

@@ -136,6 +136,8 @@ public:
         keysWait.stop();
         for (GdkEvent* key : std::exchange(heldKeys, {}))
             gdk_event_free(key);
+        for (GdkEvent* key : std::exchange(givenKeys, {}))
+            gdk_event_free(key);
         g_cancellable_cancel(cancellable.get());
         g_signal_handlers_disconnect_by_data(content(), this);
         g_signal_handlers_disconnect_by_data(view, this);
@@ -202,6 +204,23 @@ public:
         }
     }
 
+    void giveKeysAgain(unsigned presses) {
+        auto from = givenKeys.end();
+        for (; presses > 0 && from != givenKeys.begin(); --from)
+            presses -= (*std::prev(from))->type == GDK_KEY_PRESS ? 1 : 0;
+        std::vector<GdkEvent*> again;
+        for (auto key = from; key != givenKeys.end(); ++key)
+            again.push_back(gdk_event_copy(*key));
+        if (holdingKeys) {
+            heldKeys.insert(heldKeys.begin(), again.begin(), again.end());
+            return;
+        }
+        for (GdkEvent* key : again) {
+            gtk_widget_event(GTK_WIDGET(view), key);
+            gdk_event_free(key);
+        }
+    }
+
     void applyScrolling() {
         run(scrolling ? "document.documentElement.style.removeProperty('overflow');"
                       : "document.documentElement.style.setProperty('overflow', 'hidden');",
@@ -224,6 +243,8 @@ public:
     bool pageWantsKeysHeld = false;
     std::chrono::milliseconds keysPatience{};
     std::vector<GdkEvent*> heldKeys;
+    /// The last keys that were let through to the page, which it may refuse.
+    std::deque<GdkEvent*> givenKeys;
     Timer keysWait;
     std::string selectionTitle;
     std::function<void()> onSelectionAction;
@@ -256,8 +277,15 @@ private:
     static gboolean holdKey(Impl* self, GdkEventKey* event) {
         // A reader who types on and on is not kept waiting for more than the view can hold.
         constexpr std::size_t mostHeld = 64;
-        if (!self->holdingKeys)
+        constexpr std::size_t mostRemembered = 16;
+        if (!self->holdingKeys) {
+            if (self->givenKeys.size() == mostRemembered) {
+                gdk_event_free(self->givenKeys.front());
+                self->givenKeys.pop_front();
+            }
+            self->givenKeys.push_back(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
             return false;
+        }
         if (self->heldKeys.size() == mostHeld)
             self->releaseKeys();
         else
@@ -374,6 +402,10 @@ void WebView::holdKeys(std::chrono::milliseconds patience) {
 
 void WebView::releaseKeys() {
     impl_->releaseKeys();
+}
+
+void WebView::giveKeysAgain(unsigned presses) {
+    impl_->giveKeysAgain(presses);
 }
 
 void WebView::evaluate(std::string script, std::function<void(const std::string&)> done) {

@@ -35,6 +35,9 @@ public:
     /// the page. The patience runs only while the keys can come.
     void holdKeys(std::chrono::milliseconds patience);
     void releaseKeys();
+    /// The page refused the last `presses` keys that it was given, which came before it knew that the keys were held:
+    /// they are given again, with the keys that followed them, first among those held, or now if none are.
+    void giveKeysAgain(unsigned presses);
 
     /// Runs at the end of every page loaded from now on.
     void addUserScript(const std::string& source);

@@ -21,6 +21,8 @@
 #include <ust/playback.h>
 #include <ust/position.h>
 
+#include <charconv>
+
 namespace lq {
 
 using namespace std::chrono_literals;
@@ -30,9 +32,11 @@ namespace {
 constexpr auto relayoutAfterSwitch = 2s;
 constexpr auto soundMissingHint = 4s;
 /// The page says when it has put the focus and the caret at the reading position, which a screen reader has it do
-/// within a second of the page, of the step or of the window's coming; and when it moves them of itself.
+/// within a second of the page, of the step or of the window's coming; and when it moves them of itself. The keys that
+/// reached it meanwhile it refuses, and asks for again.
 constexpr char focusComingMessage[] = "ust_focusComing";
 constexpr char focusPlacedMessage[] = "ust_focusPlaced";
+constexpr char giveKeysAgainMessage[] = "ust_giveKeysAgain";
 constexpr auto pageFocusesWithin = 3s;
 
 void failToLoadBook() {
@@ -161,6 +165,13 @@ void LQBookVC::setupWebView() {
             return holdKeys();
         if (message == std::vector<std::string>{focusPlacedMessage})
             return webView_.releaseKeys();
+        if (message.size() == 2 && message[0] == giveKeysAgainMessage) {
+            unsigned presses = 0;
+            const std::string& count = message[1];
+            if (std::from_chars(count.data(), count.data() + count.size(), presses).ec == std::errc{})
+                webView_.giveKeysAgain(presses);
+            return;
+        }
         if (isLoaded())
             reader_.pages.evalJS(message);
     });

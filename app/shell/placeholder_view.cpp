@@ -19,9 +19,6 @@ LQPlaceHolderView::LQPlaceHolderView() {
     image_.get_style_context()->add_class("dim-label");
     column_.add(image_);
     title_.get_style_context()->add_class("placeholder-title");
-    // A screen reader says the description of whatever takes the focus, except of a label: as a heading, the title
-    // brings the explanation under it along.
-    title_.get_accessible()->set_role(Atk::ROLE_HEADING);
     makeFocusable(title_);
     // A word longer than the screen is wide, as in very large text, breaks between its letters rather than making the
     // window wider than the screen, even while another view is shown.
@@ -37,7 +34,12 @@ LQPlaceHolderView::LQPlaceHolderView() {
 }
 
 void LQPlaceHolderView::setTitle(const std::string& title, const std::string& iconName, const std::string& extraInfo) {
+    // Before the screen reader's object for the title is made: a change of its name, told as the title takes the focus,
+    // is said on its own before the title is said with the focus.
     title_.set_text(title);
+    // A screen reader says the description of whatever takes the focus, except of a label: as a heading, the title
+    // brings the explanation under it along.
+    title_.get_accessible()->set_role(Atk::ROLE_HEADING);
     image_.property_icon_name() = iconName;
     setAccessibleName(image_, title);
     extraInfo_.set_text(extraInfo);

@@ -68,27 +68,66 @@ function moveCaretTo(element) {
 
 // The table that the screen reader was last in. A caret that moves into a table is read as its cell's text alone,
 // and a focus within the table tells the cells around it but not the table itself: the table takes the focus first,
-// which the screen reader tells with its rows and columns, and then the place that the caret reached, with its row and
-// column. The caret stays where the reader put it.
+// which the screen reader tells with its rows and columns, and then the place in it, with its row and column. A line
+// step that would bring the caret into a table is the page's to take, so that the cell is heard once, after the
+// table: the caret comes after the focus, where the screen reader has been told of it already. A caret that came in
+// otherwise, as by the screen reader's own keys, stays where the reader put it.
 let tableEntered = null;
 
 function tableOf(element) {
-    return element.closest("td, th")?.closest("table") ?? null;
+    return element?.closest("td, th")?.closest("table") ?? null;
+}
+
+// Ends the placement that the caller began.
+function tellTable(table, element) {
+    const tableIsToldMs = 300;
+    tableEntered = table;
+    const { focusNode: node, focusOffset: offset } = getSelection();
+    if (!table.hasAttribute("tabindex")) table.tabIndex = -1;
+    table.focus({ preventScroll: true });
+    if (node) {
+        ownCaret = { node, offset };
+        getSelection().collapse(node, offset);
+    }
+    setTimeout(() => focusForScreenReader(element), tableIsToldMs);
 }
 
 function enterTableAt(element) {
-    const tableIsToldMs = 300;
     const table = tableOf(element);
     if (table === tableEntered) return;
     tableEntered = table;
     if (!table) return;
-    const { focusNode: node, focusOffset: offset } = getSelection();
-    if (!table.hasAttribute("tabindex")) table.tabIndex = -1;
-    table.focus({ preventScroll: true });
-    ownCaret = { node, offset };
-    getSelection().collapse(node, offset);
     beginOwnPlacement();
-    setTimeout(() => focusForScreenReader(element), tableIsToldMs);
+    tellTable(table, element);
+}
+
+// The text that a step of the caret by a line reaches, where that is in a table other than the caret's, or null. Within
+// a table, a line step goes from cell to cell in the order in which they are written, into a table from its first or
+// to its last.
+function tableBeyondCaret(forward) {
+    const mostTexts = 64;
+    const selection = getSelection();
+    if (!selection.rangeCount || !selection.isCollapsed) return null;
+    const caret = selection.getRangeAt(0).getClientRects()[0];
+    const start = selection.focusNode;
+    if (!caret || !(start instanceof Text)) return null;
+    const middle = caret.top + caret.height / 2;
+    const isBeyond = (rect) => rect.height > 0 && (forward ? rect.top > middle : rect.bottom < middle);
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (node) =>
+        /\S/.test(node.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    );
+    walker.currentNode = start;
+    const range = document.createRange();
+    for (let node = start, count = 0; node && count < mostTexts; ++count) {
+        range.selectNodeContents(node);
+        if (node === start) range[forward ? "setStart" : "setEnd"](node, selection.focusOffset);
+        if ([...range.getClientRects()].some(isBeyond)) {
+            const table = tableOf(node.parentElement);
+            return table && table !== tableOf(start.parentElement) ? { table, element: node.parentElement } : null;
+        }
+        node = forward ? walker.nextNode() : walker.previousNode();
+    }
+    return null;
 }
 
 // The reading position follows the line that a screen reader reads, so that a bookmark, playing and Where Am I start
@@ -121,6 +160,17 @@ function followCaret(reach) {
     document.addEventListener("selectionchange", () => {
         clearTimeout(resting);
         resting = setTimeout(onRest, restMs);
+    });
+    document.addEventListener("keydown", (event) => {
+        const forward = event.key === "ArrowDown";
+        if (event.defaultPrevented || hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
+        if ($.reader.isPlaying) return;
+        const entry = tableBeyondCaret(forward);
+        if (!entry) return;
+        event.preventDefault();
+        beginOwnPlacement();
+        tellTable(entry.table, entry.element);
+        reach(entry.element);
     });
 }
 
@@ -278,9 +328,16 @@ function placeCaretAt(element, found) {
 // first would act on the old place or be undone: each placement counts from when it is asked for until the caret is
 // there, one that waits for the keys to come back too, and the host hears once none is left.
 let placementsOnTheirWay = 0;
+// A key that the host let through before it heard of a placement reaches the page in its midst, as the view hands the
+// page its keys one at a time: the page refuses such a key, and the host gives it again once the placement is over.
+// A placement never holds the keys for longer than the host would.
+const placementHoldsKeysMs = 3000;
+let placementBegan = 0;
+let keysRefused = 0;
+let refusedKeysWait = 0;
 
 function beginPlacement() {
-    ++placementsOnTheirWay;
+    if (placementsOnTheirWay++ === 0) placementBegan = performance.now();
 }
 
 // One that the page makes of itself, which the host learns of only now.
@@ -289,10 +346,30 @@ function beginOwnPlacement() {
     sendCommand("ust_focusComing");
 }
 
+function giveBackRefusedKeys() {
+    clearTimeout(refusedKeysWait);
+    if (keysRefused > 0) sendCommand("ust_giveKeysAgain", keysRefused);
+    keysRefused = 0;
+}
+
 function endPlacement() {
     placementsOnTheirWay = Math.max(placementsOnTheirWay - 1, 0);
-    if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
+    if (placementsOnTheirWay > 0) return;
+    giveBackRefusedKeys();
+    sendCommand("ust_focusPlaced");
 }
+
+window.addEventListener(
+    "keydown",
+    (event) => {
+        const heldFor = performance.now() - placementBegan;
+        if (placementsOnTheirWay === 0 || heldFor >= placementHoldsKeysMs) return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        if (keysRefused++ === 0) refusedKeysWait = setTimeout(giveBackRefusedKeys, placementHoldsKeysMs - heldFor);
+    },
+    true,
+);
 
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
 // has already seen the caret. Ends the placement that the caller began.
@@ -355,9 +432,40 @@ window.addEventListener("focus", () => {
         waitingForFocus = null;
         if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
         else if (waiting) endPlacement();
-        else if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
+        else if (placementsOnTheirWay === 0 && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
     }, hostSendsMs);
 });
+
+// Keys that come back to the text, as when an alert, a dialog or a settings sheet closes, find the caret where it was,
+// which the screen reader passes over in silence: the text there takes the focus, and is read, with the caret where it
+// is, so that the screen reader goes on from there. False where there is no such text.
+function tellPlaceOfCaret() {
+    const roleSettlesMs = 100;
+    const selection = getSelection();
+    const { focusNode: node, focusOffset: offset } = selection;
+    const element = node instanceof Text ? node.parentElement : null;
+    if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
+    // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
+    if (sentForScreenReader) return false;
+    const hasRole = element !== elementWithLentRole && element.hasAttribute("role");
+    if (hasRole || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return false;
+    beginOwnPlacement();
+    sentForScreenReader = element;
+    // Only a change of focus is heard, and only on an object that the screen reader does not stand on already.
+    if (document.activeElement === element) element.blur();
+    takeBackRole();
+    setTimeout(() => {
+        lendRole(element);
+        setTimeout(() => {
+            if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+            element.focus({ preventScroll: true });
+            ownCaret = { node, offset };
+            getSelection().collapse(node, offset);
+            endPlacement();
+        }, roleSettlesMs);
+    }, roleSettlesMs);
+    return true;
+}
 
 function setDoFocus(value) {
     $.reader.doFocus = isTrue(value);

@@ -211,14 +211,23 @@ class PdfLayout {
         if (box) this.view.reveal(box, this.word.target, this.sentence.milliseconds);
     }
 
+    // The page moves the focus of itself to each new line lit, and holds the keys as the host does for a step.
     focusSoon(box) {
         const isNew = box !== this.focusedBox;
         this.focusedBox = box;
-        if (box && isNew) this.focusCurrentBox();
+        if (!box || !isNew) return;
+        beginOwnPlacement();
+        this.placeFocus();
     }
 
+    // Where the host has the page bring the screen reader to the reading position.
     focusCurrentBox() {
         beginPlacement();
+        this.placeFocus();
+    }
+
+    // Ends the placement that the caller began.
+    placeFocus() {
         setTimeout(() => {
             const box = this.focusedBox;
             this.sentence.moveTo(null);

@@ -389,11 +389,29 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
     start();
     chooseFromSideMenu("School Library");
     seeFocusOn("User name");
-    pressButton("Sign In");
-    acknowledge("Please enter your user name");
-    signIn("ann", "guess");
-    acknowledge("Unknown password");
-    seeFocusOn("Password");
+    // The field to fill in takes the focus once the alert has been closed, and not also before it opens: a screen
+    // reader would say the field, the alert, and the field again.
+    for (const auto& [field, why] : {std::pair{"User name", "Please enter your user name"}, {"Password", "Unknown"}}) {
+        std::optional<EventNames> focus;
+        if (std::string_view(field) == "User name") {
+            moveTo("Sign In", "Tab");
+            std::this_thread::sleep_for(500ms);
+            focus.emplace("object:state-changed:focused");
+            press("Return");
+        } else {
+            seeFocusOn("User name");
+            enter("ann");
+            seeFocusOn(field);
+            type("guess");
+            std::this_thread::sleep_for(500ms);
+            focus.emplace("object:state-changed:focused");
+            press("Return");
+        }
+        see(why);
+        EXPECT_EQ(focus->count(field), 0) << field;
+        acknowledge(why);
+        seeFocusOn(field);
+    }
     enter("open-sesame");
     see("Search this library");
 

@@ -174,9 +174,12 @@ TEST_F(DynamicMenus, AMenuThatListsNothingSaysSo) {
     addMenuLibrary("North");
     server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
     start();
+    // A title whose name changes as it takes the focus is said once for the change and again with the focus.
+    const EventNames renamed("object:property-change:accessible-name");
     chooseFromSideMenu("North Library");
     seeFocusOn("This library listed nothing");
     hearWithFocus("choose another library in the main menu");
+    EXPECT_EQ(renamed.count("This library listed nothing"), 0);
 }
 
 } // namespace

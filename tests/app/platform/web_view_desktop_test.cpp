@@ -112,5 +112,32 @@ TEST_F(Page, HearsTheFirstKeyAfterADialogTookAKeyThatThePageLeft) {
     EXPECT_THAT(messages, testing::ElementsAre(Texts{"a"}, Texts{"b"}));
 }
 
+TEST_F(Page, GivesTheKeysThatThePageRefusedAgainBeforeThoseHeldOrAtOnce) {
+    view.load("<script>let refusing = true; onkeydown = (event) => { if (refusing) event.preventDefault(); "
+              "webkit.messageHandlers.engine.postMessage([(refusing ? 'refused ' : '') + event.key]); }</script>");
+    valueOf("''");
+    view.widget().grab_focus();
+    ASSERT_TRUE(eventually([&] { return window.is_active(); }));
+    test::outputOf({"xdotool", "key", "a", "b"});
+    ASSERT_TRUE(eventually([&] { return messages.size() == 2; }));
+    valueOf("refusing = false; ''");
+    view.holdKeys(std::chrono::seconds(10));
+    test::outputOf({"xdotool", "key", "c"});
+    eventually([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(messages.size(), 2U);
+    // The last two keys given were refused: they come before the key held.
+    view.giveKeysAgain(2);
+    view.releaseKeys();
+    EXPECT_TRUE(eventually([&] { return messages.size() == 5; }));
+    valueOf("refusing = true; ''");
+    test::outputOf({"xdotool", "key", "d"});
+    ASSERT_TRUE(eventually([&] { return messages.size() == 6; }));
+    valueOf("refusing = false; ''");
+    view.giveKeysAgain(1);
+    EXPECT_TRUE(eventually([&] { return messages.size() == 7; }));
+    EXPECT_THAT(messages, testing::ElementsAre(Texts{"refused a"}, Texts{"refused b"}, Texts{"a"}, Texts{"b"},
+                                               Texts{"c"}, Texts{"refused d"}, Texts{"d"}));
+}
+
 } // namespace
 } // namespace lq

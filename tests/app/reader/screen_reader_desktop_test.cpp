@@ -416,8 +416,13 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         return eventually([&] { return caretLine() != before; }, 5s) ? caretLine() : "";
     };
     ASSERT_EQ(nextLine().substr(0, 13), "The principal");
-    // The page lets go of the focus before the window opens, and takes it again once the window has closed.
-    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT}, {"alt+b", ATSPI_ROLE_DIALOG}}) {
+    // The page lets go of the focus before the window opens, and takes it again once the window has closed: the
+    // sentence at the caret takes the focus, which the screen reader reads, with the caret still where it was, as the
+    // caret that comes back alone is passed over in silence.
+    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT},
+                                    {"alt+b", ATSPI_ROLE_DIALOG},
+                                    {"F7", ATSPI_ROLE_DIALOG},
+                                    {"F8", ATSPI_ROLE_DIALOG}}) {
         const std::string line = caretLine();
         const std::size_t shown = activations_.size();
         app.press(key);
@@ -426,8 +431,18 @@ TEST_F(WithScreenReader, AnAlertOrADialogOverTheTextGivesTheKeysBackWhereTheyWer
         })) << key;
         // A screen reader says an alert by its name, and then its texts: without a name it says "alert" alone.
         EXPECT_FALSE(describe(activations_.back().get()).name.empty()) << key;
+        eventually([] { return false; }, 500ms);
+        arrivals_.clear();
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        const auto told = std::ranges::find_if(arrivals_, [&](const Arrival& arrival) {
+            return arrival.isFocus && arrival.object.get() == focusedObject();
+        });
+        ASSERT_NE(told, arrivals_.end()) << key;
+        EXPECT_NE(told->caretOffset, -1) << key << ": the caret had left the sentence as its focus came";
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(arrivals_.end() - told, 1) << key << ": the caret moved after the focus";
         const std::string after = nextLine();
         EXPECT_FALSE(after.empty() || after == line || after.starts_with("Farming")) << key << ": " << after;
     }
@@ -1537,7 +1552,7 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 
 } // namespace
 
-TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTheBookWasWrittenIn) {
+TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhateverTheBookWasWrittenIn) {
     const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
     const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
     const std::string document =
@@ -1554,34 +1569,58 @@ TEST_F(WithScreenReader, ACaretThatComesIntoATableEntersItAsATableOnceWhateverTh
     const test::Epub epub{.chapters = {"<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
                                        "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>"
                                        "<p>After the table.</p>"}};
+    const auto isTable = [](AtspiAccessible* object) {
+        if (describe(object).role != ATSPI_ROLE_TABLE)
+            return false;
+        const Owned<AtspiTable> table(atspi_accessible_get_table_iface(object));
+        return table && atspi_table_get_n_rows(table.get(), nullptr) == 2;
+    };
+    const auto inTable = [&](AtspiAccessible* object) {
+        Owned<AtspiAccessible> node(g_object_ref(object));
+        while (node && !isTable(node.get()))
+            node.reset(atspi_accessible_get_parent(node.get(), nullptr));
+        return node != nullptr;
+    };
     for (const auto& [name, book] : {std::pair{"table.docx", word}, std::pair{"table.epub", epub.files().zipped()}}) {
         SCOPED_TRACE(name);
         RunningApp app(folder.write(name, book));
         ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
         const auto tablesFocused = [&] {
-            return std::ranges::count_if(history_, [](const auto& focus) {
-                if (describe(focus.get()).role != ATSPI_ROLE_TABLE)
-                    return false;
-                const Owned<AtspiTable> table(atspi_accessible_get_table_iface(focus.get()));
-                return table && atspi_table_get_n_rows(table.get(), nullptr) == 2;
-            });
+            return std::ranges::count_if(history_, [&](const auto& focus) { return isTable(focus.get()); });
         };
-        eventually([] { return false; }, 1s);
-        history_.clear();
-        app.press("Down");
-        // The table, and then the cell that the caret reached, with the caret still there.
-        EXPECT_TRUE(focusComesTo("Top left"));
-        EXPECT_EQ(tablesFocused(), 1);
-        EXPECT_EQ(history_.empty() ? ATSPI_ROLE_INVALID : describe(history_.front().get()).role, ATSPI_ROLE_TABLE);
-        EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top left"); })) << caretLine();
+        // The table, and then the cell reached, before the caret: a caret that came into the cell first would have
+        // the screen reader read the cell, and read it again with its row and column as the table is told.
+        const auto entersAt = [&](const char* key, const std::string& cell) {
+            eventually([] { return false; }, 1s);
+            history_.clear();
+            arrivals_.clear();
+            app.press(key);
+            EXPECT_TRUE(focusComesTo(cell)) << key << ": " << focused().name;
+            EXPECT_EQ(tablesFocused(), 1) << key;
+            const auto first =
+                std::ranges::find_if(arrivals_, [&](const Arrival& arrival) { return inTable(arrival.object.get()); });
+            ASSERT_NE(first, arrivals_.end()) << key;
+            EXPECT_TRUE(first->isFocus && isTable(first->object.get()))
+                << key << ": " << describe(first->object.get()).name;
+            const auto toCell = std::ranges::find_if(
+                arrivals_, [&](const Arrival& arrival) { return arrival.isFocus && !isTable(arrival.object.get()); });
+            ASSERT_NE(toCell, arrivals_.end()) << key;
+            EXPECT_EQ(toCell->caretOffset, -1) << key << ": the caret was in the cell as its focus came";
+            EXPECT_TRUE(eventually([&] { return caretLine().starts_with(cell); })) << key << ": " << caretLine();
+        };
+        entersAt("Down", "Top left");
         // Within the table the caret alone moves, as anywhere else, once the reader has heard the cell.
         eventually([] { return false; }, 1s);
         history_.clear();
-        app.press("Down");
-        EXPECT_TRUE(eventually([&] { return caretLine().starts_with("Top right"); }, 5s)) << caretLine();
+        for (const char* cell : {"Top right", "Bottom left", "Bottom right", "After the table."}) {
+            eventually([] { return false; }, 1s);
+            app.press("Down");
+            EXPECT_TRUE(eventually([&] { return caretLine().starts_with(cell); }, 5s)) << cell << ": " << caretLine();
+        }
         eventually([] { return false; }, 2s);
         EXPECT_EQ(tablesFocused(), 0);
-        EXPECT_TRUE(history_.empty());
+        // From below, the table is entered at its last cell.
+        entersAt("Up", "Bottom right");
         EXPECT_TRUE(app.quit());
     }
 }
@@ -1644,7 +1683,8 @@ TEST_F(WithScreenReader, KeysRightAfterAJumpWithinThePageGoOnFromItsPlaceAndOthe
 }
 
 TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTableIsTold) {
-    const std::vector<std::string> pauses = {"0.2", "0.3", "0.45"};
+    // The first keys follow each other as closely as the keyboard can send them.
+    const std::vector<std::string> pauses = {"", "0", "0.01", "0.2", "0.3", "0.45"};
     std::string chapter;
     for (std::size_t table = 0; table < pauses.size(); ++table) {
         const std::string n = std::to_string(table + 1);
@@ -1656,8 +1696,11 @@ TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTable
     for (std::size_t table = 0; table < pauses.size(); ++table) {
         const std::string right = "Right " + std::to_string(table + 1);
         eventually([] { return false; }, 1500ms);
-        // The table takes the focus a moment after the caret has come into it, and then its cell.
-        test::outputOf({"xdotool", "key", "Down", "sleep", pauses[table], "key", "Down"});
+        // The table takes the focus as the step comes, and then its cell.
+        if (pauses[table].empty())
+            test::outputOf({"xdotool", "key", "--delay", "0", "Down", "Down"});
+        else
+            test::outputOf({"xdotool", "key", "Down", "sleep", pauses[table], "key", "Down"});
         EXPECT_TRUE(eventually([&] { return caretLine().starts_with(right); }, 5s)) << pauses[table] << caretLine();
         eventually([] { return false; }, 1500ms);
         EXPECT_TRUE(caretLine().starts_with(right)) << pauses[table] << ": " << caretLine();

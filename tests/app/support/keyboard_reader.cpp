@@ -318,4 +318,23 @@ void KeyboardReaderTest::acknowledge(const std::string& text) {
     seeNo(text);
 }
 
+EventNames::EventNames(std::string kind) : kind_(std::move(kind)) {
+    EXPECT_TRUE(atspi_event_listener_register_from_callback(follow, this, nullptr, kind_.c_str(), nullptr));
+}
+
+EventNames::~EventNames() {
+    atspi_event_listener_deregister_from_callback(follow, this, kind_.c_str(), nullptr);
+}
+
+long EventNames::count(const std::string& name) const {
+    return std::ranges::count(names_, name);
+}
+
+void EventNames::follow(AtspiEvent* event, void* self) {
+    // A focus that leaves is no focus that comes.
+    if (!std::string_view(event->type).starts_with("object:state-changed:") || event->detail1 > 0)
+        static_cast<EventNames*>(self)->names_.push_back(nameOf(event->source));
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 } // namespace test

@@ -6,6 +6,7 @@
 #include "support/folders.h"
 #include "support/http_server.h"
 
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -44,6 +45,7 @@ protected:
     std::string log() const { return readFile(folder / "log"); }
 
     void press(const std::string& key) { app_->press(key); }
+    void type(const std::string& text) { app_->type(text); }
     /// What has the focus and where, as the running program shows it.
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
@@ -86,6 +88,23 @@ private:
 
     std::string providerList_;
     std::optional<RunningApp> app_;
+};
+
+/// The names of the objects that events of a kind came from, such as "object:state-changed:focused", from now on.
+class EventNames {
+public:
+    explicit EventNames(std::string kind);
+    ~EventNames();
+    EventNames(const EventNames&) = delete;
+    EventNames& operator=(const EventNames&) = delete;
+
+    long count(const std::string& name) const;
+
+private:
+    static void follow(AtspiEvent* event, void* self);
+
+    std::string kind_;
+    std::vector<std::string> names_;
 };
 
 } // namespace test

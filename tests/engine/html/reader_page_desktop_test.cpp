@@ -213,6 +213,8 @@ TEST_F(ReaderPage, ASentenceThatHoldsABookmarkMarkIsReadWhenTheFocusReachesIt) {
     EXPECT_TRUE(page.becomes(focused + ".getAttribute('role') === 'listitem' && " + focused +
                              ".contains($('.bookmark_container')[0])"));
     EXPECT_EQ(page.evaluate("$('.bookmark_container').attr('aria-hidden')"), "true");
+    // The host holds the keys until the caret is there too.
+    ASSERT_TRUE(page.becomes("placementsOnTheirWay === 0"));
     page.press("Right");
     EXPECT_TRUE(
         page.becomes("$('[role=listitem]').length === 0 && $('.bookmark_container[aria-hidden]').length === 0"));
