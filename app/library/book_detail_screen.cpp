@@ -30,8 +30,7 @@ Hud& hud() {
 
 void makeWrapping(Gtk::Label& label) {
     label.set_xalign(0);
-    label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(label);
 }
 
 /// Hides the button when there is no key.

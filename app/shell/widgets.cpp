@@ -19,8 +19,16 @@ Gtk::Label& wrappedLabel(const std::string& text) {
 } // namespace
 
 void wrapLines(Gtk::Label& label) {
+    setWrapMode(label, Pango::WRAP_WORD_CHAR);
+}
+
+void setWrapMode(Gtk::Label& label, Pango::WrapMode mode) {
+    if (label.get_line_wrap() && label.get_line_wrap_mode() == mode)
+        return;
+    label.set_line_wrap_mode(mode);
+    // Turning wrapping on lays the text out again.
+    label.set_line_wrap(false);
     label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {

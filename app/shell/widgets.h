@@ -30,6 +30,10 @@ Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 /// large text, within it: the label then never asks for more than a letter's width.
 void wrapLines(Gtk::Label& label);
 
+/// Lets the label's text take more lines, broken as `mode` says, and measures it anew: the toolkit keeps a label's
+/// laid-out text when only the mode changes, and the label would go on asking for the width of its longest word.
+void setWrapMode(Gtk::Label& label, Pango::WrapMode mode);
+
 /// Wrapped texts that their container will own. A paragraph takes the focus, so that a screen reader can read it.
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
