@@ -2,6 +2,7 @@
 
 #include "shell/localization.h"
 #include "shell/router.h"
+#include "shell/window_size.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/settings.h>
@@ -14,6 +15,20 @@ Gtk::Label& wrappedLabel(const std::string& text) {
     label.set_xalign(0);
     wrapLines(label);
     return label;
+}
+
+/// The width that `widget`, given `given` in its window, has within the screen: a window no narrower than what its
+/// content asks for may be wider than the screen, as in very large text, and what it holds then hangs off the edge.
+int roomWithinTheScreen(Gtk::Widget& widget, int given) {
+    auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel());
+    if (!window)
+        return given;
+    const std::optional<GdkRectangle> area = workAreaOf(window->gobj());
+    if (!area)
+        return given;
+    // What the window holds beside the widget, such as its borders, keeps its width.
+    const int beside = std::max(0, window->get_allocated_width() - given);
+    return std::min(given, area->width - usualFrame.width - beside);
 }
 
 } // namespace
@@ -129,8 +144,9 @@ void stackWhenNarrow(Gtk::Box& row) {
                         control->get_preferred_width(least, natural);
                     sideBySide += least + (sideBySide > 0 ? row.get_spacing() : 0);
                 }
-                const auto orientation =
-                    sideBySide > room.get_width() ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL;
+                const auto orientation = sideBySide > roomWithinTheScreen(row, room.get_width())
+                                             ? Gtk::ORIENTATION_VERTICAL
+                                             : Gtk::ORIENTATION_HORIZONTAL;
                 if (row.get_orientation() != orientation)
                     row.set_orientation(orientation);
             });

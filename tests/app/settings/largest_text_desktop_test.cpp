@@ -127,7 +127,7 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
-                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 1, 1}),
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) {
                              const Screen& on = screen.param;
                              return std::to_string(std::get<0>(on)) + 'x' + std::to_string(std::get<1>(on)) + "at" +
