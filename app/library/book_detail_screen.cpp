@@ -126,12 +126,7 @@ void LQBookDetailVC::layOut() {
     page.add(top);
     page.add(bookDescriptionTxtView_);
     page.add(tableView_);
-    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller.set_can_focus(false);
-    scroller.add(page);
-    page.set_focus_vadjustment(scroller.get_vadjustment());
-    pack_start(scroller);
+    pack_start(scrollingPage(page));
 }
 
 void LQBookDetailVC::viewWillAppear() {

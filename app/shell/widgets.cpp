@@ -154,6 +154,16 @@ void stackWhenNarrow(Gtk::Box& row) {
     });
 }
 
+Gtk::ScrolledWindow& scrollingPage(Gtk::Widget& page) {
+    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.set_can_focus(false);
+    scroller.add(page);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&page))
+        container->set_focus_vadjustment(scroller.get_vadjustment());
+    return scroller;
+}
+
 void setShown(Gtk::Widget& widget, bool shown) {
     widget.set_no_show_all(false);
     if (shown)
