@@ -66,6 +66,8 @@ protected:
     void pressButton(const std::string& name);
     /// Where the focus stands once it has settled.
     RunningApp::FocusInView settledFocus();
+    /// The same, once it is checked that the control, and the list or window around it, are within `screen`.
+    RunningApp::FocusInView settledFocusWithin(const RunningApp::Area& screen);
     /// Tabs on until the focus is on `last`, for at most `most` controls, and checks that each control met, and the
     /// list or window around it, are within `screen`. Gives the names met.
     std::vector<std::string> tabRoundWithin(const RunningApp::Area& screen, const std::string& last, int most = 20);
