@@ -30,8 +30,7 @@ Hud& hud() {
 
 void makeWrapping(Gtk::Label& label) {
     label.set_xalign(0);
-    label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(label);
 }
 
 /// Hides the button when there is no key.
@@ -127,12 +126,7 @@ void LQBookDetailVC::layOut() {
     page.add(top);
     page.add(bookDescriptionTxtView_);
     page.add(tableView_);
-    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller.set_can_focus(false);
-    scroller.add(page);
-    page.set_focus_vadjustment(scroller.get_vadjustment());
-    pack_start(scroller);
+    pack_start(scrollingPage(page));
 }
 
 void LQBookDetailVC::viewWillAppear() {

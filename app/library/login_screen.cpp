@@ -15,7 +15,9 @@ void addField(Gtk::Box& form, Gtk::Entry& field, const std::string& captionKey) 
     auto& caption = *Gtk::make_managed<Gtk::Label>(LocalizedString(captionKey), Gtk::ALIGN_START);
     caption.set_mnemonic_widget(field);
     setAccessibleName(field, caption.get_text());
-    field.set_width_chars(36);
+    // As wide as a long address where the screen has room for it, and as narrow as the screen where it has not, as in
+    // very large text.
+    field.set_max_width_chars(36);
     form.add(caption);
     form.add(field);
 }
@@ -44,7 +46,7 @@ LQLoginVC::LQLoginVC(LibraryPtr content, sigc::slot<void()> exitToView)
     auto& login = textButton(LocalizedString("general-login-login_button"), [this] { loginPressed(); });
     login.get_style_context()->add_class("suggested-action");
     form.add(login);
-    pack_start(form);
+    pack_start(scrollingPage(form));
 
     loginField_.signal_activate().connect([this] { passField_.grab_focus(); });
     passField_.signal_activate().connect([this] { loginPressed(); });

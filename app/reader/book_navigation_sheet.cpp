@@ -18,6 +18,9 @@ std::string withSelection(std::string details, bool current) {
     return current ? details + ", " + LocalizedString("appSettings-acc_selected") : details;
 }
 
+/// The tabs' pages take the height of the tallest of them, though only one is shown: in very large text the page
+/// numbers' words and the bookmarks' buttons left the headings' list a few lines. Each page therefore scrolls, and its
+/// list has the room that the sheet gives.
 Gtk::Box& pageOf(EntryList& list) {
     auto& page = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, controlSpacing);
     page.set_border_width(controlSpacing);
@@ -109,7 +112,7 @@ void LQBookNavigationVC::addHeadings() {
         },
         current.value_or(0));
     headings_.chosen.connect([this](std::size_t index) { goTo(ust_reader_headings_navigateTo, index); });
-    segmentControl_.append_page(pageOf(headings_), LocalizedString("reader-headings"));
+    segmentControl_.append_page(scrollingPage(pageOf(headings_)), LocalizedString("reader-headings"));
 }
 
 void LQBookNavigationVC::addPages() {
@@ -142,7 +145,7 @@ void LQBookNavigationVC::addPages() {
     auto& place = *Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START);
     wrapLines(place);
     page.pack_start(place, Gtk::PACK_SHRINK);
-    segmentControl_.append_page(page, LocalizedString("reader-pages"));
+    segmentControl_.append_page(scrollingPage(page), LocalizedString("reader-pages"));
 }
 
 void LQBookNavigationVC::showPages(const std::string& filter) {
@@ -182,7 +185,7 @@ void LQBookNavigationVC::addNotes() {
     Gtk::Box& page = pageOf(notes_);
     page.pack_end(buttons, Gtk::PACK_SHRINK);
     page.reorder_child(buttons, 0);
-    segmentControl_.append_page(page, LocalizedString("reader-notes"));
+    segmentControl_.append_page(scrollingPage(page), LocalizedString("reader-notes"));
     refreshNotes();
 }
 

@@ -30,9 +30,7 @@ void breakLongWords(Gtk::Widget& widget, bool within) {
     // A button's title breaks a long word in any case.
     if (auto* label = dynamic_cast<Gtk::Label*>(&widget);
         label && label->get_line_wrap() && !dynamic_cast<Gtk::Button*>(label->get_parent())) {
-        const auto mode = within ? Pango::WRAP_WORD_CHAR : Pango::WRAP_WORD;
-        if (label->get_line_wrap_mode() != mode)
-            label->set_line_wrap_mode(mode);
+        setWrapMode(*label, within ? Pango::WRAP_WORD_CHAR : Pango::WRAP_WORD);
     } else if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
         for (Gtk::Widget* child : container->get_children())
             breakLongWords(*child, within);

@@ -97,9 +97,17 @@ std::string StepScale::text() const {
 StepSlider::StepSlider(const std::string& name, SliderValues values, std::function<void(int)> moved)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, controlSpacing), scale_(std::move(values)), valueLabel_(scale_.text()) {
     constexpr int shortestTrack = 160;
+    constexpr int widestValue = 6;
     scale_.set_size_request(shortestTrack);
     setAccessibleName(scale_, name);
-    valueLabel_.set_width_chars(6);
+    // Beside the track, the value is as wide as the widest that it shows, so that the track keeps its length as the
+    // value changes; below it, as in very large text, it is no wider than its text, which may be all that the screen
+    // has room for.
+    const auto fitValue = [this] {
+        valueLabel_.set_width_chars(get_orientation() == Gtk::ORIENTATION_HORIZONTAL ? widestValue : -1);
+    };
+    fitValue();
+    property_orientation().signal_changed().connect(fitValue);
     valueLabel_.set_xalign(1);
     pack_start(scale_);
     pack_end(valueLabel_, Gtk::PACK_SHRINK);

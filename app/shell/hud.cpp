@@ -70,9 +70,8 @@ Hud::Hud() {
     hint_.get_style_context()->add_class("hud");
     hint_.set_halign(Gtk::ALIGN_CENTER);
     hint_.set_valign(Gtk::ALIGN_CENTER);
-    hint_.set_line_wrap();
     // A word longer than the window's width is broken rather than cut.
-    hint_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    wrapLines(hint_);
     setShown(hint_, false);
     add_overlay(hint_);
     set_overlay_pass_through(hint_, true);

@@ -3,9 +3,11 @@
 #include "platform/main_thread.h"
 #include "shell/hud.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
+#include "shell/window_size.h"
 
 namespace lq {
 namespace {
@@ -73,8 +75,15 @@ void Sheet::dismiss() {
 }
 
 void Sheet::useListSize() {
-    const Gtk::Window& parent = LQRouter::instance().window();
-    set_default_size(parent.get_width() * 2 / 3, parent.get_height() * 4 / 5);
+    Gtk::Window& parent = LQRouter::instance().window();
+    int height = parent.get_height() * 4 / 5;
+    // In very large text a list shows a few of its rows only in the screen's whole height.
+    constexpr int leastLines = 8;
+    if (const int wanted = leastLines * lineHeightOf(*this); wanted > height) {
+        if (const std::optional<GdkRectangle> area = workAreaOf(parent.gobj()))
+            height = std::max(height, std::min(wanted, area->height - usualFrame.height));
+    }
+    set_default_size(parent.get_width() * 2 / 3, height);
 }
 
 bool Sheet::on_key_press_event(GdkEventKey* event) {

@@ -2,6 +2,7 @@
 
 #include "shell/localization.h"
 #include "shell/router.h"
+#include "shell/window_size.h"
 
 #include <atkmm/object.h>
 #include <gtkmm/settings.h>
@@ -16,11 +17,33 @@ Gtk::Label& wrappedLabel(const std::string& text) {
     return label;
 }
 
+/// The width that `widget`, given `given` in its window, has within the screen: a window no narrower than what its
+/// content asks for may be wider than the screen, as in very large text, and what it holds then hangs off the edge.
+int roomWithinTheScreen(Gtk::Widget& widget, int given) {
+    auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel());
+    if (!window)
+        return given;
+    const std::optional<GdkRectangle> area = workAreaOf(window->gobj());
+    if (!area)
+        return given;
+    // What the window holds beside the widget, such as its borders, keeps its width.
+    const int beside = std::max(0, window->get_allocated_width() - given);
+    return std::min(given, area->width - usualFrame.width - beside);
+}
+
 } // namespace
 
 void wrapLines(Gtk::Label& label) {
+    setWrapMode(label, Pango::WRAP_WORD_CHAR);
+}
+
+void setWrapMode(Gtk::Label& label, Pango::WrapMode mode) {
+    if (label.get_line_wrap() && label.get_line_wrap_mode() == mode)
+        return;
+    label.set_line_wrap_mode(mode);
+    // Turning wrapping on lays the text out again.
+    label.set_line_wrap(false);
     label.set_line_wrap();
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
@@ -121,13 +144,24 @@ void stackWhenNarrow(Gtk::Box& row) {
                         control->get_preferred_width(least, natural);
                     sideBySide += least + (sideBySide > 0 ? row.get_spacing() : 0);
                 }
-                const auto orientation =
-                    sideBySide > room.get_width() ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL;
+                const auto orientation = sideBySide > roomWithinTheScreen(row, room.get_width())
+                                             ? Gtk::ORIENTATION_VERTICAL
+                                             : Gtk::ORIENTATION_HORIZONTAL;
                 if (row.get_orientation() != orientation)
                     row.set_orientation(orientation);
             });
         }
     });
+}
+
+Gtk::ScrolledWindow& scrollingPage(Gtk::Widget& page) {
+    auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.set_can_focus(false);
+    scroller.add(page);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&page))
+        container->set_focus_vadjustment(scroller.get_vadjustment());
+    return scroller;
 }
 
 void setShown(Gtk::Widget& widget, bool shown) {

@@ -5,6 +5,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 
@@ -30,6 +31,10 @@ Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 /// large text, within it: the label then never asks for more than a letter's width.
 void wrapLines(Gtk::Label& label);
 
+/// Lets the label's text take more lines, broken as `mode` says, and measures it anew: the toolkit keeps a label's
+/// laid-out text when only the mode changes, and the label would go on asking for the width of its longest word.
+void setWrapMode(Gtk::Label& label, Pango::WrapMode mode);
+
 /// Wrapped texts that their container will own. A paragraph takes the focus, so that a screen reader can read it.
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
@@ -48,6 +53,10 @@ void announcePicked(Gtk::ListBoxRow& row);
 /// Sets a row of controls one above another while side by side they would be wider than the room that its container
 /// gives, as in very large text, so that none is cut off at the screen's edge.
 void stackWhenNarrow(Gtk::Box& row);
+
+/// A view that its container will own, in which `page` scrolls up and down within the window, as in very large text,
+/// and never sideways. The control that takes the focus is scrolled into sight.
+Gtk::ScrolledWindow& scrollingPage(Gtk::Widget& page);
 
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.
 void setShown(Gtk::Widget& widget, bool shown);

@@ -11,6 +11,12 @@
 
 namespace test {
 
+std::string nameOf(const ScreenWithText& screen) {
+    const auto [width, height, scale, textScale] = screen;
+    return std::to_string(width) + 'x' + std::to_string(height) + "at" + std::to_string(scale) + "Text" +
+           std::to_string(textScale);
+}
+
 bool onScreen(int width, int height, int scale) {
     const std::string wanted = std::to_string(width) + 'x' + std::to_string(height);
     const std::string wantedScale = std::to_string(scale);

@@ -1,7 +1,16 @@
 /// Desktop tests on a screen of a size of their own.
 #pragma once
 
+#include <string>
+#include <tuple>
+
 namespace test {
+
+/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
+using ScreenWithText = std::tuple<int, int, int, int>;
+
+/// A test's name for it, such as "800x600at1Text10".
+std::string nameOf(const ScreenWithText& screen);
 
 /// Whether this desktop's screen is `width`×`height`, and the program's widgets are drawn at `scale` (GDK_SCALE). Where
 /// they are not, the current test runs again, alone, on a private desktop where they are, and its failures fail the

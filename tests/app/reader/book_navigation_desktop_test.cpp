@@ -31,21 +31,12 @@ protected:
         seeContent("Words of the book");
     }
 
-    /// Tabs from the focus round a sheet, and gives the names of the controls met; each is wholly within the screen's
-    /// width.
+    /// Tabs from the focus round a sheet, and gives the names of the controls met; each is wholly within the screen.
     std::vector<std::string> metWithinTheScreen(const std::vector<const char*>& keys,
                                                 RunningApp::Area screen = {0, 0, 1280, 900}) {
         std::vector<std::string> met;
         for (const char* key : keys) {
-            std::optional<RunningApp::FocusInView> focus;
-            EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
-            eventually([] { return false; }, std::chrono::milliseconds(300));
-            if (!(focus = placeOfFocus()))
-                break;
-            met.push_back(focus->name);
-            EXPECT_EQ(focus->focus.within(screen).width, focus->focus.width)
-                << focus->name << " at " << focus->focus.x << ' ' << focus->focus.width << " px wide";
-            EXPECT_EQ(focus->view.within(screen).width, focus->view.width) << focus->name << ": its view";
+            met.push_back(settledFocusWithin(screen).name);
             press(key);
         }
         return met;
@@ -90,6 +81,38 @@ TEST_F(BookNavigation, InTheLargestTextKeepsItsTabsListsAndButtonsWithinTheScree
     const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "alt+b", "Tab", "Tab", "Tab", "Tab"});
     for (const char* control : {"Close", "Edit Note", "Delete"})
         EXPECT_TRUE(std::ranges::count(met, control) > 0) << control << " was never reached";
+}
+
+// In text ten times its size the headings' list had a few lines of the sheet, the rest held by the words of the pages'
+// tab, which is not shown; and the sheet, fitted to the screen at a width other than its own, grew past the screen's
+// foot with its Close button. The list of a book of many headings has most of the sheet, and every control is within
+// the screen.
+TEST_F(BookNavigation, InTheLargestTextTheHeadingsHaveTheSheetWithinTheScreen) {
+    std::vector<std::string> chapters;
+    for (int chapter = 1; chapter <= 20; ++chapter)
+        chapters.push_back("<h1>Chapter " + std::to_string(chapter) + "</h1><p>Words of the book.</p>");
+    const auto book = folder.write("many.epub", Epub{.chapters = chapters}.files().zipped());
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book");
+    press("alt+h");
+    see("Close");
+    const RunningApp::Area screen{0, 0, 1280, 900};
+    const RunningApp::FocusInView heading = settledFocusWithin(screen);
+    std::optional<RunningApp::FocusInView> close;
+    for (int control = 0; control < 4 && !close; ++control) {
+        press("Tab");
+        if (const RunningApp::FocusInView focus = settledFocusWithin(screen); focus.name == "Close")
+            close = focus;
+    }
+    ASSERT_TRUE(close) << "Close was never reached";
+    // Between the list's top and the Close button below it, a heading and its place, in two lines, each about as high
+    // as the button's one.
+    EXPECT_GE(close->focus.y - heading.focus.y, 2 * close->focus.height)
+        << heading.name << " at " << heading.focus.y << "; Close at " << close->focus.y << ", " << close->focus.height
+        << " px high";
 }
 
 // The same holds for the search on a smaller screen: the count of the places found wraps, where it made the sheet

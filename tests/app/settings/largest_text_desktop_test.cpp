@@ -11,8 +11,7 @@ namespace {
 
 using namespace test;
 
-/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
-using Screen = std::tuple<int, int, int, int>;
+using Screen = test::ScreenWithText;
 
 class LargestText : public KeyboardReaderTest, public testing::WithParamInterface<Screen> {
 protected:
@@ -37,38 +36,6 @@ protected:
         return true;
     }
     bool inLargeText() const { return std::get<3>(GetParam()) > 1; }
-
-    /// Where the focus stands once it has settled.
-    RunningApp::FocusInView settledFocus() {
-        std::optional<RunningApp::FocusInView> focus;
-        EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
-        eventually([] { return false; }, std::chrono::milliseconds(300));
-        if (const auto settled = placeOfFocus())
-            return *settled;
-        return focus.value_or(RunningApp::FocusInView{});
-    }
-
-    /// Tabs round the sheet that has the keys until Close, and checks that each control met, and the sheet, are on the
-    /// screen. Gives the names met.
-    std::vector<std::string> tabRoundTheSheet() {
-        std::vector<std::string> met;
-        for (int control = 0; control < 20; ++control) {
-            const RunningApp::FocusInView focus = settledFocus();
-            met.push_back(focus.name);
-            // A control taller than the screen, as a voice's long name in very large text, shows its start.
-            RunningApp::Area shown = focus.focus;
-            shown.height = std::min(shown.height, screen.height - std::max(0, shown.y));
-            EXPECT_TRUE(screen.contains(shown)) << focus.name << " at " << focus.focus.x << ',' << focus.focus.y << ' '
-                                                << focus.focus.width << 'x' << focus.focus.height;
-            EXPECT_TRUE(screen.contains(focus.view))
-                << focus.name << ": the sheet at " << focus.view.x << ',' << focus.view.y << ' ' << focus.view.width
-                << 'x' << focus.view.height;
-            if (focus.name == "Close")
-                break;
-            press("Tab");
-        }
-        return met;
-    }
 
     /// Whether the name comes to stand above its control, which has the focus, and the control to take most of the
     /// sheet's width; or else beside it, on its left.
@@ -110,7 +77,7 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
     press("F7");
     seeFocusOn("Text size");
     seeNameOfFocus("Text size");
-    std::vector<std::string> met = tabRoundTheSheet();
+    std::vector<std::string> met = tabRoundWithin(screen, "Close");
     EXPECT_EQ(met.back(), "Close");
     press("Escape");
     seeNo("Reset to Defaults");
@@ -121,16 +88,13 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
     press("Tab");
     seeFocusOn("Voice: ");
     seeNameOfFocus("Voice");
-    met = tabRoundTheSheet();
+    met = tabRoundWithin(screen, "Close");
     EXPECT_EQ(met.back(), "Close");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
-                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{1024, 768, 1, 1}),
-                         [](const auto& screen) {
-                             const Screen& on = screen.param;
-                             return std::to_string(std::get<0>(on)) + 'x' + std::to_string(std::get<1>(on)) + "at" +
-                                    std::to_string(std::get<2>(on)) + "Text" + std::to_string(std::get<3>(on));
-                         });
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace

@@ -23,8 +23,7 @@ Gtk::Menu* shownMenu() {
     return nullptr;
 }
 
-/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
-using Screen = std::tuple<int, int, int, int>;
+using Screen = test::ScreenWithText;
 
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
@@ -106,11 +105,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
 INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 1, 1}),
-                         [](const auto& screen) {
-                             const Screen& on = screen.param;
-                             return std::to_string(std::get<0>(on)) + 'x' + std::to_string(std::get<1>(on)) + "at" +
-                                    std::to_string(std::get<2>(on)) + "Text" + std::to_string(std::get<3>(on));
-                         });
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace
 } // namespace lq

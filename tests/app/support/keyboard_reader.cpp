@@ -301,6 +301,39 @@ void KeyboardReaderTest::chooseFromSideMenu(const std::string& title) {
     press("Return");
 }
 
+RunningApp::FocusInView KeyboardReaderTest::settledFocus() {
+    std::optional<RunningApp::FocusInView> focus;
+    EXPECT_TRUE(eventually([&] { return (focus = placeOfFocus()).has_value(); }));
+    eventually([] { return false; }, std::chrono::milliseconds(300));
+    if (const auto settled = placeOfFocus())
+        return *settled;
+    return focus.value_or(RunningApp::FocusInView{});
+}
+
+RunningApp::FocusInView KeyboardReaderTest::settledFocusWithin(const RunningApp::Area& screen) {
+    const RunningApp::FocusInView focus = settledFocus();
+    // A control taller than the screen, as a voice's long name in very large text, shows its start.
+    RunningApp::Area shown = focus.focus;
+    shown.height = std::min(shown.height, screen.height - std::max(0, shown.y));
+    EXPECT_TRUE(screen.contains(shown)) << focus.name << " at " << focus.focus.x << ',' << focus.focus.y << ' '
+                                        << focus.focus.width << 'x' << focus.focus.height;
+    EXPECT_TRUE(screen.contains(focus.view)) << focus.name << ": the window or list at " << focus.view.x << ','
+                                             << focus.view.y << ' ' << focus.view.width << 'x' << focus.view.height;
+    return focus;
+}
+
+std::vector<std::string> KeyboardReaderTest::tabRoundWithin(const RunningApp::Area& screen, const std::string& last,
+                                                            int most) {
+    std::vector<std::string> met;
+    for (int control = 0; control < most; ++control) {
+        met.push_back(settledFocusWithin(screen).name);
+        if (met.back() == last)
+            break;
+        press("Tab");
+    }
+    return met;
+}
+
 void KeyboardReaderTest::signIn(const std::string& user, const std::string& password) {
     seeFocusOn("User name");
     enter(user);

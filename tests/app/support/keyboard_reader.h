@@ -66,6 +66,13 @@ protected:
     /// Presses the key until the focus is on this text.
     void moveTo(const std::string& text, const std::string& key);
     void pressButton(const std::string& name);
+    /// Where the focus stands once it has settled.
+    RunningApp::FocusInView settledFocus();
+    /// The same, once it is checked that the control, and the list or window around it, are within `screen`.
+    RunningApp::FocusInView settledFocusWithin(const RunningApp::Area& screen);
+    /// Tabs on until the focus is on `last`, for at most `most` controls, and checks that each control met, and the
+    /// list or window around it, are within `screen`. Gives the names met.
+    std::vector<std::string> tabRoundWithin(const RunningApp::Area& screen, const std::string& last, int most = 20);
     /// Searches the list that has the focus from its cursor down.
     void chooseRow(const std::string& text);
     void chooseFromSideMenu(const std::string& title);
