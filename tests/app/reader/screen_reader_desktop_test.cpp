@@ -1050,10 +1050,13 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
 
 TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
     // As a proof ends, with its mark; and a wide formula under the far end of the line above.
-    const test::Epub epub{.chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
-                                       "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
-                                       "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
-                                       "<p>After the proof.</p>"}};
+    const test::Epub epub{
+        .chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
+                     "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
+                     "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
+                     "<p>Proof</p><p><math><mtable><mtr><mtd><mi>t</mi></mtd></mtr><mtr><mtd><mi>u</mi>"
+                     "</mtd></mtr></mtable></math></p><p><math><mi>\u25A0</mi></math></p>"
+                     "<p>After the proof.</p>"}};
     RunningApp app(folder.write("proof.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Proof"; }));
     eventually([] { return false; }, 1s);
@@ -1073,7 +1076,24 @@ TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
     app.press("End");
     eventually([] { return false; }, 500ms);
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretLine() == "After the proof."; }, 3s)) << caretLine();
+    EXPECT_TRUE(eventually([&] { return caretLine() == "Proof"; }, 3s)) << caretLine();
+    // A formula that is a paragraph of its own, as a converter from TeX sets one apart, and the mark after it: from
+    // the start of the line above, Down lands in the drawing, which no screen reader knows of, and went on from there
+    // to the end of the book. Each is read in its words, down and back up.
+    app.press("Home");
+    for (const auto& [key, line] : {std::pair{"Down", "Line 1: t"},
+                                    {"Down", "black square"},
+                                    {"Down", "After the proof."},
+                                    {"Up", "black square"},
+                                    {"Up", "Line 1: t"},
+                                    {"Up", "Proof"}}) {
+        eventually([] { return false; }, 500ms);
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(
+            eventually([&] { return caretMoves_ > caretMoves && caretLine().find(line) != std::string::npos; }, 3s))
+            << key << " to " << line << ": " << caretLine();
+    }
     EXPECT_TRUE(app.quit());
 }
 
