@@ -141,7 +141,7 @@ function tabFromReadingPlace() {
     if ($.reader.screenReaderRunning || !place || place === placeOfLastTab) return;
     placeOfLastTab = place;
     if (place.contains(document.activeElement)) return;
-    if (!place.hasAttribute("tabindex")) place.tabIndex = -1;
+    lendFocusTo(place);
     place.focus({ preventScroll: true });
 }
 

@@ -1686,3 +1686,59 @@ TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTable
     }
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWhereverTheSentenceWithTheFocusWas) {
+    test::Epub epub{.chapters = {"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web "
+                                 "link</a> follows it. The second sentence is here. <img src='picture.png' alt='A "
+                                 "black square'/> The third sentence is next to <a href='#end'>the last link</a>.</p>"
+                                 "<p id='end'>The end.</p>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/picture.png"] = test::blackPng(40, 40);
+    RunningApp app(folder.write("links.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    // A screen reader splits a line at each U+FFFC and takes the object there by its index among the paragraph's
+    // children: each child stands for one, in order. A sentence that had the focus has no place of its own in the
+    // text, and shifted the link, the picture and the last link onto the wrong objects.
+    const auto objects = [&] {
+        std::vector<std::string> found;
+        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        if (!text)
+            return found;
+        const std::string all = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
+            found.emplace_back("\uFFFC");
+        for (int index = 0, count = atspi_accessible_get_child_count(paragraph.get(), nullptr); index < count;
+             ++index) {
+            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(paragraph.get(), index, nullptr));
+            found.push_back(take(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
+                            describe(child.get()).name);
+        }
+        return found;
+    };
+    const std::vector<std::string> inPlace{
+        "\uFFFC", "\uFFFC", "\uFFFC", "link: A web link", "image: A black square", "link: the last link"};
+    ASSERT_EQ(objects(), inPlace);
+    for (const char* words : {"first", "second", "third"}) {
+        app.press("ctrl+f");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Search"; }));
+        app.type(words);
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Places found: 1"));
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }, 5s)) << words;
+        eventually([] { return false; }, 1s);
+        // As the screen reader reads the line that the caret comes to, and later.
+        for (const char* key : {"Down", "Up"}) {
+            const int caretMoves = caretMoves_;
+            app.press(key);
+            ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 3s)) << words << ": " << key;
+            EXPECT_EQ(objects(), inPlace) << words << ": " << key;
+            eventually([] { return false; }, 1s);
+            EXPECT_EQ(objects(), inPlace) << words << ": " << key;
+        }
+    }
+    EXPECT_TRUE(app.quit());
+}
