@@ -58,25 +58,15 @@ const drawingStyle = Object.assign(document.createElement("style"), {
 });
 
 // A caret within a formula's drawing, which the page sees as one before the drawing, stands in no text that a screen
-// reader knows: the key that brought it there is not heard, and the next line down is looked for within the drawing,
-// which passes over the rest of the page. The caret goes on to the formula's words, or before the formula where it
-// comes back from them or from farther on, so that it passes the drawing either way.
-let lastCaret = { node: null, offset: 0 };
-
-function keepCaretOutOfDrawings() {
-    const selection = getSelection();
-    const { focusNode: node, focusOffset: offset } = selection;
-    const before = lastCaret;
-    lastCaret = { node, offset };
+// reader knows (see keepCaretWhereItIsHeard): ahead of it are the formula's words, and back from it the place before
+// the formula.
+function formulaDrawingAt(node, offset) {
     const element = node instanceof Element ? node : node?.parentElement;
     const formula = formulaOf(element);
-    const inDrawing = element?.closest(".formulaDrawing") || (node === formula && offset === 0);
-    if (!selection.isCollapsed || !formula || !inDrawing) return;
+    if (!formula || !(element.closest(".formulaDrawing") || (node === formula && offset === 0))) return null;
     const words = wordsOfFormula(formula).firstChild;
-    const comesBack = before.node?.isConnected && (words?.contains(before.node) ||
-        (!formula.contains(before.node) && formula.compareDocumentPosition(before.node) & Node.DOCUMENT_POSITION_FOLLOWING));
-    if (comesBack || !words) selection.collapse(formula.parentNode, [...formula.parentNode.childNodes].indexOf(formula));
-    else selection.collapse(words, 0);
+    const before = { node: formula.parentNode, offset: [...formula.parentNode.childNodes].indexOf(formula) };
+    return { ahead: words ? { node: words, offset: 0 } : before, back: before };
 }
 
 function setUpFormulas() {
@@ -106,7 +96,6 @@ function setUpFormulas() {
         formula.append(drawn, spoken);
         if (words.getAttribute("section")) unnamedFormulas.add(formula);
     }
-    document.addEventListener("selectionchange", keepCaretOutOfDrawings);
     // Only a screen reader hears the names, and the engine takes a while for each.
     if ($.reader.screenReaderRunning) askForNextFormulaName();
 }

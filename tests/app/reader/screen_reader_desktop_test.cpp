@@ -1243,8 +1243,14 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretLine();
     EXPECT_EQ(caretLine().find("\uFFFC"), std::string::npos) << caretLine();
-    const Owned<AtspiAccessible> described(findInPage(app, ATSPI_ROLE_IMAGE));
-    EXPECT_EQ(describe(described.get()).name, "A black square");
+    // The picture within the line of words stands in a line of its own, which Down passes over; the described
+    // picture is read by its description, which the document shows below it: no object of the page names it again.
+    for (const char* line : {"In a line", "of words.", "A black square"}) {
+        eventually([] { return false; }, 500ms);
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(line); }, 5s)) << line << ": " << caretLine();
+    }
+    EXPECT_EQ(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)), nullptr);
     EXPECT_TRUE(app.quit());
 }
 
@@ -1268,13 +1274,14 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     const std::string word = wordWithPictures(
         {wordText("Before the picture."), wordPicture("A black square"), wordText("After the picture.")});
     folder.write("picture.png", png);
-    // The pictures of the first have no caption under them; the others show their description in a line below.
+    // The pictures of the first have no caption under them; the others show their description in a line below, which
+    // is where it is heard, once: the picture's own line is no stop of its own.
     for (const auto& [file, pictures] :
          {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
                     std::vector<std::string>{"A black square", "A drawn square", "A small square"}},
-          {folder.write("pictures.xml", dtbook), {"A black square"}},
-          {folder.write("pictures.html", html), {"A black square"}},
-          {folder.write("pictures.docx", word), {"A black square"}}}) {
+          {folder.write("pictures.xml", dtbook), {}},
+          {folder.write("pictures.html", html), {}},
+          {folder.write("pictures.docx", word), {}}}) {
         RunningApp app(file);
         ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; })) << file;
         eventually([] { return false; }, 1s);
@@ -1290,6 +1297,20 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
             app.press("Down");
             EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret() != picture; }, 5s))
                 << file << ": " << picture << ": " << caretLine();
+        }
+        if (!pictures.empty())
+            continue;
+        for (const std::string line : {"A black square", "After the picture."}) {
+            const int caretMoves = caretMoves_;
+            app.press("Down");
+            const auto lineAtCaret = [&] {
+                std::string text = caretLine();
+                text.erase(text.find_last_not_of(" \n") + 1);
+                return text;
+            };
+            EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && lineAtCaret() == line; }, 5s))
+                << file << ": " << line << ": " << caretLine();
+            eventually([] { return false; }, 500ms);
         }
         EXPECT_TRUE(app.quit());
     }
