@@ -152,6 +152,8 @@ function nameCaptionedPictures() {
 
 $(() => {
     markFocus();
+    // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
+    if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();
     silenceUndescribedPictures();
     nameCaptionedPictures();

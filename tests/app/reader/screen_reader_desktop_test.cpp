@@ -662,6 +662,9 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
                      {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // Its page shows the cover, named as a cover.
+    const auto cover = [&] { return describe(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name; };
+    EXPECT_TRUE(eventually([&] { return cover() == "Book cover"; }, 5s)) << cover();
     // A heading step names the heading.
     app.press("ctrl+Down");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
