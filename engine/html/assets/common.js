@@ -66,6 +66,15 @@ function moveCaretTo(element) {
     getSelection().collapse(ownCaret.node, ownCaret.offset);
 }
 
+// An element that the page gives the focus to holds a tab stop only while it has the focus: one that keeps it is an
+// object of its own to a screen reader, which takes the objects of a line by their order among those of the paragraph,
+// where a sentence has no place in the text. The caret that moves on takes the focus from it.
+function lendFocusTo(element) {
+    if (element.hasAttribute("tabindex")) return;
+    element.tabIndex = -1;
+    element.addEventListener("focusout", () => element.removeAttribute("tabindex"), { once: true });
+}
+
 // The table that the screen reader was last in. A caret that moves into a table is read as its cell's text alone,
 // and a focus within the table tells the cells around it but not the table itself: the table takes the focus first,
 // which the screen reader tells with its rows and columns, and then the place in it, with its row and column. A line
@@ -83,7 +92,7 @@ function tellTable(table, element) {
     const tableIsToldMs = 300;
     tableEntered = table;
     const { focusNode: node, focusOffset: offset } = getSelection();
-    if (!table.hasAttribute("tabindex")) table.tabIndex = -1;
+    lendFocusTo(table);
     table.focus({ preventScroll: true });
     if (node) {
         ownCaret = { node, offset };
@@ -207,13 +216,6 @@ function takeBackRole() {
     $(document).off(".lentRole");
 }
 
-// A key that moves the caret within the element is read from it, and the screen reader reads from an object that has
-// gone: the role stays until it has.
-function takeBackRoleOnceRead(element) {
-    const caretReadMs = 400;
-    setTimeout(() => element === elementWithLentRole && takeBackRole(), caretReadMs);
-}
-
 function isModifierKey(key) {
     return ["Control", "Shift", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock"].includes(key);
 }
@@ -239,9 +241,12 @@ function lendRole(element) {
     }
     // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
-    // the program makes lends the role to the element it reaches, which takes it back from this one.
+    // the program makes lends the role to the element it reaches, which takes it back from this one. A key that moves the
+    // caret takes the role back before the caret moves, so that the screen reader reads what the caret reaches from the
+    // paragraph: while the sentence is an object of its own, which has no place in the paragraph's text, the links and
+    // pictures that follow it in the paragraph are taken for the objects beside them.
     $(document)
-        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRoleOnceRead(element))
+        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
         .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
 }
 
@@ -389,7 +394,7 @@ function focusForScreenReader(element) {
     if (element === sentForScreenReader) return endPlacement();
     // Only a change of focus is heard.
     if (document.activeElement === element) element.blur();
-    if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+    lendFocusTo(element);
     startAtWord(element);
     sentForScreenReader = element;
     tableEntered = tableOf(element);
@@ -416,7 +421,7 @@ function focusForScreenReader(element) {
 // screen reader passes over, as the book itself says where it is. Ends the placement that the caller began.
 function keepFocusOn(element) {
     if (element && document.hasFocus() && (!document.activeElement || document.activeElement === document.body)) {
-        if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+        lendFocusTo(element);
         element.focus({ preventScroll: true });
     }
     endPlacement();
@@ -457,7 +462,7 @@ function tellPlaceOfCaret() {
     setTimeout(() => {
         lendRole(element);
         setTimeout(() => {
-            if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+            lendFocusTo(element);
             element.focus({ preventScroll: true });
             ownCaret = { node, offset };
             getSelection().collapse(node, offset);

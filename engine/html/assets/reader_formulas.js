@@ -57,6 +57,18 @@ const drawingStyle = Object.assign(document.createElement("style"), {
         -webkit-user-select: none; user-select: none; }`,
 });
 
+// A caret within a formula's drawing, which the page sees as one before the drawing, stands in no text that a screen
+// reader knows (see keepCaretWhereItIsHeard): ahead of it are the formula's words, and back from it the place before
+// the formula.
+function formulaDrawingAt(node, offset) {
+    const element = node instanceof Element ? node : node?.parentElement;
+    const formula = formulaOf(element);
+    if (!formula || !(element.closest(".formulaDrawing") || (node === formula && offset === 0))) return null;
+    const words = wordsOfFormula(formula).firstChild;
+    const before = { node: formula.parentNode, offset: [...formula.parentNode.childNodes].indexOf(formula) };
+    return { ahead: words ? { node: words, offset: 0 } : before, back: before };
+}
+
 function setUpFormulas() {
     let count = 0;
     for (const words of document.querySelectorAll(".mathAlt")) {

@@ -69,7 +69,7 @@ function elementById(id) {
 }
 
 function unpaint(elements) {
-    $(elements).css({ backgroundColor: "", color: "" }).find("img, .silentPicture").css("box-shadow", "");
+    $(elements).css({ backgroundColor: "", color: "" }).find("img, .silentPicture, .captionedPicture").css("box-shadow", "");
 }
 
 // The highlight that focus lines and scrolling follow.
@@ -123,7 +123,7 @@ function highlightId(id) {
     if (sentenceHighlight.isOn) {
         sentenceHighlight.paint();
         $(element).css("border-radius", "10px");
-        $(element).find("img, .silentPicture").css("box-shadow", `0px 0px 20px 10px ${sentenceHighlight.backgroundColor}`);
+        $(element).find("img, .silentPicture, .captionedPicture").css("box-shadow", `0px 0px 20px 10px ${sentenceHighlight.backgroundColor}`);
         highlightFormulaOf(element);
     }
 
@@ -173,7 +173,7 @@ function focusChapterForScreenReader() {
 // hidden words; else the page's first picture or words, as an empty anchor's sentence would be silent.
 function standInFor(hidden) {
     const picture = hidden?.closest(".alttext")?.previousElementSibling;
-    if (picture?.matches("img") && isVisible(picture)) return picture;
+    if (picture?.matches("img, .captionedPicture") && isVisible(picture)) return picture;
     const formula = hidden?.closest(".mathAlt")?.previousElementSibling;
     if (formula?.matches(".formula")) return formula;
     const readable = (index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent);

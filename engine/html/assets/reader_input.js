@@ -141,7 +141,7 @@ function tabFromReadingPlace() {
     if ($.reader.screenReaderRunning || !place || place === placeOfLastTab) return;
     placeOfLastTab = place;
     if (place.contains(document.activeElement)) return;
-    if (!place.hasAttribute("tabindex")) place.tabIndex = -1;
+    lendFocusTo(place);
     place.focus({ preventScroll: true });
 }
 
@@ -175,6 +175,27 @@ function setUpBookmarkMenu() {
         .on("touchend touchcancel", () => clearTimeout(longPress));
 }
 
+// Where the caret was when the selection last changed.
+let lastCaret = { node: null, offset: 0 };
+
+// A caret can land where a screen reader knows of no text: the key that brought it there is not heard, and the next
+// line down may be looked for from a place that passes over the rest of the page. Such a caret goes on to the next
+// place that is heard, ahead or back as it moved.
+function keepCaretWhereItIsHeard() {
+    const selection = getSelection();
+    const { focusNode: node, focusOffset: offset } = selection;
+    const before = lastCaret;
+    lastCaret = { node, offset };
+    if (!node || !selection.isCollapsed) return;
+    const place = formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset);
+    if (!place) return;
+    const from = document.createRange();
+    if (before.node?.isConnected) from.setStart(before.node, before.offset);
+    const back = before.node?.isConnected && from.comparePoint(node, offset) < 0;
+    const to = (back ? place.back : place.ahead) ?? place.ahead ?? place.back;
+    if (to) selection.collapse(to.node, to.offset);
+}
+
 function setUpInput() {
     pageHasClickTargets = document.querySelector(`[section] .${clickTargetClass()}, [section].sentence`) !== null;
     $(".nextDocument_inner").attr({ role: "button", tabindex: 0 });
@@ -190,6 +211,7 @@ function setUpInput() {
         if (isTab && !event.altKey && !event.metaKey) tabFromReadingPlace();
     });
     setUpBookmarkMenu();
+    document.addEventListener("selectionchange", keepCaretWhereItIsHeard);
     followCaret(readFromCaret);
 }
 

@@ -20,18 +20,49 @@ function fillRepeatedPictures() {
     }
 }
 
+/// The words under a picture that say what its description says: those that speech reads for it, which the reader
+/// may choose to see, or its description written out below it in its own line.
+function captionOf(picture) {
+    const words = (text) => text.replace(/\s+/g, " ").trim();
+    const description = words(picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? "");
+    if (!description) return null;
+    if (picture.nextElementSibling?.matches(".alttext")) return picture.nextElementSibling;
+    const next = pictureLineOf(picture).nextElementSibling;
+    const below = next?.localName === "br" ? next.nextElementSibling : null;
+    return below && words(below.textContent) === description ? below : null;
+}
+
+/// The picture, or the span that holds nothing but the picture.
+function pictureLineOf(picture) {
+    let line = picture;
+    while (!line.nextSibling && !line.previousElementSibling && line.parentElement?.matches("span.img_span"))
+        line = line.parentElement;
+    return line;
+}
+
 /// A picture whose description is empty is passed over in silence, as its empty alt means. The web view still leaves a
 /// stand-in for such a picture in its paragraph's text, which a screen reader reads as an unnamed object; a drawing
 /// hidden from the screen reader leaves none, and the caret moves past it as it moves past a picture. A picture with a
-/// description stays as it is and is read by it.
+/// description stays as it is and is read by it, unless the description is shown below it (see nameCaptionedPictures).
 function silenceUndescribedPictures() {
     const drawing = "http://www.w3.org/2000/svg";
-    for (const picture of document.querySelectorAll('img[alt=""]')) {
+    // The words that speech reads for a picture are shown only where the reader has chosen to see them.
+    const captioned = (picture) => {
+        const caption = captionOf(picture);
+        return caption !== null && (!caption.matches(".alttext") || isVisible(caption));
+    };
+    const silenced = (picture) => picture.getAttribute("alt") === "" || captioned(picture);
+    for (const picture of [...document.querySelectorAll("img")].filter(silenced)) {
         const frame = document.createElementNS(drawing, "svg");
         for (const name of ["id", "class", "style"])
             if (picture.hasAttribute(name)) frame.setAttribute(name, picture.getAttribute(name));
         frame.classList.add("silentPicture");
         frame.setAttribute("aria-hidden", "true");
+        if (captioned(picture)) {
+            frame.classList.add("captionedPicture");
+            frame.setAttribute("role", "img");
+            frame.setAttribute("aria-label", picture.alt);
+        }
         const image = document.createElementNS(drawing, "image");
         image.setAttribute("href", picture.getAttribute("src") ?? "");
         image.setAttribute("width", "100%");
@@ -62,13 +93,70 @@ function silenceUndescribedPictures() {
 /// reader then reads with the picture's description. It is given as the page loads: the marks that the page adds
 /// later are named by what they do, and a joiner would become part of that name.
 function giveNamedPicturesALine() {
-    for (const picture of document.querySelectorAll('img:not([alt=""]), [role=img]')) picture.before("\u2060");
+    for (const picture of document.querySelectorAll('img:not([alt=""]), [role=img]:not(.captionedPicture)'))
+        picture.before("\u2060");
+}
+
+/// A caret in the line of a silent picture that holds nothing else, such as one that is read in its caption below,
+/// stands where nothing is heard (see keepCaretWhereItIsHeard): ahead of it is the text after the picture, and back
+/// from it the end of the text before.
+function silentPictureLineAt(node, offset) {
+    const silent = ".silentPicture";
+    const element = node instanceof Element ? node : node.parentElement;
+    let picture = element?.closest(silent);
+    // Before the picture, after it, or before the break that ends its line.
+    for (const child of node instanceof Element ? [node.childNodes[offset - 1], node.childNodes[offset]] : []) {
+        const line = child?.localName === "br" && child === node.childNodes[offset] ? child.previousElementSibling : child;
+        if (!picture && line instanceof Element)
+            picture = line.matches(silent) ? line : line.querySelector(`:scope > ${silent}`);
+    }
+    if (!picture) return null;
+    const line = pictureLineOf(picture);
+    const isLineEnd = (sibling, step) => {
+        while (sibling instanceof Text && !/\S/.test(sibling.data)) sibling = sibling[step];
+        return !sibling || sibling.localName === "br";
+    };
+    if (!isLineEnd(line.previousSibling, "previousSibling") || !isLineEnd(line.nextSibling, "nextSibling")) return null;
+    const text = (forward) => {
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
+            /\S/.test(text.data) && isVisible(text.parentElement) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP);
+        walker.currentNode = line;
+        if (forward) while (walker.currentNode !== line && line.contains(walker.currentNode)) walker.nextNode();
+        return forward ? walker.nextNode() : walker.previousNode();
+    };
+    const [first, last] = [text(true), text(false)];
+    return {
+        ahead: first ? { node: first, offset: first.data.search(/\S/) } : null,
+        back: last ? { node: last, offset: last.data.trimEnd().length } : null,
+    };
+}
+
+/// A picture whose description is shown in a line of its own below it is read there, where the words that speech
+/// reads are: named as well, it would be heard twice, on its line and on the description's. Such a picture is drawn
+/// as one without a description, and named while its description is not shown.
+function nameCaptionedPictures() {
+    for (const picture of document.querySelectorAll(".captionedPicture")) {
+        const caption = captionOf(picture);
+        const isRead = isVisible(caption) && /\S/.test(caption.textContent);
+        picture.classList.toggle("silentPicture", isRead);
+        const joiner = picture.previousSibling?.data === "\u2060" ? picture.previousSibling : null;
+        if (isRead) {
+            picture.setAttribute("aria-hidden", "true");
+            joiner?.remove();
+        } else {
+            picture.removeAttribute("aria-hidden");
+            if (!joiner) picture.before("\u2060");
+        }
+    }
 }
 
 $(() => {
     markFocus();
+    // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
+    if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();
     silenceUndescribedPictures();
+    nameCaptionedPictures();
     giveNamedPicturesALine();
     setUpFormulas();
     const refreshDelayMs = 250;

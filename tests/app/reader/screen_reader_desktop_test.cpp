@@ -677,6 +677,9 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
                      {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // Its page shows the cover, named as a cover.
+    const auto cover = [&] { return describe(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name; };
+    EXPECT_TRUE(eventually([&] { return cover() == "Book cover"; }, 5s)) << cover();
     // A heading step names the heading.
     app.press("ctrl+Down");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
@@ -1065,10 +1068,13 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
 
 TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
     // As a proof ends, with its mark; and a wide formula under the far end of the line above.
-    const test::Epub epub{.chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
-                                       "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
-                                       "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
-                                       "<p>After the proof.</p>"}};
+    const test::Epub epub{
+        .chapters = {"<h1>Proof</h1><p>So the proof of the theorem ends with its mark<br/>. "
+                     "<math><mi>\u25A1</mi></math></p><p>Then a formula stands under the end of this "
+                     "line<br/>of <math><mspace width='30em'/><mi>z</mi></math> words.</p>"
+                     "<p>Proof</p><p><math><mtable><mtr><mtd><mi>t</mi></mtd></mtr><mtr><mtd><mi>u</mi>"
+                     "</mtd></mtr></mtable></math></p><p><math><mi>\u25A0</mi></math></p>"
+                     "<p>After the proof.</p>"}};
     RunningApp app(folder.write("proof.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Proof"; }));
     eventually([] { return false; }, 1s);
@@ -1088,7 +1094,24 @@ TEST_F(WithScreenReader, TheCaretGoesDownOntoAFormulaAndPastIt) {
     app.press("End");
     eventually([] { return false; }, 500ms);
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return caretLine() == "After the proof."; }, 3s)) << caretLine();
+    EXPECT_TRUE(eventually([&] { return caretLine() == "Proof"; }, 3s)) << caretLine();
+    // A formula that is a paragraph of its own, as a converter from TeX sets one apart, and the mark after it: from
+    // the start of the line above, Down lands in the drawing, which no screen reader knows of, and went on from there
+    // to the end of the book. Each is read in its words, down and back up.
+    app.press("Home");
+    for (const auto& [key, line] : {std::pair{"Down", "Line 1: t"},
+                                    {"Down", "black square"},
+                                    {"Down", "After the proof."},
+                                    {"Up", "black square"},
+                                    {"Up", "Line 1: t"},
+                                    {"Up", "Proof"}}) {
+        eventually([] { return false; }, 500ms);
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(
+            eventually([&] { return caretMoves_ > caretMoves && caretLine().find(line) != std::string::npos; }, 3s))
+            << key << " to " << line << ": " << caretLine();
+    }
     EXPECT_TRUE(app.quit());
 }
 
@@ -1238,8 +1261,14 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "After the picture."; }, 5s)) << caretLine();
     EXPECT_EQ(caretLine().find("\uFFFC"), std::string::npos) << caretLine();
-    const Owned<AtspiAccessible> described(findInPage(app, ATSPI_ROLE_IMAGE));
-    EXPECT_EQ(describe(described.get()).name, "A black square");
+    // The picture within the line of words stands in a line of its own, which Down passes over; the described
+    // picture is read by its description, which the document shows below it: no object of the page names it again.
+    for (const char* line : {"In a line", "of words.", "A black square"}) {
+        eventually([] { return false; }, 500ms);
+        app.press("Down");
+        EXPECT_TRUE(eventually([&] { return caretLine().starts_with(line); }, 5s)) << line << ": " << caretLine();
+    }
+    EXPECT_EQ(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)), nullptr);
     EXPECT_TRUE(app.quit());
 }
 
@@ -1263,13 +1292,14 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     const std::string word = wordWithPictures(
         {wordText("Before the picture."), wordPicture("A black square"), wordText("After the picture.")});
     folder.write("picture.png", png);
-    // The pictures of the first have no caption under them; the others show their description in a line below.
+    // The pictures of the first have no caption under them; the others show their description in a line below, which
+    // is where it is heard, once: the picture's own line is no stop of its own.
     for (const auto& [file, pictures] :
          {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
                     std::vector<std::string>{"A black square", "A drawn square", "A small square"}},
-          {folder.write("pictures.xml", dtbook), {"A black square"}},
-          {folder.write("pictures.html", html), {"A black square"}},
-          {folder.write("pictures.docx", word), {"A black square"}}}) {
+          {folder.write("pictures.xml", dtbook), {}},
+          {folder.write("pictures.html", html), {}},
+          {folder.write("pictures.docx", word), {}}}) {
         RunningApp app(file);
         ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; })) << file;
         eventually([] { return false; }, 1s);
@@ -1285,6 +1315,20 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
             app.press("Down");
             EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret() != picture; }, 5s))
                 << file << ": " << picture << ": " << caretLine();
+        }
+        if (!pictures.empty())
+            continue;
+        for (const std::string line : {"A black square", "After the picture."}) {
+            const int caretMoves = caretMoves_;
+            app.press("Down");
+            const auto lineAtCaret = [&] {
+                std::string text = caretLine();
+                text.erase(text.find_last_not_of(" \n") + 1);
+                return text;
+            };
+            EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && lineAtCaret() == line; }, 5s))
+                << file << ": " << line << ": " << caretLine();
+            eventually([] { return false; }, 500ms);
         }
         EXPECT_TRUE(app.quit());
     }
@@ -1706,6 +1750,62 @@ TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTable
         EXPECT_TRUE(caretLine().starts_with(right)) << pauses[table] << ": " << caretLine();
         app.press("Down");
         ASSERT_TRUE(eventually([&] { return caretLine().starts_with("Before") || caretLine() == "After."; }, 5s));
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWhereverTheSentenceWithTheFocusWas) {
+    test::Epub epub{.chapters = {"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web "
+                                 "link</a> follows it. The second sentence is here. <img src='picture.png' alt='A "
+                                 "black square'/> The third sentence is next to <a href='#end'>the last link</a>.</p>"
+                                 "<p id='end'>The end.</p>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/picture.png"] = test::blackPng(40, 40);
+    RunningApp app(folder.write("links.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    // A screen reader splits a line at each U+FFFC and takes the object there by its index among the paragraph's
+    // children: each child stands for one, in order. A sentence that had the focus has no place of its own in the
+    // text, and shifted the link, the picture and the last link onto the wrong objects.
+    const auto objects = [&] {
+        std::vector<std::string> found;
+        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        if (!text)
+            return found;
+        const std::string all = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
+            found.emplace_back("\uFFFC");
+        for (int index = 0, count = atspi_accessible_get_child_count(paragraph.get(), nullptr); index < count;
+             ++index) {
+            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(paragraph.get(), index, nullptr));
+            found.push_back(take(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
+                            describe(child.get()).name);
+        }
+        return found;
+    };
+    const std::vector<std::string> inPlace{
+        "\uFFFC", "\uFFFC", "\uFFFC", "link: A web link", "image: A black square", "link: the last link"};
+    ASSERT_EQ(objects(), inPlace);
+    for (const char* words : {"first", "second", "third"}) {
+        app.press("ctrl+f");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Search"; }));
+        app.type(words);
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Places found: 1"));
+        app.press("Return");
+        ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }, 5s)) << words;
+        eventually([] { return false; }, 1s);
+        // As the screen reader reads the line that the caret comes to, and later.
+        for (const char* key : {"Down", "Up"}) {
+            const int caretMoves = caretMoves_;
+            app.press(key);
+            ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 3s)) << words << ": " << key;
+            EXPECT_EQ(objects(), inPlace) << words << ": " << key;
+            eventually([] { return false; }, 1s);
+            EXPECT_EQ(objects(), inPlace) << words << ": " << key;
+        }
     }
     EXPECT_TRUE(app.quit());
 }
