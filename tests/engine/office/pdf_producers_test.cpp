@@ -301,25 +301,35 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
 
 /// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
 /// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
-/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text.
+/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text; and a spacing mark drawn on
+/// its own, as the visarga, fills the room after its cluster, so that no space parts it from the next cluster of its
+/// word, though a space at a line's end may be lost.
 TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
-    const std::pair<const char*, const char*> files[] = {
+    const struct {
+        const char* name;
+        const char* source;
+        int spacesAtLineEnds;
+    } files[] = {
         // The visarga of Burmese, a glyph after the cluster, in both fonts.
-        {"order-burmese-pango-padauk", "order-burmese.txt"},
-        {"order-burmese-pango-noto", "order-burmese.txt"},
+        {"order-burmese-pango-padauk", "order-burmese.txt", 4},
+        {"order-burmese-pango-noto", "order-burmese.txt", 5},
     };
     const auto letters = [](std::string text) {
         std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
         return text;
     };
-    for (const auto& [name, source] : files) {
+    for (const auto& [name, source, spacesAtLineEnds] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
         for (const std::string& text : texts())
             read += text;
-        const std::string written = letters(test::readFile(fixture(source)));
+        const std::string text = test::readFile(fixture(source));
+        const std::string written = letters(text);
         EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+        const SpacesRead spaces = spacesRead(text.substr(0, text.find_last_not_of('\n') + 1), read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
     }
 }
 
@@ -490,7 +500,8 @@ TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
 
 /// Justified Hebrew paragraphs of four lines set by XeLaTeX and LuaLaTeX, with an Arabic one after them: lines that
 /// begin with a quote or a number, or end with a stop or a comma that the text map leaves out, read in the direction of
-/// their paragraph and part none of it.
+/// their paragraph and part none of it. LuaTeX draws a tanwin with an advance of its own after its letter, which
+/// leaves no gap in its word.
 TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
     for (const char* name : {"lines-xelatex-hebrew", "lines-lualatex-hebrew"}) {
         read(name);
@@ -502,6 +513,10 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
         EXPECT_NE(read[2].find("הכרזה זו"), std::string::npos) << name << ": " << read[2];
         EXPECT_NE(read[2].find("ולבקש ידיעות ודעות"), std::string::npos) << name << ": " << read[2];
     }
+    // LuaLaTeX's, read last: the Arabic paragraph.
+    const std::string arabic = texts()[3];
+    for (const char* words : {"أحرارًا متساوين", "عقلًا وضميرًا", "بعضًا بروح"})
+        EXPECT_NE(arabic.find(words), std::string::npos) << words << ": " << arabic;
 }
 
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
