@@ -356,12 +356,13 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;
-    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant.
+    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant; its spaces gaps alone,
+    // which stand unevenly where such signs are drawn before their letters.
     ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
     std::string burmese;
     for (const std::string& text : texts())
         burmese += text;
-    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး"})
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
@@ -396,7 +397,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that
 /// falls at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as
-/// gaps alone, narrower than a fifth of the font's size. Pango and Chromium break Korean between any two syllables,
+/// gaps alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words
+/// alike too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables,
 /// and draw no space at a line's end: a line that ends within a letter of the margin goes on without one. They break
 /// Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's
 /// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
@@ -406,10 +408,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const char* source;
         int spacesAtLineEnds;
     } files[] = {
-        {"spaced-lao-xelatex", "spaced-lao.txt", 3},     {"spaced-lao-lualatex", "spaced-lao.txt", 7},
-        {"lines-pango-korean", "lines-korean.txt", 1},   {"lines-chromium-korean", "lines-korean.txt", 4},
-        {"lines-pango-tibetan", "lines-tibetan.txt", 0}, {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
-        {"lines-pango-khmer", "lines-khmer.txt", 4},     {"lines-chromium-khmer", "lines-khmer.txt", 1},
+        {"spaced-lao-xelatex", "spaced-lao.txt", 3},        {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},  {"lines-pango-korean", "lines-korean.txt", 1},
+        {"lines-chromium-korean", "lines-korean.txt", 4},   {"lines-pango-tibetan", "lines-tibetan.txt", 0},
+        {"lines-chromium-tibetan", "lines-tibetan.txt", 0}, {"lines-pango-khmer", "lines-khmer.txt", 4},
+        {"lines-chromium-khmer", "lines-khmer.txt", 1},
     };
     for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
         const std::string source = test::readFile(fixture(sourceName));
