@@ -270,6 +270,20 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     }
 }
 
+/// A browser moves a Chinese letter to the next line with the stop that may not begin a line after it: a page's last
+/// line that ends a letter short so goes on with its paragraph on the next page.
+TEST_F(PdfProducers, ReadAChineseParagraphOnOverAPagesEndWhereALetterWentOnWithItsStop) {
+    ASSERT_TRUE(
+        load("spaceless-chinese-pages-chromium.pdf", test::readFile(fixture("spaceless-chinese-pages-chromium.pdf"))));
+    std::string source = test::readFile(fixture("spaceless-chinese.txt"));
+    while (source.ends_with('\n'))
+        source.pop_back();
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : "\n") + text;
+    EXPECT_EQ(read, source);
+}
+
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
 /// letters beside them without drawing a space, also where a line breaks between them, and XeLaTeX a quarter of a
 /// letter, as it sets them whether its source has a space there or not: only the spaces that the office suite draws,
