@@ -676,6 +676,29 @@ struct RoomForNextWord {
     bool shownBelow;
 };
 
+/// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
+/// the box `after`.
+struct RoomForFirstWord {
+    double width;
+    /// Whether a space stands before the word, as it does but in a script written without spaces.
+    bool spaced;
+};
+
+RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const Line& shown) {
+    // A script written without spaces may break its line within the next one's first run of letters: Chinese and
+    // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word.
+    const Line::Cell& word = next.words.front();
+    const double width = word.right - word.left;
+    std::int32_t at = 0;
+    UChar32 letter = 0;
+    U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
+    if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter)))
+        return {width * shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' '))), false};
+    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
+    // that only just did not fit seem to fit.
+    return {width + std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0)), true};
+}
+
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
 /// under it, with a space before it, as the room after a paragraph's last line may: a line that ends short only
 /// because its next word is long, as in a script of long words, goes on with its paragraph, and one that ends short
@@ -738,22 +761,9 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    // A script written without spaces may break its line within the next one's first run of letters: Chinese and
-    // Japanese after its first letter, Thai and its kin after its first word.
-    const Line::Cell& word = next.words.front();
-    double width = word.right - word.left;
-    const PdfBox& after = boxes[next.firstBox];
-    std::int32_t at = 0;
-    UChar32 letter = 0;
-    U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
-    if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter))) {
-        width *= shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' ')));
-        return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= width, false};
-    }
-    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
-    // that only just did not fit seem to fit.
-    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
-    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= width + space, roomBelow >= width + space};
+    const RoomForFirstWord word = roomForFirstWord(boxes[next.firstBox], next, shown);
+    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
+                           word.spaced && roomBelow >= word.width};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -995,7 +1005,15 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
             sharing += endsAt(above, end) ? 1 : 0;
         return sharing >= 2 && std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
     }
-    return endsFull(ending, end) && beginsAtMargin(beginning, start);
+    // A last line that ends short only because the next page's first word would not have fitted in the room that it
+    // leaves before the longest of the lines above it, as a Chinese letter that the stop after it may not leave, goes
+    // on there too.
+    double margin = -INFINITY;
+    for (std::size_t above = 0; above < end; ++above)
+        margin = std::max(margin, ending[above].rect.right);
+    const bool full = endsFull(ending, end) ||
+                      (!b.words.empty() && margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a).width);
+    return full && beginsAtMargin(beginning, start);
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {

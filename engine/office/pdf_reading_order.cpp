@@ -269,6 +269,14 @@ void orderMarks(std::vector<PdfCharacter>& characters) {
     }
 }
 
+/// Whether marks are drawn with an advance of their own along the line, as Myanmar's visarga is after its cluster, a
+/// glyph that a gap may part from the piece before, or a tanwin that a typesetter draws after its letter: the letter
+/// that they join reaches over them, and leaves no gap before the next letter where they fill it.
+bool takesRoomAlongTheLine(const Unit& marks, int rotation, double size) {
+    const double width = endOf(marks.box, rotation) - startOf(marks.box, rotation);
+    return std::isfinite(width) && width > size * zeroWidth;
+}
+
 /// Marks that stand apart from a letter join the one that they stand over: a right-to-left letter's where the ink
 /// of the line's marks stands (`InkOffset`); another's where the mark stands on it or at its end, as the pen leaves
 /// it after the letter.
@@ -439,6 +447,8 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         }
         Unit& letter = units[host];
         letter.characters.insert(letter.characters.end(), units[i].characters.begin(), units[i].characters.end());
+        if (takesRoomAlongTheLine(units[i], rotation, line.words[units[i].word].fontSize))
+            letter.box = letter.box.enclosing(units[i].box);
         joined[i] = true;
         marked[host] = static_cast<std::uint8_t>(std::min(marked[host] + 1, 2));
     }

@@ -36,6 +36,8 @@ constexpr double widestGapInSpacedWord = 1.5;
 /// On a line whose file draws its spaces, how wide a gap where it draws none is at least that parts words, as a part
 /// of the line's usual space.
 constexpr double undrawnSpace = 0.5;
+/// How far apart, in the font's size, the gaps that a typesetter stretches alike on a line stand at most.
+constexpr double evenStretch = 0.02;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
 /// On a line of Chinese or Japanese, how wide a gap between one of its letters and a letter of another script is at
@@ -69,6 +71,31 @@ std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double si
                        gaps[jump - 1] < widestSpacedLetterGapInFont * size &&
                        gaps[jump - 1] <= evenSpacedLetters * gaps.front();
     return apart ? std::optional(gaps[jump - 1]) : std::nullopt;
+}
+
+/// On a line that draws no spaces, a typesetter may stretch the breaks between the words of a script that parts only
+/// its phrases with spaces, as TeX does with a skip of its own that is nothing where the line is tight: it stretches
+/// each break of the line alike, and each space alike, which stands wider than a break by a word space at least,
+/// however loose the line. Where the gaps between the words of such letters fall apart so into two even widths, the
+/// narrower: a break, which parts no phrase.
+template <class Threshold>
+std::optional<double> widestBreakBetweenWords(const std::vector<PlacedUnit>& units, const std::vector<double>& gaps,
+                                              const Threshold& threshold, double size, std::vector<double>& work) {
+    work.clear();
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (units[i].word != units[i + 1].word && partsPhrasesWithSpaces(units[i].letter) &&
+            partsPhrasesWithSpaces(units[i + 1].letter) && gaps[i] > threshold(i))
+            work.push_back(gaps[i]);
+    }
+    if (work.size() < 2)
+        return std::nullopt;
+    std::ranges::sort(work);
+    const auto widest =
+        std::ranges::adjacent_find(work, [&](double a, double b) { return b - a > evenStretch * size; });
+    if (widest == work.end() || *(widest + 1) - *widest < narrowestWordSpace * size ||
+        *widest - work.front() > evenStretch * size || work.back() - *(widest + 1) > evenStretch * size)
+        return std::nullopt;
+    return *widest;
 }
 
 } // namespace
@@ -169,6 +196,9 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         spaceless += unspacedWeight(inWord ? units[i - 1].letter : U' ', units[i].letter);
     }
 
+    const std::optional<double> widestBreak =
+        narrowestSpace ? std::nullopt : widestBreakBetweenWords(units, gaps, threshold, lineSize, room.work);
+
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
         const PlacedUnit& after = units[i + 1];
@@ -193,9 +223,10 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
             const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
+            const bool breakBetweenWords = phrases && widestBreak && gaps[i] <= *widestBreak;
             ends[i] = (next && first.spaceDrawn) ||
-                      ((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||
-                      (phrases && !narrowestSpace && gaps[i] > threshold(i));
+                      (!breakBetweenWords && (((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||
+                                              (phrases && !narrowestSpace && gaps[i] > threshold(i))));
             continue;
         }
         // On such a line, only a space that the file draws, or a gap as wide as one of its letters, parts one of

@@ -773,6 +773,22 @@ TEST_F(PdfParagraphs, ContinueAParagraphFromAFullLineAtAPagesEnd) {
     EXPECT_EQ(texts().size(), 2u);
     ASSERT_TRUE(load(pages(shortened, 0)));
     EXPECT_EQ(texts().size(), 2u);
+    // But a last line that ends short only because the next page's first word would not have fitted in its room.
+    shortened.back() = "a full line of text";
+    test::Pdf longWord{.pages = {pageOfLines(shortened), pageOfLines({"incomprehensibly long", "words end it."})}};
+    ASSERT_TRUE(load(longWord));
+    std::string runOn;
+    for (const std::string& line : shortened)
+        runOn += line + ' ';
+    EXPECT_THAT(texts(), ElementsAre(runOn + "incomprehensibly long words end it."));
+    // The room reaches as far as the longest of the lines above, though the few nearest end short, as a formula's may.
+    std::vector<std::string> formula = full;
+    formula[4] = "a short one";
+    formula[5] = "short two";
+    formula.back() = "short end.";
+    test::Pdf underShortLines{.pages = {pageOfLines(formula), pageOfLines({"Lemma two", "follows here."})}};
+    ASSERT_TRUE(load(underShortLines));
+    EXPECT_EQ(texts().back(), "Lemma two follows here.");
     // The paragraph's last line alone atop the next page, over the indented first line of the next paragraph.
     test::Pdf ending = pages(full, 0);
     ending.pages[1] = pageOfLines({"ends here.", "The next one begins", "at the margin of all", "the lines of the page",

@@ -272,6 +272,20 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     }
 }
 
+/// A browser moves a Chinese letter to the next line with the stop that may not begin a line after it: a page's last
+/// line that ends a letter short so goes on with its paragraph on the next page.
+TEST_F(PdfProducers, ReadAChineseParagraphOnOverAPagesEndWhereALetterWentOnWithItsStop) {
+    ASSERT_TRUE(
+        load("spaceless-chinese-pages-chromium.pdf", test::readFile(fixture("spaceless-chinese-pages-chromium.pdf"))));
+    std::string source = test::readFile(fixture("spaceless-chinese.txt"));
+    while (source.ends_with('\n'))
+        source.pop_back();
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : "\n") + text;
+    EXPECT_EQ(read, source);
+}
+
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
 /// letters beside them without drawing a space, also where a line breaks between them, and XeLaTeX a quarter of a
 /// letter, as it sets them whether its source has a space there or not: only the spaces that the office suite draws,
@@ -303,25 +317,35 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
 
 /// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
 /// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
-/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text.
+/// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text; and a spacing mark drawn on
+/// its own, as the visarga, fills the room after its cluster, so that no space parts it from the next cluster of its
+/// word, though a space at a line's end may be lost.
 TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
-    const std::pair<const char*, const char*> files[] = {
+    const struct {
+        const char* name;
+        const char* source;
+        int spacesAtLineEnds;
+    } files[] = {
         // The visarga of Burmese, a glyph after the cluster, in both fonts.
-        {"order-burmese-pango-padauk", "order-burmese.txt"},
-        {"order-burmese-pango-noto", "order-burmese.txt"},
+        {"order-burmese-pango-padauk", "order-burmese.txt", 4},
+        {"order-burmese-pango-noto", "order-burmese.txt", 5},
     };
     const auto letters = [](std::string text) {
         std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
         return text;
     };
-    for (const auto& [name, source] : files) {
+    for (const auto& [name, source, spacesAtLineEnds] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
         for (const std::string& text : texts())
             read += text;
-        const std::string written = letters(test::readFile(fixture(source)));
+        const std::string text = test::readFile(fixture(source));
+        const std::string written = letters(text);
         EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+        const SpacesRead spaces = spacesRead(text.substr(0, text.find_last_not_of('\n') + 1), read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
     }
 }
 
@@ -348,12 +372,13 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;
-    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant.
+    // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant; its spaces gaps alone,
+    // which stand unevenly where such signs are drawn before their letters.
     ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
     std::string burmese;
     for (const std::string& text : texts())
         burmese += text;
-    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး"})
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
@@ -388,7 +413,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that
 /// falls at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as
-/// gaps alone, narrower than a fifth of the font's size. Pango and Chromium break Korean between any two syllables,
+/// gaps alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words
+/// alike too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables,
 /// and draw no space at a line's end: a line that ends within a letter of the margin goes on without one. They break
 /// Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's
 /// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
@@ -398,10 +424,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const char* source;
         int spacesAtLineEnds;
     } files[] = {
-        {"spaced-lao-xelatex", "spaced-lao.txt", 3},     {"spaced-lao-lualatex", "spaced-lao.txt", 7},
-        {"lines-pango-korean", "lines-korean.txt", 1},   {"lines-chromium-korean", "lines-korean.txt", 4},
-        {"lines-pango-tibetan", "lines-tibetan.txt", 0}, {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
-        {"lines-pango-khmer", "lines-khmer.txt", 4},     {"lines-chromium-khmer", "lines-khmer.txt", 1},
+        {"spaced-lao-xelatex", "spaced-lao.txt", 3},        {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},  {"lines-pango-korean", "lines-korean.txt", 1},
+        {"lines-chromium-korean", "lines-korean.txt", 4},   {"lines-pango-tibetan", "lines-tibetan.txt", 0},
+        {"lines-chromium-tibetan", "lines-tibetan.txt", 0}, {"lines-pango-khmer", "lines-khmer.txt", 4},
+        {"lines-chromium-khmer", "lines-khmer.txt", 1},
     };
     for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
         const std::string source = test::readFile(fixture(sourceName));
@@ -501,7 +528,8 @@ TEST_F(PdfProducers, ReadAPageScannedAskewLineByLine) {
 
 /// Justified Hebrew paragraphs of four lines set by XeLaTeX and LuaLaTeX, with an Arabic one after them: lines that
 /// begin with a quote or a number, or end with a stop or a comma that the text map leaves out, read in the direction of
-/// their paragraph and part none of it.
+/// their paragraph and part none of it. LuaTeX draws a tanwin with an advance of its own after its letter, which
+/// leaves no gap in its word.
 TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
     for (const char* name : {"lines-xelatex-hebrew", "lines-lualatex-hebrew"}) {
         read(name);
@@ -513,6 +541,10 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
         EXPECT_NE(read[2].find("הכרזה זו"), std::string::npos) << name << ": " << read[2];
         EXPECT_NE(read[2].find("ולבקש ידיעות ודעות"), std::string::npos) << name << ": " << read[2];
     }
+    // LuaLaTeX's, read last: the Arabic paragraph.
+    const std::string arabic = texts()[3];
+    for (const char* words : {"أحرارًا متساوين", "عقلًا وضميرًا", "بعضًا بروح"})
+        EXPECT_NE(arabic.find(words), std::string::npos) << words << ": " << arabic;
 }
 
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
