@@ -136,20 +136,22 @@ TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
     show(true);
     page.evaluate("highlightId('b2')");
     EXPECT_TRUE(page.becomes("document.activeElement.textContent === '<b>Λέξη 2'"));
+    // The page's own move of the caret to the position is not sent back. The host holds the keys until the page has
+    // placed the focus and the caret.
+    const auto caretIsIn = [&](int box) {
+        return page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b" + std::to_string(box) + "'");
+    };
+    ASSERT_TRUE(page.becomes("placementsOnTheirWay === 0"));
+    ASSERT_TRUE(caretIsIn(2));
     page.press("Tab");
     page.press("Return");
     EXPECT_TRUE(page.sends({"navigateId", "b3", "par", ""}));
 
-    // The caret that the screen reader moves to another box takes the reading position with it, once. The page's own
-    // move of the caret to the position is not sent back.
-    const auto caretIsIn = [&](int box) {
-        return page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b" + std::to_string(box) + "'");
-    };
+    // The caret that the screen reader moves to another box takes the reading position with it, once.
     const auto caretInBox = [&](int box) {
         page.evaluate("getSelection().collapse(document.getElementById('par#b" + std::to_string(box) +
                       "').firstChild, 2)");
     };
-    ASSERT_TRUE(caretIsIn(2));
     caretInBox(5);
     EXPECT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
     caretInBox(5);
