@@ -295,7 +295,7 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
 /// does.
 class Spacing {
 public:
-    Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : lines_(lines) {
+    Spacing(std::span<const PdfBox> boxes, const std::vector<Line>& lines) : boxes_(boxes), lines_(lines) {
         if (lines.empty())
             return;
         std::vector<double> sizes;
@@ -420,15 +420,18 @@ public:
         return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance;
     }
 
-    /// Far from the line before it, indented or set off from it, and not merely one of a widely spaced series.
+    /// Far from the line before it, indented or set off from it, and not merely one of a widely spaced series. A line
+    /// before it that begins with a letter that joins the next may begin further out than it seems: the line does not
+    /// stand out from it by beginning further out.
     bool beginsParagraph(std::size_t line) const {
         if (!isFarFromPrevious(line) || line == distances_.size())
             return false;
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
-        const bool aligned =
-            inUnits(std::abs(rect.left - previous.left)) <= sameMargin(lines_[line], lines_[line - 1]) &&
-            inUnits(std::abs(rect.top - previous.bottom)) <= averageHeight_;
+        const bool outFromUncertain = rect.left < previous.left && beginsJoined(boxes_[lines_[line - 1].firstBox]);
+        const bool aligned = (outFromUncertain || inUnits(std::abs(rect.left - previous.left)) <=
+                                                      sameMargin(lines_[line], lines_[line - 1])) &&
+                             inUnits(std::abs(rect.top - previous.bottom)) <= averageHeight_;
         const bool even = std::abs(distances_[line - 1] - distances_[line]) < distances_[line] * evenSpacingTolerance;
         return !aligned && !even;
     }
@@ -504,6 +507,7 @@ private:
         return gap;
     }
 
+    std::span<const PdfBox> boxes_;
     const std::vector<Line>& lines_;
     /// From each line to the next.
     std::vector<double> distances_;

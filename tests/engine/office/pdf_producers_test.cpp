@@ -450,7 +450,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// advance at its end part it from the rest of its word; a line's first two glyphs, stepping steeply, set no line at an
 /// angle where the third shares their band. A word's first letter reaches further towards the line's start than its
 /// box, so that a line seems indented and its first word narrow, set narrower and in other sizes; only a sentence's end
-/// before it parts it from the line above. Where the last line of a justified paragraph ends short of the margin by
+/// before it parts it from the line above, and the line under it, beginning with a letter that joins none, does not
+/// seem to stand out from it. Where the last line of a justified paragraph ends short of the margin by
 /// less than a word, the space after the paragraph parts it: the foot that most of the letters of its lines share steps
 /// down further there, however unevenly their tops and bottoms do, also on a page of five lines, in small print or
 /// wide. A paragraph's last line of one word draws no space, yet only the spaces drawn on the rest of the page part its
@@ -459,8 +460,8 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     const std::vector<std::string> source = sourceWords("lines-urdu.txt");
     for (const char* name :
          {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt", "lines-pango-urdu-14pt",
-          "lines-pango-urdu-11pt-narrow", "lines-chromium-urdu", "lines-chromium-urdu-wide", "lines-writer-urdu",
-          "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
+          "lines-pango-urdu-11pt-narrow", "lines-pango-urdu-14pt-narrow", "lines-chromium-urdu",
+          "lines-chromium-urdu-wide", "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
         EXPECT_EQ(read(name), source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
