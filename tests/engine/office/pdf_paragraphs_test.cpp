@@ -150,6 +150,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-georgian.html"},
                  {"para-pango-tamil.txt"},
                  {"para-chromium-tamil.html"},
+                 {"para-lualatex-tamil.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
