@@ -1012,15 +1012,19 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
     // A page of one line shows no margin of its own: it begins at that of the lines of the page before, where they are
-    // justified, two of the lines above the last ending where it does.
+    // justified, two of the few lines above the last ending where it does, as they do where paragraphs of two lines
+    // each end short between them. The last may be a paragraph's indented first line, full as it is: the margin is
+    // that of the line above it.
     if (beginning.size() == 1 && end >= 2) {
         const auto endsAt = [&](std::size_t line, std::size_t other) {
             return std::abs(ending[line].rect.right - ending[other].rect.right) <= sameMargin(a, a);
         };
         std::size_t sharing = 0;
-        for (std::size_t above = end; above-- > 0 && above + 3 >= end;)
+        for (std::size_t above = end; above-- > 0 && above + linesToMeasure >= end;)
             sharing += endsAt(above, end) ? 1 : 0;
-        return sharing >= 2 && std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
+        const Line& above = ending[end - 1];
+        return sharing >= 2 && (std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b) ||
+                                std::abs(b.rect.left - above.rect.left) <= sameMargin(above, b));
     }
     // A last line that ends short only because the next page's first word would not have fitted in the room that it
     // leaves before the longest of the lines above it, as a Chinese letter that the stop after it may not leave, goes
