@@ -256,6 +256,14 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
+/// Whether the box begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
+bool beginsWithoutCapital(const PdfBox& box) {
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), code);
+    return code > 0 && u_isalpha(code) && !u_isupper(code) && !u_istitle(code);
+}
+
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
 /// letters that reach much further above or below their foot than those of most lines: a line read from the left
 /// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
@@ -566,12 +574,14 @@ bool isRow(const std::vector<Line>& lines, const std::vector<bool>& rowless, std
     return (line > 0 && inOneColumn(line - 1, line)) || (line + 1 < lines.size() && inOneColumn(line, line + 1));
 }
 
-/// Whether the second line stands right below the first in its column, from the same margin to the same margin.
-bool alignedBelow(const Line& above, const Line& below) {
+/// Whether the second line stands right below the first in its column, from the same margin to the same margin, but
+/// where `endsShort` for the end of the second, as a paragraph's last line.
+bool alignedBelow(const Line& above, const Line& below, bool endsShort = false) {
     const double tolerance = sameMargin(above, below);
     const double gap = below.rect.top - above.rect.bottom;
-    return std::abs(above.rect.left - below.rect.left) <= tolerance &&
-           std::abs(above.rect.right - below.rect.right) <= tolerance && gap > -above.rect.height() / 2 &&
+    const double shortBy = above.rect.right - below.rect.right;
+    return std::abs(above.rect.left - below.rect.left) <= tolerance && shortBy >= -tolerance &&
+           (endsShort || shortBy <= tolerance) && gap > -above.rect.height() / 2 &&
            gap < furthestLine * above.rect.height();
 }
 
@@ -608,25 +618,32 @@ bool isPartedAtSentencesAlone(const Line& line) {
 /// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly or parted at the ends of
 /// sentences alone, and from margin to margin with the line above or below, which is a plain line of the paragraph or
 /// loose itself. A line of two words, whose one gap tells nothing of evenness, is loose only where it goes on with the
-/// sentence of the line before in lower case, as a table's row seldom does.
+/// sentence of the line before in lower case, or in a script without capitals, as a table's row seldom does; the
+/// paragraph's last line under it, which goes on with its sentence so, may end short.
 std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
+    const auto runsOn = [&](std::size_t line) {
+        return line + 1 < lines.size() && !mayEndParagraph(boxes[lines[line].endBox - 1]) &&
+               beginsWithoutCapital(boxes[lines[line + 1].firstBox]);
+    };
     std::vector<bool> loose(lines.size(), false);
     std::vector<bool> spread;
+    std::vector<bool> twoWords;
     for (std::size_t at = 0; at < lines.size(); ++at) {
         const Line& line = lines[at];
-        const bool twoWords = line.words.size() == 2 && line.cells.size() == 2 && at > 0 &&
-                              !mayEndParagraph(boxes[lines[at - 1].endBox - 1]) &&
-                              beginsInLowerCase(boxes[line.firstBox]);
-        spread.push_back(twoWords || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
+        twoWords.push_back(line.words.size() == 2 && line.cells.size() == 2 && at > 0 && runsOn(at - 1));
+        spread.push_back(twoWords.back() || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
     }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
+    const auto endsAbove = [&](std::size_t line) {
+        return twoWords[line] && runsOn(line) && alignedBelow(lines[line], lines[line + 1], true);
+    };
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
             const std::size_t beside = forward ? at - 1 : at + 1;
             const Line& above = lines[std::min(at, beside)];
             const Line& below = lines[std::max(at, beside)];
-            if (spread[at] && plainOrLoose(beside) && alignedBelow(above, below))
+            if (spread[at] && plainOrLoose(beside) && (alignedBelow(above, below) || (!forward && endsAbove(at))))
                 loose[at] = true;
         }
     }
@@ -999,15 +1016,19 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
         return false;
     // A page of one line shows no margin of its own: it begins at that of the lines of the page before, where they are
-    // justified, two of the lines above the last ending where it does.
+    // justified, two of the few lines above the last ending where it does, as they do where paragraphs of two lines
+    // each end short between them. The last may be a paragraph's indented first line, full as it is: the margin is
+    // that of the line above it.
     if (beginning.size() == 1 && end >= 2) {
         const auto endsAt = [&](std::size_t line, std::size_t other) {
             return std::abs(ending[line].rect.right - ending[other].rect.right) <= sameMargin(a, a);
         };
         std::size_t sharing = 0;
-        for (std::size_t above = end; above-- > 0 && above + 3 >= end;)
+        for (std::size_t above = end; above-- > 0 && above + linesToMeasure >= end;)
             sharing += endsAt(above, end) ? 1 : 0;
-        return sharing >= 2 && std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b);
+        const Line& above = ending[end - 1];
+        return sharing >= 2 && (std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b) ||
+                                std::abs(b.rect.left - above.rect.left) <= sameMargin(above, b));
     }
     // A last line that ends short only because the next page's first word would not have fitted in the room that it
     // leaves before the longest of the lines above it, as a Chinese letter that the stop after it may not leave, goes

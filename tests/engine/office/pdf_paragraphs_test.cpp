@@ -122,14 +122,15 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
-    // parts by nothing but the room after their last lines; English paragraphs of three lines. Japanese set in
-    // vertical lines, each to the left of the one before, its paragraphs parted by the room after their last lines
-    // alone or by a wider gap. Pages of a few lines, too few to show their spacing, whose paragraphs are parted by
-    // their first lines' indents alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages
-    // of one title centred over a few lines, whose lines stand in from each other, and of one paragraph whose lines
-    // hang after its first. A Hebrew paragraph whose last line ends a sentence in English words, full or as good as
-    // full, and an Arabic one after it, then a Hebrew one again, whose line after a sentence's end begins with Arabic
-    // words. The German one comes last, as the file whose first line heads it.
+    // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
+    // long words spreads them two to a line; English paragraphs of three lines. Japanese set in vertical lines, each to
+    // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
+    // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
+    // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
+    // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. A Hebrew
+    // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
+    // then a Hebrew one again, whose line after a sentence's end begins with Arabic words. The German one comes last,
+    // as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -150,6 +151,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-georgian.html"},
                  {"para-pango-tamil.txt"},
                  {"para-chromium-tamil.html"},
+                 {"para-lualatex-tamil.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},

@@ -272,18 +272,26 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     }
 }
 
-/// A browser moves a Chinese letter to the next line with the stop that may not begin a line after it: a page's last
-/// line that ends a letter short so goes on with its paragraph on the next page.
-TEST_F(PdfProducers, ReadAChineseParagraphOnOverAPagesEndWhereALetterWentOnWithItsStop) {
-    ASSERT_TRUE(
-        load("spaceless-chinese-pages-chromium.pdf", test::readFile(fixture("spaceless-chinese-pages-chromium.pdf"))));
-    std::string source = test::readFile(fixture("spaceless-chinese.txt"));
-    while (source.ends_with('\n'))
-        source.pop_back();
-    std::string read;
-    for (const std::string& text : texts())
-        read += (read.empty() ? "" : "\n") + text;
-    EXPECT_EQ(read, source);
+/// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
+/// may not begin a line after it, the page's last line ends a letter short; where XeLaTeX sets the paragraph's
+/// indented first line last on a page of paragraphs of two lines, its second line stands alone on the next page.
+TEST_F(PdfProducers, ReadAChineseParagraphOnOverAPagesEnd) {
+    const std::pair<const char*, const char*> files[] = {
+        {"spaceless-chinese-pages-chromium.pdf", "spaceless-chinese.txt"},
+        {"spaceless-chinese-one-line-page-xelatex.pdf", "spaceless-chinese-one-line-page.txt"}};
+    for (const auto& [file, text] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string source = test::readFile(fixture(text));
+        while (source.ends_with('\n'))
+            source.pop_back();
+        // Parted by an empty line in the TeX source.
+        for (std::size_t at; (at = source.find("\n\n")) != std::string::npos;)
+            source.erase(at, 1);
+        std::string read;
+        for (const std::string& paragraph : texts())
+            read += (read.empty() ? "" : "\n") + paragraph;
+        EXPECT_EQ(read, source) << file;
+    }
 }
 
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
