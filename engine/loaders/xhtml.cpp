@@ -57,8 +57,10 @@ public:
         drawings_ += name == "svg";
         // A drawing's title and description name it to a screen reader, and are neither shown nor read as the book's
         // words.
-        if (drawings_ > 0 && label_ == 0 && isOneOf(name, {"title", "desc"}))
+        if (drawings_ > 0 && label_ == 0 && isOneOf(name, {"title", "desc"})) {
             label_ = open_.size();
+            labelNames_ = name == "title";
+        }
         // A passage in another language is a text of its own, which is spoken in that language.
         const bool ownLanguage = languages_.changesAtInnermost();
         if (!bodyAttributes_ || label_ > 0 || !getsText(name, attributes, ownLanguage))
@@ -92,6 +94,9 @@ public:
     void onCharacters(std::string_view characters) {
         if (inTitle_)
             title_ += characters;
+        // As a picture's description does, a drawing's title names the heading that it stands in.
+        if (label_ > 0 && labelNames_ && heading_)
+            heading_->label += characters;
         if (open_.empty() || !bodyAttributes_ || inMath_ || label_ > 0 ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
@@ -233,6 +238,8 @@ private:
     std::size_t drawings_ = 0;
     /// The depth of the open title or description of a drawing; 0 outside one.
     std::size_t label_ = 0;
+    /// Whether that is a title.
+    bool labelNames_ = false;
     bool inTitle_ = false;
     std::string title_;
 };

@@ -947,6 +947,11 @@ TEST_F(Generators, ADrawingsTitleAndDescriptionNameItOnThePageAsTextAloneAndAreN
         for (const char* code : {"<tspan", "onclick", "<script", "<img"})
             EXPECT_THAT(body, Not(HasSubstr(code))) << layout;
     }
+    // A drawing's title names the heading that it stands in, as a picture's description does.
+    ASSERT_TRUE(load("a.html", xhtmlOf("<h1>One</h1>" + drawing +
+                                       "<h2><svg xmlns='http://www.w3.org/2000/svg'>"
+                                       "<title>A drawn heading</title><desc>Not this</desc></svg></h2>")));
+    EXPECT_THAT(headings(), ElementsAre("1:One", "2:A drawn heading"));
     // Outside a drawing, a title is no name of anything, and shows its words.
     ASSERT_TRUE(load(Epub{.chapters = {"<p>Before.</p><title>Shown</title>"}}));
     EXPECT_THAT(texts(), ElementsAre("Before.", "Shown"));
