@@ -1,6 +1,7 @@
 #include "html/body_dom.h"
 
 #include "foundation/text.h"
+#include "html/safe_markup.h"
 
 #include <span>
 
@@ -17,25 +18,36 @@ public:
             inBody_ = inBody_ || name == "body";
             return;
         }
+        // A drawing's title and description are text alone: what is within them adds only its words.
+        if (label_) {
+            withinLabel_.push_back(holdsCode(name));
+            return;
+        }
         preformatted_ += name == "pre";
-        const auto& element = dom_.elements.emplace_back(HTMLDom::Element{std::move(name), attributes});
+        drawings_ += name == "svg";
+        auto& element = dom_.elements.emplace_back(HTMLDom::Element{std::move(name), attributes});
         dom_.steps.push_back({&element, true});
         open_.push_back(&element);
+        if (drawings_ > 0 && isOneOf(element.name, {"title", "desc"}))
+            label_ = &element;
     }
 
     void onEnd(std::string_view name) {
-        if (!open_.empty() && !equalsIgnoringCase(name, "body"))
+        if (!withinLabel_.empty())
+            withinLabel_.pop_back();
+        else if (!open_.empty() && !equalsIgnoringCase(name, "body"))
             leave();
     }
 
     /// White space after an end tag comes here too, and goes to the latest element so that words stay apart.
     /// Preformatted text keeps its line breaks, where its pages may end.
     void onCharacters(std::string_view text) {
-        if (dom_.elements.empty())
+        if (dom_.elements.empty() || std::ranges::find(withinLabel_, true) != withinLabel_.end())
             return;
+        HTMLDom::Element& latest = label_ ? *label_ : dom_.elements.back();
         for (const char c : text) {
             if (c != '\r')
-                dom_.elements.back().text += isSpace(c) && (c != '\n' || preformatted_ == 0) ? ' ' : c;
+                latest.text += isSpace(c) && (c != '\n' || preformatted_ == 0) ? ' ' : c;
         }
     }
 
@@ -48,6 +60,9 @@ public:
 private:
     void leave() {
         preformatted_ -= open_.back()->name == "pre";
+        drawings_ -= open_.back()->name == "svg";
+        if (open_.back() == label_)
+            label_ = nullptr;
         dom_.steps.push_back({open_.back(), false});
         open_.pop_back();
     }
@@ -55,6 +70,10 @@ private:
     HTMLDom dom_;
     std::vector<const HTMLDom::Element*> open_;
     std::size_t preformatted_ = 0;
+    std::size_t drawings_ = 0;
+    /// The open title or description of a drawing, and whether each element open within it holds code.
+    HTMLDom::Element* label_ = nullptr;
+    std::vector<bool> withinLabel_;
     bool inBody_ = false;
 };
 

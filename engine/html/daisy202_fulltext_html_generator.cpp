@@ -58,7 +58,7 @@ public:
             leave();
             return nullptr;
         }
-        std::string_view name = writtenElementName(element.name);
+        std::string_view name = writtenElementName(element.name, drawings_ > 0);
         const Text* text = name.empty() ? nullptr : findLinkedText(document_, source, element);
         // One nested too deep ends before its children, which follow it.
         const bool flattened = open_.size() >= deepestPageNesting;
@@ -83,7 +83,8 @@ public:
     void resumeAfter(const ManifestItem& source, std::span<const HTMLDom::Step> steps) {
         for (const HTMLDom::Step& step : steps) {
             if (step.entering)
-                enter(open_.size() < deepestPageNesting ? writtenElementName(step.element->name) : std::string_view(),
+                enter(open_.size() < deepestPageNesting ? writtenElementName(step.element->name, drawings_ > 0)
+                                                        : std::string_view(),
                       findLinkedText(document_, source, *step.element));
             else
                 leave();
@@ -112,10 +113,12 @@ private:
         const bool holdsTexts = text && holders_.contains(text);
         open_.push_back({name, holdsTexts});
         openHolders_ += holdsTexts;
+        drawings_ += name == "svg";
     }
 
     void leave() {
         openHolders_ -= open_.back().holdsTexts;
+        drawings_ -= open_.back().name == "svg";
         open_.pop_back();
     }
 
@@ -192,6 +195,7 @@ private:
     unsigned nextParagraph_;
     std::vector<Open> open_;
     std::size_t openHolders_ = 0;
+    std::size_t drawings_ = 0;
 };
 
 } // namespace

@@ -37,8 +37,8 @@ std::string Epub3ElementWriter::hrefOf(const std::string& location) const {
 }
 
 Epub3ElementWriter::OpenElement Epub3ElementWriter::opening(const Element& element) const {
-    std::string_view name = writtenElementName(element.name);
     Vocabulary vocabulary = open_.empty() ? Vocabulary::Html : open_.back().vocabulary;
+    std::string_view name = writtenElementName(element.name, vocabulary == Vocabulary::Svg);
     if (name == "svg" || name == "math")
         vocabulary = name == "svg" ? Vocabulary::Svg : Vocabulary::MathMl;
     // At a "span" a browser would end the drawing or the formula.

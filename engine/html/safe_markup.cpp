@@ -66,7 +66,9 @@ std::string_view harmlessElementName(std::string_view element, std::string_view 
     return found == harmlessElements().end() ? substitute : *found;
 }
 
-std::string_view writtenElementName(std::string_view element) {
+std::string_view writtenElementName(std::string_view element, bool inDrawing) {
+    if (inDrawing && localName(element) == "title")
+        return "title";
     return holdsCode(element) ? "" : harmlessElementName(element);
 }
 

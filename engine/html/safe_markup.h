@@ -18,8 +18,9 @@ bool holdsCode(std::string_view element);
 /// The name under which an element is written. One that is not known to be harmless gets `substitute`; the default
 /// means nothing to a browser, so only the element's content shows.
 std::string_view harmlessElementName(std::string_view element, std::string_view substitute = "book-element");
-/// The same, or nothing for an element that is left out whole (`holdsCode`).
-std::string_view writtenElementName(std::string_view element);
+/// The same, or nothing for an element that is left out whole (`holdsCode`). Within a drawing, a "title" is the
+/// drawing's name, which a browser neither shows nor runs.
+std::string_view writtenElementName(std::string_view element, bool inDrawing = false);
 
 bool isScriptAddress(std::string_view address);
 

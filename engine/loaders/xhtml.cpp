@@ -54,9 +54,16 @@ public:
         inTitle_ = !bodyAttributes_ && name == "title";
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
+        drawings_ += name == "svg";
+        // A drawing's title and description name it to a screen reader, and are neither shown nor read as the book's
+        // words.
+        if (drawings_ > 0 && label_ == 0 && isOneOf(name, {"title", "desc"})) {
+            label_ = open_.size();
+            labelNames_ = name == "title";
+        }
         // A passage in another language is a text of its own, which is spoken in that language.
         const bool ownLanguage = languages_.changesAtInnermost();
-        if (!bodyAttributes_ || !getsText(name, attributes, ownLanguage))
+        if (!bodyAttributes_ || label_ > 0 || !getsText(name, attributes, ownLanguage))
             return;
 
         // Nested this deep, an element that has only its generated id gets its text with words of its own before its
@@ -87,7 +94,10 @@ public:
     void onCharacters(std::string_view characters) {
         if (inTitle_)
             title_ += characters;
-        if (open_.empty() || !bodyAttributes_ || inMath_ ||
+        // As a picture's description does, a drawing's title names the heading that it stands in.
+        if (label_ > 0 && labelNames_ && heading_)
+            heading_->label += characters;
+        if (open_.empty() || !bodyAttributes_ || inMath_ || label_ > 0 ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
         if (!isBlank(characters) && open_.back().waiting) {
@@ -126,6 +136,8 @@ public:
         inPre_ = inPre_ && element.name != "pre";
         inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
+        drawings_ -= drawings_ > 0 && element.name == "svg";
+        label_ = label_ == open_.size() ? 0 : label_;
         currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
         languages_.leave();
@@ -222,6 +234,12 @@ private:
     bool skippableEnded_ = false;
     bool inPre_ = false;
     bool inMath_ = false;
+    /// How many drawings are open.
+    std::size_t drawings_ = 0;
+    /// The depth of the open title or description of a drawing; 0 outside one.
+    std::size_t label_ = 0;
+    /// Whether that is a title.
+    bool labelNames_ = false;
     bool inTitle_ = false;
     std::string title_;
 };

@@ -63,7 +63,9 @@ test::BookFiles split(std::string_view input) {
 std::vector<std::string> seeds() {
     const std::string body =
         "<h1 id='a'>One</h1><p>A <em>first</em> text. <a href='#a'>Back</a></p><ul><li>Item</li></ul>"
-        "<table><tr><td>Cell</td></tr></table><img src='a.png' alt='A picture'/>";
+        "<table><tr><td>Cell</td></tr></table><img src='a.png' alt='A picture'/><svg role='img' aria-labelledby='t'>"
+        "<title id='t'>A <tspan>drawing</tspan><script>x</script></title><desc>Lines</desc><svg><title>In</title>"
+        "</svg></svg>";
     const test::TalkingBook talking{
         .chapters = {{.phrases = {{"One", 0.1}, {"7", 0.1, true}, {"Two.", 0.1}}, .mp3 = test::mp3Of({{440, 0.3}})}}};
     const std::string word =

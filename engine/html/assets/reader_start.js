@@ -87,6 +87,17 @@ function silenceUndescribedPictures() {
     }
 }
 
+/// A drawing that the book names, if only by its title as a drawing may be named, is one picture to a screen reader,
+/// which the web view names by its labels or else by its title, and describes by its description.
+function nameTitledDrawings() {
+    const hasWords = (element) => /\S/.test(element?.textContent ?? "");
+    for (const drawing of document.querySelectorAll("svg:not([role]):not([aria-hidden])")) {
+        const title = [...drawing.children].find((child) => child.localName === "title");
+        const labelled = drawing.hasAttribute("aria-label") || drawing.hasAttribute("aria-labelledby");
+        if (!drawing.parentElement?.closest("svg") && (labelled || hasWords(title))) drawing.setAttribute("role", "img");
+    }
+}
+
 /// The web view gives a caret that stands before a picture to the picture, which holds no text, and tells a screen
 /// reader nothing of it: a line that begins with a picture would be passed in silence, and the key that came there
 /// lost. A word joiner, which takes no room and is not heard, holds that caret in the picture's line, which the screen
@@ -157,6 +168,7 @@ $(() => {
     fillRepeatedPictures();
     silenceUndescribedPictures();
     nameCaptionedPictures();
+    nameTitledDrawings();
     giveNamedPicturesALine();
     setUpFormulas();
     const refreshDelayMs = 250;

@@ -1276,7 +1276,12 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     const std::string png = test::blackPng(40, 40);
     test::Epub epub{.chapters = {"<p>Before the picture.</p><p><img src='picture.png' alt='A black square'/></p>"
                                  "<p>After the picture.</p><p><svg xmlns='http://www.w3.org/2000/svg' role='img' "
-                                 "aria-label='A drawn square' width='40' height='40'><rect width='40' height='40'/>"
+                                 "aria-label='A drawn square' width='40' height='40'><title>Square</title><rect "
+                                 "width='40' height='40'/></svg></p><p><svg xmlns='http://www.w3.org/2000/svg' "
+                                 "width='40' height='40'><title>A map of the river</title><desc>A blue line</desc>"
+                                 "<path d='M0 20H40' stroke='blue'/></svg></p><p><svg "
+                                 "xmlns='http://www.w3.org/2000/svg' role='img' aria-labelledby='t' width='40' "
+                                 "height='40'><title id='t'>A drawn circle</title><circle r='20' cx='20' cy='20'/>"
                                  "</svg></p><p><img src='picture.png' alt='A small square'/> begins a line of "
                                  "words.</p><p>The end.</p>"},
                     .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
@@ -1296,7 +1301,8 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     // is where it is heard, once: the picture's own line is no stop of its own.
     for (const auto& [file, pictures] :
          {std::pair{folder.write("pictures.epub", epubFiles.zipped()),
-                    std::vector<std::string>{"A black square", "A drawn square", "A small square"}},
+                    std::vector<std::string>{"A black square", "A drawn square", "A map of the river", "A drawn circle",
+                                             "A small square"}},
           {folder.write("pictures.xml", dtbook), {}},
           {folder.write("pictures.html", html), {}},
           {folder.write("pictures.docx", word), {}}}) {
@@ -1311,6 +1317,8 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
                 EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << file << ": " << picture;
             }
             EXPECT_EQ(pictureAtCaret(), picture) << file << ": " << caretLine();
+            // A drawing's title names it, and is no words of the page.
+            EXPECT_EQ(caretLine().find(picture), std::string::npos) << file << ": " << caretLine();
             const int caretMoves = caretMoves_;
             app.press("Down");
             EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves && pictureAtCaret() != picture; }, 5s))

@@ -18,6 +18,7 @@
 #include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
+#include <ust/search.h>
 
 using namespace test;
 using testing::AllOf;
@@ -924,4 +925,35 @@ TEST_F(Generators, AReferenceResolvesWithinTheContainerAsAnAddressDoes) {
                     << address << " " << zipped << " " << layout;
         }
     }
+}
+TEST_F(Generators, ADrawingsTitleAndDescriptionNameItOnThePageAsTextAloneAndAreNoWordsOfTheBook) {
+    const std::string drawing =
+        "<svg xmlns='http://www.w3.org/2000/svg' role='img' aria-labelledby='t'><title id='t'>A map <tspan "
+        "onclick='ran=1'>of the</tspan> &lt;img src=x onerror=ran=1&gt; river</title><desc>A blue "
+        "<script>ran=1</script>line</desc><text>Drawn words</text><rect width='4' height='4'/></svg>";
+    ASSERT_TRUE(load(Epub{.chapters = {"<p>Before.</p>" + drawing + "<p>After.</p>"}}));
+    // Only words that the page shows are read, lit and found; the words that a drawing shows are among them.
+    EXPECT_THAT(texts(), ElementsAre("Before.", "Drawn words", "After."));
+    for (const auto& [word, hits] : {std::pair{"river", 0u}, {"blue", 0u}, {"drawn", 1u}}) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(word));
+        EXPECT_EQ(ust_reader_search_getCount(), hits) << word;
+    }
+    for (const int layout : {layout_Epub3, layout_Daisy202Fulltext}) {
+        const std::string body = firstBody(layout);
+        EXPECT_THAT(body, AllOf(HasSubstr(R"(<title id="t")"),
+                                HasSubstr(">A map of the &lt;img src=x onerror=ran=1&gt; river</title>")))
+            << layout;
+        EXPECT_THAT(body, HasSubstr(">A blue line</desc>")) << layout;
+        for (const char* code : {"<tspan", "onclick", "<script", "<img"})
+            EXPECT_THAT(body, Not(HasSubstr(code))) << layout;
+    }
+    // A drawing's title names the heading that it stands in, as a picture's description does.
+    ASSERT_TRUE(load("a.html", xhtmlOf("<h1>One</h1>" + drawing +
+                                       "<h2><svg xmlns='http://www.w3.org/2000/svg'>"
+                                       "<title>A drawn heading</title><desc>Not this</desc></svg></h2>")));
+    EXPECT_THAT(headings(), ElementsAre("1:One", "2:A drawn heading"));
+    // Outside a drawing, a title is no name of anything, and shows its words.
+    ASSERT_TRUE(load(Epub{.chapters = {"<p>Before.</p><title>Shown</title>"}}));
+    EXPECT_THAT(texts(), ElementsAre("Before.", "Shown"));
+    EXPECT_THAT(firstBody(layout_Epub3), Not(HasSubstr("<title")));
 }
