@@ -75,6 +75,15 @@ function lendFocusTo(element) {
     element.addEventListener("focusout", () => element.removeAttribute("tabindex"), { once: true });
 }
 
+// Gives the focus to the element and leaves the caret where it was, which the focus would have moved.
+function focusKeepingCaret(element, node, offset) {
+    lendFocusTo(element);
+    element.focus({ preventScroll: true });
+    if (!node) return;
+    ownCaret = { node, offset };
+    getSelection().collapse(node, offset);
+}
+
 // The table that the screen reader was last in. A caret that moves into a table is read as its cell's text alone,
 // and a focus within the table tells the cells around it but not the table itself: the table takes the focus first,
 // which the screen reader tells with its rows and columns, and then the place in it, with its row and column. A line
@@ -92,12 +101,7 @@ function tellTable(table, element) {
     const tableIsToldMs = 300;
     tableEntered = table;
     const { focusNode: node, focusOffset: offset } = getSelection();
-    lendFocusTo(table);
-    table.focus({ preventScroll: true });
-    if (node) {
-        ownCaret = { node, offset };
-        getSelection().collapse(node, offset);
-    }
+    focusKeepingCaret(table, node, offset);
     setTimeout(() => focusForScreenReader(element), tableIsToldMs);
 }
 
@@ -462,10 +466,7 @@ function tellPlaceOfCaret() {
     setTimeout(() => {
         lendRole(element);
         setTimeout(() => {
-            lendFocusTo(element);
-            element.focus({ preventScroll: true });
-            ownCaret = { node, offset };
-            getSelection().collapse(node, offset);
+            focusKeepingCaret(element, node, offset);
             endPlacement();
         }, roleSettlesMs);
     }, roleSettlesMs);
