@@ -105,6 +105,9 @@ struct PdfPage {
     std::vector<PdfBox> boxes;
     /// Never empty.
     std::vector<PdfParagraph> paragraphs;
+    /// Whether its producer broke its lines of Thai, Lao, Khmer or Myanmar only at their spaces, so that each such
+    /// line ends where a space stood.
+    bool phrasesBrokenAtSpaces = false;
 };
 
 /// A paragraph's boxes on one page.

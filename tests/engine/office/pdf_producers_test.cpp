@@ -425,7 +425,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// alike too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables,
 /// and draw no space at a line's end: a line that ends within a letter of the margin goes on without one. They break
 /// Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's
-/// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
+/// boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX
+/// break Khmer at its spaces alone, so that each line ends where one stood.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -436,7 +437,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},  {"lines-pango-korean", "lines-korean.txt", 1},
         {"lines-chromium-korean", "lines-korean.txt", 4},   {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0}, {"lines-pango-khmer", "lines-khmer.txt", 4},
-        {"lines-chromium-khmer", "lines-khmer.txt", 1},
+        {"lines-chromium-khmer", "lines-khmer.txt", 1},     {"para-pango-khmer", "para-pango-khmer.txt", 0},
+        {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
     };
     for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
         const std::string source = test::readFile(fixture(sourceName));

@@ -1,0 +1,99 @@
+#include "office/pdf_phrase_breaks.h"
+
+#include "foundation/utf8.h"
+#include "office/pdf_paragraphs.h"
+#include "office/pdf_spaceless.h"
+#include "office/pdf_words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ust {
+namespace {
+
+/// Whether `below` is the line under `above` in its column, both set level from the left in much the same size.
+bool standsUnder(const PdfBox& above, const PdfBox& below) {
+    const PdfRect& a = above.rect;
+    const PdfRect& b = below.rect;
+    const double height = std::max(a.height(), b.height());
+    return above.rotation == 0 && below.rotation == 0 && !above.rightToLeft && !below.rightToLeft && a.left < b.right &&
+           b.left < a.right && b.top - a.bottom > -height / 2 && b.top - a.bottom < height &&
+           std::max(above.fontSize, below.fontSize) <= headingSize * std::min(above.fontSize, below.fontSize);
+}
+
+/// How the lines of such scripts end that another line of them goes on under.
+struct LineEnds {
+    /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
+    /// nothing else sets the next line off: no indent, no wider step down.
+    int shortOfPhrase = 0;
+    /// Short of it by room that would have held either, or by the first word where the next line is set off.
+    int roomy = 0;
+    /// Short of it by less than the first word.
+    int full = 0;
+    /// Of the full ones, those that reach the margin, as justified lines do.
+    int atMargin = 0;
+
+    /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
+    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
+    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone; so do a
+    /// few among justified lines, on which it found nothing to stretch.
+    bool showBreaksAtSpacesOnly() const {
+        const bool justified = full > 0 && 4 * atMargin > 3 * full;
+        return justified ? shortOfPhrase > 0 : shortOfPhrase > 1 && shortOfPhrase > roomy + full;
+    }
+};
+
+void measure(std::span<const PdfBox> lines, LineEnds& ends) {
+    double margin = -INFINITY;
+    double start = INFINITY;
+    std::vector<double> steps;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        margin = std::max(margin, lines[at].rect.right);
+        start = std::min(start, lines[at].rect.left);
+        if (at > 0)
+            steps.push_back(lines[at].rect.top - lines[at - 1].rect.top);
+    }
+    if (steps.empty())
+        return;
+    std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
+    const double step = steps[steps.size() / 2];
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        const PdfBox& line = lines[at];
+        const PdfBox& next = lines[at + 1];
+        if (!partsPhrasesWithSpaces(utf8_lastCharacter(line.text)) ||
+            !partsPhrasesWithSpaces(utf8_firstCharacter(next.text)))
+            continue;
+        const double space = narrowestWordSpace * next.fontSize;
+        const PdfBox::Word& phrase = next.words.front();
+        const double phraseWidth = phrase.right - phrase.left;
+        const double word =
+            phraseWidth * shareBeforeFirstBreak(std::string_view(next.text).substr(0, next.text.find(' ')));
+        const double room = margin - line.rect.right;
+        const bool setOff = next.rect.left - start > 2 * space || next.rect.top - line.rect.top > step + space;
+        if (room < word) {
+            ++ends.full;
+            ends.atMargin += room <= space / 4 ? 1 : 0;
+        } else if (room >= phraseWidth + space || setOff) {
+            ++ends.roomy;
+        } else {
+            ++ends.shortOfPhrase;
+        }
+    }
+}
+
+} // namespace
+
+bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
+    LineEnds ends;
+    for (std::size_t first = 0; first < boxes.size();) {
+        std::size_t end = first + 1;
+        while (end < boxes.size() && standsUnder(boxes[end - 1], boxes[end]))
+            ++end;
+        measure(boxes.subspan(first, end - first), ends);
+        first = end;
+    }
+    return ends.showBreaksAtSpacesOnly();
+}
+
+} // namespace ust
