@@ -184,13 +184,13 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
 
 /// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
 /// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
-/// broken at a space need not.
-bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin) {
+/// broken at a space need not, on a page whose producer breaks that script inside words at all.
+bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool hangulBrokenAtSpaces) {
     // Tibetan breaks its lines after the mark that ends a syllable, which no space follows.
     constexpr char32_t tsheg = U'\u0F0B';
     if (utf8_lastCharacter(box.text) == tsheg)
         return true;
-    return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
+    return !hangulBrokenAtSpaces && !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
@@ -208,6 +208,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                 continue;
             PdfBox* before = nullptr;
             bool beforeBrokenAtSpaces = false;
+            bool beforeHangulAtSpaces = false;
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
             double margin = -INFINITY;
@@ -234,11 +235,12 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
-                                             endsInsideWord(*before, next, margin));
+                                             endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                         }
                     }
                     before = &pages[on].boxes[box];
                     beforeBrokenAtSpaces = pages[on].phrasesBrokenAtSpaces;
+                    beforeHangulAtSpaces = pages[on].hangulBrokenAtSpaces;
                 }
             }
         }

@@ -82,18 +82,72 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
     }
 }
 
-} // namespace
-
-bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
-    LineEnds ends;
+/// Calls `measure` with each run of the boxes whose lines stand each under the one before.
+template <class Measure>
+void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
     for (std::size_t first = 0; first < boxes.size();) {
         std::size_t end = first + 1;
         while (end < boxes.size() && standsUnder(boxes[end - 1], boxes[end]))
             ++end;
-        measure(boxes.subspan(first, end - first), ends);
+        measure(boxes.subspan(first, end - first));
         first = end;
     }
+}
+
+/// The gaps between the words of a line, added up, and their number.
+std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
+    double gaps = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word)
+        gaps += line.words[word].left - line.words[word - 1].right;
+    return {gaps, line.words.size() - 1};
+}
+
+/// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in
+/// the gaps that justification widened past those of the lines that end short, the last lines of paragraphs, and ends
+/// no sentence: a producer that breaks Korean inside its words would have set that syllable there.
+bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
+    double margin = -INFINITY;
+    for (const PdfBox& line : lines)
+        margin = std::max(margin, line.rect.right);
+    std::vector<double> plainGaps;
+    for (const PdfBox& line : lines) {
+        const auto [gaps, count] = gapsOf(line);
+        if (count > 0 && margin - line.rect.right > line.fontSize)
+            plainGaps.push_back(gaps / static_cast<double>(count));
+    }
+    std::ranges::sort(plainGaps);
+    const double plainGap = plainGaps.empty() ? INFINITY : plainGaps[plainGaps.size() / 2];
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        const PdfBox& line = lines[at];
+        const PdfBox& next = lines[at + 1];
+        const char32_t last = utf8_lastCharacter(line.text);
+        if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
+            !breaksBetweenLetters(utf8_firstCharacter(next.text)))
+            continue;
+        const auto [gaps, count] = gapsOf(line);
+        const double widened =
+            std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
+        const PdfBox::Word& word = next.words.front();
+        const double syllable = (word.right - word.left) *
+                                shareBeforeFirstBreak(std::string_view(next.text).substr(0, next.text.find(' ')));
+        if (margin - line.rect.right + widened >= syllable)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
+    LineEnds ends;
+    forEachRun(boxes, [&](std::span<const PdfBox> run) { measure(run, ends); });
     return ends.showBreaksAtSpacesOnly();
+}
+
+bool breaksHangulOnlyAtSpaces(std::span<const PdfBox> boxes) {
+    bool roomLeft = false;
+    forEachRun(boxes, [&](std::span<const PdfBox> run) { roomLeft = roomLeft || leavesRoomForSyllable(run); });
+    return roomLeft;
 }
 
 } // namespace ust
