@@ -44,7 +44,19 @@ struct LineEnds {
     }
 };
 
+/// Whether any line of the run but its last ends in a letter for which `of` holds and the next begins with one.
+template <class Script>
+bool goesOnIn(std::span<const PdfBox> lines, Script of) {
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        if (of(utf8_lastCharacter(lines[at].text)) && of(utf8_firstCharacter(lines[at + 1].text)))
+            return true;
+    }
+    return false;
+}
+
 void measure(std::span<const PdfBox> lines, LineEnds& ends) {
+    if (!goesOnIn(lines, partsPhrasesWithSpaces))
+        return;
     double margin = -INFINITY;
     double start = INFINITY;
     std::vector<double> steps;
@@ -106,6 +118,8 @@ std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
 /// the gaps that justification widened past those of the lines that end short, the last lines of paragraphs, and ends
 /// no sentence: a producer that breaks Korean inside its words would have set that syllable there.
 bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
+    if (!goesOnIn(lines, breaksBetweenLetters))
+        return false;
     double margin = -INFINITY;
     for (const PdfBox& line : lines)
         margin = std::max(margin, line.rect.right);
