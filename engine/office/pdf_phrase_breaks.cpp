@@ -79,17 +79,20 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const double space = narrowestWordSpace * next.fontSize;
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
-        const double word =
-            phraseWidth * shareBeforeFirstBreak(std::string_view(next.text).substr(0, next.text.find(' ')));
         const double room = margin - line.rect.right;
         const bool setOff = next.rect.left - start > 2 * space || next.rect.top - line.rect.top > step + space;
-        if (room < word) {
+        // The dictionary is asked only where the room lies between nothing and the phrase.
+        const auto holdsFirstWord = [&] {
+            return room > 0 && room >= phraseWidth * shareBeforeFirstBreak(
+                                                         std::string_view(next.text).substr(0, next.text.find(' ')));
+        };
+        if (room >= phraseWidth + space) {
+            ++ends.roomy;
+        } else if (!holdsFirstWord()) {
             ++ends.full;
             ends.atMargin += room <= space / 4 ? 1 : 0;
-        } else if (room >= phraseWidth + space || setOff) {
-            ++ends.roomy;
         } else {
-            ++ends.shortOfPhrase;
+            ++(setOff ? ends.roomy : ends.shortOfPhrase);
         }
     }
 }
