@@ -22,6 +22,33 @@ bool standsUnder(const PdfBox& above, const PdfBox& below) {
            std::max(above.fontSize, below.fontSize) <= headingSize * std::min(above.fontSize, below.fontSize);
 }
 
+/// Where the lines of a run end and begin at most, and how far each usually stands below the one before.
+struct RunShape {
+    double margin = -INFINITY;
+    double start = INFINITY;
+    double step = 0;
+
+    explicit RunShape(std::span<const PdfBox> lines) {
+        std::vector<double> steps;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            margin = std::max(margin, lines[at].rect.right);
+            start = std::min(start, lines[at].rect.left);
+            if (at > 0)
+                steps.push_back(lines[at].rect.top - lines[at - 1].rect.top);
+        }
+        if (steps.empty())
+            return;
+        std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
+        step = steps[steps.size() / 2];
+    }
+
+    /// Whether the line under `line` is set off from it otherwise than by where `line` ends: indented, or further down.
+    bool setsOff(const PdfBox& line, const PdfBox& next) const {
+        const double space = narrowestWordSpace * next.fontSize;
+        return next.rect.left - start > 2 * space || next.rect.top - line.rect.top > step + space;
+    }
+};
+
 /// How the lines of such scripts end that another line of them goes on under.
 struct LineEnds {
     /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
@@ -57,19 +84,7 @@ bool goesOnIn(std::span<const PdfBox> lines, Script of) {
 void measure(std::span<const PdfBox> lines, LineEnds& ends) {
     if (!goesOnIn(lines, partsPhrasesWithSpaces))
         return;
-    double margin = -INFINITY;
-    double start = INFINITY;
-    std::vector<double> steps;
-    for (std::size_t at = 0; at < lines.size(); ++at) {
-        margin = std::max(margin, lines[at].rect.right);
-        start = std::min(start, lines[at].rect.left);
-        if (at > 0)
-            steps.push_back(lines[at].rect.top - lines[at - 1].rect.top);
-    }
-    if (steps.empty())
-        return;
-    std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
-    const double step = steps[steps.size() / 2];
+    const RunShape shape(lines);
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
         const PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
@@ -79,8 +94,7 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const double space = narrowestWordSpace * next.fontSize;
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
-        const double room = margin - line.rect.right;
-        const bool setOff = next.rect.left - start > 2 * space || next.rect.top - line.rect.top > step + space;
+        const double room = shape.margin - line.rect.right;
         // The dictionary is asked only where the room lies between nothing and the phrase.
         const auto holdsFirstWord = [&] {
             return room > 0 && room >= phraseWidth * shareBeforeFirstBreak(
@@ -92,7 +106,7 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
             ++ends.full;
             ends.atMargin += room <= space / 4 ? 1 : 0;
         } else {
-            ++(setOff ? ends.roomy : ends.shortOfPhrase);
+            ++(shape.setsOff(line, next) ? ends.roomy : ends.shortOfPhrase);
         }
     }
 }
@@ -119,13 +133,13 @@ std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
 
 /// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in
 /// the gaps that justification widened past those of the lines that end short, the last lines of paragraphs, and ends
-/// no sentence: a producer that breaks Korean inside its words would have set that syllable there.
+/// no sentence, nor is the next line set off: a producer that breaks Korean inside its words would have set that
+/// syllable there.
 bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
     if (!goesOnIn(lines, breaksBetweenLetters))
         return false;
-    double margin = -INFINITY;
-    for (const PdfBox& line : lines)
-        margin = std::max(margin, line.rect.right);
+    const RunShape shape(lines);
+    const double margin = shape.margin;
     std::vector<double> plainGaps;
     for (const PdfBox& line : lines) {
         const auto [gaps, count] = gapsOf(line);
@@ -139,7 +153,7 @@ bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
         const PdfBox& next = lines[at + 1];
         const char32_t last = utf8_lastCharacter(line.text);
         if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
-            !breaksBetweenLetters(utf8_firstCharacter(next.text)))
+            !breaksBetweenLetters(utf8_firstCharacter(next.text)) || shape.setsOff(line, next))
             continue;
         const auto [gaps, count] = gapsOf(line);
         const double widened =
