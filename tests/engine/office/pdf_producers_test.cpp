@@ -426,10 +426,10 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// no space at a line's end: a line that ends within a letter of the margin goes on without one; XeLaTeX and an office
 /// suite break justified Korean at its spaces alone, which a line that would have held another syllable at its end, or
 /// in the gaps that justification widened, shows, and draw none there either; a title over a paragraph, short and
-/// without a stop, shows nothing of the kind. They break Tibetan after a syllable's mark, with no space, and draw the
-/// clusters of Tibetan and Khmer wider than Poppler's boxes of their letters, or as a glyph without text after them,
-/// which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where
-/// one stood.
+/// without a stop, shows nothing of the kind. Pango and Chromium break Tibetan after a syllable's mark, with no space,
+/// and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of their letters, or as a glyph without text
+/// after them, which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line
+/// ends where one stood.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
