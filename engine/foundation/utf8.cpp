@@ -76,6 +76,20 @@ bool utf8_showsSomething(std::string_view text) {
     return false;
 }
 
+char32_t utf8_firstCharacter(std::string_view text) {
+    std::int32_t at = 0;
+    UChar32 character = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), character);
+    return character < 0 ? 0 : static_cast<char32_t>(character);
+}
+
+char32_t utf8_lastCharacter(std::string_view text) {
+    auto at = static_cast<std::int32_t>(text.size());
+    UChar32 character = 0;
+    U8_PREV(text.data(), 0, at, character);
+    return character < 0 ? 0 : static_cast<char32_t>(character);
+}
+
 std::string_view utf8_prefix(std::string_view text, std::size_t byteCount) {
     while (byteCount > 0 && byteCount < text.size() && isUtf8Continuation(text[byteCount]))
         --byteCount;

@@ -28,6 +28,10 @@ std::size_t utf8_bytePositionToCharacterPosition(std::string_view text, std::siz
 /// Where the character with this number starts; the text's size when there is none.
 std::size_t utf8_characterPositionToBytePosition(std::string_view text, std::size_t characters);
 
+/// The text's first and last characters; 0 where it is empty or the character is invalid.
+char32_t utf8_firstCharacter(std::string_view text);
+char32_t utf8_lastCharacter(std::string_view text);
+
 /// At most `byteCount` bytes, never ending inside a character.
 std::string_view utf8_prefix(std::string_view text, std::size_t byteCount);
 

@@ -17,20 +17,6 @@ namespace {
 /// The letters of the tail that some producers leave after a hyphen at the end of a line.
 constexpr int shortestTail = 2;
 
-char32_t firstCharacterOf(std::string_view text) {
-    std::int32_t at = 0;
-    UChar32 character = 0;
-    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), character);
-    return character < 0 ? 0 : static_cast<char32_t>(character);
-}
-
-char32_t lastCharacterOf(std::string_view text) {
-    auto at = static_cast<std::int32_t>(text.size());
-    UChar32 character = 0;
-    U8_PREV(text.data(), 0, at, character);
-    return character < 0 ? 0 : static_cast<char32_t>(character);
-}
-
 bool isPartOfWord(UChar32 character) {
     return u_isalnum(character) || (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0;
 }
@@ -198,20 +184,20 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
 
 /// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
 /// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
-/// broken at a space need not.
-bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin) {
+/// broken at a space need not, on a page whose producer breaks that script inside words at all.
+bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool hangulBrokenAtSpaces) {
     // Tibetan breaks its lines after the mark that ends a syllable, which no space follows.
     constexpr char32_t tsheg = U'\u0F0B';
-    if (lastCharacterOf(box.text) == tsheg)
+    if (utf8_lastCharacter(box.text) == tsheg)
         return true;
-    return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
-           breaksBetweenLetters(lastCharacterOf(box.text)) && breaksBetweenLetters(firstCharacterOf(next.text));
+    return !hangulBrokenAtSpaces && !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
+           breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
-    return box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(firstCharacterOf(next.text)));
+    return box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(utf8_firstCharacter(next.text)));
 }
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
@@ -221,6 +207,8 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             if (paragraph.continued)
                 continue;
             PdfBox* before = nullptr;
+            bool beforeBrokenAtSpaces = false;
+            bool beforeHangulAtSpaces = false;
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
             double margin = -INFINITY;
@@ -237,16 +225,22 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         join(*before, next, cuts);
                         // A script written without spaces breaks its lines between two letters, which go on as they
                         // stand, as does a line of Chinese or Japanese between one of its letters and a Latin word or
-                        // a number; so may one written with spaces, inside a word.
+                        // a number; so may one written with spaces, inside a word. Where the page's producer breaks
+                        // lines of Thai and its kin only at the spaces that part their phrases, one stood there.
                         if (!before->joinsNext) {
-                            const char32_t last = lastCharacterOf(before->text);
-                            const char32_t first = firstCharacterOf(next.text);
-                            before->joinsNext = joinsWithoutSpace(last, first) ||
-                                                (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
-                                                endsInsideWord(*before, next, margin);
+                            const char32_t last = utf8_lastCharacter(before->text);
+                            const char32_t first = utf8_firstCharacter(next.text);
+                            const bool atSpace =
+                                beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
+                            before->joinsNext =
+                                !atSpace && (joinsWithoutSpace(last, first) ||
+                                             (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
+                                             endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                         }
                     }
                     before = &pages[on].boxes[box];
+                    beforeBrokenAtSpaces = pages[on].phrasesBrokenAtSpaces;
+                    beforeHangulAtSpaces = pages[on].hangulBrokenAtSpaces;
                 }
             }
         }

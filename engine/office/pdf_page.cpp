@@ -4,6 +4,7 @@
 #include "office/pdf_list_markers.h"
 #include "office/pdf_page_breaks.h"
 #include "office/pdf_paragraphs.h"
+#include "office/pdf_phrase_breaks.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
 #include "office/pdf_skew.h"
@@ -432,7 +433,9 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
         addRun(page, run_, line, rightToLeft);
     }
     moveColumnNotesAfterTheText(page.boxes);
-    const std::vector<bool> starts = paragraphStarts(page.boxes);
+    page.phrasesBrokenAtSpaces = breaksPhrasesOnlyAtSpaces(page.boxes);
+    page.hangulBrokenAtSpaces = breaksHangulOnlyAtSpaces(page.boxes);
+    const std::vector<bool> starts = paragraphStarts(page.boxes, page.phrasesBrokenAtSpaces);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
         if (starts[box] && box > 0)

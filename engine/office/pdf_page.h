@@ -105,6 +105,11 @@ struct PdfPage {
     std::vector<PdfBox> boxes;
     /// Never empty.
     std::vector<PdfParagraph> paragraphs;
+    /// Whether its producer broke its lines of Thai, Lao, Khmer or Myanmar only at their spaces, so that each such
+    /// line ends where a space stood.
+    bool phrasesBrokenAtSpaces = false;
+    /// Whether its producer broke its lines of Korean only at their spaces, never inside a word.
+    bool hangulBrokenAtSpaces = false;
 };
 
 /// A paragraph's boxes on one page.

@@ -705,15 +705,18 @@ struct RoomForFirstWord {
     bool spaced;
 };
 
-RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const Line& shown) {
+RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const Line& shown,
+                                  bool phrasesBrokenAtSpaces) {
     // A script written without spaces may break its line within the next one's first run of letters: Chinese and
-    // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word.
+    // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
+    // where their producer breaks them between words at all, and not only at their spaces.
     const Line::Cell& word = next.words.front();
     const double width = word.right - word.left;
     std::int32_t at = 0;
     UChar32 letter = 0;
     U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
-    if (letter > 0 && isWrittenWithoutSpaces(static_cast<char32_t>(letter)))
+    const auto first = static_cast<char32_t>(std::max(letter, 0));
+    if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first)))
         return {width * shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' '))), false};
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
     // that only just did not fit seem to fit.
@@ -726,7 +729,7 @@ RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const L
 /// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on;
 /// nor does one before a line whose start is uncertain. Nothing where no line stands under it in its column.
 std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                     std::size_t line) {
+                                                     std::size_t line, bool phrasesBrokenAtSpaces) {
     if (line + 1 >= lines.size())
         return std::nullopt;
     const Line& shown = lines[line];
@@ -782,7 +785,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word = roomForFirstWord(boxes[next.firstBox], next, shown);
+    const RoomForFirstWord word = roomForFirstWord(boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
                            word.spaced && roomBelow >= word.width};
 }
@@ -1001,7 +1004,7 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
 }
 
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
-                    std::size_t first) {
+                    std::size_t first, bool phrasesBrokenAtSpaces) {
     // The few lines at the end of the one page's text and at the start of the other's tell.
     constexpr std::size_t boxesToJudge = 16;
     const std::size_t from = last - std::min(last, boxesToJudge);
@@ -1036,12 +1039,14 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     double margin = -INFINITY;
     for (std::size_t above = 0; above < end; ++above)
         margin = std::max(margin, ending[above].rect.right);
-    const bool full = endsFull(ending, end) ||
-                      (!b.words.empty() && margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a).width);
+    const bool full =
+        endsFull(ending, end) ||
+        (!b.words.empty() &&
+         margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width);
     return full && beginsAtMargin(beginning, start);
 }
 
-std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
+std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
     const Spacing spacing(boxes, lines);
@@ -1118,7 +1123,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
         // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
-        const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line);
+        const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces);
         const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
         const bool endsItsOwn = begins ? room && room->shownBelow

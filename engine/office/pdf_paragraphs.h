@@ -20,14 +20,16 @@ double textSizeOf(const std::vector<PdfBox>& boxes);
 /// them. Their boxes are numbered again in their new order.
 void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes);
 
-/// For each box, whether a paragraph begins with it. The first box begins one.
-std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes);
+/// For each box, whether a paragraph begins with it. The first box begins one. `phrasesBrokenAtSpaces` tells that the
+/// page's producer broke its lines of Thai, Lao, Khmer or Myanmar only at their spaces: the word that a line of them
+/// ends short of is the next line's whole first phrase.
+std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces);
 
 /// Whether the paragraph whose line holds the box `last`, where the text of a page ends, goes on in the line that holds
 /// the box `first` of the next page, where its text begins: as from one column to the next, the one line is full and
 /// the other begins at the margin of the line below it, in the same direction and much the same size, and begins no
-/// item of a list.
+/// item of a list. `phrasesBrokenAtSpaces` is the first page's, as `paragraphStarts` takes it.
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
-                    std::size_t first);
+                    std::size_t first, bool phrasesBrokenAtSpaces);
 
 } // namespace ust

@@ -131,6 +131,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
     // then a Hebrew one again, whose line after a sentence's end begins with Arabic words. The German one comes last,
     // as the file whose first line heads it.
+    // Khmer set ragged by Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a
+    // whole phrase, which LuaLaTeX finds no space in to stretch, and goes on with its paragraph.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -152,6 +154,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-tamil.txt"},
                  {"para-chromium-tamil.html"},
                  {"para-lualatex-tamil.tex"},
+                 {"para-pango-khmer.txt"},
+                 {"para-lualatex-khmer.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},

@@ -1,0 +1,184 @@
+#include "office/pdf_phrase_breaks.h"
+
+#include "foundation/utf8.h"
+#include "office/pdf_paragraphs.h"
+#include "office/pdf_spaceless.h"
+#include "office/pdf_words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ust {
+namespace {
+
+/// Whether `below` is the line under `above` in its column, both set level from the left in much the same size.
+bool standsUnder(const PdfBox& above, const PdfBox& below) {
+    const PdfRect& a = above.rect;
+    const PdfRect& b = below.rect;
+    const double height = std::max(a.height(), b.height());
+    return above.rotation == 0 && below.rotation == 0 && !above.rightToLeft && !below.rightToLeft && a.left < b.right &&
+           b.left < a.right && b.top - a.bottom > -height / 2 && b.top - a.bottom < height &&
+           std::max(above.fontSize, below.fontSize) <= headingSize * std::min(above.fontSize, below.fontSize);
+}
+
+/// Where the lines of a run end and begin at most, and how far each usually stands below the one before.
+struct RunShape {
+    double margin = -INFINITY;
+    double start = INFINITY;
+    double step = 0;
+
+    explicit RunShape(std::span<const PdfBox> lines) {
+        std::vector<double> steps;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            margin = std::max(margin, lines[at].rect.right);
+            start = std::min(start, lines[at].rect.left);
+            if (at > 0)
+                steps.push_back(lines[at].rect.top - lines[at - 1].rect.top);
+        }
+        if (steps.empty())
+            return;
+        std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
+        step = steps[steps.size() / 2];
+    }
+
+    /// Whether the line under `line` is set off from it otherwise than by where `line` ends: indented, or further down.
+    bool setsOff(const PdfBox& line, const PdfBox& next) const {
+        const double space = narrowestWordSpace * next.fontSize;
+        return next.rect.left - start > 2 * space || next.rect.top - line.rect.top > step + space;
+    }
+};
+
+/// How the lines of such scripts end that another line of them goes on under.
+struct LineEnds {
+    /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
+    /// nothing else sets the next line off: no indent, no wider step down.
+    int shortOfPhrase = 0;
+    /// Short of it by room that would have held either, or by the first word where the next line is set off.
+    int roomy = 0;
+    /// Short of it by less than the first word.
+    int full = 0;
+    /// Of the full ones, those that reach the margin, as justified lines do.
+    int atMargin = 0;
+
+    /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
+    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
+    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone; so do a
+    /// few among justified lines, on which it found nothing to stretch.
+    bool showBreaksAtSpacesOnly() const {
+        const bool justified = full > 0 && 4 * atMargin > 3 * full;
+        return justified ? shortOfPhrase > 0 : shortOfPhrase > 1 && shortOfPhrase > roomy + full;
+    }
+};
+
+/// Whether any line of the run but its last ends in a letter for which `of` holds and the next begins with one.
+template <class Script>
+bool goesOnIn(std::span<const PdfBox> lines, Script of) {
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        if (of(utf8_lastCharacter(lines[at].text)) && of(utf8_firstCharacter(lines[at + 1].text)))
+            return true;
+    }
+    return false;
+}
+
+void measure(std::span<const PdfBox> lines, LineEnds& ends) {
+    if (!goesOnIn(lines, partsPhrasesWithSpaces))
+        return;
+    const RunShape shape(lines);
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        const PdfBox& line = lines[at];
+        const PdfBox& next = lines[at + 1];
+        if (!partsPhrasesWithSpaces(utf8_lastCharacter(line.text)) ||
+            !partsPhrasesWithSpaces(utf8_firstCharacter(next.text)))
+            continue;
+        const double space = narrowestWordSpace * next.fontSize;
+        const PdfBox::Word& phrase = next.words.front();
+        const double phraseWidth = phrase.right - phrase.left;
+        const double room = shape.margin - line.rect.right;
+        // The dictionary is asked only where the room lies between nothing and the phrase.
+        const auto holdsFirstWord = [&] {
+            return room > 0 && room >= phraseWidth * shareBeforeFirstBreak(
+                                                         std::string_view(next.text).substr(0, next.text.find(' ')));
+        };
+        if (room >= phraseWidth + space) {
+            ++ends.roomy;
+        } else if (!holdsFirstWord()) {
+            ++ends.full;
+            ends.atMargin += room <= space / 4 ? 1 : 0;
+        } else {
+            ++(shape.setsOff(line, next) ? ends.roomy : ends.shortOfPhrase);
+        }
+    }
+}
+
+/// Calls `measure` with each run of the boxes whose lines stand each under the one before.
+template <class Measure>
+void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
+    for (std::size_t first = 0; first < boxes.size();) {
+        std::size_t end = first + 1;
+        while (end < boxes.size() && standsUnder(boxes[end - 1], boxes[end]))
+            ++end;
+        measure(boxes.subspan(first, end - first));
+        first = end;
+    }
+}
+
+/// The gaps between the words of a line, added up, and their number.
+std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
+    double gaps = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word)
+        gaps += line.words[word].left - line.words[word - 1].right;
+    return {gaps, line.words.size() - 1};
+}
+
+/// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in
+/// the gaps that justification widened past those of the lines that end short, the last lines of paragraphs, and ends
+/// no sentence, nor is the next line set off: a producer that breaks Korean inside its words would have set that
+/// syllable there.
+bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
+    if (!goesOnIn(lines, breaksBetweenLetters))
+        return false;
+    const RunShape shape(lines);
+    const double margin = shape.margin;
+    std::vector<double> plainGaps;
+    for (const PdfBox& line : lines) {
+        const auto [gaps, count] = gapsOf(line);
+        if (count > 0 && margin - line.rect.right > line.fontSize)
+            plainGaps.push_back(gaps / static_cast<double>(count));
+    }
+    std::ranges::sort(plainGaps);
+    const double plainGap = plainGaps.empty() ? INFINITY : plainGaps[plainGaps.size() / 2];
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        const PdfBox& line = lines[at];
+        const PdfBox& next = lines[at + 1];
+        const char32_t last = utf8_lastCharacter(line.text);
+        if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
+            !breaksBetweenLetters(utf8_firstCharacter(next.text)) || shape.setsOff(line, next))
+            continue;
+        const auto [gaps, count] = gapsOf(line);
+        const double widened =
+            std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
+        const PdfBox::Word& word = next.words.front();
+        const double syllable = (word.right - word.left) *
+                                shareBeforeFirstBreak(std::string_view(next.text).substr(0, next.text.find(' ')));
+        if (margin - line.rect.right + widened >= syllable)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
+    LineEnds ends;
+    forEachRun(boxes, [&](std::span<const PdfBox> run) { measure(run, ends); });
+    return ends.showBreaksAtSpacesOnly();
+}
+
+bool breaksHangulOnlyAtSpaces(std::span<const PdfBox> boxes) {
+    bool roomLeft = false;
+    forEachRun(boxes, [&](std::span<const PdfBox> run) { roomLeft = roomLeft || leavesRoomForSyllable(run); });
+    return roomLeft;
+}
+
+} // namespace ust

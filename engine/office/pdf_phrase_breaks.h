@@ -1,0 +1,21 @@
+/// How a page's producer broke its lines of Thai, Lao, Khmer or Myanmar: between any two words, as a dictionary finds
+/// them, or only at the spaces that part their phrases, as a producer without such a dictionary does; and its lines of
+/// Korean: between any two syllables, or only at its spaces. Any thread may call it.
+#pragma once
+
+#include "office/pdf_page.h"
+
+namespace ust {
+
+/// Whether the page's boxes, in reading order in the page's own frame, show lines of such scripts broken only at their
+/// spaces: a line that ends short of its margin by room that would have held the next line's first word, though not
+/// its whole first phrase, where nothing else sets that line off, ends no paragraph where a dictionary breaks them.
+/// Most of a ragged page's lines, or one of a justified page's, ending so tell.
+bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes);
+
+/// Whether they show lines of Korean broken only at its spaces, where a producer may break them between any two
+/// syllables: a line of Hangul that the next goes on under left room for that line's first syllable, at its end or in
+/// the gaps that justification widened, though it ends no sentence.
+bool breaksHangulOnlyAtSpaces(std::span<const PdfBox> boxes);
+
+} // namespace ust
