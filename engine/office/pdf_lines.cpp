@@ -1,6 +1,7 @@
 #include "office/pdf_lines.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
 
 #include <unicode/uchar.h>
@@ -586,6 +587,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     }
     if (room.size() > mostLinesKept)
         room.resize(mostLinesKept);
+    keepLimitsWithTheirOperators(lines);
     markParagraphDirections(lines);
     return lines;
 }

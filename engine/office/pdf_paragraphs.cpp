@@ -1041,6 +1041,16 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     return full && beginsAtMargin(beginning, start);
 }
 
+namespace {
+
+bool isDisplayed(const std::vector<PdfBox>& boxes, const Line& line) {
+    return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(line.firstBox),
+                       boxes.begin() + static_cast<std::ptrdiff_t>(line.endBox),
+                       [](const PdfBox& box) { return box.displayed; });
+}
+
+} // namespace
+
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
@@ -1098,8 +1108,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // block goes on with it.
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
+        // A formula whose limits stand over and under its operator is displayed on a line of its own.
+        const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
         bool begins = false;
-        if (structured || turns || changesScript || resized || (head && afterSentence))
+        if (structured || turns || changesScript || resized || display || (head && afterSentence))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

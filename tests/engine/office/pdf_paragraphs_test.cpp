@@ -216,9 +216,10 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
 /// a displayed equation may be read as texts of its own between them.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
-    for (const char* name : {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
-                             "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
-                             "para-lualatex-fractions.tex", "para-latex-heads.tex"}) {
+    for (const char* name :
+         {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
+          "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
+          "para-latex-heads.tex", "display-latex-limits.tex", "display-lualatex-limits.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");

@@ -556,6 +556,36 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
         EXPECT_NE(arabic.find(words), std::string::npos) << words << ": " << arabic;
 }
 
+/// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
+/// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it.
+/// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
+TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
+    struct Display {
+        const char* before;
+        const char* formula;
+        const char* after;
+    };
+    const auto tex = [](const char* sum, const char* product, const char* integral) {
+        return std::vector<Display>{{"its own:", sum, "In a sentence"},
+                                    {"same way:", product, "and the area"},
+                                    {"curve is", integral, "with the bounds"}};
+    };
+    for (const auto& [name, displays] :
+         {std::pair{"display-latex-limits", tex("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13")},
+          {"display-lualatex-limits", tex("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13")},
+          {"display-chromium-limits", tex("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13")}}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        for (const Display& display : displays) {
+            const auto formula = std::ranges::find(read, clustersOf(display.formula), clustersOf);
+            ASSERT_NE(formula, read.end()) << name << ": " << display.formula << " in " << testing::PrintToString(read);
+            ASSERT_TRUE(formula != read.begin() && formula + 1 != read.end()) << name;
+            EXPECT_TRUE(formula[-1].ends_with(display.before)) << name << ": " << formula[-1];
+            EXPECT_TRUE(formula[1].starts_with(display.after)) << name << ": " << formula[1];
+        }
+    }
+}
+
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
 /// margin above them: the first ends short, and the longer line under it, begun where it begins, shows the room that
 /// it left for the next word.
