@@ -102,30 +102,6 @@ bool isLimit(const LineFacts& line, const Operator& op, bool above) {
            offCentre <= std::max(o.width(), op.fontSize) / 2;
 }
 
-/// Whether a word of another line stands between the operator and its limit, as a brace under a formula stands over
-/// the words set under it, or level with the limit close beside it, as an index stands by its letter: a limit stands
-/// alone over or under its operator.
-bool standsAmongOthers(const std::vector<PdfLine>& lines, std::size_t first, std::size_t last, std::size_t index,
-                       std::size_t limitLine, const PdfRect& limit, const Operator& op, bool above) {
-    const PdfRect& o = op.extent;
-    const double gapTop = above ? limit.bottom : o.bottom;
-    const double gapBottom = above ? o.top : limit.top;
-    for (std::size_t candidate = first; candidate < last; ++candidate) {
-        if (candidate == index || candidate == limitLine)
-            continue;
-        for (const PdfLineWord& word : lines[candidate].words) {
-            const PdfRect other = extentOf(word);
-            const double across = std::min(other.right, o.right) - std::max(other.left, o.left);
-            const double between = std::min(other.bottom, gapBottom) - std::max(other.top, gapTop);
-            const double level = std::min(other.bottom, limit.bottom) - std::max(other.top, limit.top);
-            const double apart = std::max(other.left - limit.right, limit.left - other.right);
-            if ((across > op.fontSize / 4 && between > 0) || (level > limit.height() / 2 && apart < op.fontSize / 2))
-                return true;
-        }
-    }
-    return false;
-}
-
 /// Where the stack of an operator and its limits ends along the line, and the band between its limits.
 struct Stack {
     double right;
@@ -153,6 +129,14 @@ bool isRest(const PdfLine& line, const Operator& op, const Stack& stack) {
            first.left <= stack.right + farthestRest * op.measure;
 }
 
+/// The end of the run of lines that goes on from the one at `from`.
+std::size_t endOfRun(const std::vector<PdfLine>& lines, std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < lines.size() && lines[end].goesOnFromLineBefore)
+        ++end;
+    return end;
+}
+
 /// Stacks the limits of the operator at `at` in line `index`, if it has them and a formula goes on after it: the
 /// operator's line up to the operator, then its lower limit, its upper limit and the rest of the formula, each going
 /// on from the one before. Gives the index of the line that holds the rest of the formula.
@@ -162,7 +146,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     const PdfLineWord& word = line.words[at];
     // Two glyphs one over the other may be taken for a line that runs down the page: the limit over the operator.
     const bool downward = word.rotation == 1 && line.words.size() == 2 && at == 1;
-    if ((word.rotation != 0 && !downward) || line.goesOnFromLineBefore || !mayBeOperator(word))
+    // An operator that ends a line that the next goes on from has its limits already.
+    const bool hasLimits =
+        at + 1 == line.words.size() && index + 1 < lines.size() && lines[index + 1].goesOnFromLineBefore;
+    if ((word.rotation != 0 && !downward) || hasLimits || !mayBeOperator(word))
         return std::nullopt;
     const PdfRect extent = extentOf(word);
     const Operator op{extent, word.fontSize, std::max(word.fontSize, extent.height())};
@@ -181,13 +168,9 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
             continue;
         // The nearest on each side.
         const PdfRect& limit = facts[candidate].extent;
-        const auto alone = [&](bool above) {
-            return !standsAmongOthers(lines, first, last, index, candidate, limit, op, above);
-        };
-        if (!downward && isLimit(facts[candidate], op, true) && (!over || limit.bottom > facts[*over].extent.bottom) &&
-            alone(true))
+        if (!downward && isLimit(facts[candidate], op, true) && (!over || limit.bottom > facts[*over].extent.bottom))
             over = candidate;
-        if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top) && alone(false))
+        if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top))
             under = candidate;
     }
     const bool hasOver = downward || over;
@@ -211,19 +194,29 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     }
     if (!restInLine && !rest)
         return std::nullopt;
-    // The lines drawn after it within the formula's height, as the numerator and the denominator of a fraction.
+    // The lines drawn after it within the formula's height, as the numerator and the denominator of a fraction, and
+    // the operators after it, each read with its own limits already.
     std::vector<std::size_t> more;
-    for (std::size_t candidate = std::max(index, rest.value_or(index)) + 1; candidate < lines.size(); ++candidate) {
-        if (candidate == over || candidate == under)
+    const auto take = [&](std::size_t from) {
+        const std::size_t end = endOfRun(lines, from);
+        for (std::size_t line = from; line < end; ++line)
+            more.push_back(line);
+        return end;
+    };
+    std::size_t next = rest ? take(*rest) : index + 1;
+    while (next < lines.size()) {
+        if (next == over || next == under) {
+            ++next;
             continue;
-        if (lines[candidate].goesOnFromLineBefore || !continuesFormula(facts[candidate], op, stack))
+        }
+        if (!continuesFormula(facts[next], op, stack))
             break;
-        more.push_back(candidate);
+        next = take(next);
     }
-
     std::vector<PdfLine> stacked;
     PdfLine& head = stacked.emplace_back();
     head.spacesDrawnOnPage = line.spacesDrawnOnPage;
+    head.goesOnFromLineBefore = line.goesOnFromLineBefore;
     PdfLine tail;
     tail.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     tail.spacesDrawnOnPage = line.spacesDrawnOnPage;
@@ -244,23 +237,23 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         tail.words.assign(std::make_move_iterator(split), std::make_move_iterator(line.words.end()));
     }
     if (under)
-        stacked.push_back(std::move(lines[*under]));
+        stacked.emplace_back(std::move(lines[*under])).limit = PdfLine::Limit::Under;
     if (overWord)
-        stacked.push_back(std::move(*overWord));
+        stacked.emplace_back(std::move(*overWord)).limit = PdfLine::Limit::Over;
     if (over)
-        stacked.push_back(std::move(lines[*over]));
-    stacked.push_back(restInLine ? std::move(tail) : std::move(lines[*rest]));
+        stacked.emplace_back(std::move(lines[*over])).limit = PdfLine::Limit::Over;
+    if (restInLine)
+        stacked.push_back(std::move(tail));
     for (const std::size_t moved : more)
         stacked.push_back(std::move(lines[moved]));
     for (std::size_t part = 1; part < stacked.size(); ++part)
         stacked[part].goesOnFromLineBefore = true;
 
-    std::vector<std::size_t> taken;
-    for (const std::optional<std::size_t> moved : {over, under, rest}) {
+    std::vector<std::size_t> taken = std::move(more);
+    for (const std::optional<std::size_t> moved : {over, under}) {
         if (moved)
             taken.push_back(*moved);
     }
-    taken.insert(taken.end(), more.begin(), more.end());
     std::ranges::sort(taken, std::greater<>());
     std::size_t place = index;
     for (const std::size_t moved : taken) {
@@ -271,7 +264,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(place));
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place), std::make_move_iterator(stacked.begin()),
                  std::make_move_iterator(stacked.end()));
-    return place + stacked.size() - 1;
+    return place;
 }
 
 } // namespace
@@ -279,17 +272,17 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
 void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines) {
     // Most pages hold no formula set in a smaller size beside a larger one.
     std::optional<std::vector<LineFacts>> facts;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        for (std::size_t at = 0; at < lines[index].words.size(); ++at) {
+    // From the last, so that the rest of a formula holds the operators after the first already with their limits.
+    for (std::size_t index = lines.size(); index-- > 0;) {
+        for (std::size_t at = lines[index].words.size(); at-- > 0;) {
             if (!mayBeOperator(lines[index].words[at]))
                 continue;
             if (!facts)
                 facts = factsOf(lines);
-            if (const std::optional<std::size_t> rest = stackAt(lines, *facts, index, at)) {
+            if (const std::optional<std::size_t> head = stackAt(lines, *facts, index, at)) {
+                // Its line up to it may hold another.
                 facts.reset();
-                // The rest of the formula may hold another operator.
-                index = *rest;
-                at = std::size_t(-1);
+                index = *head;
             }
         }
     }

@@ -297,6 +297,13 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
     return plain;
 }
 
+/// Whether a box of the line holds a formula displayed with its limits over and under its operator.
+bool isDisplayed(std::span<const PdfBox> boxes, const Line& line) {
+    return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(line.firstBox),
+                       boxes.begin() + static_cast<std::ptrdiff_t>(line.endBox),
+                       [](const PdfBox& box) { return box.displayed; });
+}
+
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
 /// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
 /// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
@@ -313,9 +320,17 @@ public:
         unit_ = sizes[sizes.size() / 2] / unitsInFontSize;
         if (!(unit_ > 0 && std::isfinite(unit_)))
             unit_ = 1;
-        for (const Line& line : lines)
-            averageHeight_ += line.rect.height();
-        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
+        // A formula displayed with its limits over and under its operator stands taller than any line of text.
+        const auto counts = [&](const Line& line) { return !isDisplayed(boxes, line); };
+        const bool allDisplayed = std::ranges::none_of(lines, counts);
+        std::size_t counted = 0;
+        for (const Line& line : lines) {
+            if (allDisplayed || counts(line)) {
+                averageHeight_ += line.rect.height();
+                ++counted;
+            }
+        }
+        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -1040,16 +1055,6 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
                       (!b.words.empty() && margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a).width);
     return full && beginsAtMargin(beginning, start);
 }
-
-namespace {
-
-bool isDisplayed(const std::vector<PdfBox>& boxes, const Line& line) {
-    return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(line.firstBox),
-                       boxes.begin() + static_cast<std::ptrdiff_t>(line.endBox),
-                       [](const PdfBox& box) { return box.displayed; });
-}
-
-} // namespace
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     std::vector<bool> starts(boxes.size(), false);

@@ -557,7 +557,8 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 }
 
 /// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
-/// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it.
+/// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
+/// two operators side by side, each with its own limits, in turn.
 /// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -565,15 +566,17 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         const char* formula;
         const char* after;
     };
-    const auto tex = [](const char* sum, const char* product, const char* integral) {
+    const auto each = [](const char* sum, const char* product, const char* integral, const char* sums) {
         return std::vector<Display>{{"its own:", sum, "In a sentence"},
                                     {"same way:", product, "and the area"},
-                                    {"curve is", integral, "with the bounds"}};
+                                    {"curve is", integral, "with the bounds"},
+                                    {"another:", sums, "and reads"}};
     };
-    for (const auto& [name, displays] :
-         {std::pair{"display-latex-limits", tex("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13")},
-          {"display-lualatex-limits", tex("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13")},
-          {"display-chromium-limits", tex("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13")}}) {
+    const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
+    for (const auto& [name, displays] : {std::pair{"display-latex-limits", each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am",
+                                                                                "Z01x2dx=13", "Xi=1nXj=1maij=s")},
+                                         {"display-lualatex-limits", math},
+                                         {"display-chromium-limits", math}}) {
         read(name);
         const std::vector<std::string> read = texts();
         for (const Display& display : displays) {
