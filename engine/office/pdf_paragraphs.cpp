@@ -24,6 +24,10 @@ namespace {
 constexpr double sameMarginTolerance = 0.4;
 constexpr double cellGap = 1.5;
 constexpr double sameColumnTolerance = 0.2;
+/// How far from each margin of its column a centred line stands at least, and how much further from one than from the
+/// other at most, in its font size.
+constexpr double centredMargin = 2;
+constexpr double centredSlack = 3;
 
 constexpr std::size_t fewestLinesToJudge = 6;
 /// How many of the units that a page's lines are measured in make their font size.
@@ -949,6 +953,22 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
            head.rect.right < body.rect.right - tolerance && blockGoesOn;
 }
 
+/// Whether the line above a head on a line of its own is a formula displayed on a line of its own, which ends no
+/// sentence and yet the paragraph before the head: one centred off both margins of the column, or one that begins
+/// further in than the head and ends short of the block under it.
+bool isDisplayedAbove(const std::vector<Line>& lines, std::size_t head, const PdfRect& column) {
+    const Line& above = lines[head - 1];
+    const Line& body = lines[head + 1];
+    const double size = above.fontSize;
+    const double left = above.rect.left - column.left;
+    const double right = column.right - above.rect.right;
+    const bool centred =
+        left > centredMargin * size && right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    const double tolerance = sameMargin(above, body);
+    return centred ||
+           (above.rect.left > lines[head].rect.left + tolerance && above.rect.right < body.rect.right - tolerance);
+}
+
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
 /// sentence: it begins at the same margin, in lower case. A typesetter may set such a line further down for a tall
 /// symbol in it, and the lines around it may be as far apart as a page's figures and formulas set them.
@@ -1065,8 +1085,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     double widestLine = 0;
-    for (const Line& line : lines)
+    PdfRect column = lines.empty() ? PdfRect{} : lines.front().rect;
+    for (const Line& line : lines) {
         widestLine = std::max(widestLine, line.rect.width());
+        column = column.enclosing(line.rect);
+    }
     // The scripts of the letters of each line, and of the lines of the paragraph so far.
     std::vector<ScriptCounts> scripts(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -1109,14 +1132,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes) {
         // Neither an indent nor where it stands against the line before sets off a line whose start is uncertain.
         const bool startUncertain =
             line > 0 && startsUncertainlyAfter(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
-        // A head on a line of its own begins the paragraph of the block under it, after a sentence's end, and that
-        // block goes on with it.
+        // A head on a line of its own begins the paragraph of the block under it, after a sentence's end or under a
+        // formula displayed at the end of the paragraph before, and that block goes on with it.
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
+        const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
         // A formula whose limits stand over and under its operator is displayed on a line of its own.
         const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || (head && afterSentence))
+        if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
