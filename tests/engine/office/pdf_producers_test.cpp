@@ -573,10 +573,15 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                     {"another:", sums, "and reads"}};
     };
     const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
-    for (const auto& [name, displays] : {std::pair{"display-latex-limits", each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am",
-                                                                                "Z01x2dx=13", "Xi=1nXj=1maij=s")},
-                                         {"display-lualatex-limits", math},
-                                         {"display-chromium-limits", math}}) {
+    for (const auto& [name, displays] :
+         {std::pair{"display-latex-limits",
+                    each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13", "Xi=1nXj=1maij=s")},
+          {"display-lualatex-limits", math},
+          {"display-chromium-limits", math},
+          // The office suite sets the fraction of the integral as a column of its own.
+          {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
+                                                         {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
+                                                         {"another:", "∑i=1n∑j=1maij=s", "and reads"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         for (const Display& display : displays) {
