@@ -15,20 +15,14 @@ using platform::PdfRect;
 
 /// A limit is set in a smaller size than its operator: a formula's scripts in about seven tenths of its own.
 constexpr double largestLimitSize = 0.85;
-/// How far above or below its operator a limit stands at most, and how wide it is at most, in the operator's measure.
+/// How far above or below its operator a limit stands at most, in the operator's size, and how wide it is at most, in
+/// its measure.
 constexpr double farthestLimit = 2;
 constexpr double widestLimit = 6;
 /// How far from the end of its stack the rest of a formula begins at most, in the operator's measure.
 constexpr double farthestRest = 2;
 /// How many lines before or after its operator's a file draws a limit at most: the upper limit is drawn first.
-constexpr std::ptrdiff_t linesAround = 3;
-
-PdfRect extentOf(const PdfLineWord& word) {
-    PdfRect extent = word.characters.front().box;
-    for (const PdfCharacter& character : word.characters)
-        extent = extent.enclosing(character.box);
-    return extent;
-}
+constexpr std::size_t linesAround = 3;
 
 PdfRect extentOf(const PdfLine& line) {
     PdfRect extent = extentOf(line.words.front());

@@ -30,6 +30,9 @@ struct PdfLineWord {
     bool glyphAcross = false;
 };
 
+/// The smallest rectangle that holds its characters.
+platform::PdfRect extentOf(const PdfLineWord& word);
+
 /// Which way a line is read, where something tells it.
 enum class LineDirection { Unknown, FromTheLeft, FromTheRight };
 
