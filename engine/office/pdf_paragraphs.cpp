@@ -938,7 +938,8 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
 
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
-/// line under it, which is indented from it, as the line after that is, or an item of a list.
+/// line under it, which is indented from it, as the line after that is, or an item of a list, or a formula displayed
+/// with its limits stacked.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
     if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
         return false;
@@ -948,7 +949,7 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const double indent = body.rect.left - head.rect.left;
     const bool blockGoesOn = !standsUnder(lines, line + 1) ||
                              std::abs(lines[line + 2].rect.left - body.rect.left) <= tolerance ||
-                             isLabelled(boxes, lines[line + 2]);
+                             isLabelled(boxes, lines[line + 2]) || isDisplayed(boxes, lines[line + 2]);
     return indent > tolerance && indent <= widestIndent * head.fontSize &&
            head.rect.right < body.rect.right - tolerance && blockGoesOn;
 }

@@ -254,12 +254,12 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
 
 /// A head on a line of its own, its block indented under it, begins a text under a formula displayed at the end of
 /// the block before it, which ends no sentence: centred, with its operator's limits over and under it, or further in
-/// than the block and off centre.
+/// than the block and off centre. A block of one line goes on with a formula displayed under it.
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
     const std::vector<std::string> read = texts();
-    for (const char* head : {"Definition 1 Let", "Remark 2 The", "Example 3 Every", "Theorem 4 Every"})
+    for (const char* head : {"Definition 1 Let", "Remark 2 The", "Example 3 Every", "Theorem 4 Every", "Theorem 5 The"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(head); }))
             << head << " in " << testing::PrintToString(read);
 }
