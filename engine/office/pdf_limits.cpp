@@ -231,11 +231,11 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         tail.words.assign(std::make_move_iterator(split), std::make_move_iterator(line.words.end()));
     }
     if (under)
-        stacked.emplace_back(std::move(lines[*under])).limit = PdfLine::Limit::Under;
+        stacked.push_back(std::move(lines[*under]));
     if (overWord)
-        stacked.emplace_back(std::move(*overWord)).limit = PdfLine::Limit::Over;
+        stacked.push_back(std::move(*overWord));
     if (over)
-        stacked.emplace_back(std::move(lines[*over])).limit = PdfLine::Limit::Over;
+        stacked.push_back(std::move(lines[*over]));
     if (restInLine)
         stacked.push_back(std::move(tail));
     for (const std::size_t moved : more)

@@ -48,9 +48,6 @@ struct PdfLine {
     /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
     /// operator and the rest of its formula go on from the operator.
     bool goesOnFromLineBefore = false;
-    /// Of such a line, whether it is a limit that stands over or under its operator: it holds none of the letters
-    /// of the formula's line, as a mark holds none of those of its letter's line.
-    enum class Limit : std::uint8_t { None, Over, Under } limit = Limit::None;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the

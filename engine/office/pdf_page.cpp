@@ -455,13 +455,6 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.fontSize = fontSizeOf(line);
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
-    if (line.limit == PdfLine::Limit::Over) {
-        box.marksAbove = static_cast<float>(box.rect.height());
-        box.marksBelow = 0;
-    } else if (line.limit == PdfLine::Limit::Under) {
-        box.marksAbove = 0;
-        box.marksBelow = static_cast<float>(box.rect.height());
-    }
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = true;
         return append(page.boxes.back(), box);
