@@ -1,6 +1,7 @@
 #include "office/pdf_lines.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
 
 #include <unicode/uchar.h>
@@ -520,6 +521,13 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 } // namespace
 
+PdfRect extentOf(const PdfLineWord& word) {
+    PdfRect rect = word.characters.front().box;
+    for (const PdfCharacter& character : word.characters)
+        rect = rect.enclosing(character.box);
+    return rect;
+}
+
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
     // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
@@ -586,6 +594,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     }
     if (room.size() > mostLinesKept)
         room.resize(mostLinesKept);
+    keepLimitsWithTheirOperators(lines);
     markParagraphDirections(lines);
     return lines;
 }

@@ -30,6 +30,9 @@ struct PdfLineWord {
     bool glyphAcross = false;
 };
 
+/// The smallest rectangle that holds its characters.
+platform::PdfRect extentOf(const PdfLineWord& word);
+
 /// Which way a line is read, where something tells it.
 enum class LineDirection { Unknown, FromTheLeft, FromTheRight };
 
@@ -42,6 +45,9 @@ struct PdfLine {
     bool spaceDrawnAtEnd = false;
     /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
     bool spacesDrawnOnPage = false;
+    /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
+    /// operator and the rest of its formula go on from the operator.
+    bool goesOnFromLineBefore = false;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the

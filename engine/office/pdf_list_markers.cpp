@@ -20,13 +20,6 @@ constexpr double largestDot = 0.7;
 /// How high above its baseline a word reaches at most.
 constexpr double tallestWord = 2;
 
-PdfRect extentOf(const PdfLineWord& word) {
-    PdfRect rect = word.characters.front().box;
-    for (const PdfCharacter& character : word.characters)
-        rect = rect.enclosing(character.box);
-    return rect;
-}
-
 /// A sign or a number of a list.
 bool isMarker(const PdfLineWord& word) {
     const std::vector<PdfCharacter>& characters = word.characters;

@@ -458,6 +458,10 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.fontSize = fontSizeOf(line);
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
+    if (!page.boxes.empty() && line.goesOnFromLineBefore) {
+        page.boxes.back().displayed = true;
+        return append(page.boxes.back(), box);
+    }
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;

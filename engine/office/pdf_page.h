@@ -75,6 +75,9 @@ struct PdfBox {
     bool cut = false;
     /// Whether the file draws a space after the end of its line.
     bool spaceDrawnAtEnd = false;
+    /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
+    /// own: in a line of text the limits stand beside the operator.
+    bool displayed = false;
 };
 
 /// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.

@@ -24,6 +24,10 @@ namespace {
 constexpr double sameMarginTolerance = 0.4;
 constexpr double cellGap = 1.5;
 constexpr double sameColumnTolerance = 0.2;
+/// How far from each margin of its column a centred line stands at least, and how much further from one than from the
+/// other at most, in its font size.
+constexpr double centredMargin = 2;
+constexpr double centredSlack = 3;
 
 constexpr std::size_t fewestLinesToJudge = 6;
 /// How many of the units that a page's lines are measured in make their font size.
@@ -297,6 +301,13 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
     return plain;
 }
 
+/// Whether a box of the line holds a formula displayed with its limits over and under its operator.
+bool isDisplayed(std::span<const PdfBox> boxes, const Line& line) {
+    return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(line.firstBox),
+                       boxes.begin() + static_cast<std::ptrdiff_t>(line.endBox),
+                       [](const PdfBox& box) { return box.displayed; });
+}
+
 /// How a page's lines lie to each other, in whole units of a tenth of the font size of most of them, as a point is of
 /// ten-point print: so that the small differences of a page's rounding part nothing, in large print or small. The
 /// distance is taken between their right ends, so that the short last line of a paragraph stands out as much as a gap
@@ -313,9 +324,17 @@ public:
         unit_ = sizes[sizes.size() / 2] / unitsInFontSize;
         if (!(unit_ > 0 && std::isfinite(unit_)))
             unit_ = 1;
-        for (const Line& line : lines)
-            averageHeight_ += line.rect.height();
-        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
+        // A formula displayed with its limits over and under its operator stands taller than any line of text.
+        const auto counts = [&](const Line& line) { return !isDisplayed(boxes, line); };
+        const bool allDisplayed = std::ranges::none_of(lines, counts);
+        std::size_t counted = 0;
+        for (const Line& line : lines) {
+            if (allDisplayed || counts(line)) {
+                averageHeight_ += line.rect.height();
+                ++counted;
+            }
+        }
+        averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -922,7 +941,8 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
 
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
-/// line under it, which is indented from it, as the line after that is, or an item of a list.
+/// line under it, which is indented from it, as the line after that is, or an item of a list, or a formula displayed
+/// with its limits stacked.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
     if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
         return false;
@@ -932,9 +952,25 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const double indent = body.rect.left - head.rect.left;
     const bool blockGoesOn = !standsUnder(lines, line + 1) ||
                              std::abs(lines[line + 2].rect.left - body.rect.left) <= tolerance ||
-                             isLabelled(boxes, lines[line + 2]);
+                             isLabelled(boxes, lines[line + 2]) || isDisplayed(boxes, lines[line + 2]);
     return indent > tolerance && indent <= widestIndent * head.fontSize &&
            head.rect.right < body.rect.right - tolerance && blockGoesOn;
+}
+
+/// Whether the line above a head on a line of its own is a formula displayed on a line of its own, which ends no
+/// sentence and yet the paragraph before the head: one centred off both margins of the column, or one that begins
+/// further in than the head and ends short of the block under it.
+bool isDisplayedAbove(const std::vector<Line>& lines, std::size_t head, const PdfRect& column) {
+    const Line& above = lines[head - 1];
+    const Line& body = lines[head + 1];
+    const double size = above.fontSize;
+    const double left = above.rect.left - column.left;
+    const double right = column.right - above.rect.right;
+    const bool centred =
+        left > centredMargin * size && right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    const double tolerance = sameMargin(above, body);
+    return centred ||
+           (above.rect.left > lines[head].rect.left + tolerance && above.rect.right < body.rect.right - tolerance);
 }
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
@@ -1055,8 +1091,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     for (std::size_t line = 0; line < lines.size(); ++line)
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
     double widestLine = 0;
-    for (const Line& line : lines)
+    PdfRect column = lines.empty() ? PdfRect{} : lines.front().rect;
+    for (const Line& line : lines) {
         widestLine = std::max(widestLine, line.rect.width());
+        column = column.enclosing(line.rect);
+    }
     // The scripts of the letters of each line, and of the lines of the paragraph so far.
     std::vector<ScriptCounts> scripts(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -1099,12 +1138,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // Neither an indent nor where it stands against the line before sets off a line whose start is uncertain.
         const bool startUncertain =
             line > 0 && startsUncertainlyAfter(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
-        // A head on a line of its own begins the paragraph of the block under it, after a sentence's end, and that
-        // block goes on with it.
+        // A head on a line of its own begins the paragraph of the block under it, after a sentence's end or under a
+        // formula displayed at the end of the paragraph before, and that block goes on with it.
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
+        const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
+        // A formula whose limits stand over and under its operator is displayed on a line of its own.
+        const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
         bool begins = false;
-        if (structured || turns || changesScript || resized || (head && afterSentence))
+        if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

@@ -215,14 +215,16 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// text, whose numerator stands over its denominator in small print, and a binomial coefficient stand in their lines,
 /// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
 /// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
-/// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block;
+/// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block,
+/// also under a formula displayed at the end of the block before it, which ends no sentence;
 /// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
 /// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
 /// a displayed equation may be read as texts of its own between them.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name : {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
                              "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
-                             "para-lualatex-fractions.tex", "para-latex-heads.tex"}) {
+                             "para-lualatex-fractions.tex", "para-latex-heads.tex", "para-latex-heads-display.tex",
+                             "display-latex-limits.tex", "display-lualatex-limits.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
@@ -252,6 +254,18 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
             ++text;
         }
     }
+}
+
+/// A head on a line of its own, its block indented under it, begins a text under a formula displayed at the end of
+/// the block before it, which ends no sentence: centred, with its operator's limits over and under it, or further in
+/// than the block and off centre. A block of one line goes on with a formula displayed under it.
+TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
+    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    const std::vector<std::string> read = texts();
+    for (const char* head : {"Definition 1 Let", "Remark 2 The", "Example 3 Every", "Theorem 4 Every", "Theorem 5 The"})
+        EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(head); }))
+            << head << " in " << testing::PrintToString(read);
 }
 
 /// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,

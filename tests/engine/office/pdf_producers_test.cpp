@@ -569,6 +569,44 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
         EXPECT_NE(arabic.find(words), std::string::npos) << words << ": " << arabic;
 }
 
+/// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
+/// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
+/// two operators side by side, each with its own limits, in turn.
+/// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
+TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
+    struct Display {
+        const char* before;
+        const char* formula;
+        const char* after;
+    };
+    const auto each = [](const char* sum, const char* product, const char* integral, const char* sums) {
+        return std::vector<Display>{{"its own:", sum, "In a sentence"},
+                                    {"same way:", product, "and the area"},
+                                    {"curve is", integral, "with the bounds"},
+                                    {"another:", sums, "and reads"}};
+    };
+    const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
+    for (const auto& [name, displays] :
+         {std::pair{"display-latex-limits",
+                    each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13", "Xi=1nXj=1maij=s")},
+          {"display-lualatex-limits", math},
+          {"display-chromium-limits", math},
+          // The office suite sets the fraction of the integral as a column of its own.
+          {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
+                                                         {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
+                                                         {"another:", "∑i=1n∑j=1maij=s", "and reads"}}}}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        for (const Display& display : displays) {
+            const auto formula = std::ranges::find(read, clustersOf(display.formula), clustersOf);
+            ASSERT_NE(formula, read.end()) << name << ": " << display.formula << " in " << testing::PrintToString(read);
+            ASSERT_TRUE(formula != read.begin() && formula + 1 != read.end()) << name;
+            EXPECT_TRUE(formula[-1].ends_with(display.before)) << name << ": " << formula[-1];
+            EXPECT_TRUE(formula[1].starts_with(display.after)) << name << ": " << formula[1];
+        }
+    }
+}
+
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
 /// margin above them: the first ends short, and the longer line under it, begun where it begins, shows the room that
 /// it left for the next word.

@@ -1,0 +1,285 @@
+#include "office/pdf_limits.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+namespace ust {
+namespace {
+
+using platform::PdfCharacter;
+using platform::PdfRect;
+
+/// A limit is set in a smaller size than its operator: a formula's scripts in about seven tenths of its own.
+constexpr double largestLimitSize = 0.85;
+/// How far above or below its operator a limit stands at most, in the operator's size, and how wide it is at most, in
+/// its measure.
+constexpr double farthestLimit = 2;
+constexpr double widestLimit = 6;
+/// How far from the end of its stack the rest of a formula begins at most, in the operator's measure.
+constexpr double farthestRest = 2;
+/// How many lines before or after its operator's a file draws a limit at most: the upper limit is drawn first.
+constexpr std::size_t linesAround = 3;
+
+PdfRect extentOf(const PdfLine& line) {
+    PdfRect extent = extentOf(line.words.front());
+    for (const PdfLineWord& word : line.words)
+        extent = extent.enclosing(extentOf(word));
+    return extent;
+}
+
+/// Whether a producer without a text map for TeX's font of big symbols gives the sign for the displayed form of a big
+/// operator: "X" for the sum, "Y" the product, "Z" the integral, "I" the contour integral, "a" the coproduct, "[" and
+/// "\\" the union and the intersection, "]" the multiset union, "^" and "_" the logical and and or, "K", "M" and "O"
+/// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it.
+bool isGivenForOperator(char32_t code) {
+    return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
+}
+
+/// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
+bool isBigOperator(char32_t code) {
+    return code == U'\u2210' || code == U'\u220F' || code == U'\u2211' || (code >= U'\u222B' && code <= U'\u2233') ||
+           (code >= U'\u22C0' && code <= U'\u22C3') || (code >= U'\u2A00' && code <= U'\u2A1C');
+}
+
+/// A big operator is one glyph.
+bool mayBeOperator(const PdfLineWord& word) {
+    if (word.characters.empty() ||
+        !std::ranges::all_of(word.characters.begin() + 1, word.characters.end(), &PdfCharacter::continuesGlyph))
+        return false;
+    const char32_t code = word.characters.front().code;
+    return isBigOperator(code) || isGivenForOperator(code);
+}
+
+/// What the search needs of each line, found once for a page.
+struct LineFacts {
+    PdfRect extent;
+    double largestSize = 0;
+    bool level = false;
+};
+
+std::vector<LineFacts> factsOf(const std::vector<PdfLine>& lines) {
+    std::vector<LineFacts> facts(lines.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const PdfLine& line = lines[index];
+        if (line.words.empty())
+            continue;
+        LineFacts& fact = facts[index];
+        fact.extent = extentOf(line);
+        fact.level = std::ranges::all_of(line.words, [](const PdfLineWord& word) { return word.rotation == 0; });
+        for (const PdfLineWord& word : line.words)
+            fact.largestSize = std::max(fact.largestSize, word.fontSize);
+    }
+    return facts;
+}
+
+struct Operator {
+    PdfRect extent;
+    double fontSize;
+    /// Its size, or the height of its box where a producer gives a smaller size and scales the glyph up.
+    double measure;
+};
+
+/// Whether the whole line stands over (or under) the operator as its limit: smaller, about centred on it, and close.
+bool isLimit(const LineFacts& line, const Operator& op, bool above) {
+    if (!line.level || line.largestSize > largestLimitSize * op.fontSize)
+        return false;
+    const PdfRect& limit = line.extent;
+    const PdfRect& o = op.extent;
+    const double offCentre = std::abs((limit.left + limit.right) - (o.left + o.right)) / 2;
+    const double apart = above ? o.top - limit.bottom : limit.top - o.bottom;
+    const bool onItsSide = apart >= -op.measure / 4;
+    return onItsSide && apart <= farthestLimit * op.fontSize && limit.width() <= widestLimit * op.measure &&
+           offCentre <= std::max(o.width(), op.fontSize) / 2;
+}
+
+/// Where the stack of an operator and its limits ends along the line, and the band between its limits.
+struct Stack {
+    double right;
+    double bandTop;
+    double bandBottom;
+    double top;
+    double bottom;
+};
+
+/// Whether the line holds more of the formula: after the stack, within its height.
+bool continuesFormula(const LineFacts& line, const Operator& op, const Stack& stack) {
+    const PdfRect& rest = line.extent;
+    return line.level && rest.left >= stack.right - op.measure / 4 && rest.top >= stack.top - op.measure / 2 &&
+           rest.bottom <= stack.bottom + op.measure / 2;
+}
+
+/// Whether the line begins with the rest of the formula: level with the operator, between its limits, right after
+/// the stack.
+bool isRest(const PdfLine& line, const Operator& op, const Stack& stack) {
+    if (line.words.empty() || line.goesOnFromLineBefore || line.words.front().rotation != 0)
+        return false;
+    const PdfRect first = extentOf(line.words.front());
+    const double middle = (first.top + first.bottom) / 2;
+    return middle > stack.bandTop && middle < stack.bandBottom && first.left >= stack.right - op.measure / 4 &&
+           first.left <= stack.right + farthestRest * op.measure;
+}
+
+/// The end of the run of lines that goes on from the one at `from`.
+std::size_t endOfRun(const std::vector<PdfLine>& lines, std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < lines.size() && lines[end].goesOnFromLineBefore)
+        ++end;
+    return end;
+}
+
+/// Stacks the limits of the operator at `at` in line `index`, if it has them and a formula goes on after it: the
+/// operator's line up to the operator, then its lower limit, its upper limit and the rest of the formula, each going
+/// on from the one before. Gives the index of the line that holds the rest of the formula.
+std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vector<LineFacts>& facts, std::size_t index,
+                                   std::size_t at) {
+    PdfLine& line = lines[index];
+    const PdfLineWord& word = line.words[at];
+    // Two glyphs one over the other may be taken for a line that runs down the page: the limit over the operator.
+    const bool downward = word.rotation == 1 && line.words.size() == 2 && at == 1;
+    // An operator that ends a line that the next goes on from has its limits already.
+    const bool hasLimits =
+        at + 1 == line.words.size() && index + 1 < lines.size() && lines[index + 1].goesOnFromLineBefore;
+    if ((word.rotation != 0 && !downward) || hasLimits || !mayBeOperator(word))
+        return std::nullopt;
+    const PdfRect extent = extentOf(word);
+    const Operator op{extent, word.fontSize, std::max(word.fontSize, extent.height())};
+
+    std::optional<std::size_t> over;
+    std::optional<std::size_t> under;
+    if (downward) {
+        const PdfLineWord& limit = line.words.front();
+        if (!isLimit({extentOf(limit), limit.fontSize, true}, op, true))
+            return std::nullopt;
+    }
+    const std::size_t first = index > linesAround ? index - linesAround : 0;
+    const std::size_t last = std::min(lines.size(), index + linesAround + 1);
+    for (std::size_t candidate = first; candidate < last; ++candidate) {
+        if (candidate == index || lines[candidate].goesOnFromLineBefore)
+            continue;
+        // The nearest on each side.
+        const PdfRect& limit = facts[candidate].extent;
+        if (!downward && isLimit(facts[candidate], op, true) && (!over || limit.bottom > facts[*over].extent.bottom))
+            over = candidate;
+        if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top))
+            under = candidate;
+    }
+    const bool hasOver = downward || over;
+    const char32_t code = word.characters.front().code;
+    if ((!hasOver && !under) || (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under)))
+        return std::nullopt;
+
+    const PdfRect overExtent = downward ? extentOf(line.words.front()) : over ? facts[*over].extent : extent;
+    const PdfRect underExtent = under ? facts[*under].extent : extent;
+    const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
+                      hasOver ? overExtent.bottom : extent.top,
+                      under ? underExtent.top : std::max(extent.bottom, extent.top + op.measure),
+                      std::min(extent.top, overExtent.top), std::max(extent.bottom, underExtent.bottom)};
+    const bool restInLine = !downward && at + 1 < line.words.size();
+    std::optional<std::size_t> rest;
+    for (std::size_t candidate = index + 1; !restInLine && candidate < std::min(lines.size(), last + 1); ++candidate) {
+        if (candidate != over && candidate != under && isRest(lines[candidate], op, stack)) {
+            rest = candidate;
+            break;
+        }
+    }
+    if (!restInLine && !rest)
+        return std::nullopt;
+    // The lines drawn after it within the formula's height, as the numerator and the denominator of a fraction, and
+    // the operators after it, each read with its own limits already.
+    std::vector<std::size_t> more;
+    const auto take = [&](std::size_t from) {
+        const std::size_t end = endOfRun(lines, from);
+        for (std::size_t line = from; line < end; ++line)
+            more.push_back(line);
+        return end;
+    };
+    std::size_t next = rest ? take(*rest) : index + 1;
+    while (next < lines.size()) {
+        if (next == over || next == under) {
+            ++next;
+            continue;
+        }
+        if (!continuesFormula(facts[next], op, stack))
+            break;
+        next = take(next);
+    }
+    std::vector<PdfLine> stacked;
+    PdfLine& head = stacked.emplace_back();
+    head.spacesDrawnOnPage = line.spacesDrawnOnPage;
+    head.goesOnFromLineBefore = line.goesOnFromLineBefore;
+    PdfLine tail;
+    tail.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
+    tail.spacesDrawnOnPage = line.spacesDrawnOnPage;
+    std::optional<PdfLine> overWord;
+    if (downward) {
+        overWord.emplace();
+        overWord->spacesDrawnOnPage = line.spacesDrawnOnPage;
+        overWord->words.push_back(std::move(line.words.front()));
+        head.words.push_back(std::move(line.words.back()));
+        for (PdfLine* part : {&head, &*overWord}) {
+            part->words.front().rotation = 0;
+            part->words.front().drawn = 0;
+        }
+    } else {
+        head.paragraph = line.paragraph;
+        const auto split = line.words.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+        head.words.assign(std::make_move_iterator(line.words.begin()), std::make_move_iterator(split));
+        tail.words.assign(std::make_move_iterator(split), std::make_move_iterator(line.words.end()));
+    }
+    if (under)
+        stacked.push_back(std::move(lines[*under]));
+    if (overWord)
+        stacked.push_back(std::move(*overWord));
+    if (over)
+        stacked.push_back(std::move(lines[*over]));
+    if (restInLine)
+        stacked.push_back(std::move(tail));
+    for (const std::size_t moved : more)
+        stacked.push_back(std::move(lines[moved]));
+    for (std::size_t part = 1; part < stacked.size(); ++part)
+        stacked[part].goesOnFromLineBefore = true;
+
+    std::vector<std::size_t> taken = std::move(more);
+    for (const std::optional<std::size_t> moved : {over, under}) {
+        if (moved)
+            taken.push_back(*moved);
+    }
+    std::ranges::sort(taken, std::greater<>());
+    std::size_t place = index;
+    for (const std::size_t moved : taken) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(moved));
+        if (moved < place)
+            --place;
+    }
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(place));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place), std::make_move_iterator(stacked.begin()),
+                 std::make_move_iterator(stacked.end()));
+    return place;
+}
+
+} // namespace
+
+void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines) {
+    // Most pages hold no formula set in a smaller size beside a larger one.
+    std::optional<std::vector<LineFacts>> facts;
+    // From the last, so that the rest of a formula holds the operators after the first already with their limits.
+    for (std::size_t index = lines.size(); index-- > 0;) {
+        for (std::size_t at = lines[index].words.size(); at-- > 0;) {
+            if (!mayBeOperator(lines[index].words[at]))
+                continue;
+            if (!facts)
+                facts = factsOf(lines);
+            if (const std::optional<std::size_t> head = stackAt(lines, *facts, index, at)) {
+                // Its line up to it may hold another.
+                facts.reset();
+                index = *head;
+            }
+        }
+    }
+}
+
+} // namespace ust

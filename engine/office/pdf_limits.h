@@ -1,0 +1,14 @@
+/// The limits that a displayed formula sets over and under a big operator, such as a sum's or an integral's, read
+/// with the operator: on the page they stand as lines of their own, one above and one below the formula's line.
+#pragma once
+
+#include "office/pdf_lines.h"
+
+namespace ust {
+
+/// Of the lines of a page, in the order in which the file draws them: each operator that has limits stacked over and
+/// under it is followed by its lower limit, its upper limit and the rest of its formula's line, each a line that goes
+/// on with the one before it.
+void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines);
+
+} // namespace ust
