@@ -585,11 +585,9 @@ bool alignedBelow(const Line& above, const Line& below, bool endsShort = false) 
            gap < furthestLine * above.rect.height();
 }
 
-/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own: the gaps
-/// between them differ little, but for those after a sentence's end, which the typesetter widens more.
-bool isSpreadEvenly(const Line& line) {
-    if (line.words.size() < 3 || line.cells.size() != line.words.size())
-        return false;
+/// Whether the gaps between the line's words differ little, as justification stretches them, but for those after a
+/// sentence's end, which the typesetter widens more.
+bool hasEvenGaps(const Line& line) {
     double narrowest = INFINITY;
     double widest = 0;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
@@ -600,6 +598,20 @@ bool isSpreadEvenly(const Line& line) {
         widest = std::max(widest, gap);
     }
     return widest <= evenGaps * narrowest;
+}
+
+/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own.
+bool isSpreadEvenly(const Line& line) {
+    return line.words.size() >= 3 && line.cells.size() == line.words.size() && hasEvenGaps(line);
+}
+
+/// Whether justification stretches every gap of the line alike, so far that some of them part cells and the rest
+/// nearly do, as it does on a line of a few long words: the cells of a table's row stand much further apart than the
+/// words within a cell, which keep the font's space. Such a line is no row, whatever stands beside it, as its cells
+/// that end at the margin seem to stand in one column with those of the line beside it.
+bool isStretchedEvenly(const Line& line) {
+    return line.words.size() >= 3 && line.cells.size() >= 2 && line.cells.size() < line.words.size() &&
+           hasEvenGaps(line);
 }
 
 /// Whether the line's words stand apart as cells only after the ends of its sentences, where a typesetter stretches the
@@ -637,6 +649,8 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
     const auto endsAbove = [&](std::size_t line) {
         return twoWords[line] && runsOn(line) && alignedBelow(lines[line], lines[line + 1], true);
     };
+    for (std::size_t at = 0; at < lines.size(); ++at)
+        loose[at] = isStretchedEvenly(lines[at]);
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;

@@ -27,13 +27,15 @@ using test::pageOfLines;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-/// Each paragraph as its words, without the signs around them; a sign alone, such as a list's bullet, is none.
+/// Each paragraph as its words, without the signs around them; a sign alone, such as a list's bullet, is none. Nor is
+/// a sign that the font lacks, which the file gives as the replacement character.
 using Words = std::vector<std::vector<std::string>>;
 
 Words wordsOf(const std::vector<std::string>& paragraphs) {
     Words all;
     for (const std::string& paragraph : paragraphs) {
-        std::vector<std::string>& words = all.emplace_back(test::wordsWithoutSigns(paragraph, ",.;:!?()\"'-"));
+        const std::string shown = std::regex_replace(paragraph, std::regex("\xEF\xBF\xBD"), "");
+        std::vector<std::string>& words = all.emplace_back(test::wordsWithoutSigns(shown, ",.;:!?()\"'-"));
         std::erase(words, "\xE2\x80\xA2");
     }
     return all;
@@ -123,7 +125,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
-    // long words spreads them two to a line; English paragraphs of three lines. Japanese set in vertical lines, each to
+    // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
+    // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
+    // one under the other; English paragraphs of three lines. Japanese set in vertical lines, each to
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
@@ -152,6 +156,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-tamil.txt"},
                  {"para-chromium-tamil.html"},
                  {"para-lualatex-tamil.tex"},
+                 {"para-xelatex-georgian.tex"},
+                 {"para-xelatex-armenian.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
@@ -581,20 +587,23 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
     test::Pdf::Page page = pageOfLines({"The steps are these:", "1. open the box and take out", "the parts",
                                         "2. put them together", "3. switch it on", "Then it works for years."});
     page.lines[2].x += 3 * 6;
-    // The caption set off by a wider gap, the cells of each row far apart.
+    // The caption set off by a wider gap, the cells of each row far apart, each of a word, the gaps between them
+    // nearly even, as a justified line's are.
     int y = page.lines.back().y + 18;
     page.lines.push_back({72, y, "Table 2: Prices"});
-    for (const auto& [name, price] : {std::pair{"Name", "Price"}, {"Tea", "3"}, {"Cake", "4"}}) {
+    for (const auto& [name, price, stock] :
+         {std::tuple{"Name", "Price", "Stock"}, {"Tea", "3", "40"}, {"Cake", "4", "12"}}) {
         y += 12;
         page.lines.push_back({72, y, name});
         page.lines.push_back({150, y, price});
+        page.lines.push_back({228, y, stock});
     }
     page.lines.push_back({72, y + 12, "Prices change often, as everyone knows."});
     ASSERT_TRUE(load({.pages = {page}}));
     EXPECT_THAT(texts(),
                 ElementsAre("The steps are these:", "1. open the box and take out the parts", "2. put them together",
-                            "3. switch it on", "Then it works for years.", "Table 2: Prices", "Name Price", "Tea 3",
-                            "Cake 4", "Prices change often, as everyone knows."));
+                            "3. switch it on", "Then it works for years.", "Table 2: Prices", "Name Price Stock",
+                            "Tea 3 40", "Cake 4 12", "Prices change often, as everyone knows."));
 }
 
 /// A browser's lists: each item a text of its own with its sign or number, also in a list within an item, which one
