@@ -45,6 +45,9 @@ constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
 constexpr std::size_t linesToMeasure = 8;
+/// As a part of the font size, how far past the margin of its column a line that the typesetter could not fit stands
+/// at most: by a part of a word.
+constexpr double overfullReach = 1;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
@@ -316,6 +319,8 @@ public:
         for (const Line& line : lines)
             averageHeight_ += line.rect.height();
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(lines.size()));
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            starts_.push_back(startWithinMargin(line));
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -395,7 +400,7 @@ public:
         if (hasWiderGap(line))
             return true;
         const bool judged = lines_.size() >= fewestLinesToJudge;
-        const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
+        const auto margin = [&](std::size_t at) { return starts_[at]; };
         const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
             return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
         };
@@ -500,6 +505,31 @@ private:
         return std::max(lines_[line].fontSize, textSize) <= headingSize * std::min(lines_[line].fontSize, textSize);
     }
 
+    /// Where the line begins, but for a line that the typesetter could not fit in its column, which stands out past
+    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where two of the
+    /// few lines around it in its column begin. Justified lines begin at their margin but for the rounding of the
+    /// file's numbers, as indented first lines begin at theirs; such a line stands out past it by a part of a word, and
+    /// begins where none of them does. A line at the margin under it is not indented.
+    double startWithinMargin(std::size_t line) const {
+        const Line& shown = lines_[line];
+        const double exact = justifiedEnd * shown.fontSize;
+        std::size_t first = line;
+        while (first > 0 && first + linesToMeasure > line && lineGap(first))
+            --first;
+        std::vector<double> starts;
+        for (std::size_t at = first; at < lines_.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line && !lineGap(at))
+                break;
+            if (at != line)
+                starts.push_back(lines_[at].rect.left);
+        }
+        std::ranges::sort(starts);
+        const auto shared = std::ranges::adjacent_find(starts, [&](double a, double b) { return b - a <= exact; });
+        const double margin = shared == starts.end() ? shown.rect.left : *shared;
+        const double past = margin - shown.rect.left;
+        return past > 0 && past <= overfullReach * shown.fontSize ? margin : shown.rect.left;
+    }
+
     /// Rounded down to whole units.
     double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
 
@@ -519,6 +549,8 @@ private:
     const std::vector<Line>& lines_;
     /// From each line to the next.
     std::vector<double> distances_;
+    /// Of each line, within its column's margin.
+    std::vector<double> starts_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;

@@ -127,7 +127,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
     // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
-    // one under the other; English paragraphs of three lines. Japanese set in vertical lines, each to
+    // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
+    // past the margin at their starts, so that a line at the margin between two of them seems indented; English
+    // paragraphs of three lines. Japanese set in vertical lines, each to
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
@@ -158,6 +160,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-tamil.tex"},
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
+                 {"para-xelatex-hebrew-overfull.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
