@@ -462,14 +462,22 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
             const Words read = wordsOf(unmarked);
             for (const std::vector<std::string>& paragraph : wordsOf(paragraphsOf(plain)))
                 EXPECT_THAT(read, testing::Contains(paragraph)) << file << ": " << testing::PrintToString(paragraph);
-            // An office suite sets a note's number without a space after it.
+            // Each note reads as its number and its text. TeX sets the number raised and smaller right before the
+            // text, drawing no space between them: the number reads as a word of its own. An office suite draws it
+            // in the note's own size, as one word with the text.
             std::vector<std::string> unspaced;
             for (const std::string& text : texts())
                 unspaced.push_back(without(text, std::regex(" "), ""));
-            for (std::size_t index = 0; index < notes.size(); ++index)
-                EXPECT_THAT(unspaced,
-                            testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
-                    << file << ": " << notes[index];
+            for (std::size_t index = 0; index < notes.size(); ++index) {
+                const std::string number = std::to_string(index + 1);
+                const auto read = std::ranges::find(unspaced, without(number + notes[index], std::regex(" "), ""));
+                ASSERT_NE(read, unspaced.end()) << file << ": " << notes[index];
+                if (source.extension() == ".tex") {
+                    EXPECT_THAT(texts()[static_cast<std::size_t>(read - unspaced.begin())],
+                                testing::StartsWith(number + ' ' + notes[index].substr(0, notes[index].find(' '))))
+                        << file;
+                }
+            }
             // As LaTeX numbers the sections of a document without chapters, from where the source sets their count.
             const std::string written = test::readFile(source);
             std::smatch counted;
