@@ -516,13 +516,15 @@ private:
         std::size_t first = line;
         while (first > 0 && first + linesToMeasure > line && lineGap(first))
             --first;
-        std::vector<double> starts;
+        std::array<double, 2 * linesToMeasure> around{};
+        std::size_t count = 0;
         for (std::size_t at = first; at < lines_.size() && at <= line + linesToMeasure; ++at) {
             if (at > line && !lineGap(at))
                 break;
             if (at != line)
-                starts.push_back(lines_[at].rect.left);
+                around[count++] = lines_[at].rect.left;
         }
+        const auto starts = std::span(around).first(count);
         std::ranges::sort(starts);
         const auto shared = std::ranges::adjacent_find(starts, [&](double a, double b) { return b - a <= exact; });
         const double margin = shared == starts.end() ? shown.rect.left : *shared;
