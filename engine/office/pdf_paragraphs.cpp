@@ -516,6 +516,7 @@ private:
         std::size_t first = line;
         while (first > 0 && first + linesToMeasure > line && lineGap(first))
             --first;
+        // As many lines above it as below it, itself left out.
         std::array<double, 2 * linesToMeasure> around{};
         std::size_t count = 0;
         for (std::size_t at = first; at < lines_.size() && at <= line + linesToMeasure; ++at) {
