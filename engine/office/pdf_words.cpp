@@ -103,11 +103,11 @@ std::optional<double> widestBreakBetweenWords(const std::vector<PlacedUnit>& uni
 }
 
 /// Whether the word is a note's number set before the word after it, as a note at a page's foot begins: of digits,
-/// smaller than that word and raised above its foot, beginning its line or after a space, before a letter. A
-/// typesetter sets the note's text right after it, which a listener hears as a word of its own. A formula's index
-/// or exponent, raised before a sign or set after a letter, stays with it.
-bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool begins) {
-    if (!begins || text.characters.empty() || text.fontSize - number.fontSize <= sameSize * text.fontSize ||
+/// smaller than that word and raised above its foot, at the start of its line, before a letter. A typesetter sets the
+/// note's text right after it, which a listener hears as a word of its own. A formula's index or exponent, raised
+/// within a line or before a sign, stays with the word beside it.
+bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool startsLine) {
+    if (!startsLine || text.characters.empty() || text.fontSize - number.fontSize <= sameSize * text.fontSize ||
         !u_isalpha(static_cast<UChar32>(text.characters.front().code)))
         return false;
     const double foot = inLineFrame(text.characters.front().box, text.rotation).bottom;
@@ -229,8 +229,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& first = line.words[before.word];
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
-        const std::size_t numberStart = firstOf[before.word];
-        if (next && isNumberBeforeNote(first, second, numberStart == 0 || ends[numberStart - 1])) {
+        if (next && isNumberBeforeNote(first, second, firstOf[before.word] == 0)) {
             ends[i] = true;
             continue;
         }

@@ -55,18 +55,18 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
     }
 }
 
-/// A note's number set smaller and raised right before the note's text, as at the start of a note at a page's foot,
-/// is a word of its own; one after a word, as a note's mark in the text or an exponent, stays with it, and so do a
-/// number in the text's size, or smaller on its foot, and a formula's exponent before a sign, or of letters.
+/// A note's number set smaller and raised right before the note's text at the start of a line, as a note at a page's
+/// foot begins, is a word of its own; one within a line, as a note's mark in the text or an exponent, stays with the
+/// word beside it, and so do a number in the text's size, or smaller on its foot, and a raised word before a sign, or
+/// not of digits alone.
 TEST(PdfWordEnds, PartANotesNumberFromTheTextSetRightAfterIt) {
     enum class Number { Raised, OnTheFoot, RaisedInTheTextsSize };
     const std::tuple<std::vector<std::u32string>, std::vector<double>, Number, std::string> cases[] = {
         {{U"12", U"The", U"keeper"}, {0, 3}, Number::Raised, "12 The keeper"},
-        {{U"log.", U"12", U"The"}, {3, 0}, Number::Raised, "log. 12 The"},
         {{U"log.", U"12", U"The"}, {0, 3}, Number::Raised, "log.12 The"},
         {{U"x", U"12", U"y"}, {0, 0}, Number::Raised, "x12y"},
         {{U"12", U"(a)"}, {0}, Number::Raised, "12(a)"},
-        {{U"R", U"1n", U"x"}, {3, 0}, Number::Raised, "R 1nx"},
+        {{U"1n", U"x"}, {0}, Number::Raised, "1nx"},
         {{U"12", U"The", U"keeper"}, {0, 3}, Number::OnTheFoot, "12The keeper"},
         {{U"12", U"The", U"keeper"}, {0, 3}, Number::RaisedInTheTextsSize, "12The keeper"},
     };
