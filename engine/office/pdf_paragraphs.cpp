@@ -49,6 +49,9 @@ constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
 /// How many lines above a line show where the margin of their column lies.
 constexpr std::size_t linesToMeasure = 8;
+/// As a part of the font size, how far past the margin of its column a line that the typesetter could not fit stands
+/// at most: by a part of a word.
+constexpr double overfullReach = 1;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
@@ -335,6 +338,8 @@ public:
             }
         }
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            starts_.push_back(startWithinMargin(line));
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -414,7 +419,7 @@ public:
         if (hasWiderGap(line))
             return true;
         const bool judged = lines_.size() >= fewestLinesToJudge;
-        const auto margin = [&](std::size_t at) { return lines_[at].rect.left; };
+        const auto margin = [&](std::size_t at) { return starts_[at]; };
         const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
             return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
         };
@@ -519,6 +524,34 @@ private:
         return std::max(lines_[line].fontSize, textSize) <= headingSize * std::min(lines_[line].fontSize, textSize);
     }
 
+    /// Where the line begins, but for a line that the typesetter could not fit in its column, which stands out past
+    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where two of the
+    /// few lines around it in its column begin. Justified lines begin at their margin but for the rounding of the
+    /// file's numbers, as indented first lines begin at theirs; such a line stands out past it by a part of a word, and
+    /// begins where none of them does. A line at the margin under it is not indented.
+    double startWithinMargin(std::size_t line) const {
+        const Line& shown = lines_[line];
+        const double exact = justifiedEnd * shown.fontSize;
+        std::size_t first = line;
+        while (first > 0 && first + linesToMeasure > line && lineGap(first))
+            --first;
+        // As many lines above it as below it, itself left out.
+        std::array<double, 2 * linesToMeasure> around{};
+        std::size_t count = 0;
+        for (std::size_t at = first; at < lines_.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line && !lineGap(at))
+                break;
+            if (at != line)
+                around[count++] = lines_[at].rect.left;
+        }
+        const auto starts = std::span(around).first(count);
+        std::ranges::sort(starts);
+        const auto shared = std::ranges::adjacent_find(starts, [&](double a, double b) { return b - a <= exact; });
+        const double margin = shared == starts.end() ? shown.rect.left : *shared;
+        const double past = margin - shown.rect.left;
+        return past > 0 && past <= overfullReach * shown.fontSize ? margin : shown.rect.left;
+    }
+
     /// Rounded down to whole units.
     double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
 
@@ -538,6 +571,8 @@ private:
     const std::vector<Line>& lines_;
     /// From each line to the next.
     std::vector<double> distances_;
+    /// Of each line, within its column's margin.
+    std::vector<double> starts_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
@@ -604,11 +639,9 @@ bool alignedBelow(const Line& above, const Line& below, bool endsShort = false) 
            gap < furthestLine * above.rect.height();
 }
 
-/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own: the gaps
-/// between them differ little, but for those after a sentence's end, which the typesetter widens more.
-bool isSpreadEvenly(const Line& line) {
-    if (line.words.size() < 3 || line.cells.size() != line.words.size())
-        return false;
+/// Whether the gaps between the line's words differ little, as justification stretches them, but for those after a
+/// sentence's end, which the typesetter widens more.
+bool hasEvenGaps(const Line& line) {
     double narrowest = INFINITY;
     double widest = 0;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
@@ -619,6 +652,20 @@ bool isSpreadEvenly(const Line& line) {
         widest = std::max(widest, gap);
     }
     return widest <= evenGaps * narrowest;
+}
+
+/// Whether justification spreads the line's words evenly and so far apart that each is a cell of its own.
+bool isSpreadEvenly(const Line& line) {
+    return line.words.size() >= 3 && line.cells.size() == line.words.size() && hasEvenGaps(line);
+}
+
+/// Whether justification stretches every gap of the line alike, so far that some of them part cells and the rest
+/// nearly do, as it does on a line of a few long words: the cells of a table's row stand much further apart than the
+/// words within a cell, which keep the font's space. Such a line is no row, whatever stands beside it, as its cells
+/// that end at the margin seem to stand in one column with those of the line beside it.
+bool isStretchedEvenly(const Line& line) {
+    return line.words.size() >= 3 && line.cells.size() >= 2 && line.cells.size() < line.words.size() &&
+           hasEvenGaps(line);
 }
 
 /// Whether the line's words stand apart as cells only after the ends of its sentences, where a typesetter stretches the
@@ -656,6 +703,8 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
     const auto endsAbove = [&](std::size_t line) {
         return twoWords[line] && runsOn(line) && alignedBelow(lines[line], lines[line + 1], true);
     };
+    for (std::size_t at = 0; at < lines.size(); ++at)
+        loose[at] = isStretchedEvenly(lines[at]);
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;

@@ -1,6 +1,7 @@
 #include "office/pdf_words.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_page.h"
 #include "office/pdf_spaceless.h"
 
 #include <unicode/uchar.h>
@@ -43,6 +44,9 @@ constexpr double sameSize = 0.05;
 /// On a line of Chinese or Japanese, how wide a gap between one of its letters and a letter of another script is at
 /// least, in the font's size, that parts them where the file draws no space: as wide as an ideograph.
 constexpr double fullWidth = 1.0;
+
+/// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
+constexpr double raisedNumber = 0.2;
 
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in. The font sizes
 /// of a line's words are mostly one, and need no sorting.
@@ -96,6 +100,21 @@ std::optional<double> widestBreakBetweenWords(const std::vector<PlacedUnit>& uni
         *widest - work.front() > evenStretch * size || work.back() - *(widest + 1) > evenStretch * size)
         return std::nullopt;
     return *widest;
+}
+
+/// Whether the word is a note's number set before the word after it, as a note at a page's foot begins: of digits,
+/// smaller than that word and raised above its foot, at the start of its line, before a letter. A typesetter sets the
+/// note's text right after it, which a listener hears as a word of its own. A formula's index or exponent, raised
+/// within a line or before a sign, stays with the word beside it.
+bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool startsLine) {
+    if (!startsLine || text.characters.empty() || text.fontSize - number.fontSize <= sameSize * text.fontSize ||
+        !u_isalpha(static_cast<UChar32>(text.characters.front().code)))
+        return false;
+    const double foot = inLineFrame(text.characters.front().box, text.rotation).bottom;
+    return std::ranges::all_of(number.characters, [&](const platform::PdfCharacter& character) {
+        return u_isdigit(static_cast<UChar32>(character.code)) &&
+               foot - inLineFrame(character.box, number.rotation).bottom >= raisedNumber * text.fontSize;
+    });
 }
 
 } // namespace
@@ -210,6 +229,10 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& first = line.words[before.word];
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
+        if (next && isNumberBeforeNote(first, second, firstOf[before.word] == 0)) {
+            ends[i] = true;
+            continue;
+        }
         // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
         // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
         if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)

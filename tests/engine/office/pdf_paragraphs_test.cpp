@@ -27,13 +27,15 @@ using test::pageOfLines;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-/// Each paragraph as its words, without the signs around them; a sign alone, such as a list's bullet, is none.
+/// Each paragraph as its words, without the signs around them; a sign alone, such as a list's bullet, is none. Nor is
+/// a sign that the font lacks, which the file gives as the replacement character.
 using Words = std::vector<std::vector<std::string>>;
 
 Words wordsOf(const std::vector<std::string>& paragraphs) {
     Words all;
     for (const std::string& paragraph : paragraphs) {
-        std::vector<std::string>& words = all.emplace_back(test::wordsWithoutSigns(paragraph, ",.;:!?()\"'-"));
+        const std::string shown = std::regex_replace(paragraph, std::regex("\xEF\xBF\xBD"), "");
+        std::vector<std::string>& words = all.emplace_back(test::wordsWithoutSigns(shown, ",.;:!?()\"'-"));
         std::erase(words, "\xE2\x80\xA2");
     }
     return all;
@@ -123,16 +125,22 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
-    // long words spreads them two to a line; English paragraphs of three lines. Japanese set in vertical lines, each to
+    // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
+    // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
+    // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
+    // past the margin at their starts, so that a line at the margin between two of them seems indented; English
+    // paragraphs of three lines. Japanese set in vertical lines, each to
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
     // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. A Hebrew
     // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
-    // then a Hebrew one again, whose line after a sentence's end begins with Arabic words. The German one comes last,
-    // as the file whose first line heads it.
-    // Khmer set ragged by Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a
-    // whole phrase, which LuaLaTeX finds no space in to stretch, and goes on with its paragraph.
+    // then a Hebrew one again, whose line after a sentence's end begins with Arabic words. Urdu justified by Pango in
+    // Nastaliq, first lines indented: a paragraph of one line, indented under a line that leaves no room for its first
+    // word and whose first letter joins the next, which may make a line seem to begin further in than it does, but not
+    // further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends
+    // short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes on with its paragraph. The German
+    // one comes last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -156,6 +164,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-tamil.tex"},
                  {"para-pango-khmer.txt"},
                  {"para-lualatex-khmer.tex"},
+                 {"para-xelatex-georgian.tex"},
+                 {"para-xelatex-armenian.tex"},
+                 {"para-xelatex-hebrew-overfull.tex"},
                  {"para-chromium-english.html"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
@@ -165,6 +176,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-writer-few-lines.fodt"},
                  {"para-chromium-few-lines.html"},
                  {"para-pango-hebrew-arabic.txt"},
+                 {"para-pango-urdu-indented.txt"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
@@ -471,14 +483,22 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
             const Words read = wordsOf(unmarked);
             for (const std::vector<std::string>& paragraph : wordsOf(paragraphsOf(plain)))
                 EXPECT_THAT(read, testing::Contains(paragraph)) << file << ": " << testing::PrintToString(paragraph);
-            // An office suite sets a note's number without a space after it.
+            // Each note reads as its number and its text. TeX sets the number raised and smaller right before the
+            // text, drawing no space between them: the number reads as a word of its own. An office suite draws it
+            // in the note's own size, as one word with the text.
             std::vector<std::string> unspaced;
             for (const std::string& text : texts())
                 unspaced.push_back(without(text, std::regex(" "), ""));
-            for (std::size_t index = 0; index < notes.size(); ++index)
-                EXPECT_THAT(unspaced,
-                            testing::Contains(without(std::to_string(index + 1) + notes[index], std::regex(" "), "")))
-                    << file << ": " << notes[index];
+            for (std::size_t index = 0; index < notes.size(); ++index) {
+                const std::string number = std::to_string(index + 1);
+                const auto read = std::ranges::find(unspaced, without(number + notes[index], std::regex(" "), ""));
+                ASSERT_NE(read, unspaced.end()) << file << ": " << notes[index];
+                if (source.extension() == ".tex") {
+                    EXPECT_THAT(texts()[static_cast<std::size_t>(read - unspaced.begin())],
+                                testing::StartsWith(number + ' ' + notes[index].substr(0, notes[index].find(' '))))
+                        << file;
+                }
+            }
             // As LaTeX numbers the sections of a document without chapters, from where the source sets their count.
             const std::string written = test::readFile(source);
             std::smatch counted;
@@ -599,20 +619,23 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
     test::Pdf::Page page = pageOfLines({"The steps are these:", "1. open the box and take out", "the parts",
                                         "2. put them together", "3. switch it on", "Then it works for years."});
     page.lines[2].x += 3 * 6;
-    // The caption set off by a wider gap, the cells of each row far apart.
+    // The caption set off by a wider gap, the cells of each row far apart, each of a word, the gaps between them
+    // nearly even, as a justified line's are.
     int y = page.lines.back().y + 18;
     page.lines.push_back({72, y, "Table 2: Prices"});
-    for (const auto& [name, price] : {std::pair{"Name", "Price"}, {"Tea", "3"}, {"Cake", "4"}}) {
+    for (const auto& [name, price, stock] :
+         {std::tuple{"Name", "Price", "Stock"}, {"Tea", "3", "40"}, {"Cake", "4", "12"}}) {
         y += 12;
         page.lines.push_back({72, y, name});
         page.lines.push_back({150, y, price});
+        page.lines.push_back({228, y, stock});
     }
     page.lines.push_back({72, y + 12, "Prices change often, as everyone knows."});
     ASSERT_TRUE(load({.pages = {page}}));
     EXPECT_THAT(texts(),
                 ElementsAre("The steps are these:", "1. open the box and take out the parts", "2. put them together",
-                            "3. switch it on", "Then it works for years.", "Table 2: Prices", "Name Price", "Tea 3",
-                            "Cake 4", "Prices change often, as everyone knows."));
+                            "3. switch it on", "Then it works for years.", "Table 2: Prices", "Name Price Stock",
+                            "Tea 3 40", "Cake 4 12", "Prices change often, as everyone knows."));
 }
 
 /// A browser's lists: each item a text of its own with its sign or number, also in a list within an item, which one

@@ -55,6 +55,37 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
     }
 }
 
+/// A note's number set smaller and raised right before the note's text at the start of a line, as a note at a page's
+/// foot begins, is a word of its own; one within a line, as a note's mark in the text or an exponent, stays with the
+/// word beside it, and so do a number in the text's size, or smaller on its foot, and a raised word before a sign, or
+/// not of digits alone.
+TEST(PdfWordEnds, PartANotesNumberFromTheTextSetRightAfterIt) {
+    enum class Number { Raised, OnTheFoot, RaisedInTheTextsSize };
+    const std::tuple<std::vector<std::u32string>, std::vector<double>, Number, std::string> cases[] = {
+        {{U"12", U"The", U"keeper"}, {0, 3}, Number::Raised, "12 The keeper"},
+        {{U"log.", U"12", U"The"}, {0, 3}, Number::Raised, "log.12 The"},
+        {{U"x", U"12", U"y"}, {0, 0}, Number::Raised, "x12y"},
+        {{U"12", U"(a)"}, {0}, Number::Raised, "12(a)"},
+        {{U"1n", U"x"}, {0}, Number::Raised, "1nx"},
+        {{U"12", U"The", U"keeper"}, {0, 3}, Number::OnTheFoot, "12The keeper"},
+        {{U"12", U"The", U"keeper"}, {0, 3}, Number::RaisedInTheTextsSize, "12The keeper"},
+    };
+    for (const auto& [words, gaps, set, text] : cases) {
+        PdfLine line = lineOf(words, gaps);
+        for (std::size_t at = 0; at < gaps.size(); ++at)
+            line.words[at].spaceAfter = gaps[at] > 1;
+        PdfLineWord& number =
+            *std::ranges::find(line.words, U'1', [](const PdfLineWord& word) { return word.characters.front().code; });
+        if (set != Number::RaisedInTheTextsSize)
+            number.fontSize = 7;
+        for (platform::PdfCharacter& character : number.characters)
+            character.box = set == Number::OnTheFoot
+                                ? platform::PdfRect{character.box.left, 93, character.box.right, 100}
+                                : platform::PdfRect{character.box.left, 86, character.box.right, 93};
+        EXPECT_EQ(read(line), text);
+    }
+}
+
 /// A line of Chinese, Japanese, Thai, Lao, Khmer or Myanmar goes on with the next without a space, its signs set full
 /// width among them; Korean, the symbols of every script and the letters of others keep their space.
 TEST(PdfWordEnds, TellWhereALineGoesOnWithoutASpace) {
