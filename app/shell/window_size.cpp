@@ -22,13 +22,16 @@ WindowSize frameOf(GtkWindow* window) {
     return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
 }
 
-/// The least size that `window`'s content asks for, its height at the width that it can have within `roomWidth`:
-/// text that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
+/// The least size that `window`'s content asks for, its height at the width that it gets within `roomWidth`: text
+/// that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
 WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
     WindowSize least;
     int natural = 0;
     gtk_widget_get_preferred_width(GTK_WIDGET(window), &least.width, &natural);
-    const int width = std::max(least.width, std::min(natural, roomWidth));
+    // The size that the window asks for, as its default size does, but no narrower than its content needs.
+    WindowSize asked;
+    gtk_window_get_size(window, &asked.width, &asked.height);
+    const int width = std::max(least.width, std::min(asked.width, roomWidth));
     gtk_widget_get_preferred_height_for_width(GTK_WIDGET(window), width, &least.height, &natural);
     return least;
 }
