@@ -40,17 +40,25 @@ WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
 /// A label that may be narrowed to fit its window within the screen.
 struct Label {
     GtkLabel* label;
-    /// A tab's title keeps to its line, cut short, and leaves the page below it the room.
-    bool ofTab;
+    /// A tab's or a dialog button's title keeps to its line, cut short, and leaves the room to the page or the view
+    /// above it, which the screen's height may hardly hold; the screen reader says its whole name.
+    bool keepsToItsLine;
 };
 
 /// The visible labels within `widget` that lay out their text at a width of their own, which a container with a
 /// scrollbar across does not ask for.
-void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool ofTab = false) {
+void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToItsLine = false) {
     if (!gtk_widget_get_visible(widget))
         return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GTK_IS_DIALOG(widget))
+        if (GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(widget)))
+            collectLabels(buttons, labels, true);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     if (GTK_IS_LABEL(widget)) {
-        labels.push_back({GTK_LABEL(widget), ofTab});
+        // A dialog's buttons are met first as such, and again within its content area.
+        if (std::ranges::none_of(labels, [widget](const Label& met) { return GTK_WIDGET(met.label) == widget; }))
+            labels.push_back({GTK_LABEL(widget), keepsToItsLine});
     } else if (GTK_IS_SCROLLED_WINDOW(widget)) {
         GtkPolicyType across = GTK_POLICY_NEVER;
         gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(widget), &across, nullptr);
@@ -69,7 +77,7 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool ofTab = f
         }
         GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
         for (GList* each = children; each; each = each->next)
-            collectLabels(static_cast<GtkWidget*>(each->data), labels, ofTab);
+            collectLabels(static_cast<GtkWidget*>(each->data), labels, keepsToItsLine);
         g_list_free(children);
     }
 }
@@ -106,7 +114,7 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         if (!widest || left <= 0)
             return;
         GtkLabel* const label = widest->label;
-        if (widest->ofTab) {
+        if (widest->keepsToItsLine) {
             gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
         } else {
             gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);

@@ -95,10 +95,10 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
 /// A screen of 400 px in the program's pixels.
 class LargestTextAtTwiceTheScale : public LargestText {};
 
-// At twice the scale on a screen of 800 px, the program has 400 px: a setting's value, "130%", and the Close button's
-// title were each as wide as that, and the sheet ran off the screen's edge. They take more lines instead, and the
-// sliders that Tab reaches, with the sheet, are within the screen's width.
-TEST_P(LargestTextAtTwiceTheScale, TheTextSettingsSheetIsNoWiderThanTheScreen) {
+// At twice the scale on a screen of 800 by 600 px, the program has 400 by 300 px: a setting's value, "130%", and the
+// Close button's title were each as wide as that, and the sheet ran off the screen's edge. The value takes more lines
+// and the title is cut short instead, and every control that Tab reaches, with the sheet, is within the screen.
+TEST_P(LargestTextAtTwiceTheScale, TheTextSettingsSheetKeepsWithinTheScreen) {
     if (!readOnTheScreen())
         return;
     press("F7");
@@ -110,13 +110,8 @@ TEST_P(LargestTextAtTwiceTheScale, TheTextSettingsSheetIsNoWiderThanTheScreen) {
         EXPECT_LE(value->x + value->width, screen.width)
             << "130% at " << value->x << ", " << value->width << " px wide";
     }
-    for (int setting = 0; setting < 3; ++setting) {
-        const RunningApp::FocusInView focus = settledFocus();
-        for (const RunningApp::Area& shown : {focus.focus, focus.view})
-            EXPECT_LE(shown.x + shown.width, screen.width)
-                << focus.name << " at " << shown.x << ", " << shown.width << " px wide";
-        press("Tab");
-    }
+    const std::vector<std::string> met = tabRoundWithin(screen, "Close");
+    EXPECT_EQ(met.back(), "Close");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Screen{800, 600, 2, 10}),
