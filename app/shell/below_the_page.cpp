@@ -81,6 +81,11 @@ void BelowThePage::place() {
     sheet_.get_size(width, height);
     const int frameWidth = framed->width - width;
     const int frameHeight = framed->height - height;
+    const std::optional<GdkRectangle> area = workAreaOf(main.gobj());
+    // The width that the sheet was last told, which a resize here would otherwise ask for again: in very large text
+    // one wider than the screen, before the sheet was fitted to it.
+    if (area)
+        width = std::min(width, sizeWithin({width, height}, {area->width, area->height}, {frameWidth, 0}).width);
     if (const int most = content->height / 2 - frameHeight; height > most) {
         int least = 0;
         int natural = 0;
@@ -93,7 +98,7 @@ void BelowThePage::place() {
     // Centred on the main window, its frame's foot on the main window's, within the screen.
     int x = content->x + (content->width - (width + frameWidth)) / 2;
     int y = content->y + content->height - (height + frameHeight);
-    if (const std::optional<GdkRectangle> area = workAreaOf(main.gobj())) {
+    if (area) {
         x = std::max(area->x, std::min(x, area->x + area->width - (width + frameWidth)));
         y = std::max(area->y, std::min(y, area->y + area->height - (height + frameHeight)));
     }

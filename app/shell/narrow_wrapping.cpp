@@ -79,6 +79,10 @@ void NarrowWrapping::measure(int tableWidth) {
         fixedHeights_ = table_.get_fixed_height_mode();
     if (fixedHeights_)
         table_.set_fixed_height_mode(room == 0);
+    // A column asks for the width of its widest cell, which is the width that its words were wrapped at: it would
+    // hold the table at the width that it first had, wider than the screen, though the window were narrowed. A narrow
+    // column asks for a line's width, and the table gives it the rest.
+    column_.set_fixed_width(room == 0 ? -1 : line);
     fitCell();
     column_.queue_resize();
 }

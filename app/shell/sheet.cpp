@@ -59,6 +59,16 @@ void Sheet::present(std::unique_ptr<Sheet> sheet) {
     openSheets().push_back(sheet.get());
     if (openSheets().size() == 1)
         notifications().enteredModal();
+    // The toolkit lays a window out as it shows, at its default size: at a width narrower than its content's natural
+    // one, as a list's sheet has, its words take more lines, and the sheet needs a greater height than it asked for.
+    sheet->get_child()->show_all();
+    if (int width = 0, height = 0; sheet->get_default_size(width, height), width > 0) {
+        int least = 0;
+        int natural = 0;
+        sheet->get_preferred_height_for_width(width, least, natural);
+        if (least > height)
+            sheet->set_default_size(width, least);
+    }
     sheet->show_all();
     sheet.release()->Gtk::Dialog::present();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lq {
 namespace {
@@ -22,15 +23,111 @@ WindowSize frameOf(GtkWindow* window) {
     return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
 }
 
-/// The least size that `window`'s content asks for, its height at the width that it can have within `roomWidth`:
-/// text that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
+/// The least size that `window`'s content asks for, its height at the width that it gets within `roomWidth`: text
+/// that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
 WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
     WindowSize least;
     int natural = 0;
     gtk_widget_get_preferred_width(GTK_WIDGET(window), &least.width, &natural);
-    const int width = std::max(least.width, std::min(natural, roomWidth));
+    // The size that the window asks for, as its default size does, but no narrower than its content needs.
+    WindowSize asked;
+    gtk_window_get_size(window, &asked.width, &asked.height);
+    const int width = std::max(least.width, std::min(asked.width, roomWidth));
     gtk_widget_get_preferred_height_for_width(GTK_WIDGET(window), width, &least.height, &natural);
     return least;
+}
+
+/// A label that may be narrowed to fit its window within the screen.
+struct Label {
+    GtkLabel* label;
+    /// A tab's or a dialog button's title keeps to its line, cut short, and leaves the room to the page or the view
+    /// above it, which the screen's height may hardly hold; the screen reader says its whole name.
+    bool keepsToItsLine;
+};
+
+/// The visible labels within `widget` that lay out their text at a width of their own, which a container with a
+/// scrollbar across does not ask for.
+void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToItsLine = false) {
+    if (!gtk_widget_get_visible(widget))
+        return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GTK_IS_DIALOG(widget))
+        if (GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(widget)))
+            collectLabels(buttons, labels, true);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (GTK_IS_LABEL(widget)) {
+        // A dialog's buttons are met first as such, and again within its content area.
+        if (std::ranges::none_of(labels, [widget](const Label& met) { return GTK_WIDGET(met.label) == widget; }))
+            labels.push_back({GTK_LABEL(widget), keepsToItsLine});
+    } else if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        GtkPolicyType across = GTK_POLICY_NEVER;
+        gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(widget), &across, nullptr);
+        if (across != GTK_POLICY_NEVER)
+            return;
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        // A notebook's tabs are no children of it, and count for its width.
+        if (GTK_IS_NOTEBOOK(widget)) {
+            for (int page = 0, pages = gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget)); page < pages; ++page) {
+                GtkWidget* const tab = gtk_notebook_get_tab_label(
+                    GTK_NOTEBOOK(widget), gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget), page));
+                if (tab)
+                    collectLabels(tab, labels, true);
+            }
+        }
+        GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* each = children; each; each = each->next)
+            collectLabels(static_cast<GtkWidget*>(each->data), labels, keepsToItsLine);
+        g_list_free(children);
+    }
+}
+
+int leastWidthOf(GtkWidget* widget) {
+    int least = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_width(widget, &least, &natural);
+    return least;
+}
+
+/// Lets the labels that make `window` wider than `room`, as a word or a number does in very large text, take more
+/// lines, broken within a word too, at the width that the room leaves them: the widest first, until the window fits.
+/// A label in a window that fits keeps its one line, so ordinary sizes look as before.
+void narrowLabelsTo(GtkWindow* window, int room) {
+    if (leastWidthOf(GTK_WIDGET(window)) <= room)
+        return;
+    std::vector<Label> labels;
+    collectLabels(GTK_WIDGET(window), labels);
+    for (std::size_t tries = 0; tries < labels.size(); ++tries) {
+        const int least = leastWidthOf(GTK_WIDGET(window));
+        if (least <= room)
+            return;
+        const Label* widest = nullptr;
+        int widestWidth = 0;
+        for (const Label& label : labels) {
+            if (const int width = leastWidthOf(GTK_WIDGET(label.label)); width > widestWidth) {
+                widest = &label;
+                widestWidth = width;
+            }
+        }
+        // What the window holds beside the label keeps its width.
+        const int left = widestWidth - (least - room);
+        if (!widest || left <= 0)
+            return;
+        GtkLabel* const label = widest->label;
+        if (widest->keepsToItsLine) {
+            gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+        } else {
+            gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+            // Turning wrapping on lays the text out again.
+            gtk_label_set_line_wrap(label, FALSE);
+            gtk_label_set_line_wrap(label, TRUE);
+        }
+        // A label cut short or wrapped asks for a letter's width; the room that is left is all that it may have.
+        gtk_label_set_width_chars(label, -1);
+        gtk_widget_set_size_request(GTK_WIDGET(label), left, -1);
+        if (leastWidthOf(GTK_WIDGET(label)) >= widestWidth)
+            return;
+    }
 }
 
 /// The texts of the labels within `widget`, in their order, each after a space.
@@ -131,20 +228,16 @@ void stackButtonsOf(GtkWindow* window, int room) {
         gtk_orientable_set_orientation(GTK_ORIENTABLE(buttons), GTK_ORIENTATION_VERTICAL);
 }
 
-/// Makes `window` no larger than its work area, and moves it, frame and all, within it.
-void fitWithinWorkArea(GtkWindow* window) {
-    const std::optional<GdkRectangle> area = workAreaOf(window);
-    if (!area)
-        return;
-    const WindowSize frame = frameOf(window);
-    const WindowSize room = sizeWithin({area->width, area->height}, {area->width, area->height}, frame);
-    stackButtonsOf(window, room.width);
-    if (const WindowSize least = leastSizeOf(window, room.width);
-        least.width > room.width || least.height > room.height)
-        scrollContentOf(window);
+/// What a window may take of `area` within its frame.
+WindowSize roomIn(const GdkRectangle& area, WindowSize frame) {
+    return sizeWithin({area.width, area.height}, {area.width, area.height}, frame);
+}
+
+/// Asks `window` to be no larger than `area`, frame and all, and gives the size that it asked for.
+WindowSize resizeWithin(GtkWindow* window, const GdkRectangle& area, WindowSize frame) {
     WindowSize size;
     gtk_window_get_size(window, &size.width, &size.height);
-    const WindowSize fitted = sizeWithin(size, {area->width, area->height}, frame);
+    const WindowSize fitted = sizeWithin(size, {area.width, area.height}, frame);
     // A window that may not be resized, as an alert, is as large as its content would like, whatever size it is
     // asked to be: one larger than the work area is let be resized, or a window manager holds it at the screen's
     // size and its frame, or its last button, is cut off.
@@ -152,6 +245,22 @@ void fitWithinWorkArea(GtkWindow* window) {
         gtk_window_set_resizable(window, TRUE);
         gtk_window_resize(window, fitted.width, fitted.height);
     }
+    return fitted;
+}
+
+/// Makes `window` no larger than its work area, and moves it, frame and all, within it.
+void fitWithinWorkArea(GtkWindow* window) {
+    const std::optional<GdkRectangle> area = workAreaOf(window);
+    if (!area)
+        return;
+    const WindowSize frame = frameOf(window);
+    const WindowSize room = roomIn(*area, frame);
+    stackButtonsOf(window, room.width);
+    narrowLabelsTo(window, room.width);
+    if (const WindowSize least = leastSizeOf(window, room.width);
+        least.width > room.width || least.height > room.height)
+        scrollContentOf(window);
+    const WindowSize fitted = resizeWithin(window, *area, frame);
     if (!gtk_widget_get_mapped(GTK_WIDGET(window)))
         return;
     // The toolkit will not make a window smaller than its content needs; what is left over hangs off the far side.
@@ -165,6 +274,32 @@ void fitWithinWorkArea(GtkWindow* window) {
     const int placedY = within(y, area->y, area->height, fitted.height + frame.height);
     if (placedX != x || placedY != y)
         gtk_window_move(window, placedX, placedY);
+}
+
+/// The least width of a window that was last found too wide.
+constexpr const char* narrowing = "lq-narrowed-at";
+
+/// Narrows the labels of a window that its content has made wider than its work area since it was fitted, as a
+/// notebook does that adds its arrows once its tabs are laid out, and makes the window fit again.
+gboolean narrowAgain(gpointer window) {
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(window))) {
+        const WindowSize frame = frameOf(GTK_WINDOW(window));
+        narrowLabelsTo(GTK_WINDOW(window), roomIn(*area, frame).width);
+        resizeWithin(GTK_WINDOW(window), *area, frame);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void whenAllocated(GtkWidget* widget, GdkRectangle*, gpointer) {
+    const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(widget));
+    const int least = leastWidthOf(widget);
+    if (!area || least <= roomIn(*area, frameOf(GTK_WINDOW(widget))).width)
+        return;
+    // Once for each width that is too wide, and not while the toolkit lays the window out.
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), narrowing)) == least)
+        return;
+    g_object_set_data(G_OBJECT(widget), narrowing, GINT_TO_POINTER(least));
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, narrowAgain, g_object_ref(widget), g_object_unref);
 }
 
 /// A window shown where the window manager placed it, which is then fitted once more.
@@ -181,6 +316,9 @@ gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointe
         if (!g_signal_handler_find(object, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(&whenPlaced),
                                    nullptr))
             g_signal_connect(object, "map-event", G_CALLBACK(whenPlaced), nullptr);
+        if (!g_signal_handler_find(object, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                   reinterpret_cast<gpointer>(&whenAllocated), nullptr))
+            g_signal_connect(object, "size-allocate", G_CALLBACK(whenAllocated), nullptr);
     }
     return TRUE;
 }

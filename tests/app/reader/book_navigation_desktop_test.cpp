@@ -115,6 +115,20 @@ TEST_F(BookNavigation, InTheLargestTextTheHeadingsHaveTheSheetWithinTheScreen) {
         << " px high";
 }
 
+// On a screen of 800 px in text ten times its size the tabs' titles and their arrows were wider than the screen, and
+// the headings' list, as wide as it had first been laid out, kept its window so: the sheet's content scrolled
+// sideways, with the list's end and a heading's last letters beyond the screen's edge. A title too wide is cut short,
+// the list takes the width that it is given, and the list and the Close button are within the screen.
+TEST_F(BookNavigation, OnASmallScreenInTheLargestTextTheTabsAndTheListAreNoWiderThanTheScreen) {
+    if (!onScreen(800, 600))
+        return;
+    readInTheLargestText("<h1>Opening of the book</h1><p>Words of the book.</p>");
+    press("alt+h");
+    see("Close");
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab"}, {0, 0, 800, 600});
+    EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
+}
+
 // The same holds for the search on a smaller screen: the count of the places found wraps, where it made the sheet
 // wider than the screen.
 TEST_F(BookNavigation, TheSearchKeepsWithinTheScreenInTheLargestText) {

@@ -92,6 +92,31 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
     EXPECT_EQ(met.back(), "Close");
 }
 
+/// A screen of 400 px in the program's pixels.
+class LargestTextAtTwiceTheScale : public LargestText {};
+
+// At twice the scale on a screen of 800 by 600 px, the program has 400 by 300 px: a setting's value, "130%", and the
+// Close button's title were each as wide as that, and the sheet ran off the screen's edge. The value takes more lines
+// and the title is cut short instead, and every control that Tab reaches, with the sheet, is within the screen.
+TEST_P(LargestTextAtTwiceTheScale, TheTextSettingsSheetKeepsWithinTheScreen) {
+    if (!readOnTheScreen())
+        return;
+    press("F7");
+    seeFocusOn("Text size");
+    // The text size's value as it is at first, whole within the screen's width though on more than one line.
+    std::optional<RunningApp::Area> value;
+    EXPECT_TRUE(eventually([&] { return (value = placeOfLetters("130%")).has_value(); }, std::chrono::seconds(5)));
+    if (value) {
+        EXPECT_LE(value->x + value->width, screen.width)
+            << "130% at " << value->x << ", " << value->width << " px wide";
+    }
+    const std::vector<std::string> met = tabRoundWithin(screen, "Close");
+    EXPECT_EQ(met.back(), "Close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Screen{800, 600, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),

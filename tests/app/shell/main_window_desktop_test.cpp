@@ -177,6 +177,30 @@ TEST(MainWindow, AHintInTheLargestTextIsDrawnWholeWithinTheWindowAndNoSmallerTha
     unsetenv("GDK_DPI_SCALE");
 }
 
+// A window was measured at its natural width, capped by the screen, where its words took a few lines; shown at the
+// narrower width that it asked for, they took many more, and the window grew past the screen's foot. Measured at the
+// width that it gets, its words scroll within the screen.
+TEST(MainWindow, AWindowNarrowerThanItsWordsIsMeasuredAtItsWidthAndKeepsWithinTheScreen) {
+    const test::GtkMain gtk;
+    lq::keepWindowsWithinTheScreen();
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    Gtk::Window window;
+    window.set_default_size(300, 200);
+    std::string text;
+    for (int word = 0; word < 700; ++word)
+        text += "word ";
+    Gtk::Label words(text);
+    words.set_line_wrap();
+    words.set_max_width_chars(400);
+    window.add(words);
+    window.show_all();
+    ASSERT_TRUE(eventually([&] { return window.get_mapped(); }, std::chrono::seconds(10)));
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_LE(window.get_allocated_height(), area.get_height()) << window.get_allocated_width() << " px wide";
+    EXPECT_LE(window.get_allocated_width(), area.get_width());
+}
+
 TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {
     const test::GtkMain gtk;
     lq::LQPlaceHolderView explanation;
