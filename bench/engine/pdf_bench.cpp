@@ -77,7 +77,9 @@ LQ_GOAL(Pdf) {
 
     // Each word that goes on in the next line is joined in steps of its own: each looked up in the document's own
     // words, and in the dictionary of its language where the system has one, read for those words. With the
-    // system's English, 1.14 to 1.18.
+    // system's English, 1.14 to 1.18, and 1.24 to 1.27 in turns of 20 loads of each, while the patterns that the
+    // words match were picked by a sorted list of every piece of every word; picked from the patterns' beginnings, 1.08
+    // to 1.09 in the same turns.
     const std::string cut = folder.write("cut.pdf", bookOfCutWords(true).bytes()).string();
     const std::string whole = folder.write("whole.pdf", bookOfCutWords(false).bytes()).string();
     goal.atMost("time to load a book whose every line ends in a cut word against the same book without them",

@@ -8,6 +8,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +36,68 @@ struct Fnv {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
         return *this;
     }
+};
+
+/// Hashes of the beginnings of patterns, each marked once a word is found to hold it: a table open to its next free
+/// place, kept at most half full.
+class PatternBeginnings {
+public:
+    void add(std::uint64_t hash) {
+        if (2 * (count_ + 1) > hashes_.size())
+            grow();
+        const std::size_t at = placeOf(hash);
+        if (states_[at] == State::Free) {
+            hashes_[at] = hash;
+            states_[at] = State::Held;
+            ++count_;
+        }
+    }
+
+    /// Marks it where it begins a pattern; whether it does.
+    bool reach(std::uint64_t hash) {
+        if (count_ == 0)
+            return false;
+        const std::size_t at = placeOf(hash);
+        if (states_[at] == State::Free)
+            return false;
+        states_[at] = State::Reached;
+        return true;
+    }
+
+    bool reached(std::uint64_t hash) const { return count_ > 0 && states_[placeOf(hash)] == State::Reached; }
+
+private:
+    enum class State : std::uint8_t { Free, Held, Reached };
+
+    /// Where it stands, or the free place where it would. The high bits of the hash spread best.
+    std::size_t placeOf(std::uint64_t hash) const {
+        const std::size_t mask = hashes_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift_) & mask;
+        while (states_[at] != State::Free && hashes_[at] != hash)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> hashes = std::move(hashes_);
+        std::vector<State> states = std::move(states_);
+        const std::size_t size = std::max<std::size_t>(1024, 2 * hashes.size());
+        hashes_.assign(size, 0);
+        states_.assign(size, State::Free);
+        shift_ = 64 - std::countr_zero(size);
+        for (std::size_t at = 0; at < hashes.size(); ++at) {
+            if (states[at] != State::Free) {
+                const std::size_t place = placeOf(hashes[at]);
+                hashes_[place] = hashes[at];
+                states_[place] = states[at];
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> hashes_;
+    std::vector<State> states_;
+    std::size_t count_ = 0;
+    int shift_ = 64;
 };
 
 bool isAsciiLetters(std::string_view text) {
@@ -151,14 +214,41 @@ std::unique_ptr<HyphenationDictionary> HyphenationDictionary::find(std::string_v
 
     // libhyphen takes seconds to read the many patterns of some languages, and most match none of the words: those
     // are left out. A pattern matches where its letters stand in a word, "." marking the word's ends, and where
-    // compounds' parts are read apart, any piece may be a part with marks of its own. Each piece, no longer than the
-    // longest pattern, is noted as its hash: two pieces that share one only keep a pattern more, which leads no word
-    // elsewhere.
-    std::size_t longestPattern = 0;
-    for (const std::string_view line : tokenize(contents, "\n"))
-        longestPattern = std::max(longestPattern, line.size());
+    // compounds' parts are read apart, any piece may be a part with marks of its own. The beginnings of the patterns
+    // are noted as their hashes, and each piece of a word that is one marks it: two pieces that share a hash only keep
+    // a pattern more, which leads no word elsewhere. A piece that begins no pattern begins no longer piece that does,
+    // so each word is read from each of its places only as far as some pattern goes with it, however many words the
+    // document asks for.
+    struct Entry {
+        std::string_view text;
+        /// Its letters without the digits between them, up to any spelling that a break changes.
+        std::string letters;
+        bool keyword;
+    };
+    std::vector<Entry> entries;
+    PatternBeginnings beginnings;
+    for (const std::string_view line : tokenize(std::string_view(contents).substr(firstLine), "\n")) {
+        const std::string_view entry = trimmed(line);
+        if (entry.empty() || entry.front() == '%' || entry.front() == '#')
+            continue;
+        // A keyword and its values, such as the least letters on either side of a break, or the start of the patterns
+        // for the parts of compounds.
+        if (entry.front() >= 'A' && entry.front() <= 'Z') {
+            entries.push_back({entry, {}, true});
+            continue;
+        }
+        std::string letters;
+        Fnv beginning;
+        for (const char c : entry.substr(0, entry.find('/'))) {
+            if (!isDigit(c)) {
+                letters += c;
+                beginnings.add(beginning.add(c).hash);
+            }
+        }
+        entries.push_back({entry, std::move(letters), false});
+    }
     const bool parts = contents.find("\nNEXTLEVEL") != std::string::npos;
-    std::vector<std::uint64_t> pieces{Fnv().add('.').hash};
+    beginnings.reach(Fnv().add('.').hash);
     for (const std::string& word : std::unordered_set<std::string>(words.begin(), words.end())) {
         const auto bytes = encoded(word, charset);
         if (!bytes || bytes->size() > longestWord)
@@ -167,16 +257,21 @@ std::unique_ptr<HyphenationDictionary> HyphenationDictionary::find(std::string_v
         for (std::size_t start = 0; start < whole.size(); ++start) {
             Fnv piece;
             Fnv marked = Fnv().add('.');
-            for (const char c : std::string_view(whole).substr(start, longestPattern)) {
-                pieces.push_back(piece.add(c).hash);
-                if (parts && c != '.')
-                    pieces.insert(pieces.end(),
-                                  {marked.add(c).hash, Fnv(piece).add('.').hash, Fnv(marked).add('.').hash});
+            bool pieceGoesOn = true;
+            bool markedGoesOn = parts;
+            for (std::size_t at = start; at < whole.size() && (pieceGoesOn || markedGoesOn); ++at) {
+                const char c = whole[at];
+                pieceGoesOn = pieceGoesOn && beginnings.reach(piece.add(c).hash);
+                if (!parts || c == '.')
+                    continue;
+                markedGoesOn = markedGoesOn && beginnings.reach(marked.add(c).hash);
+                if (pieceGoesOn)
+                    beginnings.reach(Fnv(piece).add('.').hash);
+                if (markedGoesOn)
+                    beginnings.reach(Fnv(marked).add('.').hash);
             }
         }
     }
-    std::ranges::sort(pieces);
-    const auto isPiece = [&](std::uint64_t hash) { return std::ranges::binary_search(pieces, hash); };
     std::string kept(std::string_view(contents).substr(0, firstLine));
     kept += '\n';
     // It takes at each place the values of the longest pattern that it has read up to there, not of every pattern that
@@ -192,31 +287,22 @@ std::unique_ptr<HyphenationDictionary> HyphenationDictionary::find(std::string_v
         levelPatterns.clear();
         levelBeginnings.clear();
     };
-    for (const std::string_view line : tokenize(std::string_view(contents).substr(firstLine), "\n")) {
-        const std::string_view entry = trimmed(line);
-        if (entry.empty() || entry.front() == '%' || entry.front() == '#')
-            continue;
-        // A keyword and its values, such as the least letters on either side of a break, or the start of the patterns
-        // for the parts of compounds.
-        if (entry.front() >= 'A' && entry.front() <= 'Z') {
-            if (entry.starts_with("NEXTLEVEL"))
+    for (Entry& entry : entries) {
+        if (entry.keyword) {
+            if (entry.text.starts_with("NEXTLEVEL"))
                 endLevel();
-            kept.append(entry).append("\n");
+            kept.append(entry.text).append("\n");
             continue;
-        }
-        std::string letters;
-        for (const char c : entry.substr(0, entry.find('/'))) {
-            if (!isDigit(c))
-                letters += c;
         }
         std::size_t reached = 0;
-        for (Fnv beginning; reached < letters.size() && isPiece(beginning.add(letters[reached]).hash);)
+        for (Fnv beginning;
+             reached < entry.letters.size() && beginnings.reached(beginning.add(entry.letters[reached]).hash);)
             ++reached;
-        if (reached == letters.size()) {
-            kept.append(entry).append("\n");
-            levelPatterns.insert(std::move(letters));
+        if (reached == entry.letters.size()) {
+            kept.append(entry.text).append("\n");
+            levelPatterns.insert(std::move(entry.letters));
         } else if (reached > 0) {
-            levelBeginnings.insert(letters.substr(0, reached));
+            levelBeginnings.insert(entry.letters.substr(0, reached));
         }
     }
     endLevel();

@@ -94,6 +94,29 @@ TEST(HyphenationDictionary, BreaksWhereItsPatternsAllowInTheCharacterSetTheyAreW
     }
 }
 
+TEST(HyphenationDictionary, KeepsThePatternsThatMatchTheEndsOfACompoundsParts) {
+    // The patterns before NEXTLEVEL part a compound, here "self" from what follows it; those after it break each part
+    // as a word of its own, with ends of its own that the whole word does not show.
+    const test::TempFolder folder;
+    folder.write("hyph_xx.dic",
+                 "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\nf1s\nNEXTLEVEL\n.ship1\nse1lf.\n.sh1ip.\nm1ent\n");
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        // A part's start, its end, and both.
+        {"selfship", "ment"},
+        {"se", "lfshipment"},
+        {"selfsh", "ip"},
+    };
+    for (const auto& [before, after] : cases) {
+        const auto dictionary =
+            HyphenationDictionary::find("xx", folder.path(), {std::string(before) + std::string(after)});
+        ASSERT_NE(dictionary, nullptr);
+        EXPECT_EQ(dictionary->breaksBetween(before, after), true) << before << "|" << after;
+    }
+}
+
 TEST(HyphenationDictionary, TellsTheSystemsBreaksOfEnglishAndGerman) {
     struct Case {
         const char* before;
