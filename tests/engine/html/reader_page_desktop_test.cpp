@@ -83,11 +83,15 @@ TEST_F(ReaderPage, TheHighlightScrollsAndCrossesAPageBreak) {
 
 TEST_F(ReaderPage, LinksSendTheirCommands) {
     show({.chapters = {"<p><a href='https://example.org/'>out</a> <a href='nav.xhtml'>contents</a> "
-                       "<a href='#note'>in</a></p><p id='note'>Note</p>"}},
+                       "<a href='#note'>in</a> <a href='https://example.org/deep'><em>deep</em> down</a></p>"
+                       "<p id='note'>Note</p>"}},
          true);
-    page.click("$('.ust_externalLink img')[0]");
+    // All that a link holds is the link.
+    page.click("$('em .sentence')[0]");
+    EXPECT_TRUE(reports(ust_externalLink, "https://example.org/deep"));
+    page.click("$('.ust_externalLink .hyperlink_container')[0]");
     EXPECT_TRUE(reports(ust_externalLink, "https://example.org/"));
-    page.click("$('.ust_navigationLink img')[0]");
+    page.click("$('.ust_navigationLink .hyperlink_container')[0]");
     EXPECT_TRUE(reports(ust_navigationLink, ""));
     page.evaluate("$('.ust_internalLink')[0].focus()");
     page.press("Return");
