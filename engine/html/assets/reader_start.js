@@ -12,8 +12,11 @@ function addLinkIcons() {
     for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
     for (const link of document.querySelectorAll(LINKS)) {
         const name = wordsOfLink(link) || link.getAttribute("alt")?.trim();
-        if (name) link.setAttribute("aria-label", name);
-        else link.removeAttribute("href");
+        if (name) {
+            link.setAttribute("aria-label", name);
+            // A screen reader reads the line by what the link holds, and by its name where it holds nothing.
+            link.prepend("\u200B");
+        } else link.removeAttribute("href");
     }
 }
 

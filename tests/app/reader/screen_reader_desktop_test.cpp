@@ -1858,6 +1858,11 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 found.push_back(describe(object.get()).name);
                 if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
                     found.push_back("an object within " + found.back());
+                // Reading the line, a screen reader reads the link's own text, and the name where that is empty: the
+                // words that follow would be heard twice.
+                const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
+                if (!own || take(atspi_text_get_text(own.get(), 0, -1, nullptr)) != "\u200B")
+                    found.push_back("no silent text within " + found.back());
             }
         }
         return found;
