@@ -99,6 +99,25 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
     EXPECT_EQ(page.evaluate("location.hash + location.href.endsWith('#')"), "false");
 }
 
+TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
+    show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
+                       "<p id='n'>Note</p>"}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 2"));
+    ust_reader_textSettings_setLayoutOption(layoutOption_TextSize, "1000");
+    // Each icon is drawn, and apart from the words on either side of it.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.hyperlink_container')].map((icon) => {"
+                            "  const words = [...document.querySelectorAll('.word')];"
+                            "  const after = words.find((word) => icon.compareDocumentPosition(word) & 4);"
+                            "  const before = words.findLast((word) => icon.compareDocumentPosition(word) & 2);"
+                            "  const box = icon.getBoundingClientRect();"
+                            "  const covers = (word) => { const other = word.getBoundingClientRect();"
+                            "    return box.left < other.right && other.left < box.right && box.top < other.bottom &&"
+                            "        other.top < box.bottom; };"
+                            "  return box.width > 0 && !covers(before) && !covers(after);"
+                            "}).join()"),
+              "true,true");
+}
+
 TEST_F(ReaderPage, EachSettingTakesEffectAtOnceAndOnTheNextPage) {
     const std::string root = "document.documentElement";
     const std::string sentence = "$.reader.currentElement[0]";
