@@ -11,6 +11,8 @@ function addLinkIcons() {
     const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
     for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
     for (const link of document.querySelectorAll(LINKS)) {
+        // One that holds its words, as a braille link does, is named by them.
+        if (/\S/.test(link.textContent)) continue;
         const name = wordsOfLink(link) || link.getAttribute("alt")?.trim();
         if (name) {
             link.setAttribute("aria-label", name);
@@ -23,7 +25,7 @@ function addLinkIcons() {
 // A formula is read in its spoken form, and a picture by its description, which its caption repeats.
 function wordsOfLink(link) {
     const text = link.closest(".text");
-    if (text?.querySelector(":scope > :first-child > :first-child > a") !== link || link.textContent.trim()) return "";
+    if (text?.querySelector(":scope > :first-child > :first-child > a") !== link) return "";
     const words = [];
     const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, (node) =>
         node instanceof Element && node.matches("math, .alttext, [aria-hidden='true']")

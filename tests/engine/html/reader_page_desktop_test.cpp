@@ -83,9 +83,14 @@ TEST_F(ReaderPage, TheHighlightScrollsAndCrossesAPageBreak) {
 
 TEST_F(ReaderPage, LinksSendTheirCommands) {
     show({.chapters = {"<p><a href='https://example.org/'>out</a> <a href='nav.xhtml'>contents</a> "
-                       "<a href='#note'>in</a> <a href='https://example.org/deep'><em>deep</em> down</a></p>"
-                       "<p id='note'>Note</p>"}},
+                       "<a href='#note'>in</a> <a href='https://example.org/deep'><em>deep</em> down</a> "
+                       "<a href='#note'></a></p><object type='application/pdf' data='doc.pdf'>PDF</object>"
+                       "<p id='note'>Note</p>"},
+          .manifest = "<item id='doc' href='doc.pdf' media-type='application/pdf'/>"},
          true);
+    // A link that holds its words stays one; one that holds nothing, and has no name, is none.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].map((link) => link.hasAttribute('href'))"),
+              "true,true,true,true,false,true");
     // All that a link holds is the link.
     page.click("$('em .sentence')[0]");
     EXPECT_TRUE(reports(ust_externalLink, "https://example.org/deep"));
