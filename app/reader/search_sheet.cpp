@@ -17,16 +17,13 @@ constexpr char searchTextKey[] = "searchText";
 
 /// A hit's text may be a whole paragraph, so the row shows the stretch around the match.
 EntryList::Entry entryForHit(std::size_t hit) {
-    constexpr std::size_t bytesBefore = 40;
     constexpr std::size_t longestRow = 160;
     const std::string text = textOrEmpty(ust_reader_search_getText(hit));
     const std::size_t start = std::min<std::size_t>(ust_reader_search_getMatchStartByte(hit), text.size());
     const std::size_t end = std::clamp<std::size_t>(ust_reader_search_getMatchEndByte(hit), start, text.size());
-    std::size_t from = 0;
-    if (start > bytesBefore)
-        from = std::min(text.find(' ', start - bytesBefore), start);
+    const auto [from, cut] = searchRowStart(text, start);
 
-    const std::string lead = from > 0 ? "…" : "";
+    const std::string lead = cut ? "…" : "";
     const std::string heading = trimmed(textOrEmpty(ust_reader_headings_getText(ust_reader_search_getHeading(hit))));
     return {.text = lead + shortened(text.substr(from), longestRow, "…"),
             .details =
@@ -36,6 +33,24 @@ EntryList::Entry entryForHit(std::size_t hit) {
 }
 
 } // namespace
+
+// A sentence ends as the reading engine ends it: at a full stop, a question or exclamation mark or a semicolon before a
+// space or a line end. A text may begin within a sentence that a link or an emphasis began.
+SearchRowStart searchRowStart(std::string_view text, std::size_t match) {
+    constexpr std::size_t bytesBefore = 40;
+    match = std::min(match, text.size());
+    std::size_t from = 0;
+    for (std::size_t at = match; at > 1; --at) {
+        if ((text[at - 1] == ' ' || text[at - 1] == '\n') &&
+            std::string_view(".!?;").find(text[at - 2]) != std::string_view::npos) {
+            from = at;
+            break;
+        }
+    }
+    if (match - from <= bytesBefore)
+        return {from, false};
+    return {std::min(text.find(' ', match - bytesBefore), match), true};
+}
 
 LQSearchInBookTableViewController::LQSearchInBookTableViewController()
     : Sheet(LocalizedString("reader-search")), status_("", Gtk::ALIGN_START),

@@ -6,7 +6,19 @@
 
 #include <gtkmm/searchentry.h>
 
+#include <string_view>
+
 namespace lq {
+
+/// Where a hit's row begins in the text around it: at the start of the sentence that holds the match, or, in a long
+/// sentence, at a word shortly before the match, where the row shows that it was cut.
+struct SearchRowStart {
+    std::size_t from = 0;
+    bool cut = false;
+
+    bool operator==(const SearchRowStart&) const = default;
+};
+SearchRowStart searchRowStart(std::string_view text, std::size_t match);
 
 class LQSearchInBookTableViewController final : public Sheet {
 public:

@@ -129,6 +129,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text,
     if (open.name == "a") {
         writeLink(element, text);
         open.name = {};
+        open.isLink = true;
         return true;
     }
     if (!hasFragments(text)) {
@@ -208,7 +209,9 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
     return true;
 }
 
-/// The anchor is empty and its words follow it, so a click on them reads them. The page script adds the icon to click.
+/// The anchor is empty and its words follow it, so a click on them reads them, and a screen reader reads them in their
+/// line. The link's text holds all that the link holds, up to its end, from which the page script names the anchor and
+/// adds the icon to click.
 void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
     page_ << "<span";
     writeTextId(page_, ids_, text);
@@ -223,7 +226,6 @@ void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
     }
     page_ << "</a></span></span>";
     applyFragments("a", text, page_, markWords_);
-    page_ << "</span>";
 }
 
 void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& text) {
@@ -250,6 +252,8 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
 void Epub3ElementWriter::writeClosingTag(const OpenElement& open) {
     if (!open.name.empty())
         writeEndTag(page_, open.name);
+    if (open.isLink)
+        page_ << "</span>";
     if (open.name == "math")
         page_ << " ";
 }

@@ -41,6 +41,8 @@ private:
         /// Empty when it needs no end tag.
         std::string_view name;
         Vocabulary vocabulary;
+        /// A link, whose text ends with it.
+        bool isLink = false;
     };
 
     bool writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from, const TextFragment* to);

@@ -102,8 +102,10 @@ std::string fontsStyle(const LayoutOptions& options) {
     style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc])
           << "); margin-left: 0.25rem;\n}\n";
     style << ".bookmark_tail { white-space: nowrap; }\n\n";
-    style << ".hyperlink_container {\n    padding-rigth: 2rem; " << iconSize;
-    style << "    content: url(" << styleValue(options[layoutOption_LinkImageSrc]) << ");\n}\n";
+    // A picture in a link would be read out as an object of the link, or as a blank one where it is hidden.
+    style << ".hyperlink_container::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "
+             "vertical-align: middle; margin-left: 0.25rem;\n    background: url("
+          << styleValue(options[layoutOption_LinkImageSrc]) << ") center / contain no-repeat;\n}\n";
     // A picture in the button would be read out as an object after its prompt.
     style << ".nextDocument_inner::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "
              "vertical-align: middle; margin-left: 10px;\n    background: url("

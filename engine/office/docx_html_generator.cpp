@@ -238,21 +238,19 @@ private:
         return true;
     }
 
-    /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes.
+    /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes
+    /// and names the link by its "alt": its words, or else its address.
     void writeLink(const DocxLink& link, const std::string& id) {
         const bool external = !link.address.empty() && !isScriptAddress(link.address);
         page_ << "<a";
         page_.attribute("id", id).attribute("href", "#");
         page_.attribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
         page_.attribute("section", sectionId_);
+        page_.attribute("alt", !link.label.empty() || !external ? std::string_view(link.label) : link.address);
         if (link.target)
-            page_.attribute("alt", link.label)
-                .attribute("target_id", link.target->id())
-                .attribute("target_section", sectionId_);
+            page_.attribute("target_id", link.target->id()).attribute("target_section", sectionId_);
         else if (external)
-            page_.attribute("alt", link.address).attribute("link", link.address);
-        else
-            page_.attribute("alt", "");
+            page_.attribute("link", link.address);
         page_ << "></a>";
     }
 

@@ -63,6 +63,7 @@ test::BookFiles split(std::string_view input) {
 std::vector<std::string> seeds() {
     const std::string body =
         "<h1 id='a'>One</h1><p>A <em>first</em> text. <a href='#a'>Back</a></p><ul><li>Item</li></ul>"
+        "<p><a href='#a'><img src='a.png' alt='Up'/></a> <a href='#a'><em>Two</em> <p>words</p></a><a href='#a'/></p>"
         "<table><tr><td>Cell</td></tr></table><img src='a.png' alt='A picture'/><svg role='img' aria-labelledby='t'>"
         "<title id='t'>A <tspan>drawing</tspan><script>x</script></title><desc>Lines</desc><svg><title>In</title>"
         "</svg></svg>";

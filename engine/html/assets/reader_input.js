@@ -61,10 +61,13 @@ function navigateTo(target) {
     moveReadingPositionTo(target);
 }
 
-// A link's words follow its empty anchor in the link's own text, and are the link too.
+// A link's anchor is empty and the first of its text, which holds the link's words and all else that the link holds.
 function linkOf(element) {
-    const text = element.closest(".text");
-    return element.closest(LINKS) ?? text?.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
+    for (let text = element.closest(".text"); text; text = text.parentElement?.closest(".text")) {
+        const link = text.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
+        if (link) return link;
+    }
+    return element.closest(LINKS);
 }
 
 // A screen reader's caret on a link, or at the start of a text, is a place in the page that may lie in the blank

@@ -4,10 +4,41 @@ function isBookOfType(...types) {
     return types.some((type) => $.reader.bookType === `bookType_${type}`);
 }
 
+// A link's words follow its empty anchor, so that a screen reader reads them in their line, and the anchor is named by
+// them: by what its text holds, the descriptions of its pictures among them, or else by the address that the book gave.
+// One without a name is no place to stop at. The icon that tells links apart is seen and clicked, but not read.
 function addLinkIcons() {
     const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
-    for (const link of document.querySelectorAll(links))
-        link.append($("<img>", { class: "hyperlink_container", alt: link.getAttribute("alt") ?? "" })[0]);
+    for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
+    for (const link of document.querySelectorAll(LINKS)) {
+        // One that holds its words, as a braille link does, is named by them.
+        if (/\S/.test(link.textContent)) continue;
+        const name = wordsOfLink(link) || link.getAttribute("alt")?.trim();
+        if (name) {
+            link.setAttribute("aria-label", name);
+            // A screen reader reads the line by what the link holds, and by its name where it holds nothing.
+            link.prepend("\u200B");
+        } else link.removeAttribute("href");
+    }
+}
+
+// A formula is read in its spoken form, and a picture by its description, which its caption repeats.
+function wordsOfLink(link) {
+    const text = link.closest(".text");
+    if (text?.querySelector(":scope > :first-child > :first-child > a") !== link) return "";
+    const words = [];
+    const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, (node) =>
+        node instanceof Element && node.matches("math, .alttext, [aria-hidden='true']")
+            ? NodeFilter.FILTER_REJECT
+            : NodeFilter.FILTER_ACCEPT,
+    );
+    while (walker.nextNode()) {
+        const node = walker.currentNode;
+        if (node instanceof Text) words.push(node.data);
+        else if (node.matches("img[alt]")) words.push(` ${node.getAttribute("alt")} `);
+    }
+    // Pictures are kept to their lines by joiners, which are no words.
+    return words.join("").replace(/[\s\u2060]+/g, " ").trim();
 }
 
 /// A page carries each of the book's pictures once, in the first element that shows it.

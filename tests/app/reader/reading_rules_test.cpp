@@ -3,6 +3,7 @@
 #include "reader/load_failure.h"
 #include "reader/no_further_step.h"
 #include "reader/page_bridge.h"
+#include "reader/search_sheet.h"
 #include "reader/sleep_timer.h"
 #include "reader/speed_change.h"
 #include "reader/stream_registry.h"
@@ -255,6 +256,20 @@ TEST(PageBridge, QuotesArgumentsAndOpensOnlyWebAndMailLinks) {
         EXPECT_TRUE(isSafeLink(link)) << link;
     for (const char* link : {"file:///bin/sh", "javascript:alert(1)", "smb://host", "/bin/sh", ""})
         EXPECT_FALSE(isSafeLink(link)) << link;
+}
+
+TEST(SearchRow, BeginsAtTheSentenceThatHoldsTheMatch) {
+    const std::string longSentence = "Far back, " + std::string(60, 'x') + " the word.";
+    for (const auto& [text, match, start] : {
+             std::tuple{std::string("follows it. The second sentence is here."), std::size_t{16}, SearchRowStart{12}},
+             {"One! Two? Three; four", 17, {17}},
+             {"A line ends.\nThe next.", 14, {13}},
+             // Within a word or a number, a mark ends nothing.
+             {"See 3.5 and e.g.x here", 17, {0}},
+             {"The first words.", 4, {0}},
+             {longSentence, longSentence.size() - 5, {longSentence.find(' ', longSentence.size() - 45), true}},
+         })
+        EXPECT_EQ(searchRowStart(text, match), start) << text;
 }
 
 } // namespace

@@ -1817,3 +1817,71 @@ TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWherever
     }
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIsNoStop) {
+    test::Epub epub{.chapters = {"<h1>Links</h1><p>Read <a href='ch2.xhtml'>Chapter two</a> next.</p>"
+                                 "<p>Out <a href='https://example.org/'>A web link</a> follows it.</p>"
+                                 "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
+                                 "ends here.</p><p>Rivers<a href='#n1' epub:type='noteref'>1</a> run south.</p>"
+                                 "<p>An empty <a href='#n1'></a>link here.</p>"
+                                 "<p>Then <a href='#n1'><em>Two</em> words</a> after.</p>"
+                                 "<p id='n1'>The note.</p>",
+                                 "<h1>Chapter two</h1>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/picture.png"] = test::blackPng(40, 40);
+    RunningApp app(folder.write("links.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    // Each link is one object named by what it holds, without the icon that tells links apart: no image of its own,
+    // and none left as a blank object in its paragraph's text.
+    const auto links = [&] {
+        std::vector<std::string> found;
+        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
+             ++index) {
+            const Owned<AtspiAccessible> paragraph(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
+            if (describe(paragraph.get()).role != ATSPI_ROLE_PARAGRAPH)
+                continue;
+            const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
+            const std::string all = text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+            int objects = 0;
+            for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
+                ++objects;
+            const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
+            if (objects != children)
+                found.push_back("a blank object in: " + all);
+            for (int child = 0; child < children; ++child) {
+                const Owned<AtspiAccessible> object(
+                    atspi_accessible_get_child_at_index(paragraph.get(), child, nullptr));
+                if (describe(object.get()).role != ATSPI_ROLE_LINK)
+                    continue;
+                found.push_back(describe(object.get()).name);
+                if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
+                    found.push_back("an object within " + found.back());
+                // Reading the line, a screen reader reads the link's own text, and the name where that is empty: the
+                // words that follow would be heard twice.
+                const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
+                if (!own || take(atspi_text_get_text(own.get(), 0, -1, nullptr)) != "\u200B")
+                    found.push_back("no silent text within " + found.back());
+            }
+        }
+        return found;
+    };
+    const std::vector<std::string> named{"Chapter two", "A web link", "A black square", "1", "Two words"};
+    eventually([&] { return links() == named; });
+    EXPECT_EQ(links(), named);
+    // The keys that step from link to link stop at each of them, named, and at no other.
+    for (const std::string& link : named) {
+        app.press("ctrl+Tab");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, link, true};
+            },
+            5s))
+            << link << ": " << focused().name;
+    }
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
+        << focused().name;
+    EXPECT_TRUE(app.quit());
+}

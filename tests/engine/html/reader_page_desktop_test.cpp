@@ -83,16 +83,44 @@ TEST_F(ReaderPage, TheHighlightScrollsAndCrossesAPageBreak) {
 
 TEST_F(ReaderPage, LinksSendTheirCommands) {
     show({.chapters = {"<p><a href='https://example.org/'>out</a> <a href='nav.xhtml'>contents</a> "
-                       "<a href='#note'>in</a></p><p id='note'>Note</p>"}},
+                       "<a href='#note'>in</a> <a href='https://example.org/deep'><em>deep</em> down</a> "
+                       "<a href='#note'></a></p><object type='application/pdf' data='doc.pdf'>PDF</object>"
+                       "<p id='note'>Note</p>"},
+          .manifest = "<item id='doc' href='doc.pdf' media-type='application/pdf'/>"},
          true);
-    page.click("$('.ust_externalLink img')[0]");
+    // A link that holds its words stays one; one that holds nothing, and has no name, is none.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].map((link) => link.hasAttribute('href'))"),
+              "true,true,true,true,false,true");
+    // All that a link holds is the link.
+    page.click("$('em .sentence')[0]");
+    EXPECT_TRUE(reports(ust_externalLink, "https://example.org/deep"));
+    page.click("$('.ust_externalLink .hyperlink_container')[0]");
     EXPECT_TRUE(reports(ust_externalLink, "https://example.org/"));
-    page.click("$('.ust_navigationLink img')[0]");
+    page.click("$('.ust_navigationLink .hyperlink_container')[0]");
     EXPECT_TRUE(reports(ust_navigationLink, ""));
     page.evaluate("$('.ust_internalLink')[0].focus()");
     page.press("Return");
     EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Note'"));
     EXPECT_EQ(page.evaluate("location.hash + location.href.endsWith('#')"), "false");
+}
+
+TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
+    show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
+                       "<p id='n'>Note</p>"}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 2"));
+    ust_reader_textSettings_setLayoutOption(layoutOption_TextSize, "1000");
+    // Each icon is drawn, and apart from the words on either side of it.
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.hyperlink_container')].map((icon) => {"
+                            "  const words = [...document.querySelectorAll('.word')];"
+                            "  const after = words.find((word) => icon.compareDocumentPosition(word) & 4);"
+                            "  const before = words.findLast((word) => icon.compareDocumentPosition(word) & 2);"
+                            "  const box = icon.getBoundingClientRect();"
+                            "  const covers = (word) => { const other = word.getBoundingClientRect();"
+                            "    return box.left < other.right && other.left < box.right && box.top < other.bottom &&"
+                            "        other.top < box.bottom; };"
+                            "  return box.width > 0 && !covers(before) && !covers(after);"
+                            "}).join()"),
+              "true,true");
 }
 
 TEST_F(ReaderPage, EachSettingTakesEffectAtOnceAndOnTheNextPage) {

@@ -894,6 +894,9 @@ TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     EXPECT_THAT(links,
                 ElementsAre("internal " + texts[1]->id(), "internal " + texts[2]->id(), "ignore ",
                             "external https://example.org/?&quot;", "external https://example.org/?&quot;", "ignore "));
+    // Each is named by its words, a web address too.
+    static const std::regex named(R"re(<a [^>]*alt="see")re");
+    EXPECT_EQ(std::distance(std::sregex_iterator(body.begin(), body.end(), named), std::sregex_iterator()), 6);
 }
 
 TEST_F(Docx, PrintPagesStartAtAText) {
