@@ -1151,6 +1151,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
             scripts[line].add(boxes[box].text);
     }
+    // The last line of the run of lines mostly in the script of each, from it on.
+    std::vector<std::size_t> scriptRunEnds(lines.size());
+    for (std::size_t line = lines.size(); line-- > 0;)
+        scriptRunEnds[line] = line + 1 < lines.size() && scripts[line + 1].main() == scripts[line].main()
+                                  ? scriptRunEnds[line + 1]
+                                  : line;
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1174,9 +1180,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool turns = line > 0 && (lines[line].rightToLeft != lines[line - 1].rightToLeft ||
                                         lines[line].rotation != lines[line - 1].rotation);
         // Nor does a line mostly in another script than the paragraph's lines so far go on after a sentence's end, as
-        // a paragraph in Arabic after one in Hebrew whose last line is full: a quotation seldom begins a line.
+        // a paragraph in Arabic after one in Hebrew whose last line is full; but for a quotation set on lines of its
+        // own, whose last line ends within the sentence that the line under it goes on with.
+        const std::size_t runEnd = scriptRunEnds[line];
+        const bool quoted = runEnd + 1 < lines.size() && !mayEndParagraph(boxes[lines[runEnd].endBox - 1]);
         const bool changesScript = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main());
+                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) && !quoted;
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
