@@ -52,6 +52,8 @@ constexpr std::size_t linesToMeasure = 8;
 /// As a part of the font size, how far past the margin of its column a line that the typesetter could not fit stands
 /// at most: by a part of a word.
 constexpr double overfullReach = 1;
+/// How many lines a quotation set on lines of its own within a paragraph runs at most.
+constexpr std::size_t longestQuotation = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
@@ -1039,6 +1041,18 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
            beginsInLowerCase(boxes[shown.firstBox]);
 }
 
+/// Whether the lines from this one on, in other scripts than the paragraph's, are a quotation set on lines of its own
+/// within that paragraph: the last of them ends within the sentence that the line under it goes on with in the
+/// paragraph's script, where a paragraph in another script runs to a sentence's end, in whatever words it ends.
+bool isQuotedWithin(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                    const std::vector<ScriptCounts>& scripts, std::size_t line, UScriptCode paragraphScript) {
+    for (std::size_t last = line; last + 1 < lines.size() && last < line + longestQuotation; ++last) {
+        if (scripts[last + 1].main() == paragraphScript)
+            return !mayEndParagraph(boxes[lines[last].endBox - 1]);
+    }
+    return false;
+}
+
 } // namespace
 
 double textSizeOf(const std::vector<PdfBox>& boxes) {
@@ -1151,12 +1165,6 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
             scripts[line].add(boxes[box].text);
     }
-    // The last line of the run of lines mostly in the script of each, from it on.
-    std::vector<std::size_t> scriptRunEnds(lines.size());
-    for (std::size_t line = lines.size(); line-- > 0;)
-        scriptRunEnds[line] = line + 1 < lines.size() && scripts[line + 1].main() == scripts[line].main()
-                                  ? scriptRunEnds[line + 1]
-                                  : line;
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1181,11 +1189,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                                         lines[line].rotation != lines[line - 1].rotation);
         // Nor does a line mostly in another script than the paragraph's lines so far go on after a sentence's end, as
         // a paragraph in Arabic after one in Hebrew whose last line is full; but for a quotation set on lines of its
-        // own, whose last line ends within the sentence that the line under it goes on with.
-        const std::size_t runEnd = scriptRunEnds[line];
-        const bool quoted = runEnd + 1 < lines.size() && !mayEndParagraph(boxes[lines[runEnd].endBox - 1]);
+        // own.
         const bool changesScript = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) && !quoted;
+                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) &&
+                                   !isQuotedWithin(boxes, lines, scripts, line, paragraphScripts.main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
