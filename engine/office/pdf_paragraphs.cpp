@@ -7,6 +7,7 @@
 #include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -239,6 +240,18 @@ bool mayEndParagraph(const PdfBox& box) {
         return u_hasBinaryProperty(code, UCHAR_S_TERM);
     }
     return false;
+}
+
+/// Whether the box ends in a letter of a script that marks the end of no sentence, as Thai, which parts its sentences
+/// by spaces alone and ends its paragraphs in a letter.
+bool endsInScriptWithoutStops(const PdfBox& box) {
+    const std::string& text = box.text;
+    std::int32_t at = std::ssize(text);
+    UChar32 last = 0;
+    if (at > 0)
+        U8_PREV(text.data(), 0, at, last);
+    UErrorCode status = U_ZERO_ERROR;
+    return last > 0 && uscript_getScript(last, &status) == USCRIPT_THAI && U_SUCCESS(status);
 }
 
 /// Whether the box begins with a letter that joins the next, as the first letter of most Arabic words does: the file
@@ -993,9 +1006,11 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
 /// line under it, which is indented from it, as the line after that is, or an item of a list, or a formula displayed
-/// with its limits stacked.
+/// with its limits stacked. Where its script marks no sentence's end, its last letter tells nothing of a head: such a
+/// line is a paragraph's last, and the indented lines under it the first lines of the next ones.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
-    if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
+    const PdfBox& last = boxes[lines[line].endBox - 1];
+    if (!standsUnder(lines, line) || mayEndParagraph(last) || endsInScriptWithoutStops(last))
         return false;
     const Line& head = lines[line];
     const Line& body = lines[line + 1];
