@@ -7,6 +7,7 @@
 #include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -52,6 +53,8 @@ constexpr std::size_t linesToMeasure = 8;
 /// As a part of the font size, how far past the margin of its column a line that the typesetter could not fit stands
 /// at most: by a part of a word.
 constexpr double overfullReach = 1;
+/// How many lines a quotation set on lines of its own within a paragraph runs at most.
+constexpr std::size_t longestQuotation = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
@@ -237,6 +240,18 @@ bool mayEndParagraph(const PdfBox& box) {
         return u_hasBinaryProperty(code, UCHAR_S_TERM);
     }
     return false;
+}
+
+/// Whether the box ends in a letter of a script that marks the end of no sentence, as Thai, which parts its sentences
+/// by spaces alone and ends its paragraphs in a letter.
+bool endsInScriptWithoutStops(const PdfBox& box) {
+    const std::string& text = box.text;
+    std::int32_t at = std::ssize(text);
+    UChar32 last = 0;
+    if (at > 0)
+        U8_PREV(text.data(), 0, at, last);
+    UErrorCode status = U_ZERO_ERROR;
+    return last > 0 && uscript_getScript(last, &status) == USCRIPT_THAI && U_SUCCESS(status);
 }
 
 /// Whether the box begins with a letter that joins the next, as the first letter of most Arabic words does: the file
@@ -991,9 +1006,11 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
 /// line under it, which is indented from it, as the line after that is, or an item of a list, or a formula displayed
-/// with its limits stacked.
+/// with its limits stacked. Where its script marks no sentence's end, its last letter tells nothing of a head: such a
+/// line is a paragraph's last, and the indented lines under it the first lines of the next ones.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
-    if (!standsUnder(lines, line) || mayEndParagraph(boxes[lines[line].endBox - 1]))
+    const PdfBox& last = boxes[lines[line].endBox - 1];
+    if (!standsUnder(lines, line) || mayEndParagraph(last) || endsInScriptWithoutStops(last))
         return false;
     const Line& head = lines[line];
     const Line& body = lines[line + 1];
@@ -1037,6 +1054,18 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) && endsFull(lines, line - 1) &&
            std::abs(shown.rect.left - above.rect.left) <= sameMargin(shown, above) &&
            beginsInLowerCase(boxes[shown.firstBox]);
+}
+
+/// Whether the lines from this one on, in other scripts than the paragraph's, are a quotation set on lines of its own
+/// within that paragraph: the last of them ends within the sentence that the line under it goes on with in the
+/// paragraph's script, where a paragraph in another script runs to a sentence's end, in whatever words it ends.
+bool isQuotedWithin(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                    const std::vector<ScriptCounts>& scripts, std::size_t line, UScriptCode paragraphScript) {
+    for (std::size_t last = line; last + 1 < lines.size() && last < line + longestQuotation; ++last) {
+        if (scripts[last + 1].main() == paragraphScript)
+            return !mayEndParagraph(boxes[lines[last].endBox - 1]);
+    }
+    return false;
 }
 
 } // namespace
@@ -1174,9 +1203,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool turns = line > 0 && (lines[line].rightToLeft != lines[line - 1].rightToLeft ||
                                         lines[line].rotation != lines[line - 1].rotation);
         // Nor does a line mostly in another script than the paragraph's lines so far go on after a sentence's end, as
-        // a paragraph in Arabic after one in Hebrew whose last line is full: a quotation seldom begins a line.
+        // a paragraph in Arabic after one in Hebrew whose last line is full; but for a quotation set on lines of its
+        // own.
         const bool changesScript = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main());
+                                   goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) &&
+                                   !isQuotedWithin(boxes, lines, scripts, line, paragraphScripts.main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
                                              headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);

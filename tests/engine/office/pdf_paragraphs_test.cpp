@@ -135,12 +135,15 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
     // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. A Hebrew
     // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
-    // then a Hebrew one again, whose line after a sentence's end begins with Arabic words. Urdu justified by Pango in
-    // Nastaliq, first lines indented: a paragraph of one line, indented under a line that leaves no room for its first
-    // word and whose first letter joins the next, which may make a line seem to begin further in than it does, but not
-    // further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends
-    // short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes on with its paragraph. The German
-    // one comes last, as the file whose first line heads it.
+    // then a Hebrew one again, whose line after a sentence's end begins with Arabic words, also where the Arabic one's
+    // last line holds only English words, and the first two justified to their last lines. English paragraphs with a
+    // sentence quoted in Greek or Bulgarian on lines of its own after a sentence's end, within the English sentence
+    // that goes on under it. Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line,
+    // indented under a line that leaves no room for its first word and whose first letter joins the next, which may
+    // make a line seem to begin further in than it does, but not further out. Khmer set ragged by Pango and justified
+    // by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no
+    // space in to stretch, and goes on with its paragraph. The German one comes last, as the file whose first line
+    // heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -177,6 +180,11 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-few-lines.html"},
                  {"para-pango-hebrew-arabic.txt"},
                  {"para-pango-urdu-indented.txt"},
+                 {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
+                 {"para-chromium-hebrew-arabic.html"},
+                 {"para-xelatex-quoted-scripts.tex"},
+                 {"para-chromium-quoted-scripts.html"},
+                 {"para-writer-quoted-scripts.fodt"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;

@@ -272,6 +272,24 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     }
 }
 
+/// Thai marks the end of no sentence. LuaLaTeX, which breaks its lines only at the spaces between phrases, ends a
+/// paragraph in a letter on a short line, under which the next paragraph's first line is indented, as a head stands
+/// over the block that it heads: each of those first lines begins a text. Nothing tells its paragraphs of one line
+/// that each run off the page at the same indent, nor its lines broken short at a space within a paragraph.
+TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
+    ASSERT_TRUE(load("thai.pdf", test::readFile(fixture("spaceless-thai-lualatex.pdf"))));
+    std::vector<std::string> paragraphs;
+    std::istringstream source(test::readFile(fixture("spaceless-thai.txt")));
+    for (std::string line; std::getline(source, line);)
+        paragraphs.push_back(line);
+    const std::vector<std::string> read = texts();
+    for (const std::size_t paragraph : {3, 4, 6}) {
+        const std::string phrase = paragraphs[paragraph].substr(0, paragraphs[paragraph].find(' '));
+        EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(phrase); }))
+            << paragraph + 1 << ": " << testing::PrintToString(read);
+    }
+}
+
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
 /// may not begin a line after it, the page's last line ends a letter short; where XeLaTeX sets the paragraph's
 /// indented first line last on a page of paragraphs of two lines, its second line stands alone on the next page.
