@@ -138,7 +138,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text,
     page_ << "<" << open.name;
     writeTextId(page_, ids_, text);
     page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
-    writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
+    writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"}, ids_.referringIn(source_.href));
     page_ << " >";
     return applyFragments("span", text, page_, markWords_, from, to);
 }
@@ -155,16 +155,17 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     if (open.name == "math") {
         page_.attribute("id", ids_(source_.href, element.attributes["id"]));
         page_ << R"(  class="mathCode"section = ")" << Escaped{source_.href} << "\"";
-        writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"});
+        writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"},
+                        ids_.referringIn(source_.href));
     } else if (open.vocabulary == Vocabulary::Svg) {
         if (open.name == "image")
             writeSvgPicture(page_, document_, source_, element);
         if (const std::string* id = element.attributes.getAttribute("id"))
             page_.attribute("id", ids_(source_.href, *id)) << " ";
-        writeAttributes(page_, open.name, element.attributes, " ", {"id"});
+        writeAttributes(page_, open.name, element.attributes, " ", {"id"}, ids_.referringIn(source_.href));
     } else {
         // A formula's attributes say which brackets, lines and styles it has. Its ids are those of the book's text.
-        writeAttributes(page_, open.name, element.attributes, "", {"id"});
+        writeAttributes(page_, open.name, element.attributes, "", {"id"}, ids_.referringIn(source_.href));
     }
     page_ << ">" << Escaped{element.text};
 }
