@@ -353,6 +353,25 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageEachReferToTheirOwnElements) {
     EXPECT_EQ(page.evaluate(references), "1>1 1>1 1>1 1>1 1>1 1>1 1>1 1:10 1>1 2>2 2>2 2>2 2>2 2>2 2>2 2>2 2:20 2>2");
 }
 
+TEST_F(ReaderPage, AHeadingThatIsADrawingIsReadByItsTitleAndLitAsAPicture) {
+    show(
+        {.chapters = {"<p>Before.</p><h2><svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><title>A drawn "
+                      "river</title><rect width='40' height='40'/></svg></h2><p>After.</p>"}});
+    const std::string drawing = "$('h2 > svg')[0]";
+    ASSERT_EQ(page.evaluate(drawing + ".getAttribute('role') + ' ' + " + drawing + ".hasAttribute('aria-hidden')"),
+              "img false");
+    // The words that speech reads for it are hidden, and shown as a picture's description is where the reader asks.
+    EXPECT_EQ(styleOf("$('h2 > .alttext')[0]", "display"), "none");
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    ASSERT_STREQ(ust_reader_currenttext_get(), "A drawn river");
+    // As for a picture, the drawing stands for its hidden words where the focus goes to what is read.
+    EXPECT_TRUE(page.becomes("highlightTarget?.closest('.alttext') && standInFor(highlightTarget) === " + drawing));
+    page.evaluate("ust_setShowAltText_internal('true')");
+    EXPECT_EQ(styleOf("$('h2 > .alttext')[0]", "display"), "block");
+    EXPECT_EQ(page.evaluate(drawing + ".getAttribute('aria-hidden')"), "true")
+        << "the description is read in its place";
+}
+
 TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
     const TalkingBook book{
         .chapters = {{{{"Story"}, {"Told"}}}, {{{"Notes"}, {"A note heard", 1, false, true}, {"Last"}}}}};
