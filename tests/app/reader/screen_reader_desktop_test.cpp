@@ -115,9 +115,9 @@ protected:
 
     /// What the application last announced; empty when it announces nothing now.
     std::string announcement(const RunningApp& app) const {
-        const Owned<AtspiAccessible> notification(find(app, ATSPI_ROLE_NOTIFICATION));
-        const Owned<AtspiAccessible> label(
-            notification ? atspi_accessible_get_child_at_index(notification.get(), 0, nullptr) : nullptr);
+        // A message bar, whose words a screen reader says without a role's name before them.
+        const Owned<AtspiAccessible> bar(find(app, ATSPI_ROLE_INFO_BAR));
+        const Owned<AtspiAccessible> label(bar ? atspi_accessible_get_child_at_index(bar.get(), 0, nullptr) : nullptr);
         return label ? describe(label.get()).name : "";
     }
 
