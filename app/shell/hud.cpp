@@ -140,9 +140,10 @@ void Hud::fitWords() {
 }
 
 void Hud::announce(const std::string& text) {
-    // Orca speaks a notification when it appears, so each announcement is a new one.
+    // A screen reader speaks a message bar's words when it appears, so each announcement is a new one. Before a
+    // notification's words it would say the word "notification".
     announcement_ = std::make_unique<Gtk::Box>();
-    announcement_->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
+    announcement_->get_accessible()->set_role(Atk::ROLE_INFO_BAR);
     announcement_->add(*Gtk::make_managed<Gtk::Label>(text));
     announcement_->set_opacity(0);
     // Filling the window, it would take every drop for itself.

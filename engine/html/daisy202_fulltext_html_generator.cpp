@@ -135,8 +135,9 @@ private:
             page_.attribute("role", "text");
     }
 
-    void writeOwnAttributes(const Element& element, std::initializer_list<std::string_view> except) {
-        writeAttributes(page_, element.name, element.attributes, "", except);
+    void writeOwnAttributes(const std::string& file, const Element& element,
+                            std::initializer_list<std::string_view> except) {
+        writeAttributes(page_, element.name, element.attributes, "", except, ids_.referringIn(file));
         page_ << (element.attributes.empty() ? "" : " ");
     }
 
@@ -144,7 +145,7 @@ private:
     void writePlainAttributes(const ManifestItem& source, const Element& element) {
         if (const std::string* id = element.attributes.getAttribute("id"))
             page_.attribute("id", ids_(source.href, *id)) << " ";
-        writeOwnAttributes(element, {"id"});
+        writeOwnAttributes(source.href, element, {"id"});
     }
 
     void writeLinked(std::string_view name, const Element& element, const Text& text) {
@@ -165,7 +166,7 @@ private:
         } else {
             mark(ownClass == "noteref" ? "noteref_span" : "text");
             writeParSync(name);
-            writeOwnAttributes(element, {"id", "href", "class"});
+            writeOwnAttributes(text.srcFile, element, {"id", "href", "class"});
         }
         page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : std::string_view(text.content)};
     }

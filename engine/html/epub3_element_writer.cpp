@@ -77,6 +77,8 @@ bool Epub3ElementWriter::enter(const Element& element, const Text* text, const T
         counts = writeSyncedElement(open, *text, from, to);
     else
         writePlainElement(open);
+    if (text && open.name == "svg" && !flattened)
+        open.spokenAs = text;
     // One nested too deep ends before its children, which follow it.
     if (flattened)
         writeClosingTag(std::exchange(open, {open.element}));
@@ -85,6 +87,8 @@ bool Epub3ElementWriter::enter(const Element& element, const Text* text, const T
 
 void Epub3ElementWriter::leave() {
     writeClosingTag(open_.back());
+    if (open_.back().spokenAs)
+        writeSpokenWords(open_.back().spokenAs, "");
     open_.pop_back();
 }
 
@@ -139,7 +143,7 @@ bool Epub3ElementWriter::writeSyncedElement(OpenElement& open, const Text& text,
     page_ << "<" << open.name;
     writeTextId(page_, ids_, text);
     page_.attribute("class", ownClass.empty() ? "text" : ownClass).attribute("section", text.srcFile) << " ";
-    writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"});
+    writeAttributes(page_, open.name, element.attributes, " ", {"id", "class"}, ids_.referringIn(source_.href));
     page_ << " >";
     return applyFragments("span", text, page_, markWords_, from, to);
 }
@@ -156,16 +160,17 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     if (open.name == "math") {
         page_.attribute("id", ids_(source_.href, element.attributes["id"]));
         page_ << R"(  class="mathCode"section = ")" << Escaped{source_.href} << "\"";
-        writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"});
+        writeAttributes(page_, open.name, element.attributes, "", {"id", "class", "section"},
+                        ids_.referringIn(source_.href));
     } else if (open.vocabulary == Vocabulary::Svg) {
         if (open.name == "image")
             writeSvgPicture(page_, document_, source_, element);
         if (const std::string* id = element.attributes.getAttribute("id"))
             page_.attribute("id", ids_(source_.href, *id)) << " ";
-        writeAttributes(page_, open.name, element.attributes, " ", {"id"});
+        writeAttributes(page_, open.name, element.attributes, " ", {"id"}, ids_.referringIn(source_.href));
     } else {
         // A formula's attributes say which brackets, lines and styles it has. Its ids are those of the book's text.
-        writeAttributes(page_, open.name, element.attributes, "", {"id"});
+        writeAttributes(page_, open.name, element.attributes, "", {"id"}, ids_.referringIn(source_.href));
     }
     page_ << ">" << Escaped{element.text};
 }
@@ -180,6 +185,16 @@ void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
     page_ << ">";
 }
 
+void Epub3ElementWriter::writeSpokenWords(const Text* text, std::string_view withoutText) {
+    // A paragraph would end the paragraph that holds the picture: the words after it would stand in none.
+    page_ << R"(<span class="alttext">)";
+    if (text)
+        applyFragments("span", *text, page_, markWords_);
+    else
+        page_ << Escaped{withoutText};
+    page_ << "</span>";
+}
+
 bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* text) {
     const auto writeCaption = [&](std::string_view withoutText) {
         if (text)
@@ -189,10 +204,7 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
     };
     if (element.name == "img") {
         writeImageTag(page_, document_, source_, element);
-        // A paragraph would end the paragraph that holds the picture: the words after it would stand in none.
-        page_ << R"(<span class="alttext">)";
-        writeCaption(element.attributes["alt"]);
-        page_ << "</span>";
+        writeSpokenWords(text, element.attributes["alt"]);
         return true;
     }
     if (element.name != "object" || element.attributes["type"] != pdfMediaType)

@@ -43,11 +43,15 @@ private:
         Vocabulary vocabulary;
         /// A link, whose text ends with it.
         bool isLink = false;
+        /// The text of a drawing whose words are said for it, which follow it as a picture's do.
+        const Text* spokenAs = nullptr;
     };
 
     bool writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from, const TextFragment* to);
     void writePlainElement(const OpenElement& open);
     bool writeMediaElement(const Element& element, const Text* text);
+    /// The words that speech reads for a picture, which the reader may choose to see.
+    void writeSpokenWords(const Text* text, std::string_view withoutText);
     void writeLink(const Element& link, const Text& text);
     void writeLinkTarget(const std::string& href, const Text& text);
     /// The manifest's href of a file named by its path from the container's root, or the path itself.

@@ -365,9 +365,9 @@ std::string makeDirAttribute(const Text& text) {
     return direction ? " dir=\"" + xmlEscaped(*direction) + "\" " : "";
 }
 
-std::string makeAttributeText(const Text& text) {
+std::string makeAttributeText(const Text& text, const AttributeValueOnPage& onPage) {
     Markup attributes;
-    writeAttributes(attributes, text.element, text.attributes, " ");
+    writeAttributes(attributes, text.element, text.attributes, " ", {}, onPage);
     return attributes.take();
 }
 

@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 #include "html/markup.h"
+#include "html/safe_markup.h"
 
 namespace ust {
 
@@ -37,7 +38,7 @@ void writeImageAt(Markup& page, Document& document, std::string_view description
 /// ` dir="rtl" `, or nothing for a text without a direction.
 std::string makeDirAttribute(const Text& text);
 
-/// The harmless attributes of an element, each with a space on either side.
-std::string makeAttributeText(const Text& text);
+/// The harmless attributes of an element, each with a space on either side, and changed as `onPage` says.
+std::string makeAttributeText(const Text& text, const AttributeValueOnPage& onPage);
 
 } // namespace ust

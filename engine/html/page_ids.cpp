@@ -1,6 +1,51 @@
 #include "html/page_ids.h"
 
+#include "foundation/text.h"
+
 namespace ust {
+namespace {
+
+/// Attributes that name ids, one or several parted by white space.
+bool namesIds(std::string_view attribute) {
+    return isOneOf(attribute,
+                   {"aria-activedescendant", "aria-controls", "aria-describedby", "aria-details", "aria-errormessage",
+                    "aria-flowto", "aria-labelledby", "aria-owns", "for", "headers", "itemref", "list"});
+}
+
+/// Attributes that may lead to an element of their own file, as "#" and its id.
+bool leadsToId(std::string_view attribute) {
+    return isOneOf(attribute, {"href", "usemap"});
+}
+
+/// As a quoted CSS string, which a file's name may need.
+void appendCssString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\f')
+            out += c == '"' ? "\\22 " : c == '\\' ? "\\5c " : "\\a ";
+        else
+            out += c;
+    }
+    out += '"';
+}
+
+} // namespace
+
+std::string PageIds::qualified(const std::string& file, const std::string& id) {
+    std::string qualified;
+    qualified.reserve(file.size() + 1 + id.size());
+    for (const char c : file) {
+        if (isSpace(c) || c == '%') {
+            constexpr std::string_view digits = "0123456789ABCDEF";
+            qualified += '%';
+            qualified += digits[static_cast<unsigned char>(c) >> 4];
+            qualified += digits[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            qualified += c;
+        }
+    }
+    return qualified + "#" + id;
+}
 
 std::string PageIds::claim(const std::string& file, const std::string& id) {
     if (id.empty())
@@ -31,6 +76,49 @@ std::string PageIds::claim(const Text& text) {
 std::string PageIds::of(const Text& text) const {
     const auto found = rereadings_.find(&text);
     return found == rereadings_.end() ? of(text.srcFile, text.srcFragment()) : found->second;
+}
+
+std::optional<std::string> PageIdsInUse::referring(std::string_view file, std::string_view attribute,
+                                                   std::string_view value) const {
+    if (!ids_.movesAny())
+        return std::nullopt;
+    const std::string_view local = localName(attribute);
+    // A reference claims no id: only the element that has it does.
+    const auto onPage = [&](std::string_view id) { return ids_.of(std::string(file), std::string(id)); };
+    if (namesIds(local)) {
+        std::string ids;
+        for (const std::string_view id : tokenize(value, whiteSpace)) {
+            if (!id.empty())
+                ids += (ids.empty() ? "" : " ") + onPage(id);
+        }
+        return ids;
+    }
+    if (leadsToId(local))
+        return value.starts_with('#') ? std::optional("#" + onPage(value.substr(1))) : std::nullopt;
+    // A drawing's paint, clip, mask, marker or filter, in an attribute of its own or in a style.
+    constexpr std::string_view reference = "url(#";
+    if (value.find('(') == std::string_view::npos)
+        return std::nullopt;
+    const std::string lower = toLower(value);
+    std::string written;
+    std::size_t from = 0;
+    for (std::size_t at; (at = lower.find(reference, from)) != std::string::npos;) {
+        const std::size_t end = value.find(')', at);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view id = trimmed(value.substr(at + reference.size(), end - at - reference.size()));
+        const std::string shown = onPage(id);
+        written.append(value, from, at - from);
+        if (shown == id) {
+            written.append(value, at, end + 1 - at);
+        } else {
+            written += "url(";
+            appendCssString(written, "#" + shown);
+            written += ')';
+        }
+        from = end + 1;
+    }
+    return from == 0 ? std::nullopt : std::optional(written.append(value, from));
 }
 
 void writeTextId(Markup& page, const PageIdsInUse& ids, const Text& text, bool mayShareElement) {

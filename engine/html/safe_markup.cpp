@@ -88,12 +88,30 @@ bool isSelfContainedStyle(std::string_view style) {
                                 [&](std::string_view sign) { return contains(text, sign); });
 }
 
+namespace {
+
+void writeAttributesOnPage(Markup& page, std::string_view element, const XML::AttributeList& attributes,
+                           std::string_view after, std::initializer_list<std::string_view> except,
+                           const AttributeValueOnPage* onPage) {
+    for (const auto& [name, value] : attributes) {
+        if (isOneOf(name, except) || !isHarmlessAttribute(element, name, value))
+            continue;
+        const std::optional<std::string> shown = onPage ? (*onPage)(name, value) : std::nullopt;
+        page.attribute(name, shown ? std::string_view(*shown) : std::string_view(value)) << after;
+    }
+}
+
+} // namespace
+
 void writeAttributes(Markup& page, std::string_view element, const XML::AttributeList& attributes,
                      std::string_view after, std::initializer_list<std::string_view> except) {
-    for (const auto& [name, value] : attributes) {
-        if (!isOneOf(name, except) && isHarmlessAttribute(element, name, value))
-            page.attribute(name, value) << after;
-    }
+    writeAttributesOnPage(page, element, attributes, after, except, nullptr);
+}
+
+void writeAttributes(Markup& page, std::string_view element, const XML::AttributeList& attributes,
+                     std::string_view after, std::initializer_list<std::string_view> except,
+                     const AttributeValueOnPage& onPage) {
+    writeAttributesOnPage(page, element, attributes, after, except, &onPage);
 }
 
 void writeFormula(Markup& page, std::string_view mathMl) {

@@ -6,6 +6,7 @@
 #include "html/markup.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace ust {
 
@@ -27,9 +28,23 @@ bool isScriptAddress(std::string_view address);
 /// Whether CSS declarations, or the value of an SVG attribute, name nothing outside the page.
 bool isSelfContainedStyle(std::string_view style);
 
+/// What the values of attributes become on the page.
+class AttributeValueOnPage {
+public:
+    /// The value that the page shows for the book's own, or nothing where it shows that one.
+    virtual std::optional<std::string> operator()(std::string_view name, std::string_view value) const = 0;
+
+protected:
+    ~AttributeValueOnPage() = default;
+};
+
 /// Writes the harmless attributes, apart from those in `except`, each with a space before it and `after` behind it.
+/// Whether one is harmless is told from the book's own value, which `onPage`, if given, then changes.
 void writeAttributes(Markup& page, std::string_view element, const XML::AttributeList& attributes,
                      std::string_view after, std::initializer_list<std::string_view> except = {});
+void writeAttributes(Markup& page, std::string_view element, const XML::AttributeList& attributes,
+                     std::string_view after, std::initializer_list<std::string_view> except,
+                     const AttributeValueOnPage& onPage);
 
 /// Writes MathML that was stored as text: harmless tags without their attributes, and the text between them.
 void writeFormula(Markup& page, std::string_view mathMl);

@@ -98,7 +98,7 @@ private:
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (text.element == "object") {
-            page_ << "<object" << makeAttributeText(text);
+            page_ << "<object" << makeAttributeText(text, ids_.referringIn(text.srcFile));
             page_.attribute("section", text.srcFile);
             finishWithSentences("object", text);
         } else {

@@ -61,6 +61,15 @@ public:
             label_ = open_.size();
             labelNames_ = name == "title";
         }
+        // A heading that is a drawing is spoken as its title, as a heading that is a picture is spoken as its
+        // description.
+        if (bodyAttributes_ && name == "svg" && drawings_ == 1 && !inMath_ && isInHeading() &&
+            (!options_.requireId || attributes.getAttribute("id"))) {
+            Text& text = *(element.text = drawingInHeading_ = &addText(name, std::move(attributes)));
+            text.eventClass = Event::Class::Image;
+            skippable_ = &text;
+            return;
+        }
         // A passage in another language is a text of its own, which is spoken in that language.
         const bool ownLanguage = languages_.changesAtInnermost();
         if (!bodyAttributes_ || label_ > 0 || !getsText(name, attributes, ownLanguage))
@@ -97,6 +106,8 @@ public:
         // As a picture's description does, a drawing's title names the heading that it stands in.
         if (label_ > 0 && labelNames_ && heading_)
             heading_->label += characters;
+        if (label_ > 0 && labelNames_ && drawingInHeading_)
+            appendCollapsed(drawingInHeading_->content, characters);
         if (open_.empty() || !bodyAttributes_ || inMath_ || label_ > 0 ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
@@ -132,7 +143,13 @@ public:
             normalizeWhitespace(page_->label, true);
             page_ = nullptr;
         }
-        skippableEnded_ = skippableEnded_ || (skippable_ && (element.name == "img" || element.name == "aside"));
+        skippableEnded_ =
+            skippableEnded_ || (skippable_ && (element.name == "img" || element.name == "aside" ||
+                                               (element.name == "svg" && element.text == drawingInHeading_)));
+        if (drawingInHeading_ && element.text == drawingInHeading_) {
+            normalizeWhitespace(drawingInHeading_->content, true);
+            drawingInHeading_ = nullptr;
+        }
         inPre_ = inPre_ && element.name != "pre";
         inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
@@ -177,6 +194,10 @@ private:
                                                        "sub", "sup", "img", "table", "strong", "object", "section"}))
             return true;
         return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
+    }
+
+    bool isInHeading() const {
+        return std::ranges::any_of(open_, [](const OpenElement& open) { return headingLevelOf(open.name) > 0; });
     }
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
@@ -240,6 +261,8 @@ private:
     std::size_t label_ = 0;
     /// Whether that is a title.
     bool labelNames_ = false;
+    /// The text of the open outermost drawing that stands in a heading, which its title's words are.
+    Text* drawingInHeading_ = nullptr;
     bool inTitle_ = false;
     std::string title_;
 };

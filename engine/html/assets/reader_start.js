@@ -55,7 +55,8 @@ function fillRepeatedPictures() {
 /// may choose to see, or its description written out below it in its own line.
 function captionOf(picture) {
     const words = (text) => text.replace(/\s+/g, " ").trim();
-    const description = words(picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? "");
+    const title = [...picture.children].find((child) => child.localName === "title")?.textContent;
+    const description = words(picture.getAttribute("alt") ?? picture.getAttribute("aria-label") ?? title ?? "");
     if (!description) return null;
     if (picture.nextElementSibling?.matches(".alttext")) return picture.nextElementSibling;
     const next = pictureLineOf(picture).nextElementSibling;
@@ -127,6 +128,9 @@ function nameTitledDrawings() {
         const labelled = drawing.hasAttribute("aria-label") || drawing.hasAttribute("aria-labelledby");
         if (!drawing.parentElement?.closest("svg") && (labelled || hasWords(title))) drawing.setAttribute("role", "img");
     }
+    // One that speech reads by its title, as a heading that is a drawing, is a picture with a caption.
+    for (const drawing of document.querySelectorAll("svg[role=img]:not(.captionedPicture)"))
+        if (captionOf(drawing)?.matches(".alttext")) drawing.classList.add("captionedPicture");
 }
 
 /// The web view gives a caret that stands before a picture to the picture, which holds no text, and tells a screen
@@ -198,8 +202,8 @@ $(() => {
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();
     silenceUndescribedPictures();
-    nameCaptionedPictures();
     nameTitledDrawings();
+    nameCaptionedPictures();
     giveNamedPicturesALine();
     setUpFormulas();
     const refreshDelayMs = 250;

@@ -89,6 +89,22 @@ TEST_F(Reading, SpeaksEachPassageInAVoiceOfItsLanguage) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(Reading, SpeaksAHeadingThatIsADrawingByItsTitle) {
+    const test::Epub epub{.chapters = {"<p>Before.</p><h2><svg xmlns='http://www.w3.org/2000/svg' width='40' "
+                                       "height='40'><title>A drawn river</title><rect width='40' height='40'/></svg>"
+                                       "</h2><p>After.</p>"}};
+    RunningApp app(folder.write("drawn.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("After."));
+    const test::SynthesiserLog log;
+    app.player("play");
+    EXPECT_TRUE(stops(app));
+    std::string said;
+    for (const std::string& text : log.texts())
+        said += text;
+    EXPECT_THAT(said, testing::ContainsRegex("Before\\..*A drawn river.*After\\.")) << said;
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(Reading, LightsEachWordAsItIsHeardThroughAPageBreakToTheEnd) {
     const test::Epub epub{.chapters = {"<h1>Morning</h1><p>Travellers gathered quietly.</p>",
                                        "<h1>Evening</h1><p>Lanterns glowed everywhere.</p>"}};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -114,9 +115,9 @@ protected:
 
     /// What the application last announced; empty when it announces nothing now.
     std::string announcement(const RunningApp& app) const {
-        const Owned<AtspiAccessible> notification(find(app, ATSPI_ROLE_NOTIFICATION));
-        const Owned<AtspiAccessible> label(
-            notification ? atspi_accessible_get_child_at_index(notification.get(), 0, nullptr) : nullptr);
+        // A message bar, whose words a screen reader says without a role's name before them.
+        const Owned<AtspiAccessible> bar(find(app, ATSPI_ROLE_INFO_BAR));
+        const Owned<AtspiAccessible> label(bar ? atspi_accessible_get_child_at_index(bar.get(), 0, nullptr) : nullptr);
         return label ? describe(label.get()).name : "";
     }
 
@@ -154,6 +155,23 @@ protected:
     static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         return page ? findIn(page.get(), role, true) : nullptr;
+    }
+
+    /// The names of the page's own objects with this role, in the page's order.
+    static std::vector<std::string> namesInPage(const RunningApp& app, AtspiRole role) {
+        std::vector<std::string> names;
+        const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* node) {
+            if (atspi_accessible_get_role(node, nullptr) == role)
+                names.push_back(describe(node).name);
+            for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
+                if (const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+                    child)
+                    collect(child.get());
+            }
+        };
+        if (const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB)); page)
+            collect(page.get());
+        return names;
     }
 
     static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
@@ -1340,6 +1358,33 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
         }
         EXPECT_TRUE(app.quit());
     }
+}
+
+TEST_F(WithScreenReader, ADrawingInAChapterThatSharesAPageIsNamedByItsOwnChaptersTitle) {
+    // Narration puts the short chapters on one page, and each names its drawing by the same id.
+    const test::TalkingBook book{.chapters = {{{{"Chapter 1"}, {"Told 1"}}, test::mp3Of({{400, 2}})},
+                                              {{{"Chapter 2"}, {"Told 2"}}, test::mp3Of({{800, 2}})}}};
+    test::BookFiles files = book.epub3();
+    for (const std::string number : {"1", "2"}) {
+        std::string& chapter = files["OEBPS/ch" + number + ".xhtml"];
+        const std::size_t at = chapter.find("</h1>");
+        ASSERT_NE(at, std::string::npos);
+        chapter.insert(at + 5, "<p><svg xmlns='http://www.w3.org/2000/svg' aria-labelledby='name' width='40' "
+                               "height='40'><title id='name'>Drawing " +
+                                   number +
+                                   "</title><rect width='40' "
+                                   "height='40'/></svg></p>");
+    }
+    RunningApp app(folder.write("drawings.epub", files.zipped()));
+    ASSERT_TRUE(app.comesToShow("Told 1"));
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(eventually(
+        [&] {
+            return namesInPage(app, ATSPI_ROLE_IMAGE) == Names{"Drawing 1", "Drawing 2"};
+        },
+        10s))
+        << testing::PrintToString(namesInPage(app, ATSPI_ROLE_IMAGE));
+    EXPECT_TRUE(app.quit());
 }
 
 TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutACaretBeforeIt) {

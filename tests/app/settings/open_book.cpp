@@ -168,7 +168,7 @@ void OpenBook::pick(const std::string& field, const std::string& row) {
 
 std::string OpenBook::announcement() {
     GtkWidget* told = find(GTK_WIDGET(LQRouter::instance().hud().gobj()), [](GtkWidget* widget) {
-        return atk_object_get_role(gtk_widget_get_accessible(widget)) == ATK_ROLE_NOTIFICATION;
+        return atk_object_get_role(gtk_widget_get_accessible(widget)) == ATK_ROLE_INFO_BAR;
     });
     GtkWidget* label = told ? find(told, [](GtkWidget* widget) { return GTK_IS_LABEL(widget); }) : nullptr;
     return label ? gtk_label_get_text(GTK_LABEL(label)) : "";

@@ -194,6 +194,28 @@ TEST_F(SpokenBook, AFormulaIsSaidOnceAsMathematicsAndTheParagraphGoesOnToTheEnd)
     EXPECT_THAT(states, ElementsAre(true, false));
 }
 
+TEST_F(SpokenBook, AHeadingThatIsAPictureOrADrawingIsSpokenAsItsDescriptionOrTitle) {
+    const std::string body = "<h1>One</h1><p>Before.</p><h2><img src='a.png' alt='A drawn bridge'/></h2><p>Between.</p>"
+                             "<h2><svg xmlns='http://www.w3.org/2000/svg'><title>A drawn <tspan>river</tspan></title>"
+                             "<desc>Not this</desc><rect width='4' height='4'/></svg></h2><p>After.</p>"
+                             "<p><svg xmlns='http://www.w3.org/2000/svg'><title>Not a heading</title></svg>End.</p>";
+    const auto said = [] {
+        std::string words;
+        for (const auto& [text, language] : spokenLanguages())
+            words += text + "|";
+        return words;
+    };
+    ASSERT_TRUE(load(test::Epub{.chapters = {body}}));
+    EXPECT_EQ(said(), "One|Before.|A drawn bridge|Between.|A drawn river|After.|End.|");
+    ASSERT_TRUE(load("a.html", test::xhtmlOf(body)));
+    EXPECT_EQ(said(), "One|Before.|A drawn bridge|Between.|A drawn river|After.|End.|");
+    // Reading from the heading, as a step by headings while the book plays does.
+    ASSERT_TRUE(load("a.html", test::xhtmlOf(body)));
+    for (int step = 0; step < 2; ++step)
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_HeadingLevel3));
+    EXPECT_EQ(said(), "A drawn river|After.|End.|");
+}
+
 TEST_F(SpokenBook, EachTextIsSpokenInTheLanguageThatTheBookDeclaresForIt) {
     using Said = std::vector<std::pair<std::string, std::string>>;
     using testing::Pair;

@@ -162,4 +162,22 @@ TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
     EXPECT_EQ(sent("navigateId").size(), 3u);
 }
 
+// A line lit while the book plays takes the focus of itself. The host hears that it is to hold the keys; a key that
+// reached the page before then is refused, to be given again once the focus is there, so it acts from the new line.
+TEST_F(PdfScript, ALineLitWhilePlayingHasTheKeysHeldUntilTheFocusIsThere) {
+    show(true);
+    page.evaluate("highlightId('b2')");
+    ASSERT_TRUE(page.becomes("placementsOnTheirWay === 0"));
+    page.commands.clear();
+    page.evaluate("highlightId('b3')");
+    page.press("Down Down");
+    ASSERT_TRUE(page.sends({"ust_focusPlaced"}));
+    std::vector<Texts> told;
+    std::ranges::copy_if(page.commands, std::back_inserter(told), [](const Texts& command) {
+        return command[0] == "ust_focusComing" || command[0] == "ust_giveKeysAgain" || command[0] == "ust_focusPlaced";
+    });
+    EXPECT_THAT(told, ElementsAre(Texts{"ust_focusComing"}, Texts{"ust_giveKeysAgain", "2"}, Texts{"ust_focusPlaced"}));
+    EXPECT_TRUE(page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b3'"));
+}
+
 } // namespace

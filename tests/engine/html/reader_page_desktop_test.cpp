@@ -12,6 +12,8 @@
 #include <ust/position.h>
 #include <ust/renderer.h>
 
+#include <regex>
+
 using namespace test;
 using testing::Contains;
 using testing::Pair;
@@ -330,6 +332,72 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageAreEachLitMarkedAndTappedInTheir
     ASSERT_STREQ(ust_reader_headings_getText(last), "Phrase 4");
     ASSERT_TRUE(ust_reader_headings_navigateTo(last));
     EXPECT_TRUE(lights("Phrase 4", "ch2.xhtml"));
+}
+
+TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageEachReferToTheirOwnElements) {
+    // Each element is marked with its chapter, "%"; a list of print pages puts both chapters on one page.
+    const std::string chapter =
+        "<p id='named' data-chapter='%'>Named %</p><svg xmlns='http://www.w3.org/2000/svg' "
+        "xmlns:xlink='http://www.w3.org/1999/xlink' aria-labelledby='named  title' aria-describedby='about' "
+        "data-chapter='%'><title id='title' data-chapter='%'>Title %</title><desc id='about' data-chapter='%'>About "
+        "%</desc><defs><linearGradient id='paint' data-chapter='%'/><clipPath id='clip' data-chapter='%'><rect "
+        "width='50' height='9'/></clipPath></defs><rect id='box' data-chapter='%' width='%0' height='5' "
+        "fill='URL(#paint)' style='clip-path: url(#clip)'/><use href='#box' xlink:href='#box' data-chapter='%'/></svg>"
+        "<table><tr><th id='head' data-chapter='%'>Head %</th></tr><tr><td headers='head' data-chapter='%'>Cell %"
+        "</td></tr></table>" +
+        numbered("<p id='p%'>Page %</p>", 5);
+    const auto chapterNumbered = [&](const char* number) {
+        return std::regex_replace(chapter, std::regex("%"), number);
+    };
+    BookFiles files =
+        Epub{.chapters = {chapterNumbered("1"), chapterNumbered("2")},
+             .pages = "<li><a href='ch1.xhtml#named'>1</a></li>" + numbered("<li><a href='ch2.xhtml#p%'>%</a></li>", 5)}
+            .files();
+    // A name with a space, which parts the ids of a list.
+    for (auto& [name, file] : files) {
+        name = std::regex_replace(name, std::regex("ch2"), "ch 2");
+        file = std::regex_replace(file, std::regex("ch2\\.xhtml"), "ch 2.xhtml");
+    }
+    ASSERT_TRUE(load("a.epub", files.zipped()));
+    page.show();
+    ASSERT_EQ(page.evaluate("$('[data-chapter]').length"), "20") << "both chapters are on the page";
+
+    // What each reference of each element leads to, as the browser reads it.
+    const std::string references = R"js({
+        const ids = (element, name) => element.getAttribute(name)?.split(/\s+/) ?? [];
+        const painted = (value) => [...value.matchAll(/url\("#((?:[^"\\]|\\.)*)"\)/g)].map((url) => JSON.parse(`"${url[1]}"`));
+        const said = [];
+        for (const element of document.querySelectorAll("[data-chapter]")) {
+            const style = getComputedStyle(element);
+            const targets = [...ids(element, "aria-labelledby"), ...ids(element, "aria-describedby"),
+                ...ids(element, "headers"), ...painted(style.fill), ...painted(style.clipPath),
+                ...(element.localName === "use" ? [element.href.baseVal.slice(1), element.getAttribute("xlink:href").slice(1)] : [])];
+            for (const id of targets)
+                said.push(element.dataset.chapter + ">" + (document.getElementById(id)?.dataset.chapter ?? "none"));
+            if (element.localName === "use") said.push(element.dataset.chapter + ":" + element.getBBox().width);
+        }
+        said.join(" ");
+    })js";
+    EXPECT_EQ(page.evaluate(references), "1>1 1>1 1>1 1>1 1>1 1>1 1>1 1:10 1>1 2>2 2>2 2>2 2>2 2>2 2>2 2>2 2:20 2>2");
+}
+
+TEST_F(ReaderPage, AHeadingThatIsADrawingIsReadByItsTitleAndLitAsAPicture) {
+    show(
+        {.chapters = {"<p>Before.</p><h2><svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><title>A drawn "
+                      "river</title><rect width='40' height='40'/></svg></h2><p>After.</p>"}});
+    const std::string drawing = "$('h2 > svg')[0]";
+    ASSERT_EQ(page.evaluate(drawing + ".getAttribute('role') + ' ' + " + drawing + ".hasAttribute('aria-hidden')"),
+              "img false");
+    // The words that speech reads for it are hidden, and shown as a picture's description is where the reader asks.
+    EXPECT_EQ(styleOf("$('h2 > .alttext')[0]", "display"), "none");
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    ASSERT_STREQ(ust_reader_currenttext_get(), "A drawn river");
+    // As for a picture, the drawing stands for its hidden words where the focus goes to what is read.
+    EXPECT_TRUE(page.becomes("highlightTarget?.closest('.alttext') && standInFor(highlightTarget) === " + drawing));
+    page.evaluate("ust_setShowAltText_internal('true')");
+    EXPECT_EQ(styleOf("$('h2 > .alttext')[0]", "display"), "block");
+    EXPECT_EQ(page.evaluate(drawing + ".getAttribute('aria-hidden')"), "true")
+        << "the description is read in its place";
 }
 
 TEST_F(ReaderPage, ANoteIsLitWhereItIsReferredToAndInItsPlace) {
