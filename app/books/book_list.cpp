@@ -69,19 +69,23 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
                     showCursor();
             },
             true);
-        // A narrow row is as high as its own texts need at the list's width: the rows are measured again when that
-        // changes. Wide rows are all as high.
+        // A narrow row is as high as its own texts need at the list's width, and no higher than the list: the rows are
+        // measured again when either changes. Wide rows are all as high.
         each->signal_size_allocate().connect(
             [this](const Gtk::Allocation& allocation) {
                 if (&table_ != &view())
                     return;
                 const int width = allocation.get_width();
                 const bool narrow = BookRenderer::isNarrow(table_, width);
+                // A narrow row is no taller than the list shows.
+                const int room = narrow ? allocation.get_height() : 0;
                 // Before its first width the list measured its rows at none.
                 const int before = std::exchange(measuredWidth_, width);
-                if (width == before || (before > 0 && !narrow && !isNarrow_))
+                const int roomBefore = std::exchange(rowRoom_, room);
+                if ((width == before && room == roomBefore) || (before > 0 && !narrow && !isNarrow_))
                     return;
                 isNarrow_ = narrow;
+                rowRenderer_.setRoom(width, room);
                 table_.set_fixed_height_mode(!narrow);
                 column_.queue_resize();
             },

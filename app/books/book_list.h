@@ -70,8 +70,10 @@ private:
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};
     BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
     Gtk::TreeViewColumn column_;
-    /// The list's width as its rows were last measured, and whether its rows were narrow then.
+    /// The list's width and, when narrow, its height as its rows were last measured, and whether its rows were narrow
+    /// then.
     int measuredWidth_ = 0;
+    int rowRoom_ = 0;
     bool isNarrow_ = false;
     /// What a narrow grid shows, which its tiles keep within; empty in a wide one.
     Gdk::Rectangle tileRoom_;

@@ -19,11 +19,16 @@ struct RowLayout {
     Gdk::Rectangle cover;
     int textX = 0;
     int textWidth = 0;
+    int titleY = 0;
     int titleLines = 1;
     int authorLines = 1;
     int authorY = 0;
     int informationY = 0;
     int badgesY = 0;
+    /// A narrow row that the list's height cuts short leaves out the parts under its title and author.
+    bool showsInformation = true;
+    bool showsBadges = true;
+    bool showsButton = true;
     /// The button's icon, and the part of the row where a click presses it.
     Gdk::Rectangle button;
     Gdk::Rectangle buttonTarget;
@@ -65,8 +70,8 @@ int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, in
 
 /// A wide row has a line for each text. A narrow one gives its title and author the lines that they take, up to a few,
 /// one under the other from near its top, so that both are in sight in a list of a few lines: `lines` counts them at
-/// the width of the texts.
-RowLayout rowLayout(int line, int width, const std::function<std::pair<int, int>(int textWidth)>& lines) {
+/// the width of the texts. A narrow row keeps within the `room` of the list's height, where there is one.
+RowLayout rowLayout(int line, int width, int room, const std::function<std::pair<int, int>(int textWidth)>& lines) {
     RowLayout layout;
     layout.line = line;
     layout.margin = line / 2;
@@ -76,6 +81,7 @@ RowLayout rowLayout(int line, int width, const std::function<std::pair<int, int>
         layout.cover = {layout.margin, layout.margin, 7 * line / 2, 9 * line / 2};
         layout.textX = layout.cover.get_width() + 3 * layout.margin;
         layout.textWidth = width - layout.textX - 3 * line;
+        layout.titleY = layout.margin;
         layout.authorY = layout.margin + step;
         layout.informationY = layout.margin + 2 * step;
         layout.badgesY = layout.margin + 3 * step;
@@ -87,15 +93,46 @@ RowLayout rowLayout(int line, int width, const std::function<std::pair<int, int>
     const int coverWidth = std::min(7 * line / 2, width / 6);
     const int top = line / 6;
     layout.cover = {layout.margin, top, coverWidth, coverWidth * 9 / 7};
+    // The author's place is counted in lines from the title's top: the title's last line ends above the author.
+    layout.titleY = top;
     layout.textX = coverWidth + 2 * layout.margin;
     layout.textWidth = std::max(line, width - layout.textX - layout.margin);
-    std::tie(layout.titleLines, layout.authorLines) = lines(layout.textWidth);
-    layout.authorY = top + std::max(1, layout.titleLines) * line;
-    layout.informationY = layout.authorY + layout.authorLines * line + line / 6;
-    layout.badgesY = layout.informationY + step;
-    // The badges and the progress take the width of the texts, and the button has a line of its own below them.
-    layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
-    layout.height = std::max(layout.button.get_y() + iconSize, layout.cover.get_y() + layout.cover.get_height()) + top;
+    const auto [titleLines, authorLines] = lines(layout.textWidth);
+    // Under the title and the author: the information, the badges and the progress, and the button, in as many of
+    // these parts as are shown.
+    const auto place = [&](int title, int author, int parts) {
+        layout.titleLines = title;
+        layout.authorLines = author;
+        layout.authorY = top + std::max(1, title) * line;
+        layout.informationY = layout.authorY + author * line + line / 6;
+        layout.badgesY = layout.informationY + step;
+        // The badges and the progress take the width of the texts, and the button has a line of its own below them.
+        layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
+        layout.showsInformation = parts > 0;
+        layout.showsBadges = parts > 1;
+        layout.showsButton = parts > 2;
+        const int texts = parts > 2   ? layout.button.get_y() + iconSize
+                          : parts > 1 ? layout.badgesY + line
+                          : parts > 0 ? layout.informationY + line
+                                      : layout.authorY + author * line;
+        layout.height = std::max(texts, layout.cover.get_y() + layout.cover.get_height()) + top;
+    };
+    place(titleLines, authorLines, 3);
+    // A row is no taller than the room that the list shows, so that its title and author are in sight together: the
+    // parts under them yield first, then lines of the title and of the author, each keeping one while there is room
+    // for two. What is cut short ends in an ellipsis.
+    if (room > 0 && layout.height > room) {
+        const int coverHeight = std::max(0, std::min(layout.cover.get_height(), room - 2 * top));
+        layout.cover.set_height(coverHeight);
+        for (int parts = 2; parts >= 0 && layout.height > room; --parts)
+            place(titleLines, authorLines, parts);
+        if (layout.height > room) {
+            const int textLines = std::max(1, (room - 2 * top) / line);
+            const int author = textLines < 2 ? 0 : std::min(authorLines, std::max(textLines - titleLines, 1));
+            place(std::max(1, std::min(titleLines, textLines - author)), author, 0);
+        }
+        layout.height = std::min(layout.height, room);
+    }
     const int targetY = layout.button.get_y() - line / 4;
     layout.buttonTarget = {width - 3 * line, targetY, 3 * line, layout.height - targetY};
     return layout;
@@ -225,15 +262,16 @@ BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
 }
 
 RowLayout BookRenderer::layoutRow(Gtk::Widget& view, int width) const {
-    return rowLayout(lineHeightOf(view), width, [&](int textWidth) {
+    return rowLayout(lineHeightOf(view), width, room_.get_height(), [&](int textWidth) {
         return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines),
                          linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines)};
     });
 }
 
 bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) const {
-    const Gdk::Rectangle target = layoutRow(view, width).buttonTarget;
-    return width - fromEnd >= target.get_x() && y >= target.get_y();
+    const RowLayout layout = layoutRow(view, width);
+    const Gdk::Rectangle& target = layout.buttonTarget;
+    return layout.showsButton && width - fromEnd >= target.get_x() && y >= target.get_y();
 }
 
 bool BookRenderer::isNarrow(Gtk::Widget& view, int width) {
@@ -275,15 +313,20 @@ void BookRenderer::drawRow(Painter& painter, Gtk::Widget& view, int width) const
                   layout.cover.get_height());
     const int x = layout.textX;
     const int textWidth = layout.textWidth;
-    painter.text(book_->title, x, layout.margin, textWidth, true, layout.titleLines);
-    painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines);
-    painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
-    const int barX = drawBadges(painter, x, layout.badgesY);
-    const int barWidth = std::min(12 * line, x + textWidth - barX);
-    if (const std::optional<double> fraction = download_ ? download_ : cell_.progress; fraction && barWidth >= line)
-        painter.bar(*fraction, download_ || cell_.synced, barX, layout.badgesY, barWidth);
-    painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", layout.button.get_x(),
-                 layout.button.get_y(), layout.button.get_width());
+    painter.text(book_->title, x, layout.titleY, textWidth, true, layout.titleLines);
+    if (layout.authorLines > 0)
+        painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines);
+    if (layout.showsInformation)
+        painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
+    if (layout.showsBadges) {
+        const int barX = drawBadges(painter, x, layout.badgesY);
+        const int barWidth = std::min(12 * line, x + textWidth - barX);
+        if (const std::optional<double> fraction = download_ ? download_ : cell_.progress; fraction && barWidth >= line)
+            painter.bar(*fraction, download_ || cell_.synced, barX, layout.badgesY, barWidth);
+    }
+    if (layout.showsButton)
+        painter.icon(download_ ? "process-stop-symbolic" : "help-about-symbolic", layout.button.get_x(),
+                     layout.button.get_y(), layout.button.get_width());
 }
 
 void BookRenderer::setRoom(int width, int height) {

@@ -27,7 +27,8 @@ public:
     /// Whether a list of `width` is narrow, as in large text: its rows then take more lines, each as many as its
     /// texts need.
     static bool isNarrow(Gtk::Widget& view, int width);
-    /// The room that a narrow grid shows, within which a tile keeps, its cover yielding to its texts; none elsewhere.
+    /// The room that a narrow list or grid shows; none elsewhere. A tile keeps within it, its cover yielding to its
+    /// texts, and a row is no taller than it, the parts under its title and author yielding first.
     void setRoom(int width, int height);
 
 private:

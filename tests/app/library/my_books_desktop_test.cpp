@@ -493,6 +493,51 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     inSight("grid");
 }
 
+// In text ten times its size a row is no taller than the list, and its title and author are both in sight in it, cut
+// short where they take more lines than the list has: a row was as tall as four lists, its title filling the list.
+TEST_P(MyBooksOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAuthor) {
+    const auto [width, height] = GetParam();
+    if (!test::onScreen(width, height))
+        return;
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    // The same title by an author who draws next to nothing, and by one who takes more than a line.
+    importEpub("Madame Bovary", "I");
+    importEpub("Madame Bovary", "Gustave Flaubert");
+    const RunningApp::Area screen{0, 0, width, height};
+    // What is drawn of the texts of the row of the book by `author`, once the row is in sight within the list.
+    const auto inkOfRow = [&](const std::string& author) {
+        const std::string name = "Madame Bovary, " + author + ",";
+        std::optional<RunningApp::FocusInView> row;
+        app->press("Home");
+        for (int press = 0; press < 4; ++press) {
+            if (eventually([&] { return (row = app->placeOfFocus()) && row->name.starts_with(name); },
+                           std::chrono::seconds(2)))
+                break;
+            app->press("Down");
+        }
+        EXPECT_TRUE(row && row->name.starts_with(name)) << (row ? row->name : "");
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        if (!(row = app->placeOfFocus()))
+            return 0;
+        const RunningApp::Area view = row->view.within(screen);
+        EXPECT_LE(row->focus.height, view.height) << author << ": the row is taller than the list";
+        EXPECT_GE(row->focus.y, view.y) << author << ": the top of the row is out of sight";
+        EXPECT_LE(row->focus.y + row->focus.height, view.y + view.height)
+            << author << ": the end of the row is out of sight";
+        // Where the texts are, past the cover at the row's start.
+        RunningApp::Area texts = row->focus.within(view);
+        texts.x += texts.width * 7 / 25;
+        texts.width -= texts.width * 7 / 25;
+        return test::inkOf(texts);
+    };
+    const int withoutAuthor = inkOfRow("I");
+    const int withAuthor = inkOfRow("Gustave Flaubert");
+    // Out of sight, both authors would look alike.
+    EXPECT_GT(withAuthor, withoutAuthor + withoutAuthor / 6) << withAuthor << " against " << withoutAuthor;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen, testing::Values(std::pair{1024, 768}, std::pair{800, 600}),
                          [](const auto& screen) {
                              return std::to_string(screen.param.first) + 'x' + std::to_string(screen.param.second);
