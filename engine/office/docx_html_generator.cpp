@@ -239,7 +239,7 @@ private:
     }
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes
-    /// and names the link by its "alt": its words, or else its address.
+    /// and names the link by its "alt": its words and its pictures' descriptions, or else its address.
     void writeLink(const DocxLink& link, const std::string& id) {
         const bool external = !link.address.empty() && !isScriptAddress(link.address);
         page_ << "<a";

@@ -290,7 +290,8 @@ void MainDocumentParser::startInRun(std::string_view name, const AttributeList& 
     else if (name == "w:drawing")
         paragraph_.beginDrawing();
     else if (name == "wp:docPr")
-        paragraph_.describeDrawing(attributes["descr"]);
+        // A picture without a description is described by its title, the other alternative text that Word keeps.
+        paragraph_.describeDrawing(attributes["descr"].empty() ? attributes["title"] : attributes["descr"]);
     else if (name == "a:blip")
         paragraph_.setDrawingFile(related(attributes["r:embed"]));
     else
@@ -361,6 +362,8 @@ void MainDocumentParser::endElement(std::string_view name) {
         endParagraph();
     else if (name == "w:r" && !openParagraphs_.empty())
         openParagraphs_.back().reset();
+    else if (name == "w:hyperlink" && !openParagraphs_.empty())
+        paragraph_.endLink();
     else if (openParagraphs_.empty() && !tableTag(name).empty())
         endTableElement(name);
 }

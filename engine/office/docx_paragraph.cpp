@@ -18,8 +18,7 @@ void DocxParagraph::addText(std::string_view text, DocxFormats formats) {
     if (kept.empty())
         return;
     isEmpty_ = false;
-    if (!hints_.links.empty() && hints_.links.back().label.empty())
-        hints_.links.back().label = kept;
+    nameLink(kept);
 
     // Editors cut runs at every spelling check and revision, also inside words.
     if (!hints_.inlines.empty() && hints_.inlines.back().kind == Kind::Text && hints_.inlines.back().formats == formats)
@@ -30,10 +29,12 @@ void DocxParagraph::addText(std::string_view text, DocxFormats formats) {
 
 void DocxParagraph::addTab(DocxFormats formats) {
     isEmpty_ = false;
+    nameLink(" ");
     add(Kind::Tab, " ", formats);
 }
 
 void DocxParagraph::addBreak() {
+    nameLink(" ");
     add(Kind::Break, " ");
 }
 
@@ -53,6 +54,9 @@ void DocxParagraph::describeDrawing(std::string_view description) {
     if (hints_.inlines.empty() || hints_.inlines.back().kind != Kind::Picture)
         return;
     hints_.pictures.back().description = description;
+    nameLink(" ");
+    nameLink(description);
+    nameLink(" ");
     extendLast(description);
     extendLast(" ");
 }
@@ -86,7 +90,30 @@ void DocxParagraph::addLabel(std::string_view label) {
 std::size_t DocxParagraph::beginLink(std::string address) {
     add(Kind::Link, "");
     hints_.links.push_back({.address = std::move(address)});
+    openLinks_.push_back(hints_.links.size() - 1);
     return hints_.links.size() - 1;
+}
+
+void DocxParagraph::endLink() {
+    if (openLinks_.empty())
+        return;
+    std::string& name = hints_.links[openLinks_.back()].label;
+    if (name.ends_with(' '))
+        name.pop_back();
+    openLinks_.pop_back();
+}
+
+void DocxParagraph::nameLink(std::string_view words) {
+    if (openLinks_.empty())
+        return;
+    // The innermost link that is open holds them; a link's name is its words with their white space collapsed.
+    std::string& name = hints_.links[openLinks_.back()].label;
+    for (const char c : words) {
+        if (!isSpace(c))
+            name += c;
+        else if (!name.empty() && name.back() != ' ')
+            name += ' ';
+    }
 }
 
 void DocxParagraph::add(Kind kind, std::string_view text, DocxFormats formats) {
@@ -108,6 +135,8 @@ void DocxParagraph::extendLast(std::string_view text) {
 }
 
 DocxRenderHints DocxParagraph::moveInto(Text& text) {
+    while (!openLinks_.empty())
+        endLink();
     if (content_.ends_with(' '))
         content_.pop_back();
     // A break at the end, as after a display formula, starts no line.

@@ -25,6 +25,8 @@ public:
 
     /// Returns the link's place among those of the paragraph.
     std::size_t beginLink(std::string address);
+    /// The words and the pictures' descriptions met between the two name the link.
+    void endLink();
 
     /// Line breaks alone count for nothing.
     bool isEmpty() const { return isEmpty_; }
@@ -40,12 +42,15 @@ public:
 private:
     void add(DocxInline::Kind kind, std::string_view text, DocxFormats formats = {});
     void extendLast(std::string_view text);
+    void nameLink(std::string_view words);
 
     std::string content_;
     /// The bytes of the content that the list item's number takes.
     std::uint32_t numberLength_ = 0;
     DocxRenderHints hints_;
     bool isEmpty_ = true;
+    /// The places among the links of those that are open, the innermost last.
+    std::vector<std::size_t> openLinks_;
 };
 
 } // namespace ust

@@ -45,7 +45,7 @@ struct DocxPicture {
 struct DocxLink {
     const Text* target = nullptr;
     std::string address;
-    /// The first of its text.
+    /// Its words and the descriptions of its pictures, in order; empty where it holds neither.
     std::string label;
 };
 

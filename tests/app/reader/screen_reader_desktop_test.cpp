@@ -1875,58 +1875,86 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                     .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
     test::BookFiles files = epub.files();
     files["OEBPS/picture.png"] = test::blackPng(40, 40);
-    RunningApp app(folder.write("links.epub", files.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
-    // Each link is one object named by what it holds, without the icon that tells links apart: no image of its own,
-    // and none left as a blank object in its paragraph's text.
-    const auto links = [&] {
-        std::vector<std::string> found;
-        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
-        for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
-             ++index) {
-            const Owned<AtspiAccessible> paragraph(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
-            if (describe(paragraph.get()).role != ATSPI_ROLE_PARAGRAPH)
-                continue;
-            const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
-            const std::string all = text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
-            int objects = 0;
-            for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
-                ++objects;
-            const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
-            if (objects != children)
-                found.push_back("a blank object in: " + all);
-            for (int child = 0; child < children; ++child) {
-                const Owned<AtspiAccessible> object(
-                    atspi_accessible_get_child_at_index(paragraph.get(), child, nullptr));
-                if (describe(object.get()).role != ATSPI_ROLE_LINK)
-                    continue;
-                found.push_back(describe(object.get()).name);
-                if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
-                    found.push_back("an object within " + found.back());
-                // Reading the line, a screen reader reads the link's own text, and the name where that is empty: the
-                // words that follow would be heard twice.
-                const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
-                if (!own || take(atspi_text_get_text(own.get(), 0, -1, nullptr)) != "\u200B")
-                    found.push_back("no silent text within " + found.back());
-            }
-        }
-        return found;
+    // A Word document's links hold runs in several formats, or a picture alone, which its description or its title
+    // names, or one that neither names, which its address does.
+    const struct {
+        std::string book;
+        std::string first;
+        std::vector<std::string> named;
+        /// A picture whose description is shown below it is drawn hidden from the screen reader, which still counts
+        /// it among the objects of its line's text.
+        bool captioned = false;
+    } books[] = {
+        {folder.write("links.epub", files.zipped()),
+         "Links",
+         {"Chapter two", "A web link", "A black square", "1", "Two words"}},
+        {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
+         "Before",
+         {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
+          "See the map here", "the top"},
+         true},
     };
-    const std::vector<std::string> named{"Chapter two", "A web link", "A black square", "1", "Two words"};
-    eventually([&] { return links() == named; });
-    EXPECT_EQ(links(), named);
-    // The keys that step from link to link stop at each of them, named, and at no other.
-    for (const std::string& link : named) {
+    for (const auto& [book, first, named, captioned] : books) {
+        SCOPED_TRACE(book);
+        RunningApp app(book);
+        ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
+        // Each link is one object named by what it holds, without the icon that tells links apart: no image of its own,
+        // and none left as a blank object in its paragraph's text.
+        const auto links = [&] {
+            std::vector<std::string> found;
+            const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+            for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
+                 ++index) {
+                const Owned<AtspiAccessible> paragraph(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
+                if (describe(paragraph.get()).role != ATSPI_ROLE_PARAGRAPH)
+                    continue;
+                const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
+                const std::string all = text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+                int objects = 0;
+                for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
+                    ++objects;
+                const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
+                if (objects != children && !captioned)
+                    found.push_back("a blank object in: " + all);
+                // The words where the reading stands are an object of their own, which holds the links among them.
+                const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* within) {
+                    for (int child = 0, count = atspi_accessible_get_child_count(within, nullptr); child < count;
+                         ++child) {
+                        const Owned<AtspiAccessible> object(
+                            atspi_accessible_get_child_at_index(within, child, nullptr));
+                        if (describe(object.get()).role != ATSPI_ROLE_LINK) {
+                            collect(object.get());
+                            continue;
+                        }
+                        found.push_back(describe(object.get()).name);
+                        if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
+                            found.push_back("an object within " + found.back());
+                        // Reading the line, a screen reader reads the link's own text, and the name where that is
+                        // empty: the words that follow would be heard twice.
+                        const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
+                        if (!own || take(atspi_text_get_text(own.get(), 0, -1, nullptr)) != "\u200B")
+                            found.push_back("no silent text within " + found.back());
+                    }
+                };
+                collect(paragraph.get());
+            }
+            return found;
+        };
+        eventually([&] { return links() == named; });
+        EXPECT_EQ(links(), named);
+        // The keys that step from link to link stop at each of them, named, and at no other.
+        for (const std::string& link : named) {
+            app.press("ctrl+Tab");
+            EXPECT_TRUE(eventually(
+                [&] {
+                    return focused() == Node{ATSPI_ROLE_LINK, link, true};
+                },
+                5s))
+                << link << ": " << focused().name;
+        }
         app.press("ctrl+Tab");
-        EXPECT_TRUE(eventually(
-            [&] {
-                return focused() == Node{ATSPI_ROLE_LINK, link, true};
-            },
-            5s))
-            << link << ": " << focused().name;
+        EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
+            << focused().name;
+        EXPECT_TRUE(app.quit());
     }
-    app.press("ctrl+Tab");
-    EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
-        << focused().name;
-    EXPECT_TRUE(app.quit());
 }

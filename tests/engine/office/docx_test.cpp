@@ -897,6 +897,17 @@ TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     // Each is named by its words, a web address too.
     static const std::regex named(R"re(<a [^>]*alt="see")re");
     EXPECT_EQ(std::distance(std::sregex_iterator(body.begin(), body.end(), named), std::sregex_iterator()), 6);
+
+    // As the office suite writes them: all of a link's words across its runs, or else its pictures' descriptions or
+    // titles, and only else its address; never the words after it.
+    ASSERT_TRUE(load(test::readFile(test::sourceFolder() / "tests/engine/office/links/links.docx")));
+    const std::string written = structure();
+    static const std::regex alt(R"re(<a [^>]*alt="([^"]*)")re");
+    std::vector<std::string> names;
+    for (std::sregex_iterator found(written.begin(), written.end(), alt), end; found != end; ++found)
+        names.push_back(found->str(1));
+    EXPECT_THAT(names, ElementsAre("Read the reader’s guide", "Map of the bay", "Logo of the library",
+                                   "https://example.org/bare", "See the map here", "the top"));
 }
 
 TEST_F(Docx, PrintPagesStartAtAText) {
