@@ -259,9 +259,7 @@ bool endsInScriptWithoutStops(const PdfBox& box) {
 /// reach past their boxes towards the line's start. Such a line may seem to begin short of its margin, and its first
 /// word to be narrower than it is.
 bool beginsJoined(const PdfBox& box) {
-    std::int32_t at = 0;
-    UChar32 first = 0;
-    U8_NEXT(box.text.data(), at, std::ssize(box.text), first);
+    const auto first = static_cast<UChar32>(utf8_firstCharacter(box.text));
     return first > 0 && u_getIntPropertyValue(first, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
 }
 
@@ -272,17 +270,13 @@ bool startsUncertainlyAfter(const PdfBox& last, const PdfBox& next) {
 }
 
 bool beginsInLowerCase(const PdfBox& box) {
-    std::int32_t at = 0;
-    UChar32 code = 0;
-    U8_NEXT(box.text.data(), at, std::ssize(box.text), code);
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
     return code > 0 && u_islower(code);
 }
 
 /// Whether the box begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
 bool beginsWithoutCapital(const PdfBox& box) {
-    std::int32_t at = 0;
-    UChar32 code = 0;
-    U8_NEXT(box.text.data(), at, std::ssize(box.text), code);
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
     return code > 0 && u_isalpha(code) && !u_isupper(code) && !u_istitle(code);
 }
 
@@ -795,12 +789,9 @@ RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const L
     // where their producer breaks them between words at all, and not only at their spaces.
     const Line::Cell& word = next.words.front();
     const double width = word.right - word.left;
-    std::int32_t at = 0;
-    UChar32 letter = 0;
-    U8_NEXT(after.text.data(), at, std::ssize(after.text), letter);
-    const auto first = static_cast<char32_t>(std::max(letter, 0));
+    const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first)))
-        return {width * shareBeforeFirstBreak(std::string_view(after.text).substr(0, after.text.find(' '))), false};
+        return {width * shareOfFirstRunBeforeBreak(after.text), false};
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
     // that only just did not fit seem to fit.
     return {width + std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0)), true};

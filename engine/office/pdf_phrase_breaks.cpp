@@ -97,8 +97,7 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const double room = shape.margin - line.rect.right;
         // The dictionary is asked only where the room lies between nothing and the phrase.
         const auto holdsFirstWord = [&] {
-            return room > 0 && room >= phraseWidth * shareBeforeFirstBreak(
-                                                         std::string_view(next.text).substr(0, next.text.find(' ')));
+            return room > 0 && room >= phraseWidth * shareOfFirstRunBeforeBreak(next.text);
         };
         if (room >= phraseWidth + space) {
             ++ends.roomy;
@@ -159,8 +158,7 @@ bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
         const double widened =
             std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
         const PdfBox::Word& word = next.words.front();
-        const double syllable = (word.right - word.left) *
-                                shareBeforeFirstBreak(std::string_view(next.text).substr(0, next.text.find(' ')));
+        const double syllable = (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
         if (margin - line.rect.right + widened >= syllable)
             return true;
     }

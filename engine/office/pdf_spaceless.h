@@ -47,6 +47,11 @@ bool isMostlyUnspaced(std::string_view text);
 /// Unicode's line breaking lets a line end: a line of Chinese or Japanese may end after almost any letter, one of
 /// Thai, Lao, Khmer or Myanmar only at the end of a word, which a dictionary finds. 1 where it may end nowhere within.
 double shareBeforeFirstBreak(std::string_view run);
+/// The same for the first run of a line's text, up to its first space: the share of a line's first word that a line
+/// broken within it may have held.
+inline double shareOfFirstRunBeforeBreak(std::string_view text) {
+    return shareBeforeFirstBreak(text.substr(0, text.find(' ')));
+}
 
 /// Whether a line that ends with `last` goes on with `next` without a space between them.
 inline bool joinsWithoutSpace(char32_t last, char32_t next) {
