@@ -1,5 +1,7 @@
 #include "shell/window_size.h"
 
+#include "shell/widgets.h"
+
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 
@@ -117,10 +119,7 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         if (widest->keepsToItsLine) {
             gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
         } else {
-            gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
-            // Turning wrapping on lays the text out again.
-            gtk_label_set_line_wrap(label, FALSE);
-            gtk_label_set_line_wrap(label, TRUE);
+            setWrapMode(*Glib::wrap(label), Pango::WRAP_WORD_CHAR);
         }
         // A label cut short or wrapped asks for a letter's width; the room that is left is all that it may have.
         gtk_label_set_width_chars(label, -1);
