@@ -1881,9 +1881,6 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         std::string book;
         std::string first;
         std::vector<std::string> named;
-        /// A picture whose description is shown below it is drawn hidden from the screen reader, which still counts
-        /// it among the objects of its line's text.
-        bool captioned = false;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
@@ -1891,10 +1888,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
-          "See the map here", "the top"},
-         true},
+          "See the map here", "the top"}},
     };
-    for (const auto& [book, first, named, captioned] : books) {
+    for (const auto& [book, first, named] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -1914,7 +1910,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
                     ++objects;
                 const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
-                if (objects != children && !captioned)
+                if (objects != children)
                     found.push_back("a blank object in: " + all);
                 // The words where the reading stands are an object of their own, which holds the links among them.
                 const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* within) {
