@@ -224,10 +224,18 @@ function isModifierKey(key) {
     return ["Control", "Shift", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "CapsLock"].includes(key);
 }
 
-// The program's own keys all hold Control, Alt or Meta, or are function keys: such a key opens an alert, a dialog or a
-// menu, or moves the reading position itself, and never moves the caret within the element.
+// Ctrl+Tab and Ctrl+Shift+Tab, which step through the page's links, come here without the Control that the host takes
+// off; Shift+Tab then names no key, though it comes from the Tab key.
+function isTabKey(event) {
+    return (event.key === "Tab" || event.code === "Tab") && !event.altKey && !event.metaKey;
+}
+
+// The program's own keys all hold Control, Alt or Meta, or are function keys, or step through the links: such a key
+// opens an alert, a dialog or a menu, or moves the reading position or the focus itself, and never moves the caret
+// within the element.
 function isProgramKey(event) {
-    return isModifierKey(event.key) || event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.key);
+    const held = event.ctrlKey || event.altKey || event.metaKey;
+    return isModifierKey(event.key) || held || /^F\d+$/.test(event.key) || isTabKey(event);
 }
 
 function lendRole(element) {
@@ -248,10 +256,14 @@ function lendRole(element) {
     // the program makes lends the role to the element it reaches, which takes it back from this one. A key that moves the
     // caret takes the role back before the caret moves, so that the screen reader reads what the caret reaches from the
     // paragraph: while the sentence is an object of its own, which has no place in the paragraph's text, the links and
-    // pictures that follow it in the paragraph are taken for the objects beside them.
+    // pictures that follow it in the paragraph are taken for the objects beside them. A focus that moves on, as to a
+    // link within or after it, finds the element where it was until the screen reader has heard of the new focus: an
+    // element that gave back its role first would have gone from under the screen reader's own focus, which then says
+    // nothing of the new one.
+    const takeBackOnceFocusMoved = () => setTimeout(() => elementWithLentRole === element && takeBackRole());
     $(document)
         .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
-        .on("focusin.lentRole", (event) => event.target !== element && takeBackRole());
+        .on("focusin.lentRole", (event) => event.target === element || takeBackOnceFocusMoved());
 }
 
 // The element that the screen reader was last sent to: a second call for it before the next key, as when a new page

@@ -209,9 +209,7 @@ function setUpInput() {
     });
     listen("keydown", (event) => {
         if (event.key === "Enter" && !hasModifier(event) && !event.target.matches("a[href]")) activateFocused();
-        // Shift+Tab, with the Ctrl that the host takes off, names no key, though it comes from the Tab key.
-        const isTab = event.key === "Tab" || event.code === "Tab";
-        if (isTab && !event.altKey && !event.metaKey) tabFromReadingPlace();
+        if (isTabKey(event)) tabFromReadingPlace();
     });
     setUpBookmarkMenu();
     document.addEventListener("selectionchange", keepCaretWhereItIsHeard);

@@ -92,7 +92,6 @@ function silenceUndescribedPictures() {
         frame.setAttribute("aria-hidden", "true");
         if (captioned(picture)) {
             frame.classList.add("captionedPicture");
-            frame.setAttribute("role", "img");
             frame.setAttribute("aria-label", picture.alt);
         }
         const image = document.createElementNS(drawing, "image");
@@ -179,7 +178,9 @@ function silentPictureLineAt(node, offset) {
 
 /// A picture whose description is shown in a line of its own below it is read there, where the words that speech
 /// reads are: named as well, it would be heard twice, on its line and on the description's. Such a picture is drawn
-/// as one without a description, and named while its description is not shown.
+/// as one without a description, and is a named picture while its description is not shown. Hidden, it has no role
+/// either: the web view leaves a stand-in in its paragraph's text for a hidden picture that keeps its role, which a
+/// screen reader reads as an object that is not there.
 function nameCaptionedPictures() {
     for (const picture of document.querySelectorAll(".captionedPicture")) {
         const caption = captionOf(picture);
@@ -188,9 +189,11 @@ function nameCaptionedPictures() {
         const joiner = picture.previousSibling?.data === "\u2060" ? picture.previousSibling : null;
         if (isRead) {
             picture.setAttribute("aria-hidden", "true");
+            picture.removeAttribute("role");
             joiner?.remove();
         } else {
             picture.removeAttribute("aria-hidden");
+            picture.setAttribute("role", "img");
             if (!joiner) picture.before("\u2060");
         }
     }

@@ -200,7 +200,7 @@ private:
     }
 
     static constexpr const char* followedEvents[] = {"object:state-changed:focused", "object:text-caret-moved",
-                                                     "window:activate"};
+                                                     "object:children-changed:remove", "window:activate"};
 
     void listen() {
         for (const char* kind : followedEvents)
@@ -211,6 +211,10 @@ private:
         auto& test = *static_cast<WithScreenReader*>(self);
         if (std::string_view(event->type).starts_with("window:")) {
             test.activations_.emplace_back(g_object_ref(event->source));
+        } else if (std::string_view(event->type).starts_with("object:children-changed")) {
+            if (G_VALUE_HOLDS_OBJECT(&event->any_data) && test.focus_ &&
+                g_value_get_object(&event->any_data) == test.focus_.get())
+                ++test.focusesGone_;
         } else if (!std::string_view(event->type).ends_with("focused")) {
             test.caret_.reset(g_object_ref(event->source));
             test.caretOffset_ = event->detail1;
@@ -249,6 +253,8 @@ protected:
     /// Every window that became active, in order.
     std::vector<Owned<AtspiAccessible>> activations_;
     int caretMoves_ = 0;
+    /// How often the object that had the focus has left the page while it had it.
+    int focusesGone_ = 0;
 
     /// How often a focus has come to an object of this role and name since the history was last cleared.
     long timesFocused(const Node& node) const {
@@ -1881,9 +1887,6 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         std::string book;
         std::string first;
         std::vector<std::string> named;
-        /// A picture whose description is shown below it is drawn hidden from the screen reader, which still counts
-        /// it among the objects of its line's text.
-        bool captioned = false;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
@@ -1891,10 +1894,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
-          "See the map here", "the top"},
-         true},
+          "See the map here", "the top"}},
     };
-    for (const auto& [book, first, named, captioned] : books) {
+    for (const auto& [book, first, named] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -1914,7 +1916,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
                     ++objects;
                 const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
-                if (objects != children && !captioned)
+                if (objects != children)
                     found.push_back("a blank object in: " + all);
                 // The words where the reading stands are an object of their own, which holds the links among them.
                 const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* within) {
@@ -1942,8 +1944,11 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         };
         eventually([&] { return links() == named; });
         EXPECT_EQ(links(), named);
-        // The keys that step from link to link stop at each of them, named, and at no other.
+        // The keys that step from link to link stop at each of them, named, and at no other. The object that has the
+        // focus stays until the focus has left it, also where it holds the link, as the words where the reading
+        // stands may: a screen reader that hears of a focus just after its own has gone says nothing of it.
         for (const std::string& link : named) {
+            focusesGone_ = 0;
             app.press("ctrl+Tab");
             EXPECT_TRUE(eventually(
                 [&] {
@@ -1951,6 +1956,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 },
                 5s))
                 << link << ": " << focused().name;
+            EXPECT_EQ(focusesGone_, 0) << link;
         }
         app.press("ctrl+Tab");
         EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
