@@ -21,6 +21,9 @@ constexpr double farthestLimit = 2;
 constexpr double widestLimit = 6;
 /// How far from the end of its stack the rest of a formula begins at most, in the operator's measure.
 constexpr double farthestRest = 2;
+/// How wide a displayed big symbol of TeX is at least, and how high its box at most, in its font's size.
+constexpr double displayedSymbolWidth = 1.2;
+constexpr double displayedSymbolHeight = 0.8;
 /// How many lines before or after its operator's a file draws a limit at most: the upper limit is drawn first.
 constexpr std::size_t linesAround = 3;
 
@@ -34,9 +37,19 @@ PdfRect extentOf(const PdfLine& line) {
 /// Whether a producer without a text map for TeX's font of big symbols gives the sign for the displayed form of a big
 /// operator: "X" for the sum, "Y" the product, "Z" the integral, "I" the contour integral, "a" the coproduct, "[" and
 /// "\\" the union and the intersection, "]" the multiset union, "^" and "_" the logical and and or, "K", "M" and "O"
-/// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it.
+/// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it, or where
+/// it is drawn in the displayed size of that font.
 bool isGivenForOperator(char32_t code) {
     return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
+}
+
+/// Whether the glyph is drawn in the displayed size of TeX's font of big symbols, which gives no text map: wider than
+/// a letter of its size, and, as the font's own measures are, with a box shorter than its size. A letter that stands
+/// for an operator with one limit alone, as a sum over a condition, is taken for one only so.
+bool isDisplayedSymbol(const PdfLineWord& word) {
+    const PdfRect extent = extentOf(word);
+    return extent.width() >= displayedSymbolWidth * word.fontSize &&
+           extent.height() <= displayedSymbolHeight * word.fontSize;
 }
 
 /// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
@@ -113,13 +126,13 @@ bool continuesFormula(const LineFacts& line, const Operator& op, const Stack& st
 }
 
 /// Whether the line begins with the rest of the formula: level with the operator, between its limits, right after
-/// the stack.
+/// the stack, or after the operator alone where its limits reach out past it over the rest.
 bool isRest(const PdfLine& line, const Operator& op, const Stack& stack) {
     if (line.words.empty() || line.goesOnFromLineBefore || line.words.front().rotation != 0)
         return false;
     const PdfRect first = extentOf(line.words.front());
     const double middle = (first.top + first.bottom) / 2;
-    return middle > stack.bandTop && middle < stack.bandBottom && first.left >= stack.right - op.measure / 4 &&
+    return middle > stack.bandTop && middle < stack.bandBottom && first.left >= op.extent.right - op.measure / 4 &&
            first.left <= stack.right + farthestRest * op.measure;
 }
 
@@ -167,21 +180,34 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top))
             under = candidate;
     }
+    // A lower limit of two lines, as a condition over a line of its own, goes on close under the nearest.
+    std::optional<std::size_t> underMore;
+    for (std::size_t candidate = first; under && candidate < last; ++candidate) {
+        const PdfRect& limit = facts[candidate].extent;
+        const PdfRect& nearest = facts[*under].extent;
+        if (candidate != index && candidate != under && !lines[candidate].goesOnFromLineBefore &&
+            isLimit(facts[candidate], op, false) && limit.top > nearest.top &&
+            limit.top - nearest.bottom <= nearest.height() / 2 &&
+            (!underMore || limit.top < facts[*underMore].extent.top))
+            underMore = candidate;
+    }
     const bool hasOver = downward || over;
     const char32_t code = word.characters.front().code;
-    if ((!hasOver && !under) || (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under)))
+    if ((!hasOver && !under) ||
+        (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under) && !isDisplayedSymbol(word)))
         return std::nullopt;
 
     const PdfRect overExtent = downward ? extentOf(line.words.front()) : over ? facts[*over].extent : extent;
     const PdfRect underExtent = under ? facts[*under].extent : extent;
+    const double bottom = std::max(extent.bottom, underMore ? facts[*underMore].extent.bottom : underExtent.bottom);
     const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
                       hasOver ? overExtent.bottom : extent.top,
                       under ? underExtent.top : std::max(extent.bottom, extent.top + op.measure),
-                      std::min(extent.top, overExtent.top), std::max(extent.bottom, underExtent.bottom)};
+                      std::min(extent.top, overExtent.top), bottom};
     const bool restInLine = !downward && at + 1 < line.words.size();
     std::optional<std::size_t> rest;
     for (std::size_t candidate = index + 1; !restInLine && candidate < std::min(lines.size(), last + 1); ++candidate) {
-        if (candidate != over && candidate != under && isRest(lines[candidate], op, stack)) {
+        if (candidate != over && candidate != under && candidate != underMore && isRest(lines[candidate], op, stack)) {
             rest = candidate;
             break;
         }
@@ -199,7 +225,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     };
     std::size_t next = rest ? take(*rest) : index + 1;
     while (next < lines.size()) {
-        if (next == over || next == under) {
+        if (next == over || next == under || next == underMore) {
             ++next;
             continue;
         }
@@ -230,8 +256,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         head.words.assign(std::make_move_iterator(line.words.begin()), std::make_move_iterator(split));
         tail.words.assign(std::make_move_iterator(split), std::make_move_iterator(line.words.end()));
     }
-    if (under)
-        stacked.push_back(std::move(lines[*under]));
+    for (const std::optional<std::size_t> moved : {under, underMore}) {
+        if (moved)
+            stacked.push_back(std::move(lines[*moved]));
+    }
     if (overWord)
         stacked.push_back(std::move(*overWord));
     if (over)
@@ -244,7 +272,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         stacked[part].goesOnFromLineBefore = true;
 
     std::vector<std::size_t> taken = std::move(more);
-    for (const std::optional<std::size_t> moved : {over, under}) {
+    for (const std::optional<std::size_t> moved : {over, under, underMore}) {
         if (moved)
             taken.push_back(*moved);
     }

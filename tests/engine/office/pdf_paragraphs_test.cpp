@@ -246,7 +246,7 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
           "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
           "para-latex-heads.tex", "para-latex-heads-display.tex", "display-latex-limits.tex",
-          "display-lualatex-limits.tex", "para-latex-display-height.tex"}) {
+          "display-lualatex-limits.tex", "para-latex-display-height.tex", "display-latex-one-limit.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");

@@ -589,7 +589,7 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 
 /// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
 /// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
-/// two operators side by side, each with its own limits, in turn.
+/// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines.
 /// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -609,6 +609,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                     each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13", "Xi=1nXj=1maij=s")},
           {"display-lualatex-limits", math},
           {"display-chromium-limits", math},
+          // A sum with only a lower limit, which reaches out over the rest of the formula, and a union whose lower
+          // limit is of two lines.
+          {"display-latex-one-limit", std::vector<Display>{{"its sign:", "X0≤i<j≤naij=s", "where the"},
+                                                           {"its sign:", "Z(x)=[A⊆Xx∈AA", "and the"}}},
           // The office suite sets the fraction of the integral as a column of its own.
           {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
                                                          {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
