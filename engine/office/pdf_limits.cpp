@@ -43,13 +43,20 @@ bool isGivenForOperator(char32_t code) {
     return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
 }
 
-/// Whether the glyph is drawn in the displayed size of TeX's font of big symbols, which gives no text map: wider than
-/// a letter of its size, and, as the font's own measures are, with a box shorter than its size. A letter that stands
-/// for an operator with one limit alone, as a sum over a condition, is taken for one only so.
+/// Whether the sign is an integral's, whose bounds may stand beside it, at its lower and upper right: of Unicode, or
+/// the letter that stands for it.
+bool isIntegral(char32_t code) {
+    return (code >= U'\u222B' && code <= U'\u2233') || (code >= U'\u2A0B' && code <= U'\u2A1C') || code == U'Z' ||
+           code == U'I';
+}
+
+/// Whether the glyph is drawn in the displayed size of TeX's font of big symbols, which gives no text map: with a box
+/// shorter than its size, as the font's own measures are, and wider than a letter of its size, or an integral's. A
+/// letter that stands for an operator with one limit alone, as a sum over a condition, is taken for one only so.
 bool isDisplayedSymbol(const PdfLineWord& word) {
     const PdfRect extent = extentOf(word);
-    return extent.width() >= displayedSymbolWidth * word.fontSize &&
-           extent.height() <= displayedSymbolHeight * word.fontSize;
+    return extent.height() <= displayedSymbolHeight * word.fontSize &&
+           (extent.width() >= displayedSymbolWidth * word.fontSize || isIntegral(word.characters.front().code));
 }
 
 /// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
@@ -107,6 +114,19 @@ bool isLimit(const LineFacts& line, const Operator& op, bool above) {
     const bool onItsSide = apart >= -op.measure / 4;
     return onItsSide && apart <= farthestLimit * op.fontSize && limit.width() <= widestLimit * op.measure &&
            offCentre <= std::max(o.width(), op.fontSize) / 2;
+}
+
+/// Whether the whole line stands at the upper (or lower) right of an integral displayed as its bound: smaller, begun
+/// within the sign or just after it, and close above (or below) it, clear of its box. The bounds of an integral in a
+/// line of text stand within the line's height, and the line reads them in their place.
+bool isBound(const LineFacts& line, const Operator& op, bool above) {
+    if (!line.level || line.largestSize > largestLimitSize * op.fontSize)
+        return false;
+    const PdfRect& bound = line.extent;
+    const PdfRect& o = op.extent;
+    const double apart = above ? o.top - bound.bottom : bound.top - o.bottom;
+    return apart >= 0 && apart <= farthestLimit * op.fontSize && bound.left >= o.left &&
+           bound.left <= o.right + op.measure / 2 && bound.width() <= widestLimit * op.measure;
 }
 
 /// Where the stack of an operator and its limits ends along the line, and the band between its limits.
@@ -168,6 +188,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         if (!isLimit({extentOf(limit), limit.fontSize, true}, op, true))
             return std::nullopt;
     }
+    const bool integral = isIntegral(word.characters.front().code);
+    const auto standsAt = [&](const LineFacts& limit, bool above) {
+        return isLimit(limit, op, above) || (integral && isBound(limit, op, above));
+    };
     const std::size_t first = index > linesAround ? index - linesAround : 0;
     const std::size_t last = std::min(lines.size(), index + linesAround + 1);
     for (std::size_t candidate = first; candidate < last; ++candidate) {
@@ -175,9 +199,9 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
             continue;
         // The nearest on each side.
         const PdfRect& limit = facts[candidate].extent;
-        if (!downward && isLimit(facts[candidate], op, true) && (!over || limit.bottom > facts[*over].extent.bottom))
+        if (!downward && standsAt(facts[candidate], true) && (!over || limit.bottom > facts[*over].extent.bottom))
             over = candidate;
-        if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top))
+        if (standsAt(facts[candidate], false) && (!under || limit.top < facts[*under].extent.top))
             under = candidate;
     }
     // A lower limit of two lines, as a condition over a line of its own, goes on close under the nearest.

@@ -589,7 +589,8 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 
 /// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
 /// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
-/// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines.
+/// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines; an
+/// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place.
 /// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -603,6 +604,8 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                     {"curve is", integral, "with the bounds"},
                                     {"another:", sums, "and reads"}};
     };
+    const std::vector<Display> bounds{{"upper right:", "∫01𝑓(𝑥)𝑑𝑥=𝐹(1)−𝐹(0)", "and the integral"},
+                                      {"interval is", "∫−12𝑥2𝑑𝑥=3", "which ends"}};
     const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
     for (const auto& [name, displays] :
          {std::pair{"display-latex-limits",
@@ -613,6 +616,11 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           // limit is of two lines.
           {"display-latex-one-limit", std::vector<Display>{{"its sign:", "X0≤i<j≤naij=s", "where the"},
                                                            {"its sign:", "Z(x)=[A⊆Xx∈AA", "and the"}}},
+          // Integrals whose bounds stand beside them, at their lower and upper right.
+          {"display-latex-bounds", std::vector<Display>{{"upper right:", "Z01f(x)dx=F(1)−F(0)", "and the integral"},
+                                                        {"interval is", "Z−12x2dx=3", "which ends"}}},
+          {"display-lualatex-bounds", bounds},
+          {"display-chromium-bounds", bounds},
           // The office suite sets the fraction of the integral as a column of its own.
           {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
                                                          {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
@@ -626,6 +634,13 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
             EXPECT_TRUE(formula[-1].ends_with(display.before)) << name << ": " << formula[-1];
             EXPECT_TRUE(formula[1].starts_with(display.after)) << name << ": " << formula[1];
         }
+    }
+    // An integral in a line of text keeps its bounds within the line's height, and its sentence reads on past it.
+    for (const char* name : {"display-latex-bounds", "display-chromium-bounds"}) {
+        read(name);
+        EXPECT_THAT(texts(),
+                    testing::Contains(testing::AllOf(testing::StartsWith("which ends"), testing::EndsWith("here."))))
+            << name << ": " << testing::PrintToString(texts());
     }
 }
 
