@@ -129,6 +129,21 @@ bool isBound(const LineFacts& line, const Operator& op, bool above) {
            bound.left <= o.right + op.measure / 2 && bound.width() <= widestLimit * op.measure;
 }
 
+/// Whether the whole line is a script of a big operator in a line of text, as its limits beside it are: smaller, right
+/// after the sign, and on its side of the sign's middle within its height.
+bool isScript(const LineFacts& line, const Operator& op, bool above) {
+    if (!line.level || line.largestSize > largestLimitSize * op.fontSize)
+        return false;
+    const PdfRect& script = line.extent;
+    const PdfRect& o = op.extent;
+    const double middle = (o.top + o.bottom) / 2;
+    const double scriptMiddle = (script.top + script.bottom) / 2;
+    const bool onItsSide =
+        above ? scriptMiddle < middle && script.bottom > o.top && script.top >= o.top - op.measure
+              : scriptMiddle > middle && script.top < o.bottom && script.bottom <= o.bottom + op.measure;
+    return onItsSide && std::abs(script.left - o.right) <= op.measure / 4 && script.width() <= widestLimit * op.measure;
+}
+
 /// Where the stack of an operator and its limits ends along the line, and the band between its limits.
 struct Stack {
     double right;
@@ -215,6 +230,19 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
             (!underMore || limit.top < facts[*underMore].extent.top))
             underMore = candidate;
     }
+    // A sign of Unicode in a line of text has its limits beside it, as scripts.
+    bool inText = false;
+    if (!over && !under && !downward && isBigOperator(word.characters.front().code)) {
+        for (std::size_t candidate = first; candidate < last; ++candidate) {
+            if (candidate == index || lines[candidate].goesOnFromLineBefore)
+                continue;
+            if (!over && isScript(facts[candidate], op, true))
+                over = candidate;
+            else if (!under && isScript(facts[candidate], op, false))
+                under = candidate;
+        }
+        inText = over || under;
+    }
     const bool hasOver = downward || over;
     const char32_t code = word.characters.front().code;
     if ((!hasOver && !under) ||
@@ -292,8 +320,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         stacked.push_back(std::move(tail));
     for (const std::size_t moved : more)
         stacked.push_back(std::move(lines[moved]));
-    for (std::size_t part = 1; part < stacked.size(); ++part)
+    for (std::size_t part = 1; part < stacked.size(); ++part) {
         stacked[part].goesOnFromLineBefore = true;
+        stacked[part].inText = stacked[part].inText || inText;
+    }
 
     std::vector<std::size_t> taken = std::move(more);
     for (const std::optional<std::size_t> moved : {over, under, underMore}) {

@@ -635,11 +635,21 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
             EXPECT_TRUE(formula[1].starts_with(display.after)) << name << ": " << formula[1];
         }
     }
-    // An integral in a line of text keeps its bounds within the line's height, and its sentence reads on past it.
-    for (const char* name : {"display-latex-bounds", "display-chromium-bounds"}) {
+    // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
+    // on past it, and a sum's lower limit before its upper, as in a display.
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    for (const auto& [name, from, to, formula] :
+         {std::tuple{"display-latex-bounds", "which ends", "here.", "R10f(x)dx"},
+          {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
+          {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
+          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"}}) {
         read(name);
         EXPECT_THAT(texts(),
-                    testing::Contains(testing::AllOf(testing::StartsWith("which ends"), testing::EndsWith("here."))))
+                    testing::Contains(testing::AllOf(testing::StartsWith(from), testing::EndsWith(to),
+                                                     testing::ResultOf(spaceless, testing::HasSubstr(formula)))))
             << name << ": " << testing::PrintToString(texts());
     }
 }
