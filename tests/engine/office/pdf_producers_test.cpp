@@ -590,7 +590,8 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 /// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
 /// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
 /// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines; an
-/// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place.
+/// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place;
+/// a fraction in a sentence reads its numerator and its denominator apart.
 /// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -621,9 +622,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                                         {"interval is", "Z−12x2dx=3", "which ends"}}},
           {"display-lualatex-bounds", bounds},
           {"display-chromium-bounds", bounds},
-          // The office suite sets the fraction of the integral as a column of its own.
+          // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
           {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
                                                          {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
+                                                         {"curve is", "∫01x2dx=13", "with the bounds"},
                                                          {"another:", "∑i=1n∑j=1maij=s", "and reads"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
@@ -652,6 +654,11 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                                      testing::ResultOf(spaceless, testing::HasSubstr(formula)))))
             << name << ": " << testing::PrintToString(texts());
     }
+    // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
+    // apart in their place, not as a number of two digits.
+    read("display-writer-fractions");
+    for (const char* words : {"the cake, 1 3 of it,", "way x= 2 5 is a fraction"})
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << testing::PrintToString(texts());
 }
 
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
