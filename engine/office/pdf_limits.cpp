@@ -21,6 +21,9 @@ constexpr double farthestLimit = 2;
 constexpr double widestLimit = 6;
 /// How far from the end of its stack the rest of a formula begins at most, in the operator's measure.
 constexpr double farthestRest = 2;
+/// How wide a displayed big symbol of TeX is at least, and how high its box at most, in its font's size.
+constexpr double displayedSymbolWidth = 1.2;
+constexpr double displayedSymbolHeight = 0.8;
 /// How many lines before or after its operator's a file draws a limit at most: the upper limit is drawn first.
 constexpr std::size_t linesAround = 3;
 
@@ -34,9 +37,26 @@ PdfRect extentOf(const PdfLine& line) {
 /// Whether a producer without a text map for TeX's font of big symbols gives the sign for the displayed form of a big
 /// operator: "X" for the sum, "Y" the product, "Z" the integral, "I" the contour integral, "a" the coproduct, "[" and
 /// "\\" the union and the intersection, "]" the multiset union, "^" and "_" the logical and and or, "K", "M" and "O"
-/// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it.
+/// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it, or where
+/// it is drawn in the displayed size of that font.
 bool isGivenForOperator(char32_t code) {
     return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
+}
+
+/// Whether the sign is an integral's, whose bounds may stand beside it, at its lower and upper right: of Unicode, or
+/// the letter that stands for it.
+bool isIntegral(char32_t code) {
+    return (code >= U'\u222B' && code <= U'\u2233') || (code >= U'\u2A0B' && code <= U'\u2A1C') || code == U'Z' ||
+           code == U'I';
+}
+
+/// Whether the glyph is drawn in the displayed size of TeX's font of big symbols, which gives no text map: with a box
+/// shorter than its size, as the font's own measures are, and wider than a letter of its size, or an integral's. A
+/// letter that stands for an operator with one limit alone, as a sum over a condition, is taken for one only so.
+bool isDisplayedSymbol(const PdfLineWord& word) {
+    const PdfRect extent = extentOf(word);
+    return extent.height() <= displayedSymbolHeight * word.fontSize &&
+           (extent.width() >= displayedSymbolWidth * word.fontSize || isIntegral(word.characters.front().code));
 }
 
 /// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
@@ -96,6 +116,34 @@ bool isLimit(const LineFacts& line, const Operator& op, bool above) {
            offCentre <= std::max(o.width(), op.fontSize) / 2;
 }
 
+/// Whether the whole line stands at the upper (or lower) right of an integral displayed as its bound: smaller, begun
+/// within the sign or just after it, and close above (or below) it, clear of its box. The bounds of an integral in a
+/// line of text stand within the line's height, and the line reads them in their place.
+bool isBound(const LineFacts& line, const Operator& op, bool above) {
+    if (!line.level || line.largestSize > largestLimitSize * op.fontSize)
+        return false;
+    const PdfRect& bound = line.extent;
+    const PdfRect& o = op.extent;
+    const double apart = above ? o.top - bound.bottom : bound.top - o.bottom;
+    return apart >= 0 && apart <= farthestLimit * op.fontSize && bound.left >= o.left &&
+           bound.left <= o.right + op.measure / 2 && bound.width() <= widestLimit * op.measure;
+}
+
+/// Whether the whole line is a script of a big operator in a line of text, as its limits beside it are: smaller, right
+/// after the sign, and on its side of the sign's middle within its height.
+bool isScript(const LineFacts& line, const Operator& op, bool above) {
+    if (!line.level || line.largestSize > largestLimitSize * op.fontSize)
+        return false;
+    const PdfRect& script = line.extent;
+    const PdfRect& o = op.extent;
+    const double middle = (o.top + o.bottom) / 2;
+    const double scriptMiddle = (script.top + script.bottom) / 2;
+    const bool onItsSide =
+        above ? scriptMiddle < middle && script.bottom > o.top && script.top >= o.top - op.measure
+              : scriptMiddle > middle && script.top < o.bottom && script.bottom <= o.bottom + op.measure;
+    return onItsSide && std::abs(script.left - o.right) <= op.measure / 4 && script.width() <= widestLimit * op.measure;
+}
+
 /// Where the stack of an operator and its limits ends along the line, and the band between its limits.
 struct Stack {
     double right;
@@ -113,13 +161,13 @@ bool continuesFormula(const LineFacts& line, const Operator& op, const Stack& st
 }
 
 /// Whether the line begins with the rest of the formula: level with the operator, between its limits, right after
-/// the stack.
+/// the stack, or after the operator alone where its limits reach out past it over the rest.
 bool isRest(const PdfLine& line, const Operator& op, const Stack& stack) {
     if (line.words.empty() || line.goesOnFromLineBefore || line.words.front().rotation != 0)
         return false;
     const PdfRect first = extentOf(line.words.front());
     const double middle = (first.top + first.bottom) / 2;
-    return middle > stack.bandTop && middle < stack.bandBottom && first.left >= stack.right - op.measure / 4 &&
+    return middle > stack.bandTop && middle < stack.bandBottom && first.left >= op.extent.right - op.measure / 4 &&
            first.left <= stack.right + farthestRest * op.measure;
 }
 
@@ -155,6 +203,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         if (!isLimit({extentOf(limit), limit.fontSize, true}, op, true))
             return std::nullopt;
     }
+    const bool integral = isIntegral(word.characters.front().code);
+    const auto standsAt = [&](const LineFacts& limit, bool above) {
+        return isLimit(limit, op, above) || (integral && isBound(limit, op, above));
+    };
     const std::size_t first = index > linesAround ? index - linesAround : 0;
     const std::size_t last = std::min(lines.size(), index + linesAround + 1);
     for (std::size_t candidate = first; candidate < last; ++candidate) {
@@ -162,26 +214,52 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
             continue;
         // The nearest on each side.
         const PdfRect& limit = facts[candidate].extent;
-        if (!downward && isLimit(facts[candidate], op, true) && (!over || limit.bottom > facts[*over].extent.bottom))
+        if (!downward && standsAt(facts[candidate], true) && (!over || limit.bottom > facts[*over].extent.bottom))
             over = candidate;
-        if (isLimit(facts[candidate], op, false) && (!under || limit.top < facts[*under].extent.top))
+        if (standsAt(facts[candidate], false) && (!under || limit.top < facts[*under].extent.top))
             under = candidate;
+    }
+    // A lower limit of two lines, as a condition over a line of its own, goes on close under the nearest.
+    std::optional<std::size_t> underMore;
+    for (std::size_t candidate = first; under && candidate < last; ++candidate) {
+        const PdfRect& limit = facts[candidate].extent;
+        const PdfRect& nearest = facts[*under].extent;
+        if (candidate != index && candidate != under && !lines[candidate].goesOnFromLineBefore &&
+            isLimit(facts[candidate], op, false) && limit.top > nearest.top &&
+            limit.top - nearest.bottom <= nearest.height() / 2 &&
+            (!underMore || limit.top < facts[*underMore].extent.top))
+            underMore = candidate;
+    }
+    // A sign of Unicode in a line of text has its limits beside it, as scripts.
+    bool inText = false;
+    if (!over && !under && !downward && isBigOperator(word.characters.front().code)) {
+        for (std::size_t candidate = first; candidate < last; ++candidate) {
+            if (candidate == index || lines[candidate].goesOnFromLineBefore)
+                continue;
+            if (!over && isScript(facts[candidate], op, true))
+                over = candidate;
+            else if (!under && isScript(facts[candidate], op, false))
+                under = candidate;
+        }
+        inText = over || under;
     }
     const bool hasOver = downward || over;
     const char32_t code = word.characters.front().code;
-    if ((!hasOver && !under) || (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under)))
+    if ((!hasOver && !under) ||
+        (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under) && !isDisplayedSymbol(word)))
         return std::nullopt;
 
     const PdfRect overExtent = downward ? extentOf(line.words.front()) : over ? facts[*over].extent : extent;
     const PdfRect underExtent = under ? facts[*under].extent : extent;
+    const double bottom = std::max(extent.bottom, underMore ? facts[*underMore].extent.bottom : underExtent.bottom);
     const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
                       hasOver ? overExtent.bottom : extent.top,
                       under ? underExtent.top : std::max(extent.bottom, extent.top + op.measure),
-                      std::min(extent.top, overExtent.top), std::max(extent.bottom, underExtent.bottom)};
+                      std::min(extent.top, overExtent.top), bottom};
     const bool restInLine = !downward && at + 1 < line.words.size();
     std::optional<std::size_t> rest;
     for (std::size_t candidate = index + 1; !restInLine && candidate < std::min(lines.size(), last + 1); ++candidate) {
-        if (candidate != over && candidate != under && isRest(lines[candidate], op, stack)) {
+        if (candidate != over && candidate != under && candidate != underMore && isRest(lines[candidate], op, stack)) {
             rest = candidate;
             break;
         }
@@ -199,7 +277,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     };
     std::size_t next = rest ? take(*rest) : index + 1;
     while (next < lines.size()) {
-        if (next == over || next == under) {
+        if (next == over || next == under || next == underMore) {
             ++next;
             continue;
         }
@@ -230,8 +308,10 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         head.words.assign(std::make_move_iterator(line.words.begin()), std::make_move_iterator(split));
         tail.words.assign(std::make_move_iterator(split), std::make_move_iterator(line.words.end()));
     }
-    if (under)
-        stacked.push_back(std::move(lines[*under]));
+    for (const std::optional<std::size_t> moved : {under, underMore}) {
+        if (moved)
+            stacked.push_back(std::move(lines[*moved]));
+    }
     if (overWord)
         stacked.push_back(std::move(*overWord));
     if (over)
@@ -240,11 +320,13 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         stacked.push_back(std::move(tail));
     for (const std::size_t moved : more)
         stacked.push_back(std::move(lines[moved]));
-    for (std::size_t part = 1; part < stacked.size(); ++part)
+    for (std::size_t part = 1; part < stacked.size(); ++part) {
         stacked[part].goesOnFromLineBefore = true;
+        stacked[part].inText = stacked[part].inText || inText;
+    }
 
     std::vector<std::size_t> taken = std::move(more);
-    for (const std::optional<std::size_t> moved : {over, under}) {
+    for (const std::optional<std::size_t> moved : {over, under, underMore}) {
         if (moved)
             taken.push_back(*moved);
     }

@@ -1,5 +1,6 @@
-/// The limits that a displayed formula sets over and under a big operator, such as a sum's or an integral's, read
-/// with the operator: on the page they stand as lines of their own, one above and one below the formula's line.
+/// The limits of a big operator, such as a sum's or an integral's, read with the operator: those that a displayed
+/// formula sets over and under it, or beside an integral, and the scripts beside one in a line of text. On the page
+/// they stand as lines of their own, above and below the formula's line.
 #pragma once
 
 #include "office/pdf_lines.h"

@@ -163,11 +163,20 @@ bool standsBelow(const DrawnWord& above, const DrawnWord& below) {
 }
 
 /// Whether the word stands level with the two glyphs set one over the other, close before them (or after them) on a
-/// line of larger print: the two are then a fraction's numerator and denominator in that line, as TeX sets `\frac` and
-/// `\binom` among the words of a paragraph, and no line that runs down the page.
+/// line of larger print, or in any size where the word before them ends in a sign of mathematics, such as "=", or the
+/// middle of its letters stands between them: the two are then a fraction's numerator and denominator in that line, as
+/// TeX sets `\frac` and `\binom` among the words of a paragraph and an office suite's formula its fractions in the size
+/// of its letters, and no line that runs down the page.
 bool isFractionBeside(const PdfRect& over, const PdfRect& under, double size, const PdfWord& word, const PdfRect& rect,
                       bool before) {
-    if (word.rotation != 0 || size >= fractionSize * word.fontSize)
+    if (word.rotation != 0 || word.characters.empty())
+        return false;
+    const char32_t next = before ? word.characters.back().code : word.characters.front().code;
+    const bool sign = before && u_charType(static_cast<UChar32>(next)) == U_MATH_SYMBOL;
+    // A fraction's bar stands at the middle of the line's letters, between its numerator and its denominator.
+    const double middle = (rect.top + rect.bottom) / 2;
+    const bool straddles = over.bottom <= middle && under.top >= middle;
+    if (size >= fractionSize * word.fontSize && !sign && !straddles)
         return false;
     const double left = std::min(over.left, under.left);
     const double right = std::max(over.right, under.right);

@@ -48,6 +48,9 @@ struct PdfLine {
     /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
     /// operator and the rest of its formula go on from the operator.
     bool goesOnFromLineBefore = false;
+    /// Of such a line, whether it goes on with a formula in a line of text, as the scripts beside a sum in a sentence
+    /// do: the formula is not displayed.
+    bool inText = false;
 };
 
 /// In the order in which the file draws them. A large first letter beside the first lines of its paragraph begins the

@@ -459,7 +459,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
-        page.boxes.back().displayed = true;
+        page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box);
     }
     if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))

@@ -239,12 +239,14 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// also under a formula displayed at the end of the block before it, which ends no sentence;
 /// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
 /// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
-/// a displayed equation may be read as texts of its own between them.
+/// a displayed equation may be read as texts of its own between them. Two paragraphs parted by little space above a
+/// column of displayed sums, each as tall as three lines, stay apart: the sums leave the page's usual line as it is.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
-    for (const char* name : {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
-                             "para-latex-fractions.tex", "para-latex-fractions-parskip.tex",
-                             "para-lualatex-fractions.tex", "para-latex-heads.tex", "para-latex-heads-display.tex",
-                             "display-latex-limits.tex", "display-lualatex-limits.tex"}) {
+    for (const char* name :
+         {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
+          "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
+          "para-latex-heads.tex", "para-latex-heads-display.tex", "display-latex-limits.tex",
+          "display-lualatex-limits.tex", "para-latex-display-height.tex", "display-latex-one-limit.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");

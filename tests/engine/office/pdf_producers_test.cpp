@@ -589,7 +589,9 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 
 /// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
 /// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
-/// two operators side by side, each with its own limits, in turn.
+/// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines; an
+/// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place;
+/// a fraction in a sentence reads its numerator and its denominator apart.
 /// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -603,15 +605,27 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                     {"curve is", integral, "with the bounds"},
                                     {"another:", sums, "and reads"}};
     };
+    const std::vector<Display> bounds{{"upper right:", "∫01𝑓(𝑥)𝑑𝑥=𝐹(1)−𝐹(0)", "and the integral"},
+                                      {"interval is", "∫−12𝑥2𝑑𝑥=3", "which ends"}};
     const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
     for (const auto& [name, displays] :
          {std::pair{"display-latex-limits",
                     each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13", "Xi=1nXj=1maij=s")},
           {"display-lualatex-limits", math},
           {"display-chromium-limits", math},
-          // The office suite sets the fraction of the integral as a column of its own.
+          // A sum with only a lower limit, which reaches out over the rest of the formula, and a union whose lower
+          // limit is of two lines.
+          {"display-latex-one-limit", std::vector<Display>{{"its sign:", "X0≤i<j≤naij=s", "where the"},
+                                                           {"its sign:", "Z(x)=[A⊆Xx∈AA", "and the"}}},
+          // Integrals whose bounds stand beside them, at their lower and upper right.
+          {"display-latex-bounds", std::vector<Display>{{"upper right:", "Z01f(x)dx=F(1)−F(0)", "and the integral"},
+                                                        {"interval is", "Z−12x2dx=3", "which ends"}}},
+          {"display-lualatex-bounds", bounds},
+          {"display-chromium-bounds", bounds},
+          // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
           {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
                                                          {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
+                                                         {"curve is", "∫01x2dx=13", "with the bounds"},
                                                          {"another:", "∑i=1n∑j=1maij=s", "and reads"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
@@ -623,6 +637,28 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
             EXPECT_TRUE(formula[1].starts_with(display.after)) << name << ": " << formula[1];
         }
     }
+    // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
+    // on past it, and a sum's lower limit before its upper, as in a display.
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    for (const auto& [name, from, to, formula] :
+         {std::tuple{"display-latex-bounds", "which ends", "here.", "R10f(x)dx"},
+          {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
+          {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
+          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"}}) {
+        read(name);
+        EXPECT_THAT(texts(),
+                    testing::Contains(testing::AllOf(testing::StartsWith(from), testing::EndsWith(to),
+                                                     testing::ResultOf(spaceless, testing::HasSubstr(formula)))))
+            << name << ": " << testing::PrintToString(texts());
+    }
+    // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
+    // apart in their place, not as a number of two digits.
+    read("display-writer-fractions");
+    for (const char* words : {"the cake, 1 3 of it,", "way x= 2 5 is a fraction"})
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << testing::PrintToString(texts());
 }
 
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
