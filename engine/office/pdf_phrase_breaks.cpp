@@ -5,6 +5,9 @@
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -56,6 +59,11 @@ struct LineEnds {
     int shortOfPhrase = 0;
     /// Short of it by room that would have held either, or by the first word where the next line is set off.
     int roomy = 0;
+    /// Of those short of a phrase, the ones that hold a single phrase, with no gap to stretch.
+    int unstretchable = 0;
+    /// Of those short of a phrase, the ones that end in a letter of a script that marks each sentence's end with a
+    /// sign, as no paragraph's last line does.
+    int withinSentence = 0;
     /// Short of it by less than the first word.
     int full = 0;
     /// Of the full ones, those that reach the margin, as justified lines do.
@@ -63,13 +71,27 @@ struct LineEnds {
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
-    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone; so do a
-    /// few among justified lines, on which it found nothing to stretch.
+    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
+    /// do two that end within a sentence, which only a paragraph's end would leave short: one may be no more than
+    /// another dictionary's longer word. Among justified lines a line of a single phrase shows it, on which the
+    /// producer found nothing to stretch; a paragraph's last line, left short, holds several.
     bool showBreaksAtSpacesOnly() const {
         const bool justified = full > 0 && 4 * atMargin > 3 * full;
-        return justified ? shortOfPhrase > 0 : shortOfPhrase > 1 && shortOfPhrase > roomy + full;
+        if (justified)
+            return unstretchable > 0;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full);
     }
 };
+
+/// Whether the character is a letter or a mark of a script that ends each sentence with a sign of its own, as Khmer
+/// and Myanmar do, and Thai and Lao do not.
+bool isLetterOfScriptWithStops(char32_t character) {
+    const auto code = static_cast<UChar32>(character);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(code, &status);
+    return U_SUCCESS(status) && (script == USCRIPT_KHMER || script == USCRIPT_MYANMAR) &&
+           (U_GET_GC_MASK(code) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
 
 /// Whether any line of the run but its last ends in a letter for which `of` holds and the next begins with one.
 template <class Script>
@@ -95,17 +117,24 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
         const double room = shape.margin - line.rect.right;
-        // The dictionary is asked only where the room lies between nothing and the phrase.
-        const auto holdsFirstWord = [&] {
-            return room > 0 && room >= phraseWidth * shareOfFirstRunBeforeBreak(next.text);
-        };
         if (room >= phraseWidth + space) {
             ++ends.roomy;
-        } else if (!holdsFirstWord()) {
+            continue;
+        }
+        // The dictionary is asked only where the room lies between nothing and the phrase.
+        const double word = room > 0 ? phraseWidth * shareOfFirstRunBeforeBreak(next.text) : INFINITY;
+        if (!(room >= word)) {
             ++ends.full;
             ends.atMargin += room <= space / 4 ? 1 : 0;
+        } else if (shape.setsOff(line, next)) {
+            ++ends.roomy;
         } else {
-            ++(shape.setsOff(line, next) ? ends.roomy : ends.shortOfPhrase);
+            ++ends.shortOfPhrase;
+            ends.unstretchable += line.words.size() == 1 ? 1 : 0;
+            // The word's width is only its share of the phrase's letters, which are of many widths, and another
+            // dictionary may find it longer: room that holds it with a letter to spare shows it.
+            ends.withinSentence +=
+                isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + next.fontSize ? 1 : 0;
         }
     }
 }
