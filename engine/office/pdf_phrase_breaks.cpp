@@ -52,6 +52,14 @@ struct RunShape {
     }
 };
 
+/// The gaps between the words of a line, added up, and their number.
+std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
+    double gaps = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word)
+        gaps += line.words[word].left - line.words[word - 1].right;
+    return {gaps, line.words.size() - 1};
+}
+
 /// How the lines of such scripts end that another line of them goes on under.
 struct LineEnds {
     /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
@@ -68,17 +76,21 @@ struct LineEnds {
     int full = 0;
     /// Of the full ones, those that reach the margin, as justified lines do.
     int atMargin = 0;
+    /// Of those at the margin, the ones whose gaps, widened past the narrowest of their run's, would have held the next
+    /// line's first word with a letter to spare.
+    int loose = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
     /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
     /// do two that end within a sentence, which only a paragraph's end would leave short: one may be no more than
     /// another dictionary's longer word. Among justified lines a line of a single phrase shows it, on which the
-    /// producer found nothing to stretch; a paragraph's last line, left short, holds several.
+    /// producer found nothing to stretch; a paragraph's last line, left short, holds several; and so do two lines
+    /// stretched at their spaces by more than the next word would have taken.
     bool showBreaksAtSpacesOnly() const {
         const bool justified = full > 0 && 4 * atMargin > 3 * full;
         if (justified)
-            return unstretchable > 0;
+            return unstretchable > 0 || loose > 1;
         return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full);
     }
 };
@@ -107,6 +119,13 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
     if (!goesOnIn(lines, partsPhrasesWithSpaces))
         return;
     const RunShape shape(lines);
+    // The least stretched of the run's lines sets its gaps narrowest: a paragraph's last line, or the fullest.
+    double narrowestGap = INFINITY;
+    for (const PdfBox& line : lines) {
+        const auto [gaps, count] = gapsOf(line);
+        if (count > 0)
+            narrowestGap = std::min(narrowestGap, gaps / static_cast<double>(count));
+    }
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
         const PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
@@ -121,20 +140,30 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
             ++ends.roomy;
             continue;
         }
-        // The dictionary is asked only where the room lies between nothing and the phrase.
-        const double word = room > 0 ? phraseWidth * shareOfFirstRunBeforeBreak(next.text) : INFINITY;
+        // The dictionary is asked only where the room lies between nothing and the phrase, or the gaps may hold it.
+        const auto firstWord = [&] { return phraseWidth * shareOfFirstRunBeforeBreak(next.text); };
+        const double word = room > 0 ? firstWord() : INFINITY;
+        // The word's width is only its share of the phrase's letters, which are of many widths, and another
+        // dictionary may find it longer: room that holds it with a letter to spare shows it.
+        const double letter = next.fontSize;
         if (!(room >= word)) {
             ++ends.full;
-            ends.atMargin += room <= space / 4 ? 1 : 0;
+            if (room <= space / 4) {
+                ++ends.atMargin;
+                const auto [gaps, count] = gapsOf(line);
+                const double widened = gaps - narrowestGap * static_cast<double>(count);
+                ends.loose += count > 0 && widened >= letter && !shape.setsOff(line, next) &&
+                                      widened >= (std::isfinite(word) ? word : firstWord()) + letter
+                                  ? 1
+                                  : 0;
+            }
         } else if (shape.setsOff(line, next)) {
             ++ends.roomy;
         } else {
             ++ends.shortOfPhrase;
             ends.unstretchable += line.words.size() == 1 ? 1 : 0;
-            // The word's width is only its share of the phrase's letters, which are of many widths, and another
-            // dictionary may find it longer: room that holds it with a letter to spare shows it.
             ends.withinSentence +=
-                isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + next.fontSize ? 1 : 0;
+                isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + letter ? 1 : 0;
         }
     }
 }
@@ -149,14 +178,6 @@ void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
         measure(boxes.subspan(first, end - first));
         first = end;
     }
-}
-
-/// The gaps between the words of a line, added up, and their number.
-std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
-    double gaps = 0;
-    for (std::size_t word = 1; word < line.words.size(); ++word)
-        gaps += line.words[word].left - line.words[word - 1].right;
-    return {gaps, line.words.size() - 1};
 }
 
 /// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in

@@ -440,17 +440,18 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that falls
 /// at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as gaps
 /// alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words alike
-/// too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables, and draw
-/// no space at a line's end: a line that ends within a letter of the margin goes on without one; XeLaTeX and an office
-/// suite break justified Korean at its spaces alone, which a line that would have held another syllable at its end, or
-/// in the gaps that justification widened, shows, and draw none there either; a title over a paragraph, short and
-/// without a stop, shows nothing of the kind. Pango and Chromium break Tibetan after a syllable's mark, with no space,
-/// and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of their letters, or as a glyph without text
-/// after them, which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line
-/// ends where one stood, also where most lines end too close to the margin to show it but a few end within a sentence
-/// with room for the next word; Chromium breaks it between words, also where it justifies the lines and leaves a
-/// paragraph's last line of a few phrases short by less than the next phrase: no space is added there, and those it
-/// broke its lines at are lost.
+/// too, each narrower than a space by a word space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
+/// that the gaps of some lines stand wider than the next line's first word would have taken. Pango and Chromium break
+/// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
+/// goes on without one; XeLaTeX and an office suite break justified Korean at its spaces alone, which a line that would
+/// have held another syllable at its end, or in the gaps that justification widened, shows, and draw none there either;
+/// a title over a paragraph, short and without a stop, shows nothing of the kind. Pango and Chromium break Tibetan
+/// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
+/// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
+/// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
+/// to show it but a few end within a sentence with room for the next word; Chromium breaks it between words, also where
+/// it justifies the lines and leaves a paragraph's last line of a few phrases short by less than the next phrase: no
+/// space is added there, and those it broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -458,7 +459,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         int spacesAtLineEnds;
     } files[] = {
         {"spaced-lao-xelatex", "spaced-lao.txt", 3},
-        {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 1},
         {"lines-chromium-korean", "lines-korean.txt", 4},
