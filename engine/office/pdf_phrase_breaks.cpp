@@ -67,8 +67,6 @@ struct LineEnds {
     int shortOfPhrase = 0;
     /// Short of it by room that would have held either, or by the first word where the next line is set off.
     int roomy = 0;
-    /// Of those short of a phrase, the ones that hold a single phrase, with no gap to stretch.
-    int unstretchable = 0;
     /// Of those short of a phrase, the ones that end in a letter of a script that marks each sentence's end with a
     /// sign, as no paragraph's last line does.
     int withinSentence = 0;
@@ -83,15 +81,12 @@ struct LineEnds {
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
     /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
-    /// do two that end within a sentence, which only a paragraph's end would leave short: one may be no more than
-    /// another dictionary's longer word. Among justified lines a line of a single phrase shows it, on which the
-    /// producer found nothing to stretch; a paragraph's last line, left short, holds several; and so do two lines
-    /// stretched at their spaces by more than the next word would have taken.
+    /// do two that end within a sentence, which only a paragraph's end would leave short, and on a justified page two
+    /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
+    /// no more than another dictionary's longer word, or a paragraph's last line a little short of the next phrase.
     bool showBreaksAtSpacesOnly() const {
         const bool justified = full > 0 && 4 * atMargin > 3 * full;
-        if (justified)
-            return unstretchable > 0 || loose > 1;
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full);
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full) || (justified && loose > 1);
     }
 };
 
@@ -161,7 +156,6 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
             ++ends.roomy;
         } else {
             ++ends.shortOfPhrase;
-            ends.unstretchable += line.words.size() == 1 ? 1 : 0;
             ends.withinSentence +=
                 isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + letter ? 1 : 0;
         }

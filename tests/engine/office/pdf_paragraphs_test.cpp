@@ -168,6 +168,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-khmer.txt"},
                  {"para-lualatex-khmer.tex"},
                  {"para-khmer-three.txt", "para-pango-khmer-serif-narrow.pdf"},
+                 {"para-burmese.txt", "para-pango-burmese-justified.pdf"},
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},
