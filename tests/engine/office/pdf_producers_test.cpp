@@ -450,7 +450,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
 /// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
 /// to show it but a few end within a sentence with room for the next word; Pango breaks Lao and Burmese so too, ragged
-/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word. Chromium breaks
+/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word; where a
+/// justified line holds a single phrase, Pango spreads its clusters apart, which parts no words. Chromium breaks
 /// Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by less
 /// than the next phrase: no space is added there, and those it broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
@@ -475,6 +476,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-lao", "spaced-lao.txt", 0},
+        {"para-pango-lao-justified", "spaced-lao.txt", 0},
+        {"para-pango-khmer-justified", "para-khmer-three.txt", 10},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
