@@ -72,21 +72,18 @@ struct LineEnds {
     int withinSentence = 0;
     /// Short of it by less than the first word.
     int full = 0;
-    /// Of the full ones, those that reach the margin, as justified lines do.
-    int atMargin = 0;
-    /// Of those at the margin, the ones whose gaps, widened past the narrowest of their run's, would have held the next
-    /// line's first word with a letter to spare.
+    /// Of the full ones, those whose gaps, widened past the narrowest of their run's, would have held the next line's
+    /// first word with a letter to spare: justification stretched them.
     int loose = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
     /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
-    /// do two that end within a sentence, which only a paragraph's end would leave short, and on a justified page two
-    /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
-    /// no more than another dictionary's longer word, or a paragraph's last line a little short of the next phrase.
+    /// do two that end within a sentence, which only a paragraph's end would leave short, and two lines stretched at
+    /// their spaces by more than the next word would have taken. One line is not enough: it may be no more than another
+    /// dictionary's longer word.
     bool showBreaksAtSpacesOnly() const {
-        const bool justified = full > 0 && 4 * atMargin > 3 * full;
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full) || (justified && loose > 1);
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full) || loose > 1;
     }
 };
 
@@ -143,15 +140,12 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const double letter = next.fontSize;
         if (!(room >= word)) {
             ++ends.full;
-            if (room <= space / 4) {
-                ++ends.atMargin;
-                const auto [gaps, count] = gapsOf(line);
-                const double widened = gaps - narrowestGap * static_cast<double>(count);
-                ends.loose += count > 0 && widened >= letter && !shape.setsOff(line, next) &&
-                                      widened >= (std::isfinite(word) ? word : firstWord()) + letter
-                                  ? 1
-                                  : 0;
-            }
+            const auto [gaps, count] = gapsOf(line);
+            const double widened = gaps - narrowestGap * static_cast<double>(count);
+            ends.loose += count > 0 && widened >= letter && !shape.setsOff(line, next) &&
+                                  widened >= (std::isfinite(word) ? word : firstWord()) + letter
+                              ? 1
+                              : 0;
         } else if (shape.setsOff(line, next)) {
             ++ends.roomy;
         } else {

@@ -477,7 +477,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
-        {"para-pango-khmer-justified", "para-khmer-three.txt", 10},
+        {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
