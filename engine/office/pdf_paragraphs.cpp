@@ -840,10 +840,17 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
     double margin = shown.rect.right;
-    for (std::size_t at = first; at < line; ++at) {
+    // Where lines are broken at the spaces between phrases alone, the lines above may all end short of the margin:
+    // those below show it too.
+    std::size_t last = line;
+    if (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text))) {
+        while (last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
+            ++last;
+    }
+    for (std::size_t at = first; at <= last; ++at) {
         const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
                               lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
-        if (!indented)
+        if (at != line && !indented)
             margin = std::max(margin, lines[at].rect.right);
     }
     // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room

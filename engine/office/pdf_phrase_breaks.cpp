@@ -5,6 +5,9 @@
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -49,6 +52,14 @@ struct RunShape {
     }
 };
 
+/// The gaps between the words of a line, added up, and their number.
+std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
+    double gaps = 0;
+    for (std::size_t word = 1; word < line.words.size(); ++word)
+        gaps += line.words[word].left - line.words[word - 1].right;
+    return {gaps, line.words.size() - 1};
+}
+
 /// How the lines of such scripts end that another line of them goes on under.
 struct LineEnds {
     /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
@@ -56,20 +67,35 @@ struct LineEnds {
     int shortOfPhrase = 0;
     /// Short of it by room that would have held either, or by the first word where the next line is set off.
     int roomy = 0;
+    /// Of those short of a phrase, the ones that end in a letter of a script that marks each sentence's end with a
+    /// sign, as no paragraph's last line does.
+    int withinSentence = 0;
     /// Short of it by less than the first word.
     int full = 0;
-    /// Of the full ones, those that reach the margin, as justified lines do.
-    int atMargin = 0;
+    /// Of the full ones, those whose gaps, widened past the narrowest of their run's, would have held the next line's
+    /// first word with a letter to spare: justification stretched them.
+    int loose = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
-    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone; so do a
-    /// few among justified lines, on which it found nothing to stretch.
+    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
+    /// do two that end within a sentence, which only a paragraph's end would leave short, and two lines stretched at
+    /// their spaces by more than the next word would have taken. One line is not enough: it may be no more than another
+    /// dictionary's longer word.
     bool showBreaksAtSpacesOnly() const {
-        const bool justified = full > 0 && 4 * atMargin > 3 * full;
-        return justified ? shortOfPhrase > 0 : shortOfPhrase > 1 && shortOfPhrase > roomy + full;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full) || loose > 1;
     }
 };
+
+/// Whether the character is a letter or a mark of a script that ends each sentence with a sign of its own, as Khmer
+/// and Myanmar do, and Thai and Lao do not.
+bool isLetterOfScriptWithStops(char32_t character) {
+    const auto code = static_cast<UChar32>(character);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(code, &status);
+    return U_SUCCESS(status) && (script == USCRIPT_KHMER || script == USCRIPT_MYANMAR) &&
+           (U_GET_GC_MASK(code) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
 
 /// Whether any line of the run but its last ends in a letter for which `of` holds and the next begins with one.
 template <class Script>
@@ -85,6 +111,13 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
     if (!goesOnIn(lines, partsPhrasesWithSpaces))
         return;
     const RunShape shape(lines);
+    // The least stretched of the run's lines sets its gaps narrowest: a paragraph's last line, or the fullest.
+    double narrowestGap = INFINITY;
+    for (const PdfBox& line : lines) {
+        const auto [gaps, count] = gapsOf(line);
+        if (count > 0)
+            narrowestGap = std::min(narrowestGap, gaps / static_cast<double>(count));
+    }
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
         const PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
@@ -95,17 +128,30 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
         const double room = shape.margin - line.rect.right;
-        // The dictionary is asked only where the room lies between nothing and the phrase.
-        const auto holdsFirstWord = [&] {
-            return room > 0 && room >= phraseWidth * shareOfFirstRunBeforeBreak(next.text);
-        };
         if (room >= phraseWidth + space) {
             ++ends.roomy;
-        } else if (!holdsFirstWord()) {
+            continue;
+        }
+        // The dictionary is asked only where the room lies between nothing and the phrase, or the gaps may hold it.
+        const auto firstWord = [&] { return phraseWidth * shareOfFirstRunBeforeBreak(next.text); };
+        const double word = room > 0 ? firstWord() : INFINITY;
+        // The word's width is only its share of the phrase's letters, which are of many widths, and another
+        // dictionary may find it longer: room that holds it with a letter to spare shows it.
+        const double letter = next.fontSize;
+        if (!(room >= word)) {
             ++ends.full;
-            ends.atMargin += room <= space / 4 ? 1 : 0;
+            const auto [gaps, count] = gapsOf(line);
+            const double widened = gaps - narrowestGap * static_cast<double>(count);
+            ends.loose += count > 0 && widened >= letter && !shape.setsOff(line, next) &&
+                                  widened >= (std::isfinite(word) ? word : firstWord()) + letter
+                              ? 1
+                              : 0;
+        } else if (shape.setsOff(line, next)) {
+            ++ends.roomy;
         } else {
-            ++(shape.setsOff(line, next) ? ends.roomy : ends.shortOfPhrase);
+            ++ends.shortOfPhrase;
+            ends.withinSentence +=
+                isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + letter ? 1 : 0;
         }
     }
 }
@@ -120,14 +166,6 @@ void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
         measure(boxes.subspan(first, end - first));
         first = end;
     }
-}
-
-/// The gaps between the words of a line, added up, and their number.
-std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
-    double gaps = 0;
-    for (std::size_t word = 1; word < line.words.size(); ++word)
-        gaps += line.words[word].left - line.words[word - 1].right;
-    return {gaps, line.words.size() - 1};
 }
 
 /// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in

@@ -10,7 +10,8 @@ namespace ust {
 /// Whether the page's boxes, in reading order in the page's own frame, show lines of such scripts broken only at their
 /// spaces: a line that ends short of its margin by room that would have held the next line's first word, though not
 /// its whole first phrase, where nothing else sets that line off, ends no paragraph where a dictionary breaks them.
-/// Most of a ragged page's lines, or one of a justified page's, ending so tell.
+/// Most of a ragged page's lines ending so tell, or two that end within a sentence of a script that marks its
+/// sentences' ends, or two lines whose gaps justification widened by more than that word.
 bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes);
 
 /// Whether they show lines of Korean broken only at its spaces, where a producer may break them between any two

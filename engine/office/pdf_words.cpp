@@ -246,6 +246,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
             const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
+            // A line of them whose clusters are all spaced out, as justification spreads a line that holds no space
+            // to part its phrases, has gaps between its letters alone, however wide: only a space drawn parts them.
+            if (phrases && tracked) {
+                ends[i] = next && first.spaceDrawn;
+                continue;
+            }
             const bool breakBetweenWords = phrases && widestBreak && gaps[i] <= *widestBreak;
             ends[i] = (next && first.spaceDrawn) ||
                       (!breakBetweenWords && (((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||

@@ -142,8 +142,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // indented under a line that leaves no room for its first word and whose first letter joins the next, which may
     // make a line seem to begin further in than it does, but not further out. Khmer set ragged by Pango and justified
     // by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no
-    // space in to stretch, and goes on with its paragraph. The German one comes last, as the file whose first line
-    // heads it.
+    // space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a paragraph's
+    // last line ends further short of the margin than the next paragraph's first phrase, though no line above it
+    // reaches that margin. The German one comes last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -167,6 +168,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-tamil.tex"},
                  {"para-pango-khmer.txt"},
                  {"para-lualatex-khmer.tex"},
+                 {"para-khmer-three.txt", "para-pango-khmer-serif-narrow.pdf"},
+                 {"para-khmer-three.txt", "para-pango-khmer-narrow.pdf"},
+                 {"para-burmese.txt", "para-pango-burmese-justified.pdf"},
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},

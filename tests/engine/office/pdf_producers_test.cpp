@@ -440,14 +440,20 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that falls
 /// at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as gaps
 /// alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words alike
-/// too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables, and draw
-/// no space at a line's end: a line that ends within a letter of the margin goes on without one; XeLaTeX and an office
-/// suite break justified Korean at its spaces alone, which a line that would have held another syllable at its end, or
-/// in the gaps that justification widened, shows, and draw none there either; a title over a paragraph, short and
-/// without a stop, shows nothing of the kind. Pango and Chromium break Tibetan after a syllable's mark, with no space,
-/// and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of their letters, or as a glyph without text
-/// after them, which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line
-/// ends where one stood.
+/// too, each narrower than a space by a word space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
+/// that the gaps of some lines stand wider than the next line's first word would have taken. Pango and Chromium break
+/// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
+/// goes on without one; XeLaTeX and an office suite break justified Korean at its spaces alone, which a line that would
+/// have held another syllable at its end, or in the gaps that justification widened, shows, and draw none there either;
+/// a title over a paragraph, short and without a stop, shows nothing of the kind. Pango and Chromium break Tibetan
+/// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
+/// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
+/// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
+/// to show it but a few end within a sentence with room for the next word; Pango breaks Lao and Burmese so too, ragged
+/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word; where a
+/// justified line holds a single phrase, Pango spreads its clusters apart, which parts no words. Chromium breaks
+/// Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by less
+/// than the next phrase: no space is added there, and those it broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -455,7 +461,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         int spacesAtLineEnds;
     } files[] = {
         {"spaced-lao-xelatex", "spaced-lao.txt", 3},
-        {"spaced-lao-lualatex", "spaced-lao.txt", 7},
+        {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 1},
         {"lines-chromium-korean", "lines-korean.txt", 4},
@@ -465,6 +471,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
+        {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
+        {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
+        {"para-chromium-lao-justified", "spaced-lao.txt", 2},
+        {"para-pango-burmese-justified", "para-burmese.txt", 0},
+        {"para-pango-lao", "spaced-lao.txt", 0},
+        {"para-pango-lao-justified", "spaced-lao.txt", 0},
+        {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
