@@ -3,6 +3,7 @@
 #include "office/letter_direction.h"
 #include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
+#include "office/pdf_pre_base_signs.h"
 
 #include <unicode/uchar.h>
 
@@ -85,6 +86,10 @@ bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& 
     if (letter != next.characters.end() && isRightToLeft(letter->code))
         return false;
     const PdfRect& a = word.extent;
+    // A sign drawn before its consonant, which a text map that follows the drawing gives first, begins the word of the
+    // letters after it: a space before it may be a gap alone, as typesetters leave those of Burmese and Sinhala.
+    if (isPreBase(next.characters.front().code))
+        return false;
     const double size = word.word->fontSize;
     return next.rotation == word.word->rotation && extent.left < a.right + size && extent.right > a.left - size &&
            extent.top < a.bottom + size && extent.bottom > a.top - size;

@@ -392,9 +392,10 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
             shareInOrder(clustersOf(test::readFile(fixture("order-" + std::string(script) + ".txt"))), clusters);
         EXPECT_GE(inOrder, share) << script << ": " << read[paragraph];
     }
-    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala.
-    for (const char* word : {"পরিবারের", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய", "ஏற்றுக்கொள்வதே",
-                             "මනුෂ්‍යයෝ", "ගෞරවයෙ"})
+    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala; a space
+    // before a word that begins with such a sign, which the gap alone draws.
+    for (const char* word : {"পরিবারের", "বিচারের ভিত্ত", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய",
+                             "ஏற்றுக்கொள்வதே", "මනුෂ්‍යයෝ", "ගෞරවයෙ", "ඇත. ගෞරවයෙ", "සමාන වෙති"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;
@@ -404,7 +405,8 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     std::string burmese;
     for (const std::string& text : texts())
         burmese += text;
-    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု"})
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
+                             "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
