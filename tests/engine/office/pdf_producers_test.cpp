@@ -445,11 +445,12 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// too, each narrower than a space by a word space. Pango and Chromium break Korean between any two syllables, and draw
 /// no space at a line's end: a line that ends within a letter of the margin goes on without one; XeLaTeX and an office
 /// suite break justified Korean at its spaces alone, which a line that would have held another syllable at its end, or
-/// in the gaps that justification widened, shows, and draw none there either; a title over a paragraph, short and
-/// without a stop, shows nothing of the kind. Pango and Chromium break Tibetan after a syllable's mark, with no space,
-/// and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of their letters, or as a glyph without text
-/// after them, which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line
-/// ends where one stood.
+/// in the gaps that justification widened, shows, and draw none there either; with Korean's line breaking locale,
+/// XeLaTeX breaks between any two syllables, so that a justified line that ends at a space goes on without one; a title
+/// over a paragraph, short and without a stop, shows nothing of the kind. Pango and Chromium break Tibetan after a
+/// syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of their
+/// letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break Khmer at
+/// its spaces alone, so that each line ends where one stood.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -468,6 +469,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
+        {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
     };
