@@ -400,13 +400,14 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
             return text.find(word) != std::string::npos;
         })) << word;
     // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant; its spaces gaps alone,
-    // which stand unevenly where such signs are drawn before their letters.
+    // which stand unevenly where such signs are drawn before their letters, one before a medial ra that the text map
+    // gives no text for.
     ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
     std::string burmese;
     for (const std::string& text : texts())
         burmese += text;
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
-                             "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။"})
+                             "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
