@@ -3,6 +3,7 @@
 #include "office/letter_direction.h"
 #include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
+#include "office/pdf_pre_base_signs.h"
 
 #include <unicode/uchar.h>
 
@@ -85,6 +86,10 @@ bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& 
     if (letter != next.characters.end() && isRightToLeft(letter->code))
         return false;
     const PdfRect& a = word.extent;
+    // A sign drawn before its consonant, which a text map that follows the drawing gives first, begins the word of the
+    // letters after it: a space before it may be a gap alone, as typesetters leave those of Burmese and Sinhala.
+    if (isPreBase(next.characters.front().code))
+        return false;
     const double size = word.word->fontSize;
     return next.rotation == word.word->rotation && extent.left < a.right + size && extent.right > a.left - size &&
            extent.top < a.bottom + size && extent.bottom > a.top - size;
@@ -465,6 +470,13 @@ private:
     std::vector<std::size_t> rowStarts_;
 };
 
+/// Whether a glyph without text that stands in the gap between two words closes it, as the stretch of a justified
+/// Arabic word or a piece of a cluster's shape does: it goes on from the word before. One that a gap as wide as a space
+/// parts from the word before, as the sign that a text map leaves out of a word that begins with it, leaves it open.
+bool closesGap(const PdfRect* glyph, const PdfRect& before, int rotation, double size) {
+    return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size;
+}
+
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
@@ -497,7 +509,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
-            along.stretched = textless.between(word.extent, next.extent, rotation, word.word->fontSize) != nullptr;
+            along.stretched = closesGap(textless.between(word.extent, next.extent, rotation, word.word->fontSize),
+                                        word.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
             // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the

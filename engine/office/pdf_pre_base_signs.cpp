@@ -25,7 +25,8 @@ std::int32_t syllabicCategoryOf(char32_t code) {
     return u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_SYLLABIC_CATEGORY);
 }
 
-/// A vowel sign, or a medial consonant, that is drawn left of its consonant.
+} // namespace
+
 bool isPreBase(char32_t code) {
     const std::int32_t position = u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_POSITIONAL_CATEGORY);
     const std::int32_t category = syllabicCategoryOf(code);
@@ -36,6 +37,8 @@ bool isPreBase(char32_t code) {
                                      position == U_INPC_TOP_AND_BOTTOM_AND_LEFT));
     return left && (category == U_INSC_VOWEL_DEPENDENT || category == U_INSC_CONSONANT_MEDIAL);
 }
+
+namespace {
 
 bool isConsonant(char32_t code) {
     const std::int32_t category = syllabicCategoryOf(code);

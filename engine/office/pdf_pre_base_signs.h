@@ -9,6 +9,9 @@
 
 namespace ust {
 
+/// A vowel sign, or a medial consonant, that is drawn left of its consonant.
+bool isPreBase(char32_t code);
+
 /// Whether the characters of a word, as Poppler gives them, hold such a sign before its cluster.
 bool holdsPreBaseSignsFirst(const std::vector<platform::PdfCharacter>& characters, int rotation);
 

@@ -392,19 +392,22 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
             shareInOrder(clustersOf(test::readFile(fixture("order-" + std::string(script) + ".txt"))), clusters);
         EXPECT_GE(inOrder, share) << script << ": " << read[paragraph];
     }
-    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala.
-    for (const char* word : {"পরিবারের", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய", "ஏற்றுக்கொள்வதே",
-                             "මනුෂ්‍යයෝ", "ගෞරවයෙ"})
+    // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala; a space
+    // before a word that begins with such a sign, which the gap alone draws.
+    for (const char* word : {"পরিবারের", "বিচারের ভিত্ত", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய",
+                             "ஏற்றுக்கொள்வதே", "මනුෂ්‍යයෝ", "ගෞරවයෙ", "ඇත. ගෞරවයෙ", "සමාන වෙති"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;
     // Burmese's vowel sign e drawn left of the medial ra, which stands left of its consonant; its spaces gaps alone,
-    // which stand unevenly where such signs are drawn before their letters.
+    // which stand unevenly where such signs are drawn before their letters, one before a medial ra that the text map
+    // gives no text for.
     ASSERT_TRUE(load("order-burmese-xelatex.pdf", test::readFile(fixture("order-burmese-xelatex.pdf"))));
     std::string burmese;
     for (const std::string& text : texts())
         burmese += text;
-    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု"})
+    for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
+                             "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
@@ -445,15 +448,16 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
 /// goes on without one; XeLaTeX and an office suite break justified Korean at its spaces alone, which a line that would
 /// have held another syllable at its end, or in the gaps that justification widened, shows, and draw none there either;
-/// a title over a paragraph, short and without a stop, shows nothing of the kind. Pango and Chromium break Tibetan
-/// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
-/// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
-/// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
-/// to show it but a few end within a sentence with room for the next word; Pango breaks Lao and Burmese so too, ragged
-/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word; where a
-/// justified line holds a single phrase, Pango spreads its clusters apart, which parts no words. Chromium breaks
-/// Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by less
-/// than the next phrase: no space is added there, and those it broke its lines at are lost.
+/// with Korean's line breaking locale, XeLaTeX breaks between any two syllables, so that a justified line that ends at
+/// a space goes on without one; a title over a paragraph, short and without a stop, shows nothing of the kind. Pango
+/// and Chromium break Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider
+/// than Poppler's boxes of their letters, or as a glyph without text after them, which leaves no gap inside a word.
+/// Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most lines
+/// end too close to the margin to show it but a few end within a sentence with room for the next word; Pango breaks
+/// Lao and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next
+/// line's first word; where a justified line holds a single phrase, Pango spreads its clusters apart, which parts no
+/// words. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last
+/// line short by less than the next phrase: no space is added there, and those it broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -479,6 +483,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
         {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
+        {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
     };
