@@ -191,7 +191,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
         const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
         if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
-            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
+            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
+            !standsOnLineBelow(boxes[i - 1], boxes[i])) {
             Line& line = lines.back();
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, shown);
