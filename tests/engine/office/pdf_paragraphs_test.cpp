@@ -139,12 +139,13 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // then a Hebrew one again, whose line after a sentence's end begins with Arabic words, also where the Arabic one's
     // last line holds only English words, and the first two justified to their last lines. English paragraphs with a
     // sentence quoted in Greek or Bulgarian on lines of its own after a sentence's end, within the English sentence
-    // that goes on under it. Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line,
-    // indented under a line that leaves no room for its first word and whose first letter joins the next, which may
-    // make a line seem to begin further in than it does, but not further out. Khmer set ragged by Pango and justified
-    // by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no
-    // space in to stretch, and goes on with its paragraph. The German one comes last, as the file whose first line
-    // heads it.
+    // that goes on under it, and a Greek paragraph of eight lines that ends in a question, between two English ones
+    // that nothing else parts from it: the first ends on a full line. Urdu justified by Pango in Nastaliq, first lines
+    // indented: a paragraph of one line, indented under a line that leaves no room for its first word and whose first
+    // letter joins the next, which may make a line seem to begin further in than it does, but not further out. Khmer
+    // set ragged by Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole
+    // phrase, which LuaLaTeX finds no space in to stretch, and goes on with its paragraph. The German one comes last,
+    // as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -187,6 +188,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-quoted-scripts.tex"},
                  {"para-chromium-quoted-scripts.html"},
                  {"para-writer-quoted-scripts.fodt"},
+                 {"para-xelatex-quoted-long.tex"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
