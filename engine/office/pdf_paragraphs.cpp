@@ -776,26 +776,30 @@ struct RoomForNextWord {
 };
 
 /// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
-/// the box `after`.
+/// the box `after`, where the line ends with the box `before`.
 struct RoomForFirstWord {
     double width;
     /// Whether a space stands before the word, as it does but in a script written without spaces.
     bool spaced;
 };
 
-RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const Line& shown,
+RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
                                   bool phrasesBrokenAtSpaces) {
+    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
+    // that only just did not fit seem to fit.
+    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
     // A script written without spaces may break its line within the next one's first run of letters: Chinese and
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
-    // where their producer breaks them between words at all, and not only at their spaces.
+    // where their producer breaks them between words at all, and not only at their spaces. After a word of a script
+    // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
     const Line::Cell& word = next.words.front();
     const double width = word.right - word.left;
     const char32_t first = utf8_firstCharacter(after.text);
-    if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first)))
-        return {width * shareOfFirstRunBeforeBreak(after.text), false};
-    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
-    // that only just did not fit seem to fit.
-    return {width + std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0)), true};
+    if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
+        const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
+        return {width * shareOfFirstRunBeforeBreak(after.text) + (afterSpace ? space : 0), false};
+    }
+    return {width + space, true};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -860,7 +864,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word = roomForFirstWord(boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    const RoomForFirstWord word =
+        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
                            word.spaced && roomBelow >= word.width};
 }
@@ -1145,10 +1150,10 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     double margin = -INFINITY;
     for (std::size_t above = 0; above < end; ++above)
         margin = std::max(margin, ending[above].rect.right);
-    const bool full =
-        endsFull(ending, end) ||
-        (!b.words.empty() &&
-         margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width);
+    const bool full = endsFull(ending, end) ||
+                      (!b.words.empty() &&
+                       margin - a.rect.right <
+                           roomForFirstWord(before[last], starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width);
     return full && beginsAtMargin(beginning, start);
 }
 

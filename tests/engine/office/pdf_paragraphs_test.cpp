@@ -130,7 +130,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
     // past the margin at their starts, so that a line at the margin between two of them seems indented; English
     // paragraphs of three lines, and English ones with Chinese words in a fallback font whose boxes reach up into the
-    // line above, first lines indented. Japanese set in vertical lines, each to
+    // line above, first lines indented, or set ragged and parted by space, a line ending short before a Chinese word
+    // whose first letter would have fitted but for the space before it. Japanese set in vertical lines, each to
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
@@ -174,6 +175,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-hebrew-overfull.tex"},
                  {"para-chromium-english.html"},
                  {"para-chromium-english-chinese.html"},
+                 {"para-writer-english-chinese.fodt"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
                  {"para-latex-few-lines.tex"},
