@@ -58,6 +58,9 @@ constexpr std::size_t longestQuotation = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
+/// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
+/// close to their margin meet at one place now and then.
+constexpr std::size_t fewestJustifiedEnds = 4;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -773,6 +776,9 @@ struct RoomForNextWord {
     /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
     /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
     bool shownBelow;
+    /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
+    /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
+    bool shortOfJustified = false;
 };
 
 /// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
@@ -866,8 +872,23 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         roomBelow = shown.rect.left - next.rect.left - tolerance;
     const RoomForFirstWord word =
         roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    // Lines around it that end where the lines above and below it end, more than ragged lines do by chance, show the
+    // end that justification sets.
+    const double justified = next.rect.right;
+    const auto endsJustified = [&](std::size_t at) {
+        return std::abs(lines[at].rect.right - justified) <= justifiedEnd * shown.fontSize;
+    };
+    std::size_t endingJustified = 0;
+    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+        if (at > line + 1 && !follows(at - 1, at))
+            break;
+        endingJustified += at != line && endsJustified(at) ? 1 : 0;
+    }
+    const bool shortOfJustified = afterSentence && line > 0 && follows(line - 1, line) && endsJustified(line - 1) &&
+                                  endingJustified >= fewestJustifiedEnds &&
+                                  justified - shown.rect.right > narrowestWordSpace * shown.fontSize;
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
-                           word.spaced && roomBelow >= word.width};
+                           word.spaced && roomBelow >= word.width, shortOfJustified};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -1243,8 +1264,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
         // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
         const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces);
-        const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
-        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
+        const std::optional<bool> roomForNextWord =
+            room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
         const bool endsItsOwn = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
