@@ -28,6 +28,9 @@ namespace {
 /// between them.
 constexpr double sameLineTolerance = 0.7;
 constexpr double widestGapInBox = 1.5;
+/// As a part of the font size, how far apart two lines that begin at one margin begin at most, as the file's numbers
+/// round them.
+constexpr double sameStart = 0.1;
 
 /// Typographic signs get their plain forms; other characters have none.
 std::string_view plainSign(char32_t character) {
@@ -232,7 +235,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
 
 /// Level with it and close after its end, running the same way. Small print sets its lines closer than the tolerance: a
 /// run that lies mostly below the line is taken for the next line where it begins back within the line, as a next line
-/// does at its margin.
+/// does at its margin. So is one whose letters stand on the line below, as the next line's do where a word of it in a
+/// fallback font reaches up into the line.
 bool continuesLine(const PdfBox& box, const PdfBox& next) {
     // A line that runs another way, as a running head that stands upright beside a text turned a quarter does, is none
     // of its runs, however near its end it begins.
@@ -244,7 +248,8 @@ bool continuesLine(const PdfBox& box, const PdfBox& next) {
     const double tolerance = sameLineTolerance * size;
     const bool level = std::abs(rect.bottom - line.bottom) <= tolerance || std::abs(rect.top - line.top) <= tolerance;
     const double overlap = std::min(line.bottom, rect.bottom) - std::max(line.top, rect.top);
-    const bool beside = overlap > std::min(line.height(), rect.height()) / 2 || rect.left > line.right - tolerance;
+    const bool beside = (overlap > std::min(line.height(), rect.height()) / 2 && !standsOnLineBelow(box, next)) ||
+                        rect.left > line.right - tolerance;
     return level && beside && rect.left < line.right + widestGapInBox * size;
 }
 
@@ -466,6 +471,16 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
+}
+
+bool standsOnLineBelow(const PdfBox& box, const PdfBox& run) {
+    if (box.rotation != 0 || run.rotation != 0)
+        return false;
+    const auto foot = [](const PdfBox& of) { return of.rect.bottom - of.commonFootAbove; };
+    const double size = std::max(box.fontSize, run.fontSize);
+    const bool atMargin = box.rightToLeft ? std::abs(run.rect.right - box.rect.right) <= sameStart * size
+                                          : std::abs(run.rect.left - box.rect.left) <= sameStart * size;
+    return atMargin && foot(run) - foot(box) > size;
 }
 
 } // namespace ust

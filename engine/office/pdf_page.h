@@ -80,6 +80,12 @@ struct PdfBox {
     bool displayed = false;
 };
 
+/// Whether the upright run stands on the line under the box's: it begins where the box begins, as the next line does at
+/// its margin, and the foot that most of its letters share lies further below the box's than a font size.
+/// Where the file gives a word of that line in a fallback font a taller box than the line's, as a Chinese word among
+/// English ones, the word reaches up into the line above and seems level with it.
+bool standsOnLineBelow(const PdfBox& box, const PdfBox& run);
+
 /// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.
 struct PdfParagraph {
     std::string id() const { return "par_" + std::to_string(number); }

@@ -58,6 +58,9 @@ constexpr std::size_t longestQuotation = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
 /// reaches its margin but for the rounding of the file's numbers.
 constexpr double justifiedEnd = 0.05;
+/// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
+/// close to their margin meet at one place now and then.
+constexpr std::size_t fewestJustifiedEnds = 4;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -191,7 +194,8 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
         const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
         if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
-            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown)) {
+            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
+            !standsOnLineBelow(boxes[i - 1], boxes[i])) {
             Line& line = lines.back();
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, shown);
@@ -772,29 +776,36 @@ struct RoomForNextWord {
     /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
     /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
     bool shownBelow;
+    /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
+    /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
+    bool shortOfJustified = false;
 };
 
 /// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
-/// the box `after`.
+/// the box `after`, where the line ends with the box `before`.
 struct RoomForFirstWord {
     double width;
     /// Whether a space stands before the word, as it does but in a script written without spaces.
     bool spaced;
 };
 
-RoomForFirstWord roomForFirstWord(const PdfBox& after, const Line& next, const Line& shown,
+RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
                                   bool phrasesBrokenAtSpaces) {
+    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
+    // that only just did not fit seem to fit.
+    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
     // A script written without spaces may break its line within the next one's first run of letters: Chinese and
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
-    // where their producer breaks them between words at all, and not only at their spaces.
+    // where their producer breaks them between words at all, and not only at their spaces. After a word of a script
+    // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
     const Line::Cell& word = next.words.front();
     const double width = word.right - word.left;
     const char32_t first = utf8_firstCharacter(after.text);
-    if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first)))
-        return {width * shareOfFirstRunBeforeBreak(after.text), false};
-    // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
-    // that only just did not fit seem to fit.
-    return {width + std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0)), true};
+    if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
+        const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
+        return {width * shareOfFirstRunBeforeBreak(after.text) + (afterSpace ? space : 0), false};
+    }
+    return {width + space, true};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -866,9 +877,25 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word = roomForFirstWord(boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    const RoomForFirstWord word =
+        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    // Lines around it that end where the lines above and below it end, more than ragged lines do by chance, show the
+    // end that justification sets.
+    const double justified = next.rect.right;
+    const auto endsJustified = [&](std::size_t at) {
+        return std::abs(lines[at].rect.right - justified) <= justifiedEnd * shown.fontSize;
+    };
+    std::size_t endingJustified = 0;
+    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+        if (at > line + 1 && !follows(at - 1, at))
+            break;
+        endingJustified += at != line && endsJustified(at) ? 1 : 0;
+    }
+    const bool shortOfJustified = afterSentence && line > 0 && follows(line - 1, line) && endsJustified(line - 1) &&
+                                  endingJustified >= fewestJustifiedEnds &&
+                                  justified - shown.rect.right > narrowestWordSpace * shown.fontSize;
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
-                           word.spaced && roomBelow >= word.width};
+                           word.spaced && roomBelow >= word.width, shortOfJustified};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -1151,10 +1178,10 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     double margin = -INFINITY;
     for (std::size_t above = 0; above < end; ++above)
         margin = std::max(margin, ending[above].rect.right);
-    const bool full =
-        endsFull(ending, end) ||
-        (!b.words.empty() &&
-         margin - a.rect.right < roomForFirstWord(starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width);
+    const bool full = endsFull(ending, end) ||
+                      (!b.words.empty() &&
+                       margin - a.rect.right <
+                           roomForFirstWord(before[last], starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width);
     return full && beginsAtMargin(beginning, start);
 }
 
@@ -1244,8 +1271,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
         // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
         const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces);
-        const std::optional<bool> roomForNextWord = room ? std::optional(room->left) : std::nullopt;
-        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && room->left) || room->shownBelow);
+        const std::optional<bool> roomForNextWord =
+            room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
         const bool endsItsOwn = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;

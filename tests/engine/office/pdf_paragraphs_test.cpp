@@ -129,7 +129,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
     // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
     // past the margin at their starts, so that a line at the margin between two of them seems indented; English
-    // paragraphs of three lines. Japanese set in vertical lines, each to
+    // paragraphs of three lines, and English ones with Chinese words in a fallback font whose boxes reach up into the
+    // line above, first lines indented, or set ragged and parted by space, a line ending short before a Chinese word
+    // whose first letter would have fitted but for the space before it, and three lines that end at one place by
+    // chance, a line short of them within its paragraph. Japanese set in vertical lines, each to
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
@@ -138,13 +141,15 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // then a Hebrew one again, whose line after a sentence's end begins with Arabic words, also where the Arabic one's
     // last line holds only English words, and the first two justified to their last lines. English paragraphs with a
     // sentence quoted in Greek or Bulgarian on lines of its own after a sentence's end, within the English sentence
-    // that goes on under it. Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line,
-    // indented under a line that leaves no room for its first word and whose first letter joins the next, which may
-    // make a line seem to begin further in than it does, but not further out. Khmer set ragged by Pango and justified
-    // by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no
-    // space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a paragraph's
-    // last line ends further short of the margin than the next paragraph's first phrase, though no line above it
-    // reaches that margin. The German one comes last, as the file whose first line heads it.
+    // that goes on under it, also not indented, the first ending on a line nearly as long as those justified around
+    // it, and a Greek paragraph of eight lines that ends in a question, between two English ones that nothing else
+    // parts from it: the first ends on a full line. Urdu justified by Pango in Nastaliq, first lines indented: a
+    // paragraph of one line, indented under a line that leaves no room for its first word and whose first letter joins
+    // the next, which may make a line seem to begin further in than it does, but not further out. Khmer set ragged by
+    // Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which
+    // LuaLaTeX finds no space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a
+    // paragraph's last line ends further short of the margin than the next paragraph's first phrase, though no line
+    // above it reaches that margin. The German one comes last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -175,6 +180,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},
                  {"para-chromium-english.html"},
+                 {"para-chromium-english-chinese.html"},
+                 {"para-chromium-english-chinese-ragged.html"},
+                 {"para-writer-english-chinese.fodt"},
                  {"para-pango-japanese-vertical.txt"},
                  {"para-chromium-japanese-vertical.html"},
                  {"para-latex-few-lines.tex"},
@@ -189,6 +197,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-quoted-scripts.tex"},
                  {"para-chromium-quoted-scripts.html"},
                  {"para-writer-quoted-scripts.fodt"},
+                 {"para-writer-quoted-scripts-flush.fodt"},
+                 {"para-xelatex-quoted-long.tex"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
