@@ -25,6 +25,19 @@ std::string_view writtenElementName(std::string_view element, bool inDrawing = f
 
 bool isScriptAddress(std::string_view address);
 
+/// A "url(" in CSS declarations or in the value of an SVG attribute, up to its ")".
+struct CssAddress {
+    std::size_t start = 0;
+    /// Past the ")", or the end of the value where none closes it.
+    std::size_t end = 0;
+    /// The id of the element of the page that it leads to, which CSS may quote and set in white space. Empty where it
+    /// may lead anywhere else.
+    std::string_view id;
+};
+
+/// The first that starts at `from` or after it, whatever the case of its letters.
+std::optional<CssAddress> findCssAddress(std::string_view value, std::size_t from = 0);
+
 /// Whether CSS declarations, or the value of an SVG attribute, name nothing outside the page.
 bool isSelfContainedStyle(std::string_view style);
 

@@ -6,6 +6,7 @@
 #include "html/daisy202_fulltext_html_generator.h"
 #include "html/epub3_html_generator.h"
 #include "html/layouts.h"
+#include "html/page_ids.h"
 #include "html/safe_markup.h"
 #include "office/docx_html_generator.h"
 
@@ -814,10 +815,61 @@ TEST(SafeMarkup, SeesThroughDisguises) {
     for (const char* address :
          {"javascript:x", " JavaScript:x", "java\tscript:x", "\x01javascript:x", "data:text/html,x"})
         EXPECT_TRUE(ust::isScriptAddress(address)) << address;
-    for (const char* style : {"background:URL(x)", "background:\\75rl(x)", "content:-webkit-image-set('x' 1x)"})
-        EXPECT_FALSE(ust::isSelfContainedStyle(style)) << style;
     EXPECT_FALSE(ust::isScriptAddress("javascript.xhtml#a:b"));
-    EXPECT_TRUE(ust::isSelfContainedStyle("fill:url(#shade);color:rgb(1,2,3)"));
+}
+
+TEST(SafeMarkup, AStyleMayReferOnlyToElementsOfThePageInAnyFormThatCssAllows) {
+    for (const char* style : {
+             "fill:url(#shade);color:rgb(1,2,3)",
+             "fill: url( #shade )",
+             "fill:URL(\t#shade\n)",
+             "url(\"#a\")",
+             "clip-path: url( '#a' ) ; fill: Url(#b)",
+             "marker-end:url(#a.b-c_d:e)",
+             "color:red",
+         })
+        EXPECT_TRUE(ust::isSelfContainedStyle(style)) << style;
+    for (const char* style : {
+             "background:URL(x)",
+             "background:url( x )",
+             "background:url( http://example.org/x )",
+             "background:url( \"http://example.org/x\" )",
+             "background:url('file:///etc/passwd')",
+             "background:url( javascript:x )",
+             "background:url(data:image/png;base64,AA)",
+             "background:url(/**/http://example.org/x)",
+             "background:url( /*#a*/ '#a' )",
+             "fill:url(#a) url(x)",
+             "fill:url(#a\\)",
+             "fill:url(\"#a\" x)",
+             "fill:url(#a",
+             "fill:url( \"#a)",
+             "fill:url('#a\")",
+             "fill:url(#a b)",
+             "fill:url(#)",
+             "fill:url(#a(b))",
+             "background:\\75rl(x)",
+             "content:-webkit-image-set('x' 1x)",
+             "content:src(x)",
+             "fill:uurl(#a)rl(x)",
+         })
+        EXPECT_FALSE(ust::isSelfContainedStyle(style)) << style;
+}
+
+TEST(PageIds, AStyleRefersToAnElementThatAnotherFileSharesTheIdOfByItsIdOnThePage) {
+    ust::PageIds ids;
+    const std::string first = "a.xhtml";
+    const std::string second = "b c.xhtml";
+    ids.claim(first, "g");
+    ids.claim(second, "g");
+    const ust::PageIdsInUse onPage = ust::PageIdsInUse::reading(ids);
+    for (const auto& [style, written] : {
+             std::pair{"fill: url( #g ) ; stroke: URL('#g')",
+                       "fill: url(\"#b%20c.xhtml#g\") ; stroke: url(\"#b%20c.xhtml#g\")"},
+             {"fill:url(#other)", "fill:url(#other)"},
+         })
+        EXPECT_EQ(onPage.referring(second, "style", style), written) << style;
+    EXPECT_EQ(onPage.referring(first, "style", "fill: url( #g )"), "fill: url( #g )");
 }
 
 TEST_F(Generators, TextThatStartsWithoutAHeadingIsNamedInTheListButStaysTextOnThePage) {
