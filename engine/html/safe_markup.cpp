@@ -53,14 +53,6 @@ bool isHarmlessAttribute(std::string_view element, std::string_view name, std::s
 
 } // namespace
 
-std::string_view localName(std::string_view name) {
-    return name.substr(name.rfind(':') + 1);
-}
-
-bool holdsCode(std::string_view element) {
-    return isOneOf(localName(element), {"script", "style"});
-}
-
 std::string_view harmlessElementName(std::string_view element, std::string_view substitute) {
     const auto found = harmlessElements().find(localName(element));
     return found == harmlessElements().end() ? substitute : *found;

@@ -4,17 +4,12 @@
 
 #include "foundation/attribute_list.h"
 #include "html/markup.h"
+#include "loaders/element_tree.h"
 
 #include <initializer_list>
 #include <optional>
 
 namespace ust {
-
-/// The name without its namespace prefix.
-std::string_view localName(std::string_view name);
-
-/// Whether the element's text is a program or a style sheet. Such an element is left out whole.
-bool holdsCode(std::string_view element);
 
 /// The name under which an element is written. One that is not known to be harmless gets `substitute`; the default
 /// means nothing to a browser, so only the element's content shows.
