@@ -1009,3 +1009,48 @@ TEST_F(Generators, ADrawingsTitleAndDescriptionNameItOnThePageAsTextAloneAndAreN
     EXPECT_THAT(texts(), ElementsAre("Before.", "Shown"));
     EXPECT_THAT(firstBody(layout_Epub3), Not(HasSubstr("<title")));
 }
+TEST_F(Generators, AnHtmlFileShowsItsDrawingsAsAnEpubDoesAndAHeadingHoldsWhatStandsInIt) {
+    folder.write("picture.png", samplePng());
+    const std::string drawing =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40' onload='ran=1'><title>A map</title><defs>"
+        "<linearGradient id='shade'/></defs><rect style='fill: url( #shade )' width='40' height='40'/>"
+        "<text>Drawn words</text><image href='picture.png'/><script>ran=1</script></svg>";
+    ASSERT_TRUE(load("a.html", xhtmlOf("<h1>One</h1><p>Before.</p><p>" + drawing +
+                                       "</p><h2>Chapter <em>two</em></h2><h2><svg xmlns='http://www.w3.org/2000/svg'>"
+                                       "<title>A drawn heading</title><rect width='4' height='4'/></svg></h2>"
+                                       "<h2><img src='picture.png' alt='A pictured heading'/></h2><p>After.</p>")));
+    // The words that are read stay as they were: those that the drawing draws, and each heading's.
+    EXPECT_THAT(texts(), ElementsAre("One", "Before.", "Drawn words", "Chapter", "two", "A drawn heading",
+                                     "A pictured heading", "After."));
+    EXPECT_THAT(headings(), ElementsAre("1:One", "2:Chapter two", "2:A drawn heading", "2:A pictured heading"));
+    const std::string picture = "data:image;base64," + ust::base64Encode(samplePng());
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords}) {
+        const std::string body = firstBody(layout);
+        // Drawn whole, with its paint and its picture, and under the id of its text.
+        EXPECT_THAT(body,
+                    AllOf(HasSubstr(R"(<p><svg id="*"  xmlns="http://www.w3.org/2000/svg")"),
+                          HasSubstr(R"(<lineargradient id="shade" >)"), HasSubstr(R"x(style="fill: url( #shade )")x"),
+                          HasSubstr("<text>Drawn words</text>"), HasSubstr("<image href=\"" + picture)))
+            << layout;
+        for (const char* code : {"onload", "<script", "ran=1", R"(inner="svg")", R"(inner="lineargradient")"})
+            EXPECT_THAT(body, Not(HasSubstr(code))) << layout;
+        // What stands in a heading is within its element, and names it.
+        Texts headings;
+        for (std::size_t at = body.find("<h2 "); at != std::string::npos; at = body.find("<h2 ", at + 1))
+            headings.push_back(body.substr(at, body.find("</h2>", at) - at));
+        ASSERT_THAT(headings, SizeIs(3)) << layout;
+        EXPECT_THAT(headings[0], AllOf(HasSubstr("Chapter"), HasSubstr(R"(inner="em">)"), HasSubstr("two"))) << layout;
+        EXPECT_THAT(headings[1], AllOf(HasSubstr("<title>A drawn heading</title>"),
+                                       HasSubstr(R"(</rect></svg><span class="alttext">)")))
+            << layout;
+        EXPECT_THAT(headings[2],
+                    HasSubstr(R"(class="img_span"><img alt="A pictured heading" src="" data-picture-of="1")"
+                              R"(/><span class="alttext">)"))
+            << layout;
+        const auto spoken = [](const std::string& heading) {
+            return wordsOf(heading.substr(heading.find(R"(<span class="alttext">)")));
+        };
+        EXPECT_EQ(spoken(headings[1]), "A drawn heading") << layout;
+        EXPECT_EQ(spoken(headings[2]), "A pictured heading") << layout;
+    }
+}
