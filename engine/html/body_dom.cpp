@@ -10,70 +10,22 @@ namespace {
 
 using Steps = std::span<const HTMLDom::Step>;
 
+/// The body's elements.
 class BodyReader {
 public:
     void onStart(std::string_view givenName, const XML::AttributeList& attributes) {
         std::string name = toLower(givenName);
-        if (name == "body" || !inBody_) {
+        if (name == "body" || !inBody_)
             inBody_ = inBody_ || name == "body";
-            return;
-        }
-        // A drawing's title and description are text alone: what is within them adds only its words.
-        if (label_) {
-            withinLabel_.push_back(holdsCode(name));
-            return;
-        }
-        preformatted_ += name == "pre";
-        drawings_ += name == "svg";
-        auto& element = dom_.elements.emplace_back(HTMLDom::Element{std::move(name), attributes});
-        dom_.steps.push_back({&element, true});
-        open_.push_back(&element);
-        if (drawings_ > 0 && isOneOf(element.name, {"title", "desc"}))
-            label_ = &element;
+        else
+            tree_.onStart(std::move(name), attributes);
     }
-
-    void onEnd(std::string_view name) {
-        if (!withinLabel_.empty())
-            withinLabel_.pop_back();
-        else if (!open_.empty() && !equalsIgnoringCase(name, "body"))
-            leave();
-    }
-
-    /// White space after an end tag comes here too, and goes to the latest element so that words stay apart.
-    /// Preformatted text keeps its line breaks, where its pages may end.
-    void onCharacters(std::string_view text) {
-        if (dom_.elements.empty() || std::ranges::find(withinLabel_, true) != withinLabel_.end())
-            return;
-        HTMLDom::Element& latest = label_ ? *label_ : dom_.elements.back();
-        for (const char c : text) {
-            if (c != '\r')
-                latest.text += isSpace(c) && (c != '\n' || preformatted_ == 0) ? ' ' : c;
-        }
-    }
-
-    HTMLDom finish() {
-        while (!open_.empty())
-            leave();
-        return std::move(dom_);
-    }
+    void onEnd(std::string_view name) { tree_.onEnd(name); }
+    void onCharacters(std::string_view text) { tree_.onCharacters(text); }
+    HTMLDom finish() { return tree_.finish(); }
 
 private:
-    void leave() {
-        preformatted_ -= open_.back()->name == "pre";
-        drawings_ -= open_.back()->name == "svg";
-        if (open_.back() == label_)
-            label_ = nullptr;
-        dom_.steps.push_back({open_.back(), false});
-        open_.pop_back();
-    }
-
-    HTMLDom dom_;
-    std::vector<const HTMLDom::Element*> open_;
-    std::size_t preformatted_ = 0;
-    std::size_t drawings_ = 0;
-    /// The open title or description of a drawing, and whether each element open within it holds code.
-    HTMLDom::Element* label_ = nullptr;
-    std::vector<bool> withinLabel_;
+    ElementTreeReader tree_;
     bool inBody_ = false;
 };
 

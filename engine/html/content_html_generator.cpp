@@ -118,13 +118,13 @@ std::string locationOf(const Document& document, const ManifestItem& source) {
     return document.resourceManager.getUri(source.guid).value_or(source.href);
 }
 
-void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
-    writeImageAt(page, document, image.attributes["alt"], locationOf(document, source), image.attributes["src"]);
+void writeImageTag(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image) {
+    writeImageAt(page, document, image.attributes["alt"], location, image.attributes["src"]);
 }
 
-void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image) {
+void writeSvgPicture(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image) {
     const std::string* address = image.attributes.getAttribute("xlink:href");
-    writePicture(page, document, "href", locationOf(document, source), address ? *address : image.attributes["href"]);
+    writePicture(page, document, "href", location, address ? *address : image.attributes["href"]);
 }
 
 void writeEndTag(Markup& page, std::string_view element) {

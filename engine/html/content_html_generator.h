@@ -95,11 +95,12 @@ const Text* findLinkedText(const Document& document, const ManifestItem& source,
 /// The name against which the addresses in a content document are resolved.
 std::string locationOf(const Document& document, const ManifestItem& source);
 
-/// Writes the start tag of an "img" with its picture inside, or tells in its place that the picture is too large.
-void writeImageTag(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+/// Writes the start tag of an "img" with its picture inside, or tells in its place that the picture is too large. Its
+/// address is resolved against `location` (locationOf).
+void writeImageTag(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image);
 
 /// Writes the attribute through which an SVG "image" gets its picture.
-void writeSvgPicture(Markup& page, Document& document, const ManifestItem& source, const HTMLDom::Element& image);
+void writeSvgPicture(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image);
 
 /// A "br" gets none, since a browser would take it for a second break.
 void writeEndTag(Markup& page, std::string_view element);

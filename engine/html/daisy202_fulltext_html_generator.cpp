@@ -69,7 +69,7 @@ public:
             name = flattenedElementName(name, element.attributes);
         bool started = true;
         if (name == "img")
-            writeImageTag(page_, document_, source, element);
+            writeImageTag(page_, document_, locationOf(document_, source), element);
         else if (text)
             writeLinked(name, element, *text);
         else
@@ -182,7 +182,7 @@ private:
         page_ << "<" << name;
         writeParSync(name);
         if (name == "image")
-            writeSvgPicture(page_, document_, source, element);
+            writeSvgPicture(page_, document_, locationOf(document_, source), element);
         writePlainAttributes(source, element);
         page_ << ">" << Escaped{text};
         return true;

@@ -30,6 +30,10 @@ AnchorTarget findTarget(const Document& document, const Link& link) {
 
 } // namespace
 
+Epub3ElementWriter::Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords,
+                                       PageIdsInUse ids)
+    : Epub3ElementWriter(document, source, locationOf(document, source), page, markWords, ids) {}
+
 std::string Epub3ElementWriter::hrefOf(const std::string& location) const {
     const auto guid = document_.resourceManager.getGuid(location);
     const ManifestItem* item = guid ? document_.manifest.findByGuid(*guid) : nullptr;
@@ -88,7 +92,7 @@ bool Epub3ElementWriter::enter(const Element& element, const Text* text, const T
 void Epub3ElementWriter::leave() {
     writeClosingTag(open_.back());
     if (open_.back().spokenAs)
-        writeSpokenWords(open_.back().spokenAs, "");
+        writeSpokenWords(page_, open_.back().spokenAs, "", markWords_);
     open_.pop_back();
 }
 
@@ -164,7 +168,7 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
                         ids_.referringIn(source_.href));
     } else if (open.vocabulary == Vocabulary::Svg) {
         if (open.name == "image")
-            writeSvgPicture(page_, document_, source_, element);
+            writeSvgPicture(page_, document_, location_, element);
         if (const std::string* id = element.attributes.getAttribute("id"))
             page_.attribute("id", ids_(source_.href, *id)) << " ";
         writeAttributes(page_, open.name, element.attributes, " ", {"id"}, ids_.referringIn(source_.href));
@@ -185,16 +189,6 @@ void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
     page_ << ">";
 }
 
-void Epub3ElementWriter::writeSpokenWords(const Text* text, std::string_view withoutText) {
-    // A paragraph would end the paragraph that holds the picture: the words after it would stand in none.
-    page_ << R"(<span class="alttext">)";
-    if (text)
-        applyFragments("span", *text, page_, markWords_);
-    else
-        page_ << Escaped{withoutText};
-    page_ << "</span>";
-}
-
 bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* text) {
     const auto writeCaption = [&](std::string_view withoutText) {
         if (text)
@@ -203,14 +197,14 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
             page_ << Escaped{withoutText};
     };
     if (element.name == "img") {
-        writeImageTag(page_, document_, source_, element);
-        writeSpokenWords(text, element.attributes["alt"]);
+        writeImageTag(page_, document_, location_, element);
+        writeSpokenWords(page_, text, element.attributes["alt"], markWords_);
         return true;
     }
     if (element.name != "object" || element.attributes["type"] != pdfMediaType)
         return false;
 
-    const std::string path = resolveRelativePath(locationOf(document_, source_), element.attributes["data"]);
+    const std::string path = resolveRelativePath(location_, element.attributes["data"]);
     (page_ << "<object").attribute("type", pdfMediaType);
     // Under the manifest's type, the file could be opened as a page with scripts.
     writeEmbedded(page_, document_, "data", path, pdfMediaType);
@@ -245,8 +239,7 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     const std::string_view label =
         labelLength ? utf8_prefix(text.content, leadingNumber<std::size_t>(*labelLength)) : std::string_view(href);
     Link link = splitLink(href);
-    link.file =
-        link.file.empty() ? source_.href : hrefOf(resolveRelativePath(locationOf(document_, source_), link.file));
+    link.file = link.file.empty() ? source_.href : hrefOf(resolveRelativePath(location_, link.file));
 
     (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment())).attribute("href", "#");
     if (const AnchorTarget target = findTarget(document_, link); target.item) {

@@ -15,8 +15,12 @@ class Epub3ElementWriter {
 public:
     using Element = HTMLDom::Element;
 
-    Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords, PageIdsInUse ids)
-        : document_(document), source_(source), page_(page), markWords_(markWords), ids_(ids) {}
+    Epub3ElementWriter(Document& document, const ManifestItem& source, Markup& page, bool markWords, PageIdsInUse ids);
+    /// One whose addresses are resolved against `location`.
+    Epub3ElementWriter(Document& document, const ManifestItem& source, std::string location, Markup& page,
+                       bool markWords, PageIdsInUse ids)
+        : document_(document), source_(source), location_(std::move(location)), page_(page), markWords_(markWords),
+          ids_(ids) {}
 
     /// `text` is the element's in the reading model, or null. True when it counts as a text of the page. Of a text
     /// whose paragraphs the element shows, only those from `from` up to `to` are written, where null is its start and
@@ -50,8 +54,6 @@ private:
     bool writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from, const TextFragment* to);
     void writePlainElement(const OpenElement& open);
     bool writeMediaElement(const Element& element, const Text* text);
-    /// The words that speech reads for a picture, which the reader may choose to see.
-    void writeSpokenWords(const Text* text, std::string_view withoutText);
     void writeLink(const Element& link, const Text& text);
     void writeLinkTarget(const std::string& href, const Text& text);
     /// The manifest's href of a file named by its path from the container's root, or the path itself.
@@ -64,6 +66,7 @@ private:
 
     Document& document_;
     const ManifestItem& source_;
+    std::string location_;
     Markup& page_;
     bool markWords_;
     PageIdsInUse ids_;

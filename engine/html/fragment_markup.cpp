@@ -371,4 +371,14 @@ std::string makeAttributeText(const Text& text, const AttributeValueOnPage& onPa
     return attributes.take();
 }
 
+void writeSpokenWords(Markup& page, const Text* text, std::string_view withoutText, bool markWords) {
+    // A paragraph would end the paragraph that holds the picture: the words after it would stand in none.
+    page << R"(<span class="alttext">)";
+    if (text)
+        applyFragments("span", *text, page, markWords);
+    else
+        page << Escaped{withoutText};
+    page << "</span>";
+}
+
 } // namespace ust

@@ -14,6 +14,10 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
 bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool markWords, const TextFragment* from,
                     const TextFragment* to);
 
+/// Writes the words that speech reads for a picture, the text's or else `withoutText`, which the reader may choose to
+/// see. They follow the picture.
+void writeSpokenWords(Markup& page, const Text* text, std::string_view withoutText, bool markWords);
+
 /// Writes the attribute `name` with the book's file as a "data:" URI, under the manifest's media type unless
 /// `mediaType` is given. A page carries a file once: where it shows the file again, the attribute is empty and names
 /// the first, from which the page script fills it. A file past the page's budget, or a picture past the pixel budget,

@@ -96,27 +96,21 @@ std::optional<std::string> PageIdsInUse::referring(std::string_view file, std::s
     if (leadsToId(local))
         return value.starts_with('#') ? std::optional("#" + onPage(value.substr(1))) : std::nullopt;
     // A drawing's paint, clip, mask, marker or filter, in an attribute of its own or in a style.
-    constexpr std::string_view reference = "url(#";
     if (value.find('(') == std::string_view::npos)
         return std::nullopt;
-    const std::string lower = toLower(value);
     std::string written;
     std::size_t from = 0;
-    for (std::size_t at; (at = lower.find(reference, from)) != std::string::npos;) {
-        const std::size_t end = value.find(')', at);
-        if (end == std::string_view::npos)
-            break;
-        const std::string_view id = trimmed(value.substr(at + reference.size(), end - at - reference.size()));
-        const std::string shown = onPage(id);
-        written.append(value, from, at - from);
-        if (shown == id) {
-            written.append(value, at, end + 1 - at);
+    for (std::optional<CssAddress> address; (address = findCssAddress(value, from)) && !address->id.empty();) {
+        const std::string shown = onPage(address->id);
+        written.append(value, from, address->start - from);
+        if (shown == address->id) {
+            written.append(value, address->start, address->end - address->start);
         } else {
             written += "url(";
             appendCssString(written, "#" + shown);
             written += ')';
         }
-        from = end + 1;
+        from = address->end;
     }
     return from == 0 ? std::nullopt : std::optional(written.append(value, from));
 }

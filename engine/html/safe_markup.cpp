@@ -53,14 +53,6 @@ bool isHarmlessAttribute(std::string_view element, std::string_view name, std::s
 
 } // namespace
 
-std::string_view localName(std::string_view name) {
-    return name.substr(name.rfind(':') + 1);
-}
-
-bool holdsCode(std::string_view element) {
-    return isOneOf(localName(element), {"script", "style"});
-}
-
 std::string_view harmlessElementName(std::string_view element, std::string_view substitute) {
     const auto found = harmlessElements().find(localName(element));
     return found == harmlessElements().end() ? substitute : *found;
@@ -79,10 +71,51 @@ bool isScriptAddress(std::string_view address) {
     return isOneOf(scheme, {"javascript:", "vbscript:", "data:"});
 }
 
+std::optional<CssAddress> findCssAddress(std::string_view value, std::size_t from) {
+    constexpr std::string_view function = "url(";
+    std::size_t at = from;
+    while (at + function.size() <= value.size() && !equalsIgnoringCase(value.substr(at, function.size()), function))
+        ++at;
+    if (at + function.size() > value.size())
+        return std::nullopt;
+    CssAddress address{.start = at};
+    at += function.size();
+    const auto skipSpaces = [&] {
+        while (at < value.size() && contains(" \t\n\r\f", value.substr(at, 1)))
+            ++at;
+    };
+    skipSpaces();
+    const char quote = at < value.size() && (value[at] == '"' || value[at] == '\'') ? value[at++] : '\0';
+    // Only a fragment stays on the page. Within one, white space, an escape, a quote, a bracket or a control character
+    // could make it another address, or end it where a browser would not.
+    const std::size_t inside = at;
+    while (at < value.size() && static_cast<unsigned char>(value[at]) > ' ' && value[at] != '\x7f' &&
+           !contains("\\\"'()", value.substr(at, 1)))
+        ++at;
+    const std::string_view target = value.substr(inside, at - inside);
+    const bool quoteCloses = quote == '\0' || (at < value.size() && value[at] == quote);
+    at += quote != '\0' && quoteCloses;
+    skipSpaces();
+    const bool closes = quoteCloses && at < value.size() && value[at] == ')';
+    address.end = closes ? at + 1 : std::min(value.find(')', at), value.size());
+    if (closes && target.starts_with('#'))
+        address.id = target.substr(1);
+    return address;
+}
+
 bool isSelfContainedStyle(std::string_view style) {
     if (!contains(style, "("))
         return true;
-    const std::string text = replaceAll(toLower(style), "url(#", "");
+    std::string others;
+    std::size_t from = 0;
+    while (const std::optional<CssAddress> address = findCssAddress(style, from)) {
+        if (address->id.empty())
+            return false;
+        others.append(style.substr(from, address->start - from));
+        from = address->end;
+    }
+    others.append(style.substr(from));
+    const std::string text = toLower(others);
     // A backslash can spell any function's name.
     return std::ranges::none_of(std::initializer_list<std::string_view>{"\\", "url(", "src(", "image(", "image-set("},
                                 [&](std::string_view sign) { return contains(text, sign); });

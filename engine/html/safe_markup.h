@@ -4,17 +4,12 @@
 
 #include "foundation/attribute_list.h"
 #include "html/markup.h"
+#include "loaders/element_tree.h"
 
 #include <initializer_list>
 #include <optional>
 
 namespace ust {
-
-/// The name without its namespace prefix.
-std::string_view localName(std::string_view name);
-
-/// Whether the element's text is a program or a style sheet. Such an element is left out whole.
-bool holdsCode(std::string_view element);
 
 /// The name under which an element is written. One that is not known to be harmless gets `substitute`; the default
 /// means nothing to a browser, so only the element's content shows.
@@ -24,6 +19,19 @@ std::string_view harmlessElementName(std::string_view element, std::string_view 
 std::string_view writtenElementName(std::string_view element, bool inDrawing = false);
 
 bool isScriptAddress(std::string_view address);
+
+/// A "url(" in CSS declarations or in the value of an SVG attribute, up to its ")".
+struct CssAddress {
+    std::size_t start = 0;
+    /// Past the ")", or the end of the value where none closes it.
+    std::size_t end = 0;
+    /// The id of the element of the page that it leads to, which CSS may quote and set in white space. Empty where it
+    /// may lead anywhere else.
+    std::string_view id;
+};
+
+/// The first that starts at `from` or after it, whatever the case of its letters.
+std::optional<CssAddress> findCssAddress(std::string_view value, std::size_t from = 0);
 
 /// Whether CSS declarations, or the value of an SVG attribute, name nothing outside the page.
 bool isSelfContainedStyle(std::string_view style);

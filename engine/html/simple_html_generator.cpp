@@ -3,13 +3,25 @@
 #include "foundation/log.h"
 #include "foundation/number_text.h"
 #include "foundation/text.h"
+#include "html/epub3_element_writer.h"
 #include "html/fragment_markup.h"
 #include "html/safe_markup.h"
+#include "loaders/xhtml.h"
 
 namespace ust {
 namespace {
 
 using RenderHint = HTMLGenerator::RenderHint;
+
+const xhtml::TextOnPage* onPageOf(const Text& text) {
+    return text.getGenericData<xhtml::TextOnPage>();
+}
+
+/// Whether the text goes on the heading before it, within the heading's element.
+bool continuesHeading(const Text& text) {
+    const xhtml::TextOnPage* onPage = onPageOf(text);
+    return onPage && onPage->inHeading;
+}
 
 /// Writes the texts of one page.
 class TextWriter {
@@ -18,6 +30,13 @@ public:
         : generator_(generator), document_(document), page_(page), ids_(ids) {}
 
     void write(const Text& text) {
+        const bool inHeading = continuesHeading(text) && !openHeading_.empty();
+        if (!inHeading)
+            closeHeading();
+        if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
+            return writeDrawing(text, onPage->drawing, inHeading);
+        if (inHeading)
+            return writeInHeading(text);
         switch (const RenderHint hint = generator_.renderHint(text)) {
         case RenderHint::Heading1:
         case RenderHint::Heading2:
@@ -36,18 +55,26 @@ public:
         }
     }
 
-    void startPage() { openLists_.clear(); }
+    void startPage() {
+        openLists_.clear();
+        openHeading_.clear();
+    }
+
+    /// Ends what the page's last text left open.
+    void finishPage() { closeHeading(); }
 
     /// Whether the text may fill pages and is shown as a block of paragraphs, which pages may then divide between
     /// them. One that stands as a heading, a page number or a list's item is shown so too, as none that long is one. A
     /// narrated book's texts, which may share an element, each show it once, under one id.
     bool isDivisible(const Text& text) const {
         return generator_.mayFillPages(text) && !generator_.isNarrated() &&
-               generator_.renderHint(text) != RenderHint::Image && !text.isFormula() && text.element != "object";
+               generator_.renderHint(text) != RenderHint::Image && !text.isFormula() && text.element != "object" &&
+               !onPageOf(text);
     }
 
     /// Such a text's paragraphs from `from` up to `to`, where null is its start and its end, as `write` shows them.
     void writePart(const Text& text, const TextFragment* from, const TextFragment* to) {
+        closeHeading();
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -65,10 +92,52 @@ private:
             page_ << Escaped{fallback};
     }
 
+    /// Left open for the texts that go on it: a picture or a drawing in a heading is part of it, and names it.
     void writeHeading(const Text& text, const std::string& level) {
-        open("h" + level, text, "heading_level_" + level) << ">";
+        openHeading_ = "h" + level;
+        open(openHeading_, text, "heading_level_" + level) << ">";
         writeContent("span", text, generator_.markWords, text.content);
-        page_ << "</h" << level << ">";
+    }
+
+    void closeHeading() {
+        if (!openHeading_.empty())
+            page_ << "</" << openHeading_ << ">";
+        openHeading_.clear();
+    }
+
+    /// As the book's own markup is written. In a heading, the words that speech reads for it follow it, as they
+    /// follow a picture.
+    void writeDrawing(const Text& text, const HTMLDom& drawing, bool inHeading) {
+        if (!text.manifestItem)
+            return;
+        page_ << (inHeading ? "" : "<p>");
+        // Its addresses are resolved as a picture's are.
+        const Section* section = Document::getSection(text);
+        Epub3ElementWriter writer(document_, *text.manifestItem, section ? section->basePath : "", page_,
+                                  generator_.markWords, ids_);
+        for (const HTMLDom::Step& step : drawing.steps) {
+            if (step.entering)
+                writer.enter(*step.element, inHeading && &step == &drawing.steps.front() ? &text : nullptr);
+            else
+                writer.leave();
+        }
+        page_ << (inHeading ? "" : "</p>");
+    }
+
+    /// Within the line of the heading.
+    void writeInHeading(const Text& text) {
+        if (generator_.renderHint(text) == RenderHint::Image) {
+            const std::string& alternative = text.attributes["alt"];
+            const Section* section = Document::getSection(text);
+            open("span", text, "img_span") << ">";
+            writeImageAt(page_, document_, alternative, section ? section->basePath : "", text.attributes["src"], "/>");
+            writeSpokenWords(page_, &text, alternative, generator_.markWords);
+            page_ << "</span>";
+            return;
+        }
+        open("span", text, "text").attribute("inner", text.element) << ">";
+        writeContent("span", text, generator_.markWords, text.content);
+        page_ << "</span>";
     }
 
     void writePageNumber(const Text& text) {
@@ -160,6 +229,8 @@ private:
     Markup& page_;
     PageIdsInUse ids_;
     std::vector<std::string_view> openLists_;
+    /// The name of the heading that the page's latest text left open, or empty.
+    std::string openHeading_;
 };
 
 } // namespace
@@ -231,7 +302,9 @@ void SimpleHTMLGenerator::generateHtml() {
         previousFile = text.srcFile;
     };
     const auto place = [&](const Text& text) {
-        breakBefore(text);
+        // A heading's element holds all that goes on it.
+        if (!continuesHeading(text))
+            breakBefore(text);
         placeOnPage(text);
         if (!writeDivided(writer, measured, text, startNextPage)) {
             writer.write(text);
@@ -318,6 +391,7 @@ void SimpleHTMLGenerator::writePage(std::size_t page, Markup& body) const {
             writer.write(*part.text);
         body.drainIfLarge();
     }
+    writer.finishPage();
 }
 
 } // namespace ust

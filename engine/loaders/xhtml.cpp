@@ -55,19 +55,32 @@ public:
         inPre_ = inPre_ || name == "pre";
         inMath_ = inMath_ || name == "math";
         drawings_ += name == "svg";
+        openHeadings_ += headingLevelOf(name) > 0;
         // A drawing's title and description name it to a screen reader, and are neither shown nor read as the book's
         // words.
         if (drawings_ > 0 && label_ == 0 && isOneOf(name, {"title", "desc"})) {
             label_ = open_.size();
             labelNames_ = name == "title";
         }
+        // What a drawing that is kept holds makes no texts of its own: the drawing is shown whole.
+        if (drawing_) {
+            drawing_->onStart(name, attributes);
+            return;
+        }
         // A heading that is a drawing is spoken as its title, as a heading that is a picture is spoken as its
         // description.
-        if (bodyAttributes_ && name == "svg" && drawings_ == 1 && !inMath_ && isInHeading() &&
+        const bool inHeading = openHeadings_ > 0;
+        if (bodyAttributes_ && name == "svg" && drawings_ == 1 && !inMath_ && (inHeading || options_.keepDrawings) &&
             (!options_.requireId || attributes.getAttribute("id"))) {
-            Text& text = *(element.text = drawingInHeading_ = &addText(name, std::move(attributes)));
-            text.eventClass = Event::Class::Image;
-            skippable_ = &text;
+            XML::AttributeList drawn = options_.keepDrawings ? attributes : XML::AttributeList();
+            Text& text = *(element.text = &addText(name, std::move(attributes)));
+            if (inHeading) {
+                drawingInHeading_ = &text;
+                text.eventClass = Event::Class::Image;
+                skippable_ = &text;
+            }
+            if (options_.keepDrawings)
+                keepDrawing(text, std::move(drawn));
             return;
         }
         // A passage in another language is a text of its own, which is spoken in that language.
@@ -83,6 +96,8 @@ public:
         }
         // The text keeps the attributes, which are read from it from here on.
         Text& text = *(element.text = &addText(name, std::move(attributes)));
+        if (headingLevelOf(name) == 0)
+            markIfInHeading(text);
         if (name == "object" && text.attributes["type"] == "application/pdf")
             document_.manifest.append({.href = text.attributes["data"], .mediaType = "image/pdf"});
         if (name == "img")
@@ -108,16 +123,20 @@ public:
             heading_->label += characters;
         if (label_ > 0 && labelNames_ && drawingInHeading_)
             appendCollapsed(drawingInHeading_->content, characters);
+        if (drawing_)
+            drawing_->onCharacters(characters);
         if (open_.empty() || !bodyAttributes_ || inMath_ || label_ > 0 ||
             isOneOf(open_.back().name, {"svg", "style", "script", "object"}))
             return;
         if (!isBlank(characters) && open_.back().waiting) {
             open_.back().text = &addText(open_.back().name, std::move(*open_.back().waiting));
             open_.back().waiting.reset();
+            markIfInHeading(*open_.back().text);
         } else if (!isBlank(characters) && !currentTakesText()) {
             const bool inBody = open_.back().name == "body";
             open_.back().text =
                 &addText(inBody ? "p" : open_.back().name, inBody ? *bodyAttributes_ : XML::AttributeList());
+            markIfInHeading(*open_.back().text);
         }
         if (heading_)
             heading_->label += characters;
@@ -129,10 +148,14 @@ public:
             appendCollapsed(current_->content, characters);
     }
 
-    void onEnd(std::string_view) {
+    void onEnd(std::string_view writtenName) {
         if (open_.empty())
             return;
         const OpenElement& element = open_.back();
+        if (drawing_)
+            drawing_->onEnd(writtenName);
+        if (drawing_ && element.text == keptDrawing_)
+            endDrawing();
         if (current_ && current_->element == "a" && !current_->attributes.getAttribute("qvn-innerLen"))
             current_->attributes.emplace_back("qvn-innerLen", std::to_string(current_->content.size()));
         else if (current_ && current_->element == "object")
@@ -154,6 +177,7 @@ public:
         inTitle_ = false;
         inMath_ = inMath_ && element.name != "math";
         drawings_ -= drawings_ > 0 && element.name == "svg";
+        openHeadings_ -= openHeadings_ > 0 && headingLevelOf(element.name) > 0;
         label_ = label_ == open_.size() ? 0 : label_;
         currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
@@ -164,6 +188,16 @@ public:
         if (heading_)
             normalizeWhitespace(heading_->label, true);
         heading_ = nullptr;
+    }
+
+    /// A file that ends within a drawing ends the drawing.
+    void endDrawing() {
+        if (!drawing_)
+            return;
+        keptDrawing_->getGenericData<TextOnPage>()->drawing = drawing_->finish();
+        normalizeWhitespace(keptDrawing_->content, true);
+        drawing_.reset();
+        keptDrawing_ = nullptr;
     }
 
     std::string title() {
@@ -196,8 +230,22 @@ private:
         return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }
 
-    bool isInHeading() const {
-        return std::ranges::any_of(open_, [](const OpenElement& open) { return headingLevelOf(open.name) > 0; });
+    /// The drawing is written under the text's id, which it may not have of its own.
+    void keepDrawing(Text& text, XML::AttributeList attributes) {
+        const auto id = std::ranges::find(attributes, "id", &XML::AttributeList::value_type::first);
+        if (id == attributes.end())
+            attributes.emplace_back("id", text.srcFragment().str());
+        else if (id->second.empty())
+            id->second = text.srcFragment().str();
+        text.addGenericData<TextOnPage>().inHeading = openHeadings_ > 0;
+        keptDrawing_ = &text;
+        drawing_.emplace();
+        drawing_->onStart("svg", attributes);
+    }
+
+    void markIfInHeading(Text& text) {
+        if (options_.keepDrawings && openHeadings_ > 0)
+            text.addGenericData<TextOnPage>().inHeading = true;
     }
 
     /// Text in an element that has none of its own joins the latest text, unless that one's element has ended. With
@@ -263,6 +311,11 @@ private:
     bool labelNames_ = false;
     /// The text of the open outermost drawing that stands in a heading, which its title's words are.
     Text* drawingInHeading_ = nullptr;
+    /// How many headings are open.
+    std::size_t openHeadings_ = 0;
+    /// The open drawing that is kept with its text, and that text.
+    std::optional<ElementTreeReader> drawing_;
+    Text* keptDrawing_ = nullptr;
     bool inTitle_ = false;
     std::string title_;
 };
@@ -290,6 +343,7 @@ bool parse(Document& document, Seq& seq, const ManifestItem& item, const StreamP
     TextReader reader(document, seq, item, options);
     const bool parsed = readEvents(XML::handlersOf(reader), item, stream, options);
     reader.closeHeading();
+    reader.endDrawing();
     if (title)
         *title = reader.title();
     return parsed;

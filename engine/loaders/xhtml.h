@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "foundation/xml_events.h"
+#include "loaders/element_tree.h"
 
 namespace ust::xhtml {
 
@@ -15,6 +16,18 @@ struct Options {
     bool requireId = false;
     /// The headings, and the print pages that a DTBook marks with `pagenum`.
     bool collectLandmarks = false;
+    /// For pages written from the texts alone: each drawing gets a text, which holds the words that it draws, and
+    /// the texts keep what `TextOnPage` tells.
+    bool keepDrawings = false;
+};
+
+/// What a page that is written from the texts alone shows of a text beyond its words, where `keepDrawings` asks.
+struct TextOnPage : SourceItem::GenericData {
+    /// A drawing's elements, the first of them under the text's id; none for any other text.
+    HTMLDom drawing;
+    /// Whether the text stands within a heading's element, after the heading's own text, as a picture, a drawing or
+    /// an emphasis in a heading does.
+    bool inHeading = false;
 };
 
 /// How deep the elements of a content document nest as they are shown. Those nested deeper are shown one after

@@ -23,8 +23,8 @@ DocumentPtr loadXhtmlStreamDocument(const StreamPtr& stream, const std::string& 
     const ManifestItem& item =
         document->manifest.append({.id = "mainDocument", .href = name, .mediaType = "plain/html"});
     Section& section = document->addSection("", &item);
-    if (!xhtml::parse(*document, document->makeMainSeq(section), item, stream, {.collectLandmarks = true},
-                      &section.title))
+    if (!xhtml::parse(*document, document->makeMainSeq(section), item, stream,
+                      {.collectLandmarks = true, .keepDrawings = true}, &section.title))
         return nullptr;
     document->verifyPages();
     document->detectFragments(true, true);

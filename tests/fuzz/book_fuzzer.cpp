@@ -127,6 +127,12 @@ std::vector<std::string> seeds() {
         joined(Kdd, {{"001.txt", "One\nA text."}, {"002.txt", "Two"}}),
         joined(Uici, {{"001-news-000.txt", "A title\n"}, {"news-001.txt", "A title\nA text."}}),
         char{Html} + test::xhtmlOf(body),
+        // What stands in headings, and a drawing kept whole, nested deeper than a page shows.
+        char{Html} +
+            test::xhtmlOf("<h2><svg><title>Drawn</title><text>w</text></svg></h2><h3><img src='a.png' alt='P'/>"
+                          " and <em>more</em></h3><p><svg><defs><linearGradient id='g'/></defs><rect "
+                          "style='fill: url( #g )'/>" +
+                          nested(140, "<g>", "<text>Deep</text>", "</g>") + "</svg></p>"),
         char{Text} + std::string("One.\n\nTwo. Three\r\n"),
         char{Text} + "Before.\n" + longParagraph + "\nAfter.\n",
         char{Html} + test::xhtmlOf("<p>Before.</p><p><em>" + longParagraph.substr(0, 100) + "</em>" + longParagraph +

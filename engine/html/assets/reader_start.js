@@ -125,7 +125,10 @@ function nameTitledDrawings() {
     for (const drawing of document.querySelectorAll("svg:not([role]):not([aria-hidden])")) {
         const title = [...drawing.children].find((child) => child.localName === "title");
         const labelled = drawing.hasAttribute("aria-label") || drawing.hasAttribute("aria-labelledby");
-        if (!drawing.parentElement?.closest("svg") && (labelled || hasWords(title))) drawing.setAttribute("role", "img");
+        if (drawing.parentElement?.closest("svg") || !(labelled || hasWords(title))) continue;
+        drawing.setAttribute("role", "img");
+        // The web view names what holds a drawing, such as a heading, by the drawing's label but not by its title.
+        if (!labelled) drawing.setAttribute("aria-label", title.textContent.replace(/\s+/g, " ").trim());
     }
     // One that speech reads by its title, as a heading that is a drawing, is a picture with a caption.
     for (const drawing of document.querySelectorAll("svg[role=img]:not(.captionedPicture)"))

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -1362,6 +1363,45 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
                 << file << ": " << line << ": " << caretLine();
             eventually([] { return false; }, 500ms);
         }
+        EXPECT_TRUE(app.quit());
+    }
+}
+
+TEST_F(WithScreenReader, AHeadingOfAPictureOrADrawingIsReadByItsWordsInAnHtmlFileAsInAnEpub) {
+    folder.write("picture.png", test::blackPng(40, 40));
+    const std::string body = "<h1>The bay</h1><p>Before.</p><h2><svg xmlns='http://www.w3.org/2000/svg' width='40' "
+                             "height='40'><title>A drawn river</title><rect width='40' height='40'/></svg></h2>"
+                             "<p>Between.</p><h2><img src='picture.png' alt='A pictured shore'/></h2><p>Later.</p>"
+                             "<h2>Chapter <em>two</em></h2><p>After.</p>";
+    // A screen reader reads a heading by its name, which the web view makes of its words and of the names of the
+    // pictures and drawings within it. The joiner that keeps the caret in a picture's line is not heard.
+    const auto headingsAsRead = [&](const RunningApp& app) {
+        std::vector<std::string> headings;
+        for (std::string name : namesInPage(app, ATSPI_ROLE_HEADING)) {
+            for (std::size_t joiner; (joiner = name.find("\u2060")) != std::string::npos;)
+                name.erase(joiner, 3);
+            std::istringstream words(name);
+            std::string heading;
+            for (std::string word; words >> word;)
+                heading += (heading.empty() ? "" : " ") + word;
+            headings.push_back(heading);
+        }
+        return headings;
+    };
+    test::Epub epub{.chapters = {body}, .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles epubFiles = epub.files();
+    epubFiles["OEBPS/picture.png"] = test::blackPng(40, 40);
+    for (const auto& file :
+         {folder.write("headings.epub", epubFiles.zipped()), folder.write("headings.html", test::xhtmlOf(body))}) {
+        RunningApp app(file);
+        ASSERT_TRUE(app.comesToShow("After.")) << file;
+        using Headings = std::vector<std::string>;
+        EXPECT_TRUE(eventually(
+            [&] {
+                return headingsAsRead(app) == Headings{"The bay", "A drawn river", "A pictured shore", "Chapter two"};
+            },
+            10s))
+            << file << ": " << testing::PrintToString(headingsAsRead(app));
         EXPECT_TRUE(app.quit());
     }
 }

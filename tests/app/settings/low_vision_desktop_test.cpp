@@ -85,6 +85,29 @@ TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
               "0 true");
 }
 
+TEST_F(LowVision, AnHtmlFilesDrawingIsSeenWithThePaintThatItsStyleNames) {
+    LQReaderModule::instance().settings.setColorsByTheme(0);
+    open({.fileType = FileType::Text,
+          .id = "drawing",
+          .title = "Drawing",
+          .text = test::xhtmlOf("<h1>The bay</h1><p>Before the map.</p><p><svg xmlns='http://www.w3.org/2000/svg' "
+                                "width='120' height='60'><defs><linearGradient id='sea'><stop offset='0' "
+                                "stop-color='#00a000'/><stop offset='1' stop-color='#00a000'/></linearGradient></defs>"
+                                "<rect width='120' height='60' style='fill: url( \"#sea\" )'/></svg></p>"
+                                "<p>After the map.</p>")});
+    ASSERT_TRUE(pageGives("document.querySelector('svg rect') !== null", "true"));
+    std::istringstream centre(evaluate("(() => { const box = document.querySelector('svg rect')"
+                                       ".getBoundingClientRect(); return Math.round(box.left + box.width / 2) + ' ' +"
+                                       " Math.round(box.top + box.height / 2); })()"));
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(centre >> x >> y);
+    const Cairo::RefPtr<Cairo::ImageSurface> shot = pageShot();
+    ASSERT_TRUE(shot);
+    const Rgb seen = pixelAt(shot, x, y);
+    EXPECT_EQ(seen, (Rgb{0x00, 0xA0, 0x00})) << testing::PrintToString(seen);
+}
+
 TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {
     open({.fileType = FileType::Text,
           .id = "focus",

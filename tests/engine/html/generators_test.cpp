@@ -6,6 +6,7 @@
 #include "html/daisy202_fulltext_html_generator.h"
 #include "html/epub3_html_generator.h"
 #include "html/layouts.h"
+#include "html/page_ids.h"
 #include "html/safe_markup.h"
 #include "office/docx_html_generator.h"
 
@@ -814,10 +815,61 @@ TEST(SafeMarkup, SeesThroughDisguises) {
     for (const char* address :
          {"javascript:x", " JavaScript:x", "java\tscript:x", "\x01javascript:x", "data:text/html,x"})
         EXPECT_TRUE(ust::isScriptAddress(address)) << address;
-    for (const char* style : {"background:URL(x)", "background:\\75rl(x)", "content:-webkit-image-set('x' 1x)"})
-        EXPECT_FALSE(ust::isSelfContainedStyle(style)) << style;
     EXPECT_FALSE(ust::isScriptAddress("javascript.xhtml#a:b"));
-    EXPECT_TRUE(ust::isSelfContainedStyle("fill:url(#shade);color:rgb(1,2,3)"));
+}
+
+TEST(SafeMarkup, AStyleMayReferOnlyToElementsOfThePageInAnyFormThatCssAllows) {
+    for (const char* style : {
+             "fill:url(#shade);color:rgb(1,2,3)",
+             "fill: url( #shade )",
+             "fill:URL(\t#shade\n)",
+             "url(\"#a\")",
+             "clip-path: url( '#a' ) ; fill: Url(#b)",
+             "marker-end:url(#a.b-c_d:e)",
+             "color:red",
+         })
+        EXPECT_TRUE(ust::isSelfContainedStyle(style)) << style;
+    for (const char* style : {
+             "background:URL(x)",
+             "background:url( x )",
+             "background:url( http://example.org/x )",
+             "background:url( \"http://example.org/x\" )",
+             "background:url('file:///etc/passwd')",
+             "background:url( javascript:x )",
+             "background:url(data:image/png;base64,AA)",
+             "background:url(/**/http://example.org/x)",
+             "background:url( /*#a*/ '#a' )",
+             "fill:url(#a) url(x)",
+             "fill:url(#a\\)",
+             "fill:url(\"#a\" x)",
+             "fill:url(#a",
+             "fill:url( \"#a)",
+             "fill:url('#a\")",
+             "fill:url(#a b)",
+             "fill:url(#)",
+             "fill:url(#a(b))",
+             "background:\\75rl(x)",
+             "content:-webkit-image-set('x' 1x)",
+             "content:src(x)",
+             "fill:uurl(#a)rl(x)",
+         })
+        EXPECT_FALSE(ust::isSelfContainedStyle(style)) << style;
+}
+
+TEST(PageIds, AStyleRefersToAnElementThatAnotherFileSharesTheIdOfByItsIdOnThePage) {
+    ust::PageIds ids;
+    const std::string first = "a.xhtml";
+    const std::string second = "b c.xhtml";
+    ids.claim(first, "g");
+    ids.claim(second, "g");
+    const ust::PageIdsInUse onPage = ust::PageIdsInUse::reading(ids);
+    for (const auto& [style, written] : {
+             std::pair{"fill: url( #g ) ; stroke: URL('#g')",
+                       "fill: url(\"#b%20c.xhtml#g\") ; stroke: url(\"#b%20c.xhtml#g\")"},
+             {"fill:url(#other)", "fill:url(#other)"},
+         })
+        EXPECT_EQ(onPage.referring(second, "style", style), written) << style;
+    EXPECT_EQ(onPage.referring(first, "style", "fill: url( #g )"), "fill: url( #g )");
 }
 
 TEST_F(Generators, TextThatStartsWithoutAHeadingIsNamedInTheListButStaysTextOnThePage) {
@@ -956,4 +1008,49 @@ TEST_F(Generators, ADrawingsTitleAndDescriptionNameItOnThePageAsTextAloneAndAreN
     ASSERT_TRUE(load(Epub{.chapters = {"<p>Before.</p><title>Shown</title>"}}));
     EXPECT_THAT(texts(), ElementsAre("Before.", "Shown"));
     EXPECT_THAT(firstBody(layout_Epub3), Not(HasSubstr("<title")));
+}
+TEST_F(Generators, AnHtmlFileShowsItsDrawingsAsAnEpubDoesAndAHeadingHoldsWhatStandsInIt) {
+    folder.write("picture.png", samplePng());
+    const std::string drawing =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40' onload='ran=1'><title>A map</title><defs>"
+        "<linearGradient id='shade'/></defs><rect style='fill: url( #shade )' width='40' height='40'/>"
+        "<text>Drawn words</text><image href='picture.png'/><script>ran=1</script></svg>";
+    ASSERT_TRUE(load("a.html", xhtmlOf("<h1>One</h1><p>Before.</p><p>" + drawing +
+                                       "</p><h2>Chapter <em>two</em></h2><h2><svg xmlns='http://www.w3.org/2000/svg'>"
+                                       "<title>A drawn heading</title><rect width='4' height='4'/></svg></h2>"
+                                       "<h2><img src='picture.png' alt='A pictured heading'/></h2><p>After.</p>")));
+    // The words that are read stay as they were: those that the drawing draws, and each heading's.
+    EXPECT_THAT(texts(), ElementsAre("One", "Before.", "Drawn words", "Chapter", "two", "A drawn heading",
+                                     "A pictured heading", "After."));
+    EXPECT_THAT(headings(), ElementsAre("1:One", "2:Chapter two", "2:A drawn heading", "2:A pictured heading"));
+    const std::string picture = "data:image;base64," + ust::base64Encode(samplePng());
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords}) {
+        const std::string body = firstBody(layout);
+        // Drawn whole, with its paint and its picture, and under the id of its text.
+        EXPECT_THAT(body,
+                    AllOf(HasSubstr(R"(<p><svg id="*"  xmlns="http://www.w3.org/2000/svg")"),
+                          HasSubstr(R"(<lineargradient id="shade" >)"), HasSubstr(R"x(style="fill: url( #shade )")x"),
+                          HasSubstr("<text>Drawn words</text>"), HasSubstr("<image href=\"" + picture)))
+            << layout;
+        for (const char* code : {"onload", "<script", "ran=1", R"(inner="svg")", R"(inner="lineargradient")"})
+            EXPECT_THAT(body, Not(HasSubstr(code))) << layout;
+        // What stands in a heading is within its element, and names it.
+        Texts headings;
+        for (std::size_t at = body.find("<h2 "); at != std::string::npos; at = body.find("<h2 ", at + 1))
+            headings.push_back(body.substr(at, body.find("</h2>", at) - at));
+        ASSERT_THAT(headings, SizeIs(3)) << layout;
+        EXPECT_THAT(headings[0], AllOf(HasSubstr("Chapter"), HasSubstr(R"(inner="em">)"), HasSubstr("two"))) << layout;
+        EXPECT_THAT(headings[1], AllOf(HasSubstr("<title>A drawn heading</title>"),
+                                       HasSubstr(R"(</rect></svg><span class="alttext">)")))
+            << layout;
+        EXPECT_THAT(headings[2],
+                    HasSubstr(R"(class="img_span"><img alt="A pictured heading" src="" data-picture-of="1")"
+                              R"(/><span class="alttext">)"))
+            << layout;
+        const auto spoken = [](const std::string& heading) {
+            return wordsOf(heading.substr(heading.find(R"(<span class="alttext">)")));
+        };
+        EXPECT_EQ(spoken(headings[1]), "A drawn heading") << layout;
+        EXPECT_EQ(spoken(headings[2]), "A pictured heading") << layout;
+    }
 }

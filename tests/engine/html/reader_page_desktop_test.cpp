@@ -342,7 +342,8 @@ TEST_F(ReaderPage, ChaptersThatShareIdsOnOnePageEachReferToTheirOwnElements) {
         "data-chapter='%'><title id='title' data-chapter='%'>Title %</title><desc id='about' data-chapter='%'>About "
         "%</desc><defs><linearGradient id='paint' data-chapter='%'/><clipPath id='clip' data-chapter='%'><rect "
         "width='50' height='9'/></clipPath></defs><rect id='box' data-chapter='%' width='%0' height='5' "
-        "fill='URL(#paint)' style='clip-path: url(#clip)'/><use href='#box' xlink:href='#box' data-chapter='%'/></svg>"
+        "fill='URL(#paint)' style='clip-path: url( #clip )'/><use href='#box' xlink:href='#box' "
+        "data-chapter='%'/></svg>"
         "<table><tr><th id='head' data-chapter='%'>Head %</th></tr><tr><td headers='head' data-chapter='%'>Cell %"
         "</td></tr></table>" +
         numbered("<p id='p%'>Page %</p>", 5);
