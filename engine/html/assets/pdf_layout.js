@@ -28,14 +28,30 @@ class Outline {
         });
     }
 
+    // The rectangle drawn round a box: a quarter of the box's height above and below it.
+    static around({ x, y, x2, y2 }) {
+        const padding = (y2 - y) / 4;
+        return { x, y: y - padding, x2, y2: y2 + padding };
+    }
+
+    // What the outline of a box covers, its line included, in page units, of which a CSS pixel is `pixel`.
+    static extent(box, pixel) {
+        const { x, y, x2, y2 } = Outline.around(box);
+        const half = Outline.lineWidth(pixel) / 2;
+        return { x: x - half, y: y - half, x2: x2 + half, y2: y2 + half };
+    }
+
+    static lineWidth(pixel) {
+        return dp(2) * pixel;
+    }
+
     // The context is in page units, of which a CSS pixel is `pixel`.
     draw(context, colour, pixel) {
         if (!this.box) return;
-        const { x, y, x2, y2 } = this.box;
-        const padding = (y2 - y) / 4;
-        Object.assign(context, { globalAlpha: this.opacity, strokeStyle: colour, lineWidth: dp(2) * pixel });
+        const { x, y, x2, y2 } = Outline.around(this.box);
+        Object.assign(context, { globalAlpha: this.opacity, strokeStyle: colour, lineWidth: Outline.lineWidth(pixel) });
         context.beginPath();
-        context.roundRect(x, y - padding, x2 - x, y2 - y + 2 * padding, 4 * pixel);
+        context.roundRect(x, y, x2 - x, y2 - y, 4 * pixel);
         context.stroke();
     }
 }
@@ -161,9 +177,14 @@ class PdfLayout {
             }));
     }
 
+    // A CSS pixel of the window, in page units, at the page's fitting width.
+    get pixel() {
+        return this.page.width / innerWidth;
+    }
+
     draw() {
         const context = this.canvas.getContext("2d");
-        const pixel = this.page.width / innerWidth;
+        const pixel = this.pixel;
         context.setTransform(this.canvas.width / this.page.width, 0, 0, this.canvas.height / this.page.height, 0, 0);
         context.clearRect(0, 0, this.page.width, this.page.height);
         context.globalAlpha = 1;
@@ -206,9 +227,17 @@ class PdfLayout {
         this.revealHighlight();
     }
 
+    // What is brought into view is the outline as it is drawn, which stands clear of the box it goes round.
     revealHighlight() {
         const box = this.sentence.target;
-        if (box) this.view.reveal(box, this.word.target, this.sentence.milliseconds);
+        const word = this.word.target;
+        const pixel = this.pixel;
+        if (box)
+            this.view.reveal(
+                Outline.extent(box, pixel),
+                word && Outline.extent(word, pixel),
+                this.sentence.milliseconds,
+            );
     }
 
     // The page moves the focus of itself to each new line lit, and holds the keys as the host does for a step.

@@ -13,6 +13,7 @@
 #include <datasync/reader_settings.h>
 #include <gmock/gmock.h>
 #include <gtkmm/listbox.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/scale.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
@@ -347,6 +348,32 @@ TEST_F(TextSettingsScreen, TheCursorsRowOfATableMarksItsFocusAtThreeToOne) {
     table->get_window()->get_origin(originX, originY);
     const test::RunningApp::Area row{originX, originY + y, table->get_allocated_width(), cell.get_height()};
     EXPECT_TRUE(marksItsFocusIn(LQRouter::instance().frontWindow(), *table, row));
+}
+
+// The tab of Book Navigation that has the focus is marked, where the toolkit's own mark is a faint dotted line.
+TEST_F(TextSettingsScreen, TheTabWithTheFocusMarksItAtThreeToOne) {
+    openText();
+    test::outputOf({"xdotool", "key", "alt+h"});
+    Gtk::Notebook* tabs = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        Gtk::Widget* focus = LQRouter::instance().frontWindow().get_focus();
+        return focus && (tabs = dynamic_cast<Gtk::Notebook*>(focus->get_ancestor(GTK_TYPE_NOTEBOOK))) != nullptr;
+    }));
+    Gtk::Window& sheet = LQRouter::instance().frontWindow();
+    test::outputOf({"xdotool", "key", "shift+Tab"});
+    ASSERT_TRUE(eventually([&] { return sheet.get_focus() == tabs; }));
+    Gtk::Widget* label = tabs->get_tab_label(*tabs->get_nth_page(tabs->get_current_page()));
+    ASSERT_NE(label, nullptr);
+    // The mark lies round the tab, which is larger than its label, in the row of tabs: a ring at least as long as one
+    // round the label.
+    const test::RunningApp::Area tab = screenAreaOf(*label);
+    const test::RunningApp::Area notebook = screenAreaOf(*tabs);
+    const test::RunningApp::Area row{notebook.x, notebook.y, notebook.width, tab.y - notebook.y + 2 * tab.height};
+    settle();
+    const auto focused = test::pixelsOf(row);
+    sheet.unset_focus();
+    settle();
+    EXPECT_TRUE(test::marksItsFocus(test::pixelsOf(row), focused, tab));
 }
 
 /// A box on the screen, in the desktop's coordinates.

@@ -107,15 +107,31 @@ TEST_F(PdfScript, TheHighlightIsOutlinedAndBroughtIntoView) {
     EXPECT_TRUE(page.sends({"navigateId", "b4", "par", ""}));
 }
 
-// The page moves so that the whole box of the voice stands 20 pixels clear of the window's edges: a line close to the
-// edge, a sentence of several lines lit at its first word, and the lit line once the keys have zoomed in.
+// The page moves so that the whole outline of the voice, as it is drawn, stands 20 pixels clear of the window's edges:
+// a line close to the edge, a sentence of several lines lit at its first word, and the lit line once the keys have
+// zoomed in.
 TEST_F(PdfScript, TheLitBoxIsWhollyInViewWithAMargin) {
     show();
-    const std::string clear = "(() => { const box = pdfLayout.view.toWindow(pdfLayout.sentence.target);"
-                              " return box.top >= 19.5 && box.bottom <= innerHeight - 19.5 && box.left >= 19.5 &&"
-                              " box.right <= innerWidth - 19.5; })()";
-    const std::string where = "JSON.stringify(pdfLayout.view.toWindow(pdfLayout.sentence.target)) + ' in ' +"
-                              " innerWidth + 'x' + innerHeight";
+    // Where the outlines' ink lies in the window, from the canvas that they are drawn on; an edge's smoothing may take
+    // a pixel of the margin.
+    const std::string ink =
+        "(() => { const canvas = $('canvas')[0]; const { width, height } = canvas;"
+        " const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;"
+        " let [top, bottom, left, right] = [height, -1, width, -1];"
+        " for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) if (data[(y * width + x) * 4 + 3] > 0) {"
+        "  top = Math.min(top, y); bottom = Math.max(bottom, y); left = Math.min(left, x); right = Math.max(right, x); "
+        "}"
+        " const shown = canvas.getBoundingClientRect(); const across = shown.width / width, down = shown.height / "
+        "height;"
+        " return { top: shown.top + top * down, bottom: shown.top + (bottom + 1) * down,"
+        "  left: shown.left + left * across, right: shown.left + (right + 1) * across }; })()";
+    const std::string clear = "(() => { const box = " + ink +
+                              "; const { box: drawn, target } = pdfLayout.sentence;"
+                              " return pdfLayout.sentence.opacity === 1 && drawn.y === target.y &&"
+                              " drawn.y2 === target.y2 && box.top >= 19 &&"
+                              " box.bottom <= innerHeight - 19 && box.left >= 19 &&"
+                              " box.right <= innerWidth - 19; })()";
+    const std::string where = "JSON.stringify(" + ink + ") + ' in ' + innerWidth + 'x' + innerHeight";
     for (const char* lit : {"edge#200#260", "tall#200#260"}) {
         page.evaluate("pdfLayout.view.showPage(pdfLayout.page)");
         page.evaluate(std::string("highlightId_fragment('") + lit + "')");
