@@ -84,6 +84,59 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToIt
     }
 }
 
+/// How a label laid its text out before it was narrowed, which it gets back once its window has room for it again.
+struct LabelLayout {
+    bool wraps;
+    PangoWrapMode wrapMode;
+    PangoEllipsizeMode ellipsis;
+    int widthChars;
+    int width;
+    int height;
+};
+
+constexpr const char* unnarrowed = "lq-unnarrowed";
+
+void keepLayoutOf(GtkLabel* label) {
+    if (g_object_get_data(G_OBJECT(label), unnarrowed))
+        return;
+    auto* const layout = new LabelLayout{gtk_label_get_line_wrap(label) != FALSE,
+                                         gtk_label_get_line_wrap_mode(label),
+                                         gtk_label_get_ellipsize(label),
+                                         gtk_label_get_width_chars(label),
+                                         -1,
+                                         -1};
+    gtk_widget_get_size_request(GTK_WIDGET(label), &layout->width, &layout->height);
+    g_object_set_data_full(G_OBJECT(label), unnarrowed, layout,
+                           [](gpointer kept) { delete static_cast<LabelLayout*>(kept); });
+}
+
+/// Gives every label within `widget` that was narrowed its own layout back, hidden ones and a dialog's buttons too.
+void unnarrowLabelsOf(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) {
+        if (const auto* const layout =
+                static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(widget), unnarrowed))) {
+            GtkLabel* const label = GTK_LABEL(widget);
+            gtk_label_set_ellipsize(label, layout->ellipsis);
+            gtk_label_set_line_wrap_mode(label, layout->wrapMode);
+            gtk_label_set_line_wrap(label, layout->wraps);
+            gtk_label_set_width_chars(label, layout->widthChars);
+            gtk_widget_set_size_request(widget, layout->width, layout->height);
+            g_object_set_data(G_OBJECT(widget), unnarrowed, nullptr);
+        }
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { unnarrowLabelsOf(child); }, nullptr);
+        // A notebook's tabs are no children of it.
+        if (GTK_IS_NOTEBOOK(widget)) {
+            for (int page = 0, pages = gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget)); page < pages; ++page) {
+                if (GtkWidget* const tab = gtk_notebook_get_tab_label(
+                        GTK_NOTEBOOK(widget), gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget), page)))
+                    unnarrowLabelsOf(tab);
+            }
+        }
+    }
+}
+
 int leastWidthOf(GtkWidget* widget) {
     int least = 0;
     int natural = 0;
@@ -116,6 +169,7 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         if (!widest || left <= 0)
             return;
         GtkLabel* const label = widest->label;
+        keepLayoutOf(label);
         if (widest->keepsToItsLine) {
             gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
         } else {
@@ -308,6 +362,35 @@ gboolean whenPlaced(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+/// Gives the labels of each window that shows their own layout back once the screen or the size of the desktop's text
+/// has changed: a label narrowed for a smaller screen or larger text takes its width again. The window is laid out
+/// anew in the new text, and its labels narrowed again as it is allocated where it is still too wide.
+gboolean fitAgain(gpointer) {
+    GList* const windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next) {
+        GtkWindow* const window = GTK_WINDOW(each->data);
+        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_visible(GTK_WIDGET(window)))
+            continue;
+        unnarrowLabelsOf(GTK_WIDGET(window));
+        g_object_set_data(G_OBJECT(window), narrowing, nullptr);
+        gtk_widget_queue_resize(GTK_WIDGET(window));
+    }
+    g_list_free(windows);
+    return G_SOURCE_REMOVE;
+}
+
+void fitAgainSoon() {
+    static guint pending = 0;
+    if (pending == 0)
+        pending = g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer) {
+                pending = 0;
+                return fitAgain(nullptr);
+            },
+            nullptr, nullptr);
+}
+
 gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
     GObject* const object = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (GTK_IS_WINDOW(object) && gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL) {
@@ -360,6 +443,15 @@ namespace lq {
 void keepWindowsWithinTheScreen() {
     static const gulong hook = [] {
         g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+        const auto changed = G_CALLBACK(+[] { fitAgainSoon(); });
+        if (GtkSettings* const settings = gtk_settings_get_default()) {
+            g_signal_connect_swapped(settings, "notify::gtk-font-name", changed, nullptr);
+            g_signal_connect_swapped(settings, "notify::gtk-xft-dpi", changed, nullptr);
+        }
+        if (GdkScreen* const screen = gdk_screen_get_default()) {
+            g_signal_connect_swapped(screen, "monitors-changed", changed, nullptr);
+            g_signal_connect_swapped(screen, "size-changed", changed, nullptr);
+        }
         return g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, whenMapped, nullptr, nullptr);
     }();
     static_cast<void>(hook);

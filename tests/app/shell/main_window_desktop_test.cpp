@@ -201,6 +201,48 @@ TEST(MainWindow, AWindowNarrowerThanItsWordsIsMeasuredAtItsWidthAndKeepsWithinTh
     EXPECT_LE(window.get_allocated_width(), area.get_width());
 }
 
+// A label that was narrowed, cut short or wrapped within its words, to keep its window within the screen in very large
+// text stayed so while its window lived: once the text is of its usual size again, it is laid out as before, on one
+// line and as wide as its words.
+TEST(MainWindow, ALabelNarrowedForLargeTextGetsItsWidthBackWhenTheTextIsSmallerAgain) {
+    const test::GtkMain gtk;
+    lq::keepWindowsWithinTheScreen();
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const Glib::ustring usualFont = settings->property_gtk_font_name();
+    const std::string words = "Wide words without end in sight";
+    Gtk::Window window;
+    Gtk::Label label(words);
+    window.add(label);
+    window.show_all();
+    const auto widths = [](Gtk::Widget& widget) {
+        std::pair<int, int> leastAndNatural;
+        widget.get_preferred_width(leastAndNatural.first, leastAndNatural.second);
+        return leastAndNatural;
+    };
+    const auto leastWidth = [&](Gtk::Widget& widget) { return widths(widget).first; };
+    ASSERT_TRUE(eventually([&] { return window.get_mapped(); }, std::chrono::seconds(10)));
+    // On one line, the label asks for the width of its words.
+    const int usual = leastWidth(label);
+    EXPECT_EQ(usual, widths(label).second);
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    settings->property_gtk_font_name() = "Sans 90";
+    // Its words are wider than the screen; it asks for less.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto [least, natural] = widths(label);
+            return natural > area.get_width() && least < area.get_width();
+        },
+        std::chrono::seconds(10)))
+        << widths(label).first << " px wide for words of " << widths(label).second << " on a screen of "
+        << area.get_width();
+    settings->property_gtk_font_name() = usualFont;
+    EXPECT_TRUE(eventually([&] { return leastWidth(label) == usual; }, std::chrono::seconds(10)))
+        << leastWidth(label) << " px wide, against " << usual;
+    eventually([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(leastWidth(label), usual);
+}
+
 TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {
     const test::GtkMain gtk;
     lq::LQPlaceHolderView explanation;
