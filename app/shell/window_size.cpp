@@ -234,13 +234,25 @@ void scrollContentOf(GtkWindow* window) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(window));
     G_GNUC_END_IGNORE_DEPRECATIONS
+    GList* const children = gtk_container_get_children(GTK_CONTAINER(area));
+    const auto staysInPlace = [buttons](GtkWidget* child) {
+        return child == buttons || (buttons && gtk_widget_is_ancestor(buttons, child)) || GTK_IS_SCROLLED_WINDOW(child);
+    };
+    // A dialog whose content scrolls already, as a settings sheet's or one fitted before does, gets no empty view,
+    // which would take its height from the content.
+    bool movesAny = false;
+    for (GList* each = children; each; each = each->next)
+        movesAny = movesAny || !staysInPlace(static_cast<GtkWidget*>(each->data));
+    if (!movesAny) {
+        g_list_free(children);
+        return static_cast<void>(gtk_widget_destroy(scrolled));
+    }
     GtkWidget* const moved = gtk_box_new(GTK_ORIENTATION_VERTICAL, gtk_box_get_spacing(area));
     gtk_widget_show(moved);
     gtk_container_add(GTK_CONTAINER(scrolled), moved);
-    GList* const children = gtk_container_get_children(GTK_CONTAINER(area));
     for (GList* each = children; each; each = each->next) {
         auto* const child = static_cast<GtkWidget*>(each->data);
-        if (child == buttons || (buttons && gtk_widget_is_ancestor(buttons, child)) || GTK_IS_SCROLLED_WINDOW(child))
+        if (staysInPlace(child))
             continue;
         gboolean expand = FALSE;
         gboolean fill = FALSE;

@@ -8,6 +8,8 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,36 @@ TEST(MainWindow, ALabelNarrowedForLargeTextGetsItsWidthBackWhenTheTextIsSmallerA
         << leastWidth(label) << " px wide, against " << usual;
     eventually([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(leastWidth(label), usual);
+}
+
+// A dialog whose content scrolls already, and whose view must be taller than the screen, as a settings sheet's that
+// shows its tallest control in the largest text, was given a view that scrolls for the rest of its content, though
+// there was none, each time it was fitted: the empty views took the height from its own, which on a small screen was
+// left a strip.
+TEST(MainWindow, ADialogWhoseContentScrollsKeepsItsHeightForItsOwnView) {
+    const test::GtkMain gtk;
+    lq::keepWindowsWithinTheScreen();
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    Gtk::Dialog dialog;
+    dialog.add_button("Close", Gtk::RESPONSE_CLOSE);
+    Gtk::ScrolledWindow view;
+    view.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    view.set_propagate_natural_height();
+    view.set_min_content_height(area.get_height() + 100);
+    Gtk::Label words("Words");
+    view.add(words);
+    dialog.get_content_area()->pack_start(view);
+    dialog.show_all();
+    ASSERT_TRUE(eventually([&] { return dialog.get_mapped(); }, std::chrono::seconds(10)));
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    int buttons = 0;
+    int natural = 0;
+    dialog.get_action_area()->get_preferred_height(buttons, natural);
+    // The view has all of the content area but the buttons' row.
+    EXPECT_GE(view.get_allocated_height() + buttons + 2 * dialog.get_content_area()->get_spacing() + 12,
+              dialog.get_content_area()->get_allocated_height())
+        << view.get_allocated_height() << " px of " << dialog.get_content_area()->get_allocated_height();
 }
 
 TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {
