@@ -374,33 +374,41 @@ gboolean whenPlaced(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
-/// Gives the labels of each window that shows their own layout back once the screen or the size of the desktop's text
-/// has changed: a label narrowed for a smaller screen or larger text takes its width again. The window is laid out
-/// anew in the new text, and its labels narrowed again as it is allocated where it is still too wide.
-gboolean fitAgain(gpointer) {
-    GList* const windows = gtk_window_list_toplevels();
-    for (GList* each = windows; each; each = each->next) {
-        GtkWindow* const window = GTK_WINDOW(each->data);
-        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_visible(GTK_WIDGET(window)))
-            continue;
-        unnarrowLabelsOf(GTK_WIDGET(window));
-        g_object_set_data(G_OBJECT(window), narrowing, nullptr);
-        gtk_widget_queue_resize(GTK_WIDGET(window));
-    }
-    g_list_free(windows);
+/// Gives the labels of `window` their own layout back: a label narrowed for a smaller screen or larger text takes its
+/// width again. The window is laid out anew, and its labels narrowed again as it is allocated where it is still too
+/// wide.
+gboolean giveLabelsBack(gpointer window) {
+    unnarrowLabelsOf(GTK_WIDGET(window));
+    g_object_set_data(G_OBJECT(window), narrowing, nullptr);
+    gtk_widget_queue_resize(GTK_WIDGET(window));
     return G_SOURCE_REMOVE;
 }
 
-void fitAgainSoon() {
-    static guint pending = 0;
-    if (pending == 0)
-        pending = g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer) {
-                pending = 0;
-                return fitAgain(nullptr);
-            },
-            nullptr, nullptr);
+void giveLabelsBackSoon(GtkWidget* window) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, giveLabelsBack, g_object_ref(window), g_object_unref);
+}
+
+/// The window's labels are measured in the new text only once its style, and theirs, have been updated.
+void restyled(GtkWidget* window, gpointer) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&restyled), nullptr);
+    giveLabelsBackSoon(window);
+}
+
+/// Once the screen or the size of the desktop's text has changed, each window that shows has its labels given back
+/// their own layout.
+void fitAgain(bool restyles) {
+    GList* const windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next) {
+        GtkWidget* const window = GTK_WIDGET(each->data);
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_visible(window))
+            continue;
+        if (!restyles)
+            giveLabelsBackSoon(window);
+        else if (!g_signal_handler_find(window, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                        reinterpret_cast<gpointer>(&restyled), nullptr))
+            g_signal_connect(window, "style-updated", G_CALLBACK(restyled), nullptr);
+    }
+    g_list_free(windows);
 }
 
 gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
@@ -455,14 +463,15 @@ namespace lq {
 void keepWindowsWithinTheScreen() {
     static const gulong hook = [] {
         g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
-        const auto changed = G_CALLBACK(+[] { fitAgainSoon(); });
+        const auto restyles = G_CALLBACK(+[] { fitAgain(true); });
         if (GtkSettings* const settings = gtk_settings_get_default()) {
-            g_signal_connect_swapped(settings, "notify::gtk-font-name", changed, nullptr);
-            g_signal_connect_swapped(settings, "notify::gtk-xft-dpi", changed, nullptr);
+            g_signal_connect_swapped(settings, "notify::gtk-font-name", restyles, nullptr);
+            g_signal_connect_swapped(settings, "notify::gtk-xft-dpi", restyles, nullptr);
         }
+        const auto resizes = G_CALLBACK(+[] { fitAgain(false); });
         if (GdkScreen* const screen = gdk_screen_get_default()) {
-            g_signal_connect_swapped(screen, "monitors-changed", changed, nullptr);
-            g_signal_connect_swapped(screen, "size-changed", changed, nullptr);
+            g_signal_connect_swapped(screen, "monitors-changed", resizes, nullptr);
+            g_signal_connect_swapped(screen, "size-changed", resizes, nullptr);
         }
         return g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, whenMapped, nullptr, nullptr);
     }();
