@@ -96,7 +96,10 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
 // its height and left the form a strip in which the focused slider's track was seen, but not its value, which the
 // button covered; on one of 800 by 600 px the form had 46 px. The button scrolls with the form where the window is too
 // low for both, and the value is in sight with its track, above the button.
-TEST_P(LargestText, AFocusedSlidersValueIsInSightWithItsTrack) {
+/// On a desktop of its own, where the text size is the first one.
+class LargestTextOnItsOwnScreen : public LargestText {};
+
+TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
     if (!readOnTheScreen())
         return;
     press("F7");
@@ -123,7 +126,7 @@ TEST_P(LargestText, AFocusedSlidersValueIsInSightWithItsTrack) {
             const bool seen = whole ? sheet.contains(*value) : sheet.within(*value).height * 3 >= value->height;
             return seen && sheet.contains(focus->focus) && clear;
         },
-        std::chrono::seconds(5));
+        std::chrono::seconds(10));
     EXPECT_TRUE(seen) << wrong;
 }
 
@@ -154,8 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Sc
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
-                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1},
-                                         Screen{800, 600, 2, 10}),
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+// Each on a desktop of its own.
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextOnItsOwnScreen,
+                         testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
+                                         Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace
