@@ -6,6 +6,7 @@
 #include "library/book_facts.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
+#include "shell/window_size.h"
 
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
@@ -33,6 +34,9 @@ struct RowLayout {
     Gdk::Rectangle button;
     Gdk::Rectangle buttonTarget;
     int height = 0;
+    /// A narrow row in a list too low for a line of its title and one of its author at the reader's size draws its
+    /// texts this much smaller, so that both are in sight.
+    double textScale = 1;
 };
 
 namespace {
@@ -49,11 +53,19 @@ constexpr int rowLeastWidthInLines = 4;
 constexpr int narrowTitleLines = 3;
 constexpr int narrowAuthorLines = 2;
 
-/// A text as a row or a tile draws it: `lines` at most, cut short after the last.
-Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& text, int width, bool bold, int lines) {
+/// A text as a row or a tile draws it: `lines` at most, cut short after the last, `scale` times the view's size.
+Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& text, int width, bool bold, int lines,
+                                       double scale = 1) {
     const auto layout = view.create_pango_layout(text);
     Pango::FontDescription font = layout->get_context()->get_font_description();
     font.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+    if (scale < 1) {
+        const int size = std::max(1, static_cast<int>(font.get_size() * scale));
+        if (font.get_size_is_absolute())
+            font.set_absolute_size(size);
+        else
+            font.set_size(size);
+    }
     layout->set_font_description(font);
     layout->set_single_paragraph_mode();
     layout->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -64,20 +76,45 @@ Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& tex
 }
 
 /// How many lines the text takes, within `most`.
-int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, int most) {
-    return text.empty() ? 0 : textLayout(view, text, width, bold, most)->get_line_count();
+int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, int most, double scale) {
+    return text.empty() ? 0 : textLayout(view, text, width, bold, most, scale)->get_line_count();
+}
+
+/// What a row takes beside its texts' lines, above and below them, in lines.
+constexpr double rowEdgesInLines = 1.0 / 3;
+
+/// How much smaller than the view's a narrow row's text is drawn within `room` of the list's height, as in the
+/// largest text on a low screen: as large as leaves a line for the title and one for the author, and the row's edges.
+double rowTextScale(Gtk::Widget& view, int line, int room) {
+    if (room <= 0)
+        return 1;
+    const int most = static_cast<int>(room / (2 + rowEdgesInLines));
+    if (line <= most)
+        return 1;
+    // The font's line is near but not always in proportion to its size: the scale is found from the line drawn.
+    double scale = 1.0 * most / line;
+    for (int tries = 0; tries < 4; ++tries) {
+        int width = 0;
+        int height = 0;
+        textLayout(view, "Xg", line, true, 1, scale)->get_pixel_size(width, height);
+        if (height <= most)
+            break;
+        scale *= 1.0 * most / height;
+    }
+    return scale;
 }
 
 /// A wide row has a line for each text. A narrow one gives its title and author the lines that they take, up to a few,
 /// one under the other from near its top, so that both are in sight in a list of a few lines: `lines` counts them at
 /// the width of the texts. A narrow row keeps within the `room` of the list's height, where there is one.
-RowLayout rowLayout(int line, int width, int room, const std::function<std::pair<int, int>(int textWidth)>& lines) {
+RowLayout rowLayout(int line, int width, int room, bool narrow,
+                    const std::function<std::pair<int, int>(int textWidth)>& lines) {
     RowLayout layout;
     layout.line = line;
     layout.margin = line / 2;
     const int step = line + line / 6;
     const int iconSize = 3 * line / 2;
-    if (width >= narrowInLines * line) {
+    if (!narrow) {
         layout.cover = {layout.margin, layout.margin, 7 * line / 2, 9 * line / 2};
         layout.textX = layout.cover.get_width() + 3 * layout.margin;
         layout.textWidth = width - layout.textX - 3 * line;
@@ -180,8 +217,8 @@ public:
         style->context_restore();
     }
 
-    void text(const std::string& text, int x, int y, int width, bool bold = false, int lines = 1) {
-        const auto layout = textLayout(view_, text, width, bold, lines);
+    void text(const std::string& text, int x, int y, int width, bool bold = false, int lines = 1, double scale = 1) {
+        const auto layout = textLayout(view_, text, width, bold, lines, scale);
         Gdk::Cairo::set_source_rgba(canvas_, colour_);
         canvas_->move_to(left(x, width), area_.get_y() + y);
         layout->show_in_cairo_context(canvas_);
@@ -262,10 +299,20 @@ BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
 }
 
 RowLayout BookRenderer::layoutRow(Gtk::Widget& view, int width) const {
-    return rowLayout(lineHeightOf(view), width, room_.get_height(), [&](int textWidth) {
-        return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines),
-                         linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines)};
+    const int viewLine = lineHeightOf(view);
+    const bool narrow = width < narrowInLines * viewLine;
+    const double scale = narrow ? rowTextScale(view, viewLine, room_.get_height()) : 1;
+    int line = viewLine;
+    if (scale < 1) {
+        int drawnWidth = 0;
+        textLayout(view, "Xg", viewLine, true, 1, scale)->get_pixel_size(drawnWidth, line);
+    }
+    RowLayout layout = rowLayout(line, width, room_.get_height(), narrow, [&](int textWidth) {
+        return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines, scale),
+                         linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines, scale)};
     });
+    layout.textScale = scale;
+    return layout;
 }
 
 bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int width) const {
@@ -282,7 +329,15 @@ void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, in
     natural = tileWidthInLines * lineHeightOf(view);
     if (shape_ == Shape::Tile && room_.get_width() > 0)
         natural = std::min(natural, room_.get_width());
-    minimum = shape_ == Shape::Row ? rowLeastWidthInLines * lineHeightOf(view) : natural;
+    minimum = natural;
+    if (shape_ == Shape::Row) {
+        minimum = rowLeastWidthInLines * lineHeightOf(view);
+        // A row narrows with the screen, on which, at twice the scale, four lines of the largest text are wider than
+        // it: the window would reach past its edge.
+        if (auto* window = dynamic_cast<Gtk::Window*>(view.get_toplevel()))
+            if (const std::optional<GdkRectangle> area = workAreaOf(window->gobj()))
+                minimum = std::min(minimum, area->width / 2);
+    }
 }
 
 void BookRenderer::get_preferred_height_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
@@ -313,9 +368,9 @@ void BookRenderer::drawRow(Painter& painter, Gtk::Widget& view, int width) const
                   layout.cover.get_height());
     const int x = layout.textX;
     const int textWidth = layout.textWidth;
-    painter.text(book_->title, x, layout.titleY, textWidth, true, layout.titleLines);
+    painter.text(book_->title, x, layout.titleY, textWidth, true, layout.titleLines, layout.textScale);
     if (layout.authorLines > 0)
-        painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines);
+        painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines, layout.textScale);
     if (layout.showsInformation)
         painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
     if (layout.showsBadges) {

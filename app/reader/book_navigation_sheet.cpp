@@ -52,8 +52,10 @@ LQBookNavigationVC::LQBookNavigationVC()
     // Tabs that do not fit side by side, as in very large text, scroll rather than make the sheet wider than the
     // screen.
     segmentControl_.set_scrollable();
+    segmentControl_.get_style_context()->add_class("sheet-tabs");
     get_content_area()->pack_start(segmentControl_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
+    get_action_area()->get_style_context()->add_class("sheet-bar");
     useListSize();
 
     closesForKeysBelow = true;

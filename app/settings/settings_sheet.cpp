@@ -142,11 +142,36 @@ void SettingsSheet::keepARowInSight() {
         int sheet = 0;
         int natural = 0;
         get_preferred_height(sheet, natural);
-        least = std::min(least, area->height - usualFrame.height - (sheet - scroller_.get_min_content_height()));
+        const int room = area->height - usualFrame.height - (sheet - scroller_.get_min_content_height());
+        // The sheet is laid out again, and this is done anew, once the button has moved.
+        if (closeHeight_ == 0 && room < least)
+            return letCloseScrollWithForm(true);
+        if (closeHeight_ > 0 && room - closeHeight_ >= least)
+            return letCloseScrollWithForm(false);
+        least = std::min(least, room);
     }
     least = std::max(0, std::min(least, scroller_.get_max_content_height()));
     if (least != scroller_.get_min_content_height())
         scroller_.set_min_content_height(least);
+}
+
+void SettingsSheet::letCloseScrollWithForm(bool within) {
+    Gtk::Widget* const close = get_widget_for_response(Gtk::RESPONSE_CLOSE);
+    Gtk::Container* const below = get_action_area();
+    if (!close || !below || (close->get_parent() == &form_) == within)
+        return;
+    close->reference();
+    if (within) {
+        closeHeight_ = std::max(1, below->get_allocated_height() + get_content_area()->get_spacing());
+        below->remove(*close);
+        // After the last row, however the rows stand.
+        form_.attach(*close, 0, 2 * static_cast<int>(rows_.size()) + 1, 2, 1);
+    } else {
+        closeHeight_ = 0;
+        form_.remove(*close);
+        below->add(*close);
+    }
+    close->unreference();
 }
 
 void SettingsSheet::showFocusedRowSoon() {

@@ -62,6 +62,10 @@ private:
     /// Lets a sheet too low for its tallest control, as in very large text, be as high as that, so that the focused
     /// one is seen whole.
     void keepARowInSight();
+    /// Lets the Close button scroll with the form, at its end, where a window too low for it beside the form's tallest
+    /// control would leave the form a strip, as in very large text on a small screen; and back below the form where
+    /// there is room for it again.
+    void letCloseScrollWithForm(bool within);
     /// Scrolls the row that has the focus into view, its name too where both fit: in very large text the toolkit's
     /// scrolling brings a control in a taller row only partly into view, or not at all as the sheet opens.
     void showFocusedRow();
@@ -71,6 +75,8 @@ private:
     Gtk::Grid form_;
     std::vector<Row> rows_;
     bool stacked_ = false;
+    /// What the Close button took of the sheet's height below the form, while it scrolls with the form; else 0.
+    int closeHeight_ = 0;
     sigc::connection showingFocus_;
     std::vector<std::function<void()>> updates_;
     sigc::connection focusOnMap_;

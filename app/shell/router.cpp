@@ -46,9 +46,10 @@ void loadTheme() {
 constexpr int barLinesInTheScreen = 14;
 
 /// Bounds the text of the window's bars, its menu bar, each screen's title bar, a screen's search field and its bar of
-/// controls, as the reading screen's, so that in the largest text they leave most of the window to what a screen
-/// lists: at ten times the size the three would take three quarters of the screen, and the reading position's
-/// percentage made the window wider than a smaller screen. The menus that open from them, and all else, keep the
+/// controls, as the reading screen's, and the row of buttons and the tabs of a sheet that lists, so that in the largest
+/// text they leave most of the window to what a screen or a sheet lists: at ten times the size the three would take
+/// three quarters of the screen, the reading position's percentage made the window wider than a smaller screen, and
+/// Book Navigation's Close button and tabs left its list a strip. The menus that open from them, and all else, keep the
 /// reader's size.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
@@ -66,7 +67,8 @@ void boundBarText(Gtk::Window& window) {
     if (most > 0 && line > most) {
         std::ostringstream size;
         size.imbue(std::locale::classic());
-        size << "menubar, .navigation-bar, .search-field, .control-bar { font-size: " << 1.0 * most / line << "em; }";
+        size << "menubar, .navigation-bar, .search-field, .control-bar, .sheet-bar, .sheet-tabs > header { font-size: "
+             << 1.0 * most / line << "em; }";
         rule = size.str();
     }
     bound->load_from_data(rule);

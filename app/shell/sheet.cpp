@@ -93,7 +93,11 @@ void Sheet::useListSize() {
         if (const std::optional<GdkRectangle> area = workAreaOf(parent.gobj()))
             height = std::max(height, std::min(wanted, area->height - usualFrame.height));
     }
-    set_default_size(parent.get_width() * 2 / 3, height);
+    // A list as narrow as very large text makes it takes the window's width too, where its rows would take more lines.
+    int width = parent.get_width() * 2 / 3;
+    if (width < narrowInLines * lineHeightOf(*this))
+        width = parent.get_width();
+    set_default_size(width, height);
 }
 
 bool Sheet::on_key_press_event(GdkEventKey* event) {

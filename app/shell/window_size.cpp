@@ -84,6 +84,59 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToIt
     }
 }
 
+/// How a label laid its text out before it was narrowed, which it gets back once its window has room for it again.
+struct LabelLayout {
+    bool wraps;
+    PangoWrapMode wrapMode;
+    PangoEllipsizeMode ellipsis;
+    int widthChars;
+    int width;
+    int height;
+};
+
+constexpr const char* unnarrowed = "lq-unnarrowed";
+
+void keepLayoutOf(GtkLabel* label) {
+    if (g_object_get_data(G_OBJECT(label), unnarrowed))
+        return;
+    auto* const layout = new LabelLayout{gtk_label_get_line_wrap(label) != FALSE,
+                                         gtk_label_get_line_wrap_mode(label),
+                                         gtk_label_get_ellipsize(label),
+                                         gtk_label_get_width_chars(label),
+                                         -1,
+                                         -1};
+    gtk_widget_get_size_request(GTK_WIDGET(label), &layout->width, &layout->height);
+    g_object_set_data_full(G_OBJECT(label), unnarrowed, layout,
+                           [](gpointer kept) { delete static_cast<LabelLayout*>(kept); });
+}
+
+/// Gives every label within `widget` that was narrowed its own layout back, hidden ones and a dialog's buttons too.
+void unnarrowLabelsOf(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) {
+        if (const auto* const layout =
+                static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(widget), unnarrowed))) {
+            GtkLabel* const label = GTK_LABEL(widget);
+            gtk_label_set_ellipsize(label, layout->ellipsis);
+            gtk_label_set_line_wrap_mode(label, layout->wrapMode);
+            gtk_label_set_line_wrap(label, layout->wraps);
+            gtk_label_set_width_chars(label, layout->widthChars);
+            gtk_widget_set_size_request(widget, layout->width, layout->height);
+            g_object_set_data(G_OBJECT(widget), unnarrowed, nullptr);
+        }
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { unnarrowLabelsOf(child); }, nullptr);
+        // A notebook's tabs are no children of it.
+        if (GTK_IS_NOTEBOOK(widget)) {
+            for (int page = 0, pages = gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget)); page < pages; ++page) {
+                if (GtkWidget* const tab = gtk_notebook_get_tab_label(
+                        GTK_NOTEBOOK(widget), gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget), page)))
+                    unnarrowLabelsOf(tab);
+            }
+        }
+    }
+}
+
 int leastWidthOf(GtkWidget* widget) {
     int least = 0;
     int natural = 0;
@@ -116,6 +169,7 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         if (!widest || left <= 0)
             return;
         GtkLabel* const label = widest->label;
+        keepLayoutOf(label);
         if (widest->keepsToItsLine) {
             gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
         } else {
@@ -180,13 +234,25 @@ void scrollContentOf(GtkWindow* window) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(window));
     G_GNUC_END_IGNORE_DEPRECATIONS
+    GList* const children = gtk_container_get_children(GTK_CONTAINER(area));
+    const auto staysInPlace = [buttons](GtkWidget* child) {
+        return child == buttons || (buttons && gtk_widget_is_ancestor(buttons, child)) || GTK_IS_SCROLLED_WINDOW(child);
+    };
+    // A dialog whose content scrolls already, as a settings sheet's or one fitted before does, gets no empty view,
+    // which would take its height from the content.
+    bool movesAny = false;
+    for (GList* each = children; each; each = each->next)
+        movesAny = movesAny || !staysInPlace(static_cast<GtkWidget*>(each->data));
+    if (!movesAny) {
+        g_list_free(children);
+        return static_cast<void>(gtk_widget_destroy(scrolled));
+    }
     GtkWidget* const moved = gtk_box_new(GTK_ORIENTATION_VERTICAL, gtk_box_get_spacing(area));
     gtk_widget_show(moved);
     gtk_container_add(GTK_CONTAINER(scrolled), moved);
-    GList* const children = gtk_container_get_children(GTK_CONTAINER(area));
     for (GList* each = children; each; each = each->next) {
         auto* const child = static_cast<GtkWidget*>(each->data);
-        if (child == buttons || (buttons && gtk_widget_is_ancestor(buttons, child)) || GTK_IS_SCROLLED_WINDOW(child))
+        if (staysInPlace(child))
             continue;
         gboolean expand = FALSE;
         gboolean fill = FALSE;
@@ -308,6 +374,43 @@ gboolean whenPlaced(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+/// Gives the labels of `window` their own layout back: a label narrowed for a smaller screen or larger text takes its
+/// width again. The window is laid out anew, and its labels narrowed again as it is allocated where it is still too
+/// wide.
+gboolean giveLabelsBack(gpointer window) {
+    unnarrowLabelsOf(GTK_WIDGET(window));
+    g_object_set_data(G_OBJECT(window), narrowing, nullptr);
+    gtk_widget_queue_resize(GTK_WIDGET(window));
+    return G_SOURCE_REMOVE;
+}
+
+void giveLabelsBackSoon(GtkWidget* window) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, giveLabelsBack, g_object_ref(window), g_object_unref);
+}
+
+/// The window's labels are measured in the new text only once its style, and theirs, have been updated.
+void restyled(GtkWidget* window, gpointer) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&restyled), nullptr);
+    giveLabelsBackSoon(window);
+}
+
+/// Once the screen or the size of the desktop's text has changed, each window that shows has its labels given back
+/// their own layout.
+void fitAgain(bool restyles) {
+    GList* const windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next) {
+        GtkWidget* const window = GTK_WIDGET(each->data);
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_visible(window))
+            continue;
+        if (!restyles)
+            giveLabelsBackSoon(window);
+        else if (!g_signal_handler_find(window, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                        reinterpret_cast<gpointer>(&restyled), nullptr))
+            g_signal_connect(window, "style-updated", G_CALLBACK(restyled), nullptr);
+    }
+    g_list_free(windows);
+}
+
 gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
     GObject* const object = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (GTK_IS_WINDOW(object) && gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL) {
@@ -360,6 +463,16 @@ namespace lq {
 void keepWindowsWithinTheScreen() {
     static const gulong hook = [] {
         g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+        const auto restyles = G_CALLBACK(+[] { fitAgain(true); });
+        if (GtkSettings* const settings = gtk_settings_get_default()) {
+            g_signal_connect_swapped(settings, "notify::gtk-font-name", restyles, nullptr);
+            g_signal_connect_swapped(settings, "notify::gtk-xft-dpi", restyles, nullptr);
+        }
+        const auto resizes = G_CALLBACK(+[] { fitAgain(false); });
+        if (GdkScreen* const screen = gdk_screen_get_default()) {
+            g_signal_connect_swapped(screen, "monitors-changed", resizes, nullptr);
+            g_signal_connect_swapped(screen, "size-changed", resizes, nullptr);
+        }
         return g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, whenMapped, nullptr, nullptr);
     }();
     static_cast<void>(hook);

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -443,21 +444,22 @@ TEST_F(MyBooks, InTheLargestTextTheListHasTheScreenAndATitleTakesMoreLines) {
     unsetenv("GDK_DPI_SCALE");
 }
 
-class MyBooksOnScreen : public MyBooks, public testing::WithParamInterface<std::pair<int, int>> {};
+/// A screen's width and height, and the scale that the desktop draws at.
+class MyBooksOnScreen : public MyBooks, public testing::WithParamInterface<std::tuple<int, int, int>> {};
 
 // In text ten times its size, on a smaller screen, My Books is no wider than the screen, as a list and as a grid: a
 // word of a view that is not shown, wider than the screen, widened the window's content, and a tile was as wide as nine
 // lines. A tile taller than the list is shown from its top, with its title.
 TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
-    const auto [width, height] = GetParam();
-    if (!test::onScreen(width, height))
+    const auto [width, height, scale] = GetParam();
+    if (!test::onScreen(width, height, scale))
         return;
     setenv("GDK_DPI_SCALE", "10", 1);
     start();
     unsetenv("GDK_DPI_SCALE");
     importEpub("Mmmm", "Ann Author");
     importEpub("Wwww", "Ann Author");
-    const RunningApp::Area screen{0, 0, width, height};
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
     // The book that has the focus, once it is another than `before`.
     std::string before = "none";
     const auto inSight = [&](const char* shape) {
@@ -493,11 +495,14 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     inSight("grid");
 }
 
+class MyBooksRowOnScreen : public MyBooksOnScreen {};
+
 // In text ten times its size a row is no taller than the list, and its title and author are both in sight in it, cut
-// short where they take more lines than the list has: a row was as tall as four lists, its title filling the list.
-TEST_P(MyBooksOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAuthor) {
-    const auto [width, height] = GetParam();
-    if (!test::onScreen(width, height))
+// short where they take more lines than the list has: a row was as tall as four lists, its title filling the list. In
+// a list lower than a line of each, the row draws them smaller: it showed the first letters of its title alone.
+TEST_P(MyBooksRowOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAuthor) {
+    const auto [width, height, scale] = GetParam();
+    if (!test::onScreen(width, height, scale))
         return;
     setenv("GDK_DPI_SCALE", "10", 1);
     start();
@@ -505,7 +510,7 @@ TEST_P(MyBooksOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAut
     // The same title by an author who draws next to nothing, and by one who takes more than a line.
     importEpub("Madame Bovary", "I");
     importEpub("Madame Bovary", "Gustave Flaubert");
-    const RunningApp::Area screen{0, 0, width, height};
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
     // What is drawn of the texts of the row of the book by `author`, once the row is in sight within the list.
     const auto inkOfRow = [&](const std::string& author) {
         const std::string name = "Madame Bovary, " + author + ",";
@@ -538,10 +543,18 @@ TEST_P(MyBooksOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAut
     EXPECT_GT(withAuthor, withoutAuthor + withoutAuthor / 6) << withAuthor << " against " << withoutAuthor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen, testing::Values(std::pair{1024, 768}, std::pair{800, 600}),
-                         [](const auto& screen) {
-                             return std::to_string(screen.param.first) + 'x' + std::to_string(screen.param.second);
-                         });
+/// A screen's name in a test's, such as "800x600at2".
+std::string nameOfScreen(const testing::TestParamInfo<std::tuple<int, int, int>>& screen) {
+    const auto [width, height, scale] = screen.param;
+    return std::to_string(width) + 'x' + std::to_string(height) + (scale == 1 ? "" : "at" + std::to_string(scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen, testing::Values(std::tuple{1024, 768, 1}, std::tuple{800, 600, 1}),
+                         nameOfScreen);
+// At twice the scale, 800 by 600 px leave the program 400 by 300 px: its list is lower than a line of the largest text.
+INSTANTIATE_TEST_SUITE_P(Screens, MyBooksRowOnScreen,
+                         testing::Values(std::tuple{1024, 768, 1}, std::tuple{800, 600, 1}, std::tuple{800, 600, 2}),
+                         nameOfScreen);
 
 // In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
 // where side by side they would not fit, and the keyboard scrolls its words.

@@ -118,7 +118,9 @@ TEST_F(BookNavigation, InTheLargestTextTheHeadingsHaveTheSheetWithinTheScreen) {
 // On a screen of 800 px in text ten times its size the tabs' titles and their arrows were wider than the screen, and
 // the headings' list, as wide as it had first been laid out, kept its window so: the sheet's content scrolled
 // sideways, with the list's end and a heading's last letters beyond the screen's edge. A title too wide is cut short,
-// the list takes the width that it is given, and the list and the Close button are within the screen.
+// the list takes the width that it is given, and the list and the Close button are within the screen. The tabs and the
+// Close button, in the reader's size, took two thirds of the screen's height and left the list 179 px; they are drawn
+// no larger than the window's bars, and the list has most of the screen.
 TEST_F(BookNavigation, OnASmallScreenInTheLargestTextTheTabsAndTheListAreNoWiderThanTheScreen) {
     if (!onScreen(800, 600))
         return;
@@ -127,6 +129,13 @@ TEST_F(BookNavigation, OnASmallScreenInTheLargestTextTheTabsAndTheListAreNoWider
     see("Close");
     const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab"}, {0, 0, 800, 600});
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
+    // The first heading, in its list.
+    RunningApp::FocusInView heading = settledFocusWithin({0, 0, 800, 600});
+    for (int control = 0; control < 3 && heading.name.find("Level 1") == std::string::npos; ++control) {
+        press("Tab");
+        heading = settledFocusWithin({0, 0, 800, 600});
+    }
+    EXPECT_GE(heading.view.height, 600 / 2) << heading.name << " in a list " << heading.view.height << " px high";
 }
 
 // The same holds for the search on a smaller screen: the count of the places found wraps, where it made the sheet

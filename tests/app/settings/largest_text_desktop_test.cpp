@@ -92,6 +92,44 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
     EXPECT_EQ(met.back(), "Close");
 }
 
+// At twice the scale on a screen of 1024 by 768 px, in text ten times its size, the sheet's Close button took most of
+// its height and left the form a strip in which the focused slider's track was seen, but not its value, which the
+// button covered; on one of 800 by 600 px the form had 46 px. The button scrolls with the form where the window is too
+// low for both, and the value is in sight with its track, above the button.
+/// On a desktop of its own, where the text size is the first one.
+class LargestTextOnItsOwnScreen : public LargestText {};
+
+TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
+    if (!readOnTheScreen())
+        return;
+    press("F7");
+    seeFocusOn("Text size");
+    std::string wrong;
+    const bool seen = eventually(
+        [&] {
+            const std::optional<RunningApp::FocusInView> focus = placeOfFocus();
+            const std::optional<RunningApp::Area> value = placeOfLetters("130%");
+            const std::optional<RunningApp::Area> close = placeOfButton("Close");
+            if (!focus || !value || !focus->name.starts_with("Text size"))
+                return (wrong = "no value beside the focused slider").empty();
+            const RunningApp::Area sheet = focus->view.within(screen);
+            const auto where = [](const RunningApp::Area& area) {
+                return std::to_string(area.y) + '+' + std::to_string(area.height);
+            };
+            wrong = "the value at " + where(*value) + ", the track at " + where(focus->focus) + ", Close at " +
+                    (close ? where(*close) : "none") + " in a sheet at " + where(sheet);
+            // A button that is not shown has scrolled with the form; one that is stands below the value or beside it.
+            const bool clear = !close || value->y + value->height <= close->y || value->x + value->width <= close->x ||
+                               close->x + close->width <= value->x;
+            // A value that takes more lines than the sheet has room for beside its track shows its first.
+            const bool whole = value->height + focus->focus.height <= sheet.height;
+            const bool seen = whole ? sheet.contains(*value) : sheet.within(*value).height * 3 >= value->height;
+            return seen && sheet.contains(focus->focus) && clear;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(seen) << wrong;
+}
+
 /// A screen of 400 px in the program's pixels.
 class LargestTextAtTwiceTheScale : public LargestText {};
 
@@ -120,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Sc
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+// Each on a desktop of its own.
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextOnItsOwnScreen,
+                         testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
+                                         Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,78 @@ TEST(MainWindow, AWindowNarrowerThanItsWordsIsMeasuredAtItsWidthAndKeepsWithinTh
     eventually([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_LE(window.get_allocated_height(), area.get_height()) << window.get_allocated_width() << " px wide";
     EXPECT_LE(window.get_allocated_width(), area.get_width());
+}
+
+// A label that was narrowed, cut short or wrapped within its words, to keep its window within the screen in very large
+// text stayed so while its window lived: once the text is of its usual size again, it is laid out as before, on one
+// line and as wide as its words.
+TEST(MainWindow, ALabelNarrowedForLargeTextGetsItsWidthBackWhenTheTextIsSmallerAgain) {
+    const test::GtkMain gtk;
+    lq::keepWindowsWithinTheScreen();
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const Glib::ustring usualFont = settings->property_gtk_font_name();
+    const std::string words = "Wide words without end in sight";
+    Gtk::Window window;
+    Gtk::Label label(words);
+    window.add(label);
+    window.show_all();
+    const auto widths = [](Gtk::Widget& widget) {
+        std::pair<int, int> leastAndNatural;
+        widget.get_preferred_width(leastAndNatural.first, leastAndNatural.second);
+        return leastAndNatural;
+    };
+    const auto leastWidth = [&](Gtk::Widget& widget) { return widths(widget).first; };
+    ASSERT_TRUE(eventually([&] { return window.get_mapped(); }, std::chrono::seconds(10)));
+    // On one line, the label asks for the width of its words.
+    const int usual = leastWidth(label);
+    EXPECT_EQ(usual, widths(label).second);
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    settings->property_gtk_font_name() = "Sans 90";
+    // Its words are wider than the screen; it asks for less.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto [least, natural] = widths(label);
+            return natural > area.get_width() && least < area.get_width();
+        },
+        std::chrono::seconds(10)))
+        << widths(label).first << " px wide for words of " << widths(label).second << " on a screen of "
+        << area.get_width();
+    settings->property_gtk_font_name() = usualFont;
+    EXPECT_TRUE(eventually([&] { return leastWidth(label) == usual; }, std::chrono::seconds(10)))
+        << leastWidth(label) << " px wide, against " << usual;
+    eventually([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(leastWidth(label), usual);
+}
+
+// A dialog whose content scrolls already, and whose view must be taller than the screen, as a settings sheet's that
+// shows its tallest control in the largest text, was given a view that scrolls for the rest of its content, though
+// there was none, each time it was fitted: the empty views took the height from its own, which on a small screen was
+// left a strip.
+TEST(MainWindow, ADialogWhoseContentScrollsKeepsItsHeightForItsOwnView) {
+    const test::GtkMain gtk;
+    lq::keepWindowsWithinTheScreen();
+    Gdk::Rectangle area;
+    Gdk::Display::get_default()->get_monitor(0)->get_workarea(area);
+    Gtk::Dialog dialog;
+    dialog.add_button("Close", Gtk::RESPONSE_CLOSE);
+    Gtk::ScrolledWindow view;
+    view.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    view.set_propagate_natural_height();
+    view.set_min_content_height(area.get_height() + 100);
+    Gtk::Label words("Words");
+    view.add(words);
+    dialog.get_content_area()->pack_start(view);
+    dialog.show_all();
+    ASSERT_TRUE(eventually([&] { return dialog.get_mapped(); }, std::chrono::seconds(10)));
+    eventually([] { return false; }, std::chrono::milliseconds(500));
+    int buttons = 0;
+    int natural = 0;
+    dialog.get_action_area()->get_preferred_height(buttons, natural);
+    // The view has all of the content area but the buttons' row.
+    EXPECT_GE(view.get_allocated_height() + buttons + 2 * dialog.get_content_area()->get_spacing() + 12,
+              dialog.get_content_area()->get_allocated_height())
+        << view.get_allocated_height() << " px of " << dialog.get_content_area()->get_allocated_height();
 }
 
 TEST(MainWindow, AnEmptyListsExplanationScrollsRatherThanMakeTheWindowTallerThanTheScreen) {

@@ -49,6 +49,7 @@ protected:
     /// What has the focus and where, as the running program shows it.
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
+    std::optional<RunningApp::Area> placeOfButton(const std::string& name) const { return app_->placeOfButton(name); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.

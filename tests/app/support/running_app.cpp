@@ -97,6 +97,17 @@ AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted) {
     return found;
 }
 
+/// The first button so named that shows.
+AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& wanted) {
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON &&
+        take(atspi_accessible_get_name(node, nullptr)) == wanted &&
+        atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(), ATSPI_STATE_SHOWING))
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    AtspiAccessible* found = nullptr;
+    anyChild(node, [&](AtspiAccessible* child) { return (found = buttonNamed(child, wanted)) != nullptr; });
+    return found;
+}
+
 bool hasFocus(AtspiAccessible* node) {
     return atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                     ATSPI_STATE_FOCUSED);
@@ -308,6 +319,18 @@ std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::strin
 
 std::optional<RunningApp::Area> RunningApp::placeOfLetters(const std::string& text) const {
     const auto place = placeOf(text, true);
+    if (!place)
+        return std::nullopt;
+    return Area{place->x, place->y, place->width, place->height};
+}
+
+std::optional<RunningApp::Area> RunningApp::placeOfButton(const std::string& name) const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = buttonNamed(program, name)) != nullptr; });
+    const Owned<AtspiAccessible> node(found);
+    const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
+    const std::unique_ptr<AtspiRect, void (*)(void*)> place{
+        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr, g_free};
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
