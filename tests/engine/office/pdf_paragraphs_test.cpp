@@ -2,9 +2,11 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "foundation/utf8.h"
 #include "office/pdf.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_page.h"
+#include "office/pdf_paragraphs.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
 
@@ -295,6 +297,74 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
 /// A head on a line of its own, its block indented under it, begins a text under a formula displayed at the end of
 /// the block before it, which ends no sentence: centred, with its operator's limits over and under it, or further in
 /// than the block and off centre. A block of one line goes on with a formula displayed under it.
+/// A box of a page as the file draws it, in points, with how far above its bottom the foot of most of its letters
+/// stands: the boxes of a formula's symbols in TeX's fonts reach far below their foot.
+struct DrawnBox {
+    PdfRect rect;
+    float footAbove;
+    std::string text;
+};
+
+/// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
+std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
+    std::vector<PdfBox> boxes;
+    for (const DrawnBox& box : drawn) {
+        PdfBox& made = boxes.emplace_back();
+        made.number = boxes.size();
+        made.rect = box.rect;
+        made.fontSize = 10.9;
+        made.commonFootAbove = box.footAbove;
+        made.text = box.text;
+        made.length = static_cast<std::uint32_t>(utf8_characterLength(box.text));
+        // Its words share its width by their lengths.
+        const double perCharacter = box.rect.width() / made.length;
+        std::uint32_t offset = 0;
+        std::istringstream words(box.text);
+        for (std::string word; words >> word;) {
+            const auto length = static_cast<std::uint32_t>(utf8_characterLength(word));
+            made.words.push_back({offset, static_cast<float>(box.rect.left + offset * perCharacter),
+                                  static_cast<float>(box.rect.left + (offset + length) * perCharacter)});
+            offset += length + 1;
+        }
+    }
+    std::vector<std::string> begun;
+    const std::vector<bool> starts = paragraphStarts(boxes, false);
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        if (starts[box])
+            begun.push_back(boxes[box].text);
+    }
+    return begun;
+}
+
+/// The boxes of TeX's symbols, such as "⊆", "◦" and "→", reach far below their foot, and the lines that hold them
+/// below the lines above: a line of text over such a line, as a head over its block, stands no further from it for
+/// that.
+TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence) {
+    // A head on a line of its own over its block, on a page whose lines of formulas overlap by their symbols' boxes.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{263.6, 134.7, 385.6, 148.5}, 0.5, "κNor(s, γ) = κNor(s, γ 0 (0))"},
+                    {{99.5, 182.1, 143.0, 191.7}, 0, "Satz 5.4"},
+                    {{119.3, 193.2, 390.4, 213.6}, 8.4, "Sei S ⊆ R 3 eine reguläre, orientierbare Fläche und s ∈ S."},
+                    {{131.5, 215.3, 454.0, 227.1}, 1.5, "a) Die Hauptkrümmungen κ1(s), κ2(s) sind die Eigenwerte."},
+                    {{130.9, 235.6, 370.6, 247.0}, 1.1, "b) Für die Gauß-Krümmung gilt: K(s) = det(IIs)"},
+                    {{90.1, 279.9, 130.9, 289.5}, 0, "Beweis:"},
+                    {{250.0, 355.6, 395.6, 369.7}, 0.9, "IIs(x, x) = cos2 ϕλ1 + sin2 ϕλ2"},
+                    {{293.6, 373.3, 421.6, 394.3}, 7.7, "= (1 − sin2 ϕ)λ1 + sin2 ϕλ2"},
+                    {{293.6, 391.0, 425.8, 411.9}, 7.7, "= λ1 + sin2 ϕ(λ2 − λ1) ≥ λ1"},
+                    {{293.6, 408.7, 413.0, 429.6}, 7.7, "= cos2 ϕ + (1 − cos2 ϕ)λ2"},
+                    {{293.6, 426.4, 427.0, 447.3}, 7.7, "= λ2 − cos2 ϕ(λ2 − λ1) ≤ λ2"},
+                    {{119.3, 587.2, 341.4, 598.2}, 0.6, "Dabei ist χ(S) die Euler-Charakteristik von S."},
+                    {{90.1, 631.5, 539.1, 641.1}, 0, "Beweis: Der Beweis wird hier nicht geführt. Er kann im Buch von"},
+                    {{110.0, 645.0, 519.3, 654.7}, 0, "Christian Bär (2. Auflage), ab Seite 281 nachgelesen werden."},
+                }),
+                ElementsAre("κNor(s, γ) = κNor(s, γ 0 (0))", "Satz 5.4",
+                            "a) Die Hauptkrümmungen κ1(s), κ2(s) sind die Eigenwerte.",
+                            "b) Für die Gauß-Krümmung gilt: K(s) = det(IIs)",
+                            "Beweis:", "IIs(x, x) = cos2 ϕλ1 + sin2 ϕλ2", "= (1 − sin2 ϕ)λ1 + sin2 ϕλ2",
+                            "Dabei ist χ(S) die Euler-Charakteristik von S.",
+                            "Beweis: Der Beweis wird hier nicht geführt. Er kann im Buch von"));
+}
+
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
