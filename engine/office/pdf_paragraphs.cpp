@@ -466,6 +466,10 @@ public:
                (backAfter || afterShortLine || fullUnderMargin);
     }
 
+    /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
+    /// formula's tall symbols do.
+    bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
+
     bool isFarFromPrevious(std::size_t line) const {
         return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance;
     }
@@ -536,8 +540,6 @@ private:
     bool isPlainPair(std::size_t line) const {
         return !stretched(line - 1) && !stretched(line) && inTextSize(line - 1) && inTextSize(line);
     }
-
-    bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
 
     /// Whether the letters that face each other across the gap before the line are plain, as those of a line of text
     /// are over a line whose formula's symbols reach down far past their foot, and both lines are set in the page's
@@ -1265,12 +1267,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
         // A formula whose limits stand over and under its operator is displayed on a line of its own.
         const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
+        // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
+        // formula's sentence, however short the formula's line ends and far below it the line stands.
+        const bool afterFormula = line > 0 && spacing.stretched(line - 1) &&
+                                  !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                                  beginsInLowerCase(boxes[lines[line].firstBox]);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || goesOnWithSentence(boxes, lines, line, widestLine))
+        else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine))
             begins = false;
         else
             begins =

@@ -338,7 +338,7 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
 
 /// The boxes of TeX's symbols, such as "⊆", "◦" and "→", reach far below their foot, and the lines that hold them
 /// below the lines above: a line of text over such a line, as a head over its block, stands no further from it for
-/// that.
+/// that, and a line in lower case under a formula's line goes on with its sentence, however short that line ends.
 TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence) {
     // A head on a line of its own over its block, on a page whose lines of formulas overlap by their symbols' boxes.
     EXPECT_THAT(paragraphsBegunBy({
@@ -363,6 +363,29 @@ TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence
                             "Beweis:", "IIs(x, x) = cos2 ϕλ1 + sin2 ϕλ2", "= (1 − sin2 ϕ)λ1 + sin2 ϕλ2",
                             "Dabei ist χ(S) die Euler-Charakteristik von S.",
                             "Beweis: Der Beweis wird hier nicht geführt. Er kann im Buch von"));
+    // Two lines of a formula at the margin of the text, the second ending short, and the sentence going on under them.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{90.1, 56.1, 169.2, 65.8}, 0, "Bemerkung 29"},
+                    {{110.0, 69.7, 470.8, 79.3},
+                     0,
+                     "Die Bedingung in Definition 31.a hängt nicht von den gewählten Karten ab."},
+                    {{90.1, 89.8, 526.1, 110.2},
+                     8.4,
+                     "Beweis: Seien (U 0, ϕ0) und (V 0, ψ0) Karten von X bzw. Y um x bzw. f (x) mit f (U 0) ⊆ V 0."},
+                    {{110.0, 110.1, 190.6, 130.5}, 12.9, "⇒ψ 0 ◦f ◦ (ϕ0)−1"},
+                    {{110.0, 123.7, 298.2, 144.1}, 7.7, "= ψ0 ◦ (ψ−1 ◦ ψ) ◦ f ◦ (ϕ−1 ◦ ϕ) ◦ (ϕ0)−1"},
+                    {{110.0, 144.0, 428.7, 164.4},
+                     8.4,
+                     "ist genau dann differenzierbar, wenn ψ ◦ f ◦ ϕ−1 differenzierbar ist."},
+                    {{90.1, 166.0, 149.2, 175.6}, 0, "Beispiel 23"},
+                    {{110.0, 170.8, 539.1, 197.6},
+                     8.4,
+                     "f:R → R, x 7→ x3 ist kein Diffeomorphismus, aber Homöomorphismus, da mit g(x) := 3√x"},
+                    {{110.0, 192.2, 250.2, 211.1}, 8.4, "gilt: f ◦ g = id R , g ◦ f = id R"},
+                    {{90.1, 212.7, 169.2, 222.4}, 0, "Bemerkung 30"},
+                    {{110.0, 225.6, 319.3, 236.5}, 0.6, "Sei X eine glatte Mannigfaltigkeit. Dann ist"},
+                }),
+                testing::Not(testing::Contains(HasSubstr("ist genau dann"))));
 }
 
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
