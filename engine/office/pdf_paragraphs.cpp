@@ -290,7 +290,9 @@ bool beginsWithoutCapital(const PdfBox& box) {
 /// Nastaliq's do, and its gaps are told apart otherwise.
 struct PlainLetters {
     double height;
-    std::vector<bool> stretched;
+    /// Whether the line's letters reach that far above their foot, and whether below it.
+    std::vector<bool> stretchedAbove;
+    std::vector<bool> stretchedBelow;
 };
 
 PlainLetters plainLettersOf(const std::vector<Line>& lines) {
@@ -310,10 +312,11 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
     };
     const double plainAbove = lowestQuarter(above);
     const double plainBelow = lowestQuarter(below);
-    PlainLetters plain{lowestQuarter(heights), {}};
-    for (std::size_t at = 0; at < lines.size(); ++at)
-        plain.stretched.push_back(!lines[at].rightToLeft && (above[at] - plainAbove > stretchedLetters ||
-                                                             below[at] - plainBelow > stretchedLetters));
+    PlainLetters plain{lowestQuarter(heights), {}, {}};
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        plain.stretchedAbove.push_back(!lines[at].rightToLeft && above[at] - plainAbove > stretchedLetters);
+        plain.stretchedBelow.push_back(!lines[at].rightToLeft && below[at] - plainBelow > stretchedLetters);
+    }
     return plain;
 }
 
@@ -378,7 +381,8 @@ public:
         // around it as close to it as it may, and the boxes of a formula's symbols may reach far past their ink: the
         // gaps beside such lines tell nothing of those between plain lines of the text's size, which have their own.
         const PlainLetters plain = plainLettersOf(lines);
-        stretched_ = plain.stretched;
+        stretchedAbove_ = plain.stretchedAbove;
+        stretchedBelow_ = plain.stretchedBelow;
         plainUsual_ = usualSpacing(boxes, [&](std::size_t line) { return isPlainPair(line); });
         // Where most plain lines are paragraphs of their own, parted by space, most of their gaps are between
         // paragraphs: the gap is no wider than plain lines leave at the usual step between the feet of the text's
@@ -414,9 +418,10 @@ public:
         if ((uneven(previous) || uneven(lines_[line])) &&
             lines_[line].foot - previous.foot - usual_.footStep > wider / 2)
             return true;
-        // Between plain lines the gaps of plain lines tell; beside a stretched line, whose symbols' boxes may reach
-        // far past their ink, those of all lines.
-        const Usual& usual = plainUsual_.lineGap && isPlainPair(line) ? plainUsual_ : usual_;
+        // Between plain letters the gaps of plain lines tell, as they do under a line of text over a formula whose
+        // symbols reach down past their foot; beside a stretched edge, whose symbols' boxes may reach far past their
+        // ink, those of all lines.
+        const Usual& usual = plainUsual_.lineGap && facesPlainly(line) ? plainUsual_ : usual_;
         return *gap - *usual.lineGap > wider &&
                lines_[line].lettersBottom - previous.lettersBottom - usual.bottomStep > wider / 2;
     }
@@ -460,6 +465,10 @@ public:
         return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                (backAfter || afterShortLine || fullUnderMargin);
     }
+
+    /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
+    /// formula's tall symbols do.
+    bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
 
     bool isFarFromPrevious(std::size_t line) const {
         return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance;
@@ -529,7 +538,14 @@ private:
     /// Whether neither the line nor the one before it is stretched, and both are set in the page's text size, as two
     /// lines of a paragraph of plain text are; the limits of a big operator are set smaller.
     bool isPlainPair(std::size_t line) const {
-        return !stretched_[line - 1] && !stretched_[line] && inTextSize(line - 1) && inTextSize(line);
+        return !stretched(line - 1) && !stretched(line) && inTextSize(line - 1) && inTextSize(line);
+    }
+
+    /// Whether the letters that face each other across the gap before the line are plain, as those of a line of text
+    /// are over a line whose formula's symbols reach down far past their foot, and both lines are set in the page's
+    /// text size.
+    bool facesPlainly(std::size_t line) const {
+        return !stretchedBelow_[line - 1] && !stretchedAbove_[line] && inTextSize(line - 1) && inTextSize(line);
     }
 
     bool inTextSize(std::size_t line) const {
@@ -592,7 +608,8 @@ private:
     /// Of all its lines, and of plain lines alone.
     Usual usual_;
     Usual plainUsual_;
-    std::vector<bool> stretched_;
+    std::vector<bool> stretchedAbove_;
+    std::vector<bool> stretchedBelow_;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {
@@ -1250,12 +1267,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
         // A formula whose limits stand over and under its operator is displayed on a line of its own.
         const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
+        // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
+        // formula's sentence, however short the formula's line ends and far below it the line stands.
+        const bool afterFormula = line > 0 && spacing.stretched(line - 1) &&
+                                  !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                                  beginsInLowerCase(boxes[lines[line].firstBox]);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || goesOnWithSentence(boxes, lines, line, widestLine))
+        else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine))
             begins = false;
         else
             begins =

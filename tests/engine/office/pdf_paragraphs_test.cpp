@@ -2,9 +2,11 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "foundation/utf8.h"
 #include "office/pdf.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_page.h"
+#include "office/pdf_paragraphs.h"
 #include "platform/hyphenation_dictionary.h"
 #include "support/pdf_builder.h"
 
@@ -295,6 +297,100 @@ TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
 /// A head on a line of its own, its block indented under it, begins a text under a formula displayed at the end of
 /// the block before it, which ends no sentence: centred, with its operator's limits over and under it, or further in
 /// than the block and off centre. A block of one line goes on with a formula displayed under it.
+/// A box of a page as the file draws it, in points, with how far above its bottom the foot of most of its letters
+/// stands: the boxes of a formula's symbols in TeX's fonts reach far below their foot.
+struct DrawnBox {
+    PdfRect rect;
+    float footAbove;
+    std::string text;
+};
+
+/// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
+std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
+    std::vector<PdfBox> boxes;
+    for (const DrawnBox& box : drawn) {
+        PdfBox& made = boxes.emplace_back();
+        made.number = boxes.size();
+        made.rect = box.rect;
+        made.fontSize = 10.9;
+        made.commonFootAbove = box.footAbove;
+        made.text = box.text;
+        made.length = static_cast<std::uint32_t>(utf8_characterLength(box.text));
+        // Its words share its width by their lengths.
+        const double perCharacter = box.rect.width() / made.length;
+        std::uint32_t offset = 0;
+        std::istringstream words(box.text);
+        for (std::string word; words >> word;) {
+            const auto length = static_cast<std::uint32_t>(utf8_characterLength(word));
+            made.words.push_back({offset, static_cast<float>(box.rect.left + offset * perCharacter),
+                                  static_cast<float>(box.rect.left + (offset + length) * perCharacter)});
+            offset += length + 1;
+        }
+    }
+    std::vector<std::string> begun;
+    const std::vector<bool> starts = paragraphStarts(boxes, false);
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        if (starts[box])
+            begun.push_back(boxes[box].text);
+    }
+    return begun;
+}
+
+/// The boxes of TeX's symbols, such as "⊆", "◦" and "→", reach far below their foot, and the lines that hold them
+/// below the lines above: a line of text over such a line, as a head over its block, stands no further from it for
+/// that, and a line in lower case under a formula's line goes on with its sentence, however short that line ends.
+TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence) {
+    // A head on a line of its own over its block, on a page whose lines of formulas overlap by their symbols' boxes.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{263.6, 134.7, 385.6, 148.5}, 0.5, "κ(s, γ) = κ(s, γ 0 (0)) + λ(s)"},
+            {{99.5, 182.1, 143.0, 191.7}, 0, "Satz 7.2"},
+            {{119.3, 193.2, 390.4, 213.6}, 8.4, "Sei M ⊆ R 3 eine glatte, zusammenhängende Fläche und p ∈ M."},
+            {{131.5, 215.3, 454.0, 227.1}, 1.5, "a) Die beiden Zahlen κ1(p), κ2(p) sind die Eigenwerte der Form."},
+            {{130.9, 235.6, 370.6, 247.0}, 1.1, "b) Für das Produkt der beiden gilt: K(p) = det(A)"},
+            {{90.1, 279.9, 130.9, 289.5}, 0, "Beweis:"},
+            {{250.0, 355.6, 395.6, 369.7}, 0.9, "A(v, v) = cos2 tλ1 + sin2 tλ2 + 0"},
+            {{293.6, 373.3, 421.6, 394.3}, 7.7, "= (1 − sin2 t)λ1 + sin2 tλ2"},
+            {{293.6, 391.0, 425.8, 411.9}, 7.7, "= λ1 + sin2 t(λ2 − λ1) ≥ λ1"},
+            {{293.6, 408.7, 413.0, 429.6}, 7.7, "= cos2 t + (1 − cos2 t)λ2"},
+            {{293.6, 426.4, 427.0, 447.3}, 7.7, "= λ2 − cos2 t(λ2 − λ1) ≤ λ2"},
+            {{119.3, 587.2, 341.4, 598.2}, 0.6, "Dabei ist χ(M) die Eulerzahl der Fläche M."},
+            {{90.1, 631.5, 539.1, 641.1},
+             0,
+             "Beweis: Er steht nicht hier, denn er ist lang. Man findet ihn im Lehrbuch von"},
+            {{110.0, 645.0, 519.3, 654.7}, 0, "einem anderen Autor, in seinem vierten Kapitel, ab der Seite 120."},
+        }),
+        ElementsAre("κ(s, γ) = κ(s, γ 0 (0)) + λ(s)", "Satz 7.2",
+                    "a) Die beiden Zahlen κ1(p), κ2(p) sind die Eigenwerte der Form.",
+                    "b) Für das Produkt der beiden gilt: K(p) = det(A)", "Beweis:", "A(v, v) = cos2 tλ1 + sin2 tλ2 + 0",
+                    "= (1 − sin2 t)λ1 + sin2 tλ2", "Dabei ist χ(M) die Eulerzahl der Fläche M.",
+                    "Beweis: Er steht nicht hier, denn er ist lang. Man findet ihn im Lehrbuch von"));
+    // Two lines of a formula at the margin of the text, the second ending short, and the sentence going on under them.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{90.1, 56.1, 169.2, 65.8}, 0, "Bemerkung 12"},
+            {{110.0, 69.7, 470.8, 79.3},
+             0,
+             "Die Bedingung der vorigen Definition hängt nicht von der Wahl der Karten ab."},
+            {{90.1, 89.8, 526.1, 110.2},
+             8.4,
+             "Beweis: Seien (U 0, ϕ0) und (V 0, ψ0) zwei andere Karten von X und Y um x und f (x) mit f (U 0) ⊆ V 0."},
+            {{110.0, 110.1, 190.6, 130.5}, 12.9, "⇒ψ 0 ◦f ◦ (ϕ0)−1"},
+            {{110.0, 123.7, 298.2, 144.1}, 7.7, "= ψ0 ◦ (ψ−1 ◦ ψ) ◦ f ◦ (ϕ−1 ◦ ϕ) ◦ (ϕ0)−1"},
+            {{110.0, 144.0, 428.7, 164.4},
+             8.4,
+             "ist genau dann glatt, wenn ψ ◦ f ◦ ϕ−1 in den ersten Karten glatt ist."},
+            {{90.1, 166.0, 149.2, 175.6}, 0, "Beispiel 9"},
+            {{110.0, 170.8, 539.1, 197.6},
+             8.4,
+             "f:R → R, x 7→ x3 ist stetig und bijektiv, aber seine Umkehrung ist nicht glatt, denn mit g(x) :="},
+            {{110.0, 192.2, 250.2, 211.1}, 8.4, "gilt: f ◦ g = id R und g ◦ f = id R"},
+            {{90.1, 212.7, 169.2, 222.4}, 0, "Bemerkung 13"},
+            {{110.0, 225.6, 319.3, 236.5}, 0.6, "Sei X eine glatte Fläche. Dann gilt das auch"},
+        }),
+        testing::Not(testing::Contains(HasSubstr("ist genau dann"))));
+}
+
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
