@@ -102,7 +102,8 @@ int onUrlEncode(const char* text, char* buffer, unsigned bufferLength, int decod
         decode ? g_uri_unescape_string(text, nullptr)
                : g_uri_escape_string(text, G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, false),
         g_free);
-    if (!converted || !g_utf8_validate(converted.get(), -1, nullptr))
+    // What is decoded names a file or an entry of a book, whose name is bytes that need not be UTF-8.
+    if (!converted)
         return 0;
     const std::string_view result = converted.get();
     return static_cast<int>(buffer ? result.copy(buffer, bufferLength) : result.size());

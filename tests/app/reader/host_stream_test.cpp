@@ -41,5 +41,14 @@ TEST(UrlCoding, GivesTheLengthFirstAndCopiesNoTerminator) {
     EXPECT_EQ(onUrlEncode("100%", nullptr, 0, true), 0);
 }
 
+TEST(UrlCoding, DecodesANameToItsBytesWhateverTheirEncodingButNeverToANul) {
+    std::string buffer(16, '.');
+    for (const auto& [address, name] : {std::pair{"caf%E9%20shore.png", "caf\xe9 shore.png"}, {"%2e%2E/a", "../a"}}) {
+        const int length = onUrlEncode(address, buffer.data(), static_cast<unsigned>(buffer.size()), true);
+        EXPECT_EQ(buffer.substr(0, std::max(length, 0)), name) << address;
+    }
+    EXPECT_EQ(onUrlEncode("a%00b", nullptr, 0, true), 0);
+}
+
 } // namespace
 } // namespace lq
