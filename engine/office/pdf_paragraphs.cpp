@@ -249,11 +249,7 @@ bool mayEndParagraph(const PdfBox& box) {
 /// Whether the box ends in a letter of a script that marks the end of no sentence, as Thai, which parts its sentences
 /// by spaces alone and ends its paragraphs in a letter.
 bool endsInScriptWithoutStops(const PdfBox& box) {
-    const std::string& text = box.text;
-    std::int32_t at = std::ssize(text);
-    UChar32 last = 0;
-    if (at > 0)
-        U8_PREV(text.data(), 0, at, last);
+    const auto last = static_cast<UChar32>(utf8_lastCharacter(box.text));
     UErrorCode status = U_ZERO_ERROR;
     return last > 0 && uscript_getScript(last, &status) == USCRIPT_THAI && U_SUCCESS(status);
 }
