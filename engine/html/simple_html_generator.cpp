@@ -127,11 +127,7 @@ private:
     /// Within the line of the heading.
     void writeInHeading(const Text& text) {
         if (generator_.renderHint(text) == RenderHint::Image) {
-            const std::string& alternative = text.attributes["alt"];
-            const Section* section = Document::getSection(text);
-            open("span", text, "img_span") << ">";
-            writeImageAt(page_, document_, alternative, section ? section->basePath : "", text.attributes["src"], "/>");
-            writeSpokenWords(page_, &text, alternative, generator_.markWords);
+            writeSpokenWords(page_, &text, openPicture("span", text), generator_.markWords);
             page_ << "</span>";
             return;
         }
@@ -148,11 +144,17 @@ private:
         page_ << "</span></p>";
     }
 
-    void writeImage(const Text& text) {
+    /// Opens the element of a picture's text and writes the picture in it; gives the picture's description.
+    const std::string& openPicture(std::string_view element, const Text& text) {
         const std::string& alternative = text.attributes["alt"];
         const Section* section = Document::getSection(text);
-        open("p", text, "img_span") << ">";
+        open(element, text, "img_span") << ">";
         writeImageAt(page_, document_, alternative, section ? section->basePath : "", text.attributes["src"], "/>");
+        return alternative;
+    }
+
+    void writeImage(const Text& text) {
+        const std::string& alternative = openPicture("p", text);
         page_ << "<br/> <em>";
         writeContent("span", text, generator_.markWords, alternative);
         page_ << "</em></p>";
