@@ -84,24 +84,33 @@ int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, in
 constexpr double rowEdgesInLines = 1.0 / 3;
 
 /// How much smaller than the view's a narrow row's text is drawn within `room` of the list's height, as in the
-/// largest text on a low screen: as large as leaves a line for the title and one for the author, and the row's edges.
-double rowTextScale(Gtk::Widget& view, int line, int room) {
+/// largest text on a low screen: as large as leaves a line for the title and one for the author, and the row's edges;
+/// and the height of a line so drawn.
+struct RowText {
+    double scale;
+    int line;
+};
+
+RowText rowText(Gtk::Widget& view, int line, int room) {
     if (room <= 0)
-        return 1;
+        return {1, line};
     const int most = static_cast<int>(room / (2 + rowEdgesInLines));
     if (line <= most)
-        return 1;
-    // The font's line is near but not always in proportion to its size: the scale is found from the line drawn.
-    double scale = 1.0 * most / line;
-    for (int tries = 0; tries < 4; ++tries) {
+        return {1, line};
+    const auto drawnLine = [&](double scale) {
         int width = 0;
         int height = 0;
         textLayout(view, "Xg", line, true, 1, scale)->get_pixel_size(width, height);
-        if (height <= most)
-            break;
+        return height;
+    };
+    // The font's line is near but not always in proportion to its size: the scale is found from the line drawn.
+    double scale = 1.0 * most / line;
+    int height = drawnLine(scale);
+    for (int tries = 0; tries < 4 && height > most; ++tries) {
         scale *= 1.0 * most / height;
+        height = drawnLine(scale);
     }
-    return scale;
+    return {scale, height};
 }
 
 /// A wide row has a line for each text. A narrow one gives its title and author the lines that they take, up to a few,
@@ -301,12 +310,7 @@ BookRenderer::BookRenderer(Shape shape) : shape_(shape) {
 RowLayout BookRenderer::layoutRow(Gtk::Widget& view, int width) const {
     const int viewLine = lineHeightOf(view);
     const bool narrow = width < narrowInLines * viewLine;
-    const double scale = narrow ? rowTextScale(view, viewLine, room_.get_height()) : 1;
-    int line = viewLine;
-    if (scale < 1) {
-        int drawnWidth = 0;
-        textLayout(view, "Xg", viewLine, true, 1, scale)->get_pixel_size(drawnWidth, line);
-    }
+    const auto [scale, line] = narrow ? rowText(view, viewLine, room_.get_height()) : RowText{1, viewLine};
     RowLayout layout = rowLayout(line, width, room_.get_height(), narrow, [&](int textWidth) {
         return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines, scale),
                          linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines, scale)};
