@@ -47,6 +47,18 @@ struct Label {
     bool keepsToItsLine;
 };
 
+/// Each tab label of a notebook, which is no child of it; nothing for any other widget.
+template <class Visit>
+void forEachTabOf(GtkWidget* widget, Visit visit) {
+    if (!GTK_IS_NOTEBOOK(widget))
+        return;
+    GtkNotebook* const notebook = GTK_NOTEBOOK(widget);
+    for (int page = 0, pages = gtk_notebook_get_n_pages(notebook); page < pages; ++page) {
+        if (GtkWidget* const tab = gtk_notebook_get_tab_label(notebook, gtk_notebook_get_nth_page(notebook, page)))
+            visit(tab);
+    }
+}
+
 /// The visible labels within `widget` that lay out their text at a width of their own, which a container with a
 /// scrollbar across does not ask for.
 void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToItsLine = false) {
@@ -69,14 +81,7 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToIt
     }
     if (GTK_IS_CONTAINER(widget)) {
         // A notebook's tabs are no children of it, and count for its width.
-        if (GTK_IS_NOTEBOOK(widget)) {
-            for (int page = 0, pages = gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget)); page < pages; ++page) {
-                GtkWidget* const tab = gtk_notebook_get_tab_label(
-                    GTK_NOTEBOOK(widget), gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget), page));
-                if (tab)
-                    collectLabels(tab, labels, true);
-            }
-        }
+        forEachTabOf(widget, [&](GtkWidget* tab) { collectLabels(tab, labels, true); });
         GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
         for (GList* each = children; each; each = each->next)
             collectLabels(static_cast<GtkWidget*>(each->data), labels, keepsToItsLine);
@@ -127,13 +132,7 @@ void unnarrowLabelsOf(GtkWidget* widget) {
         gtk_container_forall(
             GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { unnarrowLabelsOf(child); }, nullptr);
         // A notebook's tabs are no children of it.
-        if (GTK_IS_NOTEBOOK(widget)) {
-            for (int page = 0, pages = gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget)); page < pages; ++page) {
-                if (GtkWidget* const tab = gtk_notebook_get_tab_label(
-                        GTK_NOTEBOOK(widget), gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget), page)))
-                    unnarrowLabelsOf(tab);
-            }
-        }
+        forEachTabOf(widget, unnarrowLabelsOf);
     }
 }
 
