@@ -22,7 +22,13 @@ namespace {
 using test::contrast;
 using test::Rgb;
 
+/// The colour at a point of a shot; a point outside it fails the test and gives a colour no screen shows.
 Rgb pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int x, int y) {
+    if (x < 0 || y < 0 || x >= shot->get_width() || y >= shot->get_height()) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") lies outside the shot of " << shot->get_width() << " by "
+                      << shot->get_height();
+        return {-1, -1, -1};
+    }
     const unsigned char* pixel = shot->get_data() + y * shot->get_stride() + x * 4;
     return {pixel[2], pixel[1], pixel[0]};
 }
@@ -96,6 +102,8 @@ TEST_F(LowVision, AnHtmlFilesDrawingIsSeenWithThePaintThatItsStyleNames) {
                                 "<rect width='120' height='60' style='fill: url( \"#sea\" )'/></svg></p>"
                                 "<p>After the map.</p>")});
     ASSERT_TRUE(pageGives("document.querySelector('svg rect') !== null", "true"));
+    // In whatever text size the settings hold, the drawing is brought into the window before it is looked at.
+    evaluate("document.querySelector('svg').scrollIntoView({block: 'center', behavior: 'instant'})");
     std::istringstream centre(evaluate("(() => { const box = document.querySelector('svg rect')"
                                        ".getBoundingClientRect(); return Math.round(box.left + box.width / 2) + ' ' +"
                                        " Math.round(box.top + box.height / 2); })()"));
