@@ -231,6 +231,34 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     return lines;
 }
 
+/// Whether the word that ends at `end` of the text is Greek: its last letter is, past the quotes, brackets and marks
+/// after it, which belong to no script of their own.
+bool endsGreekWord(std::string_view text, std::int32_t end) {
+    for (std::int32_t at = end; at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        if (u_isUWhiteSpace(code))
+            return false;
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(code, &status);
+        if (U_FAILURE(status))
+            return false;
+        if (script != USCRIPT_COMMON && script != USCRIPT_INHERITED)
+            return script == USCRIPT_GREEK;
+    }
+    return false;
+}
+
+/// Whether the sign after the text up to `end` ends a sentence. Greek asks its questions with the sign of a semicolon:
+/// its own question mark, which is canonically a semicolon and which normalisation turns into one, or the semicolon
+/// that Greek keyboards type. Neither ends a sentence by Unicode's rule of sentences, yet after a Greek word either
+/// does, as a listener hears it; after a word of another script a semicolon goes on with its sentence.
+bool endsSentenceWith(UChar32 sign, std::string_view text, std::int32_t end) {
+    if (sign == ';' || sign == U'\u037E')
+        return endsGreekWord(text, end);
+    return u_hasBinaryProperty(sign, UCHAR_S_TERM);
+}
+
 /// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
 /// mostly does. A line that ends otherwise, with a word, a comma or a cut word, goes on with its paragraph.
 bool mayEndParagraph(const PdfBox& box) {
@@ -241,7 +269,7 @@ bool mayEndParagraph(const PdfBox& box) {
         const std::int8_t type = u_charType(code);
         if (type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
             continue;
-        return u_hasBinaryProperty(code, UCHAR_S_TERM);
+        return endsSentenceWith(code, text, at);
     }
     return false;
 }
