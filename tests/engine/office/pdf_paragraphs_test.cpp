@@ -148,6 +148,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parts from it: the first ends on a full line. Greek paragraphs, monotonic and polytonic, justified and neither
     // indented nor parted by space, that end in questions, whose sign is a semicolon's, either code point, also after a
     // closing quote: the room after the last line, too narrow for the next paragraph's long first word, parts them.
+    // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
+    // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
+    // with its paragraph, beside a word too long for its column that stands out past it.
     // Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line, indented under a line that
     // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
     // further in than it does, but not further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
@@ -208,6 +211,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-greek.html"},
                  {"para-pango-greek-polytonic.txt"},
                  {"para-xelatex-greek-polytonic.tex"},
+                 {"para-chromium-german-indented.html"},
+                 {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
