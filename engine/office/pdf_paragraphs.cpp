@@ -231,6 +231,34 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     return lines;
 }
 
+/// Whether the word that ends at `end` of the text is Greek: its last letter is, past the quotes, brackets and marks
+/// after it, which belong to no script of their own.
+bool endsGreekWord(std::string_view text, std::int32_t end) {
+    for (std::int32_t at = end; at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        if (u_isUWhiteSpace(code))
+            return false;
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(code, &status);
+        if (U_FAILURE(status))
+            return false;
+        if (script != USCRIPT_COMMON && script != USCRIPT_INHERITED)
+            return script == USCRIPT_GREEK;
+    }
+    return false;
+}
+
+/// Whether the sign after the text up to `end` ends a sentence. Greek asks its questions with the sign of a semicolon:
+/// its own question mark, which is canonically a semicolon and which normalisation turns into one, or the semicolon
+/// that Greek keyboards type. Neither ends a sentence by Unicode's rule of sentences, yet after a Greek word either
+/// does, as a listener hears it; after a word of another script a semicolon goes on with its sentence.
+bool endsSentenceWith(UChar32 sign, std::string_view text, std::int32_t end) {
+    if (sign == ';' || sign == U'\u037E')
+        return endsGreekWord(text, end);
+    return u_hasBinaryProperty(sign, UCHAR_S_TERM);
+}
+
 /// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
 /// mostly does. A line that ends otherwise, with a word, a comma or a cut word, goes on with its paragraph.
 bool mayEndParagraph(const PdfBox& box) {
@@ -241,7 +269,7 @@ bool mayEndParagraph(const PdfBox& box) {
         const std::int8_t type = u_charType(code);
         if (type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
             continue;
-        return u_hasBinaryProperty(code, UCHAR_S_TERM);
+        return endsSentenceWith(code, text, at);
     }
     return false;
 }
@@ -1025,10 +1053,28 @@ std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const s
     return ItemMargin{fromTheRight ? text.right : text.left, sameMarginTolerance * lines[line].fontSize, fromTheRight};
 }
 
+/// Where the column of the line ends: at the furthest end of the few lines above and below it that stand under each
+/// other in it, but for lines of one word, which may stand out past it, as a word too long for its column does.
+double columnEndAround(const std::vector<Line>& lines, std::size_t line) {
+    double end = lines[line].rect.right;
+    const auto measure = [&](const Line& other) {
+        if (other.words.size() >= 2)
+            end = std::max(end, other.rect.right);
+    };
+    for (std::size_t above = line; above > 0 && above + linesToMeasure > line && standsUnder(lines, above - 1);)
+        measure(lines[--above]);
+    for (std::size_t below = line; below < line + linesToMeasure && standsUnder(lines, below);)
+        measure(lines[++below]);
+    return end;
+}
+
 /// Back at the margin after the indented first line of a paragraph, which is full, and may stand out to the right as
 /// far as a short line falls short. The line may stand out past it where the line under it ends where the first does,
-/// as a line that the typesetter could not fit in its column does.
-bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& starts, std::size_t line) {
+/// as a line that the typesetter could not fit in its column does. A first line is full too where it ends short only
+/// because the line's first word would not have fitted in the room that its indent leaves it before the end of the
+/// column, as a long word of German or Tamil does not.
+bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines, const std::vector<bool>& starts,
+                  std::size_t line, bool phrasesBrokenAtSpaces) {
     if (line == 0 || !starts[lines[line - 1].firstBox])
         return false;
     const PdfRect& first = lines[line - 1].rect;
@@ -1036,9 +1082,18 @@ bool isSecondLine(const std::vector<Line>& lines, const std::vector<bool>& start
     const double tolerance = sameMargin(lines[line], lines[line - 1]);
     const bool backAtMargin =
         line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
+    if (first.left - rect.left <= tolerance || !backAtMargin)
+        return false;
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
                           std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
-    return first.left - rect.left > tolerance && (first.right >= rect.right - tolerance || overfull) && backAtMargin;
+    if (first.right >= rect.right - tolerance || overfull)
+        return true;
+    const Line& shown = lines[line - 1];
+    if (lines[line].words.empty() || !standsUnder(lines, line - 1))
+        return false;
+    const RoomForFirstWord word = roomForFirstWord(boxes[shown.endBox - 1], boxes[lines[line].firstBox], lines[line],
+                                                   shown, phrasesBrokenAtSpaces);
+    return columnEndAround(lines, line) - first.right < word.width;
 }
 
 /// Whether the line is the head of the block of lines under it, as a theorem's or a definition's head set on a line of
@@ -1268,6 +1323,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool afterFormula = line > 0 && spacing.stretched(line - 1) &&
                                   !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                                   beginsInLowerCase(boxes[lines[line].firstBox]);
+        const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
             begins = true;
@@ -1276,13 +1332,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine))
             begins = false;
         else
-            begins =
-                justBroke || (startUncertain ? spacing.hasWiderGap(line)
-                                             : (!isSecondLine(lines, starts, line) && spacing.beginsParagraph(line)) ||
-                                                   spacing.isSetOff(line));
+            begins = justBroke ||
+                     (startUncertain ? spacing.hasWiderGap(line)
+                                     : (!secondLine && spacing.beginsParagraph(line)) || spacing.isSetOff(line));
         // A full line is far from a first line that stands out, not short itself.
         const bool full =
-            isSecondLine(lines, starts, line) && line + 1 < lines.size() &&
+            secondLine && line + 1 < lines.size() &&
             std::abs(lines[line].rect.right - lines[line + 1].rect.right) <= sameMargin(lines[line], lines[line + 1]);
         // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
         // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its

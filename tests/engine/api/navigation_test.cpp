@@ -277,13 +277,14 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
 /// A search finds what the reader types or pastes however the book spells it, and the hit's bytes are the book's own.
 TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
     // Curly quotes, a Greek elision mark, compatibility ideographs as LuaLaTeX writes them, letters in other cases and
-    // with their marks apart or in another order, a ligature and full-width letters.
+    // with their marks apart or in another order, a ligature, full-width letters and Greek question marks.
     const std::string lines[] = {
         "It doesn’t wait.",
         "\"Quoted\" δ᾽ ἄλλοι",
         "\uF9B5えば 段\uF918",
         "ÉCLAIR Cafe\u0301",
         "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \uFB01le ＡＢＣ",
+        "Πού πας; Τι θέλεις\u037E",
     };
     std::string book;
     for (const std::string& line : lines)
@@ -306,6 +307,9 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         {"\u05E9\u05B8\u05C1\u05DC", 4, "\u05E9\u05C1\u05B8\u05DC"},
         {"file", 4, "\uFB01le"},
         {"abc", 4, "ＡＢＣ"},
+        // The Greek question mark, which is canonically a semicolon, as either.
+        {"πας\u037E", 5, "πας;"},
+        {"θέλεις;", 5, "θέλεις\u037E"},
     };
     for (const auto& [query, line, found] : cases) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;

@@ -145,13 +145,19 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // sentence quoted in Greek or Bulgarian on lines of its own after a sentence's end, within the English sentence
     // that goes on under it, also not indented, the first ending on a line nearly as long as those justified around
     // it, and a Greek paragraph of eight lines that ends in a question, between two English ones that nothing else
-    // parts from it: the first ends on a full line. Urdu justified by Pango in Nastaliq, first lines indented: a
-    // paragraph of one line, indented under a line that leaves no room for its first word and whose first letter joins
-    // the next, which may make a line seem to begin further in than it does, but not further out. Khmer set ragged by
-    // Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which
-    // LuaLaTeX finds no space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a
-    // paragraph's last line ends further short of the margin than the next paragraph's first phrase, though no line
-    // above it reaches that margin. The German one comes last, as the file whose first line heads it.
+    // parts from it: the first ends on a full line. Greek paragraphs, monotonic and polytonic, justified and neither
+    // indented nor parted by space, that end in questions, whose sign is a semicolon's, either code point, also after a
+    // closing quote: the room after the last line, too narrow for the next paragraph's long first word, parts them.
+    // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
+    // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
+    // with its paragraph, beside a word too long for its column that stands out past it.
+    // Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line, indented under a line that
+    // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
+    // further in than it does, but not further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
+    // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
+    // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
+    // margin than the next paragraph's first phrase, though no line above it reaches that margin. The German one comes
+    // last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -201,6 +207,12 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-writer-quoted-scripts.fodt"},
                  {"para-writer-quoted-scripts-flush.fodt"},
                  {"para-xelatex-quoted-long.tex"},
+                 {"para-pango-greek.txt"},
+                 {"para-chromium-greek.html"},
+                 {"para-pango-greek-polytonic.txt"},
+                 {"para-xelatex-greek-polytonic.tex"},
+                 {"para-chromium-german-indented.html"},
+                 {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
     for (const auto& [name, printedName] : files) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
@@ -673,7 +685,7 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
 
 /// On a page of a few lines set flush right, a paragraph's last line leaves its room at its start: where the line
 /// under it, ended where it ends, reaches past it by its first word, the sentence's end parts them, but a verse's line
-/// that ends within its sentence goes on.
+/// that ends within its sentence, at a comma or a semicolon, goes on.
 TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastLine) {
     const auto flushRight = [](const std::vector<std::string>& lines) {
         test::Pdf::Page page = pageOfLines(lines);
@@ -685,9 +697,13 @@ TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastL
                                             "We lend books and maps to all readers."})}}));
     EXPECT_THAT(texts(), ElementsAre("The library opens at nine each day. Bring a card.",
                                      "We lend books and maps to all readers."));
-    ASSERT_TRUE(load({.pages = {flushRight({"Roses bloom on the garden wall,", "and a bird sings,",
-                                            "I listen all day long to its song."})}}));
-    EXPECT_EQ(texts().size(), 1u);
+    // Nor does a semicolon after a Latin word end its sentence, as it does after a Greek one.
+    for (const char* end : {",", ";"}) {
+        ASSERT_TRUE(load(
+            {.pages = {flushRight({std::string("Roses bloom on the garden wall") + end,
+                                   std::string("and a bird sings") + end, "I listen all day long to its song."})}}));
+        EXPECT_EQ(texts().size(), 1u) << end;
+    }
     // A justified paragraph's lines end at one margin too, but its first line's indent is no room for a word: on a page
     // of lines enough to judge its spacing, a first line that ends its sentence goes on with its paragraph.
     ASSERT_TRUE(
