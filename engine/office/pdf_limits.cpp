@@ -379,7 +379,9 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
 
 bool areScriptsOfOperator(const platform::PdfWord& sign, const platform::PdfWord& first,
                           const platform::PdfWord& second) {
-    if (sign.rotation != 0 || first.rotation != 0 || second.rotation != 0 || sign.characters.empty() ||
+    // Most words of a line are in the size of the one before them.
+    if (first.fontSize > largestLimitSize * sign.fontSize || second.fontSize > largestLimitSize * sign.fontSize ||
+        sign.rotation != 0 || first.rotation != 0 || second.rotation != 0 || sign.characters.empty() ||
         first.characters.empty() || second.characters.empty() ||
         !(isBigOperator(sign.characters.front().code) ||
           isGivenForTextOperator(sign.characters.front(), sign.fontSize)) ||

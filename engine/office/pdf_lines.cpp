@@ -242,6 +242,25 @@ bool continuesPastStray(const DrawnLine& line, const DrawnWord& previous, const 
            std::min(band.bottom, b.bottom) - std::max(band.top, b.top) > b.height() / 2;
 }
 
+/// Whether `next` is a script of a big operator in a line of text, or the rest of its formula after its scripts, drawn
+/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, its
+/// word drawn `after` it the second.
+bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const DrawnLine* before,
+                        const DrawnLine* twoBefore, const PdfWord* after) {
+    const PdfWord& previous = *line.words.back().word;
+    // The scripts are set smaller than the sign.
+    if (after && after->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *after))
+        return true;
+    if (line.slant || line.words.size() != 1 || !before || before->downward || before->slant)
+        return false;
+    const PdfWord& sign = *before->words.back().word;
+    if (previous.fontSize < sign.fontSize && areScriptsOfOperator(sign, previous, *next.word))
+        return true;
+    return before->words.size() == 1 && twoBefore && !twoBefore->downward && !twoBefore->slant &&
+           sign.fontSize < twoBefore->words.back().word->fontSize &&
+           areScriptsOfOperator(*twoBefore->words.back().word, sign, previous);
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
 /// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
 /// drawn `after` them. `twoBefore` is the line drawn before that one.
@@ -271,16 +290,7 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // The scripts of a big operator in a line of text, drawn right after it, are lines of their own, which the
     // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor
     // the rest of the formula with the second.
-    const auto lastOf = [](const DrawnLine* drawn) {
-        return drawn && !drawn->downward && !drawn->slant ? drawn->words.back().word : nullptr;
-    };
-    const PdfWord* sign = lastOf(before);
-    const PdfWord* firstScript = before && before->words.size() == 1 ? lastOf(before) : nullptr;
-    const PdfWord* signBefore = lastOf(twoBefore);
-    const bool alone = !line.slant && line.words.size() == 1;
-    if ((alone && sign && areScriptsOfOperator(*sign, *previous.word, *next.word)) ||
-        (alone && firstScript && signBefore && areScriptsOfOperator(*signBefore, *firstScript, *previous.word)) ||
-        (after && areScriptsOfOperator(*previous.word, *next.word, *after)))
+    if (isScriptOfOperator(line, next, before, twoBefore, after))
         return false;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
