@@ -697,6 +697,12 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                 EXPECT_THAT(spaceless(read[paragraph]), testing::HasSubstr(formula)) << name << ": " << read[paragraph];
         }
     }
+    // MathML's integrals and sums in a browser's sentences, one at the start of a line, read their scripts so too.
+    read("inline-chromium-formulas");
+    for (const char* formula : {"is∫01𝑓(𝑥)𝑑𝑥,", "∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "∏𝑗=1𝑚𝑎𝑗of", "to∫−12𝑥2𝑑𝑥=3over",
+                                "since∑𝑖=1𝑛2−𝑖<1holds", "∫1∞𝑥−2𝑑𝑥=1is"})
+        EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr(formula))))
+            << formula << " in " << testing::PrintToString(texts());
     // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
     // apart in their place, not as a number of two digits.
     read("display-writer-fractions");
