@@ -43,6 +43,16 @@ bool isGivenForOperator(char32_t code) {
     return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
 }
 
+/// Whether a producer without a text map for TeX's font of big symbols gives the sign for the form of a big operator
+/// that a line of text holds: "P" for the sum, "Q" the product, "R" the integral, "H" the contour integral, "`" the
+/// coproduct, "S" and "T" the union and the intersection, "U" the multiset union, "V" and "W" the logical and and or,
+/// "J", "L" and "N" the circled dot, plus and times. It has a box shorter than its size, as that font's measures are,
+/// and is taken for one only where its scripts stand beside it, over and under its middle.
+bool isGivenForTextOperator(const PdfCharacter& glyph, double fontSize) {
+    return std::u32string_view(U"PQRH`STUVWJLN").find(glyph.code) != std::u32string_view::npos &&
+           glyph.box.height() <= displayedSymbolHeight * fontSize;
+}
+
 /// Whether the sign is an integral's, whose bounds may stand beside it, at its lower and upper right: of Unicode, or
 /// the letter that stands for it.
 bool isIntegral(char32_t code) {
@@ -71,7 +81,8 @@ bool mayBeOperator(const PdfLineWord& word) {
         !std::ranges::all_of(word.characters.begin() + 1, word.characters.end(), &PdfCharacter::continuesGlyph))
         return false;
     const char32_t code = word.characters.front().code;
-    return isBigOperator(code) || isGivenForOperator(code);
+    return isBigOperator(code) || isGivenForOperator(code) ||
+           isGivenForTextOperator(word.characters.front(), word.fontSize);
 }
 
 /// What the search needs of each line, found once for a page.
@@ -101,7 +112,16 @@ struct Operator {
     double fontSize;
     /// Its size, or the height of its box where a producer gives a smaller size and scales the glyph up.
     double measure;
+    char32_t code;
 };
+
+/// The box of a letter given for a big operator in a line of text is that of its font's measures, shorter than the
+/// sign: the sign reaches at least its size down from the box's top.
+Operator operatorOf(const PdfCharacter& sign, double fontSize, PdfRect extent) {
+    if (isGivenForTextOperator(sign, fontSize))
+        extent.bottom = std::max(extent.bottom, extent.top + fontSize);
+    return {extent, fontSize, std::max(fontSize, extent.height()), sign.code};
+}
 
 /// Whether the whole line stands over (or under) the operator as its limit: smaller, about centred on it, and close.
 bool isLimit(const LineFacts& line, const Operator& op, bool above) {
@@ -141,7 +161,11 @@ bool isScript(const LineFacts& line, const Operator& op, bool above) {
     const bool onItsSide =
         above ? scriptMiddle < middle && script.bottom > o.top && script.top >= o.top - op.measure
               : scriptMiddle > middle && script.top < o.bottom && script.bottom <= o.bottom + op.measure;
-    return onItsSide && std::abs(script.left - o.right) <= op.measure / 4 && script.width() <= widestLimit * op.measure;
+    // The lower script of a slanted integral begins back under its sign.
+    const bool besideIt = above || !isIntegral(op.code)
+                              ? std::abs(script.left - o.right) <= op.measure / 4
+                              : script.left > o.left && script.left <= o.right + op.measure / 4;
+    return onItsSide && besideIt && script.width() <= widestLimit * op.measure;
 }
 
 /// Where the stack of an operator and its limits ends along the line, and the band between its limits.
@@ -194,7 +218,8 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     if ((word.rotation != 0 && !downward) || hasLimits || !mayBeOperator(word))
         return std::nullopt;
     const PdfRect extent = extentOf(word);
-    const Operator op{extent, word.fontSize, std::max(word.fontSize, extent.height())};
+    const Operator op = operatorOf(word.characters.front(), word.fontSize, extent);
+    const bool textSign = isGivenForTextOperator(word.characters.front(), word.fontSize);
 
     std::optional<std::size_t> over;
     std::optional<std::size_t> under;
@@ -232,7 +257,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     }
     // A sign of Unicode in a line of text has its limits beside it, as scripts.
     bool inText = false;
-    if (!over && !under && !downward && isBigOperator(word.characters.front().code)) {
+    if (!over && !under && !downward && (isBigOperator(word.characters.front().code) || textSign)) {
         for (std::size_t candidate = first; candidate < last; ++candidate) {
             if (candidate == index || lines[candidate].goesOnFromLineBefore)
                 continue;
@@ -252,9 +277,16 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     const PdfRect overExtent = downward ? extentOf(line.words.front()) : over ? facts[*over].extent : extent;
     const PdfRect underExtent = under ? facts[*under].extent : extent;
     const double bottom = std::max(extent.bottom, underMore ? facts[*underMore].extent.bottom : underExtent.bottom);
+    // Scripts in a line of text are set close to its letters, which may reach past their inner edges: the rest of the
+    // formula stands between their middles.
+    const auto middleOf = [](const PdfRect& rect) { return (rect.top + rect.bottom) / 2; };
     const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
-                      hasOver ? overExtent.bottom : extent.top,
-                      under ? underExtent.top : std::max(extent.bottom, extent.top + op.measure),
+                      !hasOver ? extent.top
+                      : inText ? middleOf(overExtent)
+                               : overExtent.bottom,
+                      !under   ? std::max(extent.bottom, extent.top + op.measure)
+                      : inText ? middleOf(underExtent)
+                               : underExtent.top,
                       std::min(extent.top, overExtent.top), bottom};
     const bool restInLine = !downward && at + 1 < line.words.size();
     std::optional<std::size_t> rest;
@@ -344,6 +376,23 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
 }
 
 } // namespace
+
+bool areScriptsOfOperator(const platform::PdfWord& sign, const platform::PdfWord& first,
+                          const platform::PdfWord& second) {
+    // Most words of a line are in the size of the one before them.
+    if (first.fontSize > largestLimitSize * sign.fontSize || second.fontSize > largestLimitSize * sign.fontSize ||
+        sign.rotation != 0 || first.rotation != 0 || second.rotation != 0 || sign.characters.empty() ||
+        first.characters.empty() || second.characters.empty() ||
+        !(isBigOperator(sign.characters.front().code) ||
+          isGivenForTextOperator(sign.characters.front(), sign.fontSize)) ||
+        !std::ranges::all_of(sign.characters.begin() + 1, sign.characters.end(), &PdfCharacter::continuesGlyph))
+        return false;
+    const Operator op = operatorOf(sign.characters.front(), sign.fontSize, extentOf(sign));
+    const LineFacts one{extentOf(first), first.fontSize, true};
+    const LineFacts other{extentOf(second), second.fontSize, true};
+    return (isScript(one, op, true) && isScript(other, op, false)) ||
+           (isScript(one, op, false) && isScript(other, op, true));
+}
 
 void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines) {
     // Most pages hold no formula set in a smaller size beside a larger one.

@@ -12,4 +12,10 @@ namespace ust {
 /// on with the one before it.
 void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines);
 
+/// Whether two words drawn one after the other stand beside a big operator in a line of text as its scripts, one on
+/// each side of its middle, as the bounds of an integral in a sentence do: they make no line at an angle, though the
+/// lower one is tucked back under the sign's slant, nor do they go on with the sign's line or with each other.
+bool areScriptsOfOperator(const platform::PdfWord& sign, const platform::PdfWord& first,
+                          const platform::PdfWord& second);
+
 } // namespace ust

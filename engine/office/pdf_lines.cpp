@@ -51,13 +51,6 @@ constexpr double fractionSize = 0.85;
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
 
-PdfRect extent(const PdfWord& word) {
-    PdfRect rect = word.characters.front().box;
-    for (const PdfCharacter& character : word.characters)
-        rect = rect.enclosing(character.box);
-    return rect;
-}
-
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
     PdfWord* word;
@@ -249,10 +242,30 @@ bool continuesPastStray(const DrawnLine& line, const DrawnWord& previous, const 
            std::min(band.bottom, b.bottom) - std::max(band.top, b.top) > b.height() / 2;
 }
 
+/// Whether `next` is a script of a big operator in a line of text, or the rest of its formula after its scripts, drawn
+/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, its
+/// word drawn `after` it the second.
+bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const DrawnLine* before,
+                        const DrawnLine* twoBefore, const PdfWord* after) {
+    const PdfWord& previous = *line.words.back().word;
+    // The scripts are set smaller than the sign.
+    if (after && after->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *after))
+        return true;
+    if (line.slant || line.words.size() != 1 || !before || before->downward || before->slant)
+        return false;
+    const PdfWord& sign = *before->words.back().word;
+    if (previous.fontSize < sign.fontSize && areScriptsOfOperator(sign, previous, *next.word))
+        return true;
+    return before->words.size() == 1 && twoBefore && !twoBefore->downward && !twoBefore->slant &&
+           sign.fontSize < twoBefore->words.back().word->fontSize &&
+           areScriptsOfOperator(*twoBefore->words.back().word, sign, previous);
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
 /// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
-/// drawn `after` them.
-bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, const PdfWord* after) {
+/// drawn `after` them. `twoBefore` is the line drawn before that one.
+bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, const DrawnLine* twoBefore,
+               const PdfWord* after) {
     const DrawnWord& previous = line.words.back();
     const auto glyph = [](const DrawnWord& word) {
         return word.word->rotation == 0 && word.word->characters.size() == 1;
@@ -262,7 +275,7 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
         const DrawnWord* last = before && !before->downward && !before->slant ? &before->words.back() : nullptr;
         return (last && isFractionBeside(previous.extent, next.extent, size, *last->word, last->extent, true)) ||
                (after && !after->characters.empty() &&
-                isFractionBeside(previous.extent, next.extent, size, *after, extent(*after), false));
+                isFractionBeside(previous.extent, next.extent, size, *after, extentOf(*after), false));
     };
     if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
         standsBelow(previous, next) && (line.downward || !isFraction()))
@@ -274,6 +287,11 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // baseline, nor a line at an angle.
     if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next)))
         return true;
+    // The scripts of a big operator in a line of text, drawn right after it, are lines of their own, which the
+    // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor
+    // the rest of the formula with the second.
+    if (isScriptOfOperator(line, next, before, twoBefore, after))
+        return false;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
         return true;
@@ -543,6 +561,13 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
 
 } // namespace
 
+PdfRect extentOf(const PdfWord& word) {
+    PdfRect rect = word.characters.front().box;
+    for (const PdfCharacter& character : word.characters)
+        rect = rect.enclosing(character.box);
+    return rect;
+}
+
 PdfRect extentOf(const PdfLineWord& word) {
     PdfRect rect = word.characters.front().box;
     for (const PdfCharacter& character : word.characters)
@@ -567,7 +592,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        const DrawnWord word{.word = &drawn[at], .extent = extent(drawn[at]), .arabic = inArabicBand(drawn[at])};
+        const DrawnWord word{.word = &drawn[at], .extent = extentOf(drawn[at]), .arabic = inArabicBand(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
             if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
@@ -579,8 +604,9 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             }
         }
         const DrawnLine* before = count > 1 ? &room[count - 2] : nullptr;
+        const DrawnLine* twoBefore = count > 2 ? &room[count - 3] : nullptr;
         const PdfWord* after = at + 1 < drawn.size() ? &drawn[at + 1] : nullptr;
-        if (count == 0 || !continues(room[count - 1], word, before, after))
+        if (count == 0 || !continues(room[count - 1], word, before, twoBefore, after))
             startLine();
         DrawnLine& line = room[count - 1];
         line.words.push_back(word);

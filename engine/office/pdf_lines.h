@@ -31,6 +31,7 @@ struct PdfLineWord {
 };
 
 /// The smallest rectangle that holds its characters.
+platform::PdfRect extentOf(const platform::PdfWord& word);
 platform::PdfRect extentOf(const PdfLineWord& word);
 
 /// Which way a line is read, where something tells it.

@@ -48,6 +48,8 @@ constexpr double unevenFeet = 0.2;
 constexpr double stretchedLetters = 0.3;
 constexpr double widestIndent = 6;
 constexpr double furthestLine = 3;
+/// How many times as wide as a figure's label its column is at least.
+constexpr double shortLine = 4;
 /// How many lines above a line show where the margin of their column lies.
 constexpr std::size_t linesToMeasure = 8;
 /// As a part of the font size, how far past the margin of its column a line that the typesetter could not fit stands
@@ -493,6 +495,11 @@ public:
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
     /// formula's tall symbols do.
     bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
+
+    /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
+    bool isBeyondReach(std::size_t line) const {
+        return line > 0 && lines_[line].shown.top - lines_[line - 1].shown.bottom > furthestLine * averageHeight_;
+    }
 
     bool isFarFromPrevious(std::size_t line) const {
         return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance;
@@ -1324,8 +1331,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                                   !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                                   beginsInLowerCase(boxes[lines[line].firstBox]);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
+        // A figure's labels, short lines, go on with no line of text that stands beyond a line's reach below them, as
+        // a paragraph may go on past a picture set between its lines.
+        const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
+                                shortLine * lines[line - 1].rect.width() < column.width() &&
+                                2 * lines[line].rect.width() >= column.width();
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || (head && (afterSentence || underDisplay)))
+        if (structured || turns || changesScript || resized || display || underLabel ||
+            (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

@@ -683,6 +683,28 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
     }
 }
 
+/// A figure's labels stand as short lines among its lines, and the text far under the figure begins a paragraph of its
+/// own, also where its right end and the next line's step as evenly from the last label as lines of a series do; a
+/// sentence that goes on past a picture without labels reads on in its paragraph.
+TEST_F(PdfParagraphs, PartAFiguresLabelsFromTheTextFarUnderThem) {
+    const std::vector<test::Pdf::Line> text{
+        {72, 100, "The sets are open in the space, and for every point x of the set K we"},
+        {72, 112, "choose two neighbourhoods that are disjoint from each other, and"}};
+    const std::vector<test::Pdf::Line> labels{{300, 150, "Xi"}, {260, 188, "K"}, {230, 173, "x"}, {200, 225, "y"}};
+    const std::vector<test::Pdf::Line> under{
+        {72, 285, "since K is compact, finitely many of the neighbourhoods cover it,"},
+        {72, 297, "and their union is V."}};
+    test::Pdf::Page page{.lines = text};
+    page.lines.insert(page.lines.end(), labels.begin(), labels.end());
+    page.lines.insert(page.lines.end(), under.begin(), under.end());
+    ASSERT_TRUE(load({.pages = {page}}));
+    EXPECT_THAT(texts(), ElementsAre(testing::EndsWith("other, and"), "Xi K x y", testing::StartsWith("since K")));
+    page.lines = text;
+    page.lines.insert(page.lines.end(), under.begin(), under.end());
+    ASSERT_TRUE(load({.pages = {page}}));
+    EXPECT_EQ(texts().size(), 1u) << testing::PrintToString(texts());
+}
+
 /// On a page of a few lines set flush right, a paragraph's last line leaves its room at its start: where the line
 /// under it, ended where it ends, reaches past it by its first word, the sentence's end parts them, but a verse's line
 /// that ends within its sentence, at a comma or a semicolon, goes on.

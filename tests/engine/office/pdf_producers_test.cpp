@@ -656,14 +656,18 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         }
     }
     // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
-    // on past it, and a sum's lower limit before its upper, as in a display.
+    // on past it, and its lower limit before its upper, as in a display. The integral's lower bound may stand back
+    // under its slant, which makes no line at an angle of its two bounds; TeX's letter for an integral in a line of
+    // text, "R", and for a sum, "P", take their scripts as the signs do.
     const auto spaceless = [](std::string text) {
         std::erase(text, ' ');
         return text;
     };
     for (const auto& [name, from, to, formula] :
-         {std::tuple{"display-latex-bounds", "which ends", "here.", "R10f(x)dx"},
+         {std::tuple{"display-latex-bounds", "which ends", "here.", "R01f(x)dx"},
+          {"display-lualatex-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
+          {"display-latex-limits", "In a sentence", "neighbours.", "Pk=1nk2orQj=1maj,"},
           {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
           {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"}}) {
         read(name);
@@ -672,6 +676,33 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                                                      testing::ResultOf(spaceless, testing::HasSubstr(formula)))))
             << name << ": " << testing::PrintToString(texts());
     }
+    // Paragraphs of several lines with integrals, sums and fractions in their sentences, each read as one text; a
+    // letter with scripts, though it is TeX's letter for a sign, reads them as letters do.
+    const std::vector<std::vector<const char*>> unicode{
+        {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,", "product∏𝑗=1𝑚𝑎𝑗of"},
+        {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
+    for (const auto& [name, paragraphs] :
+         {std::pair{
+              "inline-latex-formulas",
+              std::vector<std::vector<const char*>>{
+                  {"intervalisR01f(x)dx,", "itis1b−aRabf(x)dx,", "sumPk=1nkof", "isn(n+1)2,", "productQj=1majof"},
+                  {"toR−12x2dx=3over", "cake,12of", "sincePi=1n2−i<1holds", "andR1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
+          {"inline-lualatex-formulas", unicode},
+          {"inline-xelatex-formulas", unicode}}) {
+        read(name);
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
+        for (std::size_t paragraph = 0; paragraph < read.size(); ++paragraph) {
+            for (const char* formula : paragraphs[paragraph])
+                EXPECT_THAT(spaceless(read[paragraph]), testing::HasSubstr(formula)) << name << ": " << read[paragraph];
+        }
+    }
+    // MathML's integrals and sums in a browser's sentences, one at the start of a line, read their scripts so too.
+    read("inline-chromium-formulas");
+    for (const char* formula : {"is∫01𝑓(𝑥)𝑑𝑥,", "∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "∏𝑗=1𝑚𝑎𝑗of", "to∫−12𝑥2𝑑𝑥=3over",
+                                "since∑𝑖=1𝑛2−𝑖<1holds", "∫1∞𝑥−2𝑑𝑥=1is"})
+        EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr(formula))))
+            << formula << " in " << testing::PrintToString(texts());
     // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
     // apart in their place, not as a number of two digits.
     read("display-writer-fractions");
