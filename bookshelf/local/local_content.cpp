@@ -150,7 +150,9 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
 /// outermost folder around its start file that lies inside the library and holds no other book.
 QString LocalContent::filesOf(const Content::Location& location) const {
     QString files = QDir::cleanPath(location.url);
-    if (!isFolderBook(Content::getFormat(location.mimetype).value_or(Content::Format()), files))
+    // An HTML file with pictures has a folder of its own; one without stands in the library's folder.
+    const Content::Format format = Content::getFormat(location.mimetype).value_or(Content::Format());
+    if (!isFolderBook(format, files) && (format.family != Content::Format::Html || format.isArchive))
         return files;
 
     const QStringList otherBooks = db_.getBookPaths();

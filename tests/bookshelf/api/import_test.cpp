@@ -439,6 +439,64 @@ TEST_F(Imports, ABookIsCopiedToTheChosenDriveOnce) {
     host.call([] { bs::SendTo::drives().clear(); });
 }
 
+TEST_F(Imports, AnHtmlFileComesWithThePicturesThatItShowsFromItsFolderAndNothingElse) {
+    const fs::path outside = source.write("outside.png", "outside");
+    source.write("bay/shore.png", "shore");
+    source.write("bay/pictures/caf\xe9 sea.png", "sea");
+    source.write("bay/Cliff.PNG", "cliff");
+    source.write("bay/map.pdf", "map");
+    source.write("bay/linked to.png", "linked");
+    source.write("bay/notes.txt", "notes");
+    fs::create_symlink(outside, source / "bay/link.png");
+    source.write("bay/the bay.html",
+                 "<html><body><p>The bay at dawn.</p><img src='shore.png' alt='Shore'/>"
+                 "<IMG alt=\"Sea\" SRC=\"pictures/caf%E9%20sea.png#top\">"
+                 "<svg><image xlink:href='cliff.png'/></svg><object type='application/pdf' data=map.pdf></object>"
+                 "<img src='../outside.png'/><img src='" +
+                     outside.string() + "'/><img src='file://" + outside.string() +
+                     "'/><img src='http://127.0.0.1:9/shore.png'/><img src='link.png'/>"
+                     "<a href='linked%20to.png'>Linked</a><img src='shore.png'/><img src='missing.png'/><img src=''/>"
+                     "<img src='pictures'/><object data='the%20bay.html'></object></body></html>");
+    source.write("plain/plain.html", "<html><body><p>Words alone.</p></body></html>");
+    source.write("plain/beside.png", "beside");
+    const auto before = entriesOf(source.path());
+    host.start();
+    for (const char* file : {"bay/the bay.html", "plain/plain.html"})
+        EXPECT_EQ(host.import(*host.scan(source / file).at(0)), ImportStatus::Added) << file;
+    EXPECT_EQ(entriesOf(source.path()), before);
+
+    const fs::path shelf = host.folder("Downloads");
+    const auto books = host.localBooks();
+    ASSERT_EQ(books.size(), 2u);
+    // A single file is named for its book; one that stands in a folder keeps its name there.
+    const auto shown = std::ranges::find_if(
+        books, [](const Book* each) { return fs::path(each->locations->url).filename() == "the bay.html"; });
+    ASSERT_NE(shown, books.end());
+    const fs::path bay = (*shown)->locations->url;
+    const fs::path plain = books[shown == books.begin() ? 1 : 0]->locations->url;
+    // Only a file that shows pictures takes a folder of its own.
+    EXPECT_EQ(plain.parent_path(), shelf);
+    ASSERT_NE(bay.parent_path(), shelf);
+    EXPECT_THAT(entriesOf(bay.parent_path()), ElementsAre("Cliff.PNG", "map.pdf", "pictures",
+                                                          "pictures/caf\xe9 sea.png", "shore.png", "the bay.html"));
+    EXPECT_TRUE(ust_reader_load(bay.c_str(), "text/html"));
+
+    // On a drive it stands with its pictures as it stood before.
+    const TempFolder drive;
+    const Device* device = host.call([&] {
+        bs::SendTo::drives().append({"Stick", drive.path().c_str(), 8});
+        return bs_getSendToDevices()->devices;
+    });
+    host.request([&] { return bs_sendToDevice(device, (*shown)->locations); }, {CallbackType::CopiedToDevice});
+    EXPECT_THAT(entriesOf(drive.path()), ElementsAre("Cliff.PNG", "map.pdf", "pictures", "pictures/caf\xe9 sea.png",
+                                                     "shore.png", "the bay.html"));
+    host.call([] { bs::SendTo::drives().clear(); });
+
+    for (const Book* book : host.localBooks())
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << book->title;
+    EXPECT_THAT(entriesOf(shelf), IsEmpty());
+}
+
 std::string md5Of(const std::string& text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
 }

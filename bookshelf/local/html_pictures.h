@@ -1,0 +1,14 @@
+/// Finds the files that an HTML file shows (its pictures, its drawings' pictures and embedded documents), so that the
+/// book can be copied with them. Plain functions with no state; any thread may call them.
+#pragma once
+
+#include <QStringList>
+
+namespace bs {
+
+/// The files inside the HTML file's folder, or below it, that the file shows, each once and as a path relative to
+/// that folder. An address that has a scheme, starts at the root or climbs out of the folder names none of them, and
+/// nor does a link that leads out of it.
+QStringList picturesOfHtmlFile(const QString& html);
+
+} // namespace bs
