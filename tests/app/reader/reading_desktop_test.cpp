@@ -5,6 +5,7 @@
 #include "support/sink_recorder.h"
 #include "support/synthesiser_log.h"
 
+#include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 
 #include <map>
@@ -103,6 +104,31 @@ TEST_F(Reading, SpeaksAHeadingThatIsADrawingByItsTitle) {
         said += text;
     EXPECT_THAT(said, testing::ContainsRegex("Before\\..*A drawn river.*After\\.")) << said;
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(Reading, ShowsThePicturesThatAnHtmlFileShowsFromItsFolderAndNoneFromOutsideIt) {
+    const std::filesystem::path outside = folder.write("outside.png", test::filledPng(120, 80, 0xC0, 0x00, 0x00));
+    const std::string outsiders = "<p><img src='../outside.png' alt='Climbing out'/><img src='" + outside.string() +
+                                  "' alt='From the root'/><img src='file://" + outside.string() +
+                                  "' alt='As a file address'/></p>";
+    // A name with a space, and one in Latin-1 in a folder of such a name, as an older disk has them.
+    const std::pair<const char*, const char*> books[] = {{"the bay/the bay.html", "shore.png"},
+                                                         {"caf\xe9 bay/caf\xe9.html", "p\xe9/caf\xe9 shore.png"}};
+    for (const auto& [book, picture] : books) {
+        const std::filesystem::path file = folder / book;
+        folder.write(file.parent_path() / picture, test::filledPng(160, 100, 0x00, 0xA0, 0x00));
+        const std::string address = Glib::uri_escape_string(picture, "/");
+        folder.write(file, "<!DOCTYPE html><html><head><title>The Bay</title></head><body><h1>The bay</h1><p>Before "
+                           "the shore.</p><p><img src=\"" +
+                               address + "\" alt=\"The shore at dawn\"/></p>" + outsiders +
+                               "<p>After the shore.</p></body></html>");
+        RunningApp app(file);
+        ASSERT_TRUE(app.comesToShow("After the shore.")) << book;
+        // The picture is drawn whole, at least as large as it is, and nothing of the one outside the folder is.
+        EXPECT_TRUE(eventually([] { return RunningApp::pixelsOnScreen("0,160,0") >= 160 * 100; })) << book;
+        EXPECT_EQ(RunningApp::pixelsOnScreen("192,0,0"), 0) << book;
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(Reading, LightsEachWordAsItIsHeardThroughAPageBreakToTheEnd) {
