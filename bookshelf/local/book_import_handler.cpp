@@ -58,14 +58,14 @@ private:
             return copyPlaylist(source, target);
         if (format.hasStartFile)
             return copyFolder(source.absolutePath(), target);
-        if (format.family == Content::Format::Html)
+        if (showsFilesOfItsFolder(format))
             return copyHtmlFile(source, target);
         beginCopy(1);
         return copyFile(source.filePath(), target.filePath(source.fileName()));
     }
 
-    /// An HTML file's pictures lie beside it or below it, and come along where it names them. Nothing else of its
-    /// folder is the book's.
+    /// An HTML or DTBook file's pictures lie beside it or below it, and come along where it names them. Nothing else of
+    /// its folder is the book's.
     bool copyHtmlFile(const QFileInfo& html, const QDir& target) {
         const QStringList pictures = picturesOfHtmlFile(html.filePath());
         beginCopy(static_cast<int>(pictures.size()) + 1);

@@ -28,6 +28,11 @@ QByteArray fileNameOf(QByteArray address) {
 
 } // namespace
 
+bool showsFilesOfItsFolder(const Content::Format& format) {
+    return !format.hasStartFile && !format.isArchive &&
+           (format.family == Content::Format::Html || format.mimeType == "application/x-dtbook+xml");
+}
+
 QStringList picturesOfHtmlFile(const QString& html) {
     // Read as bytes: the markup that names a file is ASCII in every encoding that an HTML file may use here.
     const QByteArray text = qts::readFile(html).value_or(QByteArray());

@@ -5,6 +5,7 @@
 #include "local/disk.h"
 #include "local/edition_id.h"
 #include "local/folder_scan.h"
+#include "local/html_pictures.h"
 #include "local/start_file.h"
 #include "local/store.h"
 
@@ -150,9 +151,9 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
 /// outermost folder around its start file that lies inside the library and holds no other book.
 QString LocalContent::filesOf(const Content::Location& location) const {
     QString files = QDir::cleanPath(location.url);
-    // An HTML file with pictures has a folder of its own; one without stands in the library's folder.
+    // A markup file with pictures has a folder of its own; one without stands in the library's folder.
     const Content::Format format = Content::getFormat(location.mimetype).value_or(Content::Format());
-    if (!isFolderBook(format, files) && (format.family != Content::Format::Html || format.isArchive))
+    if (!isFolderBook(format, files) && !showsFilesOfItsFolder(format))
         return files;
 
     const QStringList otherBooks = db_.getBookPaths();

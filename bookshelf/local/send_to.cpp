@@ -26,9 +26,9 @@ CopyBookResult copyBook(const QString& bookPath, const QString& targetDir, const
         return TargetExists;
     const bool copied = format.hasStartFile ? QDir().mkdir(target) && qts::copyDir(book.absolutePath(), true, target)
                                             : QFile::copy(book.absoluteFilePath(), target);
-    if (!copied || format.family != Content::Format::Html)
+    if (!copied || !showsFilesOfItsFolder(format))
         return copied ? Ok : Failed;
-    // An HTML file's pictures stand beside it there as they do here; one that the drive has already stays.
+    // A markup file's pictures stand beside it there as they do here; one that the drive has already stays.
     for (const QString& picture : picturesOfHtmlFile(book.filePath())) {
         const QFileInfo destination(QDir(targetDir), picture);
         if (!destination.exists() &&

@@ -458,16 +458,28 @@ TEST_F(Imports, AnHtmlFileComesWithThePicturesThatItShowsFromItsFolderAndNothing
                      "<a href='linked%20to.png'>Linked</a><img src='shore.png'/><img src='missing.png'/><img src=''/>"
                      "<img src='pictures'/><object data='the%20bay.html'></object></body></html>");
     source.write("plain/plain.html", "<html><body><p>Words alone.</p></body></html>");
+    source.write("dtbook/portrait.jpg", "portrait");
+    source.write("dtbook/unshown.jpg", "unshown");
+    source.write("dtbook/book.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+                                    "version='2005-3'><head><meta name='dc:Title' content='Portrait'/></head><book>"
+                                    "<bodymatter><level1><h1>Portrait</h1><imggroup><img src='portrait.jpg' "
+                                    "alt='A portrait'/></imggroup></level1></bodymatter></book></dtbook>");
     source.write("plain/beside.png", "beside");
     const auto before = entriesOf(source.path());
     host.start();
-    for (const char* file : {"bay/the bay.html", "plain/plain.html"})
+    for (const char* file : {"bay/the bay.html", "plain/plain.html", "dtbook/book.xml"})
         EXPECT_EQ(host.import(*host.scan(source / file).at(0)), ImportStatus::Added) << file;
     EXPECT_EQ(entriesOf(source.path()), before);
 
     const fs::path shelf = host.folder("Downloads");
-    const auto books = host.localBooks();
-    ASSERT_EQ(books.size(), 2u);
+    auto books = host.localBooks();
+    ASSERT_EQ(books.size(), 3u);
+    // A DTBook stands with its pictures as an HTML file does.
+    const auto dtbook = std::ranges::find_if(
+        books, [](const Book* each) { return fs::path(each->locations->url).filename() == "book.xml"; });
+    ASSERT_NE(dtbook, books.end());
+    EXPECT_THAT(entriesOf(fs::path((*dtbook)->locations->url).parent_path()), ElementsAre("book.xml", "portrait.jpg"));
+    books.erase(dtbook);
     // A single file is named for its book; one that stands in a folder keeps its name there.
     const auto shown = std::ranges::find_if(
         books, [](const Book* each) { return fs::path(each->locations->url).filename() == "the bay.html"; });
