@@ -4,6 +4,7 @@
 #include "local/disk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -64,6 +65,31 @@ QStringList picturesOfHtmlFile(const QString& html) {
         }
     }
     return pictures;
+}
+
+QString folderOfItsOwn(const QString& markupFile, const QString& library) {
+    const QFileInfo file(markupFile);
+    const QString folder = QDir::cleanPath(file.absolutePath());
+    if (!file.isFile() || QFileInfo(folder).path() != QDir::cleanPath(library))
+        return {};
+    QSet<QString> owned{file.fileName()};
+    QSet<QString> onTheirWay;
+    for (const QString& shown : picturesOfHtmlFile(markupFile)) {
+        owned.insert(shown);
+        for (QString above = QFileInfo(shown).path(); above != "."; above = QFileInfo(above).path())
+            onTheirWay.insert(above);
+    }
+    // A link is an entry of its own, never followed: it is the book's only where the file shows it.
+    const QDir top(folder);
+    for (QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                              QDirIterator::Subdirectories);
+         entries.hasNext();) {
+        const QFileInfo entry(entries.next());
+        const QString relative = top.relativeFilePath(entry.filePath());
+        if (!(entry.isDir() && !entry.isSymLink() ? onTheirWay.contains(relative) : owned.contains(relative)))
+            return {};
+    }
+    return folder;
 }
 
 } // namespace bs

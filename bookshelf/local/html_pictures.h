@@ -16,4 +16,9 @@ bool showsFilesOfItsFolder(const Content::Format& format);
 /// nor does a link that leads out of it.
 QStringList picturesOfHtmlFile(const QString& html);
 
+/// The folder that an import made for a markup file and what it shows: the file's folder when that lies directly in
+/// the library folder and holds nothing but the file, what the file shows and the folders on their way. Empty for a
+/// file that stands in the library folder itself, deeper down, or beside anything else, as one added alone does.
+QString folderOfItsOwn(const QString& markupFile, const QString& library);
+
 } // namespace bs
