@@ -7,6 +7,7 @@
 #include "local/audio_folder.h"
 #include "local/disk.h"
 #include "local/edition_id.h"
+#include "local/html_pictures.h"
 #include "local/local_content.h"
 
 namespace bs {
@@ -57,8 +58,24 @@ private:
             return copyPlaylist(source, target);
         if (format.hasStartFile)
             return copyFolder(source.absolutePath(), target);
+        if (showsFilesOfItsFolder(format))
+            return copyHtmlFile(source, target);
         beginCopy(1);
         return copyFile(source.filePath(), target.filePath(source.fileName()));
+    }
+
+    /// An HTML or DTBook file's pictures lie beside it or below it, and come along where it names them. Nothing else of
+    /// its folder is the book's.
+    bool copyHtmlFile(const QFileInfo& html, const QDir& target) {
+        const QStringList pictures = picturesOfHtmlFile(html.filePath());
+        beginCopy(static_cast<int>(pictures.size()) + 1);
+        for (const QString& picture : pictures) {
+            const QFileInfo destination(target, picture);
+            if (!qts::mkpath(destination.path()) || !copyFile(html.dir().filePath(picture), destination.filePath()))
+                return false;
+        }
+        hasPictures_ = !pictures.isEmpty();
+        return copyFile(html.filePath(), target.filePath(html.fileName()));
     }
 
     /// Only the listed tracks are the book, wherever they lie and whatever lies beside the playlist.
@@ -118,7 +135,7 @@ private:
             finish(ImportStatus::Failed);
             return;
         }
-        ImportParam staged{param_.book, copy, param_.mimeType, true};
+        ImportParam staged{param_.book, copy, param_.mimeType, true, hasPictures_};
         staged.book.contentProviderId = ownFilesProviderId;
         whenEnded(library_->importBook(staged), library_,
                   [self = shared_from_this()](const Outcome<ImportReturnStatus>& outcome) {
@@ -154,6 +171,7 @@ private:
     std::shared_ptr<QTemporaryDir> scratch_;
     std::atomic<bool> aborted_ = false;
     int filesCopied_ = 0;
+    bool hasPictures_ = false;
 };
 
 BookImportHandler::BookImportHandler(ImportParam param) : job_(std::make_shared<Job>(std::move(param))) {}

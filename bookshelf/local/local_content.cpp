@@ -5,6 +5,7 @@
 #include "local/disk.h"
 #include "local/edition_id.h"
 #include "local/folder_scan.h"
+#include "local/html_pictures.h"
 #include "local/start_file.h"
 #include "local/store.h"
 
@@ -45,6 +46,26 @@ void addImportDigest(Content::Book& book) {
     QCryptographicHash digest(QCryptographicHash::Md5);
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) && digest.addData(&file))
         book.addMetaNvp("import_md5", digest.result().toHex());
+}
+
+/// A file that a markup book shows from the folder which its import made for it is a part of that book, though a scan
+/// of the library finds a book in it too.
+void removePartsOfMarkupBooks(QList<Content::Book>& found, const QString& library) {
+    QSet<QString> parts;
+    for (const Content::Book& book : found) {
+        const QString path = QDir::cleanPath(book.locations.value(0).url);
+        const auto format = Content::getFormat(book.locations.value(0).mimetype);
+        if (!format || !showsFilesOfItsFolder(*format) || parts.contains(path))
+            continue;
+        if (const QString folder = folderOfItsOwn(path, library); !folder.isEmpty()) {
+            for (const QString& shown : picturesOfHtmlFile(path))
+                parts.insert(QDir::cleanPath(QDir(folder).filePath(shown)));
+        }
+    }
+    const auto isPart = [&](const Content::Book& book) {
+        return parts.contains(QDir::cleanPath(book.locations.value(0).url));
+    };
+    found.erase(std::remove_if(found.begin(), found.end(), isPart), found.end());
 }
 
 } // namespace
@@ -147,10 +168,14 @@ qts::FuturePtr<bool> LocalContent::deleteBook(const QString& path, bool returnLo
 }
 
 /// The one file or folder to remove for a book whose record is already gone. For a book that is a folder, that is the
-/// outermost folder around its start file that lies inside the library and holds no other book.
+/// outermost folder around its start file that lies inside the library and holds no other book. A markup file owns its
+/// folder only where that is the one which its import made for it and what it shows; a file that was added alone may
+/// stand beside what is not its own.
 QString LocalContent::filesOf(const Content::Location& location) const {
     QString files = QDir::cleanPath(location.url);
-    if (!isFolderBook(Content::getFormat(location.mimetype).value_or(Content::Format()), files))
+    const Content::Format format = Content::getFormat(location.mimetype).value_or(Content::Format());
+    const bool isFolder = isFolderBook(format, files);
+    if (!isFolder && !showsFilesOfItsFolder(format))
         return files;
 
     const QStringList otherBooks = db_.getBookPaths();
@@ -159,6 +184,10 @@ QString LocalContent::filesOf(const Content::Location& location) const {
             return QDir::cleanPath(other).startsWith(prefix);
         });
     };
+    if (!isFolder) {
+        const QString folder = folderOfItsOwn(files, directory_);
+        return folder.isEmpty() || holdsAnotherBook(folder) ? files : folder;
+    }
     for (QString folder = QFileInfo(files).path(); isStrictlyInside(folder, directory_) && !holdsAnotherBook(folder);
          folder = QFileInfo(folder).path())
         files = folder;
@@ -208,6 +237,7 @@ void LocalContent::addUnlistedBooks() {
         this,
         [folder = directory_] {
             QList<Content::Book> found = Content::scanFolder(folder, bookDepth, QString());
+            removePartsOfMarkupBooks(found, folder);
             for (Content::Book& book : found)
                 addImportDigest(book);
             return found;

@@ -71,8 +71,9 @@ std::optional<MovedBook> preImport(const ImportParam& param, const QString& libr
     const auto format = Content::getFormat(storedTypeOf(param));
     if (!format || param.sourcePath.isEmpty() || libraryFolder.isEmpty())
         return std::nullopt;
-    auto moved = isFolderBook(*format, param.sourcePath) ? importFolder(param, *format, libraryFolder, claimed)
-                                                         : importFile(param, *format, libraryFolder, claimed);
+    const bool isFolder = param.isWithItsFolder || isFolderBook(*format, param.sourcePath);
+    auto moved = isFolder ? importFolder(param, *format, libraryFolder, claimed)
+                          : importFile(param, *format, libraryFolder, claimed);
     if (moved)
         mergeScannedMeta(*moved);
     return moved;

@@ -16,6 +16,8 @@ struct ImportParam {
     QString mimeType;
     /// A file of the reader's own, which takes the id of its edition (`editionId`) in place of the book's.
     bool isOwnFile = false;
+    /// A single file that stands in its folder with the files it shows, and moves with that folder.
+    bool isWithItsFolder = false;
 };
 
 struct MovedBook {

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "local/daisy_metadata.h"
+#include "local/html_pictures.h"
 
 #include <QDir>
 
@@ -25,7 +26,16 @@ CopyBookResult copyBook(const QString& bookPath, const QString& targetDir, const
         return TargetExists;
     const bool copied = format.hasStartFile ? QDir().mkdir(target) && qts::copyDir(book.absolutePath(), true, target)
                                             : QFile::copy(book.absoluteFilePath(), target);
-    return copied ? Ok : Failed;
+    if (!copied || !showsFilesOfItsFolder(format))
+        return copied ? Ok : Failed;
+    // A markup file's pictures stand beside it there as they do here; one that the drive has already stays.
+    for (const QString& picture : picturesOfHtmlFile(book.filePath())) {
+        const QFileInfo destination(QDir(targetDir), picture);
+        if (!destination.exists() &&
+            !(QDir().mkpath(destination.path()) && QFile::copy(book.dir().filePath(picture), destination.filePath())))
+            return Failed;
+    }
+    return Ok;
 }
 
 bool convertDaisy202ToFernhold(const QString& sourceDir, const QString& targetDir) {

@@ -339,15 +339,19 @@ void appendChunk(std::string& png, std::string_view type, std::string_view data)
 
 } // namespace
 
-std::string blackPng(std::uint32_t width, std::uint32_t height) {
+namespace {
+
+/// A PNG whose every line is `row`, with the filter byte that begins it.
+std::string pngOfRows(std::uint32_t width, std::uint32_t height, std::string_view depthAndType,
+                      const std::string& row) {
     std::string header;
     appendBigEndian(header, width);
     appendBigEndian(header, height);
-    header += std::string("\x01\x00\x00\x00\x00", 5);
+    header += depthAndType;
+    header += std::string("\x00\x00\x00", 3);
 
     z_stream stream{};
     deflateInit(&stream, Z_BEST_COMPRESSION);
-    const std::string row(1 + (width + 7) / 8, '\0');
     std::string packed;
     std::string buffer(1 << 16, '\0');
     const auto drain = [&](int flush) {
@@ -371,6 +375,20 @@ std::string blackPng(std::uint32_t width, std::uint32_t height) {
     appendChunk(png, "IDAT", packed);
     appendChunk(png, "IEND", "");
     return png;
+}
+
+} // namespace
+
+std::string blackPng(std::uint32_t width, std::uint32_t height) {
+    return pngOfRows(width, height, std::string("\x01\x00", 2), std::string(1 + (width + 7) / 8, '\0'));
+}
+
+std::string filledPng(std::uint32_t width, std::uint32_t height, std::uint8_t red, std::uint8_t green,
+                      std::uint8_t blue) {
+    std::string row(1, '\0');
+    for (std::uint32_t x = 0; x < width; ++x)
+        row += {static_cast<char>(red), static_cast<char>(green), static_cast<char>(blue)};
+    return pngOfRows(width, height, std::string("\x08\x02", 2), row);
 }
 
 std::string xhtmlOf(std::string_view body) {

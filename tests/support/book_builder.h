@@ -53,6 +53,9 @@ std::string zippedWithRepeats(const BookFiles& files, const std::string& name, s
 /// A real PNG of one bit a pixel, all black, which packs small whatever its size: a few hundred kilobytes for
 /// 20,000 by 20,000 pixels, which decoded take over a gigabyte.
 std::string blackPng(std::uint32_t width, std::uint32_t height);
+/// A PNG of 8-bit RGB pixels, all of one colour.
+std::string filledPng(std::uint32_t width, std::uint32_t height, std::uint8_t red, std::uint8_t green,
+                      std::uint8_t blue);
 
 /// The same markup with the names of one prefix written with another, which its root declares for `uri` in place of the
 /// old declaration. An empty `from` stands for element names without a prefix, and an empty `to` for the default

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gmock/gmock.h>
 
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -287,6 +288,85 @@ TEST_F(ReadersData, APlaceThatOnlyTheShelfStillHoldsIsWhereTheBookOpens) {
         }
         return app.nowPlaying() == "Chapter 3";
     })) << app.nowPlaying();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(ReadersData, APageMadeAgainWithItsPicturesShowsThemAndTakesThemAlongButNothingBesideIt) {
+    const fs::path page = folder.write(
+        "the bay/the bay.html", "<!DOCTYPE html><html><body><p>Before the shore.</p>"
+                                "<p><img src='shore.png' alt='The shore at dawn'/></p><object type='application/pdf' "
+                                "data='maps/harbour%20map.pdf'></object><p>After the shore.</p></body></html>");
+    folder.write("the bay/shore.png", test::filledPng(160, 100, 0x00, 0xA0, 0x00));
+    folder.write("the bay/maps/harbour map.pdf", "%PDF-1.4");
+    {
+        RunningApp app(page);
+        ASSERT_TRUE(app.comesToShow("After the shore."));
+        ASSERT_TRUE(app.quit());
+    }
+    // Beside it, as a library of before has them: a page added alone, and one in a folder with a picture that it
+    // shows and one that it does not.
+    const fs::path downloads = documents / "Downloads";
+    test::writeFile(downloads / "Notes.html", "<html><body><p>Alone.</p></body></html>");
+    test::writeFile(downloads / "set/set page.html",
+                    "<html><body><p>In a set.</p><img src='shown.png'/></body></html>");
+    for (const char* picture : {"set/shown.png", "set/beside.png"})
+        test::writeFile(downloads / picture, test::filledPng(10, 10, 0, 0, 0));
+    test::writeFile(downloads / "localcontent.db3", "");
+    fs::remove(downloads / "localcontent.db3.previous");
+
+    RunningApp app;
+    ASSERT_TRUE(answer(app, "The list of your books was damaged."));
+    ASSERT_TRUE(app.comesToShow("the bay.html"));
+    EXPECT_TRUE(app.comesToShow("Notes.html") && app.comesToShow("set page.html"));
+    // The document that the page shows is part of it, no book of its own.
+    EXPECT_FALSE(app.shows("harbour"));
+    const auto focusOn = [&](const std::string& title) {
+        app.press("Home");
+        for (int row = 0; row < 4; ++row) {
+            if (eventually([&] { return app.placeOfFocus() && app.placeOfFocus()->name.starts_with(title); },
+                           std::chrono::seconds(2)))
+                return true;
+            app.press("Down");
+        }
+        return false;
+    };
+    const auto removes = [&](const std::string& title) {
+        if (!focusOn(title))
+            return false;
+        app.press("Delete");
+        if (!app.comesToShow("Remove this book") ||
+            !eventually([&] { return !app.activeWindow().starts_with("My Books"); }))
+            return false;
+        app.press("Return");
+        return eventually([&] { return !app.shows(title + ","); });
+    };
+    ASSERT_TRUE(focusOn("the bay.html"));
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("After the shore."));
+    EXPECT_TRUE(eventually([] { return RunningApp::pixelsOnScreen("0,160,0") >= 160 * 100; }));
+    app.press("ctrl+w");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); }));
+
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(downloads))
+            if (!entry.path().filename().native().starts_with("localcontent"))
+                names.insert(entry.path().lexically_relative(downloads));
+        return names;
+    };
+    auto before = entries();
+    ASSERT_TRUE(removes("the bay.html"));
+    EXPECT_TRUE(eventually([&] {
+        return std::ranges::none_of(entries(), [](const std::string& name) { return name.ends_with("the bay.html"); });
+    }));
+    // Its folder went whole, and nothing else did.
+    std::erase_if(before,
+                  [](const std::string& name) { return !name.starts_with("Notes") && !name.starts_with("set"); });
+    EXPECT_EQ(entries(), before);
+    ASSERT_TRUE(removes("set page.html"));
+    before.erase("set/set page.html");
+    EXPECT_TRUE(eventually([&] { return entries() == before; }));
+    EXPECT_TRUE(app.shows("Notes.html"));
     EXPECT_TRUE(app.quit());
 }
 

@@ -5,8 +5,10 @@
 #include "support/sink_recorder.h"
 #include "support/synthesiser_log.h"
 
+#include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <span>
 #include <thread>
@@ -103,6 +105,47 @@ TEST_F(Reading, SpeaksAHeadingThatIsADrawingByItsTitle) {
         said += text;
     EXPECT_THAT(said, testing::ContainsRegex("Before\\..*A drawn river.*After\\.")) << said;
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(Reading, ShowsThePicturesThatAMarkupFileShowsFromItsFolderAndNoneFromOutsideIt) {
+    const std::filesystem::path outside = folder.write("outside.png", test::filledPng(120, 80, 0xC0, 0x00, 0x00));
+    const auto outsiders = [&](const char* around) {
+        return std::string("<") + around + "><img src='../outside.png' alt='Climbing out'/><img src='" +
+               outside.string() + "' alt='From the root'/><img src='file://" + outside.string() +
+               "' alt='As a file address'/></" + around + ">";
+    };
+    const auto html = [&](const std::string& picture) {
+        return "<!DOCTYPE html><html><head><title>The Bay</title></head><body><h1>The bay</h1><p>Before the "
+               "shore.</p><p><img src=\"" +
+               picture + "\" alt=\"The shore at dawn\"/></p>" + outsiders("p") +
+               "<p>After the shore.</p></body></html>";
+    };
+    const auto dtbook = [&](const std::string& picture) {
+        return "<?xml version='1.0' encoding='UTF-8'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+               "version='2005-3'><head><meta name='dc:Title' content='The Bay'/></head><book><bodymatter><level1>"
+               "<h1>The bay</h1><p>Before the shore.</p><imggroup><img src=\"" +
+               picture + "\" alt=\"The shore at dawn\"/></imggroup>" + outsiders("imggroup") +
+               "<p>After the shore.</p></level1></bodymatter></book></dtbook>";
+    };
+    // Names with a space, and in Latin-1 in a folder of such a name, as an older disk has them.
+    const std::tuple<const char*, const char*, std::function<std::string(const std::string&)>> books[] = {
+        {"the bay/the bay.html", "shore.png", html},
+        {"caf\xe9 bay/caf\xe9.html", "p\xe9/caf\xe9 shore.png", html},
+        {"caf\xe9 dt/the \xe9"
+         "dition.xml",
+         "p\xe9/portrait 1.png", dtbook}};
+    for (const auto& [book, picture, markup] : books) {
+        const std::filesystem::path file = folder / book;
+        folder.write(file.parent_path() / picture, test::filledPng(160, 100, 0x00, 0xA0, 0x00));
+        folder.write(file, markup(Glib::uri_escape_string(picture, "/")));
+        RunningApp app(file);
+        ASSERT_TRUE(app.comesToShow("After the shore.")) << book;
+        // The picture is drawn whole, as large as it is at least, which only a picture that was found and read can
+        // be; nothing of the one outside the folder is.
+        EXPECT_TRUE(eventually([] { return RunningApp::pixelsOnScreen("0,160,0") >= 160 * 100; })) << book;
+        EXPECT_EQ(RunningApp::pixelsOnScreen("192,0,0"), 0) << book;
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(Reading, LightsEachWordAsItIsHeardThroughAPageBreakToTheEnd) {

@@ -360,6 +360,15 @@ bool RunningApp::standsOn(const std::string& text, const std::string& colour) co
     return area && shareOfColour(*area, colour) >= lit;
 }
 
+int RunningApp::pixelsOnScreen(const std::string& colour) {
+    static const bool opened = gdk_init_check(nullptr, nullptr);
+    GdkWindow* screen = opened ? gdk_get_default_root_window() : nullptr;
+    if (!screen)
+        return 0;
+    const AtspiRect whole{0, 0, gdk_window_get_width(screen), gdk_window_get_height(screen)};
+    return static_cast<int>(std::lround(shareOfColour(whole, colour) * whole.width * whole.height));
+}
+
 bool RunningApp::drag(const std::string& from, const std::string& to) const {
     // A press beside the selected text of an entry would start a new selection.
     const auto start = placeOf(from, true);

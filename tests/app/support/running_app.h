@@ -70,6 +70,8 @@ public:
     /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
     /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
     bool standsOn(const std::string& text, const std::string& colour) const;
+    /// How many pixels of the whole screen have the colour "red,green,blue": for a picture that nothing else has.
+    static int pixelsOnScreen(const std::string& colour);
     struct Area {
         int x = 0;
         int y = 0;

@@ -439,6 +439,190 @@ TEST_F(Imports, ABookIsCopiedToTheChosenDriveOnce) {
     host.call([] { bs::SendTo::drives().clear(); });
 }
 
+TEST_F(Imports, AnHtmlFileComesWithThePicturesThatItShowsFromItsFolderAndNothingElse) {
+    const fs::path outside = source.write("outside.png", "outside");
+    source.write("bay/shore.png", "shore");
+    source.write("bay/pictures/caf\xe9 sea.png", "sea");
+    source.write("bay/Cliff.PNG", "cliff");
+    source.write("bay/map.pdf", "map");
+    source.write("bay/linked to.png", "linked");
+    source.write("bay/notes.txt", "notes");
+    fs::create_symlink(outside, source / "bay/link.png");
+    source.write("bay/the bay.html",
+                 "<html><body><p>The bay at dawn.</p><img src='shore.png' alt='Shore'/>"
+                 "<IMG alt=\"Sea\" SRC=\"pictures/caf%E9%20sea.png#top\">"
+                 "<svg><image xlink:href='cliff.png'/></svg><object type='application/pdf' data=map.pdf></object>"
+                 "<img src='../outside.png'/><img src='" +
+                     outside.string() + "'/><img src='file://" + outside.string() +
+                     "'/><img src='http://127.0.0.1:9/shore.png'/><img src='link.png'/>"
+                     "<a href='linked%20to.png'>Linked</a><img src='shore.png'/><img src='missing.png'/><img src=''/>"
+                     "<img src='pictures'/><object data='the%20bay.html'></object></body></html>");
+    source.write("plain/plain.html", "<html><body><p>Words alone.</p></body></html>");
+    source.write("dtbook/portrait.jpg", "portrait");
+    source.write("dtbook/unshown.jpg", "unshown");
+    source.write("dtbook/book.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+                                    "version='2005-3'><head><meta name='dc:Title' content='Portrait'/></head><book>"
+                                    "<bodymatter><level1><h1>Portrait</h1><imggroup><img src='portrait.jpg' "
+                                    "alt='A portrait'/></imggroup></level1></bodymatter></book></dtbook>");
+    source.write("plain/beside.png", "beside");
+    const auto before = entriesOf(source.path());
+    host.start();
+    for (const char* file : {"bay/the bay.html", "plain/plain.html", "dtbook/book.xml"})
+        EXPECT_EQ(host.import(*host.scan(source / file).at(0)), ImportStatus::Added) << file;
+    EXPECT_EQ(entriesOf(source.path()), before);
+
+    const fs::path shelf = host.folder("Downloads");
+    auto books = host.localBooks();
+    ASSERT_EQ(books.size(), 3u);
+    // A DTBook stands with its pictures as an HTML file does.
+    const auto dtbook = std::ranges::find_if(
+        books, [](const Book* each) { return fs::path(each->locations->url).filename() == "book.xml"; });
+    ASSERT_NE(dtbook, books.end());
+    EXPECT_THAT(entriesOf(fs::path((*dtbook)->locations->url).parent_path()), ElementsAre("book.xml", "portrait.jpg"));
+    books.erase(dtbook);
+    // A single file is named for its book; one that stands in a folder keeps its name there.
+    const auto shown = std::ranges::find_if(
+        books, [](const Book* each) { return fs::path(each->locations->url).filename() == "the bay.html"; });
+    ASSERT_NE(shown, books.end());
+    const fs::path bay = (*shown)->locations->url;
+    const fs::path plain = books[shown == books.begin() ? 1 : 0]->locations->url;
+    // Only a file that shows pictures takes a folder of its own.
+    EXPECT_EQ(plain.parent_path(), shelf);
+    ASSERT_NE(bay.parent_path(), shelf);
+    EXPECT_THAT(entriesOf(bay.parent_path()), ElementsAre("Cliff.PNG", "map.pdf", "pictures",
+                                                          "pictures/caf\xe9 sea.png", "shore.png", "the bay.html"));
+    EXPECT_TRUE(ust_reader_load(bay.c_str(), "text/html"));
+
+    // On a drive it stands with its pictures as it stood before.
+    const TempFolder drive;
+    const Device* device = host.call([&] {
+        bs::SendTo::drives().append({"Stick", drive.path().c_str(), 8});
+        return bs_getSendToDevices()->devices;
+    });
+    host.request([&] { return bs_sendToDevice(device, (*shown)->locations); }, {CallbackType::CopiedToDevice});
+    EXPECT_THAT(entriesOf(drive.path()), ElementsAre("Cliff.PNG", "map.pdf", "pictures", "pictures/caf\xe9 sea.png",
+                                                     "shore.png", "the bay.html"));
+    host.call([] { bs::SendTo::drives().clear(); });
+
+    for (const Book* book : host.localBooks())
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << book->title;
+    EXPECT_THAT(entriesOf(shelf), IsEmpty());
+}
+
+TEST_F(Imports, RemovingAMarkupBookTakesWhatItsImportWroteAndNothingThatStoodBesideIt) {
+    const fs::path shelf = host.folder("Downloads");
+    const std::string showsShore = "<html><body><p>Words.</p><img src='shore.png'/></body></html>";
+    const std::string dtbook = "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+                               "version='2005-3'><head><meta name='dc:Title' content='Portrait'/></head><book>"
+                               "<bodymatter><level1><h1>Portrait</h1><imggroup><img src='p%E9/portrait%201.jpg' "
+                               "alt='A portrait'/></imggroup></level1></bodymatter></book></dtbook>";
+    // As a library of before left them, each added alone: in the library folder itself, beside a file that is no book
+    // or another book, or a level deeper. Each goes alone, also where it shows another book; the last book of a folder
+    // that then holds nothing but it and what it shows takes that folder, as no other book can show those files.
+    struct Old {
+        const char* path;
+        const char* format;
+        std::vector<std::string> alsoTakes;
+    };
+    const Old old[] = {{"Alone - Shore.html", "text/html", {}},
+                       {"set/page.html", "text/html", {}},
+                       {"deep/er/page.html", "text/html", {}},
+                       {"both/a.html", "text/html", {}},
+                       {"both/b.html", "text/html", {"both", "both/shore.png"}},
+                       {"dt/book.xml", "application/x-dtbook+xml", {}}};
+    std::string records;
+    for (const auto& [path, format, alsoTakes] : old)
+        records += std::string("<book format=\"") + format + "\" book_path=\"" + path + "\"/>";
+    writeFile(shelf / "localcontent.db3", "<db>" + records + "</db>");
+    for (const char* page : {"Alone - Shore.html", "set/page.html", "deep/er/page.html", "both/b.html"})
+        writeFile(shelf / page, showsShore);
+    writeFile(shelf / "both/a.html", "<html><body><img src='shore.png'/><object data='b.html'></object></body></html>");
+    writeFile(shelf / "dt/book.xml", dtbook);
+    for (const char* beside : {"shore.png", "set/shore.png", "set/diary.txt", "deep/er/shore.png", "both/shore.png",
+                               "dt/p\xe9/portrait 1.jpg", "dt/unshown.jpg"})
+        writeFile(shelf / beside, "beside");
+    const auto oldEntries = entriesOf(shelf);
+
+    // Added now, each with what it shows in a folder of its own, and one that shows nothing as a single file.
+    source.write("the bay/p\xe9/caf\xe9 shore.png", "shore");
+    source.write("the bay/the bay.html", "<html><body><p>Bay.</p><img src='p%E9/caf%E9%20shore.png'/></body></html>");
+    source.write("caf\xe9 dt/p\xe9/portrait 1.jpg", "portrait");
+    source.write("caf\xe9 dt/caf\xe9 book.xml", dtbook);
+    source.write("plain/plain.html", "<html><body><p>Words alone.</p></body></html>");
+    host.start();
+    for (const char* file : {"the bay/the bay.html", "caf\xe9 dt/caf\xe9 book.xml", "plain/plain.html"})
+        EXPECT_EQ(host.import(*host.scan(source / file).at(0)), ImportStatus::Added) << file;
+    std::vector<const Book*> added;
+    for (const Book* book : host.localBooks()) {
+        if (!oldEntries.contains(fs::path(book->locations->url).lexically_relative(shelf)))
+            added.push_back(book);
+    }
+    ASSERT_EQ(added.size(), 3u);
+    std::set<std::string> plain;
+    for (const Book* book : added) {
+        const fs::path file = book->locations->url;
+        if (file.parent_path() == shelf) {
+            plain.insert(file.lexically_relative(shelf));
+            continue;
+        }
+        // Its folder goes whole, and nothing beside it.
+        const fs::path folder = file.parent_path();
+        const std::set<std::string> own = {
+            file.filename(), "p\xe9", file.extension() == ".xml" ? "p\xe9/portrait 1.jpg" : "p\xe9/caf\xe9 shore.png"};
+        EXPECT_EQ(entriesOf(folder), own) << file;
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << file;
+        EXPECT_FALSE(fs::exists(folder)) << file;
+    }
+    ASSERT_EQ(plain.size(), 1u);
+    auto expected = oldEntries;
+    expected.insert(plain.begin(), plain.end());
+    EXPECT_EQ(entriesOf(shelf), expected);
+
+    for (const auto& [path, format, alsoTakes] : old) {
+        EXPECT_TRUE(host.deleteBook({.mimetype = format, .url = (shelf / path).c_str()})) << path;
+        expected.erase(path);
+        for (const std::string& taken : alsoTakes)
+            expected.erase(taken);
+        EXPECT_EQ(entriesOf(shelf), expected) << path;
+    }
+}
+
+TEST_F(Imports, ARebuiltShelfListsMarkupBooksInTheirOwnFoldersOnceAndOneAddedAlone) {
+    source.write("bay/shore.png", "shore");
+    source.write("bay/maps/map.pdf", "%PDF");
+    source.write("bay/the bay.html", "<html><head><title>The Bay</title></head><body><img src='shore.png'/>"
+                                     "<object type='application/pdf' data='maps/map.pdf'></object></body></html>");
+    source.write("plain/plain.html", "<html><head><title>Plain</title></head><body><p>Words alone.</p></body></html>");
+    source.write("dt/portrait.jpg", "portrait");
+    source.write("dt/book.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' "
+                                "version='2005-3'><head><meta name='dc:Title' content='Portrait'/></head><book>"
+                                "<bodymatter><level1><imggroup><img src='portrait.jpg' alt='A portrait'/></imggroup>"
+                                "</level1></bodymatter></book></dtbook>");
+    host.start();
+    for (const char* file : {"bay/the bay.html", "plain/plain.html", "dt/book.xml"})
+        EXPECT_EQ(host.import(*host.scan(source / file).at(0)), ImportStatus::Added) << file;
+    const auto pathsOfBooks = [&] {
+        std::set<std::string> paths;
+        for (const Book* book : host.localBooks())
+            paths.insert(book->locations->url);
+        return paths;
+    };
+    const auto paths = pathsOfBooks();
+    ASSERT_EQ(paths.size(), 3u);
+    host.stop();
+
+    const fs::path shelf = host.folder("Downloads");
+    writeFile(shelf / "localcontent.db3", "");
+    fs::remove(shelf / "localcontent.db3.previous");
+    host.start();
+    host.awaitThat([&] { return !host.localBooks().empty(); });
+    // The picture and the document that the page shows are parts of it, no books of their own.
+    EXPECT_EQ(pathsOfBooks(), paths);
+    for (const Book* book : host.localBooks())
+        EXPECT_TRUE(host.deleteBook(*book->locations)) << book->title;
+    EXPECT_THAT(entriesOf(shelf), ElementsAre("localcontent.db3.damaged"));
+}
+
 std::string md5Of(const std::string& text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
 }
