@@ -784,7 +784,7 @@ std::optional<double> narrowestSpaceOf(const Line& line) {
 
 /// What the room that a line leaves before the margin of its column would have held.
 struct RoomForNextWord {
-    /// Whether it would have held the next line's first word, the margin taken from the lines above.
+    /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
     /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
     /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
@@ -837,7 +837,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
         startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
         return RoomForNextWord{false, false};
-    // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
+    // The margin is where the longest of the lines around it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
     const auto follows = [&](std::size_t above, std::size_t below) {
         const Line& a = lines[above];
@@ -864,13 +864,15 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
     double margin = shown.rect.right;
-    // Where lines are broken at the spaces between phrases alone, the lines above may all end short of the margin:
-    // those below show it too.
+    // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
+    // end the lines below show it too, but not after a line of a list or a verse, which ends no sentence; where lines
+    // are broken at the spaces between phrases alone, they show it after any line.
+    const bool showsMarginBelow =
+        mayEndParagraph(boxes[shown.endBox - 1]) ||
+        (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text)));
     std::size_t last = line;
-    if (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text))) {
-        while (last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
-            ++last;
-    }
+    while (showsMarginBelow && last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
+        ++last;
     for (std::size_t at = first; at <= last; ++at) {
         const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
                               lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);

@@ -138,7 +138,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
-    // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. A Hebrew
+    // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. Atop a
+    // page set ragged by Pango, sentences of a line each, which no line above shows the margin of, over a paragraph of
+    // long lines that shows it. A Hebrew
     // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
     // then a Hebrew one again, whose line after a sentence's end begins with Arabic words, also where the Arabic one's
     // last line holds only English words, and the first two justified to their last lines. English paragraphs with a
@@ -192,6 +194,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-few-lines-hebrew.tex", "para-lualatex-few-lines-hebrew.pdf"},
                  {"para-writer-few-lines.fodt"},
                  {"para-chromium-few-lines.html"},
+                 {"para-pango-one-line.txt"},
                  {"para-pango-hebrew-arabic.txt"},
                  {"para-pango-urdu-indented.txt"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
