@@ -954,6 +954,25 @@ bool isLabelled(std::span<const PdfBox> boxes, const Line& line) {
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
 
+/// Whether the line begins with a note's number that the note's text hangs after, as an office suite sets the notes
+/// at a page's foot: in print smaller than the page's text, a number alone, set further apart from the text than
+/// twice the line's widest gap between words.
+bool beginsWithHangingNumber(std::span<const PdfBox> boxes, const Line& line, double textSize) {
+    constexpr std::size_t longestNumber = 3;
+    constexpr double hangingGap = 2;
+    const std::string_view number = firstWordOf(boxes[line.firstBox]);
+    if (line.fontSize >= noteSize * textSize || line.words.size() < 2 || number.empty() ||
+        number.size() > longestNumber || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    std::vector<Line::Cell> words = line.words;
+    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
+        std::ranges::sort(words, {}, &Line::Cell::left);
+    double widest = narrowestWordSpace * line.fontSize;
+    for (std::size_t at = 2; at < words.size(); ++at)
+        widest = std::max(widest, words[at].left - words[at - 1].right);
+    return words[1].left - words[0].right > hangingGap * widest;
+}
+
 /// Where the lines of an item of a list go on: at the margin of its text, after its sign or number.
 struct ItemMargin {
     double at;
@@ -1011,10 +1030,14 @@ bool indentedUnderHead(std::span<const PdfBox> boxes, const std::vector<Line>& l
 /// before it, where the next item's number follows it, or where it stands indented under a head, as a list begins
 /// after a head that ends no sentence; not where a sentence that goes on over lines holds it.
 std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
-                                       std::size_t line, bool afterItem) {
+                                       std::size_t line, bool afterItem, double textSize) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
-    if (!isLabelled(boxes, lines[line]) ||
+    // The notes at a page's foot stand under its text, in larger print, one under the other; a running head set in
+    // small print after the page's number stands over the text.
+    const bool noteNumbered = line > 0 && (afterItem || lines[line].fontSize < noteSize * lines[line - 1].fontSize) &&
+                              beginsWithHangingNumber(boxes, lines[line], textSize);
+    if (!(isLabelled(boxes, lines[line]) || noteNumbered) ||
         (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1]) &&
          !beginsNumberedList(boxes, lines, line) && !indentedUnderHead(boxes, lines, line)))
         return std::nullopt;
@@ -1227,7 +1250,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     bool justBroke = false;
     bool underHead = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
+        const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));
