@@ -819,7 +819,7 @@ std::optional<double> narrowestSpaceOf(const Line& line) {
 
 /// What the room that a line leaves before the margin of its column would have held.
 struct RoomForNextWord {
-    /// Whether it would have held the next line's first word, the margin taken from the lines above.
+    /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
     /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
     /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
@@ -872,7 +872,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
         startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
         return RoomForNextWord{false, false};
-    // The margin is where the longest of the lines above it in its column ends, but for a line indented from the one
+    // The margin is where the longest of the lines around it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
     const auto follows = [&](std::size_t above, std::size_t below) {
         const Line& a = lines[above];
@@ -899,13 +899,15 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
     double margin = shown.rect.right;
-    // Where lines are broken at the spaces between phrases alone, the lines above may all end short of the margin:
-    // those below show it too.
+    // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
+    // end the lines below show it too, but not after a line of a list or a verse, which ends no sentence; where lines
+    // are broken at the spaces between phrases alone, they show it after any line.
+    const bool showsMarginBelow =
+        mayEndParagraph(boxes[shown.endBox - 1]) ||
+        (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text)));
     std::size_t last = line;
-    if (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text))) {
-        while (last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
-            ++last;
-    }
+    while (showsMarginBelow && last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
+        ++last;
     for (std::size_t at = first; at <= last; ++at) {
         const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
                               lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
@@ -987,6 +989,25 @@ bool isLabelled(std::span<const PdfBox> boxes, const Line& line) {
     return box.bulleted || isEnumerator(firstWordOf(box));
 }
 
+/// Whether the line begins with a note's number that the note's text hangs after, as an office suite sets the notes
+/// at a page's foot: in print smaller than the page's text, a number alone, set further apart from the text than
+/// twice the line's widest gap between words.
+bool beginsWithHangingNumber(std::span<const PdfBox> boxes, const Line& line, double textSize) {
+    constexpr std::size_t longestNumber = 3;
+    constexpr double hangingGap = 2;
+    const std::string_view number = firstWordOf(boxes[line.firstBox]);
+    if (line.fontSize >= noteSize * textSize || line.words.size() < 2 || number.empty() ||
+        number.size() > longestNumber || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    std::vector<Line::Cell> words = line.words;
+    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
+        std::ranges::sort(words, {}, &Line::Cell::left);
+    double widest = narrowestWordSpace * line.fontSize;
+    for (std::size_t at = 2; at < words.size(); ++at)
+        widest = std::max(widest, words[at].left - words[at - 1].right);
+    return words[1].left - words[0].right > hangingGap * widest;
+}
+
 /// Where the lines of an item of a list go on: at the margin of its text, after its sign or number.
 struct ItemMargin {
     double at;
@@ -1044,10 +1065,14 @@ bool indentedUnderHead(std::span<const PdfBox> boxes, const std::vector<Line>& l
 /// before it, where the next item's number follows it, or where it stands indented under a head, as a list begins
 /// after a head that ends no sentence; not where a sentence that goes on over lines holds it.
 std::optional<ItemMargin> itemMarginOf(const std::vector<PdfBox>& boxes, const std::vector<Line>& lines,
-                                       std::size_t line, bool afterItem) {
+                                       std::size_t line, bool afterItem, double textSize) {
     const std::size_t first = lines[line].firstBox;
     const PdfBox& box = boxes[first];
-    if (!isLabelled(boxes, lines[line]) ||
+    // The notes at a page's foot stand under its text, in larger print, one under the other; a running head set in
+    // small print after the page's number stands over the text.
+    const bool noteNumbered = line > 0 && (afterItem || lines[line].fontSize < noteSize * lines[line - 1].fontSize) &&
+                              beginsWithHangingNumber(boxes, lines[line], textSize);
+    if (!(isLabelled(boxes, lines[line]) || noteNumbered) ||
         (!box.bulleted && first > 0 && !afterItem && !endsSentence(boxes[first - 1]) &&
          !beginsNumberedList(boxes, lines, line) && !indentedUnderHead(boxes, lines, line)))
         return std::nullopt;
@@ -1287,7 +1312,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     bool justBroke = false;
     bool underHead = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem);
+        const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
         const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                 (line > 0 && isRow(lines, rowless, line - 1));

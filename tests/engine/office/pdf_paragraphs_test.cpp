@@ -138,7 +138,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // the left of the one before, its paragraphs parted by the room after their last lines alone or by a wider gap.
     // Pages of a few lines, too few to show their spacing, whose paragraphs are parted by their first lines' indents
     // alone, as LaTeX sets English and Hebrew and an office suite sets English; and pages of one title centred over a
-    // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. A Hebrew
+    // few lines, whose lines stand in from each other, and of one paragraph whose lines hang after its first. Atop a
+    // page set ragged by Pango, sentences of a line each, which no line above shows the margin of, over a paragraph of
+    // long lines that shows it. A Hebrew
     // paragraph whose last line ends a sentence in English words, full or as good as full, and an Arabic one after it,
     // then a Hebrew one again, whose line after a sentence's end begins with Arabic words, also where the Arabic one's
     // last line holds only English words, and the first two justified to their last lines. English paragraphs with a
@@ -198,6 +200,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-few-lines-hebrew.tex", "para-lualatex-few-lines-hebrew.pdf"},
                  {"para-writer-few-lines.fodt"},
                  {"para-chromium-few-lines.html"},
+                 {"para-pango-one-line.txt"},
                  {"para-pango-hebrew-arabic.txt"},
                  {"para-pango-urdu-indented.txt"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
@@ -1132,6 +1135,55 @@ TEST_F(PdfParagraphs, JudgeTheFirstLineOfAPageWithoutALineBeforeIt) {
     page.lines[0].x += 18;
     ASSERT_TRUE(load({.pages = {page}}));
     EXPECT_EQ(texts().size(), 1u);
+}
+
+TEST_F(PdfParagraphs, ReadEachNoteThatHangsAfterItsNumberAsAText) {
+    // Drawn in the font of the pages at a size, from the left and the top.
+    const auto at = [](int size, int x, int y, const std::string& text) {
+        return " BT/F " + std::to_string(size) + " Tf " + std::to_string(x) + ' ' + std::to_string(792 - y) + " Td" +
+               "(" + test::encoded(text) + ")Tj ET";
+    };
+    // Under the page's text, in smaller print, each note's text hangs after its number, set apart from it by more than
+    // its spaces: its second line goes on with it, and the next number begins the next note. Over the text, the
+    // running head after the page's number in small print is no note, and the head of a block under it reads with
+    // its block.
+    std::string drawing = at(8, 72, 48, "Notes of the lectures on topology.") + at(8, 72, 60, "8") +
+                          at(8, 96, 60, "METRIC SPACES") + at(10, 72, 84, "Example 10");
+    const char* block[] = {"Let X be the plane and d the greatest of the distances between",
+                           "the coordinates of two of its points, which is a metric, and",
+                           "it makes the usual topology of the plane, as the other does."};
+    for (int line = 0; line < 3; ++line)
+        drawing += at(10, 90, 96 + 12 * line, block[line]);
+    const char* text[] = {"The river rose in the night and by morning the lower fields",
+                          "were under water, and nobody had seen such a flood since the",
+                          "winter of the great storm, when the bridge was carried away.",
+                          "The miller said that the water would fall within three days,",
+                          "as he had watched the river for forty years and knew it well."};
+    for (int line = 0; line < 5; ++line)
+        drawing += at(10, 72, 144 + 12 * line, text[line]);
+    // Nor is a number set apart in the print of the page's text, under a line in larger print.
+    drawing += at(12, 72, 172, "Prices at the market.") + at(10, 72, 186, "12") +
+               at(10, 110, 186, "loaves were sold on the first day of the market, and") +
+               at(10, 72, 198, "the rest of them on the second.");
+    drawing += at(8, 72, 220, "1") + at(8, 90, 220, "The last flood of that size came in the spring of the year") +
+               at(8, 90, 230, "1953.") + at(8, 72, 240, "2") + at(8, 90, 240, "He never lived anywhere else.");
+    ASSERT_TRUE(load({.pages = {{.drawing = drawing}}}));
+    EXPECT_THAT(texts(),
+                ElementsAre(testing::EndsWith("8 METRIC SPACES"), testing::StartsWith("Example 10 Let X"),
+                            testing::StartsWith("The river rose"), "Prices at the market.",
+                            "12 loaves were sold on the first day of the market, and the rest of them on the second.",
+                            "1 The last flood of that size came in the spring of the year 1953.",
+                            "2 He never lived anywhere else."));
+
+    // An office suite's notes in its own style for them, each number standing in the room that its text hangs after.
+    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-writer-notes.pdf";
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 6u) << testing::PrintToString(read);
+    EXPECT_THAT(std::vector(read.begin() + 3, read.end()),
+                ElementsAre("1 The last flood of that size came in the spring of 1953.",
+                            "2 He was born there and never lived anywhere else.",
+                            "3 The road was paved only in 1961."));
 }
 
 } // namespace

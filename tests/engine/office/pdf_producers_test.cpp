@@ -345,7 +345,8 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
 /// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
 /// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text; and a spacing mark drawn on
 /// its own, as the visarga, fills the room after its cluster, so that no space parts it from the next cluster of its
-/// word, though a space at a line's end may be lost.
+/// word, though a space at a line's end may be lost. A line that ends short within a sentence, before a phrase that
+/// the longer lines under it leave room for, goes on with its paragraph: each text ends a sentence or a section.
 TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     const struct {
         const char* name;
@@ -372,6 +373,8 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
         const SpacesRead spaces = spacesRead(text.substr(0, text.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+        for (const std::string& paragraph : texts())
+            EXPECT_TRUE(paragraph.ends_with("၊") || paragraph.ends_with("။")) << name << ": " << paragraph;
     }
 }
 
