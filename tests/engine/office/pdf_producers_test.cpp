@@ -484,6 +484,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
+        {"para-pango-lao-indented", "spaced-lao.txt", 0},
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
         {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
