@@ -479,6 +479,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
         {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
@@ -501,6 +502,28 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+    }
+}
+
+/// Paragraphs of Khmer, each read as one text with its letters whatever spaces a line's end leaves untold: an office
+/// suite justifies them with a little space after each, Chromium with none, and a paragraph's last line, which ends in
+/// a khan, Khmer's full stop, may end short of the lines around it by less than a letter.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
+    const struct {
+        const char* name;
+        const char* source;
+    } files[] = {{"para-writer-khmer-justified", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"}};
+    for (const auto& [name, sourceName] : files) {
+        std::vector<std::string> paragraphs;
+        std::istringstream lines(test::readFile(fixture(sourceName)));
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << name;
+        for (std::size_t at = 0; at < read.size(); ++at)
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ' ' << at;
     }
 }
 
