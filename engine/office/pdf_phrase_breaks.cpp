@@ -65,12 +65,11 @@ struct LineEnds {
     /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
     /// nothing else sets the next line off: no indent, no wider step down.
     int shortOfPhrase = 0;
-    /// Short of it by room that would have held either, or by the first word where the next line is set off.
-    int roomy = 0;
     /// Of those short of a phrase, the ones that end in a letter of a script that marks each sentence's end with a
     /// sign, as no paragraph's last line does.
     int withinSentence = 0;
-    /// Short of it by less than the first word.
+    /// Short of it by less than the first word, where the next line's first phrase holds more than that word: a line
+    /// before a phrase of one word ends where any producer would have broken it, and tells nothing.
     int full = 0;
     /// Of the full ones, those whose gaps, widened past the narrowest of their run's, would have held the next line's
     /// first word with a letter to spare: justification stretched them.
@@ -83,7 +82,7 @@ struct LineEnds {
     /// their spaces by more than the next word would have taken. One line is not enough: it may be no more than another
     /// dictionary's longer word.
     bool showBreaksAtSpacesOnly() const {
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > roomy + full) || loose > 1;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > full) || loose > 1;
     }
 };
 
@@ -128,27 +127,22 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
         const double room = shape.margin - line.rect.right;
-        if (room >= phraseWidth + space) {
-            ++ends.roomy;
+        // Room that would have held the whole phrase, or the first word where the next line is set off, is what
+        // every producer leaves after a paragraph's last line: it tells nothing.
+        if (room >= phraseWidth + space)
             continue;
-        }
-        // The dictionary is asked only where the room lies between nothing and the phrase, or the gaps may hold it.
-        const auto firstWord = [&] { return phraseWidth * shareOfFirstRunBeforeBreak(next.text); };
-        const double word = room > 0 ? firstWord() : INFINITY;
-        // The word's width is only its share of the phrase's letters, which are of many widths, and another
-        // dictionary may find it longer: room that holds it with a letter to spare shows it.
+        // The dictionary is asked only where the room would not have held the whole phrase. The word's width is only
+        // its share of the phrase's letters, which are of many widths, and another dictionary may find it longer: room
+        // that holds it with a letter to spare shows it.
+        const double word = phraseWidth * shareOfFirstRunBeforeBreak(next.text);
         const double letter = next.fontSize;
         if (!(room >= word)) {
-            ++ends.full;
+            ends.full += word < phraseWidth ? 1 : 0;
             const auto [gaps, count] = gapsOf(line);
             const double widened = gaps - narrowestGap * static_cast<double>(count);
-            ends.loose += count > 0 && widened >= letter && !shape.setsOff(line, next) &&
-                                  widened >= (std::isfinite(word) ? word : firstWord()) + letter
-                              ? 1
-                              : 0;
-        } else if (shape.setsOff(line, next)) {
-            ++ends.roomy;
-        } else {
+            ends.loose +=
+                count > 0 && widened >= letter && !shape.setsOff(line, next) && widened >= word + letter ? 1 : 0;
+        } else if (!shape.setsOff(line, next)) {
             ++ends.shortOfPhrase;
             ends.withinSentence +=
                 isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + letter ? 1 : 0;

@@ -248,7 +248,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
             // A line of them whose clusters are all spaced out, as justification spreads a line that holds no space
             // to part its phrases, has gaps between its letters alone, however wide: only a space drawn parts them.
-            if (phrases && tracked) {
+            // So does one that draws no space on a page whose file draws them, though spread too little to show it.
+            if (phrases && (tracked || (line.spacesDrawnOnPage && !narrowestSpace))) {
                 ends[i] = next && first.spaceDrawn;
                 continue;
             }

@@ -158,8 +158,11 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // further in than it does, but not further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
     // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
     // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
-    // margin than the next paragraph's first phrase, though no line above it reaches that margin. The German one comes
-    // last, as the file whose first line heads it.
+    // margin than the next paragraph's first phrase, though no line above it reaches that margin, and a paragraph's
+    // last line that ends in a khan, Khmer's full stop, short of the indented line of one paragraph under it. Lao set
+    // ragged by Pango, where few lines leave no room for the next line's first word before a phrase of more than that
+    // word, and with first lines indented: an indented first line ends short of the line under it by less than that
+    // line's first phrase, and goes on with it. The German one comes last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -185,7 +188,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-khmer.tex"},
                  {"para-khmer-three.txt", "para-pango-khmer-serif-narrow.pdf"},
                  {"para-khmer-three.txt", "para-pango-khmer-narrow.pdf"},
+                 {"para-khmer-three.txt", "para-pango-khmer-indented.pdf"},
                  {"para-burmese.txt", "para-pango-burmese-justified.pdf"},
+                 {"spaced-lao.txt", "para-pango-lao-narrow.pdf"},
+                 {"spaced-lao.txt", "para-pango-lao-indented.pdf"},
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},

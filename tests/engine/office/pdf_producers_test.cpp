@@ -459,8 +459,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// end too close to the margin to show it but a few end within a sentence with room for the next word; Pango breaks
 /// Lao and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next
 /// line's first word; where a justified line holds a single phrase, Pango spreads its clusters apart, which parts no
-/// words. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last
-/// line short by less than the next phrase: no space is added there, and those it broke its lines at are lost.
+/// words, however little it spreads them. Chromium breaks Khmer and Lao between words, also where it justifies the
+/// lines and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it
+/// broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -479,12 +480,16 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
         {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-lao", "spaced-lao.txt", 0},
+        {"para-pango-lao-narrow", "spaced-lao.txt", 0},
+        {"para-pango-lao-indented", "spaced-lao.txt", 0},
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
         {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-justified-narrow", "para-khmer-three.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
@@ -499,6 +504,28 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+    }
+}
+
+/// Paragraphs of Khmer, each read as one text with its letters whatever spaces a line's end leaves untold: an office
+/// suite justifies them with a little space after each, Chromium with none, and a paragraph's last line, which ends in
+/// a khan, Khmer's full stop, may end short of the lines around it by less than a letter.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
+    const struct {
+        const char* name;
+        const char* source;
+    } files[] = {{"para-writer-khmer-justified", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"}};
+    for (const auto& [name, sourceName] : files) {
+        std::vector<std::string> paragraphs;
+        std::istringstream lines(test::readFile(fixture(sourceName)));
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << name;
+        for (std::size_t at = 0; at < read.size(); ++at)
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ' ' << at;
     }
 }
 
