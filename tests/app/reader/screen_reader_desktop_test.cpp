@@ -568,8 +568,10 @@ TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
     ASSERT_TRUE(sheetComes("Book Navigation"));
     ASSERT_TRUE(eventually([&] { return focused().name == "Headings"; }, 5s));
     const std::size_t windows = activations_.size();
-    for (const auto& [key, name] :
-         {std::pair{"alt+b", "Bookmarks"}, {"ctrl+g", "Go to Page"}, {"alt+p", "Go to Page"}, {"alt+h", "Headings"}}) {
+    for (const auto& [key, name] : {std::pair{"alt+b", "No bookmarks."},
+                                    {"ctrl+g", "Go to Page"},
+                                    {"alt+p", "Go to Page"},
+                                    {"alt+h", "Headings"}}) {
         app.press(key);
         EXPECT_TRUE(eventually([&] { return focused().name == name; }, 5s)) << key << ": " << focused().name;
     }
@@ -720,20 +722,41 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ADocumentWithoutPagesSaysSoInItsPagesAndTheKeysFindNoEmptyList) {
+TEST_F(WithScreenReader, AnEmptyListSaysWhatItWouldHoldAndTheKeysFindNoTableOfNoRows) {
     RunningApp app(folder.write("plain.txt", "A plain text without pages.\n"));
     ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    const auto tableFocused = [&] {
+        return std::ranges::any_of(history_,
+                                   [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; });
+    };
+    const auto tabAround = [&] {
+        history_.clear();
+        for (int press = 0; press < 6; ++press) {
+            app.press("Tab");
+            eventually([] { return false; }, 200ms);
+        }
+        EXPECT_FALSE(tableFocused());
+        EXPECT_TRUE(
+            std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
+    };
     app.press("alt+p");
     ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
     EXPECT_TRUE(app.shows("This book has no page numbers."));
+    tabAround();
+    // The bookmarks say that there are none where their rows would be, as the tab opens and as the last one goes.
+    const Node noBookmarks{ATSPI_ROLE_LABEL, "No bookmarks.", true};
+    app.press("alt+b");
+    EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
+    tabAround();
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    app.press("ctrl+b");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
     history_.clear();
-    for (int press = 0; press < 6; ++press) {
-        app.press("Tab");
-        eventually([] { return false; }, 200ms);
-    }
-    EXPECT_FALSE(
-        std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; }));
-    EXPECT_TRUE(std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
+    app.press("alt+b");
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_TABLE, "Bookmarks", true}; })) << focused().name;
+    app.press("Delete");
+    EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
     EXPECT_TRUE(app.quit());
 }
 
