@@ -23,12 +23,16 @@ function addLinkIcons() {
     giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
 }
 
+/// Whether the element lies within its block's lines, as a link or a sentence does.
+function isInline(element) {
+    return ["inline", "contents"].includes(getComputedStyle(element).display);
+}
+
 /// A screen reader reads a line object by object, and reads a link's part of it from the link's own text, but at the
 /// link's place in its paragraph: the web view answers with what lies in memory past the end of a text so short, which
 /// is heard as a stray letter. Word joiners drawn before the link, as many as the characters before it in its block,
 /// are what it reads there, and are not heard; being drawn, they hold no caret.
 function giveLinksRoomForTheirLine(links) {
-    const isInline = (element) => ["inline", "contents"].includes(getComputedStyle(element).display);
     const blockOf = (element) => {
         let block = element.parentElement;
         while (block?.parentElement && isInline(block)) block = block.parentElement;
@@ -39,6 +43,8 @@ function giveLinksRoomForTheirLine(links) {
         const block = blockOf(link);
         if (block) blocks.set(block, [...(blocks.get(block) ?? []), link]);
     }
+    // A paragraph is seldom longer; a block of many links and many pages of text would draw their square.
+    const mostRoom = 10000;
     for (const [block, inBlock] of blocks) {
         const wanted = new Set(inBlock);
         // Each object before the link stands as one character of the block's text, each text as no more than its own.
@@ -46,7 +52,7 @@ function giveLinksRoomForTheirLine(links) {
         const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
         while (walker.nextNode() && wanted.size > 0) {
             const node = walker.currentNode;
-            if (wanted.delete(node)) node.dataset.lineRoom = "\u2060".repeat(before + 1);
+            if (wanted.delete(node)) node.dataset.lineRoom = "\u2060".repeat(Math.min(before + 1, mostRoom));
             before += node instanceof Text ? node.data.length : 1;
         }
     }
@@ -180,7 +186,6 @@ function giveNamedPicturesALine() {
 /// between such an object (a link, a named picture, a formula) and the break is what it reads there, and is not heard.
 function keepObjectsFromTheLineEnd() {
     const objects = `${LINKS}, img:not([alt=""]), [role=img], .formula`;
-    const isInline = (element) => ["inline", "contents"].includes(getComputedStyle(element).display);
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
     for (const lineBreak of document.querySelectorAll("br")) {
         // What ends the line before the break, in the break's block: its sentence's element may hold it.
