@@ -41,8 +41,10 @@ std::vector<unsigned> pagesMatching(const std::vector<std::string>& labels, cons
 }
 
 LQBookNavigationVC::LQBookNavigationVC()
-    : Sheet(LocalizedString("reader-book_navigation")), headings_(LocalizedString("reader-headings")),
-      pages_(LocalizedString("reader-pages")), notes_(LocalizedString("reader-notes")),
+    : Sheet(LocalizedString("reader-book_navigation")),
+      headings_(LocalizedString("reader-headings"), LocalizedString("reader-no_headings")),
+      pages_(LocalizedString("reader-pages")),
+      notes_(LocalizedString("reader-notes"), LocalizedString("reader-no_notes")),
       editButton_(LocalizedString("bookmarks-edit")), deleteButton_(LocalizedString("general-delete")) {
     addHeadings();
     addPages();
@@ -69,8 +71,10 @@ LQBookNavigationVC::LQBookNavigationVC()
 
 void LQBookNavigationVC::showTab(int tab) {
     segmentControl_.set_current_page(tab);
-    Gtk::Widget* const firstControls[] = {&headings_.view(), &searchBar_, &notes_.view()};
-    firstControls[tab]->grab_focus();
+    if (tab == static_cast<int>(BookNavTab::Pages))
+        searchBar_.grab_focus();
+    else
+        (tab == static_cast<int>(BookNavTab::Headings) ? headings_ : notes_).grabFocus();
 }
 
 bool LQBookNavigationVC::on_key_press_event(GdkEventKey* event) {
@@ -140,7 +144,7 @@ void LQBookNavigationVC::addPages() {
         if (searchBar_.get_text_length() == 0)
             showPages("");
     });
-    // The status says that there are none, and the keys do not reach an empty list.
+    // The status says that there are none.
     pages_.set_no_show_all(pageLabels_.empty());
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
@@ -208,7 +212,7 @@ void LQBookNavigationVC::deleteNote() {
     bookmarks::removeBookmark(reader_.source().id, notesArray_.at(*row).uid);
     refreshNotes();
     notes_.setCursor(*row);
-    notes_.view().grab_focus();
+    notes_.grabFocus();
     LQRouter::instance().hud().announce(LocalizedString("bookmarks-removed"));
 }
 

@@ -21,7 +21,8 @@ Pango::Attribute colourAttribute(Make make, int rgb) {
 
 } // namespace
 
-EntryList::EntryList(const std::string& name) {
+EntryList::EntryList(const std::string& name, const std::string& empty)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), empty_(empty, Gtk::ALIGN_START, Gtk::ALIGN_START) {
     Gtk::TreeModelColumnRecord columns;
     columns.add(indexColumn_);
     rows_ = Gtk::ListStore::create(columns);
@@ -36,9 +37,22 @@ EntryList::EntryList(const std::string& name) {
     view_.set_activate_on_single_click();
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
-    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    set_shadow_type(Gtk::SHADOW_IN);
-    add(view_);
+    rowsView_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    rowsView_.set_shadow_type(Gtk::SHADOW_IN);
+    rowsView_.add(view_);
+    pack_start(rowsView_);
+    // A screen reader reads the words as the focus comes to them, without a role's name, as it reads a line of text.
+    wrapLines(empty_);
+    empty_.set_selectable();
+    pack_start(empty_, Gtk::PACK_SHRINK);
+    setEntries(0, {});
+}
+
+void EntryList::grabFocus() {
+    if (empty_.get_visible())
+        empty_.grab_focus();
+    else
+        view_.grab_focus();
 }
 
 void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt, std::size_t cursor) {
@@ -49,6 +63,12 @@ void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> 
         gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
     view_.set_model(rows_);
     setCursor(cursor);
+    // Without words of its own, an empty list keeps its frame, which the keys pass by: a table shown later would make
+    // a window sized for it grow.
+    const bool saysEmpty = count == 0 && !empty_.get_text().empty();
+    view_.set_can_focus(count > 0);
+    setShown(rowsView_, !saysEmpty);
+    setShown(empty_, saysEmpty);
 }
 
 void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {

@@ -1,9 +1,13 @@
-/// A list of places in the book: each a line of text, with a line of details below it. It belongs to the main thread.
+/// A list of places in the book: each a line of text, with a line of details below it. An empty list is no table of
+/// no rows to the keys: it says what it would hold where it has the words for that, and is passed by otherwise. It
+/// belongs to the main thread.
 #pragma once
 
 #include "shell/narrow_wrapping.h"
 
 #include <functional>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
@@ -11,7 +15,7 @@
 
 namespace lq {
 
-class EntryList final : public Gtk::ScrolledWindow {
+class EntryList final : public Gtk::Box {
 public:
     struct Entry {
         std::string text;
@@ -24,7 +28,8 @@ public:
         std::size_t highlightEnd = 0;
     };
 
-    explicit EntryList(const std::string& name);
+    /// `empty` is what the list says, in place of its rows, while it holds none.
+    explicit EntryList(const std::string& name, const std::string& empty = {});
 
     /// Entries are asked for only as they are shown or spoken.
     /// The cursor goes straight to its row, so that a screen reader hears of no other on the way.
@@ -35,6 +40,8 @@ public:
     /// Also brings the row to the middle.
     void setCursor(std::size_t row);
     Gtk::TreeView& view() { return view_; }
+    /// The rows, or the words that say there are none.
+    void grabFocus();
 
     sigc::signal<void(std::size_t)> chosen;
 
@@ -48,6 +55,8 @@ private:
     Gtk::TreeViewColumn column_;
     Gtk::TreeView view_;
     NarrowWrapping wrapping_{view_, column_, renderer_};
+    Gtk::ScrolledWindow rowsView_;
+    Gtk::Label empty_;
 };
 
 } // namespace lq

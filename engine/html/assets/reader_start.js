@@ -20,6 +20,42 @@ function addLinkIcons() {
             link.prepend("\u200B");
         } else link.removeAttribute("href");
     }
+    giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
+}
+
+/// Whether the element lies within its block's lines, as a link or a sentence does.
+function isInline(element) {
+    return ["inline", "contents"].includes(getComputedStyle(element).display);
+}
+
+/// A screen reader reads a line object by object, and reads a link's part of it from the link's own text, but at the
+/// link's place in its paragraph: the web view answers with what lies in memory past the end of a text so short, which
+/// is heard as a stray letter. Word joiners drawn before the link, as many as the characters before it in its block,
+/// are what it reads there, and are not heard; being drawn, they hold no caret.
+function giveLinksRoomForTheirLine(links) {
+    const blockOf = (element) => {
+        let block = element.parentElement;
+        while (block?.parentElement && isInline(block)) block = block.parentElement;
+        return block;
+    };
+    const blocks = new Map();
+    for (const link of links) {
+        const block = blockOf(link);
+        if (block) blocks.set(block, [...(blocks.get(block) ?? []), link]);
+    }
+    // A paragraph is seldom longer; a block of many links and many pages of text would draw their square.
+    const mostRoom = 10000;
+    for (const [block, inBlock] of blocks) {
+        const wanted = new Set(inBlock);
+        // Each object before the link stands as one character of the block's text, each text as no more than its own.
+        let before = 0;
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+        while (walker.nextNode() && wanted.size > 0) {
+            const node = walker.currentNode;
+            if (wanted.delete(node)) node.dataset.lineRoom = "\u2060".repeat(Math.min(before + 1, mostRoom));
+            before += node instanceof Text ? node.data.length : 1;
+        }
+    }
 }
 
 // A formula is read in its spoken form, and a picture by its description, which its caption repeats.
@@ -145,6 +181,29 @@ function giveNamedPicturesALine() {
         picture.before("\u2060");
 }
 
+/// A screen reader that reads a line object by object reads what follows the line's last object, and where that is
+/// only the break that ends the line, it reads the letter at the caret in its place, the line's first. A word joiner
+/// between such an object (a link, a named picture, a formula) and the break is what it reads there, and is not heard.
+function keepObjectsFromTheLineEnd() {
+    const objects = `${LINKS}, img:not([alt=""]), [role=img], .formula`;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (const lineBreak of document.querySelectorAll("br")) {
+        // What ends the line before the break, in the break's block: its sentence's element may hold it.
+        walker.currentNode = lineBreak;
+        for (let node = walker.previousNode(); node; node = walker.previousNode()) {
+            const element = node instanceof Element ? node : node.parentElement;
+            if (node.contains(lineBreak)) {
+                if (isInline(node)) continue;
+                break;
+            }
+            // Such as the words that speech reads for a picture or a formula, which follow it and are not shown.
+            if (!isVisible(element) || (node instanceof Text && !/\S/.test(node.data))) continue;
+            if (element.closest(objects)) lineBreak.before("\u2060");
+            break;
+        }
+    }
+}
+
 /// A caret in the line of a silent picture that holds nothing else, such as one that is read in its caption below,
 /// stands where nothing is heard (see keepCaretWhereItIsHeard): ahead of it is the text after the picture, and back
 /// from it the end of the text before.
@@ -161,7 +220,7 @@ function silentPictureLineAt(node, offset) {
     if (!picture) return null;
     const line = pictureLineOf(picture);
     const isLineEnd = (sibling, step) => {
-        while (sibling instanceof Text && !/\S/.test(sibling.data)) sibling = sibling[step];
+        while (sibling instanceof Text && !/[^\s\u2060]/.test(sibling.data)) sibling = sibling[step];
         return !sibling || sibling.localName === "br";
     };
     if (!isLineEnd(line.previousSibling, "previousSibling") || !isLineEnd(line.nextSibling, "nextSibling")) return null;
@@ -211,6 +270,7 @@ $(() => {
     nameTitledDrawings();
     nameCaptionedPictures();
     giveNamedPicturesALine();
+    keepObjectsFromTheLineEnd();
     setUpFormulas();
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();

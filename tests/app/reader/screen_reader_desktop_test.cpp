@@ -568,8 +568,10 @@ TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
     ASSERT_TRUE(sheetComes("Book Navigation"));
     ASSERT_TRUE(eventually([&] { return focused().name == "Headings"; }, 5s));
     const std::size_t windows = activations_.size();
-    for (const auto& [key, name] :
-         {std::pair{"alt+b", "Bookmarks"}, {"ctrl+g", "Go to Page"}, {"alt+p", "Go to Page"}, {"alt+h", "Headings"}}) {
+    for (const auto& [key, name] : {std::pair{"alt+b", "No bookmarks."},
+                                    {"ctrl+g", "Go to Page"},
+                                    {"alt+p", "Go to Page"},
+                                    {"alt+h", "Headings"}}) {
         app.press(key);
         EXPECT_TRUE(eventually([&] { return focused().name == name; }, 5s)) << key << ": " << focused().name;
     }
@@ -720,20 +722,41 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ADocumentWithoutPagesSaysSoInItsPagesAndTheKeysFindNoEmptyList) {
+TEST_F(WithScreenReader, AnEmptyListSaysWhatItWouldHoldAndTheKeysFindNoTableOfNoRows) {
     RunningApp app(folder.write("plain.txt", "A plain text without pages.\n"));
     ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    const auto tableFocused = [&] {
+        return std::ranges::any_of(history_,
+                                   [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; });
+    };
+    const auto tabAround = [&] {
+        history_.clear();
+        for (int press = 0; press < 6; ++press) {
+            app.press("Tab");
+            eventually([] { return false; }, 200ms);
+        }
+        EXPECT_FALSE(tableFocused());
+        EXPECT_TRUE(
+            std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
+    };
     app.press("alt+p");
     ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
     EXPECT_TRUE(app.shows("This book has no page numbers."));
+    tabAround();
+    // The bookmarks say that there are none where their rows would be, as the tab opens and as the last one goes.
+    const Node noBookmarks{ATSPI_ROLE_LABEL, "No bookmarks.", true};
+    app.press("alt+b");
+    EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
+    tabAround();
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_LIST_ITEM; }));
+    app.press("ctrl+b");
+    ASSERT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
     history_.clear();
-    for (int press = 0; press < 6; ++press) {
-        app.press("Tab");
-        eventually([] { return false; }, 200ms);
-    }
-    EXPECT_FALSE(
-        std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).role == ATSPI_ROLE_TABLE; }));
-    EXPECT_TRUE(std::ranges::any_of(history_, [](const auto& node) { return describe(node.get()).name == "Close"; }));
+    app.press("alt+b");
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_TABLE, "Bookmarks", true}; })) << focused().name;
+    app.press("Delete");
+    EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
     EXPECT_TRUE(app.quit());
 }
 
@@ -1913,7 +1936,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     test::Epub epub{.chapters = {"<h1>Links</h1><p>Read <a href='ch2.xhtml'>Chapter two</a> next.</p>"
                                  "<p>Out <a href='https://example.org/'>A web link</a> follows it.</p>"
                                  "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
-                                 "ends here.</p><p>Rivers<a href='#n1' epub:type='noteref'>1</a> run south.</p>"
+                                 "ends here.</p><p>At the end <a href='ch2.xhtml'><img src='picture.png' alt='A grey "
+                                 "square'/></a><br/>Next line.</p>"
+                                 "<p>Rivers<a href='#n1' epub:type='noteref'>1</a> run south.</p>"
                                  "<p>An empty <a href='#n1'></a>link here.</p>"
                                  "<p>Then <a href='#n1'><em>Two</em> words</a> after.</p>"
                                  "<p id='n1'>The note.</p>",
@@ -1930,7 +1955,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
-         {"Chapter two", "A web link", "A black square", "1", "Two words"}},
+         {"Chapter two", "A web link", "A black square", "A grey square", "1", "Two words"}},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
@@ -1958,6 +1983,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 const int children = atspi_accessible_get_child_count(paragraph.get(), nullptr);
                 if (objects != children)
                     found.push_back("a blank object in: " + all);
+                // A screen reader reads a bare line end after an object as the letter at the caret.
+                if (all.find("\uFFFC\n") != std::string::npos)
+                    found.push_back("a bare line end after an object in: " + all);
                 // The words where the reading stands are an object of their own, which holds the links among them.
                 const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* within) {
                     for (int child = 0, count = atspi_accessible_get_child_count(within, nullptr); child < count;
@@ -1972,10 +2000,17 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                         if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
                             found.push_back("an object within " + found.back());
                         // Reading the line, a screen reader reads the link's own text, and the name where that is
-                        // empty: the words that follow would be heard twice.
+                        // empty: the words that follow would be heard twice. It reads it at the link's place in its
+                        // paragraph, where a text shorter than that gives what lies past its end, a stray letter.
                         const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
-                        if (!own || take(atspi_text_get_text(own.get(), 0, -1, nullptr)) != "\u200B")
+                        const Owned<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
+                        const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
+                        if (text.empty() || text.find_first_not_of("\u2060\u200B") != std::string::npos)
                             found.push_back("no silent text within " + found.back());
+                        const int start = place ? atspi_hyperlink_get_start_index(place.get(), nullptr) : -1;
+                        const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
+                        if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
+                            found.push_back("no silent text at the place of " + found.back());
                     }
                 };
                 collect(paragraph.get());
