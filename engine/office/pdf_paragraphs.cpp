@@ -466,9 +466,7 @@ public:
             return true;
         const bool judged = lines_.size() >= fewestLinesToJudge;
         const auto margin = [&](std::size_t at) { return starts_[at]; };
-        const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
-            return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
-        };
+        const auto sameMarginAs = [&](std::size_t a, std::size_t b) { return sameStart(a, b); };
         const auto endsShortOf = [&](std::size_t shorter, std::size_t longer) {
             return lines_[shorter].rect.right < lines_[longer].rect.right - sameMargin(lines_[shorter], lines_[longer]);
         };
@@ -490,8 +488,34 @@ public:
                                      std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
                                          sameMargin(lines_[line], lines_[line - 1]) &&
                                      sameMarginAs(line - 1, line - 2);
-        return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               (backAfter || afterShortLine || fullUnderMargin);
+        return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
+                (backAfter || afterShortLine || fullUnderMargin)) ||
+               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
+    }
+
+    /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
+    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
+    /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
+    /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
+    /// indented, as the line before them shows: not the lines under a first line that hangs before them.
+    bool beginsIndentedPair(std::size_t line) const {
+        // A short last line above them may stand beside the first, wholly past its indent.
+        if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
+            return false;
+        const double gapAbove = lines_[line].shown.top - lines_[line - 1].shown.bottom;
+        if (gapAbove < -averageHeight_ / 2 || gapAbove > furthestLine * averageHeight_)
+            return false;
+        const std::size_t before = line - 1;
+        const std::size_t after = line + 2;
+        const auto indentedFrom = [&](std::size_t at) {
+            return starts_[line] - starts_[at] > sameMargin(lines_[line], lines_[at]);
+        };
+        const double reach =
+            std::max({lines_[before - 1].rect.right, lines_[before].rect.right, lines_[after].rect.right});
+        return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
+               !sameStart(before - 1, line) &&
+               lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
+               mayEndParagraph(boxes_[lines_[line].endBox - 1]);
     }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
@@ -612,6 +636,11 @@ private:
         const double margin = shared == starts.end() ? shown.rect.left : *shared;
         const double past = margin - shown.rect.left;
         return past > 0 && past <= overfullReach * shown.fontSize ? margin : shown.rect.left;
+    }
+
+    /// Whether the two lines begin at one margin of their column.
+    bool sameStart(std::size_t a, std::size_t b) const {
+        return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
     }
 
     /// Rounded down to whole units.

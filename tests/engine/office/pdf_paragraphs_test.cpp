@@ -155,7 +155,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // with its paragraph, beside a word too long for its column that stands out past it.
     // Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line, indented under a line that
     // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
-    // further in than it does, but not further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
+    // further in than it does, but not further out; and a paragraph of one line indented alike over the first line of
+    // the next, nearly filling its line or under a last line that nearly fills its own, or a last line of one word that
+    // stands wholly past the indent. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
     // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
     // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
     // margin than the next paragraph's first phrase, though no line above it reaches that margin, and a paragraph's
@@ -209,6 +211,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-one-line.txt"},
                  {"para-pango-hebrew-arabic.txt"},
                  {"para-pango-urdu-indented.txt"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-178.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
@@ -252,6 +256,10 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
     body = without(body, std::regex(R"(\s*\\begin\{(block|items|steps)\}\s*)"));
     body = without(body, std::regex(R"(\s*\\end\{(block|items|steps)\})"), "");
+    // Lines broken or set full by hand, and paragraphs whose lines hang after their first.
+    body = without(body, std::regex(R"(\\begin\{hanging\}\s*|\s*\\end\{hanging\})"), "");
+    body = without(body, std::regex(R"(\\linebreak\s*)"));
+    body = without(body, std::regex(R"(\{\\parfillskip=0pt\s*|\\par\})"), "");
     body = without(body, std::regex(R"(\\item\[([^\]]*)\])"), "\n\n$1");
     std::vector<std::string> paragraphs;
     for (std::size_t at = 0; at < body.size();) {
@@ -273,17 +281,20 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
 /// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
 /// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block,
-/// also under a formula displayed at the end of the block before it, which ends no sentence;
-/// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
-/// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
-/// a displayed equation may be read as texts of its own between them. Two paragraphs parted by little space above a
-/// column of displayed sums, each as tall as three lines, stay apart: the sums leave the page's usual line as it is.
+/// also under a formula displayed at the end of the block before it, which ends no sentence, and where the block's
+/// first line ends a sentence, or ends none before a line that begins with a capital; and so does each line of a
+/// paragraph whose lines hang after its first; the items of a list set close under a head that ends no sentence, at its
+/// margin or indented, stand apart from it and from each other. Each paragraph is one text of its own, whose words
+/// between its formulas read in their order; a displayed equation may be read as texts of its own between them. Two
+/// paragraphs parted by little space above a column of displayed sums, each as tall as three lines, stay apart: the
+/// sums leave the page's usual line as it is.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name :
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
           "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
-          "para-latex-heads.tex", "para-latex-heads-display.tex", "display-latex-limits.tex",
-          "display-lualatex-limits.tex", "para-latex-display-height.tex", "display-latex-one-limit.tex"}) {
+          "para-latex-heads.tex", "para-latex-heads-display.tex", "para-latex-heads-sentences.tex",
+          "display-latex-limits.tex", "display-lualatex-limits.tex", "para-latex-display-height.tex",
+          "display-latex-one-limit.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
