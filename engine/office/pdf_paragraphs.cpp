@@ -611,10 +611,11 @@ private:
     }
 
     /// Where the line begins, but for a line that the typesetter could not fit in its column, which stands out past
-    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where two of the
-    /// few lines around it in its column begin. Justified lines begin at their margin but for the rounding of the
-    /// file's numbers, as indented first lines begin at theirs; such a line stands out past it by a part of a word, and
-    /// begins where none of them does. A line at the margin under it is not indented.
+    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where nearly as
+    /// many of the few lines around it in its column begin as at any other, two at least. Justified lines begin at
+    /// their margin but for the rounding of the file's numbers, as indented first lines begin at theirs; such a line
+    /// begins where none of them does, past it by a part of a word, or, read from the right, by a whole indent or more
+    /// where it ends where the line before it ends. A line at the margin under it is not indented.
     double startWithinMargin(std::size_t line) const {
         const Line& shown = lines_[line];
         const double exact = justifiedEnd * shown.fontSize;
@@ -632,10 +633,27 @@ private:
         }
         const auto starts = std::span(around).first(count);
         std::ranges::sort(starts);
-        const auto shared = std::ranges::adjacent_find(starts, [&](double a, double b) { return b - a <= exact; });
+        // Lines that the typesetter could not fit may stand out alike now and then, where more lines begin at the
+        // margin: the margin is the outermost place that nearly as many lines share as any other, two at least.
+        const auto sharing = [&](double start) {
+            return std::ranges::count_if(starts, [&](double other) { return std::abs(other - start) <= exact; });
+        };
+        std::ptrdiff_t sharedMost = 0;
+        for (const double start : starts)
+            sharedMost = std::max(sharedMost, sharing(start));
+        const auto shared = std::ranges::find_if(starts, [&](double start) {
+            const std::ptrdiff_t lines = sharing(start);
+            return lines >= 2 && 3 * lines >= 2 * sharedMost;
+        });
         const double margin = shared == starts.end() ? shown.rect.left : *shared;
         const double past = margin - shown.rect.left;
-        return past > 0 && past <= overfullReach * shown.fontSize ? margin : shown.rect.left;
+        // A line that stands out further may be a first line that hangs before the lines of its paragraph, which
+        // stands under the short last line of the one before. TeX lets a line read from the left stand out at its end
+        // alone.
+        const bool goesOn =
+            shown.rightToLeft && line > 0 && std::abs(lines_[line - 1].rect.right - shown.rect.right) <= exact;
+        const double reach = goesOn ? INFINITY : overfullReach * shown.fontSize;
+        return past > 0 && past <= reach ? margin : shown.rect.left;
     }
 
     /// Whether the two lines begin at one margin of their column.

@@ -130,7 +130,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
     // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
     // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
-    // past the margin at their starts, so that a line at the margin between two of them seems indented; English
+    // past the margin at their starts, so that a line at the margin between two of them seems indented, and the same
+    // with first lines indented, some lines standing out by a whole indent or more, two or three of them alike; English
     // paragraphs of three lines, and English ones with Chinese words in a fallback font whose boxes reach up into the
     // line above, first lines indented, or set ragged and parted by space, a line ending short before a Chinese word
     // whose first letter would have fitted but for the space before it, and three lines that end at one place by
@@ -197,6 +198,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-84.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-86.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-88.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-106.pdf"},
                  {"para-chromium-english.html"},
                  {"para-chromium-english-chinese.html"},
                  {"para-chromium-english-chinese-ragged.html"},
