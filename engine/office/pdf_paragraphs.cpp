@@ -633,19 +633,29 @@ private:
         }
         const auto starts = std::span(around).first(count);
         std::ranges::sort(starts);
+        // A line that begins no further out than any of them stands out past none.
+        if (count == 0 || shown.rect.left >= starts.back())
+            return shown.rect.left;
         // Lines that the typesetter could not fit may stand out alike now and then, where more lines begin at the
         // margin: the margin is the outermost place that nearly as many lines share as any other, two at least.
-        const auto sharing = [&](double start) {
-            return std::ranges::count_if(starts, [&](double other) { return std::abs(other - start) <= exact; });
-        };
-        std::ptrdiff_t sharedMost = 0;
-        for (const double start : starts)
-            sharedMost = std::max(sharedMost, sharing(start));
-        const auto shared = std::ranges::find_if(starts, [&](double start) {
-            const std::ptrdiff_t lines = sharing(start);
-            return lines >= 2 && 3 * lines >= 2 * sharedMost;
-        });
-        const double margin = shared == starts.end() ? shown.rect.left : *shared;
+        // The starts are sorted: those within reach of each lie between two bounds that only move on.
+        std::array<std::size_t, 2 * linesToMeasure> sharing{};
+        std::size_t sharedMost = 0;
+        for (std::size_t at = 0, low = 0, high = 0; at < count; ++at) {
+            while (starts[low] < starts[at] - exact)
+                ++low;
+            while (high < count && starts[high] <= starts[at] + exact)
+                ++high;
+            sharing[at] = high - low;
+            sharedMost = std::max(sharedMost, sharing[at]);
+        }
+        double margin = shown.rect.left;
+        for (std::size_t at = 0; at < count; ++at) {
+            if (sharing[at] >= 2 && 3 * sharing[at] >= 2 * sharedMost) {
+                margin = starts[at];
+                break;
+            }
+        }
         const double past = margin - shown.rect.left;
         // A line that stands out further may be a first line that hangs before the lines of its paragraph, which
         // stands under the short last line of the one before. TeX lets a line read from the left stand out at its end
