@@ -287,12 +287,12 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
 /// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block,
 /// also under a formula displayed at the end of the block before it, which ends no sentence, and where the block's
-/// first line ends a sentence, or ends none before a line that begins with a capital; and so does each line of a
-/// paragraph whose lines hang after its first; the items of a list set close under a head that ends no sentence, at its
-/// margin or indented, stand apart from it and from each other. Each paragraph is one text of its own, whose words
-/// between its formulas read in their order; a displayed equation may be read as texts of its own between them. Two
-/// paragraphs parted by little space above a column of displayed sums, each as tall as three lines, stay apart: the
-/// sums leave the page's usual line as it is.
+/// first line ends a sentence, or ends none before a line that begins with a capital; the lines of a paragraph that
+/// hang after its first, one of them ending a sentence, read with it; the items of a list set close under a head that
+/// ends no sentence, at its margin or indented, stand apart from it and from each other. Each paragraph is one text of
+/// its own, whose words between its formulas read in their order; a displayed equation may be read as texts of its own
+/// between them. Two paragraphs parted by little space above a column of displayed sums, each as tall as three lines,
+/// stay apart: the sums leave the page's usual line as it is.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name :
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
