@@ -466,9 +466,7 @@ public:
             return true;
         const bool judged = lines_.size() >= fewestLinesToJudge;
         const auto margin = [&](std::size_t at) { return starts_[at]; };
-        const auto sameMarginAs = [&](std::size_t a, std::size_t b) {
-            return std::abs(margin(a) - margin(b)) <= sameMargin(lines_[a], lines_[b]);
-        };
+        const auto sameMarginAs = [&](std::size_t a, std::size_t b) { return sameStart(a, b); };
         const auto endsShortOf = [&](std::size_t shorter, std::size_t longer) {
             return lines_[shorter].rect.right < lines_[longer].rect.right - sameMargin(lines_[shorter], lines_[longer]);
         };
@@ -490,8 +488,34 @@ public:
                                      std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
                                          sameMargin(lines_[line], lines_[line - 1]) &&
                                      sameMarginAs(line - 1, line - 2);
-        return indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
-               (backAfter || afterShortLine || fullUnderMargin);
+        return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
+                (backAfter || afterShortLine || fullUnderMargin)) ||
+               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
+    }
+
+    /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
+    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
+    /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
+    /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
+    /// indented, as the line before them shows: not the lines under a first line that hangs before them.
+    bool beginsIndentedPair(std::size_t line) const {
+        // A short last line above them may stand beside the first, wholly past its indent.
+        if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
+            return false;
+        const double gapAbove = lines_[line].shown.top - lines_[line - 1].shown.bottom;
+        if (gapAbove < -averageHeight_ / 2 || gapAbove > furthestLine * averageHeight_)
+            return false;
+        const std::size_t before = line - 1;
+        const std::size_t after = line + 2;
+        const auto indentedFrom = [&](std::size_t at) {
+            return starts_[line] - starts_[at] > sameMargin(lines_[line], lines_[at]);
+        };
+        const double reach =
+            std::max({lines_[before - 1].rect.right, lines_[before].rect.right, lines_[after].rect.right});
+        return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
+               !sameStart(before - 1, line) &&
+               lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
+               mayEndParagraph(boxes_[lines_[line].endBox - 1]);
     }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
@@ -587,10 +611,11 @@ private:
     }
 
     /// Where the line begins, but for a line that the typesetter could not fit in its column, which stands out past
-    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where two of the
-    /// few lines around it in its column begin. Justified lines begin at their margin but for the rounding of the
-    /// file's numbers, as indented first lines begin at theirs; such a line stands out past it by a part of a word, and
-    /// begins where none of them does. A line at the margin under it is not indented.
+    /// the margin at its start, as a line read from the right may: at the margin, the outermost place where nearly as
+    /// many of the few lines around it in its column begin as at any other, two at least. Justified lines begin at
+    /// their margin but for the rounding of the file's numbers, as indented first lines begin at theirs; such a line
+    /// begins where none of them does, past it by a part of a word, or, read from the right, by a whole indent or more
+    /// where it ends where the line before it ends. A line at the margin under it is not indented.
     double startWithinMargin(std::size_t line) const {
         const Line& shown = lines_[line];
         const double exact = justifiedEnd * shown.fontSize;
@@ -608,10 +633,42 @@ private:
         }
         const auto starts = std::span(around).first(count);
         std::ranges::sort(starts);
-        const auto shared = std::ranges::adjacent_find(starts, [&](double a, double b) { return b - a <= exact; });
-        const double margin = shared == starts.end() ? shown.rect.left : *shared;
+        // A line that begins no further out than any of them stands out past none.
+        if (count == 0 || shown.rect.left >= starts.back())
+            return shown.rect.left;
+        // Lines that the typesetter could not fit may stand out alike now and then, where more lines begin at the
+        // margin: the margin is the outermost place that nearly as many lines share as any other, two at least.
+        // The starts are sorted: those within reach of each lie between two bounds that only move on.
+        std::array<std::size_t, 2 * linesToMeasure> sharing{};
+        std::size_t sharedMost = 0;
+        for (std::size_t at = 0, low = 0, high = 0; at < count; ++at) {
+            while (starts[low] < starts[at] - exact)
+                ++low;
+            while (high < count && starts[high] <= starts[at] + exact)
+                ++high;
+            sharing[at] = high - low;
+            sharedMost = std::max(sharedMost, sharing[at]);
+        }
+        double margin = shown.rect.left;
+        for (std::size_t at = 0; at < count; ++at) {
+            if (sharing[at] >= 2 && 3 * sharing[at] >= 2 * sharedMost) {
+                margin = starts[at];
+                break;
+            }
+        }
         const double past = margin - shown.rect.left;
-        return past > 0 && past <= overfullReach * shown.fontSize ? margin : shown.rect.left;
+        // A line that stands out further may be a first line that hangs before the lines of its paragraph, which
+        // stands under the short last line of the one before. TeX lets a line read from the left stand out at its end
+        // alone.
+        const bool goesOn =
+            shown.rightToLeft && line > 0 && std::abs(lines_[line - 1].rect.right - shown.rect.right) <= exact;
+        const double reach = goesOn ? INFINITY : overfullReach * shown.fontSize;
+        return past > 0 && past <= reach ? margin : shown.rect.left;
+    }
+
+    /// Whether the two lines begin at one margin of their column.
+    bool sameStart(std::size_t a, std::size_t b) const {
+        return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
     }
 
     /// Rounded down to whole units.

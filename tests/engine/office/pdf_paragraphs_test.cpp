@@ -130,7 +130,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
     // each gap stretched alike, a few past the width that parts a table's cells, whose last words end at the margin
     // one under the other; Hebrew justified by XeLaTeX without indents, some lines that it could not fit standing out
-    // past the margin at their starts, so that a line at the margin between two of them seems indented; English
+    // past the margin at their starts, so that a line at the margin between two of them seems indented, and the same
+    // with first lines indented, some lines standing out by a whole indent or more, two or three of them alike; English
     // paragraphs of three lines, and English ones with Chinese words in a fallback font whose boxes reach up into the
     // line above, first lines indented, or set ragged and parted by space, a line ending short before a Chinese word
     // whose first letter would have fitted but for the space before it, and three lines that end at one place by
@@ -155,7 +156,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // with its paragraph, beside a word too long for its column that stands out past it.
     // Urdu justified by Pango in Nastaliq, first lines indented: a paragraph of one line, indented under a line that
     // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
-    // further in than it does, but not further out. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
+    // further in than it does, but not further out; and a paragraph of one line indented alike over the first line of
+    // the next, nearly filling its line or under a last line that nearly fills its own, or a last line of one word that
+    // stands wholly past the indent. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
     // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
     // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
     // margin than the next paragraph's first phrase, though no line above it reaches that margin, and a paragraph's
@@ -195,6 +198,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-84.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-86.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-88.pdf"},
+                 {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-106.pdf"},
                  {"para-chromium-english.html"},
                  {"para-chromium-english-chinese.html"},
                  {"para-chromium-english-chinese-ragged.html"},
@@ -209,6 +216,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-one-line.txt"},
                  {"para-pango-hebrew-arabic.txt"},
                  {"para-pango-urdu-indented.txt"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-178.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
@@ -252,6 +261,10 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
     body = without(body, std::regex(R"(\s*\\begin\{(block|items|steps)\}\s*)"));
     body = without(body, std::regex(R"(\s*\\end\{(block|items|steps)\})"), "");
+    // Lines broken or set full by hand, and paragraphs whose lines hang after their first.
+    body = without(body, std::regex(R"(\\begin\{hanging\}\s*|\s*\\end\{hanging\})"), "");
+    body = without(body, std::regex(R"(\\linebreak\s*)"));
+    body = without(body, std::regex(R"(\{\\parfillskip=0pt\s*|\\par\})"), "");
     body = without(body, std::regex(R"(\\item\[([^\]]*)\])"), "\n\n$1");
     std::vector<std::string> paragraphs;
     for (std::size_t at = 0; at < body.size();) {
@@ -273,17 +286,20 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// not as a line running down the page. Paragraphs parted by an indent alone or by space between them (`parskip`), by
 /// equations displayed between them, and a footnote, stay apart. A line that a tall symbol pushes down goes on with the
 /// sentence of the line above; a head set on a line of its own, its block indented under it, reads with the block,
-/// also under a formula displayed at the end of the block before it, which ends no sentence;
-/// the items of a list set close under a head that ends no sentence, at its margin or indented, stand apart from it
-/// and from each other. Each paragraph is one text of its own, whose words between its formulas read in their order;
-/// a displayed equation may be read as texts of its own between them. Two paragraphs parted by little space above a
-/// column of displayed sums, each as tall as three lines, stay apart: the sums leave the page's usual line as it is.
+/// also under a formula displayed at the end of the block before it, which ends no sentence, and where the block's
+/// first line ends a sentence, or ends none before a line that begins with a capital; the lines of a paragraph that
+/// hang after its first, one of them ending a sentence, read with it; the items of a list set close under a head that
+/// ends no sentence, at its margin or indented, stand apart from it and from each other. Each paragraph is one text of
+/// its own, whose words between its formulas read in their order; a displayed equation may be read as texts of its own
+/// between them. Two paragraphs parted by little space above a column of displayed sums, each as tall as three lines,
+/// stay apart: the sums leave the page's usual line as it is.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name :
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
           "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
-          "para-latex-heads.tex", "para-latex-heads-display.tex", "display-latex-limits.tex",
-          "display-lualatex-limits.tex", "para-latex-display-height.tex", "display-latex-one-limit.tex"}) {
+          "para-latex-heads.tex", "para-latex-heads-display.tex", "para-latex-heads-sentences.tex",
+          "display-latex-limits.tex", "display-lualatex-limits.tex", "para-latex-display-height.tex",
+          "display-latex-one-limit.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
