@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include "platform/main_thread.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
 #include "shell/window_size.h"
@@ -174,17 +175,6 @@ void fitToTheWidth(Gtk::Menu& menu, int width) {
         wrapLines(*title);
         title->set_size_request(std::max(1, width - around), -1);
     }
-}
-
-/// The height of a line of `title`.
-int lineHeightOf(Gtk::Label& title) {
-    const Glib::RefPtr<Pango::Layout> line = title.get_layout()->copy();
-    line->set_text("X");
-    line->set_width(-1);
-    int width = 0;
-    int height = 0;
-    line->get_pixel_size(width, height);
-    return std::max(height, 1);
 }
 
 /// How many lines each paragraph of `title` takes at `width`, as a book's author has a paragraph of their own.
