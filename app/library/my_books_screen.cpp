@@ -65,6 +65,9 @@ LQMyBooksVC::LQMyBooksVC()
                               LocalizedString("myBooks-how_to_add"));
     placeholderView_.addAction(LocalizedString("myBooks-add_book"), chooseBookToOpen);
     noMatchView_.setTitle(LocalizedString("myBooks-no_match"), "edit-find-symbolic", "");
+    // The screen asks for the size of the view that it shows alone: in very large text a hidden one's title, in its
+    // larger letters, made the list wider than a small screen.
+    content_.set_homogeneous(false);
     content_.add(list_);
     content_.add(placeholderView_);
     content_.add(noMatchView_);

@@ -57,7 +57,6 @@ LQBookNavigationVC::LQBookNavigationVC()
     segmentControl_.get_style_context()->add_class("sheet-tabs");
     get_content_area()->pack_start(segmentControl_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
-    get_action_area()->get_style_context()->add_class("sheet-bar");
     useListSize();
 
     closesForKeysBelow = true;

@@ -56,6 +56,9 @@ LQSearchInBookTableViewController::LQSearchInBookTableViewController()
     : Sheet(LocalizedString("reader-search")), status_("", Gtk::ALIGN_START),
       hits_(LocalizedString("reader-search_results")) {
     setAccessibleName(searchBar_, LocalizedString("reader-search"));
+    // Drawn as a screen's search field is, no larger than the window's bars: in the largest text the field was higher
+    // than the room that a small screen leaves it beside the list.
+    searchBar_.get_style_context()->add_class("search-field");
     searchBar_.set_text(LQUserStorage::instance().valueForKey(searchTextKey).value_or(""));
     searchBar_.signal_stop_search().connect([this] { dismiss(); });
     searchBar_.signal_activate().connect([this] {

@@ -108,11 +108,34 @@ StepSlider::StepSlider(const std::string& name, SliderValues values, std::functi
     };
     fitValue();
     property_orientation().signal_changed().connect(fitValue);
+    valueLabel_.signal_size_allocate().connect([this](Gtk::Allocation& given) { fitValueTo(given.get_width()); });
     valueLabel_.set_xalign(1);
     pack_start(scale_);
     pack_end(valueLabel_, Gtk::PACK_SHRINK);
     scale_.signal_value_changed().connect([this] { valueLabel_.set_text(scale_.text()); });
     moved_ = scale_.signal_value_changed().connect([this, moved = std::move(moved)] { moved(scale_.value()); });
+}
+
+void StepSlider::fitValueTo(int width) {
+    // The value's text at the size of the slider's own, whatever the label draws it at now.
+    const Glib::RefPtr<Pango::Layout> whole = valueLabel_.create_pango_layout(valueLabel_.get_text());
+    int textWidth = 0;
+    int textHeight = 0;
+    whole->get_pixel_size(textWidth, textHeight);
+    // In hundredths, so that the label, laid out again at the size that it is given, comes to rest.
+    constexpr double steps = 100;
+    const double scale = get_orientation() == Gtk::ORIENTATION_VERTICAL && width > 0 && textWidth > width
+                             ? std::floor(steps * width / textWidth) / steps
+                             : 1;
+    if (scale == valueScale_)
+        return;
+    valueScale_ = scale;
+    Pango::AttrList attributes;
+    if (scale < 1) {
+        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(smaller);
+    }
+    valueLabel_.set_attributes(attributes);
 }
 
 void StepSlider::setValue(int value) {

@@ -44,8 +44,13 @@ public:
     void setValue(int value);
 
 private:
+    /// Below the track, as in very large text on a small screen, the value is drawn no larger than fits `width` on one
+    /// line: a value wider than the sheet, wrapped, had its last letters below the sheet's view.
+    void fitValueTo(int width);
+
     StepScale scale_;
     Gtk::Label valueLabel_;
+    double valueScale_ = 1;
     sigc::connection moved_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include "platform/main_thread.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
 #include "shell/window_size.h"
@@ -13,7 +14,10 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lq {
 
@@ -106,36 +110,153 @@ void connectKeyAlone(Gtk::MenuShell& menu, const MenuEntry& entry, const Glib::R
         connection);
 }
 
-/// In very large text an entry's title would be cut off at the screen's edge: the menu takes the screen's width, and a
-/// title too long for it takes more lines, broken between words. Once the menu shows, as a hidden one has no size.
-void fitToTheScreen(Gtk::Menu& menu) {
-    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+/// The height of the arrows above and below the entries of a menu that is taller than its screen, by which it scrolls.
+int scrollArrowsHeight(Gtk::Menu& menu) {
+    GtkWidgetPath* const path = gtk_widget_path_copy(gtk_widget_get_path(GTK_WIDGET(menu.gobj())));
+    gtk_widget_path_append_type(path, G_TYPE_NONE);
+    gtk_widget_path_iter_set_object_name(path, -1, "arrow");
+    gtk_widget_path_iter_add_class(path, -1, "top");
+    GtkStyleContext* const arrow = gtk_style_context_new();
+    gtk_style_context_set_path(arrow, path);
+    gtk_style_context_set_parent(arrow, gtk_widget_get_style_context(GTK_WIDGET(menu.gobj())));
+    gtk_widget_path_unref(path);
+    int least = 0;
+    gtk_style_context_get(arrow, GTK_STATE_FLAG_NORMAL, "min-height", &least, nullptr);
+    GtkBorder margin{};
+    GtkBorder border{};
+    GtkBorder padding{};
+    gtk_style_context_get_margin(arrow, GTK_STATE_FLAG_NORMAL, &margin);
+    gtk_style_context_get_border(arrow, GTK_STATE_FLAG_NORMAL, &border);
+    gtk_style_context_get_padding(arrow, GTK_STATE_FLAG_NORMAL, &padding);
+    g_object_unref(arrow);
+    const int each = least + margin.top + margin.bottom + border.top + border.bottom + padding.top + padding.bottom;
+    return 2 * std::max(each, 0);
+}
+
+/// The width that the menu's entries are given within the screen's width: in very large text the menu takes the
+/// screen's width, or an entry's title would be cut off at the screen's edge.
+int widthOfEntries(Gtk::Menu& menu, int screenWidth) {
     int least = 0;
     int menuWidth = 0;
     menu.get_preferred_width(least, menuWidth);
-    if (!area || menuWidth <= area->width)
-        return;
-    std::vector<std::pair<Gtk::MenuItem*, int>> items;
     int widest = 0;
     for (Gtk::Widget* child : menu.get_children()) {
-        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item && item->get_visible()) {
+        if (child->get_visible()) {
             int natural = 0;
-            item->get_preferred_width(least, natural);
-            items.emplace_back(item, natural);
+            child->get_preferred_width(least, natural);
             widest = std::max(widest, natural);
         }
     }
-    // What the menu takes around its entries, and each entry around its title.
-    const int room = area->width - (menuWidth - widest);
-    for (const auto& [item, width] : items) {
-        Gtk::Label* title = titleOf(*item);
-        if (!title || width <= room)
-            continue;
+    // What the menu takes around its entries.
+    return std::min(widest, screenWidth - (menuWidth - widest));
+}
+
+/// What an entry takes around its title, across.
+int widthAround(Gtk::Widget& entry, Gtk::Label& title) {
+    int least = 0;
+    int entryWidth = 0;
+    entry.get_preferred_width(least, entryWidth);
+    int titleWidth = 0;
+    title.get_preferred_width(least, titleWidth);
+    return entryWidth - titleWidth;
+}
+
+/// A title too long for the width of the menu's entries takes more lines, broken between words.
+void fitToTheWidth(Gtk::Menu& menu, int width) {
+    for (Gtk::Widget* child : menu.get_children()) {
+        Gtk::Label* title = child->get_visible() ? titleOf(*child) : nullptr;
+        int least = 0;
         int natural = 0;
-        title->get_preferred_width(least, natural);
+        if (title)
+            child->get_preferred_width(least, natural);
+        if (!title || natural <= width)
+            continue;
+        const int around = widthAround(*child, *title);
         wrapLines(*title);
-        title->set_size_request(std::max(1, room - (width - natural)), -1);
+        title->set_size_request(std::max(1, width - around), -1);
     }
+}
+
+/// How many lines each paragraph of `title` takes at `width`, as a book's author has a paragraph of their own.
+std::vector<int> paragraphLinesOf(Gtk::Label& title, int width) {
+    std::vector<int> paragraphs;
+    const std::string text = title.get_text();
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const Glib::RefPtr<Pango::Layout> lines = title.get_layout()->copy();
+        lines->set_text(text.substr(start, end - start));
+        lines->set_width(width * PANGO_SCALE);
+        lines->set_wrap(title.get_line_wrap_mode());
+        paragraphs.push_back(lines->get_line_count());
+        start = end + 1;
+    }
+    return paragraphs;
+}
+
+/// A menu taller than the screen scrolls to the entry that has the focus, but an entry taller than the menu's view,
+/// as a book's title with its author is in very large text, cannot be seen whole: its title takes no more lines than
+/// the view has room for, and is cut short after them. A screen reader says it whole.
+void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
+    int least = 0;
+    int menuHeight = 0;
+    menu.get_preferred_height(least, menuHeight);
+    int entries = 0;
+    int natural = 0;
+    for (Gtk::Widget* child : menu.get_children()) {
+        if (child->get_visible()) {
+            int entryHeight = 0;
+            child->get_preferred_height(least, entryHeight);
+            entries += entryHeight;
+        }
+    }
+    // What the menu takes around its entries, with the arrows that it scrolls by.
+    const int room = screenHeight - (menuHeight - entries) - scrollArrowsHeight(menu);
+    for (Gtk::Widget* child : menu.get_children()) {
+        Gtk::Label* title = child->get_visible() ? titleOf(*child) : nullptr;
+        if (!title)
+            continue;
+        // An entry asks for no more height at a width than at its own: what it takes around its title is measured so.
+        int entryHeight = 0;
+        child->get_preferred_height(least, entryHeight);
+        int titleHeight = 0;
+        title->get_preferred_height(least, titleHeight);
+        const int around = std::max(0, entryHeight - titleHeight);
+        const int titleWidth = width - widthAround(*child, *title);
+        title->get_preferred_height_for_width(titleWidth, titleHeight, natural);
+        if (titleHeight + around <= room)
+            continue;
+        const int roomForLines = std::max(1, (room - around) / lineHeightOf(*title));
+        std::vector<int> paragraphs = paragraphLinesOf(*title, titleWidth);
+        // A view with room for fewer lines than the title has paragraphs shows them on one line.
+        if (std::cmp_greater(paragraphs.size(), roomForLines)) {
+            std::string text = title->get_text();
+            std::ranges::replace(text, '\n', ' ');
+            title->set_text(text);
+            paragraphs = paragraphLinesOf(*title, titleWidth);
+        }
+        // A label cuts each paragraph short after as many lines.
+        int perParagraph = 1;
+        for (int more = 2; std::ranges::max(paragraphs) >= more; ++more) {
+            int taken = 0;
+            for (const int each : paragraphs)
+                taken += std::min(each, more);
+            if (taken > roomForLines)
+                break;
+            perParagraph = more;
+        }
+        title->set_ellipsize(Pango::ELLIPSIZE_END);
+        title->set_lines(perParagraph);
+    }
+}
+
+/// Once the menu shows, as a hidden one has no size.
+void fitToTheScreen(Gtk::Menu& menu) {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    if (!area)
+        return;
+    const int width = widthOfEntries(menu, area->width);
+    fitToTheWidth(menu, width);
+    fitToTheHeight(menu, width, area->height);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ void Sheet::dismiss() {
 }
 
 void Sheet::useListSize() {
+    get_action_area()->get_style_context()->add_class("sheet-bar");
     Gtk::Window& parent = LQRouter::instance().window();
     int height = parent.get_height() * 4 / 5;
     // In very large text a list shows a few of its rows only in the screen's whole height.

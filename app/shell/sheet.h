@@ -20,7 +20,8 @@ protected:
     /// Called once, however the sheet is closed.
     virtual void willDismiss() {}
 
-    /// Fills most of the main window, as suits a list.
+    /// Fills most of the main window, as suits a list, and draws its row of buttons no larger than the window's bars,
+    /// so that in the largest text they leave most of the sheet to the list.
     void useListSize();
 
     void on_response(int) override { dismiss(); }

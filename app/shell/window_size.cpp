@@ -321,8 +321,12 @@ void fitWithinWorkArea(GtkWindow* window) {
     const WindowSize room = roomIn(*area, frame);
     stackButtonsOf(window, room.width);
     narrowLabelsTo(window, room.width);
+    // The toolkit makes no window lower than its content's height at its least width, which may be more than the
+    // height at the width that it gets, as a wrapped count of places found is.
+    GtkRequisition lowest{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), &lowest, nullptr);
     if (const WindowSize least = leastSizeOf(window, room.width);
-        least.width > room.width || least.height > room.height)
+        least.width > room.width || least.height > room.height || lowest.height > room.height)
         scrollContentOf(window);
     const WindowSize fitted = resizeWithin(window, *area, frame);
     if (!gtk_widget_get_mapped(GTK_WIDGET(window)))
@@ -354,10 +358,29 @@ gboolean narrowAgain(gpointer window) {
     return G_SOURCE_REMOVE;
 }
 
-void whenAllocated(GtkWidget* widget, GdkRectangle*, gpointer) {
+/// The height of a window that was last found too high, and fitted again.
+constexpr const char* refitting = "lq-refitted-at";
+
+gboolean fitAgainNow(gpointer window) {
+    fitWithinWorkArea(GTK_WINDOW(window));
+    return G_SOURCE_REMOVE;
+}
+
+void whenAllocated(GtkWidget* widget, GdkRectangle* allocation, gpointer) {
     const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(widget));
+    if (!area)
+        return;
+    const WindowSize room = roomIn(*area, frameOf(GTK_WINDOW(widget)));
+    // A window that fitted as it showed may grow past the screen with its content, as the search's sheet does once
+    // its count of places found wraps in very large text: it is fitted again, once for each height that is too high,
+    // and not while the toolkit lays it out.
+    if (allocation->height > room.height &&
+        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refitting)) != allocation->height) {
+        g_object_set_data(G_OBJECT(widget), refitting, GINT_TO_POINTER(allocation->height));
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fitAgainNow, g_object_ref(widget), g_object_unref);
+    }
     const int least = leastWidthOf(widget);
-    if (!area || least <= roomIn(*area, frameOf(GTK_WINDOW(widget))).width)
+    if (least <= room.width)
         return;
     // Once for each width that is too wide, and not while the toolkit lays the window out.
     if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), narrowing)) == least)

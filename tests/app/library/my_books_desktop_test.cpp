@@ -449,7 +449,9 @@ class MyBooksOnScreen : public MyBooks, public testing::WithParamInterface<std::
 
 // In text ten times its size, on a smaller screen, My Books is no wider than the screen, as a list and as a grid: a
 // word of a view that is not shown, wider than the screen, widened the window's content, and a tile was as wide as nine
-// lines. A tile taller than the list is shown from its top, with its title.
+// lines. At twice the scale on 800 by 600 px, the hidden title of a search that matches nothing, in its larger text,
+// still made the list 413 px wide on a screen of 400. A tile taller than the list is shown from its top, with its
+// title.
 TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     const auto [width, height, scale] = GetParam();
     if (!test::onScreen(width, height, scale))
@@ -549,7 +551,8 @@ std::string nameOfScreen(const testing::TestParamInfo<std::tuple<int, int, int>>
     return std::to_string(width) + 'x' + std::to_string(height) + (scale == 1 ? "" : "at" + std::to_string(scale));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen, testing::Values(std::tuple{1024, 768, 1}, std::tuple{800, 600, 1}),
+INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen,
+                         testing::Values(std::tuple{1024, 768, 1}, std::tuple{800, 600, 1}, std::tuple{800, 600, 2}),
                          nameOfScreen);
 // At twice the scale, 800 by 600 px leave the program 400 by 300 px: its list is lower than a line of the largest text.
 INSTANTIATE_TEST_SUITE_P(Screens, MyBooksRowOnScreen,

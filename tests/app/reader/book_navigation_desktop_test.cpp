@@ -4,6 +4,8 @@
 
 #include <atspi/atspi.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace test;
@@ -138,17 +140,42 @@ TEST_F(BookNavigation, OnASmallScreenInTheLargestTextTheTabsAndTheListAreNoWider
     EXPECT_GE(heading.view.height, 600 / 2) << heading.name << " in a list " << heading.view.height << " px high";
 }
 
+/// A screen's width and height, and the scale that the desktop draws at.
+class SearchOnScreen : public BookNavigation, public testing::WithParamInterface<std::tuple<int, int, int>> {};
+
 // The same holds for the search on a smaller screen: the count of the places found wraps, where it made the sheet
-// wider than the screen.
-TEST_F(BookNavigation, TheSearchKeepsWithinTheScreenInTheLargestText) {
-    if (!onScreen(1024, 768))
+// wider than the screen. At twice the scale on 1024 by 768 px the Close button, in the reader's size, took 166 px of
+// the screen's 384, and the search field was cut off at its foot in a view lower than itself; on 800 by 600 px the
+// sheet ran off the screen with its Close button. The field and the button are drawn no larger than the window's bars,
+// and each control is whole within its view and the screen.
+TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
+    const auto [width, height, scale] = GetParam();
+    if (!onScreen(width, height, scale))
         return;
     readInTheLargestText("<p>Words of the book, and more words of the book.</p>");
     press("ctrl+f");
     see("Close");
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    const RunningApp::FocusInView field = settledFocusWithin(screen);
+    EXPECT_TRUE(field.view.contains(field.focus)) << field.name << " at " << field.focus.y << '+' << field.focus.height
+                                                  << " in a view at " << field.view.y << '+' << field.view.height;
     enter("words");
-    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, {0, 0, 1024, 768});
+    // The place found, which takes the focus, is shown from its start.
+    const RunningApp::FocusInView found = settledFocusWithin(screen);
+    EXPECT_TRUE(found.focus.y >= found.view.y && found.focus.y < found.view.y + found.view.height)
+        << found.name << " at " << found.focus.y << " in a list at " << found.view.y << '+' << found.view.height;
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
+
+/// A screen's name in a test's, such as "800x600at2".
+std::string nameOfScreen(const testing::TestParamInfo<std::tuple<int, int, int>>& screen) {
+    const auto [width, height, scale] = screen.param;
+    return std::to_string(width) + 'x' + std::to_string(height) + "at" + std::to_string(scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SearchOnScreen,
+                         testing::Values(std::tuple{1024, 768, 1}, std::tuple{1024, 768, 2}, std::tuple{800, 600, 2}),
+                         nameOfScreen);
 
 } // namespace

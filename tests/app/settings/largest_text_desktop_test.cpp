@@ -95,7 +95,8 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
 // At twice the scale on a screen of 1024 by 768 px, in text ten times its size, the sheet's Close button took most of
 // its height and left the form a strip in which the focused slider's track was seen, but not its value, which the
 // button covered; on one of 800 by 600 px the form had 46 px. The button scrolls with the form where the window is too
-// low for both, and the value is in sight with its track, above the button.
+// low for both, and the value is in sight with its track, above the button. There, the value below the track, wider
+// than the sheet, wrapped, and its last letters stood below the sheet's view: it is drawn whole on one line.
 /// On a desktop of its own, where the text size is the first one.
 class LargestTextOnItsOwnScreen : public LargestText {};
 
@@ -121,10 +122,7 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
             // A button that is not shown has scrolled with the form; one that is stands below the value or beside it.
             const bool clear = !close || value->y + value->height <= close->y || value->x + value->width <= close->x ||
                                close->x + close->width <= value->x;
-            // A value that takes more lines than the sheet has room for beside its track shows its first.
-            const bool whole = value->height + focus->focus.height <= sheet.height;
-            const bool seen = whole ? sheet.contains(*value) : sheet.within(*value).height * 3 >= value->height;
-            return seen && sheet.contains(focus->focus) && clear;
+            return sheet.contains(*value) && sheet.contains(focus->focus) && clear;
         },
         std::chrono::seconds(10));
     EXPECT_TRUE(seen) << wrong;

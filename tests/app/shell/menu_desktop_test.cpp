@@ -10,6 +10,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/settings.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace lq {
@@ -33,6 +34,8 @@ protected:
 // In very large text a menu's entries, such as the side menu's book to read on with its author, were cut off at the
 // screen's right edge, or, wrapped at every letter, took a line to each word and more than the screen's height. The
 // menu takes the screen's width, and a title longer than that wraps between words; in ordinary text nothing changes.
+// At twice the scale on a screen of 1024 by 768 px the book's entry, wrapped, was taller than the screen, and Down
+// took the focus to it out of sight: each entry the focus reaches is whole within the menu's view.
 TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
@@ -98,13 +101,44 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
             }
         }
     }
+
+    // Down walks the entries, and brings each, whole, into the menu's view within the screen.
+    const int screenHeight = height / scale;
+    int viewX = 0;
+    int viewY = 0;
+    menu->get_window()->get_origin(viewX, viewY);
+    const int viewBottom = std::min(viewY + menu->get_window()->get_height(), screenHeight);
+    for (Gtk::Widget* child : menu->get_children()) {
+        auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+        if (!item || !titleOf(*item))
+            continue;
+        for (int steps = 0; steps < 10 && menu->get_selected_item() != item; ++steps) {
+            g_signal_emit_by_name(menu->gobj(), "move-current", GTK_MENU_DIR_NEXT);
+            test::eventually([] { return false; }, std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(menu->get_selected_item(), item) << titleOf(*item)->get_text();
+        // A title cut short is said whole.
+        if (item == menu->get_children().front()) {
+            EXPECT_NE(item->get_accessible()->get_name().find("Michael Williamson"), std::string::npos)
+                << item->get_accessible()->get_name();
+        }
+        int itemX = 0;
+        int itemY = 0;
+        item->get_window()->get_origin(itemX, itemY);
+        const int top = itemY + item->get_allocation().get_y();
+        const int bottom = top + item->get_allocated_height();
+        EXPECT_TRUE(top >= viewY && bottom <= viewBottom)
+            << titleOf(*item)->get_text() << " at " << top << " to " << bottom << " in a view from " << viewY << " to "
+            << viewBottom;
+    }
     menu->deactivate();
     settings->property_gtk_xft_dpi() = usualDpi;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
-                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 1, 1}),
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10},
+                                         Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace
