@@ -41,18 +41,26 @@ function giveLinksRoomForTheirLine(links) {
     const blocks = new Map();
     for (const link of links) {
         const block = blockOf(link);
-        if (block) blocks.set(block, [...(blocks.get(block) ?? []), link]);
+        if (!block) continue;
+        if (!blocks.has(block)) blocks.set(block, []);
+        blocks.get(block).push(link);
     }
-    // A paragraph is seldom longer; a block of many links and many pages of text would draw their square.
-    const mostRoom = 10000;
+    // The room grows with the square of a block's length: a block of many links among many pages of text, as an index
+    // may be, would draw millions. Up to this much a block's links have their room, and none after it.
+    const mostRoom = 100000;
     for (const [block, inBlock] of blocks) {
         const wanted = new Set(inBlock);
         // Each object before the link stands as one character of the block's text, each text as no more than its own.
         let before = 0;
+        let drawn = 0;
         const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
         while (walker.nextNode() && wanted.size > 0) {
             const node = walker.currentNode;
-            if (wanted.delete(node)) node.dataset.lineRoom = "\u2060".repeat(Math.min(before + 1, mostRoom));
+            if (wanted.delete(node)) {
+                drawn += before + 1;
+                if (drawn > mostRoom) break;
+                node.dataset.lineRoom = "\u2060".repeat(before + 1);
+            }
             before += node instanceof Text ? node.data.length : 1;
         }
     }

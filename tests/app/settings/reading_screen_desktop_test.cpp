@@ -136,6 +136,28 @@ std::map<std::string, std::string> shownKeys() {
 }
 
 // In the text a screen reader takes a letter, with or without Shift, for a move of its own, and Insert as its key.
+// A screen reader reads a link's part of its line at the link's place in its block, and the page draws silent room
+// before each link for it, as long as the text before the link: a block of many links among much text, as an index
+// may be, drew the square of its length, millions of characters. Its links have their room up to a bound.
+TEST_F(ReadingScreen, ABlockOfManyLinksDrawsBoundedRoomForTheirLines) {
+    std::string index = "<p>One <a href='#end'>link</a> alone.</p><p>";
+    for (int entry = 0; entry < 400; ++entry)
+        index += std::string(500, 'a') + " <a href='#end'>entry</a> ";
+    index += "</p><p id='end'>The end.</p>";
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Index</h1>" + index}};
+    open({.fileType = FileType::Book,
+          .id = "index",
+          .title = "Index",
+          .locations = {{"application/epub+zip", folder.write("index.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('[aria-label]').length > 100", "true"));
+    const std::string rooms = "[...document.querySelectorAll('[data-line-room]')].map((link) => "
+                              "link.dataset.lineRoom.length)";
+    // The link of the short block has its room, and the first links of the long one theirs.
+    EXPECT_EQ(evaluate("((rooms) => rooms[0] > 4 && rooms[1] > 500 && rooms[2] > 1000)(" + rooms + ")"), "true");
+    EXPECT_EQ(evaluate(rooms + ".reduce((sum, room) => sum + room, 0) <= 2 * 100000"), "true");
+}
+
 TEST_F(ReadingScreen, TheMenusShowKeysThatAScreenReaderLeavesToTheProgram) {
     openText();
     std::map<std::string, std::string> keys;
