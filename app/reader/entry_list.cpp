@@ -22,7 +22,7 @@ Pango::Attribute colourAttribute(Make make, int rgb) {
 } // namespace
 
 EntryList::EntryList(const std::string& name, const std::string& empty)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), empty_(empty, Gtk::ALIGN_START, Gtk::ALIGN_START) {
+    : empty_(empty, Gtk::ALIGN_START, Gtk::ALIGN_START) {
     Gtk::TreeModelColumnRecord columns;
     columns.add(indexColumn_);
     rows_ = Gtk::ListStore::create(columns);
@@ -37,19 +37,21 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     view_.set_activate_on_single_click();
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
-    rowsView_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    rowsView_.set_shadow_type(Gtk::SHADOW_IN);
-    rowsView_.add(view_);
-    pack_start(rowsView_);
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_shadow_type(Gtk::SHADOW_IN);
+    add(view_);
+    view_.show();
     // A screen reader reads the words as the focus comes to them, without a role's name, as it reads a line of text.
     wrapLines(empty_);
     empty_.set_selectable();
-    pack_start(empty_, Gtk::PACK_SHRINK);
+    emptyView_.set_shadow_type(Gtk::SHADOW_NONE);
+    emptyView_.add(empty_);
+    emptyView_.show_all();
     setEntries(0, {});
 }
 
 void EntryList::grabFocus() {
-    if (empty_.get_visible())
+    if (get_child() == &emptyView_)
         empty_.grab_focus();
     else
         view_.grab_focus();
@@ -67,8 +69,10 @@ void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> 
     // a window sized for it grow.
     const bool saysEmpty = count == 0 && !empty_.get_text().empty();
     view_.set_can_focus(count > 0);
-    setShown(rowsView_, !saysEmpty);
-    setShown(empty_, saysEmpty);
+    if (Gtk::Widget& shown = saysEmpty ? static_cast<Gtk::Widget&>(emptyView_) : view_; get_child() != &shown) {
+        remove();
+        add(shown);
+    }
 }
 
 void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {

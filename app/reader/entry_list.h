@@ -6,16 +6,16 @@
 #include "shell/narrow_wrapping.h"
 
 #include <functional>
-#include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
+#include <gtkmm/viewport.h>
 #include <optional>
 
 namespace lq {
 
-class EntryList final : public Gtk::Box {
+class EntryList final : public Gtk::ScrolledWindow {
 public:
     struct Entry {
         std::string text;
@@ -55,8 +55,10 @@ private:
     Gtk::TreeViewColumn column_;
     Gtk::TreeView view_;
     NarrowWrapping wrapping_{view_, column_, renderer_};
-    Gtk::ScrolledWindow rowsView_;
     Gtk::Label empty_;
+    /// Holds `empty_` in place of the rows: the list stays a view that scrolls, which a window fitted to a small
+    /// screen leaves in place.
+    Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
 };
 
 } // namespace lq
