@@ -132,14 +132,14 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
 class LargestTextAtTwiceTheScale : public LargestText {};
 
 // At twice the scale on a screen of 800 by 600 px, the program has 400 by 300 px: a setting's value, "130%", and the
-// Close button's title were each as wide as that, and the sheet ran off the screen's edge. The value takes more lines
+// Close button's title were each as wide as that, and the sheet ran off the screen's edge. The value is drawn smaller
 // and the title is cut short instead, and every control that Tab reaches, with the sheet, is within the screen.
 TEST_P(LargestTextAtTwiceTheScale, TheTextSettingsSheetKeepsWithinTheScreen) {
     if (!readOnTheScreen())
         return;
     press("F7");
     seeFocusOn("Text size");
-    // The text size's value as it is at first, whole within the screen's width though on more than one line.
+    // The text size's value as it is at first, whole within the screen's width.
     std::optional<RunningApp::Area> value;
     EXPECT_TRUE(eventually([&] { return (value = placeOfLetters("130%")).has_value(); }, std::chrono::seconds(5)));
     if (value) {
