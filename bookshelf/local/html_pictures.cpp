@@ -68,15 +68,20 @@ QStringList picturesOfHtmlFile(const QString& html) {
 }
 
 QString folderOfItsOwn(const QString& markupFile, const QString& library) {
+    return ownFolderOf(markupFile, library).folder;
+}
+
+OwnFolder ownFolderOf(const QString& markupFile, const QString& library) {
     const QFileInfo file(markupFile);
     const QString folder = QDir::cleanPath(file.absolutePath());
     if (!file.isFile() || QFileInfo(folder).path() != QDir::cleanPath(library))
         return {};
     QSet<QString> owned{file.fileName()};
     QSet<QString> onTheirWay;
-    for (const QString& shown : picturesOfHtmlFile(markupFile)) {
-        owned.insert(shown);
-        for (QString above = QFileInfo(shown).path(); above != "."; above = QFileInfo(above).path())
+    const QStringList shown = picturesOfHtmlFile(markupFile);
+    for (const QString& each : shown) {
+        owned.insert(each);
+        for (QString above = QFileInfo(each).path(); above != "."; above = QFileInfo(above).path())
             onTheirWay.insert(above);
     }
     // A link is an entry of its own, never followed: it is the book's only where the file shows it.
@@ -89,7 +94,7 @@ QString folderOfItsOwn(const QString& markupFile, const QString& library) {
         if (!(entry.isDir() && !entry.isSymLink() ? onTheirWay.contains(relative) : owned.contains(relative)))
             return {};
     }
-    return folder;
+    return {folder, shown};
 }
 
 } // namespace bs

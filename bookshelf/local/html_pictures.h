@@ -21,4 +21,11 @@ QStringList picturesOfHtmlFile(const QString& html);
 /// file that stands in the library folder itself, deeper down, or beside anything else, as one added alone does.
 QString folderOfItsOwn(const QString& markupFile, const QString& library);
 
+/// That folder, and what the file shows, as paths relative to it, where the folder is the file's own.
+struct OwnFolder {
+    QString folder;
+    QStringList shown;
+};
+OwnFolder ownFolderOf(const QString& markupFile, const QString& library);
+
 } // namespace bs

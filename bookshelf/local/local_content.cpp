@@ -57,10 +57,9 @@ void removePartsOfMarkupBooks(QList<Content::Book>& found, const QString& librar
         const auto format = Content::getFormat(book.locations.value(0).mimetype);
         if (!format || !showsFilesOfItsFolder(*format) || parts.contains(path))
             continue;
-        if (const QString folder = folderOfItsOwn(path, library); !folder.isEmpty()) {
-            for (const QString& shown : picturesOfHtmlFile(path))
-                parts.insert(QDir::cleanPath(QDir(folder).filePath(shown)));
-        }
+        const OwnFolder own = ownFolderOf(path, library);
+        for (const QString& shown : own.shown)
+            parts.insert(QDir::cleanPath(QDir(own.folder).filePath(shown)));
     }
     const auto isPart = [&](const Content::Book& book) {
         return parts.contains(QDir::cleanPath(book.locations.value(0).url));
