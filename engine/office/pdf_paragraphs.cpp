@@ -77,6 +77,8 @@ struct Line {
         double right;
         /// Whether the word ends with a sign after which a typesetter widens the space, as after a sentence.
         bool widened = false;
+        /// How much wider the word stands than its letters.
+        double spread = 0;
     };
 
     std::size_t firstBox;
@@ -126,7 +128,8 @@ PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
 }
 
 Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
-    return rightToLeft ? Line::Cell{-word.right, -word.left} : Line::Cell{word.left, word.right};
+    return rightToLeft ? Line::Cell{-word.right, -word.left, false, word.spread}
+                       : Line::Cell{word.left, word.right, false, word.spread};
 }
 
 void addCells(Line& line, const PdfBox& box) {
@@ -923,8 +926,9 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
     // where their producer breaks them between words at all, and not only at their spaces. After a word of a script
     // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
+    // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
-    const double width = word.right - word.left;
+    const double width = word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
