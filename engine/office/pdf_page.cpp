@@ -190,6 +190,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         inWord = true;
 
         PdfBox::Word& word = box.words.back();
+        word.spread +=
+            static_cast<float>(std::max(0.0, rect.left - word.right) + std::max(0.0, word.left - rect.right));
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);

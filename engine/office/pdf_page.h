@@ -35,6 +35,9 @@ struct PdfBox {
         std::uint32_t offset;
         float left;
         float right;
+        /// How much wider it stands than its letters: the gaps between them, as justification opens them in a word
+        /// alone on its line.
+        float spread = 0;
     };
 
     std::string id() const { return "b" + std::to_string(number); }

@@ -77,6 +77,8 @@ struct Line {
         double right;
         /// Whether the word ends with a sign after which a typesetter widens the space, as after a sentence.
         bool widened = false;
+        /// How much wider the word stands than its letters.
+        double spread = 0;
     };
 
     std::size_t firstBox;
@@ -126,7 +128,8 @@ PdfRect alongLine(const PdfRect& rect, bool rightToLeft) {
 }
 
 Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
-    return rightToLeft ? Line::Cell{-word.right, -word.left} : Line::Cell{word.left, word.right};
+    return rightToLeft ? Line::Cell{-word.right, -word.left, false, word.spread}
+                       : Line::Cell{word.left, word.right, false, word.spread};
 }
 
 void addCells(Line& line, const PdfBox& box) {
@@ -306,10 +309,13 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
-/// Whether the box begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
-bool beginsWithoutCapital(const PdfBox& box) {
-    const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
+/// Whether the text begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
+bool beginsWithoutCapital(std::string_view text) {
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(text));
     return code > 0 && u_isalpha(code) && !u_isupper(code) && !u_istitle(code);
+}
+bool beginsWithoutCapital(const PdfBox& box) {
+    return beginsWithoutCapital(std::string_view(box.text));
 }
 
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
@@ -804,19 +810,34 @@ bool isPartedAtSentencesAlone(const Line& line) {
 /// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly or parted at the ends of
 /// sentences alone, and from margin to margin with the line above or below, which is a plain line of the paragraph or
 /// loose itself. A line of two words, whose one gap tells nothing of evenness, is loose only where it goes on with the
-/// sentence of the line before in lower case, or in a script without capitals, as a table's row seldom does; the
-/// paragraph's last line under it, which goes on with its sentence so, may end short.
+/// sentence of the line before in lower case, or in a script without capitals, or goes on with it to the line below
+/// from a second word in lower case on a line as wide as the widest, as a table's row seldom does; the paragraph's last
+/// line under it, which goes on with its sentence so, may end short.
 std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
     const auto runsOn = [&](std::size_t line) {
         return line + 1 < lines.size() && !mayEndParagraph(boxes[lines[line].endBox - 1]) &&
                beginsWithoutCapital(boxes[lines[line + 1].firstBox]);
+    };
+    // German sets its nouns in capitals, so that a line may begin with one within a sentence: stretched as wide as
+    // the widest line, its second word, in lower case, goes on with the sentence into the line below, as a row's
+    // last cell seldom does.
+    double widest = 0;
+    for (const Line& line : lines)
+        widest = std::max(widest, line.rect.width());
+    const auto runsThrough = [&](std::size_t line) {
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        const std::string_view lastWord = std::string_view(last.text).substr(last.text.rfind(' ') + 1);
+        return line > 0 && line + 1 < lines.size() && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+               lines[line].rect.width() >= widest - sameMargin(lines[line], lines[line]) &&
+               beginsWithoutCapital(lastWord) && !mayEndParagraph(last);
     };
     std::vector<bool> loose(lines.size(), false);
     std::vector<bool> spread;
     std::vector<bool> twoWords;
     for (std::size_t at = 0; at < lines.size(); ++at) {
         const Line& line = lines[at];
-        twoWords.push_back(line.words.size() == 2 && line.cells.size() == 2 && at > 0 && runsOn(at - 1));
+        twoWords.push_back(line.words.size() == 2 && line.cells.size() == 2 && at > 0 &&
+                           (runsOn(at - 1) || runsThrough(at)));
         spread.push_back(twoWords.back() || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
     }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
@@ -905,8 +926,9 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
     // where their producer breaks them between words at all, and not only at their spaces. After a word of a script
     // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
+    // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
-    const double width = word.right - word.left;
+    const double width = word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);

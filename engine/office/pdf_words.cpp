@@ -102,6 +102,41 @@ std::optional<double> widestBreakBetweenWords(const std::vector<PlacedUnit>& uni
     return *widest;
 }
 
+/// On a line whose file draws no space, on a page whose file draws them, a producer that justifies the line spreads
+/// its letters, having no space to stretch: Pango opens some gaps of a lone word by less than a word space, a browser
+/// or an office suite opens each gap alike, and a short word may stand spread across the whole line. The gaps between
+/// such letters are the narrowest of the line, up to the first that is wider than the one before it by a word space;
+/// a gap parts words only past those, and only where it is wider than twice their usual width by a word space, as
+/// spreading widens a space on both its sides. The width that a gap which parts words exceeds; none for a line of
+/// signs, as a formula's, nor where the gaps tell nothing of spreading: a line of one gap, one whose letters mostly
+/// touch, as TeX's do between the spaces that it does not draw, and one whose single gap that stands apart is narrower
+/// than a word space, as between two words set side by side.
+std::optional<double> widestSpreadLetterGap(const std::vector<PlacedUnit>& units, const std::vector<double>& gaps,
+                                            double size, std::vector<double>& work) {
+    const auto letters = std::ranges::count_if(
+        units, [](const PlacedUnit& unit) { return u_isalpha(static_cast<UChar32>(unit.letter)); });
+    if (gaps.size() < 2 || static_cast<std::size_t>(letters) * 4 < units.size() * 3)
+        return std::nullopt;
+    work.assign(gaps.begin(), gaps.end());
+    std::ranges::sort(work);
+    const double wordSpace = narrowestWordSpace * size;
+    if (work.back() <= (1 + sameSize) * wordSpace) {
+        const auto apart = std::ranges::count_if(work, [&](double gap) { return gap > trackedGap * size; });
+        return apart >= 2 ? std::optional(work.back()) : std::nullopt;
+    }
+    // But for the letters of a ligature, which touch.
+    const std::size_t touching = static_cast<std::size_t>(std::ranges::upper_bound(work, 0.0) - work.begin());
+    if (touching > work.size() / 4)
+        return std::nullopt;
+    std::size_t jump = touching + 1;
+    while (jump < work.size() && work[jump] - work[jump - 1] < wordSpace)
+        ++jump;
+    if (jump == work.size())
+        return work.back();
+    const double usual = work[(touching + jump - 1) / 2];
+    return std::max(work[jump - 1], 2 * usual + wordSpace);
+}
+
 /// Whether the word is a note's number set before the word after it, as a note at a page's foot begins: of digits,
 /// smaller than that word and raised above its foot, at the start of its line, before a letter. A typesetter sets the
 /// note's text right after it, which a listener hears as a word of its own. A formula's index or exponent, raised
@@ -215,6 +250,11 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         spaceless += unspacedWeight(inWord ? units[i - 1].letter : U' ', units[i].letter);
     }
 
+    // A line that draws no space on a page whose file draws them.
+    const bool drawsNoSpace = line.spacesDrawnOnPage && !narrowestSpace && oneSize;
+    const std::optional<double> spreadLetterGap =
+        drawsNoSpace ? widestSpreadLetterGap(units, gaps, lineSize, room.work) : std::nullopt;
+
     const std::optional<double> widestBreak =
         narrowestSpace ? std::nullopt : widestBreakBetweenWords(units, gaps, threshold, lineSize, room.work);
 
@@ -290,10 +330,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
         const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
-        const bool spaced = !tracked && next && !stretched && !narrow && first.spaceAfter &&
+        // On a line that draws no space where its page draws them, a gap that Poppler takes for one is none but where
+        // it is wide for its line.
+        const bool spaced = !tracked && !drawsNoSpace && next && !stretched && !narrow && first.spaceAfter &&
                             std::abs(first.fontSize - second.fontSize) <= sameSize * first.fontSize;
         // Poppler's spaces part each letter of a line whose letters are spaced out; those that the file draws hold.
         const bool drawn = tracked && next && first.spaceDrawn;
+        // On a line whose letters are spread, a gap no wider than they are parts nothing, whatever Poppler takes it
+        // for.
+        if (spreadLetterGap && gaps[i] <= *spreadLetterGap)
+            continue;
         ends[i] =
             spaced || drawn ||
             (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));

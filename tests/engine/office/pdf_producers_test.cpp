@@ -378,6 +378,48 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     }
 }
 
+/// Justified lines whose producer spreads the letters of a word, having no space to stretch: Pango a word alone on its
+/// line, unevenly, a browser and an office suite each pair of letters alike; in German, whose nouns begin with
+/// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost, but where
+/// the producer cut a word wider than its line at the margin. Each paragraph is a text that ends its sentence: a line
+/// of two words stretched within a sentence is no table's row, and a short line before a word spread alone on its line
+/// ends its paragraph where the word's letters would have fitted in its room. A short last line before a word too long
+/// for its room goes on with it.
+TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideTheirWords) {
+    const struct {
+        const char* name;
+        const char* source;
+        std::size_t cutAtMargin;
+        std::size_t paragraphs;
+    } files[] = {
+        {"justified-pango-german", "justified-german.txt", 2, 4},
+        {"justified-pango-german-wide", "justified-german.txt", 1, 5},
+        {"justified-chromium-german", "justified-german.txt", 0, 5},
+        {"justified-writer-german", "justified-german.txt", 4, 5},
+        {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
+        {"justified-pango-english", "justified-english.txt", 0, 2},
+        {"justified-pango-georgian", "para-pango-georgian.txt", 0, 5},
+    };
+    for (const auto& [name, source, cutAtMargin, paragraphs] : files) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        // Paragraphs are counted on their own: the spaces between them are not.
+        std::string read;
+        for (const std::string& text : texts()) {
+            read += (read.empty() ? "" : " ") + text;
+            EXPECT_TRUE(text.ends_with('.')) << name << ": " << text;
+        }
+        std::string text = test::readFile(fixture(source));
+        while (text.ends_with('\n'))
+            text.pop_back();
+        std::ranges::replace(text, '\n', ' ');
+        const SpacesRead spaces = spacesRead(text, read);
+        EXPECT_EQ(spaces.added.size(), cutAtMargin) << name << ": " << testing::PrintToString(spaces.added);
+        EXPECT_EQ(spaces.missing, 0) << name;
+        EXPECT_EQ(texts().size(), paragraphs) << name;
+    }
+}
+
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
 /// them, each read after its cluster as Unicode orders them, the two parts of a vowel drawn on both sides as the vowel.
 /// The share of the text's grapheme clusters read in order; the text map gives some letters of conjuncts wrongly or

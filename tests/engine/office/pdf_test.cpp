@@ -238,7 +238,7 @@ TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
 TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {
     test::Pdf::Page page;
     // Cells of a table whose rows are far apart, entries of a contents page with their page numbers, a word set in
-    // two pieces that touch, and a heading whose letters are spaced out.
+    // two pieces that touch, a heading whose letters are spaced out, and a formula.
     for (int row = 0; row < 3; ++row) {
         page.lines.push_back({72, 100 + 20 * row, std::array{"Continent", "Capital", "Currency"}[row]});
         page.lines.push_back({150, 100 + 20 * row, std::array{"Asia", "Jakarta", "Rupiah"}[row]});
@@ -250,12 +250,16 @@ TEST_F(PdfBook, PartsWordsWhereThePageSetsThemApart) {
     page.lines.push_back({72 + 24 + 0.5 + 18 + 1.5, 250, "apart"});
     for (int letter = 0; letter < 6; ++letter)
         page.lines.push_back({72.0 + letter * 8 + (letter > 2 ? 6 : 0), 300, std::string(1, "TWOONE"[letter])});
+    // A formula's signs, each set apart as its typesetter spaces them, on a page that draws its spaces.
+    for (int piece = 0; piece < 5; ++piece)
+        page.lines.push_back(
+            {87.0 + (piece - 1) * 9 - (piece == 0 ? 6 : 0), 350, std::array{"(x", "<", "2", "+", "1"}[piece]});
     ASSERT_TRUE(load({.pages = {page}}));
     std::string text;
     for (const std::string& paragraph : texts())
         text += paragraph + '\n';
     for (const char* words :
-         {"Continent Asia", "Capital Jakarta", "Currency Rupiah", "1 Foo 2", "example apart", "TWO ONE"})
+         {"Continent Asia", "Capital Jakarta", "Currency Rupiah", "1 Foo 2", "example apart", "TWO ONE", "(x < 2 + 1"})
         EXPECT_THAT(text, HasSubstr(words));
 }
 
