@@ -312,6 +312,27 @@ bool beginsWithoutCapital(const PdfBox& box) {
     return code > 0 && u_isalpha(code) && !u_isupper(code) && !u_istitle(code);
 }
 
+/// Whether the box's text ends within its sentence before the box `next`: with a comma, or with a word that the next
+/// goes on from without a capital, past closing quotes. A sign that the font lacks, given as the replacement
+/// character, may have been a stop; a word before a capital, a heading's, or a formula's letter in brackets may end
+/// its sentence without one; and Thai ends its paragraphs in a letter.
+bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
+    static constexpr std::u32string_view commas = U",\u060C\u055D\u3001\uFF0C\uFE50\uFF64\u1802\u1808";
+    const std::string& text = box.text;
+    for (std::int32_t at = std::ssize(text); at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        const std::int8_t type = u_charType(code);
+        if (type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
+            continue;
+        if (commas.find(static_cast<char32_t>(code)) != std::u32string_view::npos)
+            return true;
+        const bool letter = u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+        return letter && !endsInScriptWithoutStops(box) && beginsWithoutCapital(next);
+    }
+    return false;
+}
+
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
 /// letters that reach much further above or below their foot than those of most lines: a line read from the left
 /// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
@@ -1364,6 +1385,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
             scripts[line].add(boxes[box].text);
     }
+    // Where the page sets its paragraphs off, by indenting their first lines or by space between them, a line that
+    // ends within its sentence, with a comma or a word, ends no paragraph for the room it leaves alone: a typesetter
+    // that weighs the breaks of a whole paragraph leaves such room where the lines around it stand out past the
+    // margin, which it could not fit them in.
+    std::size_t setOff = 0;
+    for (std::size_t line = 1; line < lines.size() && setOff < 2; ++line)
+        setOff += spacing.isSetOff(line) ? 1 : 0;
+    const bool paragraphsSetOff = setOff >= 2;
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1444,8 +1473,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
-        const bool endsItsOwn = begins ? room && room->shownBelow
-                                       : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        const bool withinSentence = paragraphsSetOff && line + 1 < lines.size() &&
+                                    goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]);
+        const bool endsItsOwn =
+            !withinSentence &&
+            (begins ? room && room->shownBelow
+                    : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

@@ -151,6 +151,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parts from it: the first ends on a full line. Greek paragraphs, monotonic and polytonic, justified and neither
     // indented nor parted by space, that end in questions, whose sign is a semicolon's, either code point, also after a
     // closing quote: the room after the last line, too narrow for the next paragraph's long first word, parts them.
+    // Greek justified by LuaLaTeX, first lines indented, where many lines stand out past the margin: a line that ends
+    // with a comma or a word before a line in lower case at the margin goes on with its paragraph, however much room
+    // it leaves before the lines that stand out.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -229,6 +232,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-greek.html"},
                  {"para-pango-greek-polytonic.txt"},
                  {"para-xelatex-greek-polytonic.tex"},
+                 {"para-lualatex-greek-overfull.tex"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
