@@ -153,7 +153,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // closing quote: the room after the last line, too narrow for the next paragraph's long first word, parts them.
     // Greek justified by LuaLaTeX, first lines indented, where many lines stand out past the margin: a line that ends
     // with a comma or a word before a line in lower case at the margin goes on with its paragraph, however much room
-    // it leaves before the lines that stand out.
+    // it leaves before the lines that stand out. Arabic justified by LuaLaTeX in Amiri, first lines indented: a
+    // paragraph of one line, indented alike over the first line of the next and under the short last line of a
+    // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -233,6 +235,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-greek-polytonic.txt"},
                  {"para-xelatex-greek-polytonic.tex"},
                  {"para-lualatex-greek-overfull.tex"},
+                 {"para-lualatex-arabic.tex"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
