@@ -452,7 +452,8 @@ public:
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
     /// Where the letters of a line read from the right stand at several heights, as Nastaliq's do, their tops and
-    /// bottoms step as unevenly as their words: the foot that most of its letters share steps down further than usual.
+    /// bottoms step as unevenly as their words, beside it as below it: only the foot that most of its letters share,
+    /// stepping down further than usual, tells.
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
@@ -464,9 +465,8 @@ public:
         const auto uneven = [](const Line& at) {
             return at.rightToLeft && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
         };
-        if ((uneven(previous) || uneven(lines_[line])) &&
-            lines_[line].foot - previous.foot - usual_.footStep > wider / 2)
-            return true;
+        if (uneven(previous) || uneven(lines_[line]))
+            return lines_[line].foot - previous.foot - usual_.footStep > wider / 2;
         // Between plain letters the gaps of plain lines tell, as they do under a line of text over a formula whose
         // symbols reach down past their foot; beside a stretched edge, whose symbols' boxes may reach far past their
         // ink, those of all lines.

@@ -156,6 +156,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // it leaves before the lines that stand out. Arabic justified by LuaLaTeX in Amiri, first lines indented: a
     // paragraph of one line, indented alike over the first line of the next and under the short last line of a
     // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
+    // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
+    // line stands further below the line above by its letters than by the foot that most of them share, which alone
+    // tells the gap.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -236,6 +239,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-greek-polytonic.tex"},
                  {"para-lualatex-greek-overfull.tex"},
                  {"para-lualatex-arabic.tex"},
+                 {"para-writer-urdu-nastaliq.fodt"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
