@@ -925,8 +925,10 @@ struct RoomForFirstWord {
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
                                   bool phrasesBrokenAtSpaces) {
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
-    // that only just did not fit seem to fit.
-    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
+    // that only just did not fit seem to fit. A line of one word has none: the line under it has the font's, which
+    // justification may only have widened.
+    const std::optional<double> own = narrowestSpaceOf(shown);
+    const double space = std::max(narrowestWordSpace * next.fontSize, (own ? own : narrowestSpaceOf(next)).value_or(0));
     // A script written without spaces may break its line within the next one's first run of letters: Chinese and
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
     // where their producer breaks them between words at all, and not only at their spaces. After a word of a script

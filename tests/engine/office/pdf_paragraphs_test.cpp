@@ -158,7 +158,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
     // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
     // line stands further below the line above by its letters than by the foot that most of them share, which alone
-    // tells the gap.
+    // tells the gap; and Armenian justified by it on a narrow page, nothing between its paragraphs: a line of one long
+    // word ends short within its paragraph, where the next word would have fitted but for the font's space.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -239,6 +240,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-xelatex-greek-polytonic.tex"},
                  {"para-lualatex-greek-overfull.tex"},
                  {"para-lualatex-arabic.tex"},
+                 {"para-writer-armenian-narrow.fodt"},
                  {"para-writer-urdu-nastaliq.fodt"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
