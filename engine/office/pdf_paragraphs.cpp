@@ -1396,10 +1396,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     // ends within its sentence, with a comma or a word, ends no paragraph for the room it leaves alone: a typesetter
     // that weighs the breaks of a whole paragraph leaves such room where the lines around it stand out past the
     // margin, which it could not fit them in.
-    std::size_t setOff = 0;
-    for (std::size_t line = 1; line < lines.size() && setOff < 2; ++line)
-        setOff += spacing.isSetOff(line) ? 1 : 0;
-    const bool paragraphsSetOff = setOff >= 2;
+    // Asked only of such a line, as most pages have none.
+    std::optional<bool> setOff;
+    const auto paragraphsSetOff = [&] {
+        if (!setOff) {
+            std::size_t count = 0;
+            for (std::size_t line = 1; line < lines.size() && count < 2; ++line)
+                count += spacing.isSetOff(line) ? 1 : 0;
+            setOff = count >= 2;
+        }
+        return *setOff;
+    };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1480,12 +1487,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
-        const bool withinSentence = paragraphsSetOff && line + 1 < lines.size() &&
-                                    goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]);
+        const bool endsByRoom = begins ? room && room->shownBelow
+                                       : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =
-            !withinSentence &&
-            (begins ? room && room->shownBelow
-                    : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
+            endsByRoom &&
+            !(line + 1 < lines.size() &&
+              goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff());
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

@@ -232,13 +232,21 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // The narrowest space between words of Arabic script where the letter before it would have joined the next, had
     // they been one word: the line's own space, which a typesetter stretches alike along the line. Of two letters, the
     // one read first stands later along the line.
-    std::optional<double> arabicSpace;
-    for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (units[i].word != units[i + 1].word && isArabicLetter(units[i].letter) &&
-            isArabicLetter(units[i + 1].letter) && joinsLetterAfter(units[i + 1].letter) && gaps[i] > threshold(i) &&
-            (!arabicSpace || gaps[i] < *arabicSpace))
-            arabicSpace = gaps[i];
-    }
+    // Found where a line first needs it, as most lines hold no Arabic.
+    std::optional<std::optional<double>> arabicSpaceFound;
+    const auto arabicSpace = [&]() -> std::optional<double> {
+        if (!arabicSpaceFound) {
+            std::optional<double> narrowest;
+            for (std::size_t i = 0; i < gaps.size(); ++i) {
+                if (units[i].word != units[i + 1].word && isArabicLetter(units[i].letter) &&
+                    isArabicLetter(units[i + 1].letter) && joinsLetterAfter(units[i + 1].letter) &&
+                    gaps[i] > threshold(i) && (!narrowest || gaps[i] < *narrowest))
+                    narrowest = gaps[i];
+            }
+            arabicSpaceFound = narrowest;
+        }
+        return *arabicSpaceFound;
+    };
 
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
@@ -313,9 +321,11 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // spaces parts them: a letter that joins none after it, as reh, waw and alef, ends a piece of its word, and
         // the next piece may begin a little past its narrow advance, where the font sets it, which Poppler takes for a
         // space.
-        if (arabicSpace && isArabicLetter(before.letter) && isArabicLetter(after.letter) &&
-            !(next && first.spaceDrawn) && gaps[i] < pieceGap * *arabicSpace)
-            continue;
+        if (isArabicLetter(before.letter) && isArabicLetter(after.letter) && !(next && first.spaceDrawn)) {
+            const std::optional<double> space = arabicSpace();
+            if (space && gaps[i] < pieceGap * *space)
+                continue;
+        }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
         const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
