@@ -318,6 +318,27 @@ bool beginsWithoutCapital(const PdfBox& box) {
     return beginsWithoutCapital(std::string_view(box.text));
 }
 
+/// Whether the box's text ends within its sentence before the box `next`: with a comma, or with a word that the next
+/// goes on from without a capital, past closing quotes. A sign that the font lacks, given as the replacement
+/// character, may have been a stop; a word before a capital, a heading's, or a formula's letter in brackets may end
+/// its sentence without one; and Thai ends its paragraphs in a letter.
+bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
+    static constexpr std::u32string_view commas = U",\u060C\u055D\u3001\uFF0C\uFE50\uFF64\u1802\u1808";
+    const std::string& text = box.text;
+    for (std::int32_t at = std::ssize(text); at > 0;) {
+        UChar32 code = 0;
+        U8_PREV(text.data(), 0, at, code);
+        const std::int8_t type = u_charType(code);
+        if (type == U_FINAL_PUNCTUATION || code == '"' || code == '\'' || code == ' ')
+            continue;
+        if (commas.find(static_cast<char32_t>(code)) != std::u32string_view::npos)
+            return true;
+        const bool letter = u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+        return letter && !endsInScriptWithoutStops(box) && beginsWithoutCapital(next);
+    }
+    return false;
+}
+
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
 /// letters that reach much further above or below their foot than those of most lines: a line read from the left
 /// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
@@ -437,7 +458,8 @@ public:
     /// lines moves them: where the letters of one font stand taller than another's on the same step, as a Latin
     /// font's beside a Hebrew one's, only their tops do.
     /// Where the letters of a line read from the right stand at several heights, as Nastaliq's do, their tops and
-    /// bottoms step as unevenly as their words: the foot that most of its letters share steps down further than usual.
+    /// bottoms step as unevenly as their words, beside it as below it: only the foot that most of its letters share,
+    /// stepping down further than usual, tells.
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
@@ -449,9 +471,8 @@ public:
         const auto uneven = [](const Line& at) {
             return at.rightToLeft && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
         };
-        if ((uneven(previous) || uneven(lines_[line])) &&
-            lines_[line].foot - previous.foot - usual_.footStep > wider / 2)
-            return true;
+        if (uneven(previous) || uneven(lines_[line]))
+            return lines_[line].foot - previous.foot - usual_.footStep > wider / 2;
         // Between plain letters the gaps of plain lines tell, as they do under a line of text over a formula whose
         // symbols reach down past their foot; beside a stretched edge, whose symbols' boxes may reach far past their
         // ink, those of all lines.
@@ -503,7 +524,8 @@ public:
     /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
     /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
     /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
-    /// indented, as the line before them shows: not the lines under a first line that hangs before them.
+    /// indented, as the line before them shows, but for the first line of a paragraph of two: not the lines under a
+    /// first line that hangs before them.
     bool beginsIndentedPair(std::size_t line) const {
         // A short last line above them may stand beside the first, wholly past its indent.
         if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
@@ -518,8 +540,12 @@ public:
         };
         const double reach =
             std::max({lines_[before - 1].rect.right, lines_[before].rect.right, lines_[after].rect.right});
+        // A first line of two, indented alike over a last line that ends its sentence short, stands there too.
+        const bool endsParagraphAbove =
+            mayEndParagraph(boxes_[lines_[before].endBox - 1]) &&
+            lines_[before].rect.right < lines_[before - 1].rect.right - sameMargin(lines_[before], lines_[before - 1]);
         return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
-               !sameStart(before - 1, line) &&
+               (!sameStart(before - 1, line) || endsParagraphAbove) &&
                lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
                mayEndParagraph(boxes_[lines_[line].endBox - 1]);
     }
@@ -920,8 +946,10 @@ struct RoomForFirstWord {
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
                                   bool phrasesBrokenAtSpaces) {
     // The space is the line's own, as wide as its font sets it: the narrowest that a font may set would have a word
-    // that only just did not fit seem to fit.
-    const double space = std::max(narrowestWordSpace * next.fontSize, narrowestSpaceOf(shown).value_or(0));
+    // that only just did not fit seem to fit. A line of one word has none: the line under it has the font's, which
+    // justification may only have widened.
+    const std::optional<double> own = narrowestSpaceOf(shown);
+    const double space = std::max(narrowestWordSpace * next.fontSize, (own ? own : narrowestSpaceOf(next)).value_or(0));
     // A script written without spaces may break its line within the next one's first run of letters: Chinese and
     // Japanese after its first letter, but for a sign that may not begin a line, Thai and its kin after its first word,
     // where their producer breaks them between words at all, and not only at their spaces. After a word of a script
@@ -1386,6 +1414,21 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
             scripts[line].add(boxes[box].text);
     }
+    // Where the page sets its paragraphs off, by indenting their first lines or by space between them, a line that
+    // ends within its sentence, with a comma or a word, ends no paragraph for the room it leaves alone: a typesetter
+    // that weighs the breaks of a whole paragraph leaves such room where the lines around it stand out past the
+    // margin, which it could not fit them in.
+    // Asked only of such a line, as most pages have none.
+    std::optional<bool> setOff;
+    const auto paragraphsSetOff = [&] {
+        if (!setOff) {
+            std::size_t count = 0;
+            for (std::size_t line = 1; line < lines.size() && count < 2; ++line)
+                count += spacing.isSetOff(line) ? 1 : 0;
+            setOff = count >= 2;
+        }
+        return *setOff;
+    };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1466,8 +1509,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
-        const bool endsItsOwn = begins ? room && room->shownBelow
+        const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        const bool endsItsOwn =
+            endsByRoom &&
+            !(line + 1 < lines.size() &&
+              goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff());
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

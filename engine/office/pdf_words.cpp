@@ -45,6 +45,10 @@ constexpr double sameSize = 0.05;
 /// least, in the font's size, that parts them where the file draws no space: as wide as an ideograph.
 constexpr double fullWidth = 1.0;
 
+/// As a part of the line's narrowest space between two words of Arabic script, how wide a gap after a letter that
+/// joins none after it is at least that parts words.
+constexpr double pieceGap = 0.8;
+
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
 
@@ -150,6 +154,13 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
         return u_isdigit(static_cast<UChar32>(character.code)) &&
                foot - inLineFrame(character.box, number.rotation).bottom >= raisedNumber * text.fontSize;
     });
+}
+
+/// Whether the letter of Arabic script joins the one after it in its word, where it stands before another: reh, waw
+/// and alef, among others, join only the one before them, and hamza none.
+bool joinsLetterAfter(char32_t letter) {
+    const auto joining = u_getIntPropertyValue(static_cast<UChar32>(letter), UCHAR_JOINING_TYPE);
+    return joining == U_JT_DUAL_JOINING || joining == U_JT_JOIN_CAUSING;
 }
 
 } // namespace
@@ -258,6 +269,25 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     const std::optional<double> widestBreak =
         narrowestSpace ? std::nullopt : widestBreakBetweenWords(units, gaps, threshold, lineSize, room.work);
 
+    // The narrowest space between words of Arabic script where the letter before it would have joined the next, had
+    // they been one word: the line's own space, which a typesetter stretches alike along the line. Of two letters, the
+    // one read first stands later along the line.
+    // Found where a line first needs it, as most lines hold no Arabic.
+    std::optional<std::optional<double>> arabicSpaceFound;
+    const auto arabicSpace = [&]() -> std::optional<double> {
+        if (!arabicSpaceFound) {
+            std::optional<double> narrowest;
+            for (std::size_t i = 0; i < gaps.size(); ++i) {
+                if (units[i].word != units[i + 1].word && isArabicLetter(units[i].letter) &&
+                    isArabicLetter(units[i + 1].letter) && joinsLetterAfter(units[i + 1].letter) &&
+                    gaps[i] > threshold(i) && (!narrowest || gaps[i] < *narrowest))
+                    narrowest = gaps[i];
+            }
+            arabicSpaceFound = narrowest;
+        }
+        return *arabicSpaceFound;
+    };
+
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
         const PlacedUnit& after = units[i + 1];
@@ -326,6 +356,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
                                   line.words.begin() + static_cast<std::ptrdiff_t>(after.word),
                                   [](const PdfLineWord& word) { return word.spaceDrawn; });
             continue;
+        }
+        // Between two letters of Arabic script where the file draws no space, only a gap nearly as wide as the line's
+        // spaces parts them: a letter that joins none after it, as reh, waw and alef, ends a piece of its word, and
+        // the next piece may begin a little past its narrow advance, where the font sets it, which Poppler takes for a
+        // space.
+        if (isArabicLetter(before.letter) && isArabicLetter(after.letter) && !(next && first.spaceDrawn)) {
+            const std::optional<double> space = arabicSpace();
+            if (space && gaps[i] < pieceGap * *space)
+                continue;
         }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;

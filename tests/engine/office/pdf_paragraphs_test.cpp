@@ -151,6 +151,15 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // parts from it: the first ends on a full line. Greek paragraphs, monotonic and polytonic, justified and neither
     // indented nor parted by space, that end in questions, whose sign is a semicolon's, either code point, also after a
     // closing quote: the room after the last line, too narrow for the next paragraph's long first word, parts them.
+    // Greek justified by LuaLaTeX, first lines indented, where many lines stand out past the margin: a line that ends
+    // with a comma or a word before a line in lower case at the margin goes on with its paragraph, however much room
+    // it leaves before the lines that stand out. Arabic justified by LuaLaTeX in Amiri, first lines indented: a
+    // paragraph of one line, indented alike over the first line of the next and under the short last line of a
+    // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
+    // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
+    // line stands further below the line above by its letters than by the foot that most of them share, which alone
+    // tells the gap; and Armenian justified by it on a narrow page, nothing between its paragraphs: a line of one long
+    // word ends short within its paragraph, where the next word would have fitted but for the font's space.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -229,6 +238,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-chromium-greek.html"},
                  {"para-pango-greek-polytonic.txt"},
                  {"para-xelatex-greek-polytonic.tex"},
+                 {"para-lualatex-greek-overfull.tex"},
+                 {"para-lualatex-arabic.tex"},
+                 {"para-writer-armenian-narrow.fodt"},
+                 {"para-writer-urdu-nastaliq.fodt"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};

@@ -503,7 +503,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// line's first word; where a justified line holds a single phrase, Pango spreads its clusters apart, which parts no
 /// words, however little it spreads them. Chromium breaks Khmer and Lao between words, also where it justifies the
 /// lines and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it
-/// broke its lines at are lost.
+/// broke its lines at are lost. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little
+/// past a letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -536,6 +537,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
+        {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
     };
     for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
         const std::string source = test::readFile(fixture(sourceName));
