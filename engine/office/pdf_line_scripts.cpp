@@ -27,39 +27,47 @@ UScriptCode scriptOf(UChar32 code) {
 } // namespace
 
 void ScriptCounts::add(std::string_view text) {
-    // A letter alone, as a formula's variable or an abbreviation's, tells nothing of the language.
-    constexpr std::size_t fewestLetters = 2;
-    std::vector<UScriptCode> word;
-    const auto count = [&] {
-        for (std::size_t at = 0, end = 0; word.size() >= fewestLetters && at < word.size(); at = end) {
-            end = at + 1;
-            while (end < word.size() && word[end] == word[at])
-                ++end;
-            const auto found = std::ranges::find(counts_, word[at], &std::pair<UScriptCode, std::size_t>::first);
+    // A letter alone, as a formula's variable or an abbreviation's, tells nothing of the language: a word's first
+    // letter is counted once a second one follows it.
+    std::size_t lettersInWord = 0;
+    UScriptCode first = USCRIPT_INVALID_CODE;
+    // Most letters are of the script of the one before.
+    std::size_t last = 0;
+    const auto count = [&](UScriptCode script) {
+        if (last >= counts_.size() || counts_[last].first != script) {
+            const auto found = std::ranges::find(counts_, script, &std::pair<UScriptCode, std::size_t>::first);
+            last = static_cast<std::size_t>(found - counts_.begin());
             if (found == counts_.end())
-                counts_.emplace_back(word[at], end - at);
-            else
-                found->second += end - at;
+                counts_.emplace_back(script, 0);
         }
-        word.clear();
+        ++counts_[last].second;
+    };
+    const auto letter = [&](UScriptCode script) {
+        if (lettersInWord == 0) {
+            first = script;
+        } else {
+            if (lettersInWord == 1)
+                count(first);
+            count(script);
+        }
+        ++lettersInWord;
     };
     for (std::int32_t at = 0; at < std::ssize(text);) {
         UChar32 code = 0;
         U8_NEXT(text.data(), at, std::ssize(text), code);
         if (code == ' ')
-            count();
+            lettersInWord = 0;
         if (code < 0x80) {
             if ((code | 0x20) >= 'a' && (code | 0x20) <= 'z')
-                word.push_back(USCRIPT_LATIN);
+                letter(USCRIPT_LATIN);
             continue;
         }
         if (!u_isalpha(code))
             continue;
         const UScriptCode script = scriptOf(code);
         if (script != USCRIPT_INVALID_CODE && script != USCRIPT_COMMON && script != USCRIPT_INHERITED)
-            word.push_back(script);
+            letter(script);
     }
-    count();
 }
 
 void ScriptCounts::add(const ScriptCounts& other) {

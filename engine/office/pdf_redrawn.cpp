@@ -90,6 +90,8 @@ public:
         Cells near;
         Cells nextNear;
         bool two;
+        /// Whether the glyph is a letter without a width.
+        bool withoutWidth;
     };
 
     /// How a glyph's place is measured, the same for each glyph of a word: the grid of its size, and the grids of the
@@ -174,6 +176,7 @@ public:
         place.two = scale.grids > 1;
         if (place.two)
             place.nextNear = cellsIn(scale.near[1]);
+        place.withoutWidth = withoutWidth(glyph);
         return place;
     }
 
@@ -193,7 +196,7 @@ public:
         // Where another letter without a width was drawn at its place since, the word goes on there, as a producer
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
-        if (withoutWidth(glyph)) {
+        if (place.withoutWidth) {
             const auto last = lastWithoutWidth_.find(keyOf(0, place.salt, place.x, place.y));
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
@@ -206,7 +209,7 @@ public:
     void note(const Glyph& glyph, const Place& place) {
         if (!place.valid)
             return;
-        if (withoutWidth(glyph))
+        if (place.withoutWidth)
             lastWithoutWidth_[keyOf(0, place.salt, place.x, place.y)] = place.code;
         const std::uint64_t key = keyOf(place.code, place.salt, place.x, place.y);
         std::uint32_t& head = heads_[headOf(key)];

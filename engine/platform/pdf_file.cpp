@@ -160,6 +160,7 @@ public:
         movedBack_.clear();
         replaced_.clear();
         previous_ = {};
+        found_ = 0;
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -237,8 +238,8 @@ public:
     }
 
     /// The slope of the baseline of the word's first glyph.
-    float slopeOf(const TextWord& word) const {
-        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+    float slopeOf(const TextWord& word) {
+        const auto first = firstGlyphOf(word);
         return first == glyphs_.end() ? 0 : first->slope;
     }
 
@@ -254,10 +255,10 @@ public:
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
     /// place, as when it leaves out a glyph drawn off the page, none is marked.
-    void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+    void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (!severalLetters_)
             return;
-        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
         std::size_t count = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
@@ -273,10 +274,10 @@ public:
 
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
-    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) const {
+    void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (movedBack_.empty() && replaced_.empty())
             return;
-        const auto first = std::ranges::lower_bound(glyphs_, word.getCharPos(), {}, &Glyph::position);
+        const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
         const int rotation = word.getRotation();
         std::size_t count = 0;
@@ -309,6 +310,26 @@ public:
     }
 
 private:
+    /// The first glyph drawn at the word's start or after it. Their places only grow as they are drawn, and words are
+    /// mostly asked for in the order of drawing: the search goes on a few glyphs from the one found for the word
+    /// before.
+    std::vector<Glyph>::const_iterator firstGlyphOf(const TextWord& word) {
+        constexpr std::size_t mostSteps = 16;
+        const int position = word.getCharPos();
+        std::size_t at =
+            found_ <= glyphs_.size() && (found_ == 0 || glyphs_[found_ - 1].position < position) ? found_ : 0;
+        for (std::size_t steps = 0; at < glyphs_.size() && steps < mostSteps; ++steps, ++at) {
+            if (glyphs_[at].position >= position) {
+                found_ = at;
+                return glyphs_.begin() + static_cast<std::ptrdiff_t>(at);
+            }
+        }
+        const auto first = std::ranges::lower_bound(glyphs_.begin() + static_cast<std::ptrdiff_t>(at), glyphs_.end(),
+                                                    position, {}, &Glyph::position);
+        found_ = static_cast<std::size_t>(first - glyphs_.begin());
+        return first;
+    }
+
     template <class Place>
     static std::vector<Place> takeKeepingRoom(std::vector<Place>& places) {
         std::vector<Place> taken = std::move(places);
@@ -443,6 +464,8 @@ private:
     /// of the baseline that the advances of the glyphs drawn in their place take.
     std::vector<std::pair<std::size_t, Drawn>> replaced_;
     Pen previous_;
+    /// Where the glyph found last for a word stands among them.
+    std::size_t found_ = 0;
 };
 
 /// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
