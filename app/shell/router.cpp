@@ -49,8 +49,8 @@ constexpr int barLinesInTheScreen = 14;
 /// controls, as the reading screen's, and the row of buttons and the tabs of a sheet that lists, so that in the largest
 /// text they leave most of the window to what a screen or a sheet lists: at ten times the size the three would take
 /// three quarters of the screen, the reading position's percentage made the window wider than a smaller screen, and
-/// Book Navigation's Close button and tabs left its list a strip. The menus that open from them, and all else, keep the
-/// reader's size.
+/// Book Navigation's Close button and tabs left its list a strip. The menus that open from the menu bar are styled
+/// within it, and take its size; all else keeps the reader's size.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -94,7 +94,9 @@ LQRouter::LQRouter() {
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     fitFirstSize(window_, {1000, 760});
     boundBarText(window_);
-    window_.get_settings()->property_gtk_font_name().signal_changed().connect([this] { boundBarText(window_); });
+    // The window's text is measured in its new size only once its style has followed a change of the desktop's font
+    // or of its resolution.
+    window_.signal_style_updated().connect([this] { boundBarText(window_); });
     window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
