@@ -1,8 +1,10 @@
 #include "shell/router.h"
 
 #include "platform/folders.h"
+#include "platform/main_thread.h"
 #include "platform/table_cell_headers.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
 #include "shell/window_size.h"
 
@@ -96,7 +98,10 @@ LQRouter::LQRouter() {
     boundBarText(window_);
     // The window's text is measured in its new size only once its style has followed a change of the desktop's font
     // or of its resolution.
-    window_.signal_style_updated().connect([this] { boundBarText(window_); });
+    window_.signal_style_updated().connect([this] {
+        boundBarText(window_);
+        followTextSize();
+    });
     window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
@@ -189,10 +194,23 @@ void LQRouter::setDefaultMenus(MenuEntries menus) {
 }
 
 void LQRouter::setMenus(const MenuEntries& menus) {
+    if (&menus != &menus_)
+        menus_ = menus;
     for (Gtk::Widget* item : menuBar_.get_children())
         delete item;
     fillMenu(menuBar_, defaultMenus_, keys_);
-    fillMenu(menuBar_, menus, keys_);
+    fillMenu(menuBar_, menus_, keys_);
+    menusLine_ = lineHeightOf(window_);
+    // A menu that shows as the size changes is built anew once it has closed.
+    for (Gtk::Widget* item : menuBar_.get_children()) {
+        if (Gtk::Menu* const menu = static_cast<Gtk::MenuItem*>(item)->get_submenu())
+            menu->signal_hide().connect([this] { postToMainThread([this] { followTextSize(); }); });
+    }
+}
+
+void LQRouter::followTextSize() {
+    if (lineHeightOf(window_) != menusLine_ && !menuBar_.get_selected_item())
+        setMenus(menus_);
 }
 
 void LQRouter::showSideMenu(Gtk::Widget& anchor) {
