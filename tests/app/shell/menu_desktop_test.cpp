@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,8 +31,13 @@ Gtk::Menu* shownMenu() {
 
 using Screen = test::ScreenWithText;
 
+/// Opens a menu of `entries` over `window`.
+using MenuOpener = std::function<void(Gtk::Window& window, const MenuEntries& entries)>;
+
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
+    void seeTitlesWholeWithinTheScreen(const MenuOpener& open);
+
     const test::GtkMain gtk_;
 };
 
@@ -41,6 +47,11 @@ protected:
 // At twice the scale on a screen of 1024 by 768 px the book's entry, wrapped, was taller than the screen, and Down
 // took the focus to it out of sight: each entry the focus reaches is whole within the menu's view.
 TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
+    seeTitlesWholeWithinTheScreen(
+        [](Gtk::Window& window, const MenuEntries& entries) { showActionSheet(window, "Menu", entries); });
+}
+
+void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
@@ -59,7 +70,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
                               {"My Books", [] {}},
                               {"My Newspapers", [] {}},
                               {"Manage Libraries", [] {}}};
-    showActionSheet(main, "Menu", entries);
+    open(main, entries);
     Gtk::Menu* menu = nullptr;
     ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
     // Once it has its size.
@@ -143,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10},
                                          Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+class OwnMenuOnScreen : public MenuOnScreen {};
+
+// A menu of a screen's own, as a book's in My Books is, was not fitted to the screen: in very large text its titles
+// ran off the screen's edge.
+TEST_P(OwnMenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
+    static std::unique_ptr<Gtk::Menu> menu;
+    seeTitlesWholeWithinTheScreen([](Gtk::Window& window, const MenuEntries& entries) {
+        menu = std::make_unique<Gtk::Menu>();
+        fillMenu(*menu, entries);
+        menu->attach_to_widget(window);
+        menu->popup_at_widget(&window, Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+        menu->select_first();
+    });
+    menu.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
+                         testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// How a menu looked as it showed: its size, each title's text, room and lines, and its pixels.
