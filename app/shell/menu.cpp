@@ -249,7 +249,8 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
     }
 }
 
-/// Once the menu shows, as a hidden one has no size.
+/// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
+/// opens from another or from the menu bar.
 void fitToTheScreen(Gtk::Menu& menu) {
     const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
     if (!area)
@@ -262,6 +263,8 @@ void fitToTheScreen(Gtk::Menu& menu) {
 } // namespace
 
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
+    if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu))
+        opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
     for (const MenuEntry& entry : entries) {
         if (entry.title.empty() && entry.action) {
             if (keys)
@@ -279,7 +282,6 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
         if (!entry.children.empty()) {
             auto& submenu = *Gtk::make_managed<Gtk::Menu>();
             fillMenu(submenu, entry.children, keys);
-            submenu.signal_show().connect([&submenu] { fitToTheScreen(submenu); });
             item.set_submenu(submenu);
         }
         menu.append(item);
@@ -291,7 +293,6 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
                      std::function<void()> closed) {
     auto* menu = new Gtk::Menu;
     fillMenu(*menu, entries);
-    menu->signal_show().connect([menu] { fitToTheScreen(*menu); });
     setAccessibleName(*menu, title);
     menu->signal_deactivate().connect([menu, closed = std::move(closed)] {
         if (closed)

@@ -1,8 +1,10 @@
 #include "shell/router.h"
 
 #include "platform/folders.h"
+#include "platform/main_thread.h"
 #include "platform/table_cell_headers.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
 #include "shell/window_size.h"
 
@@ -49,8 +51,8 @@ constexpr int barLinesInTheScreen = 14;
 /// controls, as the reading screen's, and the row of buttons and the tabs of a sheet that lists, so that in the largest
 /// text they leave most of the window to what a screen or a sheet lists: at ten times the size the three would take
 /// three quarters of the screen, the reading position's percentage made the window wider than a smaller screen, and
-/// Book Navigation's Close button and tabs left its list a strip. The menus that open from them, and all else, keep the
-/// reader's size.
+/// Book Navigation's Close button and tabs left its list a strip. The menus that open from the menu bar are styled
+/// within it, and take its size; all else keeps the reader's size.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -94,7 +96,12 @@ LQRouter::LQRouter() {
     window_.signal_key_press_event().connect([this](GdkEventKey* event) { return hud_.keyPressed(*event); }, false);
     fitFirstSize(window_, {1000, 760});
     boundBarText(window_);
-    window_.get_settings()->property_gtk_font_name().signal_changed().connect([this] { boundBarText(window_); });
+    // The window's text is measured in its new size only once its style has followed a change of the desktop's font
+    // or of its resolution.
+    window_.signal_style_updated().connect([this] {
+        boundBarText(window_);
+        followTextSize();
+    });
     window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
@@ -187,10 +194,23 @@ void LQRouter::setDefaultMenus(MenuEntries menus) {
 }
 
 void LQRouter::setMenus(const MenuEntries& menus) {
+    if (&menus != &menus_)
+        menus_ = menus;
     for (Gtk::Widget* item : menuBar_.get_children())
         delete item;
     fillMenu(menuBar_, defaultMenus_, keys_);
-    fillMenu(menuBar_, menus, keys_);
+    fillMenu(menuBar_, menus_, keys_);
+    menusLine_ = lineHeightOf(window_);
+    // A menu that shows as the size changes is built anew once it has closed.
+    for (Gtk::Widget* item : menuBar_.get_children()) {
+        if (Gtk::Menu* const menu = static_cast<Gtk::MenuItem*>(item)->get_submenu())
+            menu->signal_hide().connect([this] { postToMainThread([this] { followTextSize(); }); });
+    }
+}
+
+void LQRouter::followTextSize() {
+    if (lineHeightOf(window_) != menusLine_ && !menuBar_.get_selected_item())
+        setMenus(menus_);
 }
 
 void LQRouter::showSideMenu(Gtk::Widget& anchor) {

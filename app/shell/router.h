@@ -61,12 +61,18 @@ private:
     /// The front screen leaves, the first `kept` screens stay, and `screen`, if any, goes on top of them.
     void change(std::size_t kept, Screen screen);
     void updateTitle();
+    /// Builds the menus anew once the text has another size: a hidden menu is restyled only as it shows again, after
+    /// it has been measured, fitted to the screen and placed in the size that it last showed in.
+    void followTextSize();
 
     Gtk::Window window_;
     Timer windowHeldBack_;
     Gtk::MenuBar menuBar_;
     Glib::RefPtr<Gtk::AccelGroup> keys_ = Gtk::AccelGroup::create();
     MenuEntries defaultMenus_;
+    MenuEntries menus_;
+    /// The height of a line of the window's text, as the menus were built.
+    int menusLine_ = 0;
     Hud hud_;
     Gtk::Stack stack_;
     std::vector<Screen> screens_;

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace lq {
 namespace {
@@ -26,8 +31,13 @@ Gtk::Menu* shownMenu() {
 
 using Screen = test::ScreenWithText;
 
+/// Opens a menu of `entries` over `window`.
+using MenuOpener = std::function<void(Gtk::Window& window, const MenuEntries& entries)>;
+
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
+    void seeTitlesWholeWithinTheScreen(const MenuOpener& open);
+
     const test::GtkMain gtk_;
 };
 
@@ -37,6 +47,11 @@ protected:
 // At twice the scale on a screen of 1024 by 768 px the book's entry, wrapped, was taller than the screen, and Down
 // took the focus to it out of sight: each entry the focus reaches is whole within the menu's view.
 TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
+    seeTitlesWholeWithinTheScreen(
+        [](Gtk::Window& window, const MenuEntries& entries) { showActionSheet(window, "Menu", entries); });
+}
+
+void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
@@ -55,7 +70,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
                               {"My Books", [] {}},
                               {"My Newspapers", [] {}},
                               {"Manage Libraries", [] {}}};
-    showActionSheet(main, "Menu", entries);
+    open(main, entries);
     Gtk::Menu* menu = nullptr;
     ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
     // Once it has its size.
@@ -140,6 +155,156 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10},
                                          Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
+
+class OwnMenuOnScreen : public MenuOnScreen {};
+
+// A menu of a screen's own, as a book's in My Books is, was not fitted to the screen: in very large text its titles
+// ran off the screen's edge.
+TEST_P(OwnMenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords) {
+    static std::unique_ptr<Gtk::Menu> menu;
+    seeTitlesWholeWithinTheScreen([](Gtk::Window& window, const MenuEntries& entries) {
+        menu = std::make_unique<Gtk::Menu>();
+        fillMenu(*menu, entries);
+        menu->attach_to_widget(window);
+        menu->popup_at_widget(&window, Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+        menu->select_first();
+    });
+    menu.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
+                         testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+/// How a menu looked as it showed: its size, each title's text, room and lines, and its pixels.
+struct MenuSeen {
+    int width = 0;
+    int height = 0;
+    std::vector<std::tuple<std::string, int, int, int>> titles;
+    Glib::RefPtr<Gdk::Pixbuf> pixels;
+};
+
+/// How the text is made ten times its size and back.
+enum class LargerText { ByResolution, ByFont };
+
+using ScreenAndText = std::tuple<Screen, LargerText>;
+
+class KeptMenu : public testing::TestWithParam<ScreenAndText> {
+protected:
+    void SetUp() override {
+        usualDpi_ = settings_->property_gtk_xft_dpi();
+        usualFont_ = settings_->property_gtk_font_name();
+    }
+    void TearDown() override { setLarge(false); }
+
+    /// As the desktop's settings do, some time before the reader next opens a menu.
+    void setLarge(bool large) {
+        constexpr int times = 10;
+        if (std::get<1>(GetParam()) == LargerText::ByResolution) {
+            settings_->property_gtk_xft_dpi() = large ? usualDpi_ * times : usualDpi_;
+        } else {
+            Pango::FontDescription font(usualFont_);
+            if (large)
+                font.set_size(font.get_size() * times);
+            settings_->property_gtk_font_name() = font.to_string();
+        }
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+    }
+
+    /// Opens the menu bar's last menu as its key does, and closes it once it has been seen; `whileShown` runs before.
+    MenuSeen openAndSee(const std::function<void()>& whileShown = {}) {
+        Gtk::MenuBar& bar = LQRouter::instance().menuBar();
+        auto* item = dynamic_cast<Gtk::MenuItem*>(bar.get_children().back());
+        item->mnemonic_activate(false);
+        Gtk::Menu* menu = item->get_submenu();
+        EXPECT_TRUE(test::eventually([&] { return menu->get_mapped(); }));
+        // Once it has its size, and is drawn without the entry that a first opening selects.
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        menu->deselect();
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        MenuSeen seen{menu->get_allocated_width(), menu->get_allocated_height(), {}, {}};
+        for (Gtk::Widget* child : menu->get_children()) {
+            if (Gtk::Label* title = titleOf(*child))
+                seen.titles.emplace_back(title->get_text(), title->get_allocated_width(), title->get_allocated_height(),
+                                         title->get_layout()->get_line_count());
+        }
+        Glib::RefPtr<Gdk::Window> window = menu->get_toplevel()->get_window();
+        seen.pixels = Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height());
+        if (whileShown)
+            whileShown();
+        bar.deactivate();
+        EXPECT_TRUE(test::eventually([&] { return !menu->get_mapped(); }));
+        // As long as the next key takes at least.
+        test::eventually([] { return false; }, std::chrono::milliseconds(100));
+        return seen;
+    }
+
+    const test::GtkMain gtk_;
+    const Glib::RefPtr<Gtk::Settings> settings_ = Gtk::Settings::get_default();
+    int usualDpi_ = 0;
+    Glib::ustring usualFont_;
+};
+
+// A menu bar's menu is kept from one opening to the next, hidden, and a hidden menu is restyled only as it shows: after
+// a change in the size of the desktop's text it was measured, fitted to the screen and placed in the size that it had
+// last shown in, so that in the largest text it opened at its usual size, its titles in the new letters lost in its
+// room, and back in the usual size it kept the titles narrowed and cut short that it had been fitted with. The menus
+// follow each change of size, smaller and larger: in the largest text the menu is within the screen, and in the
+// usual size again as it first was, to the pixel.
+TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    if (!test::onScreen(width, height, scale))
+        return;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.show();
+    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    LQRouter::instance().setMenus({{.title = "_Navigation",
+                                    .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
+                                                 {"Next Heading", [] {}, {"<Control>Down"}},
+                                                 {},
+                                                 {"Go to Page", [] {}, {"<Control>g"}}}}});
+    test::eventually([] { return false; }, std::chrono::milliseconds(200));
+    const MenuSeen usual = openAndSee();
+
+    const int screenWidth = width / scale;
+    const int screenHeight = height / scale;
+    for (int round = 0; round < 2; ++round) {
+        setLarge(true);
+        const MenuSeen large = openAndSee();
+        EXPECT_TRUE(large.width > usual.width && large.height > usual.height) << "round " << round;
+        EXPECT_LE(large.width, screenWidth) << "round " << round;
+        EXPECT_LE(large.height, screenHeight) << "round " << round;
+        for (const auto& [text, titleWidth, titleHeight, lines] : large.titles)
+            EXPECT_LE(titleWidth, screenWidth) << text << " in round " << round;
+
+        setLarge(false);
+        const MenuSeen back = openAndSee();
+        EXPECT_EQ(std::tie(back.width, back.height), std::tie(usual.width, usual.height)) << "round " << round;
+        EXPECT_EQ(back.titles, usual.titles) << "round " << round;
+        ASSERT_TRUE(back.pixels && usual.pixels);
+        EXPECT_TRUE(back.pixels->get_width() == usual.pixels->get_width() &&
+                    back.pixels->get_height() == usual.pixels->get_height() &&
+                    back.pixels->get_byte_length() == usual.pixels->get_byte_length() &&
+                    std::equal(back.pixels->get_pixels(), back.pixels->get_pixels() + back.pixels->get_byte_length(),
+                               usual.pixels->get_pixels()))
+            << "round " << round << ": the menu looks other than it did before the text was large";
+    }
+
+    // A size changed while the menu shows is followed once it has closed.
+    openAndSee([this] { setLarge(true); });
+    const MenuSeen large = openAndSee([this] { setLarge(false); });
+    EXPECT_TRUE(large.width > usual.width && large.height > usual.height);
+    const MenuSeen back = openAndSee();
+    EXPECT_EQ(back.titles, usual.titles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeptMenu,
+                         testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
+                                          testing::Values(LargerText::ByResolution, LargerText::ByFont)),
+                         [](const auto& param) {
+                             return test::nameOf(std::get<0>(param.param)) +
+                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
+                         });
 
 } // namespace
 } // namespace lq
