@@ -50,6 +50,9 @@ constexpr double fractionSize = 0.85;
 /// How many lines, and words of a line, the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
+/// How many words a script of a big operator in a line of text is drawn in at most: Poppler parts one at each change
+/// of size, as before and after an index of its own.
+constexpr std::size_t mostWordsOfScript = 8;
 
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
@@ -242,14 +245,34 @@ bool continuesPastStray(const DrawnLine& line, const DrawnWord& previous, const 
            std::min(band.bottom, b.bottom) - std::max(band.top, b.top) > b.height() / 2;
 }
 
+/// Of the words drawn `after` the first word of a script, the first that is not of that script: the script goes on
+/// along its line, beside the end of its words so far and within their height, as an upper limit "m(x0)" goes on past
+/// an index of its own, and the other script begins back at the sign.
+const PdfWord* afterScript(const DrawnWord& script, std::span<const PdfWord> after) {
+    PdfRect extent = script.extent;
+    for (const PdfWord& word : after.first(std::min(after.size(), mostWordsOfScript))) {
+        if (word.characters.empty())
+            continue;
+        const PdfRect next = extentOf(word);
+        const double gap = next.left - extent.right;
+        const bool goesOn = word.rotation == 0 && gap > -touchingGap * word.fontSize && gap < word.fontSize &&
+                            next.top < extent.bottom && next.bottom > extent.top;
+        if (!goesOn)
+            return &word;
+        extent = extent.enclosing(next);
+    }
+    return nullptr;
+}
+
 /// Whether `next` is a script of a big operator in a line of text, or the rest of its formula after its scripts, drawn
-/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, its
-/// word drawn `after` it the second.
+/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, the
+/// first word drawn `after` it that is no part of it the second.
 bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const DrawnLine* before,
-                        const DrawnLine* twoBefore, const PdfWord* after) {
+                        const DrawnLine* twoBefore, std::span<const PdfWord> after) {
     const PdfWord& previous = *line.words.back().word;
     // The scripts are set smaller than the sign.
-    if (after && after->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *after))
+    const PdfWord* other = next.word->fontSize < previous.fontSize ? afterScript(next, after) : nullptr;
+    if (other && other->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *other))
         return true;
     if (line.slant || line.words.size() != 1 || !before || before->downward || before->slant)
         return false;
@@ -262,10 +285,10 @@ bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const Draw
 }
 
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
-/// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
-/// drawn `after` them. `twoBefore` is the line drawn before that one.
+/// the other begin no vertical line where they stand level with the end of the line `before` them, or with the first
+/// of the words drawn `after` them. `twoBefore` is the line drawn before that one.
 bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, const DrawnLine* twoBefore,
-               const PdfWord* after) {
+               std::span<const PdfWord> after) {
     const DrawnWord& previous = line.words.back();
     const auto glyph = [](const DrawnWord& word) {
         return word.word->rotation == 0 && word.word->characters.size() == 1;
@@ -274,8 +297,8 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
         const double size = std::max(previous.word->fontSize, next.word->fontSize);
         const DrawnWord* last = before && !before->downward && !before->slant ? &before->words.back() : nullptr;
         return (last && isFractionBeside(previous.extent, next.extent, size, *last->word, last->extent, true)) ||
-               (after && !after->characters.empty() &&
-                isFractionBeside(previous.extent, next.extent, size, *after, extentOf(*after), false));
+               (!after.empty() && !after.front().characters.empty() &&
+                isFractionBeside(previous.extent, next.extent, size, after.front(), extentOf(after.front()), false));
     };
     if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
         standsBelow(previous, next) && (line.downward || !isFraction()))
@@ -605,7 +628,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         const DrawnLine* before = count > 1 ? &room[count - 2] : nullptr;
         const DrawnLine* twoBefore = count > 2 ? &room[count - 3] : nullptr;
-        const PdfWord* after = at + 1 < drawn.size() ? &drawn[at + 1] : nullptr;
+        const std::span<const PdfWord> after = std::span(drawn).subspan(at + 1);
         if (count == 0 || !continues(room[count - 1], word, before, twoBefore, after))
             startLine();
         DrawnLine& line = room[count - 1];

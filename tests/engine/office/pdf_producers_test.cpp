@@ -686,9 +686,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         }
     }
     // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
-    // on past it, and its lower limit before its upper, as in a display. The integral's lower bound may stand back
-    // under its slant, which makes no line at an angle of its two bounds; TeX's letter for an integral in a line of
-    // text, "R", and for a sum, "P", take their scripts as the signs do.
+    // on past it, and its lower limit before its upper, as in a display, also an upper limit of several words, as one
+    // with an index of its own. The integral's lower bound may stand back under its slant, which makes no line at an
+    // angle of its two bounds; TeX's letter for an integral in a line of text, "R", for a sum, "P", and for a union
+    // and an intersection, "S" and "T", take their scripts as the signs do.
     const auto spaceless = [](std::string text) {
         std::erase(text, ' ');
         return text;
@@ -699,7 +700,9 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-latex-limits", "In a sentence", "neighbours.", "Pk=1nk2orQj=1maj,"},
           {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
-          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"}}) {
+          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
+          {"para-latex-formulas", "Seien X", "Produkt.", "mitSi=1m(x0)Ux0,yi×Vx0,yi⊇"},
+          {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=Ti=1m(x0)Ux0,yi."}}) {
         read(name);
         EXPECT_THAT(texts(),
                     testing::Contains(testing::AllOf(testing::StartsWith(from), testing::EndsWith(to),
