@@ -1,6 +1,7 @@
 #include "office/pdf_lines.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_fractions.h"
 #include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
 #include "office/pdf_pre_base_signs.h"
@@ -44,9 +45,6 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
-/// How large, as a part of the print of the line that they stand in, a fraction's numerator and denominator are set at
-/// most: TeX sets those of a fraction in the text in its script size, seven or eight tenths of the text's.
-constexpr double fractionSize = 0.85;
 /// How many lines, and words of a line, the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
@@ -284,6 +282,19 @@ bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const Draw
            areScriptsOfOperator(*twoBefore->words.back().word, sign, previous);
 }
 
+/// Whether the word drawn after the glyph goes on level beside it, in its size: a denominator of several words goes on
+/// so after its first glyph, where the next glyph of a line that runs down the page stands under it.
+bool goesOnAlongLine(const DrawnWord& glyph, const PdfWord& word) {
+    if (word.rotation != 0 || word.characters.empty())
+        return false;
+    const PdfRect next = extentOf(word);
+    const PdfRect& shown = glyph.extent;
+    const double size = glyph.word->fontSize;
+    const double gap = next.left - shown.right;
+    return std::abs(word.fontSize - size) <= sameSizeShare * size &&
+           std::abs(next.bottom - shown.bottom) <= baselineSlack * size && gap > -touchingGap * size && gap < size;
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
 /// the other begin no vertical line where they stand level with the end of the line `before` them, or with the first
 /// of the words drawn `after` them. `twoBefore` is the line drawn before that one.
@@ -301,8 +312,13 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
                 isFractionBeside(previous.extent, next.extent, size, after.front(), extentOf(after.front()), false));
     };
     if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
-        standsBelow(previous, next) && (line.downward || !isFraction()))
-        return line.downward = true;
+        standsBelow(previous, next)) {
+        // The glyph under a numerator of one begins a denominator of several, a line of its own.
+        if (!line.downward && !after.empty() && goesOnAlongLine(next, after.front()))
+            return false;
+        if (line.downward || !isFraction())
+            return line.downward = true;
+    }
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
@@ -314,6 +330,11 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor
     // the rest of the formula with the second.
     if (isScriptOfOperator(line, next, before, twoBefore, after))
+        return false;
+    // Nor does a numerator of one glyph with the first glyph of its denominator under it, which the rest of the
+    // denominator goes on from, level.
+    if (!line.slant && line.words.size() == 1 && next.extent.top >= previous.extent.bottom && !after.empty() &&
+        goesOnAlongLine(next, after.front()))
         return false;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
@@ -666,6 +687,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     if (room.size() > mostLinesKept)
         room.resize(mostLinesKept);
     keepLimitsWithTheirOperators(lines);
+    keepFractionsInTheirLines(lines);
     markParagraphDirections(lines);
     return lines;
 }

@@ -1,0 +1,92 @@
+#include "office/pdf_fractions.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ust {
+namespace {
+
+using platform::PdfRect;
+
+/// How far apart two glyphs that touch stand at most, as a part of their size.
+constexpr double touchingGap = 0.05;
+
+/// Where a level line that may be a fraction's numerator or denominator stands, and the size of its largest print.
+struct Part {
+    PdfRect extent;
+    double fontSize = 0;
+};
+
+std::optional<Part> partOf(const PdfLine& line) {
+    if (line.words.empty() || line.goesOnFromLineBefore)
+        return std::nullopt;
+    Part part{extentOf(line.words.front())};
+    for (const PdfLineWord& word : line.words) {
+        if (word.rotation != 0)
+            return std::nullopt;
+        part.extent = part.extent.enclosing(extentOf(word));
+        part.fontSize = std::max(part.fontSize, word.fontSize);
+    }
+    return part;
+}
+
+double middleOf(const PdfRect& rect) {
+    return (rect.top + rect.bottom) / 2;
+}
+
+/// Whether the denominator stands under the numerator, close, and the two centred on each other: the narrower stands
+/// nearer the middle of the wider than its start, where a letter's upper and lower scripts begin alike.
+bool standsUnder(const Part& numerator, const Part& denominator) {
+    const PdfRect& over = numerator.extent;
+    const PdfRect& under = denominator.extent;
+    const double size = std::max(numerator.fontSize, denominator.fontSize);
+    const double offCentre = std::abs((over.left + over.right) - (under.left + under.right)) / 2;
+    const double inset = std::abs(over.width() - under.width()) / 2;
+    return middleOf(under) > over.bottom && middleOf(over) < under.top && under.top - over.bottom < size &&
+           offCentre <= inset / 2 + touchingGap * size;
+}
+
+/// Whether the word of a line of text stands close beside the fraction, `before` it or after it: level with it, its
+/// letters' middle, where the fraction's bar stands, between the middles of the numerator and the denominator, and its
+/// print larger than theirs. A displayed formula sets its fractions in its own size.
+bool standsBeside(const PdfLineWord& word, const Part& numerator, const Part& denominator, bool before) {
+    const double size = std::max(numerator.fontSize, denominator.fontSize);
+    if (word.rotation != 0 || word.characters.empty() || size > fractionSize * word.fontSize)
+        return false;
+    const PdfRect rect = extentOf(word);
+    const double middle = middleOf(rect);
+    const bool straddles = middleOf(numerator.extent) < middle && middle < middleOf(denominator.extent);
+    const double left = std::min(numerator.extent.left, denominator.extent.left);
+    const double right = std::max(numerator.extent.right, denominator.extent.right);
+    // Scripts touch the letter before them; a fraction stands clear of it.
+    const double gap = before ? left - rect.right : rect.left - right;
+    return straddles && gap > (before ? touchingGap * word.fontSize : -size / 4) && gap < word.fontSize;
+}
+
+} // namespace
+
+void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        const std::optional<Part> numerator = partOf(lines[at]);
+        const std::optional<Part> denominator = numerator ? partOf(lines[at + 1]) : std::nullopt;
+        if (!denominator || !standsUnder(*numerator, *denominator))
+            continue;
+        PdfLine* before = at > 0 ? &lines[at - 1] : nullptr;
+        PdfLine* after = at + 2 < lines.size() ? &lines[at + 2] : nullptr;
+        const bool textBefore =
+            before && !before->words.empty() && standsBeside(before->words.back(), *numerator, *denominator, true);
+        const bool textAfter = after && !after->words.empty() && !after->goesOnFromLineBefore &&
+                               standsBeside(after->words.front(), *numerator, *denominator, false);
+        if (!textBefore && !textAfter)
+            continue;
+        for (PdfLine* part : {textBefore ? &lines[at] : nullptr, &lines[at + 1], textAfter ? after : nullptr}) {
+            if (part) {
+                part->goesOnFromLineBefore = true;
+                part->inText = true;
+            }
+        }
+        ++at;
+    }
+}
+
+} // namespace ust
