@@ -721,7 +721,13 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                   {"intervalisR01f(x)dx,", "itis1b−aRabf(x)dx,", "sumPk=1nkof", "isn(n+1)2,", "productQj=1majof"},
                   {"toR−12x2dx=3over", "cake,12of", "sincePi=1n2−i<1holds", "andR1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
           {"inline-lualatex-formulas", unicode},
-          {"inline-xelatex-formulas", unicode}}) {
+          {"inline-xelatex-formulas", unicode},
+          // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
+          // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
+          {"inline-chromium-formulas",
+           std::vector<std::vector<const char*>>{
+               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
+               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
@@ -730,12 +736,6 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                 EXPECT_THAT(spaceless(read[paragraph]), testing::HasSubstr(formula)) << name << ": " << read[paragraph];
         }
     }
-    // MathML's integrals and sums in a browser's sentences, one at the start of a line, read their scripts so too.
-    read("inline-chromium-formulas");
-    for (const char* formula : {"is∫01𝑓(𝑥)𝑑𝑥,", "∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "∏𝑗=1𝑚𝑎𝑗of", "to∫−12𝑥2𝑑𝑥=3over",
-                                "since∑𝑖=1𝑛2−𝑖<1holds", "∫1∞𝑥−2𝑑𝑥=1is"})
-        EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr(formula))))
-            << formula << " in " << testing::PrintToString(texts());
     // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
     // apart in their place, not as a number of two digits.
     read("display-writer-fractions");
