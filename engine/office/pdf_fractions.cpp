@@ -46,37 +46,45 @@ bool standsUnder(const Part& numerator, const Part& denominator) {
            offCentre <= inset / 2 + touchingGap * size;
 }
 
-/// Whether the word of a line of text stands close beside the fraction, `before` it or after it: level with it, its
-/// letters' middle, where the fraction's bar stands, between the middles of the numerator and the denominator, and its
-/// print larger than theirs. A displayed formula sets its fractions in its own size.
-bool standsBeside(const PdfLineWord& word, const Part& numerator, const Part& denominator, bool before) {
+/// How far the word of a line of text stands from the fraction, `before` it or after it, where it stands level with
+/// it: its letters' middle, where the fraction's bar stands, between the middles of the numerator and the denominator,
+/// and its print larger than theirs. A displayed formula sets its fractions in its own size.
+std::optional<double> gapBeside(const PdfLineWord& word, const Part& numerator, const Part& denominator, bool before) {
     const double size = std::max(numerator.fontSize, denominator.fontSize);
     if (word.rotation != 0 || word.characters.empty() || size > fractionSize * word.fontSize)
-        return false;
+        return std::nullopt;
     const PdfRect rect = extentOf(word);
     const double middle = middleOf(rect);
-    const bool straddles = middleOf(numerator.extent) < middle && middle < middleOf(denominator.extent);
+    if (middle <= middleOf(numerator.extent) || middle >= middleOf(denominator.extent))
+        return std::nullopt;
     const double left = std::min(numerator.extent.left, denominator.extent.left);
     const double right = std::max(numerator.extent.right, denominator.extent.right);
-    // Scripts touch the letter before them; a fraction stands clear of it.
-    const double gap = before ? left - rect.right : rect.left - right;
-    return straddles && gap > (before ? touchingGap * word.fontSize : -size / 4) && gap < word.fontSize;
+    return before ? left - rect.right : rect.left - right;
 }
 
 } // namespace
 
 void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
+    // Each line is measured once, as the denominator of the pair before it and then as the numerator of its own.
+    std::optional<Part> next = lines.empty() ? std::nullopt : partOf(lines.front());
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
-        const std::optional<Part> numerator = partOf(lines[at]);
-        const std::optional<Part> denominator = numerator ? partOf(lines[at + 1]) : std::nullopt;
-        if (!denominator || !standsUnder(*numerator, *denominator))
+        const std::optional<Part> numerator = next;
+        const std::optional<Part> denominator = next = partOf(lines[at + 1]);
+        if (!numerator || !denominator || !standsUnder(*numerator, *denominator))
             continue;
         PdfLine* before = at > 0 ? &lines[at - 1] : nullptr;
         PdfLine* after = at + 2 < lines.size() ? &lines[at + 2] : nullptr;
-        const bool textBefore =
-            before && !before->words.empty() && standsBeside(before->words.back(), *numerator, *denominator, true);
-        const bool textAfter = after && !after->words.empty() && !after->goesOnFromLineBefore &&
-                               standsBeside(after->words.front(), *numerator, *denominator, false);
+        const PdfLineWord* last = before && !before->words.empty() ? &before->words.back() : nullptr;
+        const std::optional<double> gapBefore = last ? gapBeside(*last, *numerator, *denominator, true) : std::nullopt;
+        // A letter's upper and lower scripts touch it; a fraction stands clear of the word before it.
+        if (gapBefore && *gapBefore <= touchingGap * last->fontSize)
+            continue;
+        const double size = std::max(numerator->fontSize, denominator->fontSize);
+        const bool textBefore = gapBefore && *gapBefore < last->fontSize;
+        const std::optional<double> gapAfter = after && !after->words.empty() && !after->goesOnFromLineBefore
+                                                   ? gapBeside(after->words.front(), *numerator, *denominator, false)
+                                                   : std::nullopt;
+        const bool textAfter = gapAfter && *gapAfter > -size / 4 && *gapAfter < after->words.front().fontSize;
         if (!textBefore && !textAfter)
             continue;
         for (PdfLine* part : {textBefore ? &lines[at] : nullptr, &lines[at + 1], textAfter ? after : nullptr}) {
@@ -85,7 +93,9 @@ void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
                 part->inText = true;
             }
         }
+        // The denominator is no numerator, and the line after it goes on from it now.
         ++at;
+        next = at + 1 < lines.size() ? partOf(lines[at + 1]) : std::nullopt;
     }
 }
 
