@@ -12,22 +12,22 @@ using platform::PdfRect;
 constexpr double touchingGap = 0.05;
 
 /// Where a level line that may be a fraction's numerator or denominator stands, and the size of its largest print.
-struct Part {
+struct Term {
     PdfRect extent;
     double fontSize = 0;
 };
 
-std::optional<Part> partOf(const PdfLine& line) {
+std::optional<Term> termOf(const PdfLine& line) {
     if (line.words.empty() || line.goesOnFromLineBefore)
         return std::nullopt;
-    Part part{extentOf(line.words.front())};
+    Term term{extentOf(line.words.front())};
     for (const PdfLineWord& word : line.words) {
         if (word.rotation != 0)
             return std::nullopt;
-        part.extent = part.extent.enclosing(extentOf(word));
-        part.fontSize = std::max(part.fontSize, word.fontSize);
+        term.extent = term.extent.enclosing(extentOf(word));
+        term.fontSize = std::max(term.fontSize, word.fontSize);
     }
-    return part;
+    return term;
 }
 
 double middleOf(const PdfRect& rect) {
@@ -36,7 +36,7 @@ double middleOf(const PdfRect& rect) {
 
 /// Whether the denominator stands under the numerator, close, and the two centred on each other: the narrower stands
 /// nearer the middle of the wider than its start, where a letter's upper and lower scripts begin alike.
-bool standsUnder(const Part& numerator, const Part& denominator) {
+bool standsUnder(const Term& numerator, const Term& denominator) {
     const PdfRect& over = numerator.extent;
     const PdfRect& under = denominator.extent;
     const double size = std::max(numerator.fontSize, denominator.fontSize);
@@ -49,7 +49,7 @@ bool standsUnder(const Part& numerator, const Part& denominator) {
 /// How far the word of a line of text stands from the fraction, `before` it or after it, where it stands level with
 /// it: its letters' middle, where the fraction's bar stands, between the middles of the numerator and the denominator,
 /// and its print larger than theirs. A displayed formula sets its fractions in its own size.
-std::optional<double> gapBeside(const PdfLineWord& word, const Part& numerator, const Part& denominator, bool before) {
+std::optional<double> gapBeside(const PdfLineWord& word, const Term& numerator, const Term& denominator, bool before) {
     const double size = std::max(numerator.fontSize, denominator.fontSize);
     if (word.rotation != 0 || word.characters.empty() || size > fractionSize * word.fontSize)
         return std::nullopt;
@@ -66,10 +66,10 @@ std::optional<double> gapBeside(const PdfLineWord& word, const Part& numerator, 
 
 void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
     // Each line is measured once, as the denominator of the pair before it and then as the numerator of its own.
-    std::optional<Part> next = lines.empty() ? std::nullopt : partOf(lines.front());
+    std::optional<Term> next = lines.empty() ? std::nullopt : termOf(lines.front());
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
-        const std::optional<Part> numerator = next;
-        const std::optional<Part> denominator = next = partOf(lines[at + 1]);
+        const std::optional<Term> numerator = next;
+        const std::optional<Term> denominator = next = termOf(lines[at + 1]);
         if (!numerator || !denominator || !standsUnder(*numerator, *denominator))
             continue;
         PdfLine* before = at > 0 ? &lines[at - 1] : nullptr;
@@ -95,7 +95,7 @@ void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
         }
         // The denominator is no numerator, and the line after it goes on from it now.
         ++at;
-        next = at + 1 < lines.size() ? partOf(lines[at + 1]) : std::nullopt;
+        next = at + 1 < lines.size() ? termOf(lines[at + 1]) : std::nullopt;
     }
 }
 
