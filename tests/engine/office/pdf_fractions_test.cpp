@@ -27,7 +27,7 @@ std::vector<bool> goingOn(std::vector<PdfLine> lines) {
 }
 
 /// A fraction in a line of text, its numerator centred over its denominator in smaller print, goes on from the word
-/// before it and the words after it go on from it, as TeX sets them (the boxes of its lecture notes): at a line's
+/// before it and the words after it go on from it, as pdfTeX sets them in a book of lecture notes: at a line's
 /// start with no word before it, and at its end with none after it. A letter's upper and lower scripts, which begin
 /// alike and touch it, are no fraction, nor is a fraction of a display, set in the size of its line.
 TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
