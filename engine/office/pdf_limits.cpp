@@ -69,12 +69,6 @@ bool isDisplayedSymbol(const PdfLineWord& word) {
            (extent.width() >= displayedSymbolWidth * word.fontSize || isIntegral(word.characters.front().code));
 }
 
-/// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
-bool isBigOperator(char32_t code) {
-    return code == U'\u2210' || code == U'\u220F' || code == U'\u2211' || (code >= U'\u222B' && code <= U'\u2233') ||
-           (code >= U'\u22C0' && code <= U'\u22C3') || (code >= U'\u2A00' && code <= U'\u2A1C');
-}
-
 /// A big operator is one glyph.
 bool mayBeOperator(const PdfLineWord& word) {
     if (word.characters.empty() ||
@@ -376,6 +370,11 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
 }
 
 } // namespace
+
+bool isBigOperator(char32_t code) {
+    return code == U'\u2210' || code == U'\u220F' || code == U'\u2211' || (code >= U'\u222B' && code <= U'\u2233') ||
+           (code >= U'\u22C0' && code <= U'\u22C3') || (code >= U'\u2A00' && code <= U'\u2A1C');
+}
 
 bool areScriptsOfOperator(const platform::PdfWord& sign, const platform::PdfWord& first,
                           const platform::PdfWord& second) {

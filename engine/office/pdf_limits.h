@@ -7,6 +7,9 @@
 
 namespace ust {
 
+/// The n-ary operators of Unicode, which take limits: sums, products, integrals, unions, intersections and the like.
+bool isBigOperator(char32_t code);
+
 /// Of the lines of a page, in the order in which the file draws them: each operator that has limits stacked over and
 /// under it is followed by its lower limit, its upper limit and the rest of its formula's line, each a line that goes
 /// on with the one before it.

@@ -1,6 +1,7 @@
 #include "office/pdf_lines.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_fractions.h"
 #include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
 #include "office/pdf_pre_base_signs.h"
@@ -44,12 +45,12 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
-/// How large, as a part of the print of the line that they stand in, a fraction's numerator and denominator are set at
-/// most: TeX sets those of a fraction in the text in its script size, seven or eight tenths of the text's.
-constexpr double fractionSize = 0.85;
 /// How many lines, and words of a line, the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
+/// How many words a script of a big operator in a line of text is drawn in at most: Poppler parts one at each change
+/// of size, as before and after an index of its own.
+constexpr std::size_t mostWordsOfScript = 8;
 
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
@@ -242,14 +243,34 @@ bool continuesPastStray(const DrawnLine& line, const DrawnWord& previous, const 
            std::min(band.bottom, b.bottom) - std::max(band.top, b.top) > b.height() / 2;
 }
 
+/// Of the words drawn `after` the first word of a script, the first that is not of that script: the script goes on
+/// along its line, beside the end of its words so far and within their height, as an upper limit "m(x0)" goes on past
+/// an index of its own, and the other script begins back at the sign.
+const PdfWord* afterScript(const DrawnWord& script, std::span<const PdfWord> after) {
+    PdfRect extent = script.extent;
+    for (const PdfWord& word : after.first(std::min(after.size(), mostWordsOfScript))) {
+        if (word.characters.empty())
+            continue;
+        const PdfRect next = extentOf(word);
+        const double gap = next.left - extent.right;
+        const bool goesOn = word.rotation == 0 && gap > -touchingGap * word.fontSize && gap < word.fontSize &&
+                            next.top < extent.bottom && next.bottom > extent.top;
+        if (!goesOn)
+            return &word;
+        extent = extent.enclosing(next);
+    }
+    return nullptr;
+}
+
 /// Whether `next` is a script of a big operator in a line of text, or the rest of its formula after its scripts, drawn
-/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, its
-/// word drawn `after` it the second.
+/// right after the sign at the end of the line `before`, or of the line before that, `twoBefore`: the first script, the
+/// first word drawn `after` it that is no part of it the second.
 bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const DrawnLine* before,
-                        const DrawnLine* twoBefore, const PdfWord* after) {
+                        const DrawnLine* twoBefore, std::span<const PdfWord> after) {
     const PdfWord& previous = *line.words.back().word;
     // The scripts are set smaller than the sign.
-    if (after && after->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *after))
+    const PdfWord* other = next.word->fontSize < previous.fontSize ? afterScript(next, after) : nullptr;
+    if (other && other->fontSize < previous.fontSize && areScriptsOfOperator(previous, *next.word, *other))
         return true;
     if (line.slant || line.words.size() != 1 || !before || before->downward || before->slant)
         return false;
@@ -261,11 +282,24 @@ bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const Draw
            areScriptsOfOperator(*twoBefore->words.back().word, sign, previous);
 }
 
+/// Whether the word drawn after the glyph goes on level beside it, in its size: a denominator of several words goes on
+/// so after its first glyph, where the next glyph of a line that runs down the page stands under it.
+bool goesOnAlongLine(const DrawnWord& glyph, const PdfWord& word) {
+    if (word.rotation != 0 || word.characters.empty())
+        return false;
+    const PdfRect next = extentOf(word);
+    const PdfRect& shown = glyph.extent;
+    const double size = glyph.word->fontSize;
+    const double gap = next.left - shown.right;
+    return std::abs(word.fontSize - size) <= sameSizeShare * size &&
+           std::abs(next.bottom - shown.bottom) <= baselineSlack * size && gap > -touchingGap * size && gap < size;
+}
+
 /// Within a line its words are level with each other, or, on a vertical one, one below the other. Two glyphs one over
-/// the other begin no vertical line where they stand level with the end of the line `before` them, or with the word
-/// drawn `after` them. `twoBefore` is the line drawn before that one.
+/// the other begin no vertical line where they stand level with the end of the line `before` them, or with the first
+/// of the words drawn `after` them. `twoBefore` is the line drawn before that one.
 bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, const DrawnLine* twoBefore,
-               const PdfWord* after) {
+               std::span<const PdfWord> after) {
     const DrawnWord& previous = line.words.back();
     const auto glyph = [](const DrawnWord& word) {
         return word.word->rotation == 0 && word.word->characters.size() == 1;
@@ -274,12 +308,17 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
         const double size = std::max(previous.word->fontSize, next.word->fontSize);
         const DrawnWord* last = before && !before->downward && !before->slant ? &before->words.back() : nullptr;
         return (last && isFractionBeside(previous.extent, next.extent, size, *last->word, last->extent, true)) ||
-               (after && !after->characters.empty() &&
-                isFractionBeside(previous.extent, next.extent, size, *after, extentOf(*after), false));
+               (!after.empty() && !after.front().characters.empty() &&
+                isFractionBeside(previous.extent, next.extent, size, after.front(), extentOf(after.front()), false));
     };
     if ((line.downward || (line.words.size() == 1 && glyph(previous))) && (glyph(next) || next.word->rotation == 1) &&
-        standsBelow(previous, next) && (line.downward || !isFraction()))
-        return line.downward = true;
+        standsBelow(previous, next)) {
+        // The glyph under a numerator of one begins a denominator of several, a line of its own.
+        if (!line.downward && !after.empty() && goesOnAlongLine(next, after.front()))
+            return false;
+        if (line.downward || !isFraction())
+            return line.downward = true;
+    }
     if (line.downward || previous.word->rotation != next.word->rotation)
         return false;
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
@@ -291,6 +330,11 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor
     // the rest of the formula with the second.
     if (isScriptOfOperator(line, next, before, twoBefore, after))
+        return false;
+    // Nor does a numerator of one glyph with the first glyph of its denominator under it, which the rest of the
+    // denominator goes on from, level.
+    if (!line.slant && line.words.size() == 1 && next.extent.top >= previous.extent.bottom && !after.empty() &&
+        goesOnAlongLine(next, after.front()))
         return false;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))
@@ -605,7 +649,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         }
         const DrawnLine* before = count > 1 ? &room[count - 2] : nullptr;
         const DrawnLine* twoBefore = count > 2 ? &room[count - 3] : nullptr;
-        const PdfWord* after = at + 1 < drawn.size() ? &drawn[at + 1] : nullptr;
+        const std::span<const PdfWord> after = std::span(drawn).subspan(at + 1);
         if (count == 0 || !continues(room[count - 1], word, before, twoBefore, after))
             startLine();
         DrawnLine& line = room[count - 1];
@@ -643,6 +687,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     if (room.size() > mostLinesKept)
         room.resize(mostLinesKept);
     keepLimitsWithTheirOperators(lines);
+    keepFractionsInTheirLines(lines);
     markParagraphDirections(lines);
     return lines;
 }

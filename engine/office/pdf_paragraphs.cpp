@@ -1,6 +1,7 @@
 #include "office/pdf_paragraphs.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_formula_words.h"
 #include "office/pdf_line_scripts.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_spaceless.h"
@@ -956,7 +957,11 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
     // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
-    const double width = word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
+    // A formula is one word to the reader, bounds and scripts with it: it would have fitted whole or not at all.
+    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after.text);
+    const double width = formulaWords > 1 && formulaWords <= after.words.size() && formulaWords <= next.words.size()
+                             ? next.words[formulaWords - 1].right - word.left
+                             : word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
@@ -1274,20 +1279,29 @@ bool isDisplayedAbove(const std::vector<Line>& lines, std::size_t head, const Pd
 }
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
-/// sentence: it begins at the same margin, in lower case. A typesetter may set such a line further down for a tall
-/// symbol in it, and the lines around it may be as far apart as a page's figures and formulas set them.
+/// sentence: it begins at the same margin, in lower case, or with a formula, which is one word to the reader, too
+/// wide for the room that the line above leaves. A typesetter may set such a line further down for a tall symbol in
+/// it, and the lines around it may be as far apart as a page's figures and formulas set them.
 bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                        double widestLine) {
+                        double widestLine, bool phrasesBrokenAtSpaces) {
     if (line == 0 || !standsUnder(lines, line - 1))
         return false;
     const Line& above = lines[line - 1];
     const Line& shown = lines[line];
     const PdfBox& last = boxes[above.endBox - 1];
+    const PdfBox& first = boxes[shown.firstBox];
+    const auto formulaDidNotFit = [&] {
+        if (wordsOfFormulaAtStart(first.text) == 0)
+            return false;
+        const std::optional<RoomForNextWord> room =
+            leavesRoomForNextWord(boxes, lines, line - 1, phrasesBrokenAtSpaces);
+        return room && !room->left && !room->shortOfJustified;
+    };
     // A line of a figure or a table stands short of most of the page's lines.
     const bool wide = 2 * above.rect.width() >= widestLine;
-    return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) && endsFull(lines, line - 1) &&
+    return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) &&
            std::abs(shown.rect.left - above.rect.left) <= sameMargin(shown, above) &&
-           beginsInLowerCase(boxes[shown.firstBox]);
+           ((endsFull(lines, line - 1) && beginsInLowerCase(first)) || formulaDidNotFit());
 }
 
 /// Whether the lines from this one on, in other scripts than the paragraph's, are a quotation set on lines of its own
@@ -1491,7 +1505,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine))
+        else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
             begins = justBroke ||

@@ -730,9 +730,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         }
     }
     // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
-    // on past it, and its lower limit before its upper, as in a display. The integral's lower bound may stand back
-    // under its slant, which makes no line at an angle of its two bounds; TeX's letter for an integral in a line of
-    // text, "R", and for a sum, "P", take their scripts as the signs do.
+    // on past it, and its lower limit before its upper, as in a display, also an upper limit of several words, as one
+    // with an index of its own. The integral's lower bound may stand back under its slant, which makes no line at an
+    // angle of its two bounds; TeX's letter for an integral in a line of text, "R", for a sum, "P", and for a union
+    // and an intersection, "S" and "T", take their scripts as the signs do.
     const auto spaceless = [](std::string text) {
         std::erase(text, ' ');
         return text;
@@ -743,18 +744,32 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-latex-limits", "In a sentence", "neighbours.", "Pk=1nk2orQj=1maj,"},
           {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
-          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"}}) {
+          {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
+          {"para-latex-formulas", "Seien X", "Produkt.", "mitSi=1m(x0)Ux0,yi×Vx0,yi⊇"},
+          {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=Ti=1m(x0)Ux0,yi."},
+          // A fraction at a line's start and one at its end read in their sentence, numerator before denominator.
+          {"inline-latex-breaks", "The mean", "others.", "isthen1b−atimes"},
+          {"inline-latex-breaks", "The mean", "others.", "sentenceisn(n+1)2,wherever"},
+          {"inline-latex-breaks", "The mean", "others.", "unionSi=1m(x0)Uiof"},
+          {"inline-latex-breaks", "The mean", "others.", "meetTj=1m(x0)Vjof"}}) {
         read(name);
         EXPECT_THAT(texts(),
                     testing::Contains(testing::AllOf(testing::StartsWith(from), testing::EndsWith(to),
                                                      testing::ResultOf(spaceless, testing::HasSubstr(formula)))))
             << name << ": " << testing::PrintToString(texts());
     }
+    // TeX's congruence, a tilde drawn over an equals sign, is a sign of its sentence, not a line running down the page.
+    read("inline-latex-breaks");
+    EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr("congruent,A∼=B,andthe"))))
+        << testing::PrintToString(texts());
     // Paragraphs of several lines with integrals, sums and fractions in their sentences, each read as one text; a
     // letter with scripts, though it is TeX's letter for a sign, reads them as letters do.
     const std::vector<std::vector<const char*>> unicode{
         {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,", "product∏𝑗=1𝑚𝑎𝑗of"},
         {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
+    const std::vector<std::vector<const char*>> breaks{
+        {"isthen1𝑏−𝑎timesits", "sentenceis𝑛(𝑛+1)2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
+        {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and"}};
     for (const auto& [name, paragraphs] :
          {std::pair{
               "inline-latex-formulas",
@@ -762,7 +777,18 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                   {"intervalisR01f(x)dx,", "itis1b−aRabf(x)dx,", "sumPk=1nkof", "isn(n+1)2,", "productQj=1majof"},
                   {"toR−12x2dx=3over", "cake,12of", "sincePi=1n2−i<1holds", "andR1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
           {"inline-lualatex-formulas", unicode},
-          {"inline-xelatex-formulas", unicode}}) {
+          {"inline-xelatex-formulas", unicode},
+          // Ragged lines: a fraction at a line's start and one at its end, an integral and a congruence that begin
+          // lines after lines that end short of them, and a union's upper limit of several words.
+          {"inline-lualatex-breaks", breaks},
+          {"inline-xelatex-breaks", breaks},
+          {"inline-chromium-breaks", breaks},
+          // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
+          // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
+          {"inline-chromium-formulas",
+           std::vector<std::vector<const char*>>{
+               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
+               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
@@ -771,12 +797,6 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                 EXPECT_THAT(spaceless(read[paragraph]), testing::HasSubstr(formula)) << name << ": " << read[paragraph];
         }
     }
-    // MathML's integrals and sums in a browser's sentences, one at the start of a line, read their scripts so too.
-    read("inline-chromium-formulas");
-    for (const char* formula : {"is∫01𝑓(𝑥)𝑑𝑥,", "∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "∏𝑗=1𝑚𝑎𝑗of", "to∫−12𝑥2𝑑𝑥=3over",
-                                "since∑𝑖=1𝑛2−𝑖<1holds", "∫1∞𝑥−2𝑑𝑥=1is"})
-        EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr(formula))))
-            << formula << " in " << testing::PrintToString(texts());
     // The office suite's fractions in a sentence, in the size of its letters: the numerator and the denominator stand
     // apart in their place, not as a number of two digits.
     read("display-writer-fractions");

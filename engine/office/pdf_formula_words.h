@@ -1,0 +1,16 @@
+/// The words of a formula in a PDF page's text, as its paragraphs are told apart: the reader takes a formula for one
+/// word, up to the next word of the text, though the page sets its signs, scripts and limits apart. Any thread may
+/// call it.
+#pragma once
+
+#include <string_view>
+
+namespace ust {
+
+/// How many of the text's first words, each a space after the one before it, are those of a formula that it begins
+/// with: words of letters of the mathematical alphabets, operators with limits, digits, signs and punctuation, up to
+/// the first word that holds a letter of the text. None where they hold no such letter nor operator, as a number
+/// does.
+std::size_t wordsOfFormulaAtStart(std::string_view text);
+
+} // namespace ust

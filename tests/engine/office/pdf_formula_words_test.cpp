@@ -1,0 +1,29 @@
+#include "office/pdf_formula_words.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+/// A formula that begins a text is one word, its bounds, scripts and signs with it, up to the first word of the text's
+/// own letters; a number, a list's number or a word of letters of any script begins none.
+TEST(FormulaWords, TakeAFormulaAtTheStartUpToTheTextsNextWord) {
+    for (const auto& [text, words] : {
+             std::pair{"∫ 1 ∞ 𝑥 −2 𝑑𝑥 = 1 is finite.", 8},
+             {"1 𝑏−𝑎 ∫ 𝑎 𝑏 𝑓(𝑥) 𝑑𝑥, which a listener", 7},
+             {"∏ 𝑗=1 𝑚 𝑎 𝑗 of the factors", 5},
+             {"𝑛(𝑛+1) 2 , and", 3},
+             {"∑", 1},
+             {"12 apples and 3 pears", 0},
+             {"1. The first item", 0},
+             {"the 𝑥 here", 0},
+             {"xi and x 2", 0},
+             {"பொருளாதார 𝑥", 0},
+             {"מספר 𝑥 = 1", 0},
+             {"", 0},
+         })
+        EXPECT_EQ(wordsOfFormulaAtStart(text), static_cast<std::size_t>(words)) << text;
+}
+
+} // namespace
+} // namespace ust

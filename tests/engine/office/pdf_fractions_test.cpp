@@ -1,0 +1,63 @@
+#include "office/pdf_fractions.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+using platform::PdfRect;
+
+/// A line of one word, a glyph in each rectangle, in points from the page's top left.
+PdfLine lineOf(double fontSize, std::initializer_list<PdfRect> glyphs) {
+    PdfLine line;
+    PdfLineWord& word = line.words.emplace_back();
+    word.fontSize = fontSize;
+    for (const PdfRect& glyph : glyphs)
+        word.characters.push_back({U'x', glyph});
+    return line;
+}
+
+/// Which of the lines go on from the one before them.
+std::vector<bool> goingOn(std::vector<PdfLine> lines) {
+    keepFractionsInTheirLines(lines);
+    std::vector<bool> on;
+    for (const PdfLine& line : lines)
+        on.push_back(line.goesOnFromLineBefore);
+    return on;
+}
+
+/// A fraction in a line of text, its numerator centred over its denominator in smaller print, goes on from the word
+/// before it and the words after it go on from it, as pdfTeX sets them in a book of lecture notes: at a line's
+/// start with no word before it, and at its end with none after it. A letter's upper and lower scripts, which begin
+/// alike and touch it, are no fraction, nor is a fraction of a display, set in the size of its line.
+TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
+    const PdfLine text = lineOf(10.9, {{137.3, 668.0, 199.7, 686.9}});
+    const PdfLine numerator = lineOf(8.0, {{229.5, 666.0, 233.7, 673.1}});
+    const PdfLine denominator = lineOf(8.0, {{204.0, 674.5, 259.0, 682.5}});
+    const PdfLine rest = lineOf(10.9, {{263.8, 668.3, 280.7, 679.2}});
+    const PdfLine letter = lineOf(10.9, {{311.7, 493.3, 319.9, 504.2}});
+    const PdfLine upper = lineOf(8.0, {{320.5, 491.0, 331.3, 498.5}});
+    const PdfLine lower = lineOf(8.0, {{319.9, 498.9, 323.0, 506.0}});
+    const PdfLine after = lineOf(10.9, {{334.8, 493.3, 343.3, 504.2}});
+    // A letter's scripts that begin a little clear of it, one narrower than the other, and scripts as wide as each
+    // other that touch it.
+    const PdfLine apart = lineOf(8.0, {{321.5, 491.0, 332.3, 498.5}});
+    const PdfLine apartUnder = lineOf(8.0, {{321.5, 498.9, 324.6, 506.0}});
+    const PdfLine touching = lineOf(8.0, {{320.0, 491.0, 324.0, 498.5}});
+    const PdfLine touchingUnder = lineOf(8.0, {{320.0, 498.9, 324.0, 506.0}});
+    const PdfLine displayedOver = lineOf(10.9, {{229.5, 662.0, 233.7, 673.1}});
+    const PdfLine displayedUnder = lineOf(10.9, {{204.0, 675.5, 259.0, 686.5}});
+    for (const auto& [lines, on] : {
+             std::pair{std::vector{text, numerator, denominator, rest}, std::vector{false, true, true, true}},
+             {std::vector{numerator, denominator, rest}, std::vector{false, true, true}},
+             {std::vector{text, numerator, denominator}, std::vector{false, true, true}},
+             {std::vector{letter, upper, lower, after}, std::vector{false, false, false, false}},
+             {std::vector{letter, apart, apartUnder, after}, std::vector{false, false, false, false}},
+             {std::vector{letter, touching, touchingUnder, after}, std::vector{false, false, false, false}},
+             {std::vector{text, displayedOver, displayedUnder, rest}, std::vector{false, false, false, false}},
+         })
+        EXPECT_EQ(goingOn(lines), on) << testing::PrintToString(on);
+}
+
+} // namespace
+} // namespace ust
