@@ -152,6 +152,20 @@ protected:
                 atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
     }
 
+    /// Whether the object leads up to its application through objects that are all still there, as a screen reader
+    /// finds the application of an object that has the focus: through the parents that it knew of.
+    static bool heldByLiveObjects(AtspiAccessible* node) {
+        if (!node)
+            return false;
+        for (Owned<AtspiAccessible> at(g_object_ref(node)); at;
+             at.reset(atspi_accessible_get_parent(at.get(), nullptr))) {
+            const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(at.get()));
+            if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT))
+                return false;
+        }
+        return true;
+    }
+
     /// The first of the page's own objects with this role.
     static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
@@ -2032,6 +2046,10 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 5s))
                 << link << ": " << focused().name;
             EXPECT_EQ(focusesGone_, 0) << link;
+            // Nor does any object that holds the new focus go, as the sentence that a link stands in may: the screen
+            // reader, which has the link's parents from the page it read, finds the link in no application.
+            eventually([] { return false; }, 1s);
+            EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
         }
         app.press("ctrl+Tab");
         EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
