@@ -1952,6 +1952,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                                  "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
                                  "ends here.</p><p>At the end <a href='ch2.xhtml'><img src='picture.png' alt='A grey "
                                  "square'/></a><br/>Next line.</p>"
+                                 "<p>Bare: <a href='https://example.org/shop/bare.html?at=1'><img src='picture.png' "
+                                 "alt=''/></a> then words.</p>"
                                  "<p>Rivers<a href='#n1' epub:type='noteref'>1</a> run south.</p>"
                                  "<p>An empty <a href='#n1'></a>link here.</p>"
                                  "<p>Then <a href='#n1'><em>Two</em> words</a> after.</p>"
@@ -1961,21 +1963,24 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     test::BookFiles files = epub.files();
     files["OEBPS/picture.png"] = test::blackPng(40, 40);
     // A Word document's links hold runs in several formats, or a picture alone, which its description or its title
-    // names, or one that neither names, which its address does.
+    // names, or one that neither names, which the last part of its address does.
     const struct {
         std::string book;
         std::string first;
         std::vector<std::string> named;
+        std::string byAddress;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
-         {"Chapter two", "A web link", "A black square", "A grey square", "1", "Two words"}},
+         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
+         "bare.html"},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
-         {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
-          "See the map here", "the top"}},
+         {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
+          "the top"},
+         "bare"},
     };
-    for (const auto& [book, first, named] : books) {
+    for (const auto& [book, first, named, byAddress] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2025,6 +2030,11 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                         const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
                         if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
                             found.push_back("no silent text at the place of " + found.back());
+                        // Nor its name, then: one that nothing after it names has its name read next in the line.
+                        const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
+                        const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
+                        if (describe(object.get()).name == byAddress && !next.starts_with(byAddress + ' '))
+                            found.push_back("not heard in its line: " + byAddress);
                     }
                 };
                 collect(paragraph.get());
