@@ -216,6 +216,14 @@ function takeBackRole() {
         control.removeAttribute("data-hidden-while-lent");
     }
     elementWithLentRole?.removeAttribute("role");
+    // The screen reader keeps the element that it read as the parent of each link within, and finds no application
+    // for a link whose parent has gone: each link comes back as an object of its own, unless it holds the focus or the
+    // caret, which it would lose.
+    const { focusNode } = getSelection();
+    for (const link of elementWithLentRole?.querySelectorAll("a[href]") ?? []) {
+        if (!link.contains(document.activeElement) && !link.contains(focusNode))
+            link.parentNode.insertBefore(link, link.nextSibling);
+    }
     elementWithLentRole = null;
     $(document).off(".lentRole");
 }

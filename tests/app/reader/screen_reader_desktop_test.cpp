@@ -2067,3 +2067,37 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         EXPECT_TRUE(app.quit());
     }
 }
+
+TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before"; })) << focused().name;
+    // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
+    // them, which keeps no role once the caret moves on.
+    ASSERT_FALSE(namesInPage(app, ATSPI_ROLE_LINK).empty());
+    // The caret goes down to the line after a picture that only its address names; the focus stays where it was.
+    for (int lines = 0; lines < 12 && caretLine() != "then words."; ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << caretLine();
+        eventually([] { return false; }, 300ms);
+    }
+    ASSERT_EQ(caretLine(), "then words.");
+    // From there the links go on after the caret and back before it; the first, whose sentence has given back the
+    // role that it held, is still found where it stands.
+    const std::pair<const char*, const char*> steps[] = {{"ctrl+Tab", "See the map here"},
+                                                         {"ctrl+shift+Tab", "bare"},
+                                                         {"ctrl+shift+Tab", "Logo of the library"},
+                                                         {"ctrl+shift+Tab", "Map of the bay"},
+                                                         {"ctrl+shift+Tab", "Read the reader\u2019s guide"}};
+    for (const auto& [key, link] : steps) {
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, link, true};
+            },
+            5s))
+            << key << " to " << link << ": " << focused().name;
+        EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
+    }
+    EXPECT_TRUE(app.quit());
+}
