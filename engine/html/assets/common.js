@@ -216,6 +216,14 @@ function takeBackRole() {
         control.removeAttribute("data-hidden-while-lent");
     }
     elementWithLentRole?.removeAttribute("role");
+    // The screen reader keeps the element that it read as the parent of each link within, and finds no application
+    // for a link whose parent has gone: each link comes back as an object of its own, unless it holds the focus or the
+    // caret, which it would lose.
+    const { focusNode } = getSelection();
+    for (const link of elementWithLentRole?.querySelectorAll("a[href]") ?? []) {
+        if (!link.contains(document.activeElement) && !link.contains(focusNode))
+            link.parentNode.insertBefore(link, link.nextSibling);
+    }
     elementWithLentRole = null;
     $(document).off(".lentRole");
 }
@@ -257,13 +265,15 @@ function lendRole(element) {
     // caret takes the role back before the caret moves, so that the screen reader reads what the caret reaches from the
     // paragraph: while the sentence is an object of its own, which has no place in the paragraph's text, the links and
     // pictures that follow it in the paragraph are taken for the objects beside them. A focus that moves on, as to a
-    // link within or after it, finds the element where it was until the screen reader has heard of the new focus: an
-    // element that gave back its role first would have gone from under the screen reader's own focus, which then says
-    // nothing of the new one.
+    // link after it, finds the element where it was until the screen reader has heard of the new focus: an element
+    // that gave back its role first would have gone from under the screen reader's own focus, which then says nothing
+    // of the new one. A focus that moves within it, as to a link of its own, keeps the role: the screen reader finds
+    // the new focus's application through the objects that hold it, and says nothing of a focus that one of them has
+    // left meanwhile.
     const takeBackOnceFocusMoved = () => setTimeout(() => elementWithLentRole === element && takeBackRole());
     $(document)
         .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
-        .on("focusin.lentRole", (event) => event.target === element || takeBackOnceFocusMoved());
+        .on("focusin.lentRole", (event) => element.contains(event.target) || takeBackOnceFocusMoved());
 }
 
 // The element that the screen reader was last sent to: a second call for it before the next key, as when a new page

@@ -140,10 +140,26 @@ let placeOfLastTab = null;
 // Tab steps on from the sentence being read once that has moved, by reading or by a step, rather than from a sentence
 // that had the focus long before; a run of Tabs goes on from the focus. A screen reader's caret is its own.
 function tabFromReadingPlace() {
+    if ($.reader.screenReaderRunning) {
+        tabFromCaret();
+        return;
+    }
     const place = sentenceHighlight.element;
-    if ($.reader.screenReaderRunning || !place || place === placeOfLastTab) return;
+    if (!place || place === placeOfLastTab) return;
     placeOfLastTab = place;
     if (place.contains(document.activeElement)) return;
+    lendFocusTo(place);
+    place.focus({ preventScroll: true });
+}
+
+// A screen reader's caret moves on without the focus, from which the web view steps: where the caret has left the
+// focus, the element at the caret takes it first. A link that has the focus holds the caret that came with it.
+function tabFromCaret() {
+    const atCaret = elementAtCaret();
+    const place = atCaret instanceof Element ? atCaret : atCaret?.parentElement;
+    const focused = document.activeElement;
+    if (!place?.closest("[section]")) return;
+    if (focused && focused !== document.body && (focused.contains(place) || linkOf(place) === focused)) return;
     lendFocusTo(place);
     place.focus({ preventScroll: true });
 }

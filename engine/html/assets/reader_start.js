@@ -5,22 +5,54 @@ function isBookOfType(...types) {
 }
 
 // A link's words follow its empty anchor, so that a screen reader reads them in their line, and the anchor is named by
-// them: by what its text holds, the descriptions of its pictures among them, or else by the address that the book gave.
-// One without a name is no place to stop at. The icon that tells links apart is seen and clicked, but not read.
+// them: by what its text holds, the descriptions of its pictures among them, or else by the last part of the address
+// that the book gave. One without a name is no place to stop at. The icon that tells links apart is seen and clicked,
+// but not read.
 function addLinkIcons() {
     const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
     for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
     for (const link of document.querySelectorAll(LINKS)) {
         // One that holds its words, as a braille link does, is named by them.
         if (/\S/.test(link.textContent)) continue;
-        const name = wordsOfLink(link) || link.getAttribute("alt")?.trim();
-        if (name) {
-            link.setAttribute("aria-label", name);
-            // A screen reader reads the line by what the link holds, and by its name where it holds nothing.
-            link.prepend("\u200B");
-        } else link.removeAttribute("href");
+        const words = wordsOfLink(link);
+        const alt = link.getAttribute("alt")?.trim() ?? "";
+        // What the book gave for a link whose text holds nothing to be heard is its address, and so is what it gave
+        // for one whose words it gave, as a Word document does, where that is the address it leads to.
+        const isAddress = !words && (alt === link.getAttribute("link")?.trim() || isFirstOfItsText(link));
+        const name = words || (isAddress ? lastPartOfAddress(alt) : alt);
+        if (!name) {
+            link.removeAttribute("href");
+            continue;
+        }
+        link.setAttribute("aria-label", name);
+        // A screen reader reads the line by what the link holds, and by its name where it holds nothing.
+        link.prepend("\u200B");
+        // It reads the name of one in a line, though, as the character at the link's place, or as whatever lies
+        // there: where nothing that follows says where the link goes, the name follows it, heard and not seen.
+        if (isAddress) link.after($("<span>", { class: "linkName", text: `${name} ` })[0]);
     }
     giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
+}
+
+/// Whether the link stands first in its text, which holds all that the link holds.
+function isFirstOfItsText(link) {
+    return link.closest(".text")?.querySelector(":scope > :first-child > :first-child > a") === link;
+}
+
+/// The part of an address that says most nearly where it leads: its fragment, else the last step of its path, else the
+/// site, with its escapes written out.
+function lastPartOfAddress(address) {
+    const hash = address.indexOf("#");
+    const fragment = hash < 0 ? "" : address.slice(hash + 1);
+    const path = (hash < 0 ? address : address.slice(0, hash)).replace(/\?.*$/s, "");
+    const [, site = "", onSite = path] = path.match(/^[a-z][a-z\d+.-]*:\/\/([^/]*)(.*)$/is) ?? [];
+    const withoutScheme = site ? onSite : onSite.replace(/^[a-z][a-z\d+.-]*:/i, "");
+    const part = fragment || withoutScheme.split("/").filter((step) => step).at(-1) || site;
+    try {
+        return decodeURIComponent(part).trim();
+    } catch {
+        return part.trim();
+    }
 }
 
 /// Whether the element lies within its block's lines, as a link or a sentence does.
@@ -69,7 +101,7 @@ function giveLinksRoomForTheirLine(links) {
 // A formula is read in its spoken form, and a picture by its description, which its caption repeats.
 function wordsOfLink(link) {
     const text = link.closest(".text");
-    if (text?.querySelector(":scope > :first-child > :first-child > a") !== link) return "";
+    if (!isFirstOfItsText(link)) return "";
     const words = [];
     const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, (node) =>
         node instanceof Element && node.matches("math, .alttext, [aria-hidden='true']")

@@ -152,6 +152,20 @@ protected:
                 atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
     }
 
+    /// Whether the object leads up to its application through objects that are all still there, as a screen reader
+    /// finds the application of an object that has the focus: through the parents that it knew of.
+    static bool heldByLiveObjects(AtspiAccessible* node) {
+        if (!node)
+            return false;
+        for (Owned<AtspiAccessible> at(g_object_ref(node)); at;
+             at.reset(atspi_accessible_get_parent(at.get(), nullptr))) {
+            const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(at.get()));
+            if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT))
+                return false;
+        }
+        return true;
+    }
+
     /// The first of the page's own objects with this role.
     static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
@@ -1938,6 +1952,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                                  "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
                                  "ends here.</p><p>At the end <a href='ch2.xhtml'><img src='picture.png' alt='A grey "
                                  "square'/></a><br/>Next line.</p>"
+                                 "<p>Bare: <a href='https://example.org/shop/bare.html?at=1'><img src='picture.png' "
+                                 "alt=''/></a> then words.</p>"
                                  "<p>Rivers<a href='#n1' epub:type='noteref'>1</a> run south.</p>"
                                  "<p>An empty <a href='#n1'></a>link here.</p>"
                                  "<p>Then <a href='#n1'><em>Two</em> words</a> after.</p>"
@@ -1947,21 +1963,24 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     test::BookFiles files = epub.files();
     files["OEBPS/picture.png"] = test::blackPng(40, 40);
     // A Word document's links hold runs in several formats, or a picture alone, which its description or its title
-    // names, or one that neither names, which its address does.
+    // names, or one that neither names, which the last part of its address does.
     const struct {
         std::string book;
         std::string first;
         std::vector<std::string> named;
+        std::string byAddress;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
-         {"Chapter two", "A web link", "A black square", "A grey square", "1", "Two words"}},
+         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
+         "bare.html"},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
-         {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "https://example.org/bare",
-          "See the map here", "the top"}},
+         {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
+          "the top"},
+         "bare"},
     };
-    for (const auto& [book, first, named] : books) {
+    for (const auto& [book, first, named, byAddress] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2011,6 +2030,11 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                         const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
                         if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
                             found.push_back("no silent text at the place of " + found.back());
+                        // Nor its name, then: one that nothing after it names has its name read next in the line.
+                        const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
+                        const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
+                        if (describe(object.get()).name == byAddress && !next.starts_with(byAddress + ' '))
+                            found.push_back("not heard in its line: " + byAddress);
                     }
                 };
                 collect(paragraph.get());
@@ -2032,10 +2056,48 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 5s))
                 << link << ": " << focused().name;
             EXPECT_EQ(focusesGone_, 0) << link;
+            // Nor does any object that holds the new focus go, as the sentence that a link stands in may: the screen
+            // reader, which has the link's parents from the page it read, finds the link in no application.
+            eventually([] { return false; }, 1s);
+            EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
         }
         app.press("ctrl+Tab");
         EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
             << focused().name;
         EXPECT_TRUE(app.quit());
     }
+}
+
+TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before"; })) << focused().name;
+    // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
+    // them, which keeps no role once the caret moves on.
+    ASSERT_FALSE(namesInPage(app, ATSPI_ROLE_LINK).empty());
+    // The caret goes down to the line after a picture that only its address names; the focus stays where it was.
+    for (int lines = 0; lines < 12 && caretLine() != "then words."; ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << caretLine();
+        eventually([] { return false; }, 300ms);
+    }
+    ASSERT_EQ(caretLine(), "then words.");
+    // From there the links go on after the caret and back before it; the first, whose sentence has given back the
+    // role that it held, is still found where it stands.
+    const std::pair<const char*, const char*> steps[] = {{"ctrl+Tab", "See the map here"},
+                                                         {"ctrl+shift+Tab", "bare"},
+                                                         {"ctrl+shift+Tab", "Logo of the library"},
+                                                         {"ctrl+shift+Tab", "Map of the bay"},
+                                                         {"ctrl+shift+Tab", "Read the reader\u2019s guide"}};
+    for (const auto& [key, link] : steps) {
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, link, true};
+            },
+            5s))
+            << key << " to " << link << ": " << focused().name;
+        EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
+    }
+    EXPECT_TRUE(app.quit());
 }
