@@ -460,9 +460,10 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Lao and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next
 /// line's first word; where a justified line holds a single phrase, Pango spreads its clusters apart, which parts no
 /// words, however little it spreads them, nor where a page of Khmer without spaces spreads its clusters by gaps of many
-/// widths, some as wide as a Latin word space, nor on a justified line of Tibetan. Chromium breaks Khmer and Lao
-/// between words, also where it justifies the lines and leaves a paragraph's last line short by less than the next
-/// phrase: no space is added there, and those it broke its lines at are lost.
+/// widths, some as wide as a Latin word space, nor on a justified line of Tibetan. A phrase wider than its line Pango
+/// breaks inside a word where the line is full, which goes on without a space. Chromium breaks Khmer and Lao between
+/// words, also where it justifies the lines and leaves a paragraph's last line short by less than the next phrase: no
+/// space is added there, and those it broke its lines at are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -493,6 +494,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer-justified-narrow", "para-khmer-three.txt", 0},
         {"para-pango-khmer-unspaced-justified", "para-khmer-three-unspaced.txt", 0},
         {"lines-pango-tibetan-justified", "lines-tibetan.txt", 0},
+        {"para-pango-khmer-long-phrase", "para-khmer-long-phrase.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
