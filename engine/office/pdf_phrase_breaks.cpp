@@ -76,13 +76,13 @@ struct LineEnds {
     int loose = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
-    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
-    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
-    /// do two that end within a sentence, which only a paragraph's end would leave short, and two lines stretched at
-    /// their spaces by more than the next word would have taken. One line is not enough: it may be no more than another
-    /// dictionary's longer word.
+    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Lines ending short
+    /// of a phrase where nothing ends a paragraph, as many as the full ones or more, show that the producer breaks at
+    /// spaces alone, and so do two that end within a sentence, which only a paragraph's end would leave short, and two
+    /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
+    /// no more than another dictionary's longer word.
     bool showBreaksAtSpacesOnly() const {
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > full) || loose > 1;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase >= full) || loose > 1;
     }
 };
 

@@ -355,7 +355,7 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     } files[] = {
         // The visarga of Burmese, a glyph after the cluster, in both fonts.
         {"order-burmese-pango-padauk", "order-burmese.txt", 4},
-        {"order-burmese-pango-noto", "order-burmese.txt", 5},
+        {"order-burmese-pango-noto", "order-burmese.txt", 0},
     };
     const auto letters = [](std::string text) {
         std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
