@@ -16,6 +16,9 @@ namespace {
 
 /// The letters of the tail that some producers leave after a hyphen at the end of a line.
 constexpr int shortestTail = 2;
+/// How many characters to a point of its length a line that was broken where it was full holds at least, as a part of
+/// those of its paragraph's lines: justification spreads a line of one phrase that fits it further apart.
+constexpr double fullLine = 0.8;
 
 bool isPartOfWord(UChar32 character) {
     return u_isalnum(character) || (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0;
@@ -182,6 +185,11 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
     }
 }
 
+/// Along its line.
+double lengthOf(const PdfBox& box) {
+    return box.rect.endAlong(box.rotation) - box.rect.startAlong(box.rotation);
+}
+
 /// Whether the line ends within a letter of its paragraph's widest line, where no space is drawn after it: full.
 bool reachesMargin(const PdfBox& box, double margin) {
     return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize;
@@ -217,12 +225,18 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
             double margin = -INFINITY;
+            // How many characters its lines hold to a point of their length.
+            double characters = 0;
+            double length = 0;
             for (const auto& [on, part] : parts) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& shown = pages[on].boxes[box];
                     margin = std::max(margin, shown.rect.endAlong(shown.rotation));
+                    characters += shown.length;
+                    length += lengthOf(shown);
                 }
             }
+            const double density = characters / length;
             for (const auto& [on, part] : parts) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& next = pages[on].boxes[box];
@@ -240,6 +254,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                             const bool atSpace =
                                 beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
                                 !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
+                                  before->length >= fullLine * density * lengthOf(*before) &&
                                   !mayBreakBetween(before->text, next.text));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
