@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_phrase_breaks.h"
 #include "office/pdf_spaceless.h"
 #include "platform/hyphenation_dictionary.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 /// The letters of the tail that some producers leave after a hyphen at the end of a line.
 constexpr int shortestTail = 2;
-/// How many characters to a point of its length a line that was broken where it was full holds at least, as a part of
-/// those of its paragraph's lines: justification spreads a line of one phrase that fits it further apart.
-constexpr double fullLine = 0.8;
 
 bool isPartOfWord(UChar32 character) {
     return u_isalnum(character) || (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0;
@@ -254,7 +252,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                             const bool atSpace =
                                 beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
                                 !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
-                                  before->length >= fullLine * density * lengthOf(*before) &&
+                                  before->length >= fullLineDensity * density * lengthOf(*before) &&
                                   !mayBreakBetween(before->text, next.text));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||

@@ -458,13 +458,14 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most lines
 /// end too close to the margin to show it but a few end within a sentence with room for the next word; Pango breaks
 /// Lao and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next
-/// line's first word, and draws the spaces of a Burmese font whose baseline stands over the middles of its letters'
-/// boxes there, as Chromium does; where a justified line holds a single phrase, Pango spreads its clusters apart, which
-/// parts no words, however little it spreads them, nor where a page of Khmer without spaces spreads its clusters by
-/// gaps of many widths, some as wide as a Latin word space, nor on a justified line of Tibetan. A phrase wider than its
-/// line Pango breaks inside a word where the line is full, which goes on without a space. Chromium breaks Khmer and Lao
-/// between words, also where it justifies the lines and leaves a paragraph's last line short by less than the next
-/// phrase: no space is added there, and those it broke its lines at are lost.
+/// line's first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font
+/// whose baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
+/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
+/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
+/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
+/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
+/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
+/// are lost.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -495,6 +496,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
         {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"para-pango-khmer-justified-narrow", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-justified-wide", "para-khmer-three.txt", 0},
         {"para-pango-khmer-unspaced-justified", "para-khmer-three-unspaced.txt", 0},
         {"lines-pango-tibetan-justified", "lines-tibetan.txt", 0},
         {"para-pango-khmer-long-phrase", "para-khmer-long-phrase.txt", 0},
