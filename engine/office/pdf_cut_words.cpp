@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "office/pdf_phrase_breaks.h"
 #include "office/pdf_spaceless.h"
 #include "platform/hyphenation_dictionary.h"
 
@@ -182,6 +183,16 @@ void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std
     }
 }
 
+/// Along its line.
+double lengthOf(const PdfBox& box) {
+    return box.rect.endAlong(box.rotation) - box.rect.startAlong(box.rotation);
+}
+
+/// Whether the line ends within a letter of its paragraph's widest line, where no space is drawn after it: full.
+bool reachesMargin(const PdfBox& box, double margin) {
+    return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize;
+}
+
 /// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
 /// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
 /// broken at a space need not, on a page whose producer breaks that script inside words at all.
@@ -190,7 +201,7 @@ bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool h
     constexpr char32_t tsheg = U'\u0F0B';
     if (utf8_lastCharacter(box.text) == tsheg)
         return true;
-    return !hangulBrokenAtSpaces && !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize &&
+    return !hangulBrokenAtSpaces && !box.spaceDrawnAtEnd && reachesMargin(box, margin) &&
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
@@ -212,12 +223,18 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
             double margin = -INFINITY;
+            // How many characters its lines hold to a point of their length.
+            double characters = 0;
+            double length = 0;
             for (const auto& [on, part] : parts) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& shown = pages[on].boxes[box];
                     margin = std::max(margin, shown.rect.endAlong(shown.rotation));
+                    characters += shown.length;
+                    length += lengthOf(shown);
                 }
             }
+            const double density = characters / length;
             for (const auto& [on, part] : parts) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& next = pages[on].boxes[box];
@@ -226,12 +243,17 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         // A script written without spaces breaks its lines between two letters, which go on as they
                         // stand, as does a line of Chinese or Japanese between one of its letters and a Latin word or
                         // a number; so may one written with spaces, inside a word. Where the page's producer breaks
-                        // lines of Thai and its kin only at the spaces that part their phrases, one stood there.
+                        // lines of Thai and its kin only at the spaces that part their phrases, one stood there,
+                        // but where a line of one phrase, full to the margin, ends inside a word: its phrase was wider
+                        // than the line, and the producer broke it where the line was full.
                         if (!before->joinsNext) {
                             const char32_t last = utf8_lastCharacter(before->text);
                             const char32_t first = utf8_firstCharacter(next.text);
                             const bool atSpace =
-                                beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
+                                beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
+                                !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
+                                  before->length >= fullLineDensity * density * lengthOf(*before) &&
+                                  !mayBreakBetween(before->text, next.text));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||

@@ -37,6 +37,9 @@ constexpr double touchingGap = 0.05;
 constexpr std::size_t mostStrayLetters = 2;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
+/// How far above the middles of a line's boxes its baseline, where its spaces stand, may lie, as a part of the font
+/// size: a font whose letters reach further below the baseline than above it, as some of Myanmar's do, sets it there.
+constexpr double baselineOverMiddle = 0.1;
 /// How far from level or upright the direction of a line at an angle is at least, and how far the direction from one
 /// of its glyphs to the next turns from it at most, in radians: glyphs of different widths turn it a little.
 constexpr double leastSlant = 0.1;
@@ -410,11 +413,12 @@ public:
             return nullptr;
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
-        // On a level line the baseline stands below the middles of its boxes, also of a glyph that Nastaliq raises
-        // into the line above, whose spaces stand there on their own baseline.
-        const double low = rotation == 0 ? std::min((a.top + a.bottom) / 2, (b.top + b.bottom) / 2)
-                           : upright     ? std::min(a.top, b.top)
-                                         : std::min(a.left, b.left);
+        // On a level line the baseline stands below the middles of its boxes, or little above them, also of a glyph
+        // that Nastaliq raises into the line above, whose spaces stand there on their own baseline.
+        const double low = rotation == 0
+                               ? std::min((a.top + a.bottom) / 2, (b.top + b.bottom) / 2) - baselineOverMiddle * size
+                           : upright ? std::min(a.top, b.top)
+                                     : std::min(a.left, b.left);
         const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.

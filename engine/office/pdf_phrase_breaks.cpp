@@ -76,13 +76,13 @@ struct LineEnds {
     int loose = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
-    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Most of the lines
-    /// ending short of a phrase where nothing ends a paragraph shows that the producer breaks at spaces alone, and so
-    /// do two that end within a sentence, which only a paragraph's end would leave short, and two lines stretched at
-    /// their spaces by more than the next word would have taken. One line is not enough: it may be no more than another
-    /// dictionary's longer word.
+    /// producer that breaks lines between any two words fills each line of a paragraph but its last. Lines ending short
+    /// of a phrase where nothing ends a paragraph, as many as the full ones or more, show that the producer breaks at
+    /// spaces alone, and so do two that end within a sentence, which only a paragraph's end would leave short, and two
+    /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
+    /// no more than another dictionary's longer word.
     bool showBreaksAtSpacesOnly() const {
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > full) || loose > 1;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase >= full) || loose > 1;
     }
 };
 
@@ -112,11 +112,17 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
     const RunShape shape(lines);
     // The least stretched of the run's lines sets its gaps narrowest: a paragraph's last line, or the fullest.
     double narrowestGap = INFINITY;
+    // How many characters the run's lines hold to a point of their length.
+    double characters = 0;
+    double length = 0;
     for (const PdfBox& line : lines) {
         const auto [gaps, count] = gapsOf(line);
         if (count > 0)
             narrowestGap = std::min(narrowestGap, gaps / static_cast<double>(count));
+        characters += line.length;
+        length += line.rect.right - line.rect.left;
     }
+    const double density = characters / length;
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
         const PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
@@ -140,8 +146,15 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
             ends.full += word < phraseWidth ? 1 : 0;
             const auto [gaps, count] = gapsOf(line);
             const double widened = gaps - narrowestGap * static_cast<double>(count);
-            ends.loose +=
-                count > 0 && widened >= letter && !shape.setsOff(line, next) && widened >= word + letter ? 1 : 0;
+            // A line of one phrase that justification spread to the margin holds far fewer characters to a point
+            // than the run's lines: it had the room of its spread.
+            const double width = line.rect.right - line.rect.left;
+            const double spread =
+                count == 0 && line.length < fullLineDensity * density * width ? width - line.length / density : 0;
+            ends.loose += ((count > 0 && widened >= letter && widened >= word + letter) || spread >= word + letter) &&
+                                  !shape.setsOff(line, next)
+                              ? 1
+                              : 0;
         } else if (!shape.setsOff(line, next)) {
             ++ends.shortOfPhrase;
             ends.withinSentence +=

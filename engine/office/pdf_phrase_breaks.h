@@ -7,6 +7,10 @@
 
 namespace ust {
 
+/// How many characters to a point of its length a line that its producer broke where it was full holds at least, as a
+/// part of those of the lines around it: justification spreads a line of one phrase that fits it further apart.
+constexpr double fullLineDensity = 0.8;
+
 /// Whether the page's boxes, in reading order in the page's own frame, show lines of such scripts broken only at their
 /// spaces: a line that ends short of its margin by room that would have held the next line's first word, though not
 /// its whole first phrase, where nothing else sets that line off, ends no paragraph where a dictionary breaks them.

@@ -103,8 +103,11 @@ bool isMostlyUnspaced(std::string_view text) {
     return weight > 0;
 }
 
-double shareBeforeFirstBreak(std::string_view run) {
-    const auto length = static_cast<std::int32_t>(run.size());
+namespace {
+
+/// The calling thread's iterator over the places where Unicode's line breaking lets a line end, set on the run: null
+/// where it cannot be.
+UBreakIterator* lineBreaksOf(std::string_view run, UText& text) {
     struct Closer {
         void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
     };
@@ -112,11 +115,31 @@ double shareBeforeFirstBreak(std::string_view run) {
     UErrorCode status = U_ZERO_ERROR;
     if (!lines)
         lines.reset(ubrk_open(UBRK_LINE, "", nullptr, 0, &status));
-    UText text = UTEXT_INITIALIZER;
-    utext_openUTF8(&text, run.data(), length, &status);
+    utext_openUTF8(&text, run.data(), static_cast<std::int64_t>(run.size()), &status);
     if (lines)
         ubrk_setUText(lines.get(), &text, &status);
-    const std::int32_t firstBreak = U_SUCCESS(status) ? ubrk_following(lines.get(), 0) : UBRK_DONE;
+    return U_SUCCESS(status) ? lines.get() : nullptr;
+}
+
+} // namespace
+
+bool mayBreakBetween(std::string_view before, std::string_view after) {
+    thread_local std::string run;
+    run.assign(before.substr(before.rfind(' ') + 1));
+    const auto junction = static_cast<std::int32_t>(run.size());
+    run.append(after.substr(0, after.find(' ')));
+    UText text = UTEXT_INITIALIZER;
+    UBreakIterator* lines = lineBreaksOf(run, text);
+    const bool mayBreak = !lines || ubrk_isBoundary(lines, junction) != 0;
+    utext_close(&text);
+    return mayBreak;
+}
+
+double shareBeforeFirstBreak(std::string_view run) {
+    const auto length = static_cast<std::int32_t>(run.size());
+    UText text = UTEXT_INITIALIZER;
+    UBreakIterator* lines = lineBreaksOf(run, text);
+    const std::int32_t firstBreak = lines ? ubrk_following(lines, 0) : UBRK_DONE;
     utext_close(&text);
     if (firstBreak == UBRK_DONE || firstBreak >= length)
         return 1;

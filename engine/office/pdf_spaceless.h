@@ -47,6 +47,10 @@ bool isMostlyUnspaced(std::string_view text);
 /// Unicode's line breaking lets a line end: a line of Chinese or Japanese may end after almost any letter, one of
 /// Thai, Lao, Khmer or Myanmar only at the end of a word, which a dictionary finds. 1 where it may end nowhere within.
 double shareBeforeFirstBreak(std::string_view run);
+/// Whether Unicode's line breaking, with its dictionary of words, lets a line end between the last run of `before` and
+/// the first of `after`, each in UTF-8 and parted from the rest by a space: between two words of such letters, and not
+/// inside one.
+bool mayBreakBetween(std::string_view before, std::string_view after);
 /// The same for the first run of a line's text, up to its first space: the share of a line's first word that a line
 /// broken within it may have held.
 inline double shareOfFirstRunBeforeBreak(std::string_view text) {

@@ -52,6 +52,11 @@ constexpr double pieceGap = 0.8;
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
 
+/// Whether the character is of the Tibetan block.
+bool isTibetan(char32_t character) {
+    return character >= U'\u0F00' && character <= U'\u0FFF';
+}
+
 /// The value that stands at that part of the values once sorted. `work` is only room to sort them in. The font sizes
 /// of a line's words are mostly one, and need no sorting.
 double quantile(const std::vector<double>& values, std::size_t parts, std::size_t part, std::vector<double>& work) {
@@ -288,6 +293,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         return *arabicSpaceFound;
     };
 
+    // The widest of the line's gaps that are too narrow to part words, once asked for.
+    std::optional<double> widestNarrowGap;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const PlacedUnit& before = units[i];
         const PlacedUnit& after = units[i + 1];
@@ -307,6 +314,17 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
         if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)
             continue;
+        // Scripts that part only their phrases with spaces: Thai and its kin, and Tibetan, whose syllables part at a
+        // mark of their own. A line of them whose clusters are all spaced out, as justification spreads a line that
+        // holds no space to part its phrases, has gaps between its letters alone, however wide: only a space drawn
+        // parts them. So does one that draws no space on a page whose file draws them, though spread too little to
+        // show it.
+        const bool phrases = (partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter)) ||
+                             (isTibetan(before.letter) && isTibetan(after.letter));
+        if (phrases && (tracked || (line.spacesDrawnOnPage && !narrowestSpace))) {
+            ends[i] = next && first.spaceDrawn;
+            continue;
+        }
         // Between two letters of a script written without spaces, only a space that the file draws, or a gap as wide
         // as a word space, parts them: justification spreads their letters, and Poppler takes the wider gaps beside
         // a vowel sign for spaces. A script that parts its phrases with spaces may have them as narrow as a Latin
@@ -315,18 +333,23 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // word in it, only those part two letters of Chinese or Japanese.
         if (joinsWithoutSpace(before.letter, after.letter)) {
             const double size = std::min(first.fontSize, second.fontSize);
-            const bool phrases = partsPhrasesWithSpaces(before.letter) && partsPhrasesWithSpaces(after.letter);
-            // A line of them whose clusters are all spaced out, as justification spreads a line that holds no space
-            // to part its phrases, has gaps between its letters alone, however wide: only a space drawn parts them.
-            // So does one that draws no space on a page whose file draws them, though spread too little to show it.
-            if (phrases && (tracked || (line.spacesDrawnOnPage && !narrowestSpace))) {
-                ends[i] = next && first.spaceDrawn;
-                continue;
-            }
             const bool breakBetweenWords = phrases && widestBreak && gaps[i] <= *widestBreak;
+            // Where the file draws no spaces, a gap as wide as a Latin word space is one where it stands apart from
+            // the line's narrower gaps, wider than the widest of them by as much: justification may spread a line's
+            // clusters apart where it has no space to stretch, by gaps of many widths, some past that measure.
+            const auto wideForItsLine = [&] {
+                if (!widestNarrowGap) {
+                    widestNarrowGap = -INFINITY;
+                    for (std::size_t k = 0; k < gaps.size(); ++k) {
+                        if (gaps[k] <= threshold(k))
+                            widestNarrowGap = std::max(*widestNarrowGap, gaps[k]);
+                    }
+                }
+                return gaps[i] > threshold(i) && gaps[i] > *widestNarrowGap + wordGap * size;
+            };
             ends[i] = (next && first.spaceDrawn) ||
                       (!breakBetweenWords && (((phrases || !narrowestSpace) && gaps[i] >= narrowestWordSpace * size) ||
-                                              (phrases && !narrowestSpace && gaps[i] > threshold(i))));
+                                              (phrases && !narrowestSpace && wideForItsLine())));
             continue;
         }
         // On such a line, only a space that the file draws, or a gap as wide as one of its letters, parts one of

@@ -355,7 +355,7 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     } files[] = {
         // The visarga of Burmese, a glyph after the cluster, in both fonts.
         {"order-burmese-pango-padauk", "order-burmese.txt", 4},
-        {"order-burmese-pango-noto", "order-burmese.txt", 5},
+        {"order-burmese-pango-noto", "order-burmese.txt", 0},
     };
     const auto letters = [](std::string text) {
         std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
@@ -500,11 +500,15 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most lines
 /// end too close to the margin to show it but a few end within a sentence with room for the next word; Pango breaks
 /// Lao and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next
-/// line's first word; where a justified line holds a single phrase, Pango spreads its clusters apart, which parts no
-/// words, however little it spreads them. Chromium breaks Khmer and Lao between words, also where it justifies the
-/// lines and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it
-/// broke its lines at are lost. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little
-/// past a letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// line's first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font
+/// whose baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
+/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
+/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
+/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
+/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
+/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
+/// are lost. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
+/// joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -527,12 +531,18 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
+        {"para-pango-burmese-serif", "para-burmese.txt", 0},
+        {"para-chromium-burmese-serif", "para-burmese.txt", 4},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
         {"para-pango-lao-justified", "spaced-lao.txt", 0},
         {"para-pango-khmer-justified", "para-khmer-three.txt", 0},
         {"para-pango-khmer-justified-narrow", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-justified-wide", "para-khmer-three.txt", 0},
+        {"para-pango-khmer-unspaced-justified", "para-khmer-three-unspaced.txt", 0},
+        {"lines-pango-tibetan-justified", "lines-tibetan.txt", 0},
+        {"para-pango-khmer-long-phrase", "para-khmer-long-phrase.txt", 0},
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
@@ -571,6 +581,23 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
         for (std::size_t at = 0; at < read.size(); ++at)
             EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ' ' << at;
     }
+}
+
+/// A justified line of a single phrase, which Pango spreads to the margin, ends at a space, though it reaches the
+/// margin as a line that Pango broke inside a word where it was full does: in Khmer OS Battambang, Pango draws a vowel
+/// sign of such a line apart from its letter, which reads a letter late, so that the words of the phrase cannot be
+/// told. Each paragraph holds the spaces of its source.
+TEST_F(PdfProducers, KeepTheSpaceAfterAJustifiedLineOfOnePhrase) {
+    const std::string name = "para-pango-khmer-justified-battambang.pdf";
+    EXPECT_TRUE(load(name, test::readFile(fixture(name))));
+    std::vector<std::string> paragraphs;
+    std::istringstream lines(test::readFile(fixture("para-khmer-three.txt")));
+    for (std::string line; std::getline(lines, line);)
+        paragraphs.push_back(line);
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), paragraphs.size());
+    for (std::size_t at = 0; at < read.size(); ++at)
+        EXPECT_EQ(std::ranges::count(read[at], ' '), std::ranges::count(paragraphs[at], ' ')) << read[at];
 }
 
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
