@@ -312,8 +312,12 @@ void scrollContentOf(GtkWindow* window) {
         gtk_box_set_child_packing(GTK_BOX(moved), child, expand, fill, padding, packing);
         g_object_unref(child);
     }
+    // Beside a list, which scrolls in place, the rest takes no more than its own height: the list has the room left.
+    bool besideAList = false;
+    for (GList* each = children; each; each = each->next)
+        besideAList = besideAList || (GTK_IS_SCROLLED_WINDOW(each->data) && each->data != buttons);
     g_list_free(children);
-    gtk_box_pack_start(area, scrolled, TRUE, TRUE, 0);
+    gtk_box_pack_start(area, scrolled, !besideAList, TRUE, 0);
     gtk_box_reorder_child(area, scrolled, 0);
     // A screen reader says of an alert only the words that are in sight as it comes, and of the view that Tab reaches
     // its name: the view is named by all its words.
