@@ -74,7 +74,9 @@ LQSearchInBookTableViewController::LQSearchInBookTableViewController()
         notifications().setAutoPlay();
     });
     get_content_area()->pack_start(searchBar_, Gtk::PACK_SHRINK);
-    // In very large text the count of places found takes more lines rather than widening the sheet.
+    // In very large text the count of places found is drawn no larger than the window's bars, and takes more lines
+    // rather than widening the sheet.
+    status_.get_style_context()->add_class("sheet-status");
     wrapLines(status_);
     get_content_area()->pack_start(status_, Gtk::PACK_SHRINK);
     get_content_area()->pack_start(hits_);

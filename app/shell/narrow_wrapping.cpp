@@ -84,12 +84,20 @@ void NarrowWrapping::measure(int tableWidth) {
     // column asks for a line's width, and the table gives it the rest.
     column_.set_fixed_width(room == 0 ? -1 : line);
     fitCell();
-    column_.queue_resize();
+    // Its cells are measured again once the table has been allocated: asked while it is, the column would keep no
+    // width until the window was laid out anew, and a list filled while it shows, as the places found by a search,
+    // showed none of its rows.
+    if (!resizing_.connected())
+        resizing_ = Glib::signal_idle().connect([this] {
+            column_.queue_resize();
+            return false;
+        });
 }
 
 NarrowWrapping::~NarrowWrapping() {
     heightsChanged_.disconnect();
     showing_.disconnect();
+    resizing_.disconnect();
 }
 
 void NarrowWrapping::fitCell() {

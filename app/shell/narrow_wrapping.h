@@ -43,6 +43,7 @@ private:
     Glib::RefPtr<Gtk::Adjustment> heights_;
     sigc::connection heightsChanged_;
     sigc::connection showing_;
+    sigc::connection resizing_;
     /// The width within the column's cell in a narrow table, or 0.
     int room_ = 0;
 };

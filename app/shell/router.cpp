@@ -48,11 +48,12 @@ void loadTheme() {
 constexpr int barLinesInTheScreen = 14;
 
 /// Bounds the text of the window's bars, its menu bar, each screen's title bar, a screen's search field and its bar of
-/// controls, as the reading screen's, and the row of buttons and the tabs of a sheet that lists, so that in the largest
-/// text they leave most of the window to what a screen or a sheet lists: at ten times the size the three would take
-/// three quarters of the screen, the reading position's percentage made the window wider than a smaller screen, and
-/// Book Navigation's Close button and tabs left its list a strip. The menus that open from the menu bar are styled
-/// within it, and take its size; all else keeps the reader's size.
+/// controls, as the reading screen's, and the row of buttons, the tabs and the line that tells of the list of a sheet
+/// that lists, so that in the largest text they leave most of the window to what a screen or a sheet lists: at ten
+/// times the size the three would take three quarters of the screen, the reading position's percentage made the window
+/// wider than a smaller screen, Book Navigation's Close button and tabs left its list a strip, and the search's count
+/// of places found, on four lines, left its list 46 px on a screen of 300. The menus that open from the menu bar are
+/// styled within it, and take its size; all else keeps the reader's size.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -69,7 +70,8 @@ void boundBarText(Gtk::Window& window) {
     if (most > 0 && line > most) {
         std::ostringstream size;
         size.imbue(std::locale::classic());
-        size << "menubar, .navigation-bar, .search-field, .control-bar, .sheet-bar, .sheet-tabs > header { font-size: "
+        size << "menubar, .navigation-bar, .search-field, .control-bar, .sheet-bar, .sheet-status, .sheet-tabs > "
+                "header { font-size: "
              << 1.0 * most / line << "em; }";
         rule = size.str();
     }

@@ -6,6 +6,7 @@
 #include <gdkmm/monitor.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,12 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToIt
         if (across != GTK_POLICY_NEVER)
             return;
     }
+    if (GTK_IS_OVERLAY(widget)) {
+        // What an overlay draws over its child asks for no width of the window.
+        if (GtkWidget* const child = gtk_bin_get_child(GTK_BIN(widget)))
+            collectLabels(child, labels, keepsToItsLine);
+        return;
+    }
     if (GTK_IS_CONTAINER(widget)) {
         // A notebook's tabs are no children of it, and count for its width.
         forEachTabOf(widget, [&](GtkWidget* tab) { collectLabels(tab, labels, true); });
@@ -97,6 +104,13 @@ struct LabelLayout {
     int widthChars;
     int width;
     int height;
+    /// The label's own attributes, or null.
+    PangoAttrList* attributes;
+
+    ~LabelLayout() {
+        if (attributes)
+            pango_attr_list_unref(attributes);
+    }
 };
 
 constexpr const char* unnarrowed = "lq-unnarrowed";
@@ -109,7 +123,10 @@ void keepLayoutOf(GtkLabel* label) {
                                          gtk_label_get_ellipsize(label),
                                          gtk_label_get_width_chars(label),
                                          -1,
-                                         -1};
+                                         -1,
+                                         gtk_label_get_attributes(label)};
+    if (layout->attributes)
+        pango_attr_list_ref(layout->attributes);
     gtk_widget_get_size_request(GTK_WIDGET(label), &layout->width, &layout->height);
     g_object_set_data_full(G_OBJECT(label), unnarrowed, layout,
                            [](gpointer kept) { delete static_cast<LabelLayout*>(kept); });
@@ -126,6 +143,7 @@ void unnarrowLabelsOf(GtkWidget* widget) {
             gtk_label_set_line_wrap(label, layout->wraps);
             gtk_label_set_width_chars(label, layout->widthChars);
             gtk_widget_set_size_request(widget, layout->width, layout->height);
+            gtk_label_set_attributes(label, layout->attributes);
             g_object_set_data(G_OBJECT(widget), unnarrowed, nullptr);
         }
     } else if (GTK_IS_CONTAINER(widget)) {
@@ -141,6 +159,30 @@ int leastWidthOf(GtkWidget* widget) {
     int natural = 0;
     gtk_widget_get_preferred_width(widget, &least, &natural);
     return least;
+}
+
+/// Draws the text of a label that wraps within a word smaller, where its widest letter alone is wider than `room`, as
+/// a title's is on a small screen in very large text: a letter cannot be broken, and would hold the window wider than
+/// the screen.
+void drawLettersWithin(GtkLabel* label, int room) {
+    // In hundredths, and a few times over, since a text drawn smaller is not narrower in proportion to the last step.
+    constexpr double steps = 100;
+    constexpr int tries = 4;
+    double scale = 1;
+    for (int tried = 0; tried < tries; ++tried) {
+        const int least = leastWidthOf(GTK_WIDGET(label));
+        if (least <= room || least <= 0)
+            return;
+        scale = std::floor(steps * scale * room / least) / steps;
+        if (scale <= 0)
+            return;
+        const auto* const layout = static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(label), unnarrowed));
+        PangoAttrList* const smaller =
+            layout && layout->attributes ? pango_attr_list_copy(layout->attributes) : pango_attr_list_new();
+        pango_attr_list_insert(smaller, pango_attr_scale_new(scale));
+        gtk_label_set_attributes(label, smaller);
+        pango_attr_list_unref(smaller);
+    }
 }
 
 /// Lets the labels that make `window` wider than `room`, as a word or a number does in very large text, take more
@@ -177,6 +219,8 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         // A label cut short or wrapped asks for a letter's width; the room that is left is all that it may have.
         gtk_label_set_width_chars(label, -1);
         gtk_widget_set_size_request(GTK_WIDGET(label), left, -1);
+        if (!widest->keepsToItsLine)
+            drawLettersWithin(label, left);
         if (leastWidthOf(GTK_WIDGET(label)) >= widestWidth)
             return;
     }
@@ -215,6 +259,10 @@ void scrollContentOf(GtkWindow* window) {
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
     gtk_widget_show(scrolled);
     if (!GTK_IS_DIALOG(window)) {
+        // The window's screens keep to its width, their words narrowed as the window's are, and scroll up and down
+        // alone: a view that scrolls across, too, let a screen be wider than the window, as My Books' words for a
+        // search that matched nothing were, and hang off the screen's edge.
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         GtkWidget* const content = gtk_bin_get_child(GTK_BIN(window));
         if (!content || GTK_IS_SCROLLED_WINDOW(content))
             return static_cast<void>(gtk_widget_destroy(scrolled));
@@ -264,8 +312,12 @@ void scrollContentOf(GtkWindow* window) {
         gtk_box_set_child_packing(GTK_BOX(moved), child, expand, fill, padding, packing);
         g_object_unref(child);
     }
+    // Beside a list, which scrolls in place, the rest takes no more than its own height: the list has the room left.
+    bool besideAList = false;
+    for (GList* each = children; each; each = each->next)
+        besideAList = besideAList || (GTK_IS_SCROLLED_WINDOW(each->data) && each->data != buttons);
     g_list_free(children);
-    gtk_box_pack_start(area, scrolled, TRUE, TRUE, 0);
+    gtk_box_pack_start(area, scrolled, !besideAList, TRUE, 0);
     gtk_box_reorder_child(area, scrolled, 0);
     // A screen reader says of an alert only the words that are in sight as it comes, and of the view that Tab reaches
     // its name: the view is named by all its words.

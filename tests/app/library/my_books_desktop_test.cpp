@@ -495,6 +495,24 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     inSight("grid");
     app->press("Down");
     inSight("grid");
+
+    // A search that matches nothing says so within the screen, while the count of books found is shown over the list
+    // and once the title has the focus: a letter of the title alone, with the view's borders, was wider than the
+    // screen, and the window 414 px wide on a screen of 400; where the window's content had come to scroll, it
+    // scrolled across, and the search field's end, with its clear button, was off the screen.
+    app->press("ctrl+f");
+    app->type("zzz");
+    for (const std::string name : {"Search My Books", "No book matches"}) {
+        std::optional<RunningApp::FocusInView> focus;
+        ASSERT_TRUE(eventually([&] { return (focus = app->placeOfFocus()) && focus->name == name; })) << name;
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        ASSERT_TRUE((focus = app->placeOfFocus()));
+        EXPECT_EQ(focus->view.within(screen).width, focus->view.width)
+            << "the window is " << focus->view.width << " px wide at " << focus->view.x;
+        EXPECT_EQ(focus->focus.within(screen).width, focus->focus.width)
+            << name << " is " << focus->focus.width << " px wide at " << focus->focus.x;
+        app->press("Return");
+    }
 }
 
 class MyBooksRowOnScreen : public MyBooksOnScreen {};

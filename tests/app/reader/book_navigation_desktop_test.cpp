@@ -1,3 +1,4 @@
+#include "app/support/focus_mark.h"
 #include "app/support/keyboard_reader.h"
 #include "support/book_builder.h"
 #include "support/screen.h"
@@ -152,7 +153,12 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
     const auto [width, height, scale] = GetParam();
     if (!onScreen(width, height, scale))
         return;
-    readInTheLargestText("<p>Words of the book, and more words of the book.</p>");
+    // Places found as many as in a novel, in sentences as long as its, each row taller than the screen.
+    std::string chapter;
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+        chapter += "<p>Words of the book, and more words of the book, which the reader follows from one line to the "
+                   "next as the sentence winds on.</p>";
+    readInTheLargestText(chapter);
     press("ctrl+f");
     see("Close");
     const RunningApp::Area screen{0, 0, width / scale, height / scale};
@@ -160,10 +166,16 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
     EXPECT_TRUE(field.view.contains(field.focus)) << field.name << " at " << field.focus.y << '+' << field.focus.height
                                                   << " in a view at " << field.view.y << '+' << field.view.height;
     enter("words");
-    // The place found, which takes the focus, is shown from its start.
+    // The place found, which takes the focus, is shown from its start, and drawn, in a list that has most of the
+    // sheet: the count of places found, on four lines, left it 46 px of a screen of 300, and a list filled while it
+    // showed drew none of its rows until the window was laid out anew.
     const RunningApp::FocusInView found = settledFocusWithin(screen);
     EXPECT_TRUE(found.focus.y >= found.view.y && found.focus.y < found.view.y + found.view.height)
         << found.name << " at " << found.focus.y << " in a list at " << found.view.y << '+' << found.view.height;
+    EXPECT_GE(found.view.height * 5, screen.height * 2)
+        << "a list " << found.view.height << " px high on a screen of " << screen.height;
+    const RunningApp::Area list = found.view.within(screen);
+    EXPECT_GT(test::inkOf(list) * 100, list.width * list.height) << "nothing is drawn in the list";
     const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
