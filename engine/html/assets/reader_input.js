@@ -159,7 +159,9 @@ function tabFromCaret() {
     const place = atCaret instanceof Element ? atCaret : atCaret?.parentElement;
     const focused = document.activeElement;
     if (!place?.closest("[section]")) return;
-    if (focused && focused !== document.body && (focused.contains(place) || linkOf(place) === focused)) return;
+    const holdsCaret = focused?.matches(LINKS) && focused.contains(getSelection().focusNode);
+    if (focused && focused !== document.body && (holdsCaret || focused.contains(place) || linkOf(place) === focused))
+        return;
     lendFocusTo(place);
     place.focus({ preventScroll: true });
 }
@@ -215,6 +217,24 @@ function keepCaretWhereItIsHeard() {
     if (to) selection.collapse(to.node, to.offset);
 }
 
+// A link named for a screen reader holds no words, only the room that it takes in its line and the silent character
+// that the reader reads it by. The focus that comes to it puts the caret before that character, which the screen
+// reader takes for a selection of it: the next step of the caret is heard as the text unselected, first of all. The
+// caret goes after the character, where nothing is selected and a line step goes on from the link's place.
+function caretPastSilentTextOfLink(event) {
+    const link = event.target;
+    const isNamedLink = link instanceof Element && link.matches(`:is(${LINKS})[aria-label]`);
+    if (!$.reader.screenReaderRunning || !isNamedLink) return;
+    const silent = link.firstChild;
+    if (!(silent instanceof Text) || silent.data !== "\u200B") return;
+    // Once the focus has come: a caret moved while it comes would move it again.
+    setTimeout(() => {
+        if (document.activeElement !== link || !silent.isConnected) return;
+        ownCaret = { node: silent, offset: silent.length };
+        getSelection().collapse(silent, silent.length);
+    });
+}
+
 function setUpInput() {
     pageHasClickTargets = document.querySelector(`[section] .${clickTargetClass()}, [section].sentence`) !== null;
     $(".nextDocument_inner").attr({ role: "button", tabindex: 0 });
@@ -229,6 +249,7 @@ function setUpInput() {
     });
     setUpBookmarkMenu();
     document.addEventListener("selectionchange", keepCaretWhereItIsHeard);
+    document.addEventListener("focusin", caretPastSilentTextOfLink);
     followCaret(readFromCaret);
 }
 

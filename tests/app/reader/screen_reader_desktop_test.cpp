@@ -2056,6 +2056,11 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                 5s))
                 << link << ": " << focused().name;
             EXPECT_EQ(focusesGone_, 0) << link;
+            // The caret that comes with the focus selects nothing of the link's silent text, which the next step of
+            // the caret would have the screen reader say was unselected before the line it reaches.
+            const Owned<AtspiText> own(atspi_accessible_get_text_iface(focusedObject()));
+            EXPECT_TRUE(eventually([&] { return own && atspi_text_get_n_selections(own.get(), nullptr) == 0; }, 1s))
+                << link;
             // Nor does any object that holds the new focus go, as the sentence that a link stands in may: the screen
             // reader, which has the link's parents from the page it read, finds the link in no application.
             eventually([] { return false; }, 1s);
