@@ -380,11 +380,12 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
 
 /// Justified lines whose producer spreads the letters of a word, having no space to stretch: Pango a word alone on its
 /// line, unevenly, a browser and an office suite each pair of letters alike; in German, whose nouns begin with
-/// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost, but where
-/// the producer cut a word wider than its line at the margin. Each paragraph is a text that ends its sentence: a line
-/// of two words stretched within a sentence is no table's row, and a short line before a word spread alone on its line
-/// ends its paragraph where the word's letters would have fitted in its room. A short last line before a word too long
-/// for its room goes on with it.
+/// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost: a word
+/// wider than its line, which the producer cut at the margin without a hyphen, reads whole, but where the document
+/// names a language that has no dictionary here to tell its cut from the end of a word alone on its line. Each
+/// paragraph is a text that ends its sentence: a line of two words stretched within a sentence is no table's row, and a
+/// short line before a word spread alone on its line ends its paragraph where the word's letters would have fitted in
+/// its room. A short last line before a word too long for its room goes on with it.
 TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideTheirWords) {
     const struct {
         const char* name;
@@ -392,8 +393,8 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         std::size_t cutAtMargin;
         std::size_t paragraphs;
     } files[] = {
-        {"justified-pango-german", "justified-german.txt", 2, 4},
-        {"justified-pango-german-wide", "justified-german.txt", 1, 5},
+        {"justified-pango-german", "justified-german.txt", 0, 4},
+        {"justified-pango-german-wide", "justified-german.txt", 0, 5},
         {"justified-chromium-german", "justified-german.txt", 0, 5},
         {"justified-writer-german", "justified-german.txt", 4, 5},
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
