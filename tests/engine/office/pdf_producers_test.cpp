@@ -2,6 +2,7 @@
 #include "engine/support/source_words.h"
 #include "foundation/utf8.h"
 #include "office/pdf_page.h"
+#include "platform/hyphenation_dictionary.h"
 #include "support/folders.h"
 
 #include <glib.h>
@@ -419,6 +420,29 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         EXPECT_EQ(spaces.missing, 0) << name;
         EXPECT_EQ(texts().size(), paragraphs) << name;
     }
+}
+
+/// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
+/// file's language tells them: its patterns break "Straßenverkehrsbehörde" from "verschickt" and the other whole
+/// words from the words after them, but none of the cut words at their cuts. A paragraph's first line, which no full
+/// line comes before, keeps its space.
+TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThere) {
+    const std::filesystem::path system = platform::HyphenationDictionary::folder();
+    folder.write("hyphen/hyph_de_DE.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\ne1v\ng1e\nn1f\n");
+    platform::HyphenationDictionary::folder() = folder / "hyphen";
+    const bool loaded = load("writer.pdf", test::readFile(fixture("justified-writer-german.pdf")));
+    platform::HyphenationDictionary::folder() = system;
+    ASSERT_TRUE(loaded);
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : " ") + text;
+    std::string text = test::readFile(fixture("justified-german.txt"));
+    while (text.ends_with('\n'))
+        text.pop_back();
+    std::ranges::replace(text, '\n', ' ');
+    const SpacesRead spaces = spacesRead(text, read);
+    EXPECT_THAT(spaces.added, testing::ElementsAre("erun gen "));
+    EXPECT_EQ(spaces.missing, 0);
 }
 
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
