@@ -205,6 +205,49 @@ bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool h
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
+/// Whether the line holds a single word that goes on at the start of the next line, cut without a hyphen where the line
+/// was full: a word wider than its line, which the producer broke where its next letter would not fit, after a line
+/// that ends full too. Such a piece spans the line from its start to the margin with its letters set as they are drawn
+/// anywhere, where a word alone on its line that the producer broke after is spread to the margin or ends short of it.
+/// Unicode's line breaking ends no word between the two lines' letters.
+bool cutAtMargin(const PdfBox& box, const PdfBox& next, double start, double margin, bool lineBeforeFull) {
+    const char32_t last = utf8_lastCharacter(box.text);
+    const char32_t first = utf8_firstCharacter(next.text);
+    return lineBeforeFull && box.text.find(' ') == std::string::npos && u_isalpha(static_cast<UChar32>(last)) &&
+           u_isalpha(static_cast<UChar32>(first)) && !isWrittenWithoutSpaces(last) && !isWrittenWithoutSpaces(first) &&
+           box.rect.startAlong(box.rotation) <= start + box.fontSize && reachesMargin(box, margin) &&
+           box.words.back().spread < box.fontSize / 2 && !mayBreakBetween(box.text, next.text);
+}
+
+/// A word that a line cut where it was full, as its last letters and the next line's first, in lower case.
+struct MarginCut {
+    PdfBox* box;
+    std::string before;
+    std::string after;
+};
+
+/// Joins the pieces of words cut at the margin. Where the document names its language, whose words a producer may set
+/// alone on their lines as closely as such a piece, only where that language breaks no word between them, as it does
+/// between two words of a compound: where it has no dictionary here, the space stays.
+void joinAtMargin(const std::vector<MarginCut>& cuts, std::string_view language) {
+    if (cuts.empty())
+        return;
+    if (language.empty()) {
+        for (const MarginCut& cut : cuts)
+            cut.box->joinsNext = true;
+        return;
+    }
+    std::vector<std::string> words;
+    for (const MarginCut& cut : cuts)
+        words.push_back(cut.before + cut.after);
+    const auto dictionary =
+        platform::HyphenationDictionary::find(language, platform::HyphenationDictionary::folder(), words);
+    if (!dictionary)
+        return;
+    for (const MarginCut& cut : cuts)
+        cut.box->joinsNext = dictionary->breaksBetween(cut.before, cut.after) == false;
+}
+
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
@@ -213,6 +256,7 @@ bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     std::vector<Cut> cuts;
+    std::vector<MarginCut> marginCuts;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (const PdfParagraph& paragraph : pages[page].paragraphs) {
             if (paragraph.continued)
@@ -220,9 +264,13 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             PdfBox* before = nullptr;
             bool beforeBrokenAtSpaces = false;
             bool beforeHangulAtSpaces = false;
+            // Whether a line before `before` ends full.
+            bool beforeFull = false;
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
             double margin = -INFINITY;
+            // Where its lines begin.
+            double start = INFINITY;
             // How many characters its lines hold to a point of their length.
             double characters = 0;
             double length = 0;
@@ -230,6 +278,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                 for (std::size_t box = part->firstBox; box < part->endBox; ++box) {
                     const PdfBox& shown = pages[on].boxes[box];
                     margin = std::max(margin, shown.rect.endAlong(shown.rotation));
+                    start = std::min(start, shown.rect.startAlong(shown.rotation));
                     characters += shown.length;
                     length += lengthOf(shown);
                 }
@@ -258,8 +307,12 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                 !atSpace && (joinsWithoutSpace(last, first) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
+                            if (!before->joinsNext && cutAtMargin(*before, next, start, margin, beforeFull))
+                                marginCuts.push_back(
+                                    {before, lowerCase(lastPartOf(before->text)), lowerCase(firstPartOf(next.text))});
                         }
                     }
+                    beforeFull = before && reachesMargin(*before, margin);
                     before = &pages[on].boxes[box];
                     beforeBrokenAtSpaces = pages[on].phrasesBrokenAtSpaces;
                     beforeHangulAtSpaces = pages[on].hangulBrokenAtSpaces;
@@ -268,6 +321,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
         }
     }
     decide(pages, cuts, language);
+    joinAtMargin(marginCuts, language);
     placeBoxes(pages);
 }
 

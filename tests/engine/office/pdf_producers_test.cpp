@@ -2,6 +2,7 @@
 #include "engine/support/source_words.h"
 #include "foundation/utf8.h"
 #include "office/pdf_page.h"
+#include "platform/hyphenation_dictionary.h"
 #include "support/folders.h"
 
 #include <glib.h>
@@ -380,11 +381,12 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
 
 /// Justified lines whose producer spreads the letters of a word, having no space to stretch: Pango a word alone on its
 /// line, unevenly, a browser and an office suite each pair of letters alike; in German, whose nouns begin with
-/// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost, but where
-/// the producer cut a word wider than its line at the margin. Each paragraph is a text that ends its sentence: a line
-/// of two words stretched within a sentence is no table's row, and a short line before a word spread alone on its line
-/// ends its paragraph where the word's letters would have fitted in its room. A short last line before a word too long
-/// for its room goes on with it.
+/// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost: a word
+/// wider than its line, which the producer cut at the margin without a hyphen, reads whole, but where the document
+/// names a language that has no dictionary here to tell its cut from the end of a word alone on its line. Each
+/// paragraph is a text that ends its sentence: a line of two words stretched within a sentence is no table's row, and a
+/// short line before a word spread alone on its line ends its paragraph where the word's letters would have fitted in
+/// its room. A short last line before a word too long for its room goes on with it.
 TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideTheirWords) {
     const struct {
         const char* name;
@@ -392,8 +394,8 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         std::size_t cutAtMargin;
         std::size_t paragraphs;
     } files[] = {
-        {"justified-pango-german", "justified-german.txt", 2, 4},
-        {"justified-pango-german-wide", "justified-german.txt", 1, 5},
+        {"justified-pango-german", "justified-german.txt", 0, 4},
+        {"justified-pango-german-wide", "justified-german.txt", 0, 5},
         {"justified-chromium-german", "justified-german.txt", 0, 5},
         {"justified-writer-german", "justified-german.txt", 4, 5},
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
@@ -418,6 +420,29 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         EXPECT_EQ(spaces.missing, 0) << name;
         EXPECT_EQ(texts().size(), paragraphs) << name;
     }
+}
+
+/// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
+/// file's language tells them: its patterns break "Straßenverkehrsbehörde" from "verschickt" and the other whole
+/// words from the words after them, but none of the cut words at their cuts. A paragraph's first line, which no full
+/// line comes before, keeps its space.
+TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThere) {
+    const std::filesystem::path system = platform::HyphenationDictionary::folder();
+    folder.write("hyphen/hyph_de_DE.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\ne1v\ng1e\nn1f\n");
+    platform::HyphenationDictionary::folder() = folder / "hyphen";
+    const bool loaded = load("writer.pdf", test::readFile(fixture("justified-writer-german.pdf")));
+    platform::HyphenationDictionary::folder() = system;
+    ASSERT_TRUE(loaded);
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : " ") + text;
+    std::string text = test::readFile(fixture("justified-german.txt"));
+    while (text.ends_with('\n'))
+        text.pop_back();
+    std::ranges::replace(text, '\n', ' ');
+    const SpacesRead spaces = spacesRead(text, read);
+    EXPECT_THAT(spaces.added, testing::ElementsAre("erun gen "));
+    EXPECT_EQ(spaces.missing, 0);
 }
 
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
