@@ -30,10 +30,6 @@ std::optional<Term> termOf(const PdfLine& line) {
     return term;
 }
 
-double middleOf(const PdfRect& rect) {
-    return (rect.top + rect.bottom) / 2;
-}
-
 /// Whether the denominator stands under the numerator, close, and the two centred on each other: the narrower stands
 /// nearer the middle of the wider than its start, where a letter's upper and lower scripts begin alike.
 bool standsUnder(const Term& numerator, const Term& denominator) {
@@ -42,7 +38,7 @@ bool standsUnder(const Term& numerator, const Term& denominator) {
     const double size = std::max(numerator.fontSize, denominator.fontSize);
     const double offCentre = std::abs((over.left + over.right) - (under.left + under.right)) / 2;
     const double inset = std::abs(over.width() - under.width()) / 2;
-    return middleOf(under) > over.bottom && middleOf(over) < under.top && under.top - over.bottom < size &&
+    return under.middle() > over.bottom && over.middle() < under.top && under.top - over.bottom < size &&
            offCentre <= inset / 2 + touchingGap * size;
 }
 
@@ -54,8 +50,8 @@ std::optional<double> gapBeside(const PdfLineWord& word, const Term& numerator, 
     if (word.rotation != 0 || word.characters.empty() || size > fractionSize * word.fontSize)
         return std::nullopt;
     const PdfRect rect = extentOf(word);
-    const double middle = middleOf(rect);
-    if (middle <= middleOf(numerator.extent) || middle >= middleOf(denominator.extent))
+    const double middle = rect.middle();
+    if (middle <= numerator.extent.middle() || middle >= denominator.extent.middle())
         return std::nullopt;
     const double left = std::min(numerator.extent.left, denominator.extent.left);
     const double right = std::max(numerator.extent.right, denominator.extent.right);

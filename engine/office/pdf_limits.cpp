@@ -273,13 +273,12 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     const double bottom = std::max(extent.bottom, underMore ? facts[*underMore].extent.bottom : underExtent.bottom);
     // Scripts in a line of text are set close to its letters, which may reach past their inner edges: the rest of the
     // formula stands between their middles.
-    const auto middleOf = [](const PdfRect& rect) { return (rect.top + rect.bottom) / 2; };
     const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
                       !hasOver ? extent.top
-                      : inText ? middleOf(overExtent)
+                      : inText ? overExtent.middle()
                                : overExtent.bottom,
                       !under   ? std::max(extent.bottom, extent.top + op.measure)
-                      : inText ? middleOf(underExtent)
+                      : inText ? underExtent.middle()
                                : underExtent.top,
                       std::min(extent.top, overExtent.top), bottom};
     const bool restInLine = !downward && at + 1 < line.words.size();

@@ -415,10 +415,9 @@ public:
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         // On a level line the baseline stands below the middles of its boxes, or little above them, also of a glyph
         // that Nastaliq raises into the line above, whose spaces stand there on their own baseline.
-        const double low = rotation == 0
-                               ? std::min((a.top + a.bottom) / 2, (b.top + b.bottom) / 2) - baselineOverMiddle * size
-                           : upright ? std::min(a.top, b.top)
-                                     : std::min(a.left, b.left);
+        const double low = rotation == 0 ? std::min(a.middle(), b.middle()) - baselineOverMiddle * size
+                           : upright     ? std::min(a.top, b.top)
+                                         : std::min(a.left, b.left);
         const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.

@@ -23,6 +23,8 @@ struct PdfRect {
 
     double width() const { return right - left; }
     double height() const { return bottom - top; }
+    /// Halfway from its top to its bottom.
+    double middle() const { return (top + bottom) / 2; }
     /// Where it starts and ends along a line turned by `rotation` quarter turns, growing in the line's direction.
     double startAlong(int rotation) const {
         return rotation == 1 ? top : rotation == 2 ? -right : rotation == 3 ? -bottom : left;
