@@ -498,8 +498,12 @@ TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThe
         text.pop_back();
     std::ranges::replace(text, '\n', ' ');
     const SpacesRead spaces = spacesRead(text, read);
-    EXPECT_THAT(spaces.added, testing::ElementsAre("erun gen "));
+    EXPECT_THAT(spaces.added, testing::IsEmpty());
     EXPECT_EQ(spaces.missing, 0);
+    // Where the file names no language, a whole word that fills a paragraph's first line keeps its space.
+    ASSERT_TRUE(load("first-word.pdf", test::readFile(fixture("justified-xelatex-german-first-word.pdf"))));
+    EXPECT_THAT(texts(),
+                testing::Contains("Rechtsbehelfsbelehrungen liegen jedem Bescheid bei, den die Stadt verschickt."));
 }
 
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
