@@ -1062,31 +1062,35 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
     // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
     // within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
-    std::size_t endsWithinSentences = 0;
-    std::array<double, 2 * linesToMeasure + 1> withinSentences{};
-    bool wordsAloneSpread = false;
-    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
-        if (at > line + 1 && !follows(at - 1, at))
-            break;
-        if (at == line || mayEndParagraph(boxes[lines[at].endBox - 1]))
-            continue;
-        if (lines[at].words.size() >= 2)
-            withinSentences[endsWithinSentences++] = lines[at].rect.right;
-        else if (!lines[at].words.empty())
-            wordsAloneSpread =
-                wordsAloneSpread || lines[at].words.front().spread >= narrowestWordSpace * shown.fontSize;
-    }
-    const auto ends = std::span(withinSentences).first(endsWithinSentences);
-    std::ranges::sort(ends);
-    const double column = ends.empty() ? -INFINITY : ends[ends.size() / 2];
-    const bool justifiedColumn = ends.size() >= fewestJustifiedEnds &&
-                                 ends.front() >= column - roundedEnd * shown.fontSize &&
-                                 (shown.words.size() >= 2 || wordsAloneSpread);
+    // Asked only of a line that ends a sentence.
+    const auto shortOfJustifiedColumn = [&] {
+        std::size_t endsWithinSentences = 0;
+        std::array<double, 2 * linesToMeasure + 1> withinSentences{};
+        bool wordsAloneSpread = false;
+        for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line + 1 && !follows(at - 1, at))
+                break;
+            if (at == line || mayEndParagraph(boxes[lines[at].endBox - 1]))
+                continue;
+            if (lines[at].words.size() >= 2)
+                withinSentences[endsWithinSentences++] = lines[at].rect.right;
+            else if (!lines[at].words.empty())
+                wordsAloneSpread =
+                    wordsAloneSpread || lines[at].words.front().spread >= narrowestWordSpace * shown.fontSize;
+        }
+        const auto ends = std::span(withinSentences).first(endsWithinSentences);
+        if (ends.size() < fewestJustifiedEnds || (shown.words.size() < 2 && !wordsAloneSpread))
+            return false;
+        std::ranges::sort(ends);
+        const double column = ends[ends.size() / 2];
+        return ends.front() >= column - roundedEnd * shown.fontSize &&
+               column - shown.rect.right > narrowestWordSpace * shown.fontSize;
+    };
     const bool shortOfJustified =
         afterSentence &&
         ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
-         (justifiedColumn && column - shown.rect.right > narrowestWordSpace * shown.fontSize));
+         shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
                            word.spaced && roomBelow >= word.width, shortOfJustified};
 }
