@@ -224,17 +224,21 @@ struct MarginCut {
     PdfBox* box;
     std::string before;
     std::string after;
+    /// Whether the line is its paragraph's first, which no full line before it shows to be a piece of a word too wide
+    /// for its line rather than a whole word that fills it.
+    bool first;
 };
 
 /// Joins the pieces of words cut at the margin. Where the document names its language, whose words a producer may set
 /// alone on their lines as closely as such a piece, only where that language breaks no word between them, as it does
-/// between two words of a compound: where it has no dictionary here, the space stays.
+/// between two words of a compound: where it has no dictionary here, the space stays. A paragraph's first line is
+/// taken for a piece only where that language tells.
 void joinAtMargin(const std::vector<MarginCut>& cuts, std::string_view language) {
     if (cuts.empty())
         return;
     if (language.empty()) {
         for (const MarginCut& cut : cuts)
-            cut.box->joinsNext = true;
+            cut.box->joinsNext = !cut.first;
         return;
     }
     std::vector<std::string> words;
@@ -262,9 +266,10 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             if (paragraph.continued)
                 continue;
             PdfBox* before = nullptr;
+            const PdfBox* firstOfParagraph = nullptr;
             bool beforeBrokenAtSpaces = false;
             bool beforeHangulAtSpaces = false;
-            // Whether a line before `before` ends full.
+            // Whether a line before `before` ends full, or none does.
             bool beforeFull = false;
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
             // Where its lines end at the margin.
@@ -308,11 +313,13 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                             if (!before->joinsNext && cutAtMargin(*before, next, start, margin, beforeFull))
-                                marginCuts.push_back(
-                                    {before, lowerCase(lastPartOf(before->text)), lowerCase(firstPartOf(next.text))});
+                                marginCuts.push_back({before, lowerCase(lastPartOf(before->text)),
+                                                      lowerCase(firstPartOf(next.text)), before == firstOfParagraph});
                         }
                     }
-                    beforeFull = before && reachesMargin(*before, margin);
+                    if (!before)
+                        firstOfParagraph = &pages[on].boxes[box];
+                    beforeFull = !before || reachesMargin(*before, margin);
                     before = &pages[on].boxes[box];
                     beforeBrokenAtSpaces = pages[on].phrasesBrokenAtSpaces;
                     beforeHangulAtSpaces = pages[on].hangulBrokenAtSpaces;

@@ -64,6 +64,9 @@ constexpr double justifiedEnd = 0.05;
 /// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
 /// close to their margin meet at one place now and then.
 constexpr std::size_t fewestJustifiedEnds = 4;
+/// As a part of the font size, how far apart the ends of two lines of a justified column lie at most where the producer
+/// rounds the places of its glyphs to whole points, as one that sets text for a screen does.
+constexpr double roundedEnd = 0.1;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
 
@@ -1055,9 +1058,39 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
             break;
         endingJustified += at != line && endsJustified(at) ? 1 : 0;
     }
-    const bool shortOfJustified = afterSentence && line > 0 && follows(line - 1, line) && endsJustified(line - 1) &&
-                                  endingJustified >= fewestJustifiedEnds &&
-                                  justified - shown.rect.right > narrowestWordSpace * shown.fontSize;
+    // Where every line around it that goes on within its sentence ends at one place, the column is justified, though
+    // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
+    // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
+    // within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
+    // Asked only of a line that ends a sentence.
+    const auto shortOfJustifiedColumn = [&] {
+        std::size_t endsWithinSentences = 0;
+        std::array<double, 2 * linesToMeasure + 1> withinSentences{};
+        bool wordsAloneSpread = false;
+        for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line + 1 && !follows(at - 1, at))
+                break;
+            if (at == line || mayEndParagraph(boxes[lines[at].endBox - 1]))
+                continue;
+            if (lines[at].words.size() >= 2)
+                withinSentences[endsWithinSentences++] = lines[at].rect.right;
+            else if (!lines[at].words.empty())
+                wordsAloneSpread =
+                    wordsAloneSpread || lines[at].words.front().spread >= narrowestWordSpace * shown.fontSize;
+        }
+        const auto ends = std::span(withinSentences).first(endsWithinSentences);
+        if (ends.size() < fewestJustifiedEnds || (shown.words.size() < 2 && !wordsAloneSpread))
+            return false;
+        std::ranges::sort(ends);
+        const double column = ends[ends.size() / 2];
+        return ends.front() >= column - roundedEnd * shown.fontSize &&
+               column - shown.rect.right > narrowestWordSpace * shown.fontSize;
+    };
+    const bool shortOfJustified =
+        afterSentence &&
+        ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
+          justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
+         shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
                            word.spaced && roomBelow >= word.width, shortOfJustified};
 }

@@ -386,7 +386,7 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
 /// names a language that has no dictionary here to tell its cut from the end of a word alone on its line. Each
 /// paragraph is a text that ends its sentence: a line of two words stretched within a sentence is no table's row, and a
 /// short line before a word spread alone on its line ends its paragraph where the word's letters would have fitted in
-/// its room. A short last line before a word too long for its room goes on with it.
+/// its room, or where it ends a sentence short of the justified lines around it, before a word too long for its room.
 TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideTheirWords) {
     const struct {
         const char* name;
@@ -394,12 +394,12 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         std::size_t cutAtMargin;
         std::size_t paragraphs;
     } files[] = {
-        {"justified-pango-german", "justified-german.txt", 0, 4},
+        {"justified-pango-german", "justified-german.txt", 0, 5},
         {"justified-pango-german-wide", "justified-german.txt", 0, 5},
         {"justified-chromium-german", "justified-german.txt", 0, 5},
         {"justified-writer-german", "justified-german.txt", 4, 5},
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
-        {"justified-pango-english", "justified-english.txt", 0, 2},
+        {"justified-pango-english", "justified-english.txt", 0, 3},
         {"justified-pango-georgian", "para-pango-georgian.txt", 0, 5},
     };
     for (const auto& [name, source, cutAtMargin, paragraphs] : files) {
@@ -422,10 +422,67 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
     }
 }
 
+/// On a justified page every line of a paragraph but its last ends at the margin, so a line that ends a sentence short
+/// of it is a paragraph's last, however long the next line's first word: set by Pango, which rounds its glyphs' places
+/// to whole points so that its justified lines end up to a point apart, by the office suite and by XeLaTeX and
+/// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil. A line of one word, which
+/// has no space to stretch, tells it only where the page spreads the letters of such lines within their sentences, as
+/// Pango does and the office suite does not. Set ragged, a line that ends a sentence short before a word too long for
+/// its room may go on with its paragraph, and does: no text ends within one. Each text holds the grapheme clusters of
+/// the paragraphs it reads, in order.
+TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
+    const struct {
+        const char* name;
+        const char* source;
+        bool justified;
+    } files[] = {
+        {"justified-pango-german-narrow", "justified-german.txt", true},
+        {"longword-pango-german", "longword-german.txt", true},
+        {"justified-pango-georgian-narrow", "para-pango-georgian.txt", true},
+        {"justified-writer-german-short", "justified-german.txt", true},
+        {"longword-writer-english", "longword-english.txt", true},
+        {"para-writer-tamil-justified", "para-pango-tamil.txt", true},
+        {"longword-xelatex-english", "longword-english.txt", true},
+        {"longword-lualatex-english", "longword-english.txt", true},
+        {"longword-xelatex-german", "longword-german.txt", true},
+        {"longword-lualatex-german", "longword-german.txt", true},
+        {"longword-pango-german-ragged", "longword-german.txt", false},
+        {"longword-pango-english-ragged", "longword-english.txt", false},
+    };
+    for (const auto& [name, source, justified] : files) {
+        const std::string pdf = std::string(name) + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        // Each text as the clusters of the source's paragraphs that it holds, whole.
+        std::istringstream lines(test::readFile(fixture(source)));
+        std::vector<std::string> paragraphs;
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        std::vector<std::string> read;
+        std::size_t paragraph = 0;
+        for (const std::string& text : texts()) {
+            const std::vector<std::string> clusters = clustersOf(text);
+            std::vector<std::string> whole;
+            std::string held;
+            while (paragraph < paragraphs.size() && whole.size() < clusters.size()) {
+                const std::vector<std::string> next = clustersOf(paragraphs[paragraph]);
+                whole.insert(whole.end(), next.begin(), next.end());
+                held += (held.empty() ? "" : " ") + paragraphs[paragraph++];
+            }
+            EXPECT_EQ(clusters, whole) << name << ": " << text;
+            read.push_back(held);
+        }
+        EXPECT_EQ(paragraph, paragraphs.size()) << name;
+        if (justified) {
+            EXPECT_EQ(read, paragraphs) << name;
+        }
+    }
+}
+
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
 /// file's language tells them: its patterns break "Straßenverkehrsbehörde" from "verschickt" and the other whole
-/// words from the words after them, but none of the cut words at their cuts. A paragraph's first line, which no full
-/// line comes before, keeps its space.
+/// words from the words after them, but none of the cut words at their cuts, nor the piece of one on a paragraph's
+/// first line, which no full line comes before: only the language tells such a piece from a whole word that fills the
+/// line.
 TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThere) {
     const std::filesystem::path system = platform::HyphenationDictionary::folder();
     folder.write("hyphen/hyph_de_DE.dic", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\ne1v\ng1e\nn1f\n");
@@ -441,8 +498,12 @@ TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThe
         text.pop_back();
     std::ranges::replace(text, '\n', ' ');
     const SpacesRead spaces = spacesRead(text, read);
-    EXPECT_THAT(spaces.added, testing::ElementsAre("erun gen "));
+    EXPECT_THAT(spaces.added, testing::IsEmpty());
     EXPECT_EQ(spaces.missing, 0);
+    // Where the file names no language, a whole word that fills a paragraph's first line keeps its space.
+    ASSERT_TRUE(load("first-word.pdf", test::readFile(fixture("justified-xelatex-german-first-word.pdf"))));
+    EXPECT_THAT(texts(),
+                testing::Contains("Rechtsbehelfsbelehrungen liegen jedem Bescheid bei, den die Stadt verschickt."));
 }
 
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
