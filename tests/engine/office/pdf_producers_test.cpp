@@ -532,7 +532,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
 /// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
 /// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
-/// are lost. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
+/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
+/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
+/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
 /// joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
@@ -554,6 +556,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
         {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
+        {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
