@@ -612,20 +612,25 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
 }
 
 /// A justified line of a single phrase, which Pango spreads to the margin, ends at a space, though it reaches the
-/// margin as a line that Pango broke inside a word where it was full does: in Khmer OS Battambang, Pango draws a vowel
-/// sign of such a line apart from its letter, which reads a letter late, so that the words of the phrase cannot be
-/// told. Each paragraph holds the spaces of its source.
+/// margin as a line that Pango broke inside a word where it was full does. In Khmer OS Battambang and Siemreap, Pango
+/// spreads the clusters of such a line so far apart that the point at which it draws a cluster's last vowel sign or
+/// mark stands nearer the next cluster than its own: each reads with the letter that the text map gives it after. Each
+/// paragraph holds the letters and the spaces of its source.
 TEST_F(PdfProducers, KeepTheSpaceAfterAJustifiedLineOfOnePhrase) {
-    const std::string name = "para-pango-khmer-justified-battambang.pdf";
-    EXPECT_TRUE(load(name, test::readFile(fixture(name))));
     std::vector<std::string> paragraphs;
     std::istringstream lines(test::readFile(fixture("para-khmer-three.txt")));
     for (std::string line; std::getline(lines, line);)
         paragraphs.push_back(line);
-    const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), paragraphs.size());
-    for (std::size_t at = 0; at < read.size(); ++at)
-        EXPECT_EQ(std::ranges::count(read[at], ' '), std::ranges::count(paragraphs[at], ' ')) << read[at];
+    for (const char* font : {"battambang", "siemreap"}) {
+        const std::string name = "para-pango-khmer-justified-" + std::string(font) + ".pdf";
+        EXPECT_TRUE(load(name, test::readFile(fixture(name))));
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << name;
+        for (std::size_t at = 0; at < read.size(); ++at) {
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ": " << read[at];
+            EXPECT_EQ(std::ranges::count(read[at], ' '), std::ranges::count(paragraphs[at], ' ')) << read[at];
+        }
+    }
 }
 
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and
