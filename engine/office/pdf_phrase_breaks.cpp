@@ -152,8 +152,9 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         if (!(room >= word)) {
             ends.full += word < phraseWidth ? 1 : 0;
             const PdfBox::Word& last = line.words.back();
-            ends.insideWord += !mayBreakBetween(line.text, next.text) &&
-                                       (last.right - last.left) + space + phraseWidth <= shape.margin - shape.start
+            ends.insideWord += ends.insideWord < 2 &&
+                                       (last.right - last.left) + space + phraseWidth <= shape.margin - shape.start &&
+                                       !mayBreakBetween(line.text, next.text)
                                    ? 1
                                    : 0;
             const auto [gaps, count] = gapsOf(line);
