@@ -414,8 +414,7 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
             const double start = startOf(units[i].box, rotation);
             const double letterStart = startOf(units[letter].box, rotation);
             const std::size_t next = drawnNext[i];
-            const bool shortOfNext = next != none && startOf(units[next].box, rotation) > letterStart &&
-                                     start < startOf(units[next].box, rotation) - size * zeroWidth;
+            const bool shortOfNext = next != none && start < startOf(units[next].box, rotation) - size * zeroWidth;
             if (start >= letterStart - size * zeroWidth &&
                 (start <= endOf(units[letter].box, rotation) + size / 2 || shortOfNext))
                 host = letter;
