@@ -74,14 +74,21 @@ struct LineEnds {
     /// Of the full ones, those whose gaps, widened past the narrowest of their run's, would have held the next line's
     /// first word with a letter to spare: justification stretched them.
     int loose = 0;
+    /// Of the full ones, those that end where Unicode's line breaking finds no word's end, inside a phrase that a line
+    /// would have held whole: a producer that breaks at spaces alone breaks inside a phrase only where it is wider
+    /// than its line, and one whose dictionary finds other words than Unicode's may leave room for the first of those.
+    int insideWord = 0;
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Lines ending short
     /// of a phrase where nothing ends a paragraph, as many as the full ones or more, show that the producer breaks at
     /// spaces alone, and so do two that end within a sentence, which only a paragraph's end would leave short, and two
     /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
-    /// no more than another dictionary's longer word.
+    /// no more than another dictionary's longer word. Two lines broken inside a phrase that a line would have held
+    /// show a dictionary, whatever its words.
     bool showBreaksAtSpacesOnly() const {
+        if (insideWord > 1)
+            return false;
         return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase >= full) || loose > 1;
     }
 };
@@ -144,6 +151,12 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const double letter = next.fontSize;
         if (!(room >= word)) {
             ends.full += word < phraseWidth ? 1 : 0;
+            const PdfBox::Word& last = line.words.back();
+            ends.insideWord += ends.insideWord < 2 &&
+                                       (last.right - last.left) + space + phraseWidth <= shape.margin - shape.start &&
+                                       !mayBreakBetween(line.text, next.text)
+                                   ? 1
+                                   : 0;
             const auto [gaps, count] = gapsOf(line);
             const double widened = gaps - narrowestGap * static_cast<double>(count);
             // A line of one phrase that justification spread to the margin holds far fewer characters to a point

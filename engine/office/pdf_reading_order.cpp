@@ -349,6 +349,15 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         if (last != none && (units[last].word == units[j].word || line.words[units[last].word].drawn + 1 == ofMark))
             givenAfter[j] = last;
     }
+    // The letter that the file draws next after each mark, of either direction.
+    std::vector<std::size_t> drawnNext(units.size(), none);
+    for (std::size_t step = drawn.size(), next = none; step-- > 0;) {
+        const std::size_t j = drawn[step];
+        if (units[j].onlyMarks())
+            drawnNext[j] = next;
+        else
+            next = j;
+    }
     // The holam is written over the left end of its letter, where fonts draw it.
     const auto atLeftEnd = [&](std::size_t mark) {
         const char32_t code = units[mark].characters.front().code;
@@ -397,12 +406,17 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         std::pair<double, double> nearest;
         // Where it stands on that letter or after it, near its end, it is that letter's, even where it stands nearer
         // the next: a spacing mark set after a cluster, as the visarga of Burmese is, begins the next piece that the
-        // file draws.
+        // file draws. So it is where it stands anywhere short of the letter drawn next, further on: justification
+        // that spreads a line's clusters apart may set the point at which the file draws a cluster's last mark
+        // nearer the next cluster than its own.
         if (const std::size_t letter = givenAfter[i]; letter != none) {
             const double size = line.words[units[i].word].fontSize;
             const double start = startOf(units[i].box, rotation);
-            if (start >= startOf(units[letter].box, rotation) - size * zeroWidth &&
-                start <= endOf(units[letter].box, rotation) + size / 2)
+            const double letterStart = startOf(units[letter].box, rotation);
+            const std::size_t next = drawnNext[i];
+            const bool shortOfNext = next != none && start < startOf(units[next].box, rotation) - size * zeroWidth;
+            if (start >= letterStart - size * zeroWidth &&
+                (start <= endOf(units[letter].box, rotation) + size / 2 || shortOfNext))
                 host = letter;
         }
         // There the point at which the file draws the mark tells, not where the line's ink offset sets it, which the

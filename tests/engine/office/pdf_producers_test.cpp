@@ -593,7 +593,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
 /// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
 /// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
-/// are lost. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
+/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
+/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
+/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
 /// joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
@@ -615,6 +617,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
         {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
+        {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
@@ -670,20 +673,25 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
 }
 
 /// A justified line of a single phrase, which Pango spreads to the margin, ends at a space, though it reaches the
-/// margin as a line that Pango broke inside a word where it was full does: in Khmer OS Battambang, Pango draws a vowel
-/// sign of such a line apart from its letter, which reads a letter late, so that the words of the phrase cannot be
-/// told. Each paragraph holds the spaces of its source.
+/// margin as a line that Pango broke inside a word where it was full does. In Khmer OS Battambang and Siemreap, Pango
+/// spreads the clusters of such a line so far apart that the point at which it draws a cluster's last vowel sign or
+/// mark stands nearer the next cluster than its own: each reads with the letter that the text map gives it after. Each
+/// paragraph holds the letters and the spaces of its source.
 TEST_F(PdfProducers, KeepTheSpaceAfterAJustifiedLineOfOnePhrase) {
-    const std::string name = "para-pango-khmer-justified-battambang.pdf";
-    EXPECT_TRUE(load(name, test::readFile(fixture(name))));
     std::vector<std::string> paragraphs;
     std::istringstream lines(test::readFile(fixture("para-khmer-three.txt")));
     for (std::string line; std::getline(lines, line);)
         paragraphs.push_back(line);
-    const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), paragraphs.size());
-    for (std::size_t at = 0; at < read.size(); ++at)
-        EXPECT_EQ(std::ranges::count(read[at], ' '), std::ranges::count(paragraphs[at], ' ')) << read[at];
+    for (const char* font : {"battambang", "siemreap"}) {
+        const std::string name = "para-pango-khmer-justified-" + std::string(font) + ".pdf";
+        EXPECT_TRUE(load(name, test::readFile(fixture(name))));
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs.size()) << name;
+        for (std::size_t at = 0; at < read.size(); ++at) {
+            EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ": " << read[at];
+            EXPECT_EQ(std::ranges::count(read[at], ' '), std::ranges::count(paragraphs[at], ' ')) << read[at];
+        }
+    }
 }
 
 /// Urdu in Nastaliq, whose words step down from right to left, each on a slope of its own, set by Pango, Chromium and

@@ -60,6 +60,29 @@ TEST(PdfReadingOrder, ReadsALetterWithoutAWidthInTheOrderOfDrawing) {
     }
 }
 
+/// A mark that the file draws after its letter, without a width, as a word of its own, is that letter's wherever it
+/// stands in the gap before the letter drawn next, even nearer the next, as justification that spreads a line's
+/// clusters apart sets it; where it stands past the start of the next letter, it is the one that it stands over.
+TEST(PdfReadingOrder, ReadsAMarkInTheGapAfterItsLetterWithThatLetter) {
+    // Khmer "ក", the vowel sign i and "ខ", the consonants 6 wide in 10 points, 18 apart.
+    const struct {
+        double markAt;
+        const char* read;
+    } cases[] = {
+        {79, "ក\u17B7ខ"},
+        {90, "ក\u17B7ខ"},
+        {95.5, "ក\u17B7ខ"},
+        {98, "កខ\u17B7"},
+    };
+    for (const auto& [markAt, read] : cases) {
+        PdfLine line;
+        line.words.push_back({.characters = {{U'\u1780', {72, 90, 78, 100}}}, .fontSize = 10, .drawn = 0});
+        line.words.push_back({.characters = {{U'\u17B7', {markAt, 88, markAt, 98}}}, .fontSize = 10, .drawn = 1});
+        line.words.push_back({.characters = {{U'\u1781', {96, 90, 102, 100}}}, .fontSize = 10, .drawn = 2});
+        EXPECT_EQ(test::read(line), read) << markAt;
+    }
+}
+
 } // namespace
 } // namespace ust
 
