@@ -958,7 +958,7 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
     // A formula is one word to the reader, bounds and scripts with it: it would have fitted whole or not at all.
-    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after.text);
+    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after);
     const double width = formulaWords > 1 && formulaWords <= after.words.size() && formulaWords <= next.words.size()
                              ? next.words[formulaWords - 1].right - word.left
                              : word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
@@ -1291,7 +1291,7 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const PdfBox& last = boxes[above.endBox - 1];
     const PdfBox& first = boxes[shown.firstBox];
     const auto formulaDidNotFit = [&] {
-        if (wordsOfFormulaAtStart(first.text) == 0)
+        if (wordsOfFormulaAtStart(first) == 0)
             return false;
         const std::optional<RoomForNextWord> room =
             leavesRoomForNextWord(boxes, lines, line - 1, phrasesBrokenAtSpaces);

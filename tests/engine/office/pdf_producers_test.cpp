@@ -831,7 +831,13 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"inline-lualatex-formulas", unicode},
           {"inline-xelatex-formulas", unicode},
           // Ragged lines: a fraction at a line's start and one at its end, an integral and a congruence that begin
-          // lines after lines that end short of them, and a union's upper limit of several words.
+          // lines after lines that end short of them, and a union's upper limit of several words. pdfTeX's text map
+          // gives the integral and the letters of a formula at a line's start as plain letters, "R" and "B", which
+          // its fonts of mathematics draw.
+          {"inline-latex-breaks",
+           std::vector<std::vector<const char*>>{
+               {"isthen1b−atimesits", "sentenceisn(n+1)2,wherever", "unionSi=1m(x0)Uiof", "meetTj=1m(x0)Vjof"},
+               {"sinceR1∞x−2dx=1holds,", "Qk=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
           {"inline-lualatex-breaks", breaks},
           {"inline-xelatex-breaks", breaks},
           {"inline-chromium-breaks", breaks},
