@@ -821,7 +821,7 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
     const std::vector<std::vector<const char*>> breaks{
         {"isthen1𝑏−𝑎timesits", "sentenceis𝑛(𝑛+1)2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
-        {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and"}};
+        {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and", "inverse𝐵−1𝑡=𝐵−𝑡of"}};
     for (const auto& [name, paragraphs] :
          {std::pair{
               "inline-latex-formulas",
@@ -843,10 +843,12 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"inline-chromium-breaks", breaks},
           // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
           // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
+          // A letter's upper script reads before its lower one, as on TeX's pages, though the browser draws the
+          // lower first.
           {"inline-chromium-formulas",
            std::vector<std::vector<const char*>>{
                {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
-               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is"}}}}) {
+               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
