@@ -3,6 +3,8 @@
 /// call it.
 #pragma once
 
+#include "office/pdf_page.h"
+
 #include <string_view>
 
 namespace ust {
@@ -12,5 +14,8 @@ namespace ust {
 /// the first word that holds a letter of the text. None where they hold no such letter nor operator, as a number
 /// does.
 std::size_t wordsOfFormulaAtStart(std::string_view text);
+/// The same of a box's text, where a font of mathematics that draws a word tells it for a formula's, whatever letters
+/// the file's text map gives for it, as TeX's give plain letters for its italic ones and "R" for an integral.
+std::size_t wordsOfFormulaAtStart(const PdfBox& box);
 
 } // namespace ust

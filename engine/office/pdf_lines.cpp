@@ -5,6 +5,7 @@
 #include "office/pdf_limits.h"
 #include "office/pdf_paragraph_direction.h"
 #include "office/pdf_pre_base_signs.h"
+#include "office/pdf_scripts.h"
 
 #include <unicode/uchar.h>
 
@@ -691,6 +692,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         room.resize(mostLinesKept);
     keepLimitsWithTheirOperators(lines);
     keepFractionsInTheirLines(lines);
+    readUpperScriptsFirst(lines);
     markParagraphDirections(lines);
     return lines;
 }

@@ -163,6 +163,9 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     std::size_t onFirstFoot = 0;
     bool oneFoot = true;
     bool inWord = false;
+    // Of the word being read: whether a font of mathematics draws some of it, and another font a letter of it.
+    bool mathematicsInWord = false;
+    bool textLetterInWord = false;
     // Of those that it shows, and a space for one between them.
     char32_t last = 0;
     char32_t beforeLast = 0;
@@ -185,11 +188,17 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
             box.text += ' ';
             ++box.length;
         }
-        if (!inWord)
+        if (!inWord) {
             box.words.push_back({box.length, static_cast<float>(rect.left), static_cast<float>(rect.right)});
+            mathematicsInWord = textLetterInWord = false;
+        }
         inWord = true;
 
         PdfBox::Word& word = box.words.back();
+        mathematicsInWord = mathematicsInWord || character.mathematical;
+        textLetterInWord =
+            textLetterInWord || (!character.mathematical && u_isalpha(static_cast<UChar32>(character.code)));
+        word.mathematical = mathematicsInWord && !textLetterInWord;
         word.spread +=
             static_cast<float>(std::max(0.0, rect.left - word.right) + std::max(0.0, word.left - rect.right));
         word.left = std::min(word.left, static_cast<float>(rect.left));
@@ -287,6 +296,7 @@ void append(PdfBox& box, const PdfBox& more) {
         if (joins && word.offset == 0) {
             box.words.back().left = std::min(box.words.back().left, word.left);
             box.words.back().right = std::max(box.words.back().right, word.right);
+            box.words.back().mathematical = box.words.back().mathematical && word.mathematical;
             continue;
         }
         word.offset += box.length + space;

@@ -38,6 +38,9 @@ struct PdfBox {
         /// How much wider it stands than its letters: the gaps between them, as justification opens them in a word
         /// alone on its line.
         float spread = 0;
+        /// Whether a font of mathematics alone draws some of it and every letter of it, as TeX's math italic draws a
+        /// formula's letters, which its text map gives as plain ones.
+        bool mathematical = false;
     };
 
     std::string id() const { return "b" + std::to_string(number); }

@@ -313,6 +313,19 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
+/// Whether the box's text begins with a relation alone, as "=" or "⇒", before a space: the next step of a chain of
+/// equations set one under the other, which goes on with the line above.
+bool beginsWithRelation(const PdfBox& box) {
+    const std::string_view text = box.text;
+    const std::size_t end = std::min(text.find(' '), text.size());
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(end), code);
+    static constexpr std::u32string_view operators = U"+−±∓·×∗∘";
+    return end > 0 && static_cast<std::size_t>(at) == end && u_charType(code) == U_MATH_SYMBOL &&
+           operators.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+}
+
 /// Whether the text begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
 bool beginsWithoutCapital(std::string_view text) {
     const auto code = static_cast<UChar32>(utf8_firstCharacter(text));
@@ -961,7 +974,7 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
     // A formula is one word to the reader, bounds and scripts with it: it would have fitted whole or not at all.
-    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after.text);
+    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after);
     const double width = formulaWords > 1 && formulaWords <= after.words.size() && formulaWords <= next.words.size()
                              ? next.words[formulaWords - 1].right - word.left
                              : word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
@@ -1324,7 +1337,7 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const PdfBox& last = boxes[above.endBox - 1];
     const PdfBox& first = boxes[shown.firstBox];
     const auto formulaDidNotFit = [&] {
-        if (wordsOfFormulaAtStart(first.text) == 0)
+        if (wordsOfFormulaAtStart(first) == 0)
             return false;
         const std::optional<RoomForNextWord> room =
             leavesRoomForNextWord(boxes, lines, line - 1, phrasesBrokenAtSpaces);
@@ -1523,9 +1536,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
         // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
         // formula's sentence, however short the formula's line ends and far below it the line stands.
-        const bool afterFormula = line > 0 && spacing.stretched(line - 1) &&
-                                  !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                                  beginsInLowerCase(boxes[lines[line].firstBox]);
+        const bool afterFormula =
+            line > 0 && (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox])) &&
+            !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) && beginsInLowerCase(boxes[lines[line].firstBox]);
+        // Nor does a step of a chain of equations, which begins with its relation under the line above.
+        const bool nextStep = line > 0 && standsUnder(lines, line - 1) &&
+                              !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                              beginsWithRelation(boxes[lines[line].firstBox]);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // A figure's labels, short lines, go on with no line of text that stands beyond a line's reach below them, as
         // a paragraph may go on past a picture set between its lines.
@@ -1538,7 +1555,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || afterFormula || goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
+        else if (runsOn || afterFormula || nextStep ||
+                 goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
             begins = justBroke ||

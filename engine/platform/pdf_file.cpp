@@ -478,11 +478,31 @@ std::vector<std::vector<PdfCharacter>>& characterRooms() {
     return rooms;
 }
 
+/// Whether the font, by its name without the prefix of a subset, is one of TeX's fonts of mathematics alone: Computer
+/// Modern's and Latin Modern's math letters, symbols and big operators, the AMS symbols and Euler's letters, or an
+/// OpenType font of mathematics, named for it.
+bool isMathematicsFont(const GooString* name) {
+    if (!name)
+        return false;
+    std::string_view font = name->toStr();
+    if (font.size() > 7 && font[6] == '+')
+        font.remove_prefix(7);
+    for (std::string_view family : {"CMMI", "CMBSY", "CMSY", "CMEX", "MSAM", "MSBM", "EUFM", "EUFB", "EUSM", "EUSB",
+                                    "EUEX", "LMMathItalic", "LMMathSymbols", "LMMathExtension"}) {
+        if (font.starts_with(family))
+            return true;
+    }
+    const std::size_t math = font.find("Math");
+    return math != std::string_view::npos && (math + 4 == font.size() || font[math + 4] == '-');
+}
+
 void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& text) {
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> found = reader.makeWordList();
     std::vector<PdfWord>& words = text.words;
     words.reserve(static_cast<std::size_t>(found->getLength()));
+    const TextFontInfo* lastFont = nullptr;
+    bool lastMathematical = false;
     for (int at = 0; at < found->getLength(); ++at) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
@@ -495,7 +515,13 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
             word.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
-            read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box});
+            // A page draws in a few fonts, most words in one.
+            const TextFontInfo* font = word.getFontInfo(character);
+            if (font != lastFont) {
+                lastFont = font;
+                lastMathematical = font && isMathematicsFont(font->getFontName());
+            }
+            read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box, false, lastMathematical});
         }
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);

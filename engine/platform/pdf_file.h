@@ -62,6 +62,9 @@ struct PdfCharacter {
     /// several letters. The letters of a glyph come in the order in which the file gives them, which is that in which
     /// they are read.
     bool continuesGlyph = false;
+    /// Whether the font that draws it is one of mathematics alone, as TeX's fonts of math letters, symbols and big
+    /// operators are: their text maps give an italic letter as a plain one, and an integral as "R".
+    bool mathematical = false;
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.

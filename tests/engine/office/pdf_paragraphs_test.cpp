@@ -441,6 +441,46 @@ TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence
         testing::Not(testing::Contains(HasSubstr("ist genau dann"))));
 }
 
+/// The steps of a chain of equations, each begun with its relation under the one before at the column where the
+/// relations of the lines above stand, go on with the sentence that the chain begins in, and so do the words in lower
+/// case under its last step, as in a book of lecture notes; a line that ends a sentence parts its paragraph.
+TEST(PdfParagraphStarts, ReadTheStepsOfAChainOfEquationsInTheirSentence) {
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{137.3, 296.3, 424.0, 308.1}, 1.5, "O. B. d. A. seien ϕ1(R) und ϕ2(R) in der selben Halbebene."},
+                    {{137.3, 314.3, 326.9, 328.4}, 0.9, "Es gilt: d(P 0 , ϕ1(R)) = d(ϕ1(P ), ϕ1(R))"},
+                    {{238.7, 333.2, 284.9, 344.1}, 0, "= d(P, R)"},
+                    {{238.7, 349.7, 326.9, 361.5}, 0.9, "= d(ϕ2(P ), ϕ2(R))"},
+                    {{238.7, 363.9, 309.3, 378.0}, 0.9, "= d(P 0 , ϕ2(R))"},
+                    {{137.3, 377.9, 326.2, 391.5}, 0.9, "und analog d(Q0, ϕ1(R)) = d(Q0, ϕ2(R))."},
+                    {{95.9, 399.7, 539.2, 418.7},
+                     8.4,
+                     "(Teil ii) Seien P , Q und R Fixpunkte von ϕ, R ∈/ P Q und A ∈/ P Q ∪ P R ∪ QR. Sei B ∈"},
+                    {{137.3, 420.3, 539.2, 431.2}, 0.9, "g und seien C und D die Bilder von B unter den beiden."},
+                }),
+                ElementsAre("O. B. d. A. seien ϕ1(R) und ϕ2(R) in der selben Halbebene.",
+                            "Es gilt: d(P 0 , ϕ1(R)) = d(ϕ1(P ), ϕ1(R))",
+                            "(Teil ii) Seien P , Q und R Fixpunkte von ϕ, R ∈/ P Q und A ∈/ P Q ∪ P R ∪ QR. Sei B ∈"));
+}
+
+/// A chain of equations set one under the other, each step begun with its relation under the one before, reads as one
+/// formula in the sentence that it begins on, and the words in lower case under it go on with that sentence; the
+/// sentence after a display begins a text of its own.
+TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
+    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-equations.pdf";
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    std::vector<std::string> read = texts();
+    for (std::string& text : read)
+        std::erase(text, ' ');
+    EXPECT_THAT(
+        read,
+        testing::Contains(testing::AllOf(
+            testing::StartsWith("Itholdsthat:d(P′,φ1(R))=d(φ1(P),φ1(R))=d(P,R)=d(φ2(P),φ2(R))=d(P′,φ2(R))andlikewise"),
+            testing::EndsWith("fromP′andfromQ′."))))
+        << testing::PrintToString(read);
+    for (const char* start : {"Hence", "d(A,C)+d(C,B)>d(A,B)⇒d(C,B)>", "Thelastline"})
+        EXPECT_THAT(read, testing::Contains(testing::StartsWith(start))) << start;
+}
+
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));

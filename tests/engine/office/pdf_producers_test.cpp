@@ -890,7 +890,7 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
     const std::vector<std::vector<const char*>> breaks{
         {"isthen1𝑏−𝑎timesits", "sentenceis𝑛(𝑛+1)2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
-        {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and"}};
+        {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and", "inverse𝐵−1𝑡=𝐵−𝑡of"}};
     for (const auto& [name, paragraphs] :
          {std::pair{
               "inline-latex-formulas",
@@ -900,16 +900,24 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"inline-lualatex-formulas", unicode},
           {"inline-xelatex-formulas", unicode},
           // Ragged lines: a fraction at a line's start and one at its end, an integral and a congruence that begin
-          // lines after lines that end short of them, and a union's upper limit of several words.
+          // lines after lines that end short of them, and a union's upper limit of several words. pdfTeX's text map
+          // gives the integral and the letters of a formula at a line's start as plain letters, "R" and "B", which
+          // its fonts of mathematics draw.
+          {"inline-latex-breaks",
+           std::vector<std::vector<const char*>>{
+               {"isthen1b−atimesits", "sentenceisn(n+1)2,wherever", "unionSi=1m(x0)Uiof", "meetTj=1m(x0)Vjof"},
+               {"sinceR1∞x−2dx=1holds,", "Qk=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
           {"inline-lualatex-breaks", breaks},
           {"inline-xelatex-breaks", breaks},
           {"inline-chromium-breaks", breaks},
           // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
           // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
+          // A letter's upper script reads before its lower one, as on TeX's pages, though the browser draws the
+          // lower first.
           {"inline-chromium-formulas",
            std::vector<std::vector<const char*>>{
                {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
-               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is"}}}}) {
+               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
