@@ -25,6 +25,9 @@ namespace {
 /// to stand in one column.
 constexpr double sameMarginTolerance = 0.4;
 constexpr double cellGap = 1.5;
+/// As a part of the font size: how far the first letter of an Arabic word that joins the next may reach past the
+/// word's box towards the line's start, as Nastaliq's initial letters do, a letter's width.
+constexpr double joinedReach = 1;
 constexpr double sameColumnTolerance = 0.2;
 /// How far from each margin of its column a centred line stands at least, and how much further from one than from the
 /// other at most, in its font size.
@@ -80,6 +83,8 @@ struct Line {
         bool widened = false;
         /// How much wider the word stands than its letters.
         double spread = 0;
+        /// How far its first letter may reach past its box towards the line's start.
+        double reach = 0;
     };
 
     std::size_t firstBox;
@@ -133,6 +138,19 @@ Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
                        : Line::Cell{word.left, word.right, false, word.spread};
 }
 
+/// The gap between two words of a line as their letters may leave it.
+double gapBetween(const Line::Cell& before, const Line::Cell& word) {
+    return word.left - word.reach - before.right;
+}
+
+/// Whether the letter at `at` of the text joins the next, as the first letter of most Arabic words does.
+bool joinsNext(std::string_view text, std::size_t at) {
+    std::int32_t offset = static_cast<std::int32_t>(at);
+    UChar32 code = 0;
+    U8_NEXT(text.data(), offset, std::ssize(text), code);
+    return code > 0 && u_getIntPropertyValue(code, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+}
+
 void addCells(Line& line, const PdfBox& box) {
     // The words of a box keep their places across the page alone, which are along a line that runs level.
     if (box.rotation != 0) {
@@ -146,11 +164,14 @@ void addCells(Line& line, const PdfBox& box) {
     if (line.words.empty())
         line.words.reserve(box.words.size());
     for (const PdfBox::Word& shown : box.words) {
+        const std::size_t start = &shown == box.words.data() ? 0 : end + 1;
         end = std::min(box.text.find(' ', end + 1), box.text.size());
         Line::Cell word = alongLine(shown, line.rightToLeft);
         word.widened = endsWidened(box.text, end);
+        if (line.rightToLeft && start < end && joinsNext(box.text, start))
+            word.reach = joinedReach * box.fontSize;
         line.words.push_back(word);
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
+        if (line.cells.empty() || gapBetween(line.cells.back(), word) >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
@@ -166,7 +187,7 @@ void joinCellsOutOfOrder(Line& line) {
     std::ranges::sort(words, {}, &Line::Cell::left);
     line.cells.clear();
     for (const Line::Cell& word : words) {
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * line.fontSize)
+        if (line.cells.empty() || gapBetween(line.cells.back(), word) >= cellGap * line.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
@@ -295,8 +316,7 @@ bool endsInScriptWithoutStops(const PdfBox& box) {
 /// reach past their boxes towards the line's start. Such a line may seem to begin short of its margin, and its first
 /// word to be narrower than it is.
 bool beginsJoined(const PdfBox& box) {
-    const auto first = static_cast<UChar32>(utf8_firstCharacter(box.text));
-    return first > 0 && u_getIntPropertyValue(first, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+    return !box.text.empty() && joinsNext(box.text, 0);
 }
 
 /// Whether the line that begins with the box `next` has a start too uncertain to part it from the line that ends with
@@ -757,7 +777,7 @@ bool fitsRow(const Line& line, const Line& row) {
         line.rect.right > row.rect.right + sameColumnTolerance * size)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * size / 2;
+        const bool apart = gapBetween(line.words[word - 1], line.words[word]) >= cellGap * size / 2;
         if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance * size)
             return true;
     }
@@ -827,7 +847,7 @@ bool isPartedAtSentencesAlone(const Line& line) {
     if (line.cells.size() < 2)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * line.fontSize;
+        const bool apart = gapBetween(line.words[word - 1], line.words[word]) >= cellGap * line.fontSize;
         if (apart && !line.words[word - 1].widened)
             return false;
     }

@@ -167,14 +167,16 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
     // further in than it does, but not further out; and a paragraph of one line indented alike over the first line of
     // the next, nearly filling its line or under a last line that nearly fills its own, or a last line of one word that
-    // stands wholly past the indent. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
-    // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
-    // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
-    // margin than the next paragraph's first phrase, though no line above it reaches that margin, and a paragraph's
-    // last line that ends in a khan, Khmer's full stop, short of the indented line of one paragraph under it. Lao set
-    // ragged by Pango, where few lines leave no room for the next line's first word before a phrase of more than that
-    // word, and with first lines indented: an indented first line ends short of the line under it by less than that
-    // line's first phrase, and goes on with it. The German one comes last, as the file whose first line heads it.
+    // stands wholly past the indent; and justified lines whose wide gaps fall before words whose first letters reach
+    // back into them past their boxes, one under the other as a table's head over its row seems to. Khmer set ragged by
+    // Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which
+    // LuaLaTeX finds no space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a
+    // paragraph's last line ends further short of the margin than the next paragraph's first phrase, though no line
+    // above it reaches that margin, and a paragraph's last line that ends in a khan, Khmer's full stop, short of the
+    // indented line of one paragraph under it. Lao set ragged by Pango, where few lines leave no room for the next
+    // line's first word before a phrase of more than that word, and with first lines indented: an indented first line
+    // ends short of the line under it by less than that line's first phrase, and goes on with it. The German one comes
+    // last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -227,6 +229,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-urdu-indented.txt"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-178.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-218.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
