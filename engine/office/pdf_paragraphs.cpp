@@ -432,6 +432,7 @@ public:
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
+        raggedStarts_ = startsRagged();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -536,6 +537,8 @@ public:
                                      std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
                                          sameMargin(lines_[line], lines_[line - 1]) &&
                                      sameMarginAs(line - 1, line - 2);
+        if (raggedStarts_)
+            return false;
         return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                 (backAfter || afterShortLine || fullUnderMargin)) ||
                beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
@@ -719,6 +722,27 @@ private:
         return past > 0 && past <= reach ? margin : shown.rect.left;
     }
 
+    /// Whether the page sets its lines flush with the side where they end and ragged at their starts, as a paragraph
+    /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
+    /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
+    /// further in than the lines around it is not indented.
+    bool startsRagged() const {
+        std::size_t pairs = 0;
+        std::size_t endingAlike = 0;
+        std::size_t beginningApart = 0;
+        for (std::size_t line = 1; line < lines_.size(); ++line) {
+            if (!lineGap(line))
+                continue;
+            ++pairs;
+            const Line& above = lines_[line - 1];
+            const Line& shown = lines_[line];
+            endingAlike +=
+                std::abs(above.rect.right - shown.rect.right) <= std::max(above.fontSize, shown.fontSize) ? 1 : 0;
+            beginningApart += sameStart(line - 1, line) ? 0 : 1;
+        }
+        return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
+    }
+
     /// Whether the two lines begin at one margin of their column.
     bool sameStart(std::size_t a, std::size_t b) const {
         return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
@@ -745,6 +769,7 @@ private:
     std::vector<double> distances_;
     /// Of each line, within its column's margin.
     std::vector<double> starts_;
+    bool raggedStarts_ = false;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;

@@ -158,8 +158,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
     // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
     // line stands further below the line above by its letters than by the foot that most of them share, which alone
-    // tells the gap; and Armenian justified by it on a narrow page, nothing between its paragraphs: a line of one long
-    // word ends short within its paragraph, where the next word would have fitted but for the font's space.
+    // tells the gap, also set flush left, as the suite sets a paragraph asked to begin at its start that names no
+    // direction, its lines ragged where they begin, a last line far in from the lines around it; and Armenian
+    // justified by it on a narrow page, nothing between its paragraphs: a line of one long word ends short within its
+    // paragraph, where the next word would have fitted but for the font's space.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -245,6 +247,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-arabic.tex"},
                  {"para-writer-armenian-narrow.fodt"},
                  {"para-writer-urdu-nastaliq.fodt"},
+                 {"para-writer-urdu-flush-left.fodt"},
+                 {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
