@@ -128,9 +128,9 @@ struct FontTextMap {
 
 /// Whether a glyph that Poppler gives `text` for stands for none. A symbolic font of one byte a code, which names no
 /// encoding, means nothing by its codes: only its text map gives them text, and a code that the map leaves out has
-/// none, as the office suite leaves out the stretch of a justified Arabic word, where Poppler would read the code as
-/// a Latin sign ('"' or '#'). Nor is the stretch text where a map gives it, as U+0640: it is heard as nothing, and a
-/// search for the word must find it without.
+/// none, as the office suite leaves out the stretch of a justified Arabic word and pieces of Nastaliq letters, where
+/// Poppler would read the code as a Latin sign or a space ('"', '#', 'a', ' '). Nor is the stretch text where a map
+/// gives it, as U+0640: it is heard as nothing, and a search for the word must find it without.
 bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps, CharCode code, const Unicode* text,
                      int length) {
     constexpr Unicode tatweel = 0x0640;

@@ -158,7 +158,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
     // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
     // line stands further below the line above by its letters than by the foot that most of them share, which alone
-    // tells the gap, also set flush left, as the suite sets a paragraph asked to begin at its start that names no
+    // tells the gap, also in 10 pt, where the text map leaves out a piece of an alef with madda at the code of a
+    // space, also set flush left, as the suite sets a paragraph asked to begin at its start that names no
     // direction, its lines ragged where they begin, a last line far in from the lines around it; and Armenian
     // justified by it on a narrow page, nothing between its paragraphs: a line of one long word ends short within its
     // paragraph, where the next word would have fitted but for the font's space.
@@ -247,6 +248,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-arabic.tex"},
                  {"para-writer-armenian-narrow.fodt"},
                  {"para-writer-urdu-nastaliq.fodt"},
+                 {"para-writer-urdu-nastaliq-10pt.fodt"},
                  {"para-writer-urdu-flush-left.fodt"},
                  {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"para-chromium-german-indented.html"},
