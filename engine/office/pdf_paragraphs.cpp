@@ -432,7 +432,7 @@ public:
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
-        raggedStarts_ = startsRagged();
+        raggedStarts_ = beginRagged();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -502,6 +502,9 @@ public:
         return *gap - *usual.lineGap > wider &&
                lines_[line].lettersBottom - previous.lettersBottom - usual.bottomStep > wider / 2;
     }
+
+    /// Whether the page's lines begin ragged and end flush, as a paragraph that reads from the right set flush left.
+    bool startsRagged() const { return raggedStarts_; }
 
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is. On a
     /// page of too few lines to judge their distances, that indent sets a line off only after a line that ends short,
@@ -726,7 +729,7 @@ private:
     /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
     /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
     /// further in than the lines around it is not indented.
-    bool startsRagged() const {
+    bool beginRagged() const {
         std::size_t pairs = 0;
         std::size_t endingAlike = 0;
         std::size_t beginningApart = 0;
@@ -1021,7 +1024,8 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
 /// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on;
 /// nor does one before a line whose start is uncertain. Nothing where no line stands under it in its column.
 std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                     std::size_t line, bool phrasesBrokenAtSpaces) {
+                                                     std::size_t line, bool phrasesBrokenAtSpaces,
+                                                     bool raggedStarts = false) {
     if (line + 1 >= lines.size())
         return std::nullopt;
     const Line& shown = lines[line];
@@ -1029,7 +1033,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     if (next.words.empty())
         return std::nullopt;
     if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
-        startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
+        (!raggedStarts && startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox])))
         return RoomForNextWord{false, false};
     // The margin is where the longest of the lines around it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
@@ -1046,6 +1050,23 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     std::size_t first = line;
     while (first > 0 && first + linesToMeasure > line && follows(first - 1, first))
         --first;
+    // Where the page's lines begin ragged, its room stands at its start, before the margin where the longest of the
+    // lines around it begin; the first letters of the line and of the word, joining the next, may reach back past
+    // their boxes by as much as a letter.
+    if (raggedStarts) {
+        double startMargin = shown.rect.left;
+        for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line && !follows(at - 1, at))
+                break;
+            startMargin = std::min(startMargin, lines[at].rect.left);
+        }
+        const double reach = joinedReach * shown.fontSize;
+        const double start = shown.rect.left - (beginsJoined(boxes[shown.firstBox]) ? reach : 0);
+        const RoomForFirstWord word =
+            roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+        const double needed = word.width + (beginsJoined(boxes[next.firstBox]) ? reach : 0);
+        return RoomForNextWord{start - startMargin >= needed, word.spaced && start - next.rect.left >= needed};
+    }
     // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
     // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.
     std::size_t sharingItsEnd = 0;
@@ -1564,7 +1585,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
         // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
-        const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces);
+        const std::optional<RoomForNextWord> room =
+            leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);

@@ -171,7 +171,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // further in than it does, but not further out; and a paragraph of one line indented alike over the first line of
     // the next, nearly filling its line or under a last line that nearly fills its own, or a last line of one word that
     // stands wholly past the indent; and justified lines whose wide gaps fall before words whose first letters reach
-    // back into them past their boxes, one under the other as a table's head over its row seems to. Khmer set ragged by
+    // back into them past their boxes, one under the other as a table's head over its row seems to. Urdu set flush
+    // left by Pango, each paragraph read from the left but for its words: the room that a paragraph's last line
+    // leaves for the next line's first word stands at its start, also where it is a paragraph of one line, less the
+    // reach of its first letter past its box. Khmer set ragged by
     // Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which
     // LuaLaTeX finds no space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a
     // paragraph's last line ends further short of the margin than the next paragraph's first phrase, though no line
@@ -233,6 +236,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-178.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-218.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-flush-left.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-flush-left.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-flush-left-250.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
