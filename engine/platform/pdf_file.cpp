@@ -126,18 +126,20 @@ struct FontTextMap {
     std::bitset<256> mapped;
 };
 
-/// Whether a glyph that Poppler gives `text` for stands for none. A symbolic font of one byte a code, which names no
-/// encoding, means nothing by its codes: only its text map gives them text, and a code that the map leaves out has
-/// none, as the office suite leaves out the stretch of a justified Arabic word and pieces of Nastaliq letters, where
-/// Poppler would read the code as a Latin sign or a space ('"', '#', 'a', ' '). Nor is the stretch text where a map
-/// gives it, as U+0640: it is heard as nothing, and a search for the word must find it without.
+/// Whether a glyph that Poppler gives `text` for stands for none. A symbolic TrueType font of one byte a code, which
+/// names no encoding, means nothing by its codes, which pick its glyphs: only its text map gives them text (a Type 1
+/// font's own encoding names its glyphs, which tell their letters), and a code that the map leaves out has none, as the
+/// office suite leaves out the stretch of a justified Arabic word and pieces of Nastaliq letters, where Poppler would
+/// read the code as a Latin sign or a space ('"', '#', 'a', ' '). Nor is the stretch text where a map gives it, as
+/// U+0640: it is heard as nothing, and a search for the word must find it without.
 bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps, CharCode code, const Unicode* text,
                      int length) {
     constexpr Unicode tatweel = 0x0640;
     if (length == 1 && text[0] == tatweel)
         return true;
     const std::shared_ptr<GfxFont>& font = state->getFont();
-    if (length == 0 || !font || !xref || font->isCIDFont() || !font->isSymbolic() || !font->hasToUnicodeCMap() ||
+    const bool trueType = font && (font->getType() == fontTrueType || font->getType() == fontTrueTypeOT);
+    if (length == 0 || !trueType || !xref || !font->isSymbolic() || !font->hasToUnicodeCMap() ||
         static_cast<const Gfx8BitFont&>(*font).getHasEncoding() || code > 0xFF)
         return false;
     auto map = std::ranges::find(maps, *font->getID(), &FontTextMap::font);
