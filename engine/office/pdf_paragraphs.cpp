@@ -432,7 +432,7 @@ public:
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
-        raggedStarts_ = beginRagged();
+        raggedStarts_ = linesBeginRagged();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -729,7 +729,7 @@ private:
     /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
     /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
     /// further in than the lines around it is not indented.
-    bool beginRagged() const {
+    bool linesBeginRagged() const {
         std::size_t pairs = 0;
         std::size_t endingAlike = 0;
         std::size_t beginningApart = 0;
