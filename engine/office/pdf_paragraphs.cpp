@@ -25,6 +25,9 @@ namespace {
 /// to stand in one column.
 constexpr double sameMarginTolerance = 0.4;
 constexpr double cellGap = 1.5;
+/// As a part of the font size: how far the first letter of an Arabic word that joins the next may reach past the
+/// word's box towards the line's start, as Nastaliq's initial letters do, a letter's width.
+constexpr double joinedReach = 1;
 constexpr double sameColumnTolerance = 0.2;
 /// How far from each margin of its column a centred line stands at least, and how much further from one than from the
 /// other at most, in its font size.
@@ -83,6 +86,8 @@ struct Line {
         bool widened = false;
         /// How much wider the word stands than its letters.
         double spread = 0;
+        /// How far its first letter may reach past its box towards the line's start.
+        double reach = 0;
     };
 
     std::size_t firstBox;
@@ -136,6 +141,19 @@ Line::Cell alongLine(const PdfBox::Word& word, bool rightToLeft) {
                        : Line::Cell{word.left, word.right, false, word.spread};
 }
 
+/// The gap between two words of a line as their letters may leave it.
+double gapBetween(const Line::Cell& before, const Line::Cell& word) {
+    return word.left - word.reach - before.right;
+}
+
+/// Whether the letter at `at` of the text joins the next, as the first letter of most Arabic words does.
+bool joinsNext(std::string_view text, std::size_t at) {
+    std::int32_t offset = static_cast<std::int32_t>(at);
+    UChar32 code = 0;
+    U8_NEXT(text.data(), offset, std::ssize(text), code);
+    return code > 0 && u_getIntPropertyValue(code, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+}
+
 void addCells(Line& line, const PdfBox& box) {
     // The words of a box keep their places across the page alone, which are along a line that runs level.
     if (box.rotation != 0) {
@@ -149,11 +167,14 @@ void addCells(Line& line, const PdfBox& box) {
     if (line.words.empty())
         line.words.reserve(box.words.size());
     for (const PdfBox::Word& shown : box.words) {
+        const std::size_t start = &shown == box.words.data() ? 0 : end + 1;
         end = std::min(box.text.find(' ', end + 1), box.text.size());
         Line::Cell word = alongLine(shown, line.rightToLeft);
         word.widened = endsWidened(box.text, end);
+        if (line.rightToLeft && start < end && joinsNext(box.text, start))
+            word.reach = joinedReach * box.fontSize;
         line.words.push_back(word);
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * box.fontSize)
+        if (line.cells.empty() || gapBetween(line.cells.back(), word) >= cellGap * box.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
@@ -169,7 +190,7 @@ void joinCellsOutOfOrder(Line& line) {
     std::ranges::sort(words, {}, &Line::Cell::left);
     line.cells.clear();
     for (const Line::Cell& word : words) {
-        if (line.cells.empty() || word.left - line.cells.back().right >= cellGap * line.fontSize)
+        if (line.cells.empty() || gapBetween(line.cells.back(), word) >= cellGap * line.fontSize)
             line.cells.push_back({word.left, word.right});
         line.cells.back().right = std::max(line.cells.back().right, word.right);
     }
@@ -298,8 +319,7 @@ bool endsInScriptWithoutStops(const PdfBox& box) {
 /// reach past their boxes towards the line's start. Such a line may seem to begin short of its margin, and its first
 /// word to be narrower than it is.
 bool beginsJoined(const PdfBox& box) {
-    const auto first = static_cast<UChar32>(utf8_firstCharacter(box.text));
-    return first > 0 && u_getIntPropertyValue(first, UCHAR_JOINING_TYPE) == U_JT_DUAL_JOINING;
+    return !box.text.empty() && joinsNext(box.text, 0);
 }
 
 /// Whether the line that begins with the box `next` has a start too uncertain to part it from the line that ends with
@@ -428,6 +448,7 @@ public:
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
+        raggedStarts_ = linesBeginRagged();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -498,6 +519,9 @@ public:
                lines_[line].lettersBottom - previous.lettersBottom - usual.bottomStep > wider / 2;
     }
 
+    /// Whether the page's lines begin ragged and end flush, as a paragraph that reads from the right set flush left.
+    bool startsRagged() const { return raggedStarts_; }
+
     /// Set off by a wider gap, or indented from the lines before and after it, as a paragraph's first line is. On a
     /// page of too few lines to judge their distances, that indent sets a line off only after a line that ends short,
     /// as a paragraph's last line does, and a short line before the last line of the page only where it begins no
@@ -532,6 +556,8 @@ public:
                                      std::abs(lines_[line].rect.right - lines_[line - 1].rect.right) <=
                                          sameMargin(lines_[line], lines_[line - 1]) &&
                                      sameMarginAs(line - 1, line - 2);
+        if (raggedStarts_)
+            return false;
         return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                 (backAfter || afterShortLine || fullUnderMargin)) ||
                beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
@@ -715,6 +741,27 @@ private:
         return past > 0 && past <= reach ? margin : shown.rect.left;
     }
 
+    /// Whether the page sets its lines flush with the side where they end and ragged at their starts, as a paragraph
+    /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
+    /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
+    /// further in than the lines around it is not indented.
+    bool linesBeginRagged() const {
+        std::size_t pairs = 0;
+        std::size_t endingAlike = 0;
+        std::size_t beginningApart = 0;
+        for (std::size_t line = 1; line < lines_.size(); ++line) {
+            if (!lineGap(line))
+                continue;
+            ++pairs;
+            const Line& above = lines_[line - 1];
+            const Line& shown = lines_[line];
+            endingAlike +=
+                std::abs(above.rect.right - shown.rect.right) <= std::max(above.fontSize, shown.fontSize) ? 1 : 0;
+            beginningApart += sameStart(line - 1, line) ? 0 : 1;
+        }
+        return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
+    }
+
     /// Whether the two lines begin at one margin of their column.
     bool sameStart(std::size_t a, std::size_t b) const {
         return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
@@ -741,6 +788,7 @@ private:
     std::vector<double> distances_;
     /// Of each line, within its column's margin.
     std::vector<double> starts_;
+    bool raggedStarts_ = false;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
@@ -773,7 +821,7 @@ bool fitsRow(const Line& line, const Line& row) {
         line.rect.right > row.rect.right + sameColumnTolerance * size)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * size / 2;
+        const bool apart = gapBetween(line.words[word - 1], line.words[word]) >= cellGap * size / 2;
         if (apart && std::abs(line.words[word].left - row.cells[1].left) <= sameColumnTolerance * size)
             return true;
     }
@@ -843,7 +891,7 @@ bool isPartedAtSentencesAlone(const Line& line) {
     if (line.cells.size() < 2)
         return false;
     for (std::size_t word = 1; word < line.words.size(); ++word) {
-        const bool apart = line.words[word].left - line.words[word - 1].right >= cellGap * line.fontSize;
+        const bool apart = gapBetween(line.words[word - 1], line.words[word]) >= cellGap * line.fontSize;
         if (apart && !line.words[word - 1].widened)
             return false;
     }
@@ -992,7 +1040,8 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
 /// however close the lines stand ends it. A line that ends with a hyphen after a letter leaves none: its word goes on;
 /// nor does one before a line whose start is uncertain. Nothing where no line stands under it in its column.
 std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                     std::size_t line, bool phrasesBrokenAtSpaces) {
+                                                     std::size_t line, bool phrasesBrokenAtSpaces,
+                                                     bool raggedStarts = false) {
     if (line + 1 >= lines.size())
         return std::nullopt;
     const Line& shown = lines[line];
@@ -1000,7 +1049,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     if (next.words.empty())
         return std::nullopt;
     if (boxes[shown.endBox - 1].end != PdfBox::End::Plain ||
-        startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox]))
+        (!raggedStarts && startsUncertainlyAfter(boxes[shown.endBox - 1], boxes[next.firstBox])))
         return RoomForNextWord{false, false};
     // The margin is where the longest of the lines around it in its column ends, but for a line indented from the one
     // under it, as a paragraph's first line may be, which may stand out further.
@@ -1017,6 +1066,23 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     std::size_t first = line;
     while (first > 0 && first + linesToMeasure > line && follows(first - 1, first))
         --first;
+    // Where the page's lines begin ragged, its room stands at its start, before the margin where the longest of the
+    // lines around it begin; the first letters of the line and of the word, joining the next, may reach back past
+    // their boxes by as much as a letter.
+    if (raggedStarts) {
+        double startMargin = shown.rect.left;
+        for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
+            if (at > line && !follows(at - 1, at))
+                break;
+            startMargin = std::min(startMargin, lines[at].rect.left);
+        }
+        const double reach = joinedReach * shown.fontSize;
+        const double start = shown.rect.left - (beginsJoined(boxes[shown.firstBox]) ? reach : 0);
+        const RoomForFirstWord word =
+            roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+        const double needed = word.width + (beginsJoined(boxes[next.firstBox]) ? reach : 0);
+        return RoomForNextWord{start - startMargin >= needed, word.spaced && start - next.rect.left >= needed};
+    }
     // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
     // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.
     std::size_t sharingItsEnd = 0;
@@ -1570,7 +1636,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
         // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
-        const std::optional<RoomForNextWord> room = leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces);
+        const std::optional<RoomForNextWord> room =
+            leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);

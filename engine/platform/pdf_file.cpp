@@ -3,7 +3,9 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "platform/gobject_ptr.h"
+#include "platform/pdf_text_map.h"
 
+#include <GfxFont.h>
 #include <GlobalParams.h>
 #include <Link.h>
 #include <Outline.h>
@@ -17,6 +19,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -117,6 +120,41 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
     }
 }
 
+/// The codes to which a font's own text map gives text.
+struct FontTextMap {
+    Ref font;
+    std::bitset<256> mapped;
+};
+
+/// Whether a glyph that Poppler gives `text` for stands for none. A symbolic TrueType font of one byte a code, which
+/// names no encoding, means nothing by its codes, which pick its glyphs: only its text map gives them text (a Type 1
+/// font's own encoding names its glyphs, which tell their letters), and a code that the map leaves out has none, as the
+/// office suite leaves out the stretch of a justified Arabic word and pieces of Nastaliq letters, where Poppler would
+/// read the code as a Latin sign or a space ('"', '#', 'a', ' '). Nor is the stretch text where a map gives it, as
+/// U+0640: it is heard as nothing, and a search for the word must find it without.
+bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps, CharCode code, const Unicode* text,
+                     int length) {
+    constexpr Unicode tatweel = 0x0640;
+    if (length == 1 && text[0] == tatweel)
+        return true;
+    const std::shared_ptr<GfxFont>& font = state->getFont();
+    const bool trueType = font && (font->getType() == fontTrueType || font->getType() == fontTrueTypeOT);
+    if (length == 0 || !trueType || !xref || !font->isSymbolic() || !font->hasToUnicodeCMap() ||
+        static_cast<const Gfx8BitFont&>(*font).getHasEncoding() || code > 0xFF)
+        return false;
+    auto map = std::ranges::find(maps, *font->getID(), &FontTextMap::font);
+    if (map == maps.end()) {
+        const Object dictionary = xref->fetch(*font->getID());
+        const Object stream = dictionary.isDict() ? dictionary.dictLookup("ToUnicode") : Object();
+        std::string contents;
+        if (stream.isStream())
+            stream.getStream()->fillString(contents);
+        maps.push_back({*font->getID(), stream.isStream() ? codesWithText(contents) : std::bitset<256>().set()});
+        map = maps.end() - 1;
+    }
+    return !map->mapped[code];
+}
+
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
@@ -135,6 +173,8 @@ public:
         std::vector<PdfRect> advances;
         std::vector<PdfDot> dots;
         std::vector<Glyph> glyphs;
+        /// Of the fonts of the file read so far.
+        std::vector<FontTextMap> fontTextMaps;
     };
 
     /// Takes the room of its lists from `rooms`, and gives it back as it goes.
@@ -161,10 +201,13 @@ public:
         replaced_.clear();
         previous_ = {};
         found_ = 0;
+        xref_ = xref;
         TextOutputDev::startPage(pageNum, state, xref);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
+        if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length))
+            length = 0;
         if (length == 1 && text[0] == ' ')
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
@@ -448,6 +491,7 @@ private:
     }
 
     int position_ = 0;
+    XRef* xref_ = nullptr;
     Rooms& rooms_;
     std::vector<PdfRect> spaces_;
     std::vector<PdfRect> textless_;

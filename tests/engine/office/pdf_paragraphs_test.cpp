@@ -158,8 +158,11 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // paragraph of two, stands apart, and a word's piece after a letter that joins none after it stays in its word.
     // Urdu in Nastaliq justified by the office suite, first lines indented and space after each paragraph, whose last
     // line stands further below the line above by its letters than by the foot that most of them share, which alone
-    // tells the gap; and Armenian justified by it on a narrow page, nothing between its paragraphs: a line of one long
-    // word ends short within its paragraph, where the next word would have fitted but for the font's space.
+    // tells the gap, also in 10 pt, where the text map leaves out a piece of an alef with madda at the code of a
+    // space, also set flush left, as the suite sets a paragraph asked to begin at its start that names no
+    // direction, its lines ragged where they begin, a last line far in from the lines around it; and Armenian
+    // justified by it on a narrow page, nothing between its paragraphs: a line of one long word ends short within its
+    // paragraph, where the next word would have fitted but for the font's space.
     // German and Tamil set ragged by Chromium and the office suite, first lines indented: a first line that ends short,
     // even of a word alone, because the next word would not have fitted in the room that its indent leaves it, goes on
     // with its paragraph, beside a word too long for its column that stands out past it.
@@ -167,14 +170,19 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // leaves no room for its first word and whose first letter joins the next, which may make a line seem to begin
     // further in than it does, but not further out; and a paragraph of one line indented alike over the first line of
     // the next, nearly filling its line or under a last line that nearly fills its own, or a last line of one word that
-    // stands wholly past the indent. Khmer set ragged by Pango and justified by LuaLaTeX, which break it
-    // at its spaces alone: a line ends short of a whole phrase, which LuaLaTeX finds no space in to stretch, and goes
-    // on with its paragraph, also narrow, where few lines show it and a paragraph's last line ends further short of the
-    // margin than the next paragraph's first phrase, though no line above it reaches that margin, and a paragraph's
-    // last line that ends in a khan, Khmer's full stop, short of the indented line of one paragraph under it. Lao set
-    // ragged by Pango, where few lines leave no room for the next line's first word before a phrase of more than that
-    // word, and with first lines indented: an indented first line ends short of the line under it by less than that
-    // line's first phrase, and goes on with it. The German one comes last, as the file whose first line heads it.
+    // stands wholly past the indent; and justified lines whose wide gaps fall before words whose first letters reach
+    // back into them past their boxes, one under the other as a table's head over its row seems to. Urdu set flush
+    // left by Pango, each paragraph read from the left but for its words: the room that a paragraph's last line
+    // leaves for the next line's first word stands at its start, also where it is a paragraph of one line, less the
+    // reach of its first letter past its box. Khmer set ragged by
+    // Pango and justified by LuaLaTeX, which break it at its spaces alone: a line ends short of a whole phrase, which
+    // LuaLaTeX finds no space in to stretch, and goes on with its paragraph, also narrow, where few lines show it and a
+    // paragraph's last line ends further short of the margin than the next paragraph's first phrase, though no line
+    // above it reaches that margin, and a paragraph's last line that ends in a khan, Khmer's full stop, short of the
+    // indented line of one paragraph under it. Lao set ragged by Pango, where few lines leave no room for the next
+    // line's first word before a phrase of more than that word, and with first lines indented: an indented first line
+    // ends short of the line under it by less than that line's first phrase, and goes on with it. The German one comes
+    // last, as the file whose first line heads it.
     const struct {
         const char* source;
         /// Where the file was not printed from a source of its own name.
@@ -227,6 +235,10 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-urdu-indented.txt"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-178.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-218.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-flush-left.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-flush-left.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-flush-left-250.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
@@ -242,6 +254,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-lualatex-arabic.tex"},
                  {"para-writer-armenian-narrow.fodt"},
                  {"para-writer-urdu-nastaliq.fodt"},
+                 {"para-writer-urdu-nastaliq-10pt.fodt"},
+                 {"para-writer-urdu-flush-left.fodt"},
+                 {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};

@@ -155,7 +155,8 @@ protected:
         return test::sourceFolder() / "tests/engine/office/pdf" / name;
     }
 
-    /// The words of a text, or of a groff document without its requests.
+    /// The words of a text, or of a groff document without its requests. A kashida typed in the text is heard as
+    /// nothing, and a search finds its word without it.
     static std::vector<std::string> sourceWords(const std::string& name) {
         std::istringstream lines(test::readFile(fixture(name)));
         std::string text;
@@ -163,6 +164,9 @@ protected:
             if (!name.ends_with(".ms") || !line.starts_with('.'))
                 text += line + '\n';
         }
+        constexpr std::string_view kashida = "\u0640";
+        for (std::size_t at; (at = text.find(kashida)) != std::string::npos;)
+            text.erase(at, kashida.size());
         return wordsOf(text);
     }
 
@@ -188,6 +192,11 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
         {"lines-arabic-justified", 0.97},
         // The same in a font whose lam-alef is two glyphs, the alef without a width, drawn by a space.
         {"lines-arabic-naskh", 1},
+        // In Naskh on a narrower page, where the kashida's glyph, which the file's text map leaves out, comes to a code
+        // that a Latin encoding would read as "#".
+        {"lines-arabic-kashida", 1},
+        // A kashida typed in the text, which the text map gives as U+0640, stretching two words.
+        {"lines-pango-arabic-tatweel", 1},
         // Hebrew and Arabic paragraphs whose lines begin with English words, and hold Latin words with numbers.
         {"lines-hebrew-latin", 1},
         // Arabic set by Pango in a font that draws the alef of a lam-alef as a glyph of its own, without a width.
@@ -713,20 +722,14 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     for (const char* name :
          {"lines-pango-urdu", "lines-pango-urdu-narrow", "lines-pango-urdu-10pt", "lines-pango-urdu-14pt",
           "lines-pango-urdu-11pt-narrow", "lines-pango-urdu-14pt-narrow", "lines-chromium-urdu",
-          "lines-chromium-urdu-wide", "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt"}) {
+          "lines-chromium-urdu-wide", "lines-writer-urdu", "lines-writer-urdu-14pt", "lines-writer-urdu-15pt",
+          // In 10 and 11 pt the office suite's text map leaves out some pieces of a letter, drawn within its word,
+          // whose codes a Latin encoding would read as "a" ("تمaaام"). Its boxes are shorter than Nastaliq's letters: a
+          // line's first glyphs share little of theirs with the one that steps up after them, which stays on their
+          // line. Their second pages hold a few lines, too few to judge their distances: the wider gap before the
+          // last paragraph parts it.
+          "lines-writer-urdu-11pt", "lines-writer-urdu-10pt"}) {
         EXPECT_EQ(read(name), source) << name;
-        EXPECT_EQ(texts().size(), 3u) << name;
-    }
-    // In 10 and 11 pt the office suite's text map gives a Latin letter for some pieces of a letter, drawn within its
-    // word ("تمaaام"): the rest of the line reads in its order around it, though the letter itself is the file's. Its
-    // boxes are shorter than Nastaliq's letters: a line's first glyphs share little of theirs with the one that steps
-    // up after them, which stays on their line. Their second pages hold a few lines, too few to judge their
-    // distances: the wider gap before the last paragraph parts it.
-    for (const char* name : {"lines-writer-urdu-11pt", "lines-writer-urdu-10pt"}) {
-        std::vector<std::string> words = read(name);
-        for (std::string& word : words)
-            std::erase(word, 'a');
-        EXPECT_EQ(words, source) << name;
         EXPECT_EQ(texts().size(), 3u) << name;
     }
 }

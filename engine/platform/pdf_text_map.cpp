@@ -1,0 +1,117 @@
+#include "platform/pdf_text_map.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ust::platform {
+namespace {
+
+/// Reads the tokens of a map one after another: hexadecimal strings, the brackets of arrays and the words between.
+class Tokens {
+public:
+    explicit Tokens(std::string_view map) : rest_(map) {}
+
+    struct Token {
+        enum class Kind { Hex, Open, Close, Word, End } kind;
+        /// Of a hexadecimal string: its value, and how many digits it holds.
+        unsigned long value = 0;
+        std::size_t digits = 0;
+        std::string_view word = {};
+    };
+
+    Token next() {
+        while (!rest_.empty() && (std::isspace(static_cast<unsigned char>(rest_.front())) != 0 || rest_.front() == '%'))
+            rest_.remove_prefix(rest_.front() == '%' ? std::min(rest_.find_first_of("\r\n"), rest_.size()) : 1);
+        if (rest_.empty())
+            return {Token::Kind::End};
+        const char first = rest_.front();
+        if (first == '[' || first == ']') {
+            rest_.remove_prefix(1);
+            return {first == '[' ? Token::Kind::Open : Token::Kind::Close};
+        }
+        if (first == '<') {
+            const std::size_t end = rest_.find('>');
+            if (end == std::string_view::npos)
+                return {Token::Kind::End};
+            Token hex{Token::Kind::Hex};
+            for (const char digit : rest_.substr(1, end - 1)) {
+                if (std::isxdigit(static_cast<unsigned char>(digit)) == 0)
+                    continue;
+                // Past eight digits the value no longer matters: it names no code of one byte.
+                hex.value = hex.digits < 8 ? hex.value * 16 + static_cast<unsigned long>(valueOf(digit)) : ~0UL;
+                ++hex.digits;
+            }
+            rest_.remove_prefix(end + 1);
+            return hex;
+        }
+        std::size_t end = 1;
+        while (end < rest_.size() && std::isspace(static_cast<unsigned char>(rest_[end])) == 0 &&
+               std::string_view("[]<%/").find(rest_[end]) == std::string_view::npos)
+            ++end;
+        Token word{Token::Kind::Word};
+        word.word = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return word;
+    }
+
+private:
+    static int valueOf(char digit) {
+        return std::isdigit(static_cast<unsigned char>(digit)) != 0
+                   ? digit - '0'
+                   : std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10;
+    }
+
+    std::string_view rest_;
+};
+
+using Token = Tokens::Token;
+using enum Token::Kind;
+
+constexpr unsigned long codes = 256;
+
+} // namespace
+
+std::bitset<256> codesWithText(std::string_view map) {
+    std::bitset<256> mapped;
+    const std::bitset<256> every = std::bitset<256>().set();
+    Tokens tokens(map);
+    for (Token token = tokens.next(); token.kind != End; token = tokens.next()) {
+        if (token.kind != Word)
+            continue;
+        if (token.word == "usecmap")
+            return every;
+        if (token.word == "beginbfchar") {
+            for (Token source = tokens.next(); source.kind == Hex; source = tokens.next()) {
+                const Token text = tokens.next();
+                if (text.kind != Hex && (text.kind != Word || !text.word.starts_with('/')))
+                    return every;
+                // A glyph's name, in place of its text, gives it text too.
+                if (source.value < codes && (text.kind == Word || text.digits > 0))
+                    mapped.set(source.value);
+            }
+        } else if (token.word == "beginbfrange") {
+            for (Token low = tokens.next(); low.kind == Hex; low = tokens.next()) {
+                const Token high = tokens.next();
+                Token text = tokens.next();
+                if (high.kind != Hex || (text.kind != Hex && text.kind != Open))
+                    return every;
+                // An array gives each code of the range a text of its own.
+                if (text.kind == Open) {
+                    unsigned long code = low.value;
+                    for (text = tokens.next(); text.kind == Hex; text = tokens.next(), ++code) {
+                        if (code < codes && code <= high.value && text.digits > 0)
+                            mapped.set(code);
+                    }
+                    if (text.kind != Close)
+                        return every;
+                } else if (text.digits > 0) {
+                    for (unsigned long code = low.value; code <= high.value && code < codes; ++code)
+                        mapped.set(code);
+                }
+            }
+        }
+    }
+    return mapped;
+}
+
+} // namespace ust::platform
