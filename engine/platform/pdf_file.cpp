@@ -183,7 +183,8 @@ public:
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
           glyphs_(std::move(rooms.glyphs)) {}
     ~WordReader() override {
-        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_), std::move(dots_), std::move(glyphs_)};
+        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_),
+                  std::move(dots_),   std::move(glyphs_),   std::move(rooms_.fontTextMaps)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
